@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: installs what is missing, builds, starts a private
+# MariaDB server on loopback in a temporary data folder, runs ctest and stops the server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+raiz=$(pwd)
+
+scripts/pacotes.sh testes
+
+build=${OVINTRA_BUILD_DIR:-$raiz/build-testes}
+export CCACHE_DIR=${CCACHE_DIR:-$raiz/.ccache}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build"
+
+# Private MariaDB server.
+dados=$(mktemp -d /tmp/ovintra-mariadb.XXXXXX)
+porta=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+utilizador=()
+[ "$(id -u)" -eq 0 ] && utilizador=(--user=root)
+parar() {
+  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$dados"
+}
+trap parar EXIT
+
+mariadb-install-db --no-defaults --datadir="$dados/db" "${utilizador[@]}" \
+  --auth-root-authentication-method=socket >"$dados/install.log" 2>&1
+mariadbd --no-defaults --datadir="$dados/db" "${utilizador[@]}" --socket="$dados/sock" \
+  --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve --innodb-buffer-pool-size=256M \
+  --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+  --log-error="$dados/erro.log" &
+pid=$!
+for _ in $(seq 1 60); do
+  mariadb-admin --no-defaults --socket="$dados/sock" -u root ping >/dev/null 2>&1 && break
+  sleep 0.5
+done
+palavra=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+mariadb --no-defaults --socket="$dados/sock" -u root <<SQL
+CREATE USER 'ovtestes'@'127.0.0.1' IDENTIFIED BY '$palavra';
+GRANT ALL PRIVILEGES ON *.* TO 'ovtestes'@'127.0.0.1' WITH GRANT OPTION;
+FLUSH PRIVILEGES;
+SQL
+
+export OVINTRA_TEST_MYSQL_HOST=127.0.0.1
+export OVINTRA_TEST_MYSQL_PORT=$porta
+export OVINTRA_TEST_MYSQL_USER=ovtestes
+export OVINTRA_TEST_MYSQL_PASSWORD=$palavra
+export OVINTRA_TEST_REQUIRE_MYSQL=1
+export QT_QPA_PLATFORM=offscreen
+
+cd "$build"
+ctest -j"$(nproc)" --output-on-failure --timeout 900

@@ -1,0 +1,48 @@
+// Start-up of the main program: where it lives, the configuration file, and the road taken
+// from the command line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace ModMain {
+
+// A print request from the command line: "/printdoc <company> <type> <first> <last>".
+struct PedidoImpressao {
+    qint16 empresa = 0;
+    qint32 tipoDocumento = 0;
+    QString primeiro;
+    QString ultimo;
+};
+
+// What the start-up calls; each step is supplied by the module that owns it.
+struct PassosArranque {
+    // Executable version check; true when an update was started and the program must end.
+    std::function<bool()> verificaVersaoServidor;
+    // Shows the login window for the normal road; true when the program goes on running.
+    std::function<bool()> mostraLogin;
+    // Logs a user in before a print request (modal); true on success.
+    std::function<bool()> loginModal;
+    // Opens the databases and shows the print dialog for the request (modal).
+    std::function<void(const PedidoImpressao&)> imprime;
+};
+
+// The command line's words: the arguments joined by single blanks and split at every blank.
+QStringList palavrasLinhaComando(const QStringList& argumentos);
+
+// The print request of a command line whose first word is "/printdoc" (in any case); nothing
+// for any other command line. A request short of words carries what it has.
+std::optional<PedidoImpressao> lePedidoImpressao(const QStringList& palavras);
+
+// The whole number of a text's leading digits (text without them gives 0).
+qint32 valorInicial(const QString& texto);
+
+enum class ResultadoArranque { Terminar, Continuar };
+
+// Records the program's folder, makes sure the configuration file exists, reads it and takes
+// the road of the command line. Continuar: the event loop must run (a window is open).
+ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argumentos, const PassosArranque& passos);
+
+} // namespace ModMain

@@ -1,0 +1,12 @@
+// An amount of money in Portuguese words, as documents, receipts and cheques print it.
+#pragma once
+
+#include <QString>
+
+namespace ModMain {
+
+// "Vinte e um euros e trinta cêntimos". The currency text "EUR" gives "euros", "ESC" gives
+// "escudos", any other text is used as it stands. Empty above 9 999 999 999 999.
+QString EscreveExtenso(double valor, const QString& moeda);
+
+} // namespace ModMain

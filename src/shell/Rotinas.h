@@ -1,0 +1,37 @@
+// Shared routines of the working context: SQL date literals, half-up rounding and month
+// lengths.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace ModMain {
+
+// Date literal for the configured database kind (kept for the few places where SQL text must
+// carry a literal, such as stored views; everything else binds dates).
+QString FormataDataSQL(const QDate& data);
+QString FormataDataHoraSQL(const QDateTime& dataHora);
+// The Access form, whatever the configured kind.
+QString FormataDataAccess(const QDate& data);
+QString FormataDataHoraAccess(const QDateTime& dataHora);
+// The literal for an explicit kind ("SQL", "ACCESS", "ODBC"; any other gives empty text).
+QString FormataDataTipo(const QString& tipo, const QDate& data);
+QString FormataDataHoraTipo(const QString& tipo, const QDateTime& dataHora);
+
+// Rounds half up (towards plus infinity on an exact half) to the given decimals, in decimal
+// arithmetic on the value's 15 significant digits. Anything that is not a number gives 0.
+double ArredondaValor(double valor, int casas);
+double ArredondaValor(const QVariant& valor, int casas);
+
+// Days of the date's month; February has 29 days in every year divisible by 4.
+qint16 ContaDiasMes(const QDate& data);
+
+} // namespace ModMain
+
+namespace ModMain {
+// Asks through the four-answer question box; returns 0 "Sim", 1 "Sempre Sim", 2 "Não",
+// 3 "Sempre Não" and keeps the answer in the working context.
+qint16 Pergunta(const QString& texto);
+} // namespace ModMain

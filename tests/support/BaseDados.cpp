@@ -1,0 +1,183 @@
+#include "support/BaseDados.h"
+
+#include "shell/ModMain.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+namespace testsupport {
+
+std::optional<ServidorTeste> servidorMariaDB()
+{
+    const QByteArray porta = qgetenv("OVINTRA_TEST_MYSQL_PORT");
+    if (porta.isEmpty())
+        return std::nullopt;
+    ServidorTeste s;
+    s.host = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_HOST"));
+    if (s.host.isEmpty())
+        s.host = QStringLiteral("127.0.0.1");
+    s.porta = porta.toInt();
+    s.utilizador = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER"));
+    if (s.utilizador.isEmpty())
+        s.utilizador = QStringLiteral("user");
+    s.password = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD"));
+    return s;
+}
+
+QStringList tiposBD()
+{
+    QStringList r{QStringLiteral("sqlite")};
+    if (servidorMariaDB())
+        r << QStringLiteral("mariadb");
+    return r;
+}
+
+void linhasTiposBD()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb");
+}
+
+bool tipoDisponivel(const QString& tipo)
+{
+    return tipo == QLatin1String("sqlite") || servidorMariaDB().has_value();
+}
+
+bool tipoObrigatorio(const QString& tipo)
+{
+    return tipo != QLatin1String("sqlite") && !qgetenv("OVINTRA_TEST_REQUIRE_MYSQL").isEmpty();
+}
+
+namespace {
+
+QSqlDatabase ligaServidor(const ServidorTeste& s, const QString& conexao, const QString& base)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
+    db.setHostName(s.host);
+    db.setPort(s.porta);
+    db.setUserName(s.utilizador);
+    db.setPassword(s.password);
+    if (!base.isEmpty())
+        db.setDatabaseName(base);
+    return db;
+}
+
+} // namespace
+
+InstalacaoTeste::InstalacaoTeste(const QString& tipo)
+    : m_tipo(tipo)
+{
+    QDir raizDir(m_dir.path());
+    for (const char* p : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
+        raizDir.mkpath(QString::fromLatin1(p));
+
+    ModMain::reiniciaContexto();
+    ModMain::Contexto& c = ModMain::ctx();
+    c.sAppPath = pastaPrograma();
+    c.sIniFicheiro = pastaPrograma() + QStringLiteral("/../tivorn.ini");
+    c.sMainDir = raiz();
+    c.sErpsDir = pastaLayouts();
+    c.sDataDir = pastaDados();
+    c.sODBCDir = raiz() + QStringLiteral("/ODBC");
+    c.sProvider = QStringLiteral("4.0");
+    if (servidor()) {
+        const auto s = servidorMariaDB();
+        c.sConnect = QStringLiteral("ODBC");
+        if (s) {
+            c.sODBCPCS = s->host;
+            c.iPortaServidor = s->porta;
+            c.sUtilMySQL = s->utilizador;
+            c.sPassMySQL = s->password;
+        }
+        limpaServidor();
+    } else {
+        c.sConnect = QStringLiteral("Access");
+    }
+    c.sConnectG = c.sConnect;
+}
+
+InstalacaoTeste::~InstalacaoTeste()
+{
+    for (const QString& n : std::as_const(m_conexoes)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(n, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(n);
+    }
+    if (servidor())
+        limpaServidor();
+}
+
+QString InstalacaoTeste::raiz() const { return m_dir.path(); }
+QString InstalacaoTeste::pastaPrograma() const { return m_dir.path() + QStringLiteral("/Ovintra"); }
+QString InstalacaoTeste::pastaDados() const { return m_dir.path() + QStringLiteral("/Dados"); }
+QString InstalacaoTeste::pastaLayouts() const { return m_dir.path() + QStringLiteral("/Erps"); }
+
+void InstalacaoTeste::limpaServidor()
+{
+    const auto s = servidorMariaDB();
+    if (!s)
+        return;
+    const QString nome = QStringLiteral("limpeza_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = ligaServidor(*s, nome, {});
+        if (db.open()) {
+            QSqlQuery q(db);
+            QStringList bases;
+            q.exec(QStringLiteral("SHOW DATABASES"));
+            while (q.next()) {
+                const QString b = q.value(0).toString();
+                if (b == QLatin1String("tivorn") || b.startsWith(QLatin1String("vrel"))
+                    || b.startsWith(QLatin1String("teste_")))
+                    bases << b;
+            }
+            for (const QString& b : std::as_const(bases))
+                q.exec(QStringLiteral("DROP DATABASE `%1`").arg(b));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+QSqlDatabase InstalacaoTeste::abreVazia(const QString& nome, const QString& conexao)
+{
+    m_conexoes << conexao;
+    if (!servidor()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+        db.setDatabaseName(pastaDados() + QLatin1Char('/') + nome + QStringLiteral(".db"));
+        if (!db.open())
+            qWarning() << "SQLite:" << db.lastError().text();
+        return db;
+    }
+    const auto s = servidorMariaDB();
+    Q_ASSERT(s);
+    {
+        const QString adm = conexao + QStringLiteral("_adm");
+        {
+            QSqlDatabase a = ligaServidor(*s, adm, {});
+            if (a.open()) {
+                QSqlQuery q(a);
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome));
+                if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                                .arg(nome)))
+                    qWarning() << "MariaDB:" << q.lastError().text();
+            } else {
+                qWarning() << "MariaDB:" << a.lastError().text();
+            }
+            a.close();
+        }
+        QSqlDatabase::removeDatabase(adm);
+    }
+    QSqlDatabase db = ligaServidor(*s, conexao, nome);
+    if (!db.open())
+        qWarning() << "MariaDB:" << db.lastError().text();
+    return db;
+}
+
+} // namespace testsupport
