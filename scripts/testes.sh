@@ -51,4 +51,4 @@ export OVINTRA_TEST_REQUIRE_MYSQL=1
 export QT_QPA_PLATFORM=offscreen
 
 cd "$build"
-ctest -j"$(nproc)" --output-on-failure --timeout 900
+ctest -j"$(nproc)" --output-on-failure --timeout 900 "$@"
