@@ -1,0 +1,21 @@
+// User passwords: stored as libsodium password hashes, never in the clear.
+#pragma once
+
+#include <QString>
+
+namespace Senhas {
+
+// The hash to store for a password (blanks around it do not count, as at login).
+QString cria(const QString& senha);
+
+// Whether a stored value is a password hash (anything else is an old clear password).
+bool eHash(const QString& guardada);
+
+enum class Verificacao { Errada, Certa, CertaEmClaro };
+
+// Checks a typed password against the stored value. An old clear value still matches (blanks
+// around either side ignored, case significant) and answers CertaEmClaro, so the caller
+// replaces it by its hash.
+Verificacao verifica(const QString& guardada, const QString& tentativa);
+
+} // namespace Senhas
