@@ -8,7 +8,9 @@ raiz=$(pwd)
 scripts/pacotes.sh programa
 
 build=$raiz/build
-export CCACHE_DIR=${CCACHE_DIR:-$raiz/.ccache}
+# ccache shares its cache between clones of the project: paths are taken relative to the clone.
+export CCACHE_BASEDIR=$raiz
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVINTRA_TESTS=OFF -DOVINTRA_BENCH=OFF >/dev/null
 ninja -C "$build"
 
