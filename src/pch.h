@@ -1,10 +1,18 @@
-// Precompiled header of the core library: the Qt headers almost every file uses.
+// Precompiled header, used only when the build has no ccache: the Qt headers most files use.
 #pragma once
 #ifdef __cplusplus
-#include <QtCore>
-#include <QtGui>
-#include <QtWidgets>
-#include <QtSql>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <vector>
