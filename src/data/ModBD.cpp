@@ -130,37 +130,46 @@ bool criaBD(const QString& base, const QString& ficheiro,
         return ok;
     }
 
-    // Server: the database itself, then its tables.
+    // Server: the database itself, then its tables. A database this call made is dropped again
+    // when its tables cannot be made, so that no half schema is left behind.
+    LigacaoTemporaria ls(QStringLiteral("cria_servidor"));
+    QSqlDatabase srv = preparaLigacao(ls.nome(), QString(), &e);
+    if (!srv.isValid() || !srv.open()) {
+        if (erro)
+            *erro = srv.isValid() ? textoErro(srv.lastError()) : e;
+        return false;
+    }
+    bool criada = false;
     {
-        LigacaoTemporaria l(QStringLiteral("cria_servidor"));
-        QSqlDatabase srv = preparaLigacao(l.nome(), QString(), &e);
-        if (!srv.isValid() || !srv.open()) {
-            if (erro)
-                *erro = srv.isValid() ? textoErro(srv.lastError()) : e;
-            return false;
-        }
         QSqlQuery q(srv);
-        if (!q.exec(Dialecto::sqlCriaBase(*tipo, base)) && !Dialecto::erroJaExiste(q.lastError(), *tipo)) {
+        criada = q.exec(Dialecto::sqlCriaBase(*tipo, base));
+        if (!criada && !Dialecto::erroJaExiste(q.lastError(), *tipo)) {
             if (erro)
                 *erro = textoErro(q.lastError());
             return false;
         }
     }
-    LigacaoTemporaria l(QStringLiteral("cria"));
-    QSqlDatabase db = preparaLigacao(l.nome(), base, &e);
-    if (!db.isValid() || !db.open()) {
-        if (erro)
-            *erro = db.isValid() ? textoErro(db.lastError()) : e;
-        return false;
+    bool ok = false;
+    {
+        LigacaoTemporaria l(QStringLiteral("cria"));
+        QSqlDatabase db = preparaLigacao(l.nome(), base, &e);
+        if (!db.isValid() || !db.open()) {
+            if (db.isValid())
+                e = textoErro(db.lastError());
+        } else if (!db.tables(QSql::Tables).isEmpty()) {
+            e = QStringLiteral("A base de dados já existe: ") + base;
+        } else {
+            ok = criaEsquema(db, &e);
+        }
     }
-    if (!db.tables(QSql::Tables).isEmpty()) {
+    if (!ok) {
+        if (criada) {
+            QSqlQuery q(srv);
+            q.exec(Dialecto::sqlApagaBase(*tipo, base));
+        }
         if (erro)
-            *erro = QStringLiteral("A base de dados já existe: ") + base;
-        return false;
+            *erro = e;
     }
-    const bool ok = criaEsquema(db, &e);
-    if (!ok && erro)
-        *erro = e;
     return ok;
 }
 
