@@ -133,6 +133,11 @@ QString seNulo(TipoBD tipo, const QString& expr, const QString& alternativa)
         .arg(tipo == TipoBD::SQLServer ? QStringLiteral("ISNULL") : QStringLiteral("IFNULL"), expr, alternativa);
 }
 
+QString primeiroNaoNulo(TipoBD, const QStringList& expressoes)
+{
+    return QStringLiteral("COALESCE(") + expressoes.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 QString concatena(TipoBD tipo, const QStringList& partes)
 {
     switch (tipo) {

@@ -30,6 +30,9 @@ QString driverDe(TipoBD tipo);
 // Storage classes of the data model. Numero keeps 7 decimals (prices to 4, rates to 7); Duplo
 // is a binary double; Chave is the key of headers, lines and movements: a 64-bit number or,
 // with GUID keys, the GUID text.
+// Dates: bind a QDate to a Data column and a QDateTime to a DataHora column. SQLite keeps them
+// as ISO text, so a Data column compared with a bound QDate orders by day; a QDateTime bound to
+// a Data column would sort after the same day's date.
 enum class TipoCampo {
     Pequeno,      // smallint
     Inteiro,      // 32-bit integer
@@ -55,6 +58,8 @@ QString tipoColuna(TipoBD tipo, TipoCampo campo, int tamanho = 0, bool nome = fa
 QString primeiras(TipoBD tipo, const QString& select, int n);
 // Null replacement: IFNULL (SQLite, MySQL) or ISNULL (SQL Server).
 QString seNulo(TipoBD tipo, const QString& expr, const QString& alternativa);
+// The first non-Null of several expressions (the same in every kind).
+QString primeiroNaoNulo(TipoBD tipo, const QStringList& expressoes);
 // Text concatenation of expressions: a || b, CONCAT(a, b) or a + b.
 QString concatena(TipoBD tipo, const QStringList& partes);
 // Year and month of a date column, as integers.
