@@ -162,9 +162,11 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k, v) VALUES ('b', NULL), ('c', '50%')")));
         QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM kv WHERE k = 'b'")
                            .arg(Dialecto::concatena(t, {QStringLiteral("k"), QStringLiteral("'-'"),
-                                                        Dialecto::seNulo(t, QStringLiteral("v"), QStringLiteral("'?'"))}))));
+                                                        Dialecto::seNulo(t, QStringLiteral("v"), QStringLiteral("'?'")),
+                                                        Dialecto::primeiroNaoNulo(t, {QStringLiteral("v"), QStringLiteral("NULL"),
+                                                                                      QStringLiteral("'!'")})}))));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("b-?"));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("b-?!"));
         QVERIFY(q.exec(Dialecto::primeiras(t, QStringLiteral("SELECT k FROM kv ORDER BY k DESC"), 1)));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("c"));
