@@ -30,14 +30,6 @@ const QList<QPair<const char*, const char*>>& colunasAlargadas()
     return l;
 }
 
-bool temColuna(const QSqlRecord& r, const QString& coluna)
-{
-    for (int i = 0; i < r.count(); ++i)
-        if (r.fieldName(i).compare(coluna, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int versaoEsquemaPrincipal(QSqlDatabase db)
@@ -52,60 +44,75 @@ int versaoEsquemaPrincipal(QSqlDatabase db)
     return q.value(0).toInt();
 }
 
+EstadoPrincipal leEstadoPrincipal(QSqlDatabase db)
+{
+    EstadoPrincipal e;
+    for (const QString& t : db.tables(QSql::Tables)) {
+        QStringList colunas;
+        const QSqlRecord r = db.record(t);
+        for (int i = 0; i < r.count(); ++i)
+            colunas << r.fieldName(i).toUpper();
+        e.insert(t.toLower(), colunas);
+    }
+    return e;
+}
+
+std::optional<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado, QString* erro)
+{
+    QStringList r;
+    auto tem = [&](const QString& t, const QString& c) { return estado.value(t.toLower()).contains(c.toUpper()); };
+
+    // Wider columns.
+    for (const auto& [nomeTabela, nomeColuna] : colunasAlargadas()) {
+        const QString t = QString::fromLatin1(nomeTabela);
+        const Esquema::Campo* c = Esquema::tabela(t)->campo(QString::fromLatin1(nomeColuna));
+        if (c && tem(t, c->nome)) {
+            const QString sql = Dialecto::sqlAlteraColuna(tipo, t, c->nome, tipoDe(tipo, *c));
+            if (!sql.isEmpty())
+                r << sql;
+        }
+    }
+
+    // Columns added over time to the users, the company list and the company details.
+    for (const char* nomeTabela : {"mainutilizadores", "mainempresas", "mainempresa"}) {
+        const QString t = QString::fromLatin1(nomeTabela);
+        if (!estado.contains(t)) {
+            if (erro)
+                *erro = QString::fromUtf8("A tabela %1 não existe na base de dados principal.").arg(t);
+            return std::nullopt;
+        }
+        const Esquema::Tabela* modelo = Esquema::tabela(t);
+        for (const Esquema::Campo& c : modelo->campos)
+            if (!modelo->chave.contains(c.nome, Qt::CaseInsensitive) && !tem(t, c.nome))
+                r << Dialecto::sqlAdicionaColuna(tipo, t, c.nome, tipoDe(tipo, c));
+    }
+
+    // The tables of the companion program.
+    for (const char* nomeTabela : {"conv", "setup"}) {
+        const QString t = QString::fromLatin1(nomeTabela);
+        if (!estado.contains(t))
+            r << Esquema::ddlTabela(tipo, *Esquema::tabela(t));
+    }
+    return r;
+}
+
 bool actualizaEsquemaPrincipal(QSqlDatabase db, QString* erro)
 {
     if (versaoEsquemaPrincipal(db) >= Esquema::kVersaoPrincipal)
         return true;
 
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    const auto instrucoes = instrucoesActualizacao(tipo, leEstadoPrincipal(db), erro);
+    if (!instrucoes)
+        return false;
     QSqlQuery q(db);
-    auto corre = [&](const QString& sql) {
-        if (sql.isEmpty() || q.exec(sql) || Dialecto::erroJaExiste(q.lastError(), tipo))
-            return true;
+    for (const QString& sql : *instrucoes) {
+        // A step that finds its column or table already there counts as done.
+        if (q.exec(sql) || Dialecto::erroJaExiste(q.lastError(), tipo))
+            continue;
         if (erro)
             *erro = q.lastError().text() + QStringLiteral("\n") + sql;
         return false;
-    };
-
-    // Wider columns (the file kind keeps any value in any column: nothing to do there).
-    for (const auto& [nomeTabela, nomeColuna] : colunasAlargadas()) {
-        const QString t = QString::fromLatin1(nomeTabela);
-        const Esquema::Tabela* modelo = Esquema::tabela(t);
-        const Esquema::Campo* c = modelo ? modelo->campo(QString::fromLatin1(nomeColuna)) : nullptr;
-        if (!c || !Dialecto::existeTabela(db, t) || !temColuna(db.record(t), c->nome))
-            continue;
-        if (!corre(Dialecto::sqlAlteraColuna(tipo, t, c->nome, tipoDe(tipo, *c))))
-            return false;
-    }
-
-    // Columns added over time to the users, the company list and the company details.
-    for (const char* nomeTabela : {"mainutilizadores", "mainempresas", "mainempresa"}) {
-        const QString t = QString::fromLatin1(nomeTabela);
-        const Esquema::Tabela* modelo = Esquema::tabela(t);
-        if (!modelo)
-            continue;
-        if (!Dialecto::existeTabela(db, t)) {
-            if (erro)
-                *erro = QString::fromUtf8("A tabela %1 não existe na base de dados principal.").arg(t);
-            return false;
-        }
-        const QSqlRecord r = db.record(t);
-        for (const Esquema::Campo& c : modelo->campos) {
-            if (modelo->chave.contains(c.nome, Qt::CaseInsensitive) || temColuna(r, c.nome))
-                continue;
-            if (!corre(Dialecto::sqlAdicionaColuna(tipo, t, c.nome, tipoDe(tipo, c))))
-                return false;
-        }
-    }
-
-    // The tables of the companion program.
-    for (const char* nomeTabela : {"conv", "setup"}) {
-        const QString t = QString::fromLatin1(nomeTabela);
-        if (Dialecto::existeTabela(db, t))
-            continue;
-        for (const QString& sql : Esquema::ddlTabela(tipo, *Esquema::tabela(t)))
-            if (!corre(sql))
-                return false;
     }
 
     // The version, once every step above succeeded.

@@ -56,10 +56,92 @@ int contaSetup(QSqlDatabase db)
 
 } // namespace
 
+// The state of the oldest main databases, as the upgrade reads it.
+EstadoPrincipal estadoAntigo()
+{
+    return {
+        {QStringLiteral("mainutilizadores"), {"UTILCOD", "UTILNOME", "UTILPASSW", "UTILPERM"}},
+        {QStringLiteral("mainempresas"), {"EMPCOD", "EMPNOME"}},
+        {QStringLiteral("mainempresa"),
+         {"EMPCOD", "EMPNOME", "EMPEND1", "EMPEND2", "EMPEND3", "EMPCONTRIB", "EMPCONTRIBSS", "EMPCONSERV", "EMPCONSERVN",
+          "EMPACTP", "EMPACTS", "EMPCAPSOC", "EMPTELEF1", "EMPTELEF2"}},
+    };
+}
+
+int indiceDe(const QStringList& l, const QString& inicio)
+{
+    for (int i = 0; i < l.size(); ++i)
+        if (l.at(i).startsWith(inicio))
+            return i;
+    return -1;
+}
+
 class TstEsquemaPrincipal : public QObject {
     Q_OBJECT
 
 private slots:
+    // The statements of each kind, SQL Server's among them (no server here to run them on).
+    void instrucoes_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("altera");
+        QTest::addColumn<QString>("adiciona");
+        QTest::newRow("sqlserver") << int(Dialecto::TipoBD::SQLServer) << "ALTER TABLE mainempresa ALTER COLUMN EMPNOME NVARCHAR(255)"
+                                   << "ALTER TABLE mainempresa ADD CAE ";
+        QTest::newRow("mysql") << int(Dialecto::TipoBD::MySQL) << "ALTER TABLE mainempresa MODIFY COLUMN EMPNOME VARCHAR(255)"
+                               << "ALTER TABLE mainempresa ADD COLUMN CAE ";
+        QTest::newRow("sqlite") << int(Dialecto::TipoBD::SQLite) << "" << "ALTER TABLE mainempresa ADD COLUMN CAE ";
+    }
+    void instrucoes()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, altera);
+        QFETCH(QString, adiciona);
+        const auto t = Dialecto::TipoBD(tipo);
+        QString erro;
+        const auto l = instrucoesActualizacao(t, estadoAntigo(), &erro);
+        QVERIFY2(l, qPrintable(erro));
+        if (altera.isEmpty()) {
+            QCOMPARE(indiceDe(*l, QStringLiteral("ALTER TABLE mainempresa ALTER")), -1);
+            QCOMPARE(indiceDe(*l, QStringLiteral("ALTER TABLE mainempresa MODIFY")), -1);
+        } else {
+            QVERIFY2(indiceDe(*l, altera) >= 0, qPrintable(l->join(QLatin1Char('\n'))));
+            // The password column is widened for its hash.
+            QVERIFY(indiceDe(*l, altera.replace(QStringLiteral("mainempresa"), QStringLiteral("mainutilizadores"))
+                                     .replace(QStringLiteral("EMPNOME"), QStringLiteral("UTILPASSW"))) >= 0);
+        }
+        // In order: wider columns, new columns (every one of today's), then the two tables.
+        const int cae = indiceDe(*l, adiciona);
+        QVERIFY2(cae >= 0, qPrintable(l->join(QLatin1Char('\n'))));
+        for (const char* c : {"EmpFax", "EmpReg", "CSF", "mesfisco"})
+            QVERIFY(indiceDe(*l, QString(adiciona).replace(QStringLiteral("CAE"), QString::fromLatin1(c))) > cae);
+        QVERIFY(indiceDe(*l, QStringLiteral("CREATE TABLE conv")) > cae);
+        QVERIFY(indiceDe(*l, QStringLiteral("CREATE TABLE setup")) > cae);
+        QCOMPARE(indiceDe(*l, QStringLiteral("ALTER TABLE mainempresa ADD COLUMN EMPEND1")), -1);
+        QCOMPARE(indiceDe(*l, QStringLiteral("ALTER TABLE mainempresa ADD EMPEND1")), -1);
+
+        // A database of today's schema needs no statement at all on the file kind.
+        EstadoPrincipal actual;
+        for (const Esquema::Tabela& tab : Esquema::tabelasPrincipal())
+            actual.insert(tab.nome.toLower(), [&] {
+                QStringList c;
+                for (const QString& n : tab.nomesCampos())
+                    c << n.toUpper();
+                return c;
+            }());
+        const auto nada = instrucoesActualizacao(t, actual, &erro);
+        QVERIFY(nada);
+        if (t == Dialecto::TipoBD::SQLite)
+            QVERIFY(nada->isEmpty());
+        for (const QString& s : *nada)
+            QVERIFY2(!s.contains(QLatin1String(" ADD ")) && !s.startsWith(QLatin1String("CREATE")), qPrintable(s));
+
+        EstadoPrincipal semDetalhes = estadoAntigo();
+        semDetalhes.remove(QStringLiteral("mainempresa"));
+        QVERIFY(!instrucoesActualizacao(t, semDetalhes, &erro));
+        QVERIFY(erro.contains(QStringLiteral("mainempresa")));
+    }
+
     // An older main database gains every column and table of today's, keeps its rows and
     // records version 3; a second run changes nothing.
     void actualizaAntiga_data() { testsupport::linhasTiposBD(); }
