@@ -1,3 +1,4 @@
+#include "shell/MarcaVersao.h"
 #include "shell/ModMain.h"
 #include "shell/VersaoExecutavel.h"
 #include "support/BaseDados.h"
@@ -9,7 +10,17 @@
 
 using namespace ModMain;
 
+// This test program carries the stamp the way the main program's entry does.
+OVINTRA_MARCA_VERSAO()
+
 namespace {
+
+// The stamp's marker, put together at run time so that this program's own file holds only the
+// stamp of OVINTRA_MARCA_VERSAO().
+QByteArray marca()
+{
+    return QByteArray("OVINTRA") + QByteArray("@VERSAO@");
+}
 
 bool escreve(const QString& caminho, const QByteArray& conteudo, bool executavel = false)
 {
@@ -26,7 +37,7 @@ bool escreve(const QString& caminho, const QByteArray& conteudo, bool executavel
 // A stand-in program: a script stamped with a version that writes its arguments to a file.
 QByteArray programa(const QString& versao, const QString& registo)
 {
-    return "#!/bin/sh\n# OVINTRA@VERSAO@" + versao.toLatin1() + "\necho \"$@\" >> '" + registo.toLocal8Bit() + "'\n";
+    return "#!/bin/sh\n# " + marca() + versao.toLatin1() + "\necho \"$@\" >> '" + registo.toLocal8Bit() + "'\n";
 }
 
 QString leTexto(const QString& caminho)
@@ -45,17 +56,17 @@ private slots:
     {
         QTemporaryDir d;
         const QString f = d.filePath(QStringLiteral("a"));
-        QVERIFY(escreve(f, QByteArray("\x7f" "ELF...") + "OVINTRA@VERSAO@2.5.0.12" + '\0' + "resto"));
+        QVERIFY(escreve(f, QByteArray("\x7f" "ELF...") + marca() + "2.5.0.12" + '\0' + "resto"));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("2.05.012"));
 
         // A marker without numbers is passed over; the real stamp further on counts.
-        QVERIFY(escreve(f, "OVINTRA@VERSAO@%s texto OVINTRA@VERSAO@10.0.0.7"));
+        QVERIFY(escreve(f, marca() + "%s texto " + marca() + "10.0.0.7"));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("10.00.007"));
 
         // A stamp that straddles the reader's blocks.
         QByteArray grande(1 << 20, 'x');
         grande.chop(18);
-        QVERIFY(escreve(f, grande + "OVINTRA@VERSAO@3.14.0.159" + QByteArray(100, 'y')));
+        QVERIFY(escreve(f, grande + marca() + "3.14.0.159" + QByteArray(100, 'y')));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("3.14.159"));
 
         QVERIFY(escreve(f, "sem carimbo"));
@@ -65,6 +76,12 @@ private slots:
                                        .arg(OVINTRA_VERSION_MAJOR)
                                        .arg(OVINTRA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
                                        .arg(OVINTRA_VERSION_PATCH, 3, 10, QLatin1Char('0')));
+    }
+
+    // A program built with the stamp reads as the version it was built with.
+    void carimboDoPrograma()
+    {
+        QCOMPARE(Copias::LeVersaoFicheiro(QCoreApplication::applicationFilePath()), versaoPrograma());
     }
 
     void compara_data()
