@@ -5,7 +5,11 @@
 #include "companion/FrmUtilizadores.h"
 #include "companion/Utilizadores.h"
 #include "data/ModBD.h"
+#include "shell/ModMain.h"
 #include "shell/Prompt.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace Tivorn {
 
@@ -16,6 +20,14 @@ const QString kTitulo = QStringLiteral("Tivorn");
 // Opens the main database and brings its schema up to date, as every connection does.
 bool ligaPrincipal(QSqlDatabase* db)
 {
+    // Without the installation's configuration the main database's place is unknown: nothing
+    // is opened (or created) anywhere else.
+    if (!QFileInfo(ModMain::ctx().sIniFicheiro).isReadable()) {
+        Prompt::erro(QString::fromUtf8("Não foi possível ler o ficheiro de configuração %1.")
+                         .arg(QDir::toNativeSeparators(ModMain::ctx().sIniFicheiro)),
+                     kTitulo);
+        return false;
+    }
     QString erro;
     if (!ModBD::abreBDPrincipal(&erro)) {
         Prompt::erro(erro, kTitulo);

@@ -228,6 +228,12 @@ private slots:
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/utilizadores")}, 0), 1);
         QCOMPARE(prompt.mostrados().size(), 6);   // three requests, three refusals
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 1);   // cancelled
+        // Without the configuration file nothing is opened.
+        QVERIFY(QFile::remove(inst.raiz() + QStringLiteral("/tivorn.ini")));
+        prompt.limpa();
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 1);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("tivorn.ini")));
         QTest::qWait(60);
         QVERIFY(!correu);
     }

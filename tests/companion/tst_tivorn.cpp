@@ -6,10 +6,12 @@
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 using namespace Tivorn;
 
@@ -207,7 +209,16 @@ private slots:
         h.addData(le(arquivo));
         QVERIFY(escreve(arquivo + QStringLiteral(".sha256"), h.result().toHex().toUpper() + "  upd_vrel.exe\n"));
 
-        QCOMPARE(c.corre({QStringLiteral("/Downl"), QStringLiteral("/O"), arquivo}), 0);
+        // The update window stands while the job waits, before anything is unpacked.
+        bool janelaVista = false;
+        QTimer::singleShot(100, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("FrmActualizacao") && w->isVisible())
+                    janelaVista = true;
+            janelaVista = janelaVista && le(c.local()) != novo;
+        });
+        QCOMPARE(Tivorn::Main(c.inst.raiz(), {QStringLiteral("/Downl"), QStringLiteral("/O"), arquivo}, 300), 0);
+        QVERIFY(janelaVista);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
         QCOMPARE(le(c.local()), novo);
         QCOMPARE(le(c.inst.pastaPrograma() + QStringLiteral("/ficha.txt")), QByteArray("nova"));
