@@ -72,6 +72,20 @@ bool verificaAdministrador(QSqlDatabase db, const QString& senha, QString* erro)
     return true;
 }
 
+namespace {
+
+// A name as the login's lookup compares it: case and accents ignored.
+QString chaveNome(const QString& nome)
+{
+    QString r;
+    for (const QChar c : nome.trimmed().normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c.toCaseFolded();
+    return r;
+}
+
+} // namespace
+
 bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, QString* erro)
 {
     QSet<int> codigos;
@@ -92,11 +106,11 @@ bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, Q
             *erro = QString::fromUtf8("O utilizador %1 não tem nome.").arg(u.codigo);
             return false;
         }
-        if (nomes.contains(nome.toLower())) {
+        if (nomes.contains(chaveNome(nome))) {
             *erro = QString::fromUtf8("O nome %1 está repetido.").arg(nome);
             return false;
         }
-        nomes.insert(nome.toLower());
+        nomes.insert(chaveNome(nome));
         if (!perfis().contains(u.perfil.trimmed().toUpper())) {
             *erro = QString::fromUtf8("O grupo do utilizador %1 não é válido.").arg(nome);
             return false;

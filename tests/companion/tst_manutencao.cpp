@@ -181,7 +181,7 @@ private slots:
 
             // A repeated name is refused and nothing is written.
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
-            editaCelula(g, 2, FrmUtilizadores::ColNome, QStringLiteral("maria"));
+            editaCelula(g, 2, FrmUtilizadores::ColNome, QString::fromUtf8("MARÍA"));
             prompt.limpa();
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
             QCOMPARE(prompt.mostrados().size(), 1);
