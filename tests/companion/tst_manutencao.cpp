@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +214,41 @@ private slots:
         const QString admin = linha(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")).value(0).toString();
         QCOMPARE(Senhas::verifica(admin, QStringLiteral("segredo")), Senhas::Verificacao::Certa);
         QCOMPARE(versaoEsquemaPrincipal(ModBD::bdPrincipal()), Esquema::kVersaoPrincipal);
+    }
+
+    // An older main database is brought up to date by the companion program's first connection.
+    void primeiraLigacao_data() { testsupport::linhasTiposBD(); }
+    void primeiraLigacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        escreveIni(inst);
+        {
+            QSqlDatabase db = inst.abreVazia(ModBD::nomeBDPrincipal(), QStringLiteral("antiga"));
+            QSqlQuery q(db);
+            for (const char* s : {"CREATE TABLE mainutilizadores (UTILCOD INTEGER NOT NULL PRIMARY KEY, UTILNOME VARCHAR(20), "
+                                  "UTILPASSW VARCHAR(10), UTILPERM VARCHAR(10))",
+                                  "CREATE TABLE mainempresas (EMPCOD INTEGER NOT NULL PRIMARY KEY, EMPNOME VARCHAR(40))",
+                                  "CREATE TABLE mainempresa (EMPCOD INTEGER NOT NULL PRIMARY KEY, EMPNOME VARCHAR(40), "
+                                  "EMPEND1 VARCHAR(40), EMPTELEF1 INTEGER)",
+                                  "INSERT INTO mainutilizadores VALUES (1, 'Admin', 'segredo', 'ADMIN')"})
+                QVERIFY2(q.exec(QString::fromLatin1(s)), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        testsupport::PromptRoteiro prompt;
+        prompt.respondeTexto(QStringLiteral("segredo"));
+        bool correu = false;
+        quandoAbrir<FrmUtilizadores>([](FrmUtilizadores*) {}, &correu);
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/utilizadores")}, 0), 0);
+        QVERIFY(correu);
+        QSqlDatabase db = ModBD::bdPrincipal();
+        QCOMPARE(versaoEsquemaPrincipal(db), Esquema::kVersaoPrincipal);
+        QVERIFY(db.record(QStringLiteral("mainempresa")).contains(QStringLiteral("mesfisco")));
+        QVERIFY(db.record(QStringLiteral("mainempresa")).contains(QStringLiteral("CSF")));
+        // The administrator's password, now a hash, fits the widened column.
+        const QString admin = linha(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")).value(0).toString();
+        QCOMPARE(Senhas::verifica(admin, QStringLiteral("segredo")), Senhas::Verificacao::Certa);
     }
 
     // Three wrong passwords, or a cancel, end the job without a window.
