@@ -3,6 +3,7 @@
 #include "companion/FrmActualizacao.h"
 #include "companion/Manutencao.h"
 #include "platform/Arquivo.h"
+#include "platform/Processos.h"
 #include "shell/Configuracao.h"
 #include "shell/ModMain.h"
 #include "shell/Prompt.h"
@@ -17,8 +18,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
-
-#include "platform/Processos.h"
 
 namespace Tivorn {
 
