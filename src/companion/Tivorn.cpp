@@ -34,7 +34,7 @@ Pedido lePedido(const QStringList& argumentos)
         p.trabalho = Trabalho::Sinc2;
     else if (palavra == QLatin1String("/downl")) {
         p.trabalho = Trabalho::Downl;
-        // A path with blanks that reached us in pieces is put together again.
+        // A path with blanks that arrived split into several arguments is joined again.
         p.arquivo = argumentos.mid(2).join(QLatin1Char(' '));
     } else if (palavra == QLatin1String("/utilizadores"))
         p.trabalho = Trabalho::Utilizadores;
