@@ -1,4 +1,6 @@
 // Entry of the companion program.
+#include "companion/Tivorn.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
@@ -6,5 +8,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zelbor"));
     QApplication::setApplicationName(QStringLiteral("Tivorn"));
-    return 0;
+    // Each job runs to its end and then the program ends; its windows do not decide that.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return Tivorn::Main(QApplication::applicationDirPath(), QApplication::arguments().mid(1));
 }

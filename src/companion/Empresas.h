@@ -1,0 +1,42 @@
+// The companies of the main database as the companion program maintains them: the list
+// (mainempresas) and the details (mainempresa), written, renamed and deleted together.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+namespace Tivorn {
+
+struct EmpresaLista {
+    int codigo = 0;
+    QString nome;
+    bool temDetalhes = false;   // a mainempresa row exists
+};
+
+// The detail columns the company window fills, in the table's order (EMPCOD excluded).
+QStringList colunasEmpresa();
+// Whether a detail column holds text (the others are numbers).
+bool colunaTexto(const QString& coluna);
+
+// Texts stored by older versions carry "Þ" for each apostrophe: shown as apostrophes.
+QString textoGuardadoParaMostrar(const QString& texto);
+
+bool listaEmpresas(QSqlDatabase db, QList<EmpresaLista>* lista, QString* erro);
+// The code proposed for a new company: one above the highest of mainempresa, or 1.
+int proximoCodigoEmpresa(QSqlDatabase db);
+// The details of a company keyed by column; false when it has none or the read failed (erro
+// says which).
+bool leEmpresa(QSqlDatabase db, int codigo, QVariantMap* dados, QString* erro);
+
+// Writes the company's details and its list row (same code and name) in one transaction.
+// nova: the code must not be in use yet. Code 0 to 999; a name is required. Null values
+// (invalid QVariant) store Null.
+bool gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova, QString* erro);
+// Deletes the details and the list row together.
+bool eliminaEmpresa(QSqlDatabase db, int codigo, QString* erro);
+// Deletes a list row that has no details.
+bool eliminaReferenciaEmpresa(QSqlDatabase db, int codigo, QString* erro);
+
+} // namespace Tivorn

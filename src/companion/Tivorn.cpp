@@ -1,0 +1,236 @@
+#include "companion/Tivorn.h"
+
+#include "companion/FrmActualizacao.h"
+#include "companion/Manutencao.h"
+#include "platform/Arquivo.h"
+#include "platform/Processos.h"
+#include "shell/Configuracao.h"
+#include "shell/ModMain.h"
+#include "shell/Prompt.h"
+#include "shell/VersaoExecutavel.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace Tivorn {
+
+Pedido lePedido(const QStringList& argumentos)
+{
+    Pedido p;
+    if (argumentos.isEmpty() || argumentos.first().isEmpty())
+        return p;
+    const QString palavra = argumentos.first().toLower();
+    p.produto = argumentos.value(1).trimmed().toLower();
+    if (palavra == QLatin1String("/sinc1"))
+        p.trabalho = Trabalho::Sinc1;
+    else if (palavra == QLatin1String("/sinc2"))
+        p.trabalho = Trabalho::Sinc2;
+    else if (palavra == QLatin1String("/downl")) {
+        p.trabalho = Trabalho::Downl;
+        // A path with blanks that arrived split into several arguments is joined again.
+        p.arquivo = argumentos.mid(2).join(QLatin1Char(' '));
+    } else if (palavra == QLatin1String("/utilizadores"))
+        p.trabalho = Trabalho::Utilizadores;
+    else if (palavra == QLatin1String("/empresas"))
+        p.trabalho = Trabalho::Empresas;
+    else
+        p.trabalho = Trabalho::Desconhecido;
+    return p;
+}
+
+void mostraErroActualizacao(const QString& descricao)
+{
+    Prompt::mensagem(QString::fromUtf8("O seguinte erro foi gerado durante o processo de actualização:") + QLatin1Char('\r')
+                         + descricao,
+                     Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Tivorn"));
+}
+
+bool copiaExecutavel(const QString& origem, const QString& destino, QString* erro)
+{
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        *erro = QString::fromUtf8("Não foi possível ler %1: %2").arg(QDir::toNativeSeparators(origem), entrada.errorString());
+        return false;
+    }
+    const QString pasta = QFileInfo(destino).absolutePath();
+    if (!QDir().mkpath(pasta)) {
+        *erro = QString::fromUtf8("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta));
+        return false;
+    }
+    QSaveFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly)) {
+        *erro = QString::fromUtf8("Não foi possível escrever %1: %2").arg(QDir::toNativeSeparators(destino), saida.errorString());
+        return false;
+    }
+    while (!entrada.atEnd()) {
+        const QByteArray bloco = entrada.read(1 << 20);
+        if (bloco.isEmpty() && entrada.error() != QFileDevice::NoError) {
+            *erro = QString::fromUtf8("Não foi possível ler %1: %2").arg(QDir::toNativeSeparators(origem), entrada.errorString());
+            return false;
+        }
+        if (saida.write(bloco) != bloco.size()) {
+            *erro = QString::fromUtf8("Não foi possível escrever %1: %2").arg(QDir::toNativeSeparators(destino), saida.errorString());
+            return false;
+        }
+    }
+    if (!saida.commit()) {
+        *erro = QString::fromUtf8("Não foi possível escrever %1: %2").arg(QDir::toNativeSeparators(destino), saida.errorString());
+        return false;
+    }
+    QFile::setPermissions(destino, entrada.permissions());
+    return true;
+}
+
+namespace {
+
+void iniciaPrincipal()
+{
+    QString erro;
+    if (!Processos::iniciaDesligado(ModMain::executavelPrincipal(ModMain::ctx().sMainDir), {}, &erro))
+        mostraErroActualizacao(erro);
+}
+
+} // namespace
+
+void Sincroniza(bool doCentral)
+{
+    const ModMain::Contexto& c = ModMain::ctx();
+    QString erro;
+    if (c.sCentralDir.isEmpty()) {
+        mostraErroActualizacao(QString::fromUtf8("A pasta central (CentralDir) não está definida no ficheiro de configuração."));
+    } else {
+        const QString local = ModMain::executavelPrincipal(c.sMainDir);
+        const QString central = ModMain::executavelPrincipal(c.sCentralDir);
+        if (!(doCentral ? copiaExecutavel(central, local, &erro) : copiaExecutavel(local, central, &erro)))
+            mostraErroActualizacao(erro);
+    }
+    iniciaPrincipal();
+}
+
+QString checksumPublicado(const QString& arquivo)
+{
+    QFile f(arquivo + QStringLiteral(".sha256"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString texto = QString::fromLatin1(f.read(4096)).trimmed();
+    const QString primeira = texto.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(primeira).hasMatch() ? primeira : QString();
+}
+
+QString checksumFicheiro(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return {};
+    return QString::fromLatin1(h.result().toHex());
+}
+
+bool InstalaActualizacao(const QString& arquivo, QString* erro, const std::function<void(double)>& progresso)
+{
+    if (arquivo.trimmed().isEmpty()) {
+        *erro = QString::fromUtf8("Não foi indicado o arquivo de actualização.");
+        return false;
+    }
+    if (!QFileInfo(arquivo).isFile()) {
+        *erro = QString::fromUtf8("O arquivo de actualização %1 não existe.").arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    const QString publicado = checksumPublicado(arquivo);
+    if (publicado.isEmpty()) {
+        *erro = QString::fromUtf8("Não foi encontrado o código de verificação (SHA-256) publicado para o arquivo %1.")
+                    .arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    if (checksumFicheiro(arquivo) != publicado) {
+        *erro = QString::fromUtf8("O arquivo de actualização %1 não corresponde ao código de verificação publicado: "
+                                  "pode estar danificado ou ter sido alterado.")
+                    .arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    const auto r = Arquivo::extrai(arquivo, QFileInfo(arquivo).absolutePath(), [&](double f) {
+        if (progresso)
+            progresso(f);
+        return true;
+    });
+    if (!r) {
+        *erro = r.erro;
+        return false;
+    }
+    QFile::remove(arquivo + QStringLiteral(".sha256"));
+    if (!QFile::remove(arquivo)) {
+        *erro = QString::fromUtf8("A actualização foi instalada, mas não foi possível apagar o arquivo %1.")
+                    .arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int actualiza(const QString& arquivo, int atrasoMs)
+{
+    FrmActualizacao janela;
+    janela.show();
+    {
+        QEventLoop espera;
+        QTimer::singleShot(std::max(0, atrasoMs), &espera, &QEventLoop::quit);
+        espera.exec();
+    }
+    QString erro;
+    const bool ok = InstalaActualizacao(arquivo, &erro, [&](double f) {
+        janela.defineProgresso(f);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    janela.hide();
+    if (!ok) {
+        mostraErroActualizacao(erro);
+        return 1;
+    }
+    iniciaPrincipal();
+    return 0;
+}
+
+} // namespace
+
+int Main(const QString& pastaPrograma, const QStringList& argumentos, int atrasoActualizacaoMs)
+{
+    ModMain::Contexto& c = ModMain::ctx();
+    c.sAppPath = pastaPrograma;
+    c.sIniFicheiro = pastaPrograma + QStringLiteral("/tivorn.ini");
+    ModMain::LeIni();
+
+    const Pedido p = lePedido(argumentos);
+    switch (p.trabalho) {
+    case Trabalho::Nenhum:
+    case Trabalho::Desconhecido:
+        return 0;
+    case Trabalho::Sinc1:
+    case Trabalho::Sinc2:
+        if (p.produto != QLatin1String("/o"))
+            return 0;
+        Sincroniza(p.trabalho == Trabalho::Sinc1);
+        return 0;
+    case Trabalho::Downl:
+        if (p.produto != QLatin1String("/o"))
+            return 0;
+        return actualiza(p.arquivo, atrasoActualizacaoMs);
+    case Trabalho::Utilizadores:
+        return ManutencaoUtilizadores();
+    case Trabalho::Empresas:
+        return ManutencaoEmpresas();
+    }
+    return 0;
+}
+
+} // namespace Tivorn

@@ -1,0 +1,50 @@
+// The companion program: its start, the job chosen by the first command-line word, and the
+// jobs that need no database (the copy of the main program's executable between the central
+// and the main folder, and the installation of an update archive).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Tivorn {
+
+enum class Trabalho { Nenhum, Sinc1, Sinc2, Downl, Utilizadores, Empresas, Desconhecido };
+
+struct Pedido {
+    Trabalho trabalho = Trabalho::Nenhum;
+    QString produto;   // the product switch, trimmed and lower-cased ("/o")
+    QString arquivo;   // "/Downl": the update archive's path
+};
+
+// The job of a command line: the first word compared lower-cased.
+Pedido lePedido(const QStringList& argumentos);
+
+// The program's run: reads "tivorn.ini" in its own folder, does the job and returns the exit
+// code. atrasoActualizacaoMs is the pause with the update window shown before unpacking.
+int Main(const QString& pastaPrograma, const QStringList& argumentos, int atrasoActualizacaoMs = 3000);
+
+// The failure message of the copy and update jobs.
+void mostraErroActualizacao(const QString& descricao);
+
+// Copies the executable file over the destination, whole or not at all, keeping its
+// permissions. False with the reason.
+bool copiaExecutavel(const QString& origem, const QString& destino, QString* erro);
+
+// "/Sinc1" (central copy over the local one) or "/Sinc2" (local over central), reading the
+// folders from the working context; a failure is shown. Then starts the local main program.
+void Sincroniza(bool doCentral);
+
+// The checksum published for an archive: the file "<archive>.sha256" beside it, whose first
+// word is the SHA-256 in hexadecimal. Empty text when it is missing or not a checksum.
+QString checksumPublicado(const QString& arquivo);
+// The archive's SHA-256 in lower-case hexadecimal; empty text when it cannot be read.
+QString checksumFicheiro(const QString& arquivo);
+
+// Installs an update archive: checks it against its published checksum, unpacks it into the
+// folder that holds it (overwriting files) and deletes it with its checksum file. Nothing is
+// written when the checksum is missing or wrong or an entry would land outside the folder.
+// progresso gets the fraction done. False with the reason.
+bool InstalaActualizacao(const QString& arquivo, QString* erro, const std::function<void(double)>& progresso = {});
+
+} // namespace Tivorn

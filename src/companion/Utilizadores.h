@@ -1,0 +1,42 @@
+// The users of the main database (mainutilizadores) as the companion program maintains them:
+// listed without the reserved account 100, changed as a whole in one transaction, passwords
+// only ever stored as hashes.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Tivorn {
+
+inline constexpr int kUtilAdministrador = 1;
+inline constexpr int kUtilReservado = 100;
+
+// The seven profiles: stored values and the names shown.
+QStringList perfis();                    // "OPERA0" ... "OPERA5", "ADMIN"
+QString nomePerfil(const QString& perfil);   // "NIVEL 0" ... "NIVEL 5", "ADMIN"
+
+struct Utilizador {
+    int codigo = 0;
+    QString nome;
+    QString perfil;
+    bool temSenha = false;            // read: a password is stored (never its value)
+    std::optional<QString> novaSenha; // to write: the new password, hashed when stored
+};
+
+// Every user but the reserved account, by code.
+bool listaUtilizadores(QSqlDatabase db, QList<Utilizador>* lista, QString* erro);
+
+// Checks the administrator's password. A password still stored in the clear matches once and is
+// replaced by its hash. False with the reason for the user.
+bool verificaAdministrador(QSqlDatabase db, const QString& senha, QString* erro);
+
+// Writes the users as they stand in the window: rows removed from the list are deleted, the
+// others inserted or updated, in one transaction. Codes must be 1 to 32767, not 100, and unique;
+// names must be filled in and unique; the administrator cannot be removed. False with the
+// reason, and nothing written.
+bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, QString* erro);
+
+} // namespace Tivorn

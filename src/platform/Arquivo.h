@@ -1,0 +1,53 @@
+// Zip archives (libzip): writing an archive of chosen files, listing one, and unpacking one
+// into a folder. Every failure comes back as a description; nothing is thrown.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Arquivo {
+
+// Progress of a long operation, from 0 to 1. Returning false asks to cancel it.
+using Progresso = std::function<bool(double fraccao)>;
+
+struct Resultado {
+    bool ok = false;
+    bool cancelado = false;   // the progress callback asked to stop
+    QString erro;             // what failed, for the user; empty when ok
+    QStringList ficheiros;    // names written into the archive or unpacked from it, in order
+
+    explicit operator bool() const { return ok; }
+};
+
+// One file to put into an archive: where it is on disk and the name it takes inside.
+struct Ficheiro {
+    QString origem;
+    QString nome;   // relative name with "/" separators; empty: the file's own name
+};
+
+struct Entrada {
+    QString nome;       // as stored, with "/" separators
+    qint64 tamanho = 0; // uncompressed size
+    bool pasta = false; // a folder entry (name ending in "/")
+};
+
+// Writes the archive (created, or replaced when the writing succeeds), deflating each file.
+// A missing or unreadable file, a cancel or a write failure leaves no archive behind and any
+// archive that was there untouched.
+Resultado escreve(const QString& caminho, const QList<Ficheiro>& ficheiros, const Progresso& progresso = {});
+
+// The entries of an archive; false with the reason when it cannot be read.
+Resultado lista(const QString& caminho, QList<Entrada>* entradas);
+
+// Whether an entry name stays inside the folder it is unpacked into: relative, no "..",
+// no drive letter. Backslashes count as separators.
+bool nomeSeguro(const QString& nome);
+
+// Unpacks every entry into the folder (made when missing), overwriting files that exist.
+// Every entry name is checked before anything is written: one that would land outside the
+// folder refuses the whole archive. Each file is written whole or not at all.
+Resultado extrai(const QString& caminho, const QString& destino, const Progresso& progresso = {});
+
+} // namespace Arquivo

@@ -1,0 +1,393 @@
+// Users and companies maintained through the companion program's windows, started by its
+// command words, on every database kind. OVINTRA_USES_MARIADB
+#include "companion/EsquemaPrincipal.h"
+#include "companion/FrmEmpresas.h"
+#include "companion/FrmUtilizadores.h"
+#include "companion/Tivorn.h"
+#include "data/Esquema.h"
+#include "data/ModBD.h"
+#include "platform/Texto1252.h"
+#include "shell/ModMain.h"
+#include "shell/Senhas.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Tivorn;
+
+namespace {
+
+// The configuration file of the installation, carrying the working context's database settings
+// (the companion program reads them from there).
+void escreveIni(const testsupport::InstalacaoTeste& inst)
+{
+    const ModMain::Contexto& c = ModMain::ctx();
+    Texto1252::escreveLinhas(inst.raiz() + QStringLiteral("/tivorn.ini"),
+                             {QStringLiteral("MainDir=") + inst.raiz(), QStringLiteral("DataDir=") + inst.pastaDados(),
+                              QStringLiteral("Connect=") + c.sConnect, QStringLiteral("ODBCPCS=") + c.sODBCPCS,
+                              QStringLiteral("DBPORT=") + QString::number(c.iPortaServidor),
+                              QStringLiteral("MYSQLUSER=") + c.sUtilMySQL, QStringLiteral("MYSQLPASSWORD=") + c.sPassMySQL});
+}
+
+// A main database with its administrator (password still in the clear, as older installations
+// keep it) and the reserved account.
+bool preparaPrincipal(const testsupport::InstalacaoTeste& inst)
+{
+    escreveIni(inst);
+    QString erro;
+    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro)) {
+        qWarning() << erro;
+        return false;
+    }
+    QSqlQuery q(ModBD::bdPrincipal());
+    for (const char* s : {"INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (1, 'Admin', 'segredo', 'ADMIN')",
+                          "INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (100, 'Reservado', 'x', 'ADMIN')"})
+        if (!q.exec(QString::fromLatin1(s))) {
+            qWarning() << q.lastError().text();
+            return false;
+        }
+    return true;
+}
+
+// Runs the script on the window once it is shown modal, then leaves it.
+template <typename Janela>
+void quandoAbrir(std::function<void(Janela*)> roteiro, bool* correu)
+{
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, roteiro, correu] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* j = qobject_cast<Janela*>(w);
+            if (j && j->isVisible()) {
+                t->stop();
+                t->deleteLater();
+                roteiro(j);
+                *correu = true;
+                j->done(0);
+                return;
+            }
+        }
+    });
+    t->start();
+}
+
+QVariantList linha(const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(ModBD::bdPrincipal());
+    q.prepare(sql);
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    QVariantList r;
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i);
+    return r;
+}
+
+int conta(const QString& sql)
+{
+    return linha(sql).value(0, -1).toInt();
+}
+
+// Types into a grid cell through its editor and moves on, which commits it.
+void editaCelula(QTableWidget* g, int linhaGrelha, int coluna, const QString& texto)
+{
+    g->setCurrentCell(linhaGrelha, coluna);
+    g->editItem(g->item(linhaGrelha, coluna));
+    QWidget* editor = g->viewport()->focusWidget();
+    if (!editor)
+        editor = QApplication::focusWidget();
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        e->setText(texto);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        c->setCurrentIndex(c->findText(texto));
+    }
+    g->setCurrentCell(linhaGrelha, coluna == 0 ? 1 : 0);
+}
+
+int linhaDoCodigo(QTableWidget* g, int codigo)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0)->data(Qt::DisplayRole).toInt() == codigo)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TstManutencao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void utilizadores_data() { testsupport::linhasTiposBD(); }
+    void utilizadores()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QVERIFY(preparaPrincipal(inst));
+        testsupport::PromptRoteiro prompt;
+        prompt.respondeTexto(QStringLiteral("errada"));
+        prompt.respondeTexto(QStringLiteral(" segredo "));
+
+        bool correu = false;
+        quandoAbrir<FrmUtilizadores>([&](FrmUtilizadores* j) {
+            // The login refused the wrong password, then took the right one.
+            QVERIFY(prompt.mostrou(QString::fromUtf8("Login inválido! Tente novamente.")));
+            prompt.limpa();
+            auto* g = j->findChild<QTableWidget*>(QStringLiteral("GrdUtilizadores"));
+            QVERIFY(g);
+            QCOMPARE(g->rowCount(), 1);   // the reserved account is not listed
+            QCOMPARE(g->item(0, FrmUtilizadores::ColNome)->text(), QStringLiteral("Admin"));
+            QCOMPARE(g->item(0, FrmUtilizadores::ColPassword)->text(), QStringLiteral("********"));
+            QCOMPARE(g->item(0, FrmUtilizadores::ColGrupo)->text(), QStringLiteral("ADMIN"));
+
+            // A new user with its password and group.
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+            QCOMPARE(g->rowCount(), 2);
+            QCOMPARE(g->item(1, 0)->data(Qt::DisplayRole).toInt(), 2);
+            editaCelula(g, 1, FrmUtilizadores::ColNome, QString::fromUtf8("Maria Antónia"));
+            editaCelula(g, 1, FrmUtilizadores::ColPassword, QStringLiteral("abc123"));
+            editaCelula(g, 1, FrmUtilizadores::ColGrupo, QStringLiteral("NIVEL 3"));
+            QCOMPARE(g->item(1, FrmUtilizadores::ColPassword)->text(), QStringLiteral("********"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+
+            // Stored hashed; the main program's login finds the user by name and checks it.
+            const QVariantList u = linha(QStringLiteral("SELECT UTILCOD, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILNOME = ?"),
+                                         {QString::fromUtf8("Maria Antónia")});
+            QCOMPARE(u.value(0).toInt(), 2);
+            QVERIFY(Senhas::eHash(u.value(1).toString()));
+            QCOMPARE(Senhas::verifica(u.value(1).toString(), QStringLiteral("abc123")), Senhas::Verificacao::Certa);
+            QCOMPARE(u.value(2).toString(), QStringLiteral("OPERA3"));
+            for (int r = 0; r < g->rowCount(); ++r)
+                QVERIFY(!g->item(r, FrmUtilizadores::ColPassword)->text().contains(QLatin1Char('$')));
+
+            // Renamed without touching the password.
+            const int r2 = linhaDoCodigo(g, 2);
+            editaCelula(g, r2, FrmUtilizadores::ColNome, QStringLiteral("Maria"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(linha(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILNOME = 'Maria'")).value(0), u.value(1));
+
+            // A repeated name is refused and nothing is written.
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+            editaCelula(g, 2, FrmUtilizadores::ColNome, QString::fromUtf8("MARÍA"));
+            prompt.limpa();
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.mostrados().size(), 1);
+            QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("repetido")));
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")), 3);
+            g->setCurrentCell(2, 1);
+            prompt.responde(Prompt::Sim);
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
+            QCOMPARE(g->rowCount(), 2);
+
+            // The administrator stays; the other user goes.
+            g->setCurrentCell(linhaDoCodigo(g, 1), 1);
+            prompt.limpa();
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
+            QCOMPARE(g->rowCount(), 2);
+            QCOMPARE(prompt.mostrados().size(), 1);
+            g->setCurrentCell(linhaDoCodigo(g, 2), 1);
+            prompt.responde(Prompt::Sim);
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainutilizadores WHERE UTILCOD = 2")), 0);
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")), 2);
+            QVERIFY(!j->alterado());
+        }, &correu);
+
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/utilizadores")}, 0), 0);
+        QVERIFY(correu);
+        // The administrator's clear password was replaced by its hash at the login.
+        const QString admin = linha(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")).value(0).toString();
+        QCOMPARE(Senhas::verifica(admin, QStringLiteral("segredo")), Senhas::Verificacao::Certa);
+        QCOMPARE(versaoEsquemaPrincipal(ModBD::bdPrincipal()), Esquema::kVersaoPrincipal);
+    }
+
+    // An older main database is brought up to date by the companion program's first connection.
+    void primeiraLigacao_data() { testsupport::linhasTiposBD(); }
+    void primeiraLigacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        escreveIni(inst);
+        {
+            QSqlDatabase db = inst.abreVazia(ModBD::nomeBDPrincipal(), QStringLiteral("antiga"));
+            QSqlQuery q(db);
+            for (const char* s : {"CREATE TABLE mainutilizadores (UTILCOD INTEGER NOT NULL PRIMARY KEY, UTILNOME VARCHAR(20), "
+                                  "UTILPASSW VARCHAR(10), UTILPERM VARCHAR(10))",
+                                  "CREATE TABLE mainempresas (EMPCOD INTEGER NOT NULL PRIMARY KEY, EMPNOME VARCHAR(40))",
+                                  "CREATE TABLE mainempresa (EMPCOD INTEGER NOT NULL PRIMARY KEY, EMPNOME VARCHAR(40), "
+                                  "EMPEND1 VARCHAR(40), EMPTELEF1 INTEGER)",
+                                  "INSERT INTO mainutilizadores VALUES (1, 'Admin', 'segredo', 'ADMIN')"})
+                QVERIFY2(q.exec(QString::fromLatin1(s)), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        testsupport::PromptRoteiro prompt;
+        prompt.respondeTexto(QStringLiteral("segredo"));
+        bool correu = false;
+        quandoAbrir<FrmUtilizadores>([](FrmUtilizadores*) {}, &correu);
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/utilizadores")}, 0), 0);
+        QVERIFY(correu);
+        QSqlDatabase db = ModBD::bdPrincipal();
+        QCOMPARE(versaoEsquemaPrincipal(db), Esquema::kVersaoPrincipal);
+        QVERIFY(db.record(QStringLiteral("mainempresa")).contains(QStringLiteral("mesfisco")));
+        QVERIFY(db.record(QStringLiteral("mainempresa")).contains(QStringLiteral("CSF")));
+        // The administrator's password, now a hash, fits the widened column.
+        const QString admin = linha(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")).value(0).toString();
+        QCOMPARE(Senhas::verifica(admin, QStringLiteral("segredo")), Senhas::Verificacao::Certa);
+    }
+
+    // Three wrong passwords, or a cancel, end the job without a window.
+    void loginRecusado()
+    {
+        testsupport::InstalacaoTeste inst;
+        QVERIFY(preparaPrincipal(inst));
+        testsupport::PromptRoteiro prompt;
+        for (int i = 0; i < 3; ++i)
+            prompt.respondeTexto(QStringLiteral("errada"));
+        bool correu = false;
+        quandoAbrir<FrmUtilizadores>([](FrmUtilizadores*) {}, &correu);
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/utilizadores")}, 0), 1);
+        QCOMPARE(prompt.mostrados().size(), 6);   // three requests, three refusals
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 1);   // cancelled
+        // Without the configuration file nothing is opened.
+        QVERIFY(QFile::remove(inst.raiz() + QStringLiteral("/tivorn.ini")));
+        prompt.limpa();
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 1);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("tivorn.ini")));
+        QTest::qWait(60);
+        QVERIFY(!correu);
+    }
+
+    void empresas_data() { testsupport::linhasTiposBD(); }
+    void empresas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QVERIFY(preparaPrincipal(inst));
+        {
+            // A list row without details, and a company written by an older version.
+            QSqlQuery q(ModBD::bdPrincipal());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Sem detalhes')")));
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, ?)")));
+            q.addBindValue(QString::fromUtf8("Casa dÞOliveira"));
+            QVERIFY(q.exec());
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND3, mesfisco, EmpReg) VALUES (3, ?, ?, 12, 2)")));
+            q.addBindValue(QString::fromUtf8("Casa dÞOliveira"));
+            q.addBindValue(QStringLiteral("4000-123 Porto"));
+            QVERIFY(q.exec());
+        }
+        testsupport::PromptRoteiro prompt;
+        prompt.respondeTexto(QStringLiteral("segredo"));
+
+        bool correu = false;
+        quandoAbrir<FrmEmpresas>([&](FrmEmpresas* j) {
+            prompt.limpa();
+            auto* lista = j->findChild<QListWidget*>(QStringLiteral("LstEmpresas"));
+            auto* codigo = j->findChild<QLineEdit*>(QStringLiteral("TxtCodigo"));
+            auto* nome = j->findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
+            QCOMPARE(lista->count(), 2);
+            QCOMPARE(codigo->text(), QStringLiteral("4"));   // one above the highest with details
+
+            // The older company shows its apostrophe and its postal code in parts.
+            j->Abrir(3);
+            QCOMPARE(nome->text(), QStringLiteral("Casa d'Oliveira"));
+            QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("TxtCP1"))->text(), QStringLiteral("4000"));
+            QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("TxtLocalidade"))->text(), QStringLiteral("Porto"));
+            QCOMPARE(j->findChild<QComboBox*>(QStringLiteral("CmbMesFisco"))->currentText(), QStringLiteral("Dezembro"));
+            QCOMPARE(j->findChild<QComboBox*>(QStringLiteral("CmbRegiao"))->currentText(), QString::fromUtf8("Açores"));
+
+            // A new company.
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+            QCOMPARE(codigo->text(), QStringLiteral("4"));
+            QTest::keyClicks(nome, QStringLiteral("Alfa d'Ouro, Lda"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("EMPCONTRIB")), QStringLiteral("501234567"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("EMPCAPSOC")), QStringLiteral("5000,50"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtCP1")), QStringLiteral("1000"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtCP2")), QStringLiteral("1"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtLocalidade")), QStringLiteral("Lisboa"));
+            j->findChild<QComboBox*>(QStringLiteral("CmbMesFisco"))->setCurrentIndex(6);
+            j->findChild<QComboBox*>(QStringLiteral("CmbRegiao"))->setCurrentIndex(1);
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+            QCOMPARE(lista->count(), 3);
+            QVERIFY(codigo->isReadOnly());
+            const QVariantList d = linha(QStringLiteral("SELECT EMPNOME, EMPCONTRIB, EMPEND3, mesfisco, EmpReg, EMPCAPSOC, EMPTELEF1 "
+                                                        "FROM mainempresa WHERE EMPCOD = 4"));
+            QCOMPARE(d.value(0).toString(), QStringLiteral("Alfa d'Ouro, Lda"));
+            QCOMPARE(d.value(1).toLongLong(), 501234567LL);
+            QCOMPARE(d.value(2).toString(), QStringLiteral("1000-001 Lisboa"));
+            QCOMPARE(d.value(3).toInt(), 6);
+            QCOMPARE(d.value(4).toInt(), 1);
+            QCOMPARE(d.value(5).toDouble(), 5000.5);
+            QVERIFY(d.value(6).isNull());
+
+            // The main program's company list reads it at its next start.
+            QSqlQuery q(ModBD::bdPrincipal());
+            QVERIFY(q.exec(QStringLiteral("select empcod, empnome from mainempresas")));
+            QMap<int, QString> empresas;
+            while (q.next())
+                empresas.insert(q.value(0).toInt(), q.value(1).toString());
+            QCOMPARE(empresas.value(4), QStringLiteral("Alfa d'Ouro, Lda"));
+
+            // Renamed in both tables together.
+            nome->setText(QStringLiteral("Alfa Nova"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(linha(QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = 4")).value(0).toString(), QStringLiteral("Alfa Nova"));
+            QCOMPARE(linha(QStringLiteral("SELECT EMPNOME FROM mainempresa WHERE EMPCOD = 4")).value(0).toString(), QStringLiteral("Alfa Nova"));
+
+            // A new company on a code in use, or without a name, is refused.
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+            codigo->setText(QStringLiteral("7"));
+            nome->setText(QStringLiteral("Outra"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.mostrados().size(), 1);
+            QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("7")));
+            QCOMPARE(linha(QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = 7")).value(0).toString(), QStringLiteral("Sem detalhes"));
+            codigo->setText(QStringLiteral("8"));
+            nome->clear();
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.mostrados().size(), 2);
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 8")), 0);
+
+            // A list row without details: its removal is offered.
+            prompt.limpa();
+            prompt.responde(Prompt::Sim);
+            j->Abrir(7);
+            QCOMPARE(prompt.ultimoTexto(),
+                     QString::fromUtf8("Esta empresa não se encontra na base de dados!\rDeseja apagar a referência à mesma?"));
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 7")), 0);
+            QCOMPARE(lista->count(), 2);
+
+            // Deleted from both tables together.
+            j->Abrir(4);
+            prompt.responde(Prompt::Sim);
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 4")), 0);
+            QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = 4")), 0);
+            QCOMPARE(lista->count(), 1);
+        }, &correu);
+
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 0);
+        QVERIFY(correu);
+    }
+};
+
+QTEST_MAIN(TstManutencao)
+#include "tst_manutencao.moc"
