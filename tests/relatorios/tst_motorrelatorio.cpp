@@ -248,7 +248,8 @@ private slots:
         const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <relatorio nome="Clientes">
   <dados>
-    <sql>SELECT DOC, VALOR FROM vendas WHERE CLIENTE = :cliente ORDER BY DOC</sql>
+    <sql>SELECT REPLACE(DOC, '-', '') AS DOC, VALOR FROM vendas -- a note: not a :parameter
+      WHERE CLIENTE = :cliente AND DOC &lt;&gt; 'x:y' ORDER BY DOC</sql>
     <parametro nome="cliente" tipo="texto"/>
   </dados>
   <seccao tipo="Detalhe" altura="250">
@@ -301,6 +302,12 @@ private slots:
             << "instrução recusada";
         QTest::newRow("select into")
             << QByteArray("<relatorio><dados><sql>SELECT * INTO copia FROM vendas</sql></dados></relatorio>")
+            << "instrução recusada";
+        QTest::newRow("replace into")
+            << QByteArray("<relatorio><dados><sql>REPLACE INTO vendas VALUES (1)</sql></dados></relatorio>")
+            << "instrução recusada";
+        QTest::newRow("for update")
+            << QByteArray("<relatorio><dados><sql>SELECT * FROM vendas FOR UPDATE</sql></dados></relatorio>")
             << "instrução recusada";
         QTest::newRow("script") << QByteArray("<relatorio><script>Sub Detail_Format()</script></relatorio>")
                                 << "elemento desconhecido: script";

@@ -16,14 +16,12 @@ namespace Relatorios {
 // ---------------------------------------------------------------------------------------
 // Data sources
 
-bool sqlSomenteLeitura(const QString& sql, QString* motivo)
+namespace {
+
+// The statement with its string literals, quoted names and comments blanked out, so that
+// words and parameter names are looked for in the statement's own text only.
+QString semLiterais(const QString& sql)
 {
-    auto falha = [&](const QString& m) {
-        if (motivo)
-            *motivo = m;
-        return false;
-    };
-    // Strip string literals, quoted identifiers and comments, then look at the words.
     QString s;
     s.reserve(sql.size());
     for (int i = 0; i < sql.size(); ++i) {
@@ -54,6 +52,19 @@ bool sqlSomenteLeitura(const QString& sql, QString* motivo)
             s += c;
         }
     }
+    return s;
+}
+
+} // namespace
+
+bool sqlSomenteLeitura(const QString& sql, QString* motivo)
+{
+    auto falha = [&](const QString& m) {
+        if (motivo)
+            *motivo = m;
+        return false;
+    };
+    QString s = semLiterais(sql);
     s = s.trimmed();
     while (s.endsWith(QLatin1Char(';')))
         s.chop(1);
@@ -64,7 +75,7 @@ bool sqlSomenteLeitura(const QString& sql, QString* motivo)
     bool primeira = true;
     static const QStringList proibidas = {
         QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
-        QStringLiteral("ALTER"), QStringLiteral("CREATE"), QStringLiteral("REPLACE"), QStringLiteral("TRUNCATE"),
+        QStringLiteral("ALTER"), QStringLiteral("CREATE"), QStringLiteral("TRUNCATE"),
         QStringLiteral("ATTACH"), QStringLiteral("DETACH"), QStringLiteral("PRAGMA"), QStringLiteral("EXEC"),
         QStringLiteral("EXECUTE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("MERGE"),
         QStringLiteral("CALL"), QStringLiteral("INTO"), QStringLiteral("LOCK"), QStringLiteral("VACUUM"),
@@ -80,7 +91,7 @@ bool sqlSomenteLeitura(const QString& sql, QString* motivo)
         }
         if (proibidas.contains(w))
             return falha(QStringLiteral("a instrução contém ") + w);
-        if (w == QLatin1String("FOR") || w == QLatin1String("UPDLOCK") || w == QLatin1String("XLOCK"))
+        if (w == QLatin1String("UPDLOCK") || w == QLatin1String("XLOCK") || w == QLatin1String("HOLDLOCK"))
             return falha(QStringLiteral("a instrução pede bloqueios"));
     }
     if (primeira)
@@ -105,7 +116,7 @@ void FonteSql::inicia(Execucao& ex)
         throw ErroRelatorio(m_consulta->lastError().text());
     // Every :name of the statement is bound; a name the caller did not give is Null.
     static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-    auto it = nome.globalMatch(sql);
+    auto it = nome.globalMatch(semLiterais(sql));
     QSet<QString> vistos;
     while (it.hasNext()) {
         const QString n = it.next().captured(1);
