@@ -9,6 +9,7 @@
 #include "platform/relatorios/LayoutXml.h"
 #include "support/ScriptFalso.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -397,6 +398,54 @@ private slots:
         // The line total is the layout's expression: 6 x 12,50 less 10%.
         QVERIFY(t.contains(QStringLiteral("67,50")));
         QVERIFY(script.chamadas.contains(QStringLiteral("Campo:EMPRESANOME")));
+    }
+
+    // A picture by bare name from the pictures folder, and rich text that grows its section.
+    void imagemETextoRico()
+    {
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(m_dir.filePath(QStringLiteral("logo.png"))));
+        const QByteArray xml = R"(<relatorio>
+  <seccao tipo="Detalhe" altura="300">
+    <imagem nome="Logo" ficheiro="../../elsewhere/logo.png" x="0" y="0" largura="1440" altura="720"/>
+    <textoRico nome="Nota" x="2000" y="0" largura="1500" altura="250" crescer="1"
+      texto="&lt;b&gt;Negrito&lt;/b&gt; e texto normal que ocupa várias linhas nesta largura &lt;img src='/etc/x.png'&gt;"/>
+  </seccao>
+  <seccao tipo="RodapeRelatorio" altura="300">
+    <rotulo nome="Fim" texto="Fim do relatório" x="0" y="0" largura="3000" altura="300"/>
+  </seccao>
+</relatorio>)";
+        QString erro;
+        auto r = LayoutXml::leTexto(xml, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        MotorRelatorio motor(*r);
+        motor.definePastaImagens(m_dir.path());
+        FonteLinhas fonte({{{QStringLiteral("X"), 1}}});
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        const Pagina p = doc->pagina(0);
+        const Comando* fim = nullptr;
+        bool temImagem = false;
+        for (const Comando& c : p.comandos) {
+            temImagem = temImagem || c.tipo == Comando::Imagem;
+            if (doc->textoFinal(c) == QStringLiteral("Fim do relatório"))
+                fim = &c;
+        }
+        QVERIFY(temImagem);
+        QVERIFY(fim);
+        // The detail grew past the picture's 720 twips to fit the wrapped rich text.
+        QVERIFY2(fim->rect.top() > 720 + 720, qPrintable(QString::number(fim->rect.top())));
+        QImage pagina(qCeil(doc->largura() / 10), qCeil(doc->altura() / 10), QImage::Format_RGB32);
+        pagina.fill(Qt::white);
+        {
+            QPainter pintor(&pagina);
+            doc->desenhaNaResolucao(pintor, 0, 144);
+        }
+        QCOMPARE(pagina.pixelColor(72 + 50, 72 + 30), QColor(Qt::red));
+        const QString pdf = m_dir.filePath(QStringLiteral("rico.pdf"));
+        QVERIFY(Exportacao::pdf(*doc, pdf));
+        QVERIFY(listagem::textoPaginaPdf(pdf, 1).simplified().contains(QStringLiteral("Negrito e texto normal")));
     }
 
     // Every shipped layout loads.

@@ -3,7 +3,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QPainter>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryFile>
+#include <QTextDocument>
 
 namespace Relatorios {
 
@@ -20,10 +22,29 @@ QFont fonteEmTwips(const Fonte& f)
 
 namespace {
 
+// A paint device of 1440 dots per inch: rich text laid out on it measures in twips, with
+// point sizes in their true size.
+QPaintDevice* dispositivoTwips()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(qRound(1440 / 0.0254));
+        i.setDotsPerMeterY(qRound(1440 / 0.0254));
+        return i;
+    }();
+    return &img;
+}
+
+// Rich text of a layout or a field loads nothing from outside (no pictures by path or address).
+class TextoRico : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
 QDataStream& operator<<(QDataStream& s, const Comando& c)
 {
     s << quint8(c.tipo) << c.rect << c.texto << c.fonte << c.cor << c.fundo << c.alinhamento << c.quebra << c.borda
-      << c.espessura << c.imagem << c.valor << c.tardio << c.ligacao;
+      << c.espessura << c.imagem << c.valor << c.tardio << c.ligacao << c.rico;
     return s;
 }
 
@@ -31,7 +52,7 @@ QDataStream& operator>>(QDataStream& s, Comando& c)
 {
     quint8 tipo = 0;
     s >> tipo >> c.rect >> c.texto >> c.fonte >> c.cor >> c.fundo >> c.alinhamento >> c.quebra >> c.borda
-        >> c.espessura >> c.imagem >> c.valor >> c.tardio >> c.ligacao;
+        >> c.espessura >> c.imagem >> c.valor >> c.tardio >> c.ligacao >> c.rico;
     c.tipo = static_cast<Comando::Tipo>(tipo);
     return s;
 }
@@ -104,10 +125,44 @@ int Documento::indiceImagem(const QImage& img, qint64 chave)
 
 QString Documento::textoFinal(const Comando& c) const
 {
+    if (c.rico) {
+        TextoRico d;
+        d.setHtml(c.texto);
+        return d.toPlainText();
+    }
     if (!c.tardio)
         return c.texto;
     QString t = c.texto;
     return t.replace(marcaTotalPaginas(), QString::number(paginas()));
+}
+
+QSizeF medeTextoRico(const QString& html, const Fonte& f, double largura)
+{
+    TextoRico d;
+    d.documentLayout()->setPaintDevice(dispositivoTwips());
+    d.setDefaultFont(fonteEmTwips(f));
+    d.setDocumentMargin(0);
+    d.setHtml(html);
+    d.setTextWidth(largura);
+    return d.size();
+}
+
+void Documento::desenhaRico(QPainter& p, const Comando& c) const
+{
+    TextoRico d;
+    d.documentLayout()->setPaintDevice(dispositivoTwips());
+    d.setDefaultFont(c.fonte >= 0 ? fonteEmTwips(m_fontes[c.fonte]) : fonteEmTwips(Fonte{}));
+    d.setDocumentMargin(0);
+    d.setHtml(c.texto);
+    d.setTextWidth(c.rect.width());
+    p.save();
+    p.translate(c.rect.topLeft());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, QColor::fromRgba(c.cor));
+    ctx.clip = QRectF(0, 0, c.rect.width(), c.rect.height());
+    p.setClipRect(ctx.clip);
+    d.documentLayout()->draw(&p, ctx);
+    p.restore();
 }
 
 void Documento::desenha(QPainter& p, int indice) const
@@ -129,6 +184,10 @@ void Documento::desenha(QPainter& p, const Pagina& pagina) const
                 p.setPen(QPen(Qt::black, c.espessura));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(c.rect);
+            }
+            if (c.rico) {
+                desenhaRico(p, c);
+                break;
             }
             p.setFont(c.fonte >= 0 ? fonteEmTwips(m_fontes[c.fonte]) : fonteEmTwips(Fonte{}));
             p.setPen(QColor::fromRgba(c.cor));

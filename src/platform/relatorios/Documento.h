@@ -33,6 +33,8 @@ struct Fonte {
 
 // The font of a size in points for drawing in twips (one pixel = one twip).
 QFont fonteEmTwips(const Fonte& f);
+// The size in twips of rich text laid out at a width in twips.
+QSizeF medeTextoRico(const QString& html, const Fonte& f, double largura);
 
 struct Comando {
     enum Tipo : quint8 { Texto, Linha, Caixa, Imagem };
@@ -49,6 +51,7 @@ struct Comando {
     qint32 imagem = -1;      // index into the document's pictures
     QVariant valor;          // a field's value before formatting (numbers go to spreadsheets as numbers)
     bool tardio = false;     // the text holds the page-count mark, filled in when drawn
+    bool rico = false;       // texto is rich text (HTML subset); exports that write text use its plain text
     QString ligacao;         // hyperlink target of a field
 };
 
@@ -73,7 +76,7 @@ public:
 
     // A page (0-based) read back from the spool; an empty page when out of range.
     Pagina pagina(int indice) const;
-    // The text of a command as drawn (page count filled in).
+    // The text of a command as drawn (page count filled in; rich text as plain text).
     QString textoFinal(const Comando& c) const;
 
     // Draws a page on a painter whose coordinates are twips.
@@ -91,6 +94,8 @@ public:
     int totalFontes() const { return static_cast<int>(m_fontes.size()); }
 
 private:
+    void desenhaRico(QPainter& p, const Comando& c) const;
+
     double m_largura;
     double m_altura;
     QString m_titulo;

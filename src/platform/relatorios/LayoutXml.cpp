@@ -175,6 +175,8 @@ private:
             c.tipo = TipoControlo::Caixa;
         else if (n == QLatin1String("imagem"))
             c.tipo = TipoControlo::Imagem;
+        else if (n == QLatin1String("textoRico"))
+            c.tipo = TipoControlo::TextoRico;
         else if (n == QLatin1String("pagina")) {
             const QString t = attr("tipo").toLower();
             c.tipo = t == QLatin1String("total") ? TipoControlo::TotalPaginas

@@ -25,6 +25,7 @@
 //   <linha espessura="15"/>  from (x, y) to (x + largura, y + altura)
 //   <caixa espessura="15" fundo="#eeeeee"/>
 //   <imagem ficheiro="logotipo.png"/>   a bare file name in the layouts folder
+//   <textoRico texto="&lt;b&gt;...&lt;/b&gt;" crescer="1"/>   rich text (HTML subset), or campo=".."
 //   <pagina tipo="numero|total|de" texto="Página %1 de %2"/>
 //
 // A layout carries no connection string, no credentials and no script: the loader refuses

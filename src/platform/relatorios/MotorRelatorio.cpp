@@ -577,7 +577,19 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
             }
             if (!c.ligacao.isEmpty())
                 k.ligacao = c.ligacao == QLatin1String("=") ? k.texto : c.ligacao;
-            if (c.quebraLinhas && c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
+            if (c.tipo == TipoControlo::TextoRico) {
+                k.rico = true;
+                k.valor = QVariant();
+                if (c.campo.isEmpty() && !c.temValor)
+                    k.texto = c.texto;
+                if (c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
+                    const double h = medeTextoRico(k.texto, f, c.rect.width()).height();
+                    if (h > c.rect.height()) {
+                        k.rect.setHeight(h);
+                        altura = qMax(altura, c.rect.top() + h);
+                    }
+                }
+            } else if (c.quebraLinhas && c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
                 const QFontMetricsF fm(fonteEmTwips(f));
                 const QRectF medida = fm.boundingRect(QRectF(0, 0, c.rect.width(), 1e7),
                                                       Qt::TextWordWrap | int(c.alinhamento), k.texto);

@@ -27,7 +27,8 @@ enum class TipoControlo {
     Imagem,        // a picture (file in the layouts folder, or an image set by code)
     NumeroPagina,  // the page number
     TotalPaginas,  // the number of pages of the report
-    PaginaDe       // texto with %1 the page number and %2 the page count ("Página %1 de %2")
+    PaginaDe,      // texto with %1 the page number and %2 the page count ("Página %1 de %2")
+    TextoRico      // rich text (a subset of HTML) from texto, or from the field campo/valor
 };
 
 // Summary of a field over the rows of a scope.
