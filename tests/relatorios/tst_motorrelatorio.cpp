@@ -199,6 +199,40 @@ private slots:
         QVERIFY(t.contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
     }
 
+    // Nested groups: an outer break ends the inner group too, even when the inner key stays.
+    void gruposEncaixados()
+    {
+        std::vector<QVariantMap> linhas;
+        const struct {
+            const char* a;
+            int b;
+            double v;
+        } dados[] = {{"X", 1, 10}, {"X", 1, 20}, {"X", 2, 5}, {"Y", 2, 7}};
+        for (const auto& d : dados)
+            linhas.push_back({{QStringLiteral("A"), QString::fromLatin1(d.a)}, {QStringLiteral("B"), d.b}, {QStringLiteral("V"), d.v}});
+        Relatorio r;
+        r.detalhe.altura = 0;
+        for (const char* nome : {"A", "B"}) {
+            Grupo& g = r.adicionaGrupo(QStringLiteral("Group") + QLatin1String(nome), QString::fromLatin1(nome));
+            g.rodape.altura = 300;
+            g.rodape.adiciona(listagem::campo(QStringLiteral("Chave") + QLatin1String(nome), 0, 0, 1500, 300,
+                                              QString::fromLatin1(nome)));
+            Controlo soma = listagem::campo(QStringLiteral("Soma") + QLatin1String(nome), 3000, 0, 1500, 300,
+                                            QStringLiteral("V"), QStringLiteral("0.00"));
+            soma.resumo = Resumo::Soma;
+            soma.ambito = AmbitoResumo::Grupo;
+            g.rodape.adiciona(soma);
+        }
+        FonteLinhas fonte(linhas);
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        QStringList vistas;
+        for (const QString& l : Exportacao::linhasTexto(*doc, 0))
+            vistas << l.simplified();
+        QCOMPARE(vistas, (QStringList{"1 30,00", "2 5,00", "X 35,00", "2 7,00", "Y 7,00"}));
+    }
+
     // Sections that start a new page, and a definition that skips rows.
     void novaPaginaESaltos()
     {
