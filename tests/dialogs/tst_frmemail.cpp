@@ -221,6 +221,32 @@ private slots:
         QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
     }
 
+    // A file that cannot be written is reported, and the dialog stays usable.
+    void guardaFalhado()
+    {
+        testsupport::PromptRoteiro prompt;
+        VisorRelatorio visor;
+        visor.defineDocumento(m_doc);
+        FrmEMail f;
+        f.VerPor(&visor);
+        escolhe(f, 1);
+        f.escolheFicheiro = [&](const QString&, const QString&) { return m_dir.filePath(QStringLiteral("nao/ha/r.pdf")); };
+        clica(f, "cmdOk");
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().startsWith(QStringLiteral("Não foi possível exportar o relatório.")));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
+    }
+
+    // Without the mail client installed the send fails with a reason, and nothing is started.
+    void clienteAusente()
+    {
+        Correio::ClienteXdg cliente;
+        cliente.programa = QStringLiteral("ovintra-cliente-de-correio-inexistente");
+        QString erro;
+        QVERIFY(!cliente.envia(Correio::Mensagem{}, &erro));
+        QVERIFY(erro.contains(QStringLiteral("não está instalado")));
+    }
+
     void nomesTiff_data()
     {
         QTest::addColumn<QString>("nome");

@@ -60,6 +60,13 @@ private slots:
         QCOMPARE(v.paginaActual(), 1);
         v.irParaPagina(99);
         QCOMPARE(v.paginaActual(), 2);
+        QTest::keyClick(&v, Qt::Key_PageUp);
+        QCOMPARE(v.paginaActual(), 1);
+        QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(v.paginaActual(), 0);
+        QTest::keyClick(&v, Qt::Key_PageDown);
+        QCOMPARE(v.paginaActual(), 1);
+        v.irParaPagina(2);
         QVERIFY(mudou.count() >= 4);
 
         // A tool switched off by its window stays off through page changes; a hidden one stays hidden.

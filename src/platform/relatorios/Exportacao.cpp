@@ -258,18 +258,18 @@ bool tiff(const Documento& doc, int pagina, const QString& ficheiro, bool cores,
     return escreveTiff(img, cores, dpi, ficheiro, erro);
 }
 
-QStringList linhasTexto(const Documento& doc, int pagina)
+QStringList linhasTexto(const Documento& doc, int pagina, double margem)
 {
     QStringList r;
     for (const auto& linha : agrupaLinhas(itensTexto(doc, doc.pagina(pagina)))) {
         QString s;
         for (const auto& i : linha) {
             const QString t = i.texto.simplified();
-            int col = qRound((i.rect.left() - 0) / kTwipsPorCaracter);
+            int col = qRound((i.rect.left() - margem) / kTwipsPorCaracter);
             if (i.alinhamento & Qt::AlignRight)
-                col = qRound(i.rect.right() / kTwipsPorCaracter) - t.size();
+                col = qRound((i.rect.right() - margem) / kTwipsPorCaracter) - t.size();
             else if (i.alinhamento & Qt::AlignHCenter)
-                col = qRound(i.rect.center().x() / kTwipsPorCaracter) - t.size() / 2;
+                col = qRound((i.rect.center().x() - margem) / kTwipsPorCaracter) - t.size() / 2;
             col = qMax(col, s.isEmpty() ? 0 : s.size() + 1);
             s = s.leftJustified(col, QLatin1Char(' ')) + t;
         }
@@ -280,11 +280,18 @@ QStringList linhasTexto(const Documento& doc, int pagina)
 
 bool texto(const Documento& doc, const QString& ficheiro, QString* erro)
 {
+    // The text starts at the leftmost text of the report, not at the paper's edge.
+    double margem = doc.largura();
+    for (int p = 0; p < doc.paginas(); ++p)
+        for (const auto& i : itensTexto(doc, doc.pagina(p)))
+            margem = qMin(margem, i.rect.left());
+    if (margem >= doc.largura())
+        margem = 0;
     QByteArray out;
     for (int p = 0; p < doc.paginas(); ++p) {
         if (p > 0)
             out += '\f';
-        for (const QString& l : linhasTexto(doc, p))
+        for (const QString& l : linhasTexto(doc, p, margem))
             out += l.toUtf8() + '\n';
     }
     return gravaTexto(ficheiro, out, erro);

@@ -27,8 +27,9 @@ bool tiff(const Documento& doc, int pagina, const QString& ficheiro, bool cores,
 // Any format but TIFF, by number.
 bool exporta(const Documento& doc, Formato formato, const QString& ficheiro, QString* erro = nullptr);
 
-// The text lines of a page as the text export writes them (also for tests and the viewer's find).
-QStringList linhasTexto(const Documento& doc, int pagina);
+// The text lines of a page as the text export writes them, one character for each 1/12 inch
+// from the margin given (twips).
+QStringList linhasTexto(const Documento& doc, int pagina, double margem = 0);
 
 } // namespace Exportacao
 } // namespace Relatorios

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -150,6 +151,25 @@ QAction* VisorRelatorio::ferramenta(const QString& nome) const
         if (a->objectName() == nome)
             return a;
     return nullptr;
+}
+
+void VisorRelatorio::keyPressEvent(QKeyEvent* e)
+{
+    if (!m_doc) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (e->key() == Qt::Key_PageDown)
+        irParaPagina(m_pagina + 1);
+    else if (e->key() == Qt::Key_PageUp)
+        irParaPagina(m_pagina - 1);
+    else if (e->key() == Qt::Key_Home && ctrl)
+        irParaPagina(0);
+    else if (e->key() == Qt::Key_End && ctrl)
+        irParaPagina(m_doc->paginas() - 1);
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void VisorRelatorio::desligaFerramenta(const QString& nome, bool desligada)

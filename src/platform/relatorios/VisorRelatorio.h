@@ -49,6 +49,9 @@ signals:
     void paginaMudou(int pagina);
     void ligacaoClicada(const QString& ligacao);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void actualiza();
 
