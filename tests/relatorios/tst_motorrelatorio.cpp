@@ -482,6 +482,37 @@ private slots:
         QVERIFY(listagem::textoPaginaPdf(pdf, 1).simplified().contains(QStringLiteral("Negrito e texto normal")));
     }
 
+    // Each control is evaluated once per row: script calls with effects (the cheque fields
+    // move on at each "EXTENSOCHEQUE") happen once, and a running sum in the detail includes
+    // its own row, also on the row that moves to a new page.
+    void scriptUmaVezPorLinha()
+    {
+        Relatorio r;
+        r.alturaPapel = 720 + 720 + 300 * 3;   // three rows per page
+        r.detalhe.altura = 300;
+        Controlo cheque = listagem::campo(QStringLiteral("FExtenso"), 0, 0, 3000, 300, QString());
+        cheque.script = ChamadaScript::CampoC;
+        cheque.chave = QStringLiteral("EXTENSOCHEQUE");
+        r.detalhe.adiciona(cheque);
+        Controlo acumulado = listagem::campo(QStringLiteral("FAcum"), 4000, 0, 1500, 300, QStringLiteral("N"));
+        acumulado.resumo = Resumo::Soma;
+        r.detalhe.adiciona(acumulado);
+        std::vector<QVariantMap> linhas;
+        for (int i = 1; i <= 4; ++i)
+            linhas.push_back({{QStringLiteral("N"), i}});
+        testsupport::ScriptFalso script;
+        script.campoC.insert(QStringLiteral("EXTENSOCHEQUE"), QStringLiteral("extenso"));
+        MotorRelatorio motor(r);
+        motor.defineScript(&script);
+        FonteLinhas fonte(linhas);
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        QCOMPARE(doc->paginas(), 2);
+        QCOMPARE(script.chamadas.count(QStringLiteral("CampoC:EXTENSOCHEQUE")), 4);
+        QCOMPARE(Exportacao::linhasTexto(*doc, 1).join(QString()).simplified(), QStringLiteral("extenso 10"));
+        QCOMPARE(Exportacao::linhasTexto(*doc, 0).last().simplified(), QStringLiteral("extenso 6"));
+    }
+
     // Every shipped layout loads.
     void layoutsDistribuidos()
     {

@@ -715,21 +715,33 @@ void Corrida::colocaDetalhe()
     m_quebraPendente = false;
     if (m_cabecalhoPendente)
         colocaCabecalhoPagina();
+    // The row counts before the detail is laid out, so that running sums shown in the detail
+    // include it; each control (and each script call) is evaluated once per row.
+    const std::vector<Acumulador> antes = m_acumuladores;
+    acumula(m_linha);
     std::vector<Comando> cmds;
     double h = prepara(d, m_linha, cmds, m_rel.margemEsquerda, 0);
     if (m_y + h > m_limite && m_temConteudo) {
-        // The row goes to the next page, and counts in that page's sums.
+        // The row goes to the next page: it leaves this page's sums for the next page's.
+        for (size_t i = 0; i < m_acumuladores.size(); ++i)
+            if (m_acumuladores[i].ambito == AmbitoResumo::Pagina)
+                m_acumuladores[i] = antes[i];
         fechaPagina();
         abrePagina();
         colocaCabecalhoPagina();
-    }
-    acumula(m_linha);
-    bool temResumos = false;
-    for (const auto& c : d.controlos)
-        temResumos = temResumos || c.resumo != Resumo::Nenhum;
-    if (temResumos) {
-        cmds.clear();
-        h = prepara(d, m_linha, cmds, m_rel.margemEsquerda, 0);
+        std::vector<Acumulador> outros = m_acumuladores;
+        acumula(m_linha);
+        bool somaPaginaVisivel = false;
+        for (size_t i = 0; i < m_acumuladores.size(); ++i) {
+            if (m_acumuladores[i].ambito != AmbitoResumo::Pagina)
+                m_acumuladores[i] = outros[i];
+            else if (m_acumuladores[i].seccao == &d)
+                somaPaginaVisivel = true;
+        }
+        if (somaPaginaVisivel) {
+            cmds.clear();
+            h = prepara(d, m_linha, cmds, m_rel.margemEsquerda, 0);
+        }
     }
     for (auto& k : cmds) {
         k.rect.translate(0, m_y);
