@@ -5,9 +5,11 @@
 
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/Impressao.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +155,42 @@ private slots:
                 QCOMPARE(img.width(), t.largura);
             }
         }
+    }
+
+    // A landscape report gives landscape pages, in the PDF and on the printer.
+    void paisagem()
+    {
+        Relatorio r = listagem::relatorio();
+        r.paisagem = true;
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        QVERIFY(doc->largura() > doc->altura());
+        const QString pdf = caminho(QStringLiteral("paisagem.pdf"));
+        QVERIFY(Exportacao::pdf(*doc, pdf));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+        QVERIFY(m.hasMatch());
+        QCOMPARE(qRound(m.captured(1).toDouble()), qRound(16838 / 20.0));
+        QCOMPARE(qRound(m.captured(2).toDouble()), qRound(11906 / 20.0));
+
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        const QString impresso = caminho(QStringLiteral("paisagem-impresso.pdf"));
+        impressora.setOutputFileName(impresso);
+        QVERIFY(Impressao::imprime(*doc, impressora, 1));
+        QProcess info2;
+        info2.start(QStringLiteral("pdfinfo"), {impresso});
+        QVERIFY(info2.waitForFinished(30000));
+        const auto m2 = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                            .match(QString::fromUtf8(info2.readAllStandardOutput()));
+        QVERIFY(m2.hasMatch());
+        QVERIFY2(m2.captured(1).toDouble() > m2.captured(2).toDouble(), qPrintable(m2.captured(0)));
+        QVERIFY(listagem::textoPaginaPdf(impresso, 1).contains(QStringLiteral("Alfa")));
     }
 
     void ficheiroImpossivel()
