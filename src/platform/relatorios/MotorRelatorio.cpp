@@ -683,7 +683,6 @@ void Corrida::coloca(Seccao& s, const Linha& dados, double reservaSeguinte)
         fechaPagina();
         abrePagina();
         colocaCabecalhoPagina();
-        // The page header may have moved the page's top: lay the section out again there.
     }
     for (auto& k : cmds) {
         k.rect.translate(0, m_y);
@@ -759,13 +758,14 @@ std::shared_ptr<Documento> Corrida::corre()
     m_def.inicia(*this);
     montaAcumuladores();
     abrePagina();
-    coloca(m_rel.cabecalhoRelatorio, m_linha);
-
+    // The first row is fetched before any section formats, so the report header sees it.
     const int nGrupos = static_cast<int>(m_rel.grupos.size());
     Linha nova;
     bool tem = busca(nova);
+    if (tem)
+        m_linha = nova;
+    coloca(m_rel.cabecalhoRelatorio, m_linha);
     if (tem) {
-        m_linha = std::move(nova);
         for (int g = 0; g < nGrupos; ++g) {
             zeraGrupo(g);
             Grupo& grp = m_rel.grupos[g];

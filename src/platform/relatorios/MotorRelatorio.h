@@ -14,7 +14,7 @@
 //   termina     once, after the last page.
 //
 // Order of a run, which reports rely on:
-//   1. inicia; report header; the first row is fetched; the group headers of the first row.
+//   1. inicia; the first row is fetched; the report header; the group headers of the first row.
 //   2. For each row: the detail is formatted, its values are added to the running sums
 //      (also when the detail is hidden), and it is placed.
 //   3. The NEXT row is fetched before the footers of the groups that it ends are formatted:
