@@ -1,0 +1,514 @@
+#include "platform/relatorios/Exportacao.h"
+
+#include "platform/relatorios/Documento.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace Relatorios::Exportacao {
+
+namespace {
+
+bool falha(QString* erro, const QString& m)
+{
+    if (erro)
+        *erro = m;
+    return false;
+}
+
+// A text of a page with its place, for the exports that write text rather than drawings.
+struct ItemTexto {
+    QRectF rect;
+    QString texto;
+    QVariant valor;
+    int alinhamento = 0;
+    bool negrito = false;
+};
+
+std::vector<ItemTexto> itensTexto(const Documento& doc, const Pagina& pag)
+{
+    std::vector<ItemTexto> r;
+    for (const Comando& c : pag.comandos) {
+        if (c.tipo != Comando::Texto)
+            continue;
+        const QString t = doc.textoFinal(c);
+        if (t.trimmed().isEmpty())
+            continue;
+        ItemTexto i;
+        i.rect = c.rect;
+        i.texto = t;
+        i.valor = c.valor;
+        i.alinhamento = c.alinhamento;
+        i.negrito = c.fonte >= 0 && doc.fonte(c.fonte).negrito;
+        r.push_back(std::move(i));
+    }
+    return r;
+}
+
+// Groups the texts of a page into lines by their vertical place, each line left to right.
+std::vector<std::vector<ItemTexto>> agrupaLinhas(std::vector<ItemTexto> itens)
+{
+    std::stable_sort(itens.begin(), itens.end(), [](const ItemTexto& a, const ItemTexto& b) {
+        return a.rect.top() < b.rect.top();
+    });
+    std::vector<std::vector<ItemTexto>> linhas;
+    double topo = -1e9, meia = 0;
+    for (auto& i : itens) {
+        if (linhas.empty() || i.rect.top() > topo + meia) {
+            linhas.emplace_back();
+            topo = i.rect.top();
+            meia = qMax(60.0, i.rect.height() / 2);
+        }
+        linhas.back().push_back(std::move(i));
+    }
+    for (auto& l : linhas)
+        std::stable_sort(l.begin(), l.end(), [](const ItemTexto& a, const ItemTexto& b) {
+            return a.rect.left() < b.rect.left();
+        });
+    return linhas;
+}
+
+constexpr double kTwipsPorCaracter = 120;   // 12 characters per inch
+
+QString escapaHtml(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
+
+QString pt(double twips)
+{
+    return QString::number(twips / 20.0, 'f', 1) + QStringLiteral("pt");
+}
+
+QString corCss(QRgb c)
+{
+    return QColor::fromRgba(c).name();
+}
+
+QString escapaRtf(const QString& s)
+{
+    QString r;
+    for (QChar ch : s) {
+        const ushort u = ch.unicode();
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}'))
+            r += QLatin1Char('\\') + QString(ch);
+        else if (ch == QLatin1Char('\n'))
+            r += QLatin1String("\\line ");
+        else if (u < 128)
+            r += ch;
+        else
+            r += QStringLiteral("\\u%1?").arg(static_cast<short>(u));
+    }
+    return r;
+}
+
+// TIFF writing: little-endian baseline TIFF, one strip, PackBits compression.
+QByteArray packBits(const uchar* dados, int n)
+{
+    QByteArray out;
+    int i = 0;
+    while (i < n) {
+        int rep = 1;
+        while (i + rep < n && rep < 128 && dados[i + rep] == dados[i])
+            ++rep;
+        if (rep >= 2) {
+            out.append(static_cast<char>(1 - rep));
+            out.append(static_cast<char>(dados[i]));
+            i += rep;
+            continue;
+        }
+        int lit = 1;
+        while (i + lit < n && lit < 128 && !(i + lit + 1 < n && dados[i + lit] == dados[i + lit + 1]))
+            ++lit;
+        out.append(static_cast<char>(lit - 1));
+        out.append(reinterpret_cast<const char*>(dados + i), lit);
+        i += lit;
+    }
+    return out;
+}
+
+bool escreveTiff(const QImage& img, bool cores, int dpi, const QString& ficheiro, QString* erro)
+{
+    const int w = img.width(), h = img.height();
+    QByteArray faixa;
+    if (cores) {
+        const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < h; ++y)
+            faixa += packBits(rgb.constScanLine(y), w * 3);
+    } else {
+        const QImage cinza = img.convertToFormat(QImage::Format_Grayscale8);
+        const int bytesLinha = (w + 7) / 8;
+        QByteArray linha(bytesLinha, 0);
+        for (int y = 0; y < h; ++y) {
+            linha.fill(0);
+            const uchar* s = cinza.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                if (s[x] < 128)   // black is 1 (white is zero)
+                    linha[x / 8] = static_cast<char>(linha[x / 8] | (0x80 >> (x % 8)));
+            faixa += packBits(reinterpret_cast<const uchar*>(linha.constData()), bytesLinha);
+        }
+    }
+
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    const quint16 nEntradas = 12;
+    const quint32 inicioIfd = 8;
+    const quint32 fimIfd = inicioIfd + 2 + nEntradas * 12 + 4;
+    const quint32 posBits = fimIfd;             // 3 shorts (RGB)
+    const quint32 posResX = posBits + 8;        // rational
+    const quint32 posResY = posResX + 8;
+    const quint32 posDados = posResY + 8;
+    s.writeRawData("II", 2);
+    s << quint16(42) << inicioIfd;
+    s << nEntradas;
+    auto entrada = [&](quint16 tag, quint16 tipo, quint32 n, quint32 valor) {
+        s << tag << tipo << n;
+        if (tipo == 3 && n == 1)
+            s << quint16(valor) << quint16(0);
+        else
+            s << valor;
+    };
+    entrada(256, 4, 1, quint32(w));
+    entrada(257, 4, 1, quint32(h));
+    if (cores)
+        entrada(258, 3, 3, posBits);
+    else
+        entrada(258, 3, 1, 1);
+    entrada(259, 3, 1, 32773);                 // PackBits
+    entrada(262, 3, 1, cores ? 2 : 0);         // RGB or WhiteIsZero
+    entrada(273, 4, 1, posDados);
+    entrada(277, 3, 1, cores ? 3 : 1);
+    entrada(278, 4, 1, quint32(h));
+    entrada(279, 4, 1, quint32(faixa.size()));
+    entrada(282, 5, 1, posResX);
+    entrada(283, 5, 1, posResY);
+    entrada(296, 3, 1, 2);                     // inches
+    s << quint32(0);
+    s << quint16(8) << quint16(8) << quint16(8) << quint16(0);
+    s << quint32(dpi) << quint32(1) << quint32(dpi) << quint32(1);
+    b.append(faixa);
+
+    QSaveFile f(ficheiro);
+    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit())
+        return falha(erro, f.errorString());
+    return true;
+}
+
+bool gravaTexto(const QString& ficheiro, const QByteArray& dados, QString* erro)
+{
+    QSaveFile f(ficheiro);
+    if (!f.open(QIODevice::WriteOnly))
+        return falha(erro, f.errorString());
+    f.write(dados);
+    if (!f.commit())
+        return falha(erro, f.errorString());
+    return true;
+}
+
+} // namespace
+
+bool pdf(const Documento& doc, const QString& ficheiro, QString* erro)
+{
+    {
+        QFile teste(ficheiro);
+        if (!teste.open(QIODevice::WriteOnly))
+            return falha(erro, teste.errorString());
+    }
+    QPdfWriter w(ficheiro);
+    w.setPageSize(QPageSize(QSizeF(doc.largura() / 20.0, doc.altura() / 20.0), QPageSize::Point));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setResolution(1440);
+    w.setTitle(doc.titulo());
+    w.setCreator(QStringLiteral("Ovintra"));
+    QPainter p;
+    if (!p.begin(&w))
+        return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
+    for (int i = 0; i < doc.paginas(); ++i) {
+        if (i > 0)
+            w.newPage();
+        doc.desenha(p, i);
+    }
+    if (!p.end())
+        return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
+    return true;
+}
+
+bool tiff(const Documento& doc, int pagina, const QString& ficheiro, bool cores, QString* erro)
+{
+    const int dpi = cores ? 150 : 200;
+    const int w = qCeil(doc.largura() * dpi / 1440.0);
+    const int h = qCeil(doc.altura() * dpi / 1440.0);
+    QImage img(w, h, QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        doc.desenhaNaResolucao(p, pagina, dpi);
+    }
+    return escreveTiff(img, cores, dpi, ficheiro, erro);
+}
+
+QStringList linhasTexto(const Documento& doc, int pagina, double margem)
+{
+    QStringList r;
+    for (const auto& linha : agrupaLinhas(itensTexto(doc, doc.pagina(pagina)))) {
+        QString s;
+        for (const auto& i : linha) {
+            const QString t = i.texto.simplified();
+            int col = qRound((i.rect.left() - margem) / kTwipsPorCaracter);
+            if (i.alinhamento & Qt::AlignRight)
+                col = qRound((i.rect.right() - margem) / kTwipsPorCaracter) - t.size();
+            else if (i.alinhamento & Qt::AlignHCenter)
+                col = qRound((i.rect.center().x() - margem) / kTwipsPorCaracter) - t.size() / 2;
+            col = qMax(col, s.isEmpty() ? 0 : s.size() + 1);
+            s = s.leftJustified(col, QLatin1Char(' ')) + t;
+        }
+        r << s;
+    }
+    return r;
+}
+
+bool texto(const Documento& doc, const QString& ficheiro, QString* erro)
+{
+    // The text starts at the leftmost text of the report, not at the paper's edge.
+    double margem = doc.largura();
+    for (int p = 0; p < doc.paginas(); ++p)
+        for (const auto& i : itensTexto(doc, doc.pagina(p)))
+            margem = qMin(margem, i.rect.left());
+    if (margem >= doc.largura())
+        margem = 0;
+    QByteArray out;
+    for (int p = 0; p < doc.paginas(); ++p) {
+        if (p > 0)
+            out += '\f';
+        for (const QString& l : linhasTexto(doc, p, margem))
+            out += l.toUtf8() + '\n';
+    }
+    return gravaTexto(ficheiro, out, erro);
+}
+
+bool html(const Documento& doc, const QString& ficheiro, QString* erro)
+{
+    QString h;
+    h += QStringLiteral("<!DOCTYPE html>\n<html lang=\"pt\">\n<head>\n<meta charset=\"utf-8\">\n<title>")
+        + escapaHtml(doc.titulo()) + QStringLiteral("</title>\n<style>\n")
+        + QStringLiteral("body{background:#808080;margin:0}\n.pagina{position:relative;background:#fff;margin:12pt auto;width:%1;height:%2;overflow:hidden}\n")
+              .arg(pt(doc.largura()), pt(doc.altura()))
+        + QStringLiteral(".pagina div,.pagina img{position:absolute;box-sizing:border-box}\n.t{white-space:pre;overflow:visible}\n.q{white-space:pre-wrap}\n</style>\n</head>\n<body>\n");
+    for (int p = 0; p < doc.paginas(); ++p) {
+        const Pagina pag = doc.pagina(p);
+        h += QStringLiteral("<div class=\"pagina\" id=\"pagina%1\">\n").arg(p + 1);
+        for (const Comando& c : pag.comandos) {
+            const QString pos = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
+                                    .arg(pt(c.rect.left()), pt(c.rect.top()), pt(c.rect.width()), pt(c.rect.height()));
+            switch (c.tipo) {
+            case Comando::Texto: {
+                const Fonte f = c.fonte >= 0 ? doc.fonte(c.fonte) : Fonte{};
+                QString estilo = pos + QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
+                                           .arg(f.familia.toHtmlEscaped()).arg(f.tamanho).arg(corCss(c.cor));
+                if (f.negrito)
+                    estilo += QStringLiteral("font-weight:bold;");
+                if (f.italico)
+                    estilo += QStringLiteral("font-style:italic;");
+                if (f.sublinhado)
+                    estilo += QStringLiteral("text-decoration:underline;");
+                if (c.alinhamento & Qt::AlignRight)
+                    estilo += QStringLiteral("text-align:right;");
+                else if (c.alinhamento & Qt::AlignHCenter)
+                    estilo += QStringLiteral("text-align:center;");
+                if (qAlpha(c.fundo))
+                    estilo += QStringLiteral("background:%1;").arg(corCss(c.fundo));
+                if (c.borda)
+                    estilo += QStringLiteral("border:1px solid #000;");
+                QString t = escapaHtml(doc.textoFinal(c));
+                if (!c.ligacao.isEmpty())
+                    t = QStringLiteral("<a href=\"%1\">%2</a>").arg(escapaHtml(c.ligacao), t);
+                h += QStringLiteral("<div class=\"%1\" style=\"%2\">%3</div>\n")
+                         .arg(c.quebra ? QStringLiteral("q") : QStringLiteral("t"), estilo, t);
+                break;
+            }
+            case Comando::Linha: {
+                const QRectF r = c.rect.normalized();
+                const QString borda = QStringLiteral("%1 solid %2").arg(pt(qMax(c.espessura, 10.0)), corCss(c.cor));
+                if (r.height() <= r.width())
+                    h += QStringLiteral("<div style=\"left:%1;top:%2;width:%3;height:0;border-top:%4\"></div>\n")
+                             .arg(pt(r.left()), pt(r.top()), pt(r.width()), borda);
+                else
+                    h += QStringLiteral("<div style=\"left:%1;top:%2;width:0;height:%3;border-left:%4\"></div>\n")
+                             .arg(pt(r.left()), pt(r.top()), pt(r.height()), borda);
+                break;
+            }
+            case Comando::Caixa: {
+                QString estilo = pos;
+                if (c.espessura > 0)
+                    estilo += QStringLiteral("border:%1 solid %2;").arg(pt(c.espessura), corCss(c.cor));
+                if (qAlpha(c.fundo))
+                    estilo += QStringLiteral("background:%1;").arg(corCss(c.fundo));
+                h += QStringLiteral("<div style=\"%1\"></div>\n").arg(estilo);
+                break;
+            }
+            case Comando::Imagem: {
+                QByteArray png;
+                QBuffer buf(&png);
+                buf.open(QIODevice::WriteOnly);
+                doc.imagem(c.imagem).save(&buf, "PNG");
+                h += QStringLiteral("<img style=\"%1\" alt=\"\" src=\"data:image/png;base64,%2\">\n")
+                         .arg(pos, QString::fromLatin1(png.toBase64()));
+                break;
+            }
+            }
+        }
+        h += QStringLiteral("</div>\n");
+    }
+    h += QStringLiteral("</body>\n</html>\n");
+    return gravaTexto(ficheiro, h.toUtf8(), erro);
+}
+
+bool rtf(const Documento& doc, const QString& ficheiro, QString* erro)
+{
+    // Fonts of the document in order; each text stands in a frame at its place on the page.
+    QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl");
+    const int nFontes = qMax(1, doc.totalFontes());
+    for (int i = 0; i < nFontes; ++i) {
+        const QString fam = i < doc.totalFontes() ? doc.fonte(i).familia : QStringLiteral("Arial");
+        r += QStringLiteral("{\\f%1\\fswiss %2;}").arg(i).arg(escapaRtf(fam));
+    }
+    r += QStringLiteral("}\n{\\colortbl;\\red0\\green0\\blue0;}\n");
+    r += QStringLiteral("{\\info{\\title %1}}\n").arg(escapaRtf(doc.titulo()));
+    r += QStringLiteral("\\paperw%1\\paperh%2\\margl0\\margr0\\margt0\\margb0\n")
+             .arg(qRound(doc.largura()))
+             .arg(qRound(doc.altura()));
+    if (doc.largura() > doc.altura())
+        r += QStringLiteral("\\landscape\n");
+    for (int p = 0; p < doc.paginas(); ++p) {
+        if (p > 0)
+            r += QStringLiteral("\\page\n");
+        const Pagina pag = doc.pagina(p);
+        for (const Comando& c : pag.comandos) {
+            if (c.tipo != Comando::Texto)
+                continue;
+            const QString t = doc.textoFinal(c);
+            if (t.isEmpty())
+                continue;
+            const Fonte f = c.fonte >= 0 ? doc.fonte(c.fonte) : Fonte{};
+            const QString al = (c.alinhamento & Qt::AlignRight)     ? QStringLiteral("\\qr")
+                : (c.alinhamento & Qt::AlignHCenter)                ? QStringLiteral("\\qc")
+                                                                    : QStringLiteral("\\ql");
+            r += QStringLiteral("{\\pard\\plain\\pvpg\\phpg\\posx%1\\posy%2\\absw%3\\absh%4%5\\f%6\\fs%7%8%9%10 %11\\par}\n")
+                     .arg(qRound(c.rect.left()))
+                     .arg(qRound(c.rect.top()))
+                     .arg(qMax(1, qRound(c.rect.width())))
+                     .arg(qMax(1, qRound(c.rect.height())))
+                     .arg(al)
+                     .arg(qMax(0, c.fonte))
+                     .arg(qRound(f.tamanho * 2))
+                     .arg(f.negrito ? QStringLiteral("\\b") : QString())
+                     .arg(f.italico ? QStringLiteral("\\i") : QString())
+                     .arg(f.sublinhado ? QStringLiteral("\\ul") : QString())
+                     .arg(escapaRtf(t));
+        }
+    }
+    r += QStringLiteral("}\n");
+    return gravaTexto(ficheiro, r.toLatin1(), erro);
+}
+
+bool folha(const Documento& doc, const QString& ficheiro, QString* erro)
+{
+    // Columns: the left edges of the texts over the whole report, close edges merged.
+    std::vector<double> bordas;
+    for (int p = 0; p < doc.paginas(); ++p)
+        for (const auto& i : itensTexto(doc, doc.pagina(p)))
+            bordas.push_back((i.alinhamento & Qt::AlignRight) ? i.rect.right() - 1 : i.rect.left());
+    std::sort(bordas.begin(), bordas.end());
+    std::vector<double> colunas;
+    for (double b : bordas)
+        if (colunas.empty() || b - colunas.back() > 240)
+            colunas.push_back(b);
+    auto coluna = [&](const ItemTexto& i) {
+        const double x = (i.alinhamento & Qt::AlignRight) ? i.rect.right() - 1 : i.rect.left();
+        auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 240);
+        int c = static_cast<int>(it - colunas.begin()) - 1;
+        return qMax(0, c);
+    };
+
+    const QByteArray caminho = QFile::encodeName(ficheiro);
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(caminho.constData(), &opcoes);
+    if (!wb)
+        return falha(erro, QStringLiteral("Não foi possível criar ") + ficheiro);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Relatorio");
+    lxw_format* negrito = workbook_add_format(wb);
+    format_set_bold(negrito);
+    lxw_format* numero = workbook_add_format(wb);
+    format_set_num_format(numero, "#,##0.00");
+    lxw_format* numeroNegrito = workbook_add_format(wb);
+    format_set_num_format(numeroNegrito, "#,##0.00");
+    format_set_bold(numeroNegrito);
+    lxw_format* inteiro = workbook_add_format(wb);
+    format_set_num_format(inteiro, "0");
+    for (size_t c = 0; c < colunas.size(); ++c) {
+        const double largura = c + 1 < colunas.size() ? (colunas[c + 1] - colunas[c]) / kTwipsPorCaracter : 14;
+        worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), qBound(4.0, largura, 60.0), nullptr);
+    }
+    lxw_row_t linha = 0;
+    for (int p = 0; p < doc.paginas(); ++p) {
+        for (const auto& l : agrupaLinhas(itensTexto(doc, doc.pagina(p)))) {
+            std::map<int, const ItemTexto*> celulas;
+            for (const auto& i : l) {
+                int c = coluna(i);
+                while (celulas.count(c))
+                    ++c;
+                celulas[c] = &i;
+            }
+            for (const auto& [c, i] : celulas) {
+                const QByteArray t = i->texto.trimmed().toUtf8();
+                if (i->valor.isValid() && !i->valor.isNull()) {
+                    const double v = i->valor.toDouble();
+                    lxw_format* f = v == std::floor(v) && !i->texto.contains(QLatin1Char(','))
+                        ? inteiro
+                        : (i->negrito ? numeroNegrito : numero);
+                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), v, f);
+                } else {
+                    worksheet_write_string(ws, linha, static_cast<lxw_col_t>(c), t.constData(), i->negrito ? negrito : nullptr);
+                }
+            }
+            ++linha;
+        }
+    }
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR)
+        return falha(erro, QString::fromUtf8(lxw_strerror(e)));
+    return true;
+}
+
+bool exporta(const Documento& doc, Formato formato, const QString& ficheiro, QString* erro)
+{
+    switch (formato) {
+    case Formato::Html:
+        return html(doc, ficheiro, erro);
+    case Formato::Pdf:
+        return pdf(doc, ficheiro, erro);
+    case Formato::Rtf:
+        return rtf(doc, ficheiro, erro);
+    case Formato::Texto:
+        return texto(doc, ficheiro, erro);
+    case Formato::Folha:
+        return folha(doc, ficheiro, erro);
+    case Formato::Tiff:
+        return tiff(doc, 0, ficheiro, true, erro);
+    }
+    return false;
+}
+
+} // namespace Relatorios::Exportacao

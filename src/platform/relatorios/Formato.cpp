@@ -1,0 +1,277 @@
+#include "platform/relatorios/Formato.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace Relatorios {
+
+namespace {
+
+const char* const kMesesCurtos[] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                    "jul", "ago", "set", "out", "nov", "dez"};
+const char* const kMesesLongos[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
+                                    "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const kDiasCurtos[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};
+const char* const kDiasLongos[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
+                                   "sexta-feira", "sábado", "domingo"};
+
+bool ePadraoData(const QString& p)
+{
+    const QString l = p.toLower();
+    return l.contains(QLatin1String("dd")) || l.contains(QLatin1String("yy")) || l.contains(QLatin1String("mmm"))
+        || l.contains(QLatin1String("mm-")) || l.contains(QLatin1String("mm/")) || l == QLatin1String("d")
+        || l.contains(QLatin1String("hh"));
+}
+
+bool ePadraoNumero(const QString& p)
+{
+    return p.contains(QLatin1Char('0')) || p.contains(QLatin1Char('#'));
+}
+
+bool ePadraoTexto(const QString& p)
+{
+    return p.contains(QLatin1Char('@')) || p == QLatin1String("<") || p == QLatin1String(">")
+        || p == QLatin1String("!");
+}
+
+// Plain text of a number: up to 15 significant digits, decimal comma, no grouping.
+QString numeroSimples(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qint64>(v));
+    QString s = QString::number(v, 'g', 15);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
+{
+    // Split into prefix literals, the digit mask and suffix literals.
+    int ini = -1, fim = -1;
+    for (int i = 0; i < padrao.size(); ++i) {
+        const QChar c = padrao.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (ini < 0)
+                ini = i;
+            fim = i;
+        }
+    }
+    if (ini < 0)
+        return padrao;
+    // A blank, ',' or '.' directly inside the mask belongs to it.
+    const QString prefixo = padrao.left(ini);
+    const QString sufixo = padrao.mid(fim + 1);
+    const QString mascara = padrao.mid(ini, fim - ini + 1);
+
+    const int ponto = mascara.indexOf(QLatin1Char('.'));
+    const QString parteInt = ponto >= 0 ? mascara.left(ponto) : mascara;
+    const QString parteDec = ponto >= 0 ? mascara.mid(ponto + 1) : QString();
+
+    int casasMin = 0, casasMax = 0;
+    for (QChar c : parteDec) {
+        if (c == QLatin1Char('0')) {
+            ++casasMin;
+            ++casasMax;
+        } else if (c == QLatin1Char('#')) {
+            ++casasMax;
+        }
+    }
+    int digitosMin = 0;
+    for (QChar c : parteInt)
+        if (c == QLatin1Char('0'))
+            ++digitosMin;
+    const bool milharVirgula = parteInt.contains(QLatin1Char(','));
+    const bool milharEspaco = parteInt.trimmed().contains(QLatin1Char(' '));
+
+    // Round half away from zero at casasMax decimals through the decimal text of the value.
+    double abs = std::fabs(valor);
+    QString fixo = QString::number(abs, 'f', casasMax);
+    {
+        // Correct binary artefacts such as 2.675 -> "2.67".
+        const double escala = std::pow(10.0, casasMax);
+        const double r = std::floor(abs * escala + 0.5 + 1e-9) / escala;
+        fixo = QString::number(r, 'f', casasMax);
+    }
+    QString inteiro = fixo.section(QLatin1Char('.'), 0, 0);
+    QString decimais = casasMax > 0 ? fixo.section(QLatin1Char('.'), 1, 1) : QString();
+    while (decimais.size() > casasMin && decimais.endsWith(QLatin1Char('0')))
+        decimais.chop(1);
+    if (inteiro == QLatin1String("0") && digitosMin == 0)
+        inteiro.clear();
+    while (inteiro.size() < digitosMin)
+        inteiro.prepend(QLatin1Char('0'));
+    if (milharVirgula || milharEspaco) {
+        const QChar sep = milharVirgula ? QLatin1Char('.') : QLatin1Char(' ');
+        QString agrupado;
+        int n = 0;
+        for (int i = inteiro.size() - 1; i >= 0; --i) {
+            agrupado.prepend(inteiro.at(i));
+            if (++n % 3 == 0 && i > 0)
+                agrupado.prepend(sep);
+        }
+        inteiro = agrupado;
+    }
+    QString texto = inteiro;
+    if (!decimais.isEmpty())
+        texto += QLatin1Char(',') + decimais;
+    const bool zero = inteiro.isEmpty() && decimais.toLongLong() == 0;
+    if (valor < 0 && !semSinal && !zero && !texto.isEmpty())
+        texto.prepend(QLatin1Char('-'));
+    auto literal = [](QString s) {
+        s.remove(QLatin1Char('"'));
+        s.remove(QLatin1Char('\\'));
+        return s;
+    };
+    return literal(prefixo) + texto + literal(sufixo);
+}
+
+} // namespace
+
+QString formataNumero(double valor, const QString& padrao)
+{
+    const QStringList seccoes = padrao.split(QLatin1Char(';'));
+    if (seccoes.size() >= 3 && valor == 0)
+        return numeroUmaSeccao(0, seccoes.at(2), true);
+    if (seccoes.size() >= 2 && valor < 0)
+        return numeroUmaSeccao(valor, seccoes.at(1), true);
+    return numeroUmaSeccao(valor, seccoes.at(0), false);
+}
+
+QString formataData(const QDateTime& valor, const QString& padrao)
+{
+    if (!valor.isValid())
+        return {};
+    const QDate d = valor.date();
+    const QTime t = valor.time();
+    QString r;
+    int i = 0;
+    const QString p = padrao;
+    auto corre = [&](QChar c) {
+        int n = 0;
+        while (i + n < p.size() && p.at(i + n).toLower() == c)
+            ++n;
+        return n;
+    };
+    bool depoisHora = false;
+    while (i < p.size()) {
+        const QChar c = p.at(i).toLower();
+        if (c == QLatin1Char('d')) {
+            const int n = corre(c);
+            if (n == 1)
+                r += QString::number(d.day());
+            else if (n == 2)
+                r += QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+            else if (n == 3)
+                r += QString::fromUtf8(kDiasCurtos[d.dayOfWeek() - 1]);
+            else
+                r += QString::fromUtf8(kDiasLongos[d.dayOfWeek() - 1]);
+            i += n;
+        } else if (c == QLatin1Char('m')) {
+            const int n = corre(c);
+            if (depoisHora && n <= 2)
+                r += QStringLiteral("%1").arg(t.minute(), n, 10, QLatin1Char('0'));
+            else if (n == 1)
+                r += QString::number(d.month());
+            else if (n == 2)
+                r += QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+            else if (n == 3)
+                r += QString::fromUtf8(kMesesCurtos[d.month() - 1]);
+            else
+                r += QString::fromUtf8(kMesesLongos[d.month() - 1]);
+            i += n;
+        } else if (c == QLatin1Char('y')) {
+            const int n = corre(c);
+            if (n <= 2)
+                r += QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+            else
+                r += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+            i += n;
+        } else if (c == QLatin1Char('h')) {
+            const int n = corre(c);
+            r += QStringLiteral("%1").arg(t.hour(), n >= 2 ? 2 : 1, 10, QLatin1Char('0'));
+            depoisHora = true;
+            i += n;
+        } else if (c == QLatin1Char('n')) {
+            const int n = corre(c);
+            r += QStringLiteral("%1").arg(t.minute(), n >= 2 ? 2 : 1, 10, QLatin1Char('0'));
+            i += n;
+        } else if (c == QLatin1Char('s')) {
+            const int n = corre(c);
+            r += QStringLiteral("%1").arg(t.second(), n >= 2 ? 2 : 1, 10, QLatin1Char('0'));
+            depoisHora = false;
+            i += n;
+        } else {
+            r += p.at(i);
+            ++i;
+        }
+    }
+    return r;
+}
+
+QString formataTexto(const QString& valor, const QString& padrao)
+{
+    QString p = padrao;
+    bool esquerda = false;
+    if (p.startsWith(QLatin1Char('!'))) {
+        esquerda = true;
+        p.remove(0, 1);
+    }
+    QString v = valor;
+    if (p.contains(QLatin1Char('<')))
+        v = v.toLower();
+    if (p.contains(QLatin1Char('>')))
+        v = v.toUpper();
+    const int lugares = p.count(QLatin1Char('@'));
+    if (lugares == 0 || v.size() >= lugares)
+        return v;
+    return esquerda ? v.leftJustified(lugares, QLatin1Char(' ')) : v.rightJustified(lugares, QLatin1Char(' '));
+}
+
+QString formata(const QVariant& valor, const QString& padrao)
+{
+    if (!valor.isValid() || valor.isNull())
+        return {};
+    const int tipo = valor.typeId();
+    const bool eData = tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
+    const bool eNumero = tipo == QMetaType::Double || tipo == QMetaType::Float || tipo == QMetaType::Int
+        || tipo == QMetaType::LongLong || tipo == QMetaType::UInt || tipo == QMetaType::ULongLong
+        || tipo == QMetaType::Short || tipo == QMetaType::UShort || tipo == QMetaType::Long
+        || tipo == QMetaType::ULong || tipo == QMetaType::Char || tipo == QMetaType::UChar
+        || tipo == QMetaType::SChar;
+
+    if (padrao.isEmpty()) {
+        if (eData) {
+            const QDateTime dt = valor.toDateTime();
+            if (tipo == QMetaType::QDateTime && dt.time() != QTime(0, 0))
+                return formataData(dt, QStringLiteral("dd-mm-yyyy hh:nn:ss"));
+            return formataData(dt, QStringLiteral("dd-mm-yyyy"));
+        }
+        if (eNumero)
+            return numeroSimples(valor.toDouble());
+        if (tipo == QMetaType::Bool)
+            return valor.toBool() ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
+        return valor.toString();
+    }
+    if (ePadraoTexto(padrao) && !eNumero && !eData)
+        return formataTexto(valor.toString(), padrao);
+    if (eData || (ePadraoData(padrao) && !eNumero)) {
+        QDateTime dt = valor.toDateTime();
+        if (!dt.isValid()) {
+            // Texts stored as ISO dates (SQLite) still format as dates.
+            dt = QDateTime::fromString(valor.toString(), Qt::ISODate);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(valor.toString(), Qt::ISODate), QTime(0, 0));
+        }
+        return dt.isValid() ? formataData(dt, padrao) : valor.toString();
+    }
+    if (ePadraoNumero(padrao)) {
+        bool ok = true;
+        double v = eNumero ? valor.toDouble() : QString(valor.toString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok)
+            return valor.toString();
+        return formataNumero(v, padrao);
+    }
+    return valor.toString();
+}
+
+} // namespace Relatorios

@@ -1,0 +1,28 @@
+// Value formatting in the old format notation that reports and layouts use ("#,##0.00",
+// "### ### ##0.00", "# ##0.000", "#,###", "dd-mm-yyyy", "dd-mmm-yyyy", "!@@@"), written with
+// Portuguese conventions: decimal comma, "." between thousands for the "," of a pattern,
+// Portuguese month names.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace Relatorios {
+
+// Formats a value by a pattern. An empty pattern gives the value's plain text (numbers with
+// a decimal comma, dates as dd-mm-yyyy). A Null value gives an empty text.
+QString formata(const QVariant& valor, const QString& padrao);
+
+// Number patterns: '0' a required digit, '#' an optional digit, ',' the thousands separator
+// (written "."), '.' the decimal point (written ","), a blank between digit places groups by
+// blanks; up to three sections separated by ';' (positive; negative; zero).
+QString formataNumero(double valor, const QString& padrao);
+
+// Date patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss; anything else literal.
+QString formataData(const QDateTime& valor, const QString& padrao);
+
+// Text patterns: '@' a character place (filled right to left unless the pattern starts
+// with '!'), '<' lower case, '>' upper case. Longer texts are never cut.
+QString formataTexto(const QString& valor, const QString& padrao);
+
+} // namespace Relatorios

@@ -1,0 +1,91 @@
+#include "platform/relatorios/Impressao.h"
+
+#include "platform/relatorios/Documento.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace Relatorios::Impressao {
+
+namespace {
+
+bool falha(QString* erro, const QString& m)
+{
+    if (erro)
+        *erro = m;
+    return false;
+}
+
+void preparaPagina(const Documento& doc, QPrinter& impressora)
+{
+    const bool paisagem = doc.largura() > doc.altura();
+    const QSizeF retrato(qMin(doc.largura(), doc.altura()) / 20.0, qMax(doc.largura(), doc.altura()) / 20.0);
+    impressora.setPageSize(QPageSize(retrato, QPageSize::Point));
+    impressora.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
+    impressora.setFullPage(true);
+    impressora.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    if (impressora.docName().isEmpty())
+        impressora.setDocName(doc.titulo());
+}
+
+} // namespace
+
+bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* erro)
+{
+    if (copias <= 0)
+        return true;
+    if (doc.paginas() == 0)
+        return falha(erro, QStringLiteral("O relatório não tem páginas."));
+    preparaPagina(doc, impressora);
+    int vezes = copias;
+    if (impressora.supportsMultipleCopies()) {
+        impressora.setCopyCount(copias);
+        vezes = 1;
+    }
+    QPainter p;
+    if (!p.begin(&impressora))
+        return falha(erro, QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(impressora.printerName()));
+    const double dpi = impressora.resolution();
+    bool primeira = true;
+    for (int v = 0; v < vezes; ++v)
+        for (int i = 0; i < doc.paginas(); ++i) {
+            if (!primeira && !impressora.newPage()) {
+                p.end();
+                return falha(erro, QStringLiteral("A impressão foi interrompida."));
+            }
+            primeira = false;
+            doc.desenhaNaResolucao(p, i, dpi);
+        }
+    if (!p.end())
+        return falha(erro, QStringLiteral("A impressão falhou."));
+    return true;
+}
+
+bool imprime(const Documento& doc, const QString& impressora, int copias, bool semDialogo, QWidget* pai, QString* erro)
+{
+    QPrinterInfo info = impressora.trimmed().isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                       : QPrinterInfo::printerInfo(impressora.trimmed());
+    if (info.isNull() && !impressora.trimmed().isEmpty())
+        return falha(erro, QStringLiteral("A impressora \"%1\" não existe.").arg(impressora.trimmed()));
+    if (info.isNull() && semDialogo)
+        return falha(erro, QStringLiteral("Não há nenhuma impressora instalada."));
+    QPrinter p(QPrinter::HighResolution);
+    if (!info.isNull())
+        p.setPrinterName(info.printerName());
+    p.setCopyCount(qMax(1, copias));
+    if (!semDialogo) {
+        preparaPagina(doc, p);
+        QPrintDialog dialogo(&p, pai);
+        dialogo.setMinMax(1, qMax(1, doc.paginas()));
+        if (dialogo.exec() != QDialog::Accepted)
+            return falha(erro, QString());
+        copias = p.copyCount();
+    }
+    return imprime(doc, p, copias, erro);
+}
+
+} // namespace Relatorios::Impressao

@@ -1,0 +1,50 @@
+// Layout files (.rpx): this program's own declarative XML description of a report.
+//
+//   <relatorio nome="..." orientacao="retrato|paisagem" largura="11906" altura="16838"
+//              margemEsquerda=".." margemDireita=".." margemTopo=".." margemFundo="..">
+//     <dados>                                  optional: the layout's own data
+//       <sql>SELECT ... WHERE X = :nome</sql>  one read-only SELECT, named parameters
+//       <parametro nome="nome" tipo="texto|numero|data"/>
+//     </dados>
+//     <seccao tipo="CabecalhoRelatorio|CabecalhoPagina|Detalhe|RodapePagina|RodapeRelatorio"
+//             nome=".." altura=".." visivel="1" novaPagina="antes|depois|ambas"
+//             manterJunto="1" fundo="#rrggbb"> controls </seccao>
+//     <grupo nome="Group1" quebra="COLUNA">
+//       <cabecalho altura=".." ...> controls </cabecalho>
+//       <rodape altura=".." ...> controls </rodape>
+//     </grupo>                                 groups nest in document order, outermost first
+//   </relatorio>
+//
+// Controls (positions in twips: x, y, largura, altura; fonte, tamanho in points, negrito,
+// italico, sublinhado, cor, fundo, alinhamento="esquerda|centro|direita|justificado",
+// vertical="topo|meio|fundo", quebra="1", crescer="1", borda="1", visivel="0"):
+//   <rotulo texto=".."/>
+//   <campo campo="COLUNA" formato="#,##0.00" resumo="soma|contagem|media|minimo|maximo"
+//          ambito="grupo|pagina|relatorio" grupo="Group1" ligacao="="/>
+//   <campo script="Campo|CampoC|CampoX|CampoOL" chave="EMPRESANOME"/>   script object "VBCode"
+//   <linha espessura="15"/>  from (x, y) to (x + largura, y + altura)
+//   <caixa espessura="15" fundo="#eeeeee"/>
+//   <imagem ficheiro="logotipo.png"/>   a bare file name in the layouts folder
+//   <textoRico texto="&lt;b&gt;...&lt;/b&gt;" crescer="1"/>   rich text (HTML subset), or campo=".."
+//   <pagina tipo="numero|total|de" texto="Página %1 de %2"/>
+//
+// A layout carries no connection string, no credentials and no script: the loader refuses
+// any element it does not know, a DTD, and a statement that is not a single read-only SELECT.
+#pragma once
+
+#include "platform/relatorios/Relatorio.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace Relatorios::LayoutXml {
+
+std::optional<Relatorio> le(const QString& caminho, QString* erro = nullptr);
+std::optional<Relatorio> leTexto(const QByteArray& xml, QString* erro = nullptr);
+
+// The file of a layout name inside the layouts folder: only the bare file name counts, and
+// ".rpx" is added when missing. Empty when the name holds no usable file name.
+QString caminhoLayout(const QString& pasta, const QString& nome);
+
+} // namespace Relatorios::LayoutXml

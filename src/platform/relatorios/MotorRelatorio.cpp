@@ -1,0 +1,818 @@
+#include "platform/relatorios/MotorRelatorio.h"
+
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Formato.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <limits>
+
+namespace Relatorios {
+
+// ---------------------------------------------------------------------------------------
+// Data sources
+
+namespace {
+
+// The statement with its string literals, quoted names and comments blanked out, so that
+// words and parameter names are looked for in the statement's own text only.
+QString semLiterais(const QString& sql)
+{
+    QString s;
+    s.reserve(sql.size());
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const QChar fim = c;
+            ++i;
+            while (i < sql.size()) {
+                if (sql.at(i) == fim) {
+                    if (i + 1 < sql.size() && sql.at(i + 1) == fim) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            s += QLatin1String(" x ");
+        } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < sql.size() && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            s += QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('*')) {
+            const int f = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = f < 0 ? sql.size() : f + 1;
+            s += QLatin1Char(' ');
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+bool sqlSomenteLeitura(const QString& sql, QString* motivo)
+{
+    auto falha = [&](const QString& m) {
+        if (motivo)
+            *motivo = m;
+        return false;
+    };
+    QString s = semLiterais(sql);
+    s = s.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s.chop(1);
+    if (s.contains(QLatin1Char(';')))
+        return falha(QStringLiteral("mais de uma instrução"));
+    static const QRegularExpression palavra(QStringLiteral("[A-Za-z_]+"));
+    auto it = palavra.globalMatch(s);
+    bool primeira = true;
+    static const QStringList proibidas = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
+        QStringLiteral("ALTER"), QStringLiteral("CREATE"), QStringLiteral("TRUNCATE"),
+        QStringLiteral("ATTACH"), QStringLiteral("DETACH"), QStringLiteral("PRAGMA"), QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("MERGE"),
+        QStringLiteral("CALL"), QStringLiteral("INTO"), QStringLiteral("LOCK"), QStringLiteral("VACUUM"),
+        QStringLiteral("OUTFILE"), QStringLiteral("DUMPFILE"), QStringLiteral("LOAD_FILE"), QStringLiteral("SLEEP"),
+        QStringLiteral("BENCHMARK"), QStringLiteral("OPENROWSET"), QStringLiteral("OPENQUERY"),
+        QStringLiteral("XP_CMDSHELL"), QStringLiteral("SHUTDOWN")};
+    while (it.hasNext()) {
+        const QString w = it.next().captured(0).toUpper();
+        if (primeira) {
+            if (w != QLatin1String("SELECT") && w != QLatin1String("WITH"))
+                return falha(QStringLiteral("a instrução não é um SELECT"));
+            primeira = false;
+        }
+        if (proibidas.contains(w))
+            return falha(QStringLiteral("a instrução contém ") + w);
+        if (w == QLatin1String("UPDLOCK") || w == QLatin1String("XLOCK") || w == QLatin1String("HOLDLOCK"))
+            return falha(QStringLiteral("a instrução pede bloqueios"));
+    }
+    if (primeira)
+        return falha(QStringLiteral("instrução vazia"));
+    return true;
+}
+
+FonteSql::FonteSql(const QSqlDatabase& bd, const QString& sql, const QVariantMap& parametros)
+    : m_bd(bd), m_sql(sql), m_parametros(parametros)
+{
+}
+
+void FonteSql::inicia(Execucao& ex)
+{
+    QString sql = m_sql.isEmpty() ? ex.relatorio().sql : m_sql;
+    QString motivo;
+    if (!sqlSomenteLeitura(sql, &motivo))
+        throw ErroRelatorio(QStringLiteral("Instrução do formato recusada: ") + motivo);
+    m_consulta = std::make_unique<QSqlQuery>(m_bd);
+    m_consulta->setForwardOnly(true);
+    if (!m_consulta->prepare(sql))
+        throw ErroRelatorio(m_consulta->lastError().text());
+    // Every :name of the statement is bound; a name the caller did not give is Null.
+    static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    auto it = nome.globalMatch(semLiterais(sql));
+    QSet<QString> vistos;
+    while (it.hasNext()) {
+        const QString n = it.next().captured(1);
+        if (vistos.contains(n))
+            continue;
+        vistos.insert(n);
+        QVariant v;
+        for (auto p = m_parametros.cbegin(); p != m_parametros.cend(); ++p)
+            if (p.key().compare(n, Qt::CaseInsensitive) == 0)
+                v = p.value();
+        m_consulta->bindValue(QLatin1Char(':') + n, v);
+    }
+    if (!m_consulta->exec())
+        throw ErroRelatorio(m_consulta->lastError().text());
+    m_colunas.clear();
+    const QSqlRecord r = m_consulta->record();
+    for (int i = 0; i < r.count(); ++i)
+        m_colunas << r.fieldName(i);
+}
+
+Definicao::Busca FonteSql::buscaLinha(Execucao& ex, Linha& linha)
+{
+    if (!m_consulta || !m_consulta->next())
+        return Busca::Fim;
+    linha.limpa();
+    for (int i = 0; i < m_colunas.size(); ++i)
+        linha.define(m_colunas[i], m_consulta->value(i));
+    if (aoBuscar)
+        aoBuscar(ex, linha);
+    return Busca::Linha;
+}
+
+void FonteSql::formata(Execucao& ex, Seccao& s)
+{
+    if (aoFormatar)
+        aoFormatar(ex, s);
+}
+
+Definicao::Busca FonteLinhas::buscaLinha(Execucao&, Linha& linha)
+{
+    if (m_pos >= m_linhas.size())
+        return Busca::Fim;
+    linha.limpa();
+    const QVariantMap& m = m_linhas[m_pos++];
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        linha.define(it.key(), it.value());
+    return Busca::Linha;
+}
+
+// ---------------------------------------------------------------------------------------
+// Field expressions: "=" followed by arithmetic over columns and numbers (+ - * / and
+// parentheses). A missing or empty column counts as 0; a division by zero gives 0.
+
+namespace {
+
+class Expressao {
+public:
+    Expressao(const QString& texto, const Linha& linha) : m_s(texto), m_l(linha) {}
+
+    std::optional<double> avalia()
+    {
+        const double v = soma();
+        espacos();
+        if (m_erro || m_i != m_s.size())
+            return std::nullopt;
+        return v;
+    }
+
+private:
+    void espacos()
+    {
+        while (m_i < m_s.size() && m_s.at(m_i).isSpace())
+            ++m_i;
+    }
+    double soma()
+    {
+        double v = produto();
+        for (;;) {
+            espacos();
+            if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char('+')) {
+                ++m_i;
+                v += produto();
+            } else if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char('-')) {
+                ++m_i;
+                v -= produto();
+            } else {
+                return v;
+            }
+        }
+    }
+    double produto()
+    {
+        double v = fator();
+        for (;;) {
+            espacos();
+            if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char('*')) {
+                ++m_i;
+                v *= fator();
+            } else if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char('/')) {
+                ++m_i;
+                const double d = fator();
+                v = d == 0 ? 0 : v / d;
+            } else {
+                return v;
+            }
+        }
+    }
+    double fator()
+    {
+        espacos();
+        if (m_i >= m_s.size()) {
+            m_erro = true;
+            return 0;
+        }
+        const QChar c = m_s.at(m_i);
+        if (c == QLatin1Char('-')) {
+            ++m_i;
+            return -fator();
+        }
+        if (c == QLatin1Char('(')) {
+            ++m_i;
+            const double v = soma();
+            espacos();
+            if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char(')'))
+                ++m_i;
+            else
+                m_erro = true;
+            return v;
+        }
+        if (c.isDigit() || c == QLatin1Char('.')) {
+            const int ini = m_i;
+            while (m_i < m_s.size() && (m_s.at(m_i).isDigit() || m_s.at(m_i) == QLatin1Char('.')))
+                ++m_i;
+            bool ok = false;
+            const double v = m_s.mid(ini, m_i - ini).toDouble(&ok);
+            m_erro = m_erro || !ok;
+            return v;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int ini = m_i;
+            while (m_i < m_s.size() && (m_s.at(m_i).isLetterOrNumber() || m_s.at(m_i) == QLatin1Char('_')))
+                ++m_i;
+            return m_l.valor(m_s.mid(ini, m_i - ini)).toDouble();
+        }
+        m_erro = true;
+        return 0;
+    }
+
+    const QString& m_s;
+    const Linha& m_l;
+    int m_i = 0;
+    bool m_erro = false;
+};
+
+} // namespace
+
+QVariant valorCampo(const Linha& linha, const QString& campo)
+{
+    if (campo.startsWith(QLatin1Char('='))) {
+        const QString e = campo.mid(1);
+        const auto v = Expressao(e, linha).avalia();
+        return v ? QVariant(*v) : QVariant();
+    }
+    return linha.valor(campo);
+}
+
+// ---------------------------------------------------------------------------------------
+// The run
+
+namespace {
+
+struct Acumulador {
+    Seccao* seccao = nullptr;
+    QString controlo;
+    QString campo;
+    Resumo resumo = Resumo::Soma;
+    AmbitoResumo ambito = AmbitoResumo::Relatorio;
+    int grupo = -1;              // index of the group whose break resets it
+    double soma = 0;
+    qint64 contagem = 0;
+    double minimo = std::numeric_limits<double>::max();
+    double maximo = std::numeric_limits<double>::lowest();
+
+    void zera()
+    {
+        soma = 0;
+        contagem = 0;
+        minimo = std::numeric_limits<double>::max();
+        maximo = std::numeric_limits<double>::lowest();
+    }
+    QVariant valor() const
+    {
+        switch (resumo) {
+        case Resumo::Contagem:
+            return contagem;
+        case Resumo::Media:
+            return contagem ? QVariant(soma / contagem) : QVariant(0.0);
+        case Resumo::Minimo:
+            return contagem ? QVariant(minimo) : QVariant();
+        case Resumo::Maximo:
+            return contagem ? QVariant(maximo) : QVariant();
+        default:
+            return soma;
+        }
+    }
+};
+
+bool iguais(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+class Corrida final : public Execucao {
+public:
+    Corrida(Relatorio& r, Definicao& d, ObjectoScript* s, const QString& pastaImagens)
+        : m_rel(r), m_def(d), m_script(s), m_pastaImagens(pastaImagens)
+    {
+    }
+
+    Relatorio& relatorio() override { return m_rel; }
+    const Linha& linha() const override { return m_linha; }
+    const Linha& linhaAnterior() const override { return m_anterior; }
+    int pagina() const override { return m_numPagina; }
+    ObjectoScript* script() const override { return m_script; }
+    QVariant resumo(const QString& nomeControlo) const override
+    {
+        for (const auto& a : m_acumuladores)
+            if (a.controlo.compare(nomeControlo, Qt::CaseInsensitive) == 0)
+                return a.valor();
+        return {};
+    }
+
+    std::shared_ptr<Documento> corre();
+
+private:
+    bool busca(Linha& destino);
+    void montaAcumuladores();
+    void acumula(const Linha& l);
+    void zeraGrupo(int g);
+    int quebra(const Linha& nova) const;
+    void formata(Seccao& s) { m_def.formata(*this, s); }
+    void coloca(Seccao& s, const Linha& dados, double reservaSeguinte = 0);
+    void abrePagina();
+    void fechaPagina();
+    void colocaCabecalhoPagina();
+    void colocaDetalhe();
+    double prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0);
+    QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados);
+    QImage imagemDe(Controlo& c, qint64& chave);
+
+    Relatorio& m_rel;
+    Definicao& m_def;
+    ObjectoScript* m_script;
+    QString m_pastaImagens;
+    std::shared_ptr<Documento> m_doc;
+    Linha m_linha;
+    Linha m_anterior;
+    std::vector<Acumulador> m_acumuladores;
+    Pagina m_pagina;
+    bool m_paginaAberta = false;
+    bool m_cabecalhoPendente = false;
+    bool m_quebraPendente = false;
+    bool m_temConteudo = false;      // something beyond the page header stands on the page
+    int m_numPagina = 0;
+    double m_y = 0;
+    double m_limite = 0;
+};
+
+bool Corrida::busca(Linha& destino)
+{
+    for (;;) {
+        Linha l;
+        const auto r = m_def.buscaLinha(*this, l);
+        if (r == Definicao::Busca::Fim)
+            return false;
+        if (r == Definicao::Busca::Linha) {
+            destino = std::move(l);
+            return true;
+        }
+    }
+}
+
+void Corrida::montaAcumuladores()
+{
+    m_acumuladores.clear();
+    const int nGrupos = static_cast<int>(m_rel.grupos.size());
+    auto regista = [&](Seccao& s, int grupoDaSeccao) {
+        for (auto& c : s.controlos) {
+            if (c.resumo == Resumo::Nenhum || c.tipo != TipoControlo::Campo)
+                continue;
+            Acumulador a;
+            a.seccao = &s;
+            a.controlo = c.nome;
+            a.campo = c.campo;
+            a.resumo = c.resumo;
+            a.ambito = c.ambito;
+            a.grupo = grupoDaSeccao;
+            if (!c.grupoResumo.isEmpty())
+                for (int g = 0; g < nGrupos; ++g)
+                    if (m_rel.grupos[g].nome.compare(c.grupoResumo, Qt::CaseInsensitive) == 0)
+                        a.grupo = g;
+            if (a.ambito == AmbitoResumo::Grupo && a.grupo < 0)
+                a.grupo = nGrupos - 1;
+            m_acumuladores.push_back(a);
+        }
+    };
+    regista(m_rel.cabecalhoRelatorio, -1);
+    regista(m_rel.cabecalhoPagina, -1);
+    for (int g = 0; g < nGrupos; ++g) {
+        regista(m_rel.grupos[g].cabecalho, g);
+        regista(m_rel.grupos[g].rodape, g);
+    }
+    regista(m_rel.detalhe, -1);
+    regista(m_rel.rodapePagina, -1);
+    regista(m_rel.rodapeRelatorio, -1);
+}
+
+void Corrida::acumula(const Linha& l)
+{
+    for (auto& a : m_acumuladores) {
+        // A rebound summary field sums its new column from then on.
+        if (Controlo* c = a.seccao->controlo(a.controlo))
+            a.campo = c->campo;
+        if (a.resumo == Resumo::Contagem && a.campo.isEmpty()) {
+            ++a.contagem;
+            continue;
+        }
+        const QVariant v = valorCampo(l, a.campo);
+        if (v.isNull() || !v.isValid())
+            continue;
+        bool ok = false;
+        double d = v.toDouble(&ok);
+        if (!ok)
+            d = QString(v.toString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok && a.resumo != Resumo::Contagem)
+            continue;
+        a.soma += d;
+        ++a.contagem;
+        a.minimo = qMin(a.minimo, d);
+        a.maximo = qMax(a.maximo, d);
+    }
+}
+
+void Corrida::zeraGrupo(int g)
+{
+    for (auto& a : m_acumuladores)
+        if (a.ambito == AmbitoResumo::Grupo && a.grupo >= g)
+            a.zera();
+}
+
+int Corrida::quebra(const Linha& nova) const
+{
+    for (int g = 0; g < static_cast<int>(m_rel.grupos.size()); ++g) {
+        const QString& campo = m_rel.grupos[g].campoQuebra;
+        if (!campo.isEmpty() && !iguais(valorCampo(m_anterior, campo), valorCampo(nova, campo)))
+            return g;
+    }
+    return -1;
+}
+
+QImage Corrida::imagemDe(Controlo& c, qint64& chave)
+{
+    if (c.dadosImagem.isNull() && !c.imagem.isEmpty()) {
+        // Only a bare file name inside the pictures folder.
+        const QString nome = QFileInfo(c.imagem).fileName();
+        if (!nome.isEmpty() && !m_pastaImagens.isEmpty())
+            c.dadosImagem.load(m_pastaImagens + QLatin1Char('/') + nome);
+    }
+    chave = c.dadosImagem.cacheKey();
+    return c.dadosImagem;
+}
+
+QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados)
+{
+    if (c.script != ChamadaScript::Nenhuma) {
+        if (!m_script)
+            return {};
+        switch (c.script) {
+        case ChamadaScript::Campo:
+            return m_script->Campo(c.chave);
+        case ChamadaScript::CampoC:
+            return m_script->CampoC(c.chave, QVariant());
+        case ChamadaScript::CampoX:
+            return m_script->CampoX(c.chave);
+        case ChamadaScript::CampoOL:
+            return m_script->CampoOL(c.chave);
+        case ChamadaScript::Nenhuma:
+            break;
+        }
+    }
+    if (c.resumo != Resumo::Nenhum) {
+        for (const auto& a : m_acumuladores)
+            if (a.seccao == &s && a.controlo == c.nome)
+                return a.valor();
+        return {};
+    }
+    if (!c.campo.isEmpty())
+        return valorCampo(dados, c.campo);
+    return c.valor;
+}
+
+double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0)
+{
+    double altura = s.altura;
+    std::vector<Comando> cmds;
+    for (auto& c : s.controlos) {
+        if (!c.visivel)
+            continue;
+        Comando k;
+        k.rect = c.rect.translated(x0, y0);
+        k.cor = c.cor.rgba();
+        k.fundo = c.fundo.isValid() ? c.fundo.rgba() : 0;
+        k.espessura = c.espessura;
+        switch (c.tipo) {
+        case TipoControlo::Linha:
+            k.tipo = Comando::Linha;
+            break;
+        case TipoControlo::Caixa:
+            k.tipo = Comando::Caixa;
+            break;
+        case TipoControlo::Imagem: {
+            qint64 chave = 0;
+            const QImage img = imagemDe(c, chave);
+            if (img.isNull())
+                continue;
+            k.tipo = Comando::Imagem;
+            k.imagem = m_doc->indiceImagem(img, chave);
+            break;
+        }
+        default: {
+            k.tipo = Comando::Texto;
+            Fonte f{c.fonte, c.tamanho, c.negrito, c.italico, c.sublinhado};
+            k.fonte = m_doc->indiceFonte(f);
+            k.alinhamento = static_cast<qint32>(c.alinhamento);
+            k.quebra = c.quebraLinhas;
+            k.borda = c.borda;
+            if (c.tipo == TipoControlo::Rotulo) {
+                k.texto = c.texto;
+            } else if (c.tipo == TipoControlo::NumeroPagina) {
+                k.texto = QString::number(m_numPagina);
+                k.valor = m_numPagina;
+            } else if (c.tipo == TipoControlo::TotalPaginas) {
+                k.texto = marcaTotalPaginas();
+                k.tardio = true;
+            } else if (c.tipo == TipoControlo::PaginaDe) {
+                const QString modelo = c.texto.isEmpty() ? QStringLiteral("Página %1 de %2") : c.texto;
+                k.texto = modelo.arg(m_numPagina).arg(marcaTotalPaginas());
+                k.tardio = true;
+            } else {
+                const QVariant v = valorDe(c, s, dados);
+                k.texto = Relatorios::formata(v, c.formato);
+                const int t = v.typeId();
+                if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
+                    || t == QMetaType::ULongLong || t == QMetaType::Float)
+                    k.valor = v;
+            }
+            if (!c.ligacao.isEmpty())
+                k.ligacao = c.ligacao == QLatin1String("=") ? k.texto : c.ligacao;
+            if (c.tipo == TipoControlo::TextoRico) {
+                k.rico = true;
+                k.valor = QVariant();
+                if (c.campo.isEmpty() && !c.temValor)
+                    k.texto = c.texto;
+                if (c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
+                    const double h = medeTextoRico(k.texto, f, c.rect.width()).height();
+                    if (h > c.rect.height()) {
+                        k.rect.setHeight(h);
+                        altura = qMax(altura, c.rect.top() + h);
+                    }
+                }
+            } else if (c.quebraLinhas && c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
+                const QFontMetricsF fm(fonteEmTwips(f));
+                const QRectF medida = fm.boundingRect(QRectF(0, 0, c.rect.width(), 1e7),
+                                                      Qt::TextWordWrap | int(c.alinhamento), k.texto);
+                if (medida.height() > c.rect.height()) {
+                    k.rect.setHeight(medida.height());
+                    altura = qMax(altura, c.rect.top() + medida.height());
+                }
+            }
+            break;
+        }
+        }
+        cmds.push_back(std::move(k));
+    }
+    if (s.fundo.isValid()) {
+        Comando f;
+        f.tipo = Comando::Caixa;
+        f.rect = QRectF(x0, y0, m_rel.larguraUtil(), altura);
+        f.fundo = s.fundo.rgba();
+        f.espessura = 0;
+        saida.push_back(f);
+    }
+    for (auto& k : cmds)
+        saida.push_back(std::move(k));
+    return altura;
+}
+
+void Corrida::abrePagina()
+{
+    ++m_numPagina;
+    m_pagina.comandos.clear();
+    m_paginaAberta = true;
+    m_temConteudo = false;
+    m_y = m_rel.margemTopo;
+    const double rodape = m_rel.rodapePagina.visivel ? m_rel.rodapePagina.altura : 0;
+    m_limite = m_rel.alturaPagina() - m_rel.margemFundo - rodape;
+    for (auto& a : m_acumuladores)
+        if (a.ambito == AmbitoResumo::Pagina)
+            a.zera();
+    m_cabecalhoPendente = true;
+}
+
+void Corrida::colocaCabecalhoPagina()
+{
+    m_cabecalhoPendente = false;
+    Seccao& s = m_rel.cabecalhoPagina;
+    formata(s);
+    if (!s.visivel)
+        return;
+    const double h = prepara(s, m_linha, m_pagina.comandos, m_rel.margemEsquerda, m_y);
+    m_y += h;
+}
+
+void Corrida::fechaPagina()
+{
+    if (!m_paginaAberta)
+        return;
+    if (m_cabecalhoPendente)
+        colocaCabecalhoPagina();
+    Seccao& s = m_rel.rodapePagina;
+    formata(s);
+    if (s.visivel) {
+        const double y = m_rel.alturaPagina() - m_rel.margemFundo - s.altura;
+        prepara(s, m_linha, m_pagina.comandos, m_rel.margemEsquerda, qMax(y, m_y));
+    }
+    if (!m_doc->acrescenta(m_pagina))
+        throw ErroRelatorio(QStringLiteral("Não foi possível guardar a página %1 do relatório.").arg(m_numPagina));
+    m_pagina.comandos.clear();
+    m_paginaAberta = false;
+}
+
+void Corrida::coloca(Seccao& s, const Linha& dados, double reservaSeguinte)
+{
+    formata(s);
+    if (!s.visivel)
+        return;
+    const bool cabecalhoRelatorio = s.tipo == TipoSeccao::CabecalhoRelatorio;
+    if (!m_paginaAberta)
+        abrePagina();
+    if ((m_quebraPendente || s.novaPagina == NovaPagina::Antes || s.novaPagina == NovaPagina::AntesEDepois)
+        && m_temConteudo) {
+        fechaPagina();
+        abrePagina();
+    }
+    m_quebraPendente = false;
+    if (m_cabecalhoPendente && !cabecalhoRelatorio)
+        colocaCabecalhoPagina();
+
+    std::vector<Comando> cmds;
+    double h = prepara(s, dados, cmds, m_rel.margemEsquerda, 0);
+    if (m_y + h + reservaSeguinte > m_limite && m_temConteudo) {
+        fechaPagina();
+        abrePagina();
+        colocaCabecalhoPagina();
+    }
+    for (auto& k : cmds) {
+        k.rect.translate(0, m_y);
+        m_pagina.comandos.push_back(std::move(k));
+    }
+    m_y += h;
+    // An empty section (no height, nothing drawn) does not make the page hold content.
+    if (h > 0 || !cmds.empty())
+        m_temConteudo = true;
+    if (s.novaPagina == NovaPagina::Depois || s.novaPagina == NovaPagina::AntesEDepois)
+        m_quebraPendente = true;
+}
+
+void Corrida::colocaDetalhe()
+{
+    Seccao& d = m_rel.detalhe;
+    formata(d);
+    if (!d.visivel) {
+        acumula(m_linha);   // a hidden detail still counts in the sums
+        return;
+    }
+    if (!m_paginaAberta)
+        abrePagina();
+    if ((m_quebraPendente || d.novaPagina == NovaPagina::Antes || d.novaPagina == NovaPagina::AntesEDepois)
+        && m_temConteudo) {
+        fechaPagina();
+        abrePagina();
+    }
+    m_quebraPendente = false;
+    if (m_cabecalhoPendente)
+        colocaCabecalhoPagina();
+    // The row counts before the detail is laid out, so that running sums shown in the detail
+    // include it; each control (and each script call) is evaluated once per row.
+    const std::vector<Acumulador> antes = m_acumuladores;
+    acumula(m_linha);
+    std::vector<Comando> cmds;
+    double h = prepara(d, m_linha, cmds, m_rel.margemEsquerda, 0);
+    if (m_y + h > m_limite && m_temConteudo) {
+        // The row goes to the next page: it leaves this page's sums for the next page's.
+        for (size_t i = 0; i < m_acumuladores.size(); ++i)
+            if (m_acumuladores[i].ambito == AmbitoResumo::Pagina)
+                m_acumuladores[i] = antes[i];
+        fechaPagina();
+        abrePagina();
+        colocaCabecalhoPagina();
+        std::vector<Acumulador> outros = m_acumuladores;
+        acumula(m_linha);
+        bool somaPaginaVisivel = false;
+        for (size_t i = 0; i < m_acumuladores.size(); ++i) {
+            if (m_acumuladores[i].ambito != AmbitoResumo::Pagina)
+                m_acumuladores[i] = outros[i];
+            else if (m_acumuladores[i].seccao == &d)
+                somaPaginaVisivel = true;
+        }
+        if (somaPaginaVisivel) {
+            cmds.clear();
+            h = prepara(d, m_linha, cmds, m_rel.margemEsquerda, 0);
+        }
+    }
+    for (auto& k : cmds) {
+        k.rect.translate(0, m_y);
+        m_pagina.comandos.push_back(std::move(k));
+    }
+    m_y += h;
+    m_temConteudo = true;
+    if (d.novaPagina == NovaPagina::Depois || d.novaPagina == NovaPagina::AntesEDepois)
+        m_quebraPendente = true;
+}
+
+std::shared_ptr<Documento> Corrida::corre()
+{
+    m_doc = std::make_shared<Documento>(m_rel.larguraPagina(), m_rel.alturaPagina(), m_rel.nome);
+    m_def.inicia(*this);
+    montaAcumuladores();
+    abrePagina();
+    // The first row is fetched before any section formats, so the report header sees it.
+    const int nGrupos = static_cast<int>(m_rel.grupos.size());
+    Linha nova;
+    bool tem = busca(nova);
+    if (tem)
+        m_linha = nova;
+    coloca(m_rel.cabecalhoRelatorio, m_linha);
+    if (tem) {
+        for (int g = 0; g < nGrupos; ++g) {
+            zeraGrupo(g);
+            Grupo& grp = m_rel.grupos[g];
+            coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
+        }
+        while (tem) {
+            colocaDetalhe();
+            m_anterior = m_linha;
+            tem = busca(nova);
+            const int nivel = tem ? quebra(nova) : 0;
+            if (tem)
+                m_linha = nova;   // the new row is current while the ended groups' footers format
+            if (nivel >= 0 && nGrupos > 0) {
+                for (int g = nGrupos - 1; g >= nivel; --g)
+                    coloca(m_rel.grupos[g].rodape, m_anterior);
+                if (tem)
+                    for (int g = nivel; g < nGrupos; ++g) {
+                        zeraGrupo(g);
+                        Grupo& grp = m_rel.grupos[g];
+                        coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
+                    }
+            }
+        }
+    }
+    coloca(m_rel.rodapeRelatorio, m_anterior.vazia() ? m_linha : m_anterior);
+    m_quebraPendente = false;
+    fechaPagina();
+    m_def.termina(*this);
+    return m_doc;
+}
+
+} // namespace
+
+MotorRelatorio::MotorRelatorio(Relatorio relatorio) : m_relatorio(std::move(relatorio)) {}
+
+MotorRelatorio::~MotorRelatorio() = default;
+
+std::shared_ptr<Documento> MotorRelatorio::executa(Definicao& definicao)
+{
+    m_erro.clear();
+    try {
+        Corrida c(m_relatorio, definicao, m_script, m_pastaImagens);
+        return c.corre();
+    } catch (const std::exception& e) {
+        m_erro = QString::fromStdString(e.what());
+    }
+    return nullptr;
+}
+
+} // namespace Relatorios

@@ -1,0 +1,160 @@
+// Shared fixture of the report tests: a grouped listing of 120 rows in three groups over a
+// SQLite database, laid out so that the page breaks fall on known rows.
+//
+// Page: A4, margins 720, page header 1000, page footer 398: 14000 twips for the body.
+// Group header 500, detail 250, group footer 500, report footer 500.
+//   page 1: Alfa header, A001-A040, Alfa footer, Beta header, B001-B010
+//   page 2: B011-B040, Beta footer, Gama header, G001-G022
+//   page 3: G023-G040, Gama footer, report footer
+// Values: Alfa n, Beta 10n, Gama 100n (n = 1..40): sums 820, 8200, 82000, total 91020.
+#pragma once
+
+#include "platform/relatorios/MotorRelatorio.h"
+#include "platform/relatorios/Relatorio.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace listagem {
+
+using namespace Relatorios;
+
+inline Controlo texto(const QString& nome, double x, double y, double w, double h, const QString& t)
+{
+    Controlo c;
+    c.nome = nome;
+    c.tipo = TipoControlo::Rotulo;
+    c.rect = QRectF(x, y, w, h);
+    c.texto = t;
+    return c;
+}
+
+inline Controlo campo(const QString& nome, double x, double y, double w, double h, const QString& coluna,
+                      const QString& formato = {})
+{
+    Controlo c;
+    c.nome = nome;
+    c.tipo = TipoControlo::Campo;
+    c.rect = QRectF(x, y, w, h);
+    c.campo = coluna;
+    c.formato = formato;
+    if (!formato.isEmpty())
+        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+inline Relatorio relatorio()
+{
+    Relatorio r;
+    r.nome = QStringLiteral("Listagem de vendas");
+    r.margemTopo = r.margemFundo = 720;
+    r.cabecalhoPagina.altura = 1000;
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LTitulo"), 0, 0, 6000, 400, QStringLiteral("Listagem de vendas")));
+    r.cabecalhoPagina.adiciona(campo(QStringLiteral("FEmpresa"), 0, 450, 6000, 300, QString()));
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LValor"), 6000, 700, 2000, 250, QStringLiteral("Valor")));
+    Controlo linha;
+    linha.nome = QStringLiteral("Linha1");
+    linha.tipo = TipoControlo::Linha;
+    linha.rect = QRectF(0, 980, 10000, 0);
+    r.cabecalhoPagina.adiciona(linha);
+
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), QStringLiteral("CLIENTE"));
+    g.cabecalho.altura = 500;
+    g.cabecalho.adiciona(campo(QStringLiteral("FCliente"), 0, 100, 4000, 300, QStringLiteral("CLIENTE")));
+    g.rodape.altura = 500;
+    g.rodape.adiciona(texto(QStringLiteral("LTotal"), 0, 100, 1200, 300, QStringLiteral("Total")));
+    g.rodape.adiciona(campo(QStringLiteral("FClienteT"), 1300, 100, 3000, 300, QStringLiteral("CLIENTE")));
+    Controlo soma = campo(QStringLiteral("SomaGrupo"), 6000, 100, 2000, 300, QStringLiteral("VALOR"),
+                          QStringLiteral("#,##0.00"));
+    soma.resumo = Resumo::Soma;
+    soma.ambito = AmbitoResumo::Grupo;
+    g.rodape.adiciona(soma);
+
+    r.detalhe.altura = 250;
+    r.detalhe.adiciona(campo(QStringLiteral("FDoc"), 300, 0, 1500, 250, QStringLiteral("DOC")));
+    r.detalhe.adiciona(campo(QStringLiteral("FData"), 2000, 0, 1500, 250, QStringLiteral("DATA"),
+                             QStringLiteral("dd-mm-yyyy")));
+    r.detalhe.adiciona(campo(QStringLiteral("FValor"), 6000, 0, 2000, 250, QStringLiteral("VALOR"),
+                             QStringLiteral("#,##0.00")));
+
+    r.rodapePagina.altura = 398;
+    Controlo pag;
+    pag.nome = QStringLiteral("FPagina");
+    pag.tipo = TipoControlo::PaginaDe;
+    pag.rect = QRectF(6000, 50, 4000, 300);
+    r.rodapePagina.adiciona(pag);
+    Controlo somaPagina = campo(QStringLiteral("SomaPagina"), 0, 50, 3000, 300, QStringLiteral("VALOR"),
+                                QStringLiteral("#,##0.00"));
+    somaPagina.resumo = Resumo::Soma;
+    somaPagina.ambito = AmbitoResumo::Pagina;
+    r.rodapePagina.adiciona(somaPagina);
+
+    r.rodapeRelatorio.altura = 500;
+    r.rodapeRelatorio.adiciona(texto(QStringLiteral("LGeral"), 0, 100, 2500, 300, QStringLiteral("Total geral")));
+    Controlo total = campo(QStringLiteral("SomaTotal"), 6000, 100, 2000, 300, QStringLiteral("VALOR"),
+                           QStringLiteral("#,##0.00"));
+    total.resumo = Resumo::Soma;
+    total.ambito = AmbitoResumo::Relatorio;
+    r.rodapeRelatorio.adiciona(total);
+    r.sql = QStringLiteral("SELECT CLIENTE, DOC, DATA, VALOR FROM vendas WHERE ANO = :ano ORDER BY CLIENTE, DOC");
+    return r;
+}
+
+// The sales table with the three groups, and a row of another year that the filter leaves out.
+inline QSqlDatabase baseDados(const QString& pasta, const QString& conexao)
+{
+    QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+    bd.setDatabaseName(pasta + QStringLiteral("/vendas.db"));
+    bd.open();
+    QSqlQuery q(bd);
+    q.exec(QStringLiteral("CREATE TABLE vendas (CLIENTE TEXT, DOC TEXT, DATA DATE, VALOR DOUBLE, ANO INTEGER)"));
+    bd.transaction();
+    q.prepare(QStringLiteral("INSERT INTO vendas VALUES (?, ?, ?, ?, ?)"));
+    const struct {
+        const char* nome;
+        char letra;
+        double mult;
+    } grupos[] = {{"Alfa", 'A', 1}, {"Beta", 'B', 10}, {"Gama", 'G', 100}};
+    for (const auto& g : grupos)
+        for (int n = 1; n <= 40; ++n) {
+            q.addBindValue(QString::fromLatin1(g.nome));
+            q.addBindValue(QStringLiteral("%1%2").arg(QLatin1Char(g.letra)).arg(n, 3, 10, QLatin1Char('0')));
+            q.addBindValue(QDate(2026, 3, 1).addDays(n));
+            q.addBindValue(n * g.mult);
+            q.addBindValue(2026);
+            q.exec();
+        }
+    q.addBindValue(QStringLiteral("Alfa"));
+    q.addBindValue(QStringLiteral("X999"));
+    q.addBindValue(QDate(2025, 1, 1));
+    q.addBindValue(5000.0);
+    q.addBindValue(2025);
+    q.exec();
+    bd.commit();
+    return bd;
+}
+
+// The text of one page of a PDF, read back with pdftotext.
+inline QString textoPaginaPdf(const QString& ficheiro, int pagina)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(pagina),
+                                          QStringLiteral("-l"), QString::number(pagina), ficheiro, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline int paginasPdf(const QString& ficheiro)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {ficheiro});
+    p.waitForFinished(30000);
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("Pages:")))
+            return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace listagem

@@ -1,0 +1,209 @@
+// The six exports of a report's pages: each writes a file that its kind of reader opens,
+// with the report's values in it.
+#include "LeTiff.h"
+#include "Listagem.h"
+
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/Impressao.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Relatorios;
+using letiff::leTiff;
+using letiff::Tiff;
+
+
+class TstExportacao : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QSqlDatabase m_bd;
+    std::shared_ptr<Documento> m_doc;
+
+    QString caminho(const QString& nome) const { return m_dir.filePath(nome); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_bd = listagem::baseDados(m_dir.path(), QStringLiteral("vendas"));
+        Relatorio r = listagem::relatorio();
+        r.grupos[0].cabecalho.fundo = QColor(0xcc, 0xe0, 0xff);   // a coloured band for the TIFF test
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        MotorRelatorio motor(r);
+        m_doc = motor.executa(fonte);
+        QVERIFY2(m_doc, qPrintable(motor.erro()));
+        QCOMPARE(m_doc->paginas(), 3);
+    }
+
+    void pdf()
+    {
+        QString erro;
+        QVERIFY2(Exportacao::pdf(*m_doc, caminho(QStringLiteral("r.pdf")), &erro), qPrintable(erro));
+        QCOMPARE(listagem::paginasPdf(caminho(QStringLiteral("r.pdf"))), 3);
+        QVERIFY(listagem::textoPaginaPdf(caminho(QStringLiteral("r.pdf")), 2).contains(QStringLiteral("8.200,00")));
+    }
+
+    void html()
+    {
+        QVERIFY(Exportacao::html(*m_doc, caminho(QStringLiteral("r.htm"))));
+        QFile f(caminho(QStringLiteral("r.htm")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString t = QString::fromUtf8(f.readAll());
+        QVERIFY(t.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QCOMPARE(t.count(QStringLiteral("class=\"pagina\"")), 3);
+        QVERIFY(t.contains(QStringLiteral(">Total geral<")));
+        QVERIFY(t.contains(QStringLiteral(">91.020,00<")));
+        QVERIFY(t.contains(QStringLiteral(">Página 3 de 3<")));
+        QVERIFY(t.endsWith(QStringLiteral("</html>\n")));
+    }
+
+    void rtf()
+    {
+        QVERIFY(Exportacao::rtf(*m_doc, caminho(QStringLiteral("r.rtf"))));
+        QFile f(caminho(QStringLiteral("r.rtf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray t = f.readAll();
+        QVERIFY(t.startsWith("{\\rtf1\\ansi"));
+        QCOMPARE(t.count("\\page\n"), 2);
+        QVERIFY(t.contains("Total geral"));
+        QVERIFY(t.contains("91.020,00"));
+        QVERIFY(t.contains("P\\u225?gina 1 de 3"));
+        // Braces balance, so that word processors read it whole.
+        QCOMPARE(t.count('{'), t.count('}'));
+    }
+
+    void texto()
+    {
+        QVERIFY(Exportacao::texto(*m_doc, caminho(QStringLiteral("r.txt"))));
+        QFile f(caminho(QStringLiteral("r.txt")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString t = QString::fromUtf8(f.readAll());
+        const QStringList paginas = t.split(QLatin1Char('\f'));
+        QCOMPARE(paginas.size(), 3);
+        QVERIFY(paginas[0].contains(QRegularExpression(QStringLiteral("Total\\s+Alfa\\s+820,00"))));
+        QVERIFY(paginas[2].contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
+        QVERIFY(!paginas[1].contains(QStringLiteral("A001")));
+    }
+
+    void folha()
+    {
+        const QString x = caminho(QStringLiteral("r.xlsx"));
+        QString erro;
+        QVERIFY2(Exportacao::folha(*m_doc, x, &erro), qPrintable(erro));
+        QFile f(x);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == QByteArray("PK\x03\x04", 4));
+        if (!QFile::exists(QStringLiteral("/usr/bin/unzip")))
+            QSKIP("unzip is not installed: only the zip signature was checked");
+        QProcess lista;
+        lista.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-l"), x});
+        QVERIFY(lista.waitForFinished(30000));
+        QCOMPARE(lista.exitCode(), 0);
+        const QString conteudo = QString::fromUtf8(lista.readAllStandardOutput());
+        QVERIFY(conteudo.contains(QStringLiteral("xl/workbook.xml")));
+        QVERIFY(conteudo.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
+        QProcess folha;
+        folha.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-p"), x, QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(folha.waitForFinished(30000));
+        const QString xml = QString::fromUtf8(folha.readAllStandardOutput());
+        QVERIFY(xml.contains(QStringLiteral("Total geral")));
+        // Sums stay numbers, so the spreadsheet can compute with them.
+        QVERIFY2(xml.contains(QStringLiteral("<v>91020</v>")), qPrintable(xml.right(2000)));
+        QVERIFY(xml.contains(QStringLiteral("<v>820</v>")));
+    }
+
+    // One file per page; colour keeps the band's colour, black and white is one bit per pixel.
+    void tiff_data()
+    {
+        QTest::addColumn<bool>("cores");
+        QTest::newRow("cores") << true;
+        QTest::newRow("preto e branco") << false;
+    }
+    void tiff()
+    {
+        QFETCH(bool, cores);
+        for (int p = 0; p < m_doc->paginas(); ++p) {
+            const QString nome = caminho(QStringLiteral("r%1%2.tif").arg(cores ? "c" : "pb").arg(p + 1));
+            QString erro;
+            QVERIFY2(Exportacao::tiff(*m_doc, p, nome, cores, &erro), qPrintable(erro));
+            const Tiff t = leTiff(nome);
+            QVERIFY(t.valido);
+            const int dpi = cores ? 150 : 200;
+            QCOMPARE(t.largura, qCeil(11906.0 * dpi / 1440));
+            QCOMPARE(t.altura, qCeil(16838.0 * dpi / 1440));
+            QCOMPARE(t.amostras, cores ? 3 : 1);
+            QCOMPARE(t.bits, cores ? 8 : 1);
+            QCOMPARE(t.fotometria, cores ? 2 : 0);
+            if (cores && p < 2) {   // group headers (the coloured band) stand on pages 1 and 2
+                bool azulado = false;
+                for (int i = 0; i + 2 < t.dados.size() && !azulado; i += 3)
+                    azulado = uchar(t.dados[i + 2]) > uchar(t.dados[i]) + 40;
+                QVERIFY(azulado);
+            } else if (!cores) {
+                QVERIFY(t.dados.count(char(0)) < t.dados.size());   // some black ink
+            }
+            if (QImageReader::supportedImageFormats().contains("tiff")) {
+                QImageReader leitor(nome);
+                const QImage img = leitor.read();
+                QVERIFY2(!img.isNull(), qPrintable(leitor.errorString()));
+                QCOMPARE(img.width(), t.largura);
+            }
+        }
+    }
+
+    // A landscape report gives landscape pages, in the PDF and on the printer.
+    void paisagem()
+    {
+        Relatorio r = listagem::relatorio();
+        r.paisagem = true;
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        QVERIFY(doc->largura() > doc->altura());
+        const QString pdf = caminho(QStringLiteral("paisagem.pdf"));
+        QVERIFY(Exportacao::pdf(*doc, pdf));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+        QVERIFY(m.hasMatch());
+        QCOMPARE(qRound(m.captured(1).toDouble()), qRound(16838 / 20.0));
+        QCOMPARE(qRound(m.captured(2).toDouble()), qRound(11906 / 20.0));
+
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        const QString impresso = caminho(QStringLiteral("paisagem-impresso.pdf"));
+        impressora.setOutputFileName(impresso);
+        QVERIFY(Impressao::imprime(*doc, impressora, 1));
+        QProcess info2;
+        info2.start(QStringLiteral("pdfinfo"), {impresso});
+        QVERIFY(info2.waitForFinished(30000));
+        const auto m2 = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+                            .match(QString::fromUtf8(info2.readAllStandardOutput()));
+        QVERIFY(m2.hasMatch());
+        QVERIFY2(m2.captured(1).toDouble() > m2.captured(2).toDouble(), qPrintable(m2.captured(0)));
+        QVERIFY(listagem::textoPaginaPdf(impresso, 1).contains(QStringLiteral("Alfa")));
+    }
+
+    void ficheiroImpossivel()
+    {
+        const QString mau = m_dir.filePath(QStringLiteral("nao/existe/r"));
+        QString erro;
+        QVERIFY(!Exportacao::pdf(*m_doc, mau + QStringLiteral(".pdf"), &erro));
+        QVERIFY(!erro.isEmpty());
+        QVERIFY(!Exportacao::html(*m_doc, mau + QStringLiteral(".htm")));
+        QVERIFY(!Exportacao::folha(*m_doc, mau + QStringLiteral(".xlsx")));
+        QVERIFY(!Exportacao::tiff(*m_doc, 0, mau + QStringLiteral(".tif"), false));
+    }
+};
+
+QTEST_MAIN(TstExportacao)
+#include "tst_exportacao.moc"

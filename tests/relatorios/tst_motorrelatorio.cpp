@@ -1,0 +1,530 @@
+// The report engine: a grouped listing over a layout's own SELECT laid out on the right
+// pages with group, page and report sums; the moments a report definition relies on; the
+// layout loader's refusals; a document layout with script-object fields.
+#include "Listagem.h"
+
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/Formato.h"
+#include "platform/relatorios/LayoutXml.h"
+#include "support/ScriptFalso.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Relatorios;
+
+class TstMotorRelatorio : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QSqlDatabase m_bd;
+
+    std::shared_ptr<Documento> corre(Relatorio r, FonteSql& fonte, QString* erro = nullptr)
+    {
+        MotorRelatorio motor(std::move(r));
+        auto doc = motor.executa(fonte);
+        if (erro)
+            *erro = motor.erro();
+        return doc;
+    }
+
+    std::shared_ptr<Documento> listagemPadrao()
+    {
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        fonte.aoFormatar = [](Execucao& ex, Seccao& s) {
+            if (s.tipo == TipoSeccao::CabecalhoPagina)
+                s.controlo(QStringLiteral("FEmpresa"))->defineValor(QStringLiteral("De Empresa Teste Lda"));
+            (void)ex;
+        };
+        return corre(listagem::relatorio(), fonte);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_bd = listagem::baseDados(m_dir.path(), QStringLiteral("vendas"));
+        QVERIFY(m_bd.isOpen());
+    }
+
+    // The formats of the old notation with Portuguese separators.
+    void formatos_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("padrao");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("milhares") << QVariant(1234567.891) << "#,##0.00" << "1.234.567,89";
+        QTest::newRow("negativo") << QVariant(-1234.5) << "#,##0.00" << "-1.234,50";
+        QTest::newRow("meio para cima") << QVariant(2.675) << "#,##0.00" << "2,68";
+        QTest::newRow("zero") << QVariant(0.0) << "#,##0.00" << "0,00";
+        QTest::newRow("espacos") << QVariant(1234567.5) << "### ### ##0.00" << "1 234 567,50";
+        QTest::newRow("espacos pequeno") << QVariant(12.5) << "### ### ##0.00" << "12,50";
+        QTest::newRow("tres casas") << QVariant(1234.5) << "# ##0.000" << "1 234,500";
+        QTest::newRow("sem casas") << QVariant(1234.4) << "#,###" << "1.234";
+        QTest::newRow("sem casas zero") << QVariant(0) << "#,###" << "";
+        QTest::newRow("data") << QVariant(QDate(2026, 3, 5)) << "dd-mm-yyyy" << "05-03-2026";
+        QTest::newRow("data mes") << QVariant(QDate(2026, 12, 25)) << "dd-mmm-yyyy" << "25-dez-2026";
+        QTest::newRow("data texto iso") << QVariant(QStringLiteral("2026-02-01")) << "dd-mm-yyyy" << "01-02-2026";
+        QTest::newRow("texto curto") << QVariant(QStringLiteral("FT")) << "!@@@" << "FT ";
+        QTest::newRow("texto longo") << QVariant(QStringLiteral("FACT")) << "!@@@" << "FACT";
+        QTest::newRow("sem formato") << QVariant(23.0) << "" << "23";
+        QTest::newRow("sem formato decimal") << QVariant(0.5) << "" << "0,5";
+        QTest::newRow("nulo") << QVariant() << "#,##0.00" << "";
+    }
+    void formatos()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(QString, padrao);
+        QFETCH(QString, esperado);
+        QCOMPARE(formata(valor, padrao), esperado);
+    }
+
+    // Three groups, sums per group, per page and in total, the company in every page header and
+    // "Página N de 3": each value on its page, read back from the PDF.
+    void listagemAgrupadaEmPdf()
+    {
+        auto doc = listagemPadrao();
+        QVERIFY(doc);
+        QCOMPARE(doc->paginas(), 3);
+        const QString pdf = m_dir.filePath(QStringLiteral("listagem.pdf"));
+        QString erro;
+        QVERIFY2(Exportacao::pdf(*doc, pdf, &erro), qPrintable(erro));
+        QCOMPARE(listagem::paginasPdf(pdf), 3);
+
+        const QString p1 = listagem::textoPaginaPdf(pdf, 1);
+        const QString p2 = listagem::textoPaginaPdf(pdf, 2);
+        const QString p3 = listagem::textoPaginaPdf(pdf, 3);
+        for (const QString* p : {&p1, &p2, &p3})
+            QVERIFY2(p->contains(QStringLiteral("De Empresa Teste Lda")), qPrintable(*p));
+        QVERIFY(p1.contains(QStringLiteral("Página 1 de 3")));
+        QVERIFY(p2.contains(QStringLiteral("Página 2 de 3")));
+        QVERIFY(p3.contains(QStringLiteral("Página 3 de 3")));
+
+        // Page 1: all of Alfa with its total, Beta up to its tenth row.
+        QVERIFY(p1.contains(QStringLiteral("A001")) && p1.contains(QStringLiteral("A040")));
+        QVERIFY(p1.contains(QRegularExpression(QStringLiteral("Total\\s+Alfa\\s+820,00"))));
+        QVERIFY(p1.contains(QStringLiteral("B010")));
+        QVERIFY(!p1.contains(QStringLiteral("B011")));
+        QVERIFY(!p1.contains(QStringLiteral("X999")));   // another year: filtered by the bound :ano
+        // Page sum of page 1: 820 + 10 * (1..10) = 1370.
+        QVERIFY2(p1.contains(QStringLiteral("1.370,00")), qPrintable(p1));
+
+        QVERIFY(p2.contains(QStringLiteral("B011")) && p2.contains(QStringLiteral("G022")));
+        QVERIFY(p2.contains(QRegularExpression(QStringLiteral("Total\\s+Beta\\s+8.200,00"))));
+        QVERIFY(!p2.contains(QStringLiteral("G023")));
+        QVERIFY(!p2.contains(QStringLiteral("Alfa")));
+
+        QVERIFY(p3.contains(QStringLiteral("G023")) && p3.contains(QStringLiteral("G040")));
+        QVERIFY(p3.contains(QRegularExpression(QStringLiteral("Total\\s+Gama\\s+82.000,00"))));
+        QVERIFY(p3.contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
+        QVERIFY(p3.contains(QStringLiteral("02-04-2026")));   // G032's date, formatted
+    }
+
+    // The next row is fetched before the footer of the group it ends: in the footer's format
+    // moment the current row is already the next group's, the footer shows the ended group and
+    // its sum.
+    void rodapeDepoisDaLinhaSeguinte()
+    {
+        struct Visto {
+            QString actual, anterior;
+            double soma;
+        };
+        std::vector<Visto> vistos;
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        int linhasBuscadas = 0;
+        fonte.aoBuscar = [&](Execucao&, Linha&) { ++linhasBuscadas; };
+        fonte.aoFormatar = [&](Execucao& ex, Seccao& s) {
+            if (s.nome == QLatin1String("GroupFooter1"))
+                vistos.push_back({ex.linha().valor(QStringLiteral("CLIENTE")).toString(),
+                                  ex.linhaAnterior().valor(QStringLiteral("CLIENTE")).toString(),
+                                  ex.resumo(QStringLiteral("SomaGrupo")).toDouble()});
+            if (s.nome == QLatin1String("GroupFooter1"))
+                QCOMPARE(linhasBuscadas, vistos.size() < 3 ? int(vistos.size()) * 40 + 1 : 120);
+        };
+        QVERIFY(corre(listagem::relatorio(), fonte));
+        QCOMPARE(vistos.size(), size_t(3));
+        QCOMPARE(vistos[0].actual, QStringLiteral("Beta"));
+        QCOMPARE(vistos[0].anterior, QStringLiteral("Alfa"));
+        QCOMPARE(vistos[0].soma, 820.0);
+        QCOMPARE(vistos[1].actual, QStringLiteral("Gama"));
+        QCOMPARE(vistos[1].soma, 8200.0);
+        QCOMPARE(vistos[2].anterior, QStringLiteral("Gama"));
+        QCOMPARE(vistos[2].soma, 82000.0);
+    }
+
+    // What report definitions do at run time: hide the detail ("Só totais": the sums still
+    // count every row), change the break field, move and rebind controls, hide a control.
+    void alteracoesEmExecucao()
+    {
+        Relatorio r = listagem::relatorio();
+        // A calculated field: the document's first letter doubles as a second grouping key.
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        fonte.aoBuscar = [](Execucao&, Linha& l) {
+            l.define(QStringLiteral("METADE"),
+                     l.valor(QStringLiteral("DOC")).toString().mid(1).toInt() <= 20 ? QStringLiteral("1a") : QStringLiteral("2a"));
+        };
+        struct Def : Definicao {
+            FonteSql& f;
+            explicit Def(FonteSql& fs) : f(fs) {}
+            void inicia(Execucao& ex) override
+            {
+                f.inicia(ex);
+                Relatorio& rel = ex.relatorio();
+                rel.detalhe.visivel = false;
+                rel.grupos[0].campoQuebra = QStringLiteral("METADE");   // groups by a calculated field
+                Controlo* c = rel.controlo(QStringLiteral("FClienteT"));
+                c->campo = QStringLiteral("METADE");                    // rebound
+                c->rect.moveLeft(2000);
+                rel.controlo(QStringLiteral("LTotal"))->texto = QStringLiteral("Metade");
+                rel.cabecalhoPagina.controlo(QStringLiteral("LValor"))->visivel = false;
+            }
+            Busca buscaLinha(Execucao& ex, Linha& l) override { return f.buscaLinha(ex, l); }
+        } def(fonte);
+        fonte.aoFormatar = {};
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(def);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        QCOMPARE(doc->paginas(), 1);
+        const QStringList linhas = Exportacao::linhasTexto(*doc, 0);
+        const QString t = linhas.join(QLatin1Char('\n'));
+        QVERIFY(!t.contains(QStringLiteral("A001")));
+        QVERIFY(!t.contains(QStringLiteral("Valor")));
+        // The rows are ordered by client, so "1a"/"2a" alternate six times.
+        QCOMPARE(t.count(QStringLiteral("Metade")), 6);
+        // Alfa 1..20 = 210, then Alfa 21..40 = 610.
+        QVERIFY2(t.contains(QRegularExpression(QStringLiteral("Metade\\s+1a\\s+210,00"))), qPrintable(t));
+        QVERIFY(t.contains(QRegularExpression(QStringLiteral("Metade\\s+2a\\s+610,00"))));
+        QVERIFY(t.contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
+    }
+
+    // Nested groups: an outer break ends the inner group too, even when the inner key stays.
+    void gruposEncaixados()
+    {
+        std::vector<QVariantMap> linhas;
+        const struct {
+            const char* a;
+            int b;
+            double v;
+        } dados[] = {{"X", 1, 10}, {"X", 1, 20}, {"X", 2, 5}, {"Y", 2, 7}};
+        for (const auto& d : dados)
+            linhas.push_back({{QStringLiteral("A"), QString::fromLatin1(d.a)}, {QStringLiteral("B"), d.b}, {QStringLiteral("V"), d.v}});
+        Relatorio r;
+        r.detalhe.altura = 0;
+        for (const char* nome : {"A", "B"}) {
+            Grupo& g = r.adicionaGrupo(QStringLiteral("Group") + QLatin1String(nome), QString::fromLatin1(nome));
+            g.rodape.altura = 300;
+            g.rodape.adiciona(listagem::campo(QStringLiteral("Chave") + QLatin1String(nome), 0, 0, 1500, 300,
+                                              QString::fromLatin1(nome)));
+            Controlo soma = listagem::campo(QStringLiteral("Soma") + QLatin1String(nome), 3000, 0, 1500, 300,
+                                            QStringLiteral("V"), QStringLiteral("0.00"));
+            soma.resumo = Resumo::Soma;
+            soma.ambito = AmbitoResumo::Grupo;
+            g.rodape.adiciona(soma);
+        }
+        FonteLinhas fonte(linhas);
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        QStringList vistas;
+        for (const QString& l : Exportacao::linhasTexto(*doc, 0))
+            vistas << l.simplified();
+        QCOMPARE(vistas, (QStringList{"1 30,00", "2 5,00", "X 35,00", "2 7,00", "Y 7,00"}));
+    }
+
+    // Sections that start a new page, and a definition that skips rows.
+    void novaPaginaESaltos()
+    {
+        std::vector<QVariantMap> linhas;
+        for (int i = 1; i <= 6; ++i)
+            linhas.push_back({{QStringLiteral("G"), i <= 3 ? 1 : 2}, {QStringLiteral("N"), i}});
+        Relatorio r;
+        Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), QStringLiteral("G"));
+        g.cabecalho.altura = 300;
+        g.cabecalho.novaPagina = NovaPagina::Antes;
+        g.cabecalho.adiciona(listagem::campo(QStringLiteral("FG"), 0, 0, 2000, 300, QStringLiteral("G")));
+        r.detalhe.altura = 300;
+        r.detalhe.adiciona(listagem::campo(QStringLiteral("FN"), 0, 0, 2000, 300, QStringLiteral("N")));
+        Controlo conta = listagem::campo(QStringLiteral("Conta"), 3000, 0, 2000, 300, QStringLiteral("N"));
+        conta.resumo = Resumo::Contagem;
+        r.rodapeRelatorio.altura = 300;
+        r.rodapeRelatorio.adiciona(conta);
+
+        struct Def : FonteLinhas {
+            using FonteLinhas::FonteLinhas;
+            Busca buscaLinha(Execucao& ex, Linha& l) override
+            {
+                const Busca b = FonteLinhas::buscaLinha(ex, l);
+                if (b == Busca::Linha && l.valor(QStringLiteral("N")).toInt() == 2)
+                    return Busca::Saltar;
+                return b;
+            }
+        } def(linhas);
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(def);
+        QVERIFY(doc);
+        QCOMPARE(doc->paginas(), 2);
+        auto aparadas = [&](int p) {
+            QStringList r;
+            for (const QString& l : Exportacao::linhasTexto(*doc, p))
+                r << l.trimmed();
+            return r;
+        };
+        QCOMPARE(aparadas(0), (QStringList{"1", "1", "3"}));
+        // The second group starts a page; the count covers the five rows not skipped.
+        QCOMPARE(aparadas(1), (QStringList{"2", "4", "5", "6", "5"}));
+    }
+
+    // A layout with its own SELECT: parameters are bound values, never statement text; a
+    // statement that writes, a DTD and any unknown element (such as a script) are refused.
+    void layoutComSelect()
+    {
+        const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<relatorio nome="Clientes">
+  <dados>
+    <sql>SELECT REPLACE(DOC, '-', '') AS DOC, VALOR FROM vendas -- a note: not a :parameter
+      WHERE CLIENTE = :cliente AND DOC &lt;&gt; 'x:y' ORDER BY DOC</sql>
+    <parametro nome="cliente" tipo="texto"/>
+  </dados>
+  <seccao tipo="Detalhe" altura="250">
+    <campo nome="FDoc" campo="DOC" x="0" y="0" largura="1500" altura="250"/>
+    <campo nome="FValor" campo="VALOR" formato="#,##0.00" x="2000" y="0" largura="1500" altura="250" alinhamento="direita"/>
+  </seccao>
+  <seccao tipo="RodapeRelatorio" altura="250">
+    <campo nome="FTot" campo="VALOR" resumo="soma" formato="#,##0.00" x="2000" y="0" largura="1500" altura="250" alinhamento="direita"/>
+  </seccao>
+</relatorio>)";
+        QString erro;
+        auto r = LayoutXml::leTexto(xml, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        QCOMPARE(r->parametros.size(), size_t(1));
+        {
+            FonteSql fonte(m_bd, {}, {{QStringLiteral("cliente"), QStringLiteral("Beta")}});
+            auto doc = corre(*r, fonte, &erro);
+            QVERIFY2(doc, qPrintable(erro));
+            const QString t = Exportacao::linhasTexto(*doc, 0).join(QLatin1Char('\n'));
+            QVERIFY(t.contains(QStringLiteral("B040")));
+            QVERIFY(t.contains(QStringLiteral("8.200,00")));
+        }
+        {
+            // A typed filter that would change the statement is only a value: nothing matches.
+            FonteSql fonte(m_bd, {}, {{QStringLiteral("cliente"), QStringLiteral("x' OR '1'='1")}});
+            auto doc = corre(*r, fonte, &erro);
+            QVERIFY(doc);
+            QCOMPARE(doc->paginas(), 1);
+            QVERIFY(!Exportacao::linhasTexto(*doc, 0).join(QString()).contains(QStringLiteral("A001")));
+        }
+        {
+            // A statement handed in by a caller is checked as well.
+            FonteSql fonte(m_bd, QStringLiteral("DELETE FROM vendas"));
+            QVERIFY(!corre(*r, fonte, &erro));
+            QVERIFY(erro.contains(QStringLiteral("recusada")));
+            QSqlQuery q(m_bd);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM vendas")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 121);
+        }
+    }
+
+    void layoutRecusado_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("escrita") << QByteArray("<relatorio><dados><sql>UPDATE vendas SET VALOR = 0</sql></dados></relatorio>")
+                                 << "instrução recusada";
+        QTest::newRow("duas instrucoes")
+            << QByteArray("<relatorio><dados><sql>SELECT 1; DROP TABLE vendas</sql></dados></relatorio>")
+            << "instrução recusada";
+        QTest::newRow("select into")
+            << QByteArray("<relatorio><dados><sql>SELECT * INTO copia FROM vendas</sql></dados></relatorio>")
+            << "instrução recusada";
+        QTest::newRow("replace into")
+            << QByteArray("<relatorio><dados><sql>REPLACE INTO vendas VALUES (1)</sql></dados></relatorio>")
+            << "instrução recusada";
+        QTest::newRow("for update")
+            << QByteArray("<relatorio><dados><sql>SELECT * FROM vendas FOR UPDATE</sql></dados></relatorio>")
+            << "instrução recusada";
+        QTest::newRow("script") << QByteArray("<relatorio><script>Sub Detail_Format()</script></relatorio>")
+                                << "elemento desconhecido: script";
+        QTest::newRow("ligacao") << QByteArray("<relatorio><dados><ligacao>Provider=x</ligacao></dados></relatorio>")
+                                 << "elemento desconhecido: ligacao";
+        QTest::newRow("dtd") << QByteArray("<!DOCTYPE r [<!ENTITY x \"y\">]><relatorio/>") << "declarações";
+        QTest::newRow("vbcode") << QByteArray("<relatorio><seccao tipo=\"Detalhe\"><campo script=\"Shell\"/></seccao></relatorio>")
+                                << "VBCode";
+    }
+    void layoutRecusado()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, motivo);
+        QString erro;
+        QVERIFY(!LayoutXml::leTexto(xml, &erro));
+        QVERIFY2(erro.contains(motivo), qPrintable(erro));
+    }
+
+    void caminhoLayout_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("simples") << "factura" << "/l/factura.rpx";
+        QTest::newRow("com extensao") << "Factura.RPX" << "/l/Factura.RPX";
+        QTest::newRow("pasta") << "../../etc/passwd" << "/l/passwd.rpx";
+        QTest::newRow("pasta windows") << "C:\\x\\guia.rpx" << "/l/guia.rpx";
+        QTest::newRow("vazio") << "  " << "";
+        QTest::newRow("ponto ponto") << ".." << "";
+    }
+    void caminhoLayout()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, esperado);
+        QCOMPARE(LayoutXml::caminhoLayout(QStringLiteral("/l"), nome), esperado);
+    }
+
+    // A shipped document layout with script-object fields ("VBCode"), fed with the document's
+    // joined rows, to PDF: company, copy name, amount in words and the lines on their page.
+    void documentoComScript()
+    {
+        const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
+        QString erro;
+        auto r = LayoutXml::le(LayoutXml::caminhoLayout(pasta, QStringLiteral("factura")), &erro);
+        QVERIFY2(r, qPrintable(erro));
+
+        std::vector<QVariantMap> linhas;
+        for (int i = 1; i <= 3; ++i)
+            linhas.push_back({{QStringLiteral("NRDOC_S"), QStringLiteral("2026/15")},
+                              {QStringLiteral("DOC_NOME"), QStringLiteral("Factura")},
+                              {QStringLiteral("DATA_DOC_S"), QDate(2026, 3, 9)},
+                              {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Cliente Exemplo, S.A.")},
+                              {QStringLiteral("NRCLI_S"), 42},
+                              {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(i)},
+                              {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Artigo número %1").arg(i)},
+                              {QStringLiteral("QUANTIDADE_LS"), 2.0 * i},
+                              {QStringLiteral("PRECO_LS"), 12.5},
+                              {QStringLiteral("DESC1_LS"), i == 3 ? 10.0 : 0.0},
+                              {QStringLiteral("DESC2_LS"), 0.0},
+                              {QStringLiteral("IVA_LS"), 23.0},
+                              {QStringLiteral("LIQU_TD"), 184.5},
+                              {QStringLiteral("TOTIVA_TD"), 34.5},
+                              {QStringLiteral("ILIQ_TD"), 150.0},
+                              {QStringLiteral("MOEDAS_TER"), QStringLiteral("EUR")}});
+        testsupport::ScriptFalso script;
+        script.campo.insert(QStringLiteral("EMPRESANOME"), QStringLiteral("Empresa Teste Lda"));
+        script.campo.insert(QStringLiteral("EMPRESACONTRIBUINTE"), QStringLiteral("500100200"));
+        script.campo.insert(QStringLiteral("VIAS"), QStringLiteral("Original"));
+        script.campo.insert(QStringLiteral("EXTENSO"), QStringLiteral("cento e oitenta e quatro euros e cinquenta cêntimos"));
+        MotorRelatorio motor(*r);
+        motor.defineScript(&script);
+        FonteLinhas fonte(linhas);
+        auto doc = motor.executa(fonte);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        QCOMPARE(doc->paginas(), 1);
+        const QString pdf = m_dir.filePath(QStringLiteral("factura.pdf"));
+        QVERIFY(Exportacao::pdf(*doc, pdf, &erro));
+        const QString t = listagem::textoPaginaPdf(pdf, 1);
+        QVERIFY2(t.contains(QStringLiteral("Empresa Teste Lda")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("500100200")));
+        QVERIFY(t.contains(QStringLiteral("Original")));
+        QVERIFY(t.contains(QStringLiteral("cento e oitenta e quatro euros")));
+        QVERIFY(t.contains(QStringLiteral("Cliente Exemplo, S.A.")));
+        QVERIFY(t.contains(QStringLiteral("2026/15")));
+        QVERIFY(t.contains(QStringLiteral("Artigo número 3")));
+        QVERIFY(t.contains(QStringLiteral("184,50")));
+        QVERIFY(t.contains(QStringLiteral("09-03-2026")));
+        // The line total is the layout's expression: 6 x 12,50 less 10%.
+        QVERIFY(t.contains(QStringLiteral("67,50")));
+        QVERIFY(script.chamadas.contains(QStringLiteral("Campo:EMPRESANOME")));
+    }
+
+    // A picture by bare name from the pictures folder, and rich text that grows its section.
+    void imagemETextoRico()
+    {
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(m_dir.filePath(QStringLiteral("logo.png"))));
+        const QByteArray xml = R"(<relatorio>
+  <seccao tipo="Detalhe" altura="300">
+    <imagem nome="Logo" ficheiro="../../elsewhere/logo.png" x="0" y="0" largura="1440" altura="720"/>
+    <textoRico nome="Nota" x="2000" y="0" largura="1500" altura="250" crescer="1"
+      texto="&lt;b&gt;Negrito&lt;/b&gt; e texto normal que ocupa várias linhas nesta largura &lt;img src='/etc/x.png'&gt;"/>
+  </seccao>
+  <seccao tipo="RodapeRelatorio" altura="300">
+    <rotulo nome="Fim" texto="Fim do relatório" x="0" y="0" largura="3000" altura="300"/>
+  </seccao>
+</relatorio>)";
+        QString erro;
+        auto r = LayoutXml::leTexto(xml, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        MotorRelatorio motor(*r);
+        motor.definePastaImagens(m_dir.path());
+        FonteLinhas fonte({{{QStringLiteral("X"), 1}}});
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        const Pagina p = doc->pagina(0);
+        const Comando* fim = nullptr;
+        bool temImagem = false;
+        for (const Comando& c : p.comandos) {
+            temImagem = temImagem || c.tipo == Comando::Imagem;
+            if (doc->textoFinal(c) == QStringLiteral("Fim do relatório"))
+                fim = &c;
+        }
+        QVERIFY(temImagem);
+        QVERIFY(fim);
+        // The detail grew past the picture's 720 twips to fit the wrapped rich text.
+        QVERIFY2(fim->rect.top() > 720 + 720, qPrintable(QString::number(fim->rect.top())));
+        QImage pagina(qCeil(doc->largura() / 10), qCeil(doc->altura() / 10), QImage::Format_RGB32);
+        pagina.fill(Qt::white);
+        {
+            QPainter pintor(&pagina);
+            doc->desenhaNaResolucao(pintor, 0, 144);
+        }
+        QCOMPARE(pagina.pixelColor(72 + 50, 72 + 30), QColor(Qt::red));
+        const QString pdf = m_dir.filePath(QStringLiteral("rico.pdf"));
+        QVERIFY(Exportacao::pdf(*doc, pdf));
+        QVERIFY(listagem::textoPaginaPdf(pdf, 1).simplified().contains(QStringLiteral("Negrito e texto normal")));
+    }
+
+    // Each control is evaluated once per row: script calls with effects (the cheque fields
+    // move on at each "EXTENSOCHEQUE") happen once, and a running sum in the detail includes
+    // its own row, also on the row that moves to a new page.
+    void scriptUmaVezPorLinha()
+    {
+        Relatorio r;
+        r.alturaPapel = 720 + 720 + 300 * 3;   // three rows per page
+        r.detalhe.altura = 300;
+        Controlo cheque = listagem::campo(QStringLiteral("FExtenso"), 0, 0, 3000, 300, QString());
+        cheque.script = ChamadaScript::CampoC;
+        cheque.chave = QStringLiteral("EXTENSOCHEQUE");
+        r.detalhe.adiciona(cheque);
+        Controlo acumulado = listagem::campo(QStringLiteral("FAcum"), 4000, 0, 1500, 300, QStringLiteral("N"));
+        acumulado.resumo = Resumo::Soma;
+        r.detalhe.adiciona(acumulado);
+        std::vector<QVariantMap> linhas;
+        for (int i = 1; i <= 4; ++i)
+            linhas.push_back({{QStringLiteral("N"), i}});
+        testsupport::ScriptFalso script;
+        script.campoC.insert(QStringLiteral("EXTENSOCHEQUE"), QStringLiteral("extenso"));
+        MotorRelatorio motor(r);
+        motor.defineScript(&script);
+        FonteLinhas fonte(linhas);
+        auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        QCOMPARE(doc->paginas(), 2);
+        QCOMPARE(script.chamadas.count(QStringLiteral("CampoC:EXTENSOCHEQUE")), 4);
+        QCOMPARE(Exportacao::linhasTexto(*doc, 1).join(QString()).simplified(), QStringLiteral("extenso 10"));
+        QCOMPARE(Exportacao::linhasTexto(*doc, 0).last().simplified(), QStringLiteral("extenso 6"));
+    }
+
+    // Every shipped layout loads.
+    void layoutsDistribuidos()
+    {
+        const QDir pasta(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts"));
+        const QStringList ficheiros = pasta.entryList({QStringLiteral("*.rpx")});
+        QVERIFY(ficheiros.size() >= 8);
+        for (const QString& f : ficheiros) {
+            QString erro;
+            QVERIFY2(LayoutXml::le(pasta.filePath(f), &erro), qPrintable(f + QStringLiteral(": ") + erro));
+        }
+    }
+};
+
+QTEST_MAIN(TstMotorRelatorio)
+#include "tst_motorrelatorio.moc"
