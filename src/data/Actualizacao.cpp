@@ -1,5 +1,6 @@
 #include "data/Actualizacao.h"
 
+#include "data/ModBD.h"
 #include "shell/ModMain.h"
 
 #include <QFileInfo>
@@ -347,22 +348,6 @@ double leVersaoEmpresa(QSqlDatabase empresa, bool* ok)
     return m.hasMatch() ? m.captured(1).toDouble() : 0;
 }
 
-QString textoLigacaoSQLServer(const QString& servidor, int porta, const QString& base, const QString& utilizador,
-                              const QString& password)
-{
-    const auto chaveta = [](const QString& v) {
-        QString s = v;
-        s.replace(QLatin1Char('}'), QStringLiteral("}}"));
-        return QLatin1Char('{') + s + QLatin1Char('}');
-    };
-    QString r = QStringLiteral("DRIVER={FreeTDS};SERVER=") + chaveta(servidor);
-    if (porta > 0)
-        r += QStringLiteral(";PORT=") + QString::number(porta);
-    r += QStringLiteral(";DATABASE=") + chaveta(base) + QStringLiteral(";UID=") + chaveta(utilizador)
-       + QStringLiteral(";PWD=") + chaveta(password) + QStringLiteral(";ClientCharset=UTF-8;Language=Portuguese");
-    return r;
-}
-
 // ---- Driver -------------------------------------------------------------------------------
 
 ActualizaBD::~ActualizaBD()
@@ -398,51 +383,29 @@ bool ActualizaBD::abreBDAdministrador()
     fechaBDAdministrador();
     m_erro.clear();
     const ModMain::Contexto& c = ModMain::ctx();
-    const QString kind = ModMain::tipoBD();
-    const QString base = QStringLiteral("vrel") + QString::number(c.iCodEmpresa);
     const QString nome = QString::fromLatin1(ModMain::kCnVersao);
-
-    QString driver;
-    if (kind == QLatin1String("ACCESS"))
-        driver = QStringLiteral("QSQLITE");
-    else if (kind == QLatin1String("ODBC"))
-        driver = QStringLiteral("QMYSQL");
-    else if (kind == QLatin1String("SQL"))
-        driver = QStringLiteral("QODBC");
-    else {
-        m_erro = QStringLiteral("O tipo de base de dados \"%1\" não tem ligação de administração.").arg(c.sConnect);
+    const bool ficheiro = ModMain::tipoBD() == QLatin1String("ACCESS");
+    // Opening a missing file would create an empty database in its place.
+    if (ficheiro && !QFileInfo(ficheiroBDEmpresa(c.iCodEmpresa)).isFile()) {
+        m_erro = QStringLiteral("A base de dados \"%1\" não existe.").arg(ficheiroBDEmpresa(c.iCodEmpresa));
         return false;
-    }
-    QString caminho;
-    if (driver == QLatin1String("QSQLITE")) {
-        // Opening a missing file would create an empty database in its place.
-        caminho = c.sDataDir + QLatin1Char('/') + base + QStringLiteral(".db");
-        if (!QFileInfo(caminho).isFile()) {
-            m_erro = QStringLiteral("A base de dados \"%1\" não existe.").arg(caminho);
-            return false;
-        }
     }
     bool aberta = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, nome);
+        QSqlDatabase db = preparaLigacao(nome, nomeBDEmpresa(c.iCodEmpresa), &m_erro);
+        if (!db.isValid())
+            return false;
         m_ligacaoCriada = true;
-        if (driver == QLatin1String("QSQLITE")) {
-            db.setDatabaseName(caminho);
-        } else if (driver == QLatin1String("QMYSQL")) {
-            db.setHostName(c.sODBCPCS);
-            if (c.iPortaServidor > 0)
-                db.setPort(c.iPortaServidor);
-            db.setDatabaseName(base);
+        // The server kinds log in with the administrator login typed in the window.
+        if (!ficheiro) {
             db.setUserName(m_utilizador);
             db.setPassword(m_password);
-        } else {
-            db.setDatabaseName(textoLigacaoSQLServer(c.sODBCPCS, c.iPortaServidor, base, m_utilizador, m_password));
         }
         aberta = db.open();
         if (!aberta) {
             m_erro = db.lastError().text();
             if (m_erro.trimmed().isEmpty())
-                m_erro = QStringLiteral("Não foi possível abrir a base de dados %1.").arg(base);
+                m_erro = QStringLiteral("Não foi possível abrir a base de dados %1.").arg(nomeBDEmpresa(c.iCodEmpresa));
         } else if (!Dialecto::registaColacao(db)) {
             aberta = false;
             m_erro = QStringLiteral("Não foi possível registar a ordenação portuguesa.");

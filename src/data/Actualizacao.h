@@ -66,14 +66,9 @@ QStringList ddlAnterior(Dialecto::TipoBD tipo, bool guid = false);
 // false when the table cannot be read.
 double leVersaoEmpresa(QSqlDatabase empresa, bool* ok = nullptr);
 
-// The administrator connection to the company database of the working context, for SQL Server
-// (ODBC through FreeTDS): its connection string, every value braced so that no value can add
-// an attribute of its own.
-QString textoLigacaoSQLServer(const QString& servidor, int porta, const QString& base, const QString& utilizador,
-                              const QString& password);
-
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
-// company database of the working context with the login given through its setters, and runs
+// company database of the working context, as the program's own connections are made but with
+// the login given through its setters (the server kinds; the file kind has none), and runs
 // every step above the stored version, in ascending order.
 //
 // Each step runs in one transaction where the kind allows transactional DDL (SQLite, SQL

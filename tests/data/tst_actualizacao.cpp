@@ -337,18 +337,6 @@ private slots:
         QCOMPARE(textos(ModBD::instrucoesPasso(TipoBD::SQLite, passo(2010001))).size(), 7);
     }
 
-    void ligacaoSQLServer()
-    {
-        QCOMPARE(ModBD::textoLigacaoSQLServer(QStringLiteral("srv"), 0, kBase, QStringLiteral("sa"), QStringLiteral("corvim")),
-                 QStringLiteral("DRIVER={FreeTDS};SERVER={srv};DATABASE={vrel7};UID={sa};PWD={corvim};"
-                                "ClientCharset=UTF-8;Language=Portuguese"));
-        // A password cannot add attributes of its own.
-        const QString t = ModBD::textoLigacaoSQLServer(QStringLiteral("srv"), 1433, kBase, QStringLiteral("sa"),
-                                                       QStringLiteral("x};DATABASE={master"));
-        QVERIFY2(t.contains(QLatin1String("PORT=1433;")), qPrintable(t));
-        QVERIFY2(t.contains(QLatin1String("PWD={x}};DATABASE={master};")), qPrintable(t));
-    }
-
     void pre_upgrade_schema_lacks_what_the_steps_add()
     {
         const auto anteriores = ModBD::tabelasAnteriores();
@@ -606,23 +594,44 @@ private slots:
         QVERIFY(prompt.mostrados().isEmpty());
     }
 
-    // A kind without an administrator connection: every press shows the failure, nothing runs.
-    void tipoSemLigacao()
+    // A kind without an administrator connection, or a server name that would change the
+    // connection: every press shows the failure and nothing runs.
+    void ligacaoRecusada_data()
     {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("utilizador");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("MFOCUS") << "MFOCUS" << "" << "sa" << "" << "não suportado";
+        QTest::newRow("SQL, servidor inválido") << "SQL" << "srv;DATABASE=master" << "sa" << "corvim"
+                                                << "Nome de servidor inválido";
+    }
+    void ligacaoRecusada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, servidor);
+        QFETCH(QString, utilizador);
+        QFETCH(QString, password);
+        QFETCH(QString, motivo);
         InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
         QSqlDatabase empresa = abreEmpresa(inst);
         QVERIFY(criaAnterior(empresa, 100));
-        ModMain::ctx().sConnect = QStringLiteral("MFOCUS");
+        ModMain::ctx().sConnect = tipo;
+        ModMain::ctx().sODBCPCS = servidor;
         FrmVersao janela(empresa);
         janela.show();
-        QCOMPARE(janela.findChild<QLineEdit*>(QStringLiteral("txtuser"))->text(), QStringLiteral("sa"));
-        QVERIFY(janela.findChild<QLineEdit*>(QStringLiteral("txtuser"))->isEnabled());
+        auto* txtuser = janela.findChild<QLineEdit*>(QStringLiteral("txtuser"));
+        QCOMPARE(txtuser->text(), utilizador);
+        QVERIFY(txtuser->isEnabled());
+        QCOMPARE(janela.findChild<QLineEdit*>(QStringLiteral("txtpass"))->text(), password);
         auto* cmdOk = janela.findChild<QPushButton*>(QStringLiteral("cmdOk"));
         cmdOk->click();
         cmdOk->click();
         QCOMPARE(prompt.mostrados().size(), 2);
         QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Ligação falhou"));
+        QVERIFY2(prompt.ultimoTexto().contains(motivo), qPrintable(prompt.ultimoTexto()));
         QVERIFY(janela.isVisible());
         QCOMPARE(versaoDe(empresa), 100.0);
     }
