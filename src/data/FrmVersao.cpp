@@ -1,6 +1,7 @@
 #include "data/FrmVersao.h"
 
 #include "data/Esquema.h"
+#include "data/ModBD.h"
 #include "shell/ModMain.h"
 #include "shell/Prompt.h"
 
@@ -95,6 +96,11 @@ FrmVersao::FrmVersao(QSqlDatabase empresa, QWidget* pai)
 
     setFixedSize(kLargura, kAltura);
     carrega();
+}
+
+FrmVersao::FrmVersao(QWidget* pai)
+    : FrmVersao(ModBD::bdEmpresa(), pai)
+{
 }
 
 FrmVersao::~FrmVersao() = default;

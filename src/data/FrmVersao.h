@@ -19,6 +19,8 @@ public:
     // empresa: the open company connection, where the stored version is read (and a missing
     // version row is written with 0).
     explicit FrmVersao(QSqlDatabase empresa, QWidget* pai = nullptr);
+    // On the shared company connection.
+    explicit FrmVersao(QWidget* pai = nullptr);
     ~FrmVersao() override;
 
     // The stored version read when the window opened; the steps do not change it.

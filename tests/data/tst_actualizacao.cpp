@@ -179,6 +179,10 @@ bool criaAnterior(QSqlDatabase db, int versao)
 {
     if (!db.isOpen() || !Dialecto::registaColacao(db))
         return false;
+    // One transaction where DDL can take part in it: a file database is built at once.
+    std::optional<Dialecto::Transacao> tr;
+    if (Dialecto::tipoDe(db) == TipoBD::SQLite)
+        tr.emplace(db);
     for (const QString& s : ModBD::ddlAnterior(Dialecto::tipoDe(db)))
         if (!executa(db, s))
             return false;
@@ -195,7 +199,9 @@ bool criaAnterior(QSqlDatabase db, int versao)
         || !executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_PRC1) VALUES (?, ?, ?, ?)"),
                     {QStringLiteral("A1"), QStringLiteral("Artigo"), 30000, 12.5}))
         return false;
-    return versao < 0 || executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {versao});
+    if (versao >= 0 && !executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {versao}))
+        return false;
+    return !tr || tr->confirma();
 }
 
 QSqlDatabase abreEmpresa(InstalacaoTeste& inst)
