@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(textos(ModBD::instrucoesPasso(TipoBD::SQLite, passo(2010001))).size(), 7);
     }
 
-    void pre_upgrade_schema_lacks_what_the_steps_add()
+    void esquemaAnterior()
     {
         const auto anteriores = ModBD::tabelasAnteriores();
         const auto nome = [&](const char* t) -> const Esquema::Tabela* {
@@ -598,6 +598,26 @@ private slots:
         // Current: no window.
         QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
         QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    // A step that fails: the user reads the database's message, the window closes, and the
+    // version stays at the last completed step for the next opening.
+    void janelaPassoFalha()
+    {
+        InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrellinstk")));
+        FrmVersao janela(empresa);
+        janela.show();
+        janela.findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Actualização de versão"));
+        QVERIFY2(prompt.ultimoTexto().contains(QLatin1String("vrellinstk")), qPrintable(prompt.ultimoTexto()));
+        QCOMPARE(janela.result(), int(QDialog::Rejected));
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(versaoDe(empresa), 7.0);
     }
 
     // A kind without an administrator connection, or a server name that would change the
