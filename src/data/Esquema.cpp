@@ -164,8 +164,8 @@ QList<Tabela> constroiEmpresa()
     r << tab("vreltrf", {pq("TIPODOC_ORG1"), tx("NRDOC_ORG1", 255), in("TIPODOC_DES2"), tx("NRDOC_DES2", 50)},
              {"TIPODOC_ORG1", "NRDOC_ORG1"}, indices({{"TIPODOC_DES2", "NRDOC_DES2"}}));
     r << tab("prod", {in("tipodoc"), tx("nrdoc", 50), in("tipodocp"), tx("nrdocp", 50)}, {"tipodoc", "nrdoc"}, {},
-             nullptr, Origem::Actualizacao);
-    r << tab("vreloper", {lg("Chave"), dt("Data"), dh("Hora"), tx("Descr"), in("CUser")}, {"Chave"}, {}, nullptr,
+             "PK_Prod", Origem::Actualizacao);
+    r << tab("vreloper", {lg("Chave"), dt("Data"), dh("Hora"), tx("Descr"), in("CUser")}, {"Chave"}, {}, "PK_Chave",
              Origem::Actualizacao);
 
     // Current accounts.
@@ -227,7 +227,7 @@ QList<Tabela> constroiEmpresa()
               daAct(du("art_prcu"))},
              {"ART_COD"}, indices({{"ART_FAM"}, {"ART_UNI"}, {"ART_FORN"}, {"ART_NOME"}, {"TipoA"}}));
     r << tab("vrelartc", {tx("codart", 20), tx("codartc", 20), du("quant"), du("preco")}, {"codart", "codartc"}, {},
-             nullptr, Origem::Actualizacao);
+             "PK_vrelartc", Origem::Actualizacao);
     r << tab("vrelcodbar", {tx("BAR_CODART", 20), tx("BAR_COD", 50)}, {"BAR_CODART"},
              {Indice{QStringLiteral("ix_codbar"), cols({"BAR_COD"})}});
 
@@ -253,7 +253,7 @@ QList<Tabela> constroiEmpresa()
              {"TIPOS_ABRV"}, indices({{"TIPOS_TIPO"}, {"TIPOS_ABRV"}}));
     r << tab("vrelfam", {in("COD_FAMILIA"), nm("ART_FAMILIA"), in("grupo"), tx("pic")}, {"COD_FAMILIA"},
              indices({{"ART_FAMILIA"}}));
-    r << tab("vrelgrupos", {in("codgf"), nm("nomegf"), tx("pic")}, {"codgf"}, {}, nullptr, Origem::Actualizacao);
+    r << tab("vrelgrupos", {in("codgf"), nm("nomegf"), tx("pic")}, {"codgf"}, {}, "PK_codgf", Origem::Actualizacao);
     r << tab("vrelfpc", {in("FPC_COD"), tx("FPC_CONTA", 50), tx("FPC_DEVOL", 50), tx("FPC_DESCO", 50), tx("FPC_CCusto")},
              {"FPC_COD"});
     r << tab("vreliva",
