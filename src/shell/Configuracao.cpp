@@ -108,6 +108,14 @@ void LeIni()
             c.sPassAccess = valor;
         else if (chave == QLatin1String("DBPORT"))
             c.iPortaServidor = valor.trimmed().toInt();
+        else if (chave == QLatin1String("ADMINSQLUSER"))
+            c.sUtilAdminSQL = valor.trimmed();
+        else if (chave == QLatin1String("ADMINSQLPASSWORD"))
+            c.sPassAdminSQL = valor;
+        else if (chave == QLatin1String("ADMINMYSQLUSER"))
+            c.sUtilAdminMySQL = valor.trimmed();
+        else if (chave == QLatin1String("ADMINMYSQLPASSWORD"))
+            c.sPassAdminMySQL = valor;
     }
     if (!c.sConnectG.isEmpty())
         c.sConnect = c.sConnectG;

@@ -48,6 +48,11 @@ struct Contexto {
     QString sPassMySQL = QStringLiteral("vask");
     QString sPassAccess = QStringLiteral("tulipra");
     int iPortaServidor = 0;   // 0: the driver's default port
+    // Administrator login that the schema upgrade window proposes (SQL Server, MySQL).
+    QString sUtilAdminSQL = QStringLiteral("sa");
+    QString sPassAdminSQL = QStringLiteral("corvim");
+    QString sUtilAdminMySQL = QStringLiteral("root");
+    QString sPassAdminMySQL = QStringLiteral("corvim");
 
     // User (login).
     qint16 iCodUtil = 0;

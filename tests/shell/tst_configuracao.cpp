@@ -129,6 +129,14 @@ private slots:
         r("palavra-passe MySQL", {"MySQLPassword=outra"}, "sPassMySQL", "outra");
         r("utilizador SQL por omissão", {"[x]"}, "sUtilSQL", "ADMIN");
         r("porta", {"DBPort=3307"}, "iPortaServidor", 3307);
+        r("administrador SQL por omissão", {"[x]"}, "sUtilAdminSQL", "sa");
+        r("password de administração SQL por omissão", {"[x]"}, "sPassAdminSQL", "corvim");
+        r("administrador MySQL por omissão", {"[x]"}, "sUtilAdminMySQL", "root");
+        r("password de administração MySQL por omissão", {"[x]"}, "sPassAdminMySQL", "corvim");
+        r("administrador SQL", {"AdminSQLUser= gestor "}, "sUtilAdminSQL", "gestor");
+        r("password de administração SQL", {"AdminSQLPassword=a b=c"}, "sPassAdminSQL", "a b=c");
+        r("administrador MySQL", {"ADMINMYSQLUSER=dba"}, "sUtilAdminMySQL", "dba");
+        r("password de administração MySQL", {"adminmysqlpassword=x"}, "sPassAdminMySQL", "x");
     }
     void regrasLeitura()
     {
@@ -142,7 +150,9 @@ private slots:
             {"bFundo", c.bFundo}, {"sProvider", c.sProvider}, {"sCentralDir", c.sCentralDir},
             {"bUseGUID", c.bUseGUID}, {"sChaveImpressora", c.sChaveImpressora}, {"sErpsDir", c.sErpsDir},
             {"sODBCDir", c.sODBCDir}, {"sPassMySQL", c.sPassMySQL}, {"sUtilSQL", c.sUtilSQL},
-            {"iPortaServidor", c.iPortaServidor}};
+            {"iPortaServidor", c.iPortaServidor}, {"sUtilAdminSQL", c.sUtilAdminSQL},
+            {"sPassAdminSQL", c.sPassAdminSQL}, {"sUtilAdminMySQL", c.sUtilAdminMySQL},
+            {"sPassAdminMySQL", c.sPassAdminMySQL}};
         QVERIFY2(valores.contains(campo), qPrintable(campo));
         QCOMPARE(valores.value(campo).toString(), esperado.toString());
     }

@@ -1,0 +1,500 @@
+#include "data/Actualizacao.h"
+
+#include "data/ModBD.h"
+#include "shell/ModMain.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+namespace ModBD {
+
+using Dialecto::TipoBD;
+using Dialecto::TipoCampo;
+using Esquema::Campo;
+using Esquema::Indice;
+using Esquema::Tabela;
+
+namespace {
+
+Mudanca cria(const char* t) { return {Mudanca::Tipo::CriaTabela, QString::fromLatin1(t), {}}; }
+Mudanca adiciona(const char* t, const char* c)
+{
+    return {Mudanca::Tipo::AdicionaColuna, QString::fromLatin1(t), QString::fromLatin1(c)};
+}
+Mudanca altera(const char* t, const char* c)
+{
+    return {Mudanca::Tipo::AlteraColuna, QString::fromLatin1(t), QString::fromLatin1(c)};
+}
+
+// Several columns of one table, each added by its own statement: a statement that adds several
+// columns fails whole when one of them exists, and would leave the others out.
+QList<Mudanca> adicionaVarias(const char* t, std::initializer_list<const char*> colunas)
+{
+    QList<Mudanca> r;
+    for (const char* c : colunas)
+        r << adiciona(t, c);
+    return r;
+}
+
+QList<Passo> constroiPassos()
+{
+    QList<Passo> r;
+    r << Passo{4, {adiciona("vrelter", "ObsCCO"), adiciona("vrelmov", "ObsCCO")}};
+    r << Passo{5, {cria("vrelperm")}};
+    r << Passo{6, {adiciona("vrelart", "ART_PRCF")}};
+    r << Passo{7, {adiciona("vrelart", "ART_DESA")}};
+    r << Passo{8, {adiciona("vrelfpc", "FPC_CCusto"), adiciona("vrellinstk", "nserie")}};
+    r << Passo{9, {cria("vreloper")}};
+    r << Passo{10, {adiciona("vrelcabstk", "PerRet"), adiciona("vrelcabstk", "ValRet")}};
+    r << Passo{11, {adiciona("vrelter", "PRet"), adiciona("vrelart", "TipoA"), adiciona("vrellinstk", "Ret")}};
+    r << Passo{12, {altera("vrelfam", "COD_FAMILIA"), altera("vrelfpc", "FPC_COD"), altera("vrelart", "ART_FAM"),
+                    altera("vreldte", "DTE_FAM")}};
+    r << Passo{13, {adiciona("vrelprmfac", "vencimento")}};
+    r << Passo{14, QList<Mudanca>{cria("dynatab"), cria("dynatoc")} + adicionaVarias("vrelprmstk", {"dynaon", "dynasize"})};
+    r << Passo{15, adicionaVarias("vrelprmstk", {"dstipo", "dsbase", "dscat", "dsscat"})};
+    r << Passo{16, {adiciona("vrelcabstk", "dorsacab")}};
+    r << Passo{17, QList<Mudanca>{adiciona("vrelart", "pic"), cria("vrelgrupos"), adiciona("vrellinstk", "tiva")}
+                       + adicionaVarias("vrelfam", {"grupo", "pic"})};
+    r << Passo{18, {cria("gave"), adiciona("vrelart", "art_abrev"), cria("reservas"), cria("taloes"),
+                    adiciona("vrelter", "segcre"), adiciona("vrelter", "ckobs")}};
+    r << Passo{19, {adiciona("vrelprmstk", "fecho"), adiciona("vrelcabstk", "dataent")}};
+    r << Passo{20, {adiciona("vrelart", "dtconf")}};
+    r << Passo{21, {adiciona("vrelprmfac", "a2"), adiciona("vrelcabstk", "matricula")}};
+    r << Passo{2007, {cria("excepcoes"), cria("vrelartc"), adiciona("vrelcabstk", "datcria")}};
+    r << Passo{200704, {cria("prod"), cria("param"), adiciona("vrelprmstk", "tipoprod")}};
+    r << Passo{200721, adicionaVarias("vreldocstk", {"doc_stkqtd", "doc_stkval", "doc_iva"})
+                           + QList<Mudanca>{{Mudanca::Tipo::EfeitoStock, QStringLiteral("vreldocstk"), {}}}};
+    r << Passo{200731, adicionaVarias("vreldocstk", {"doc_preco"}) + adicionaVarias("vrelart", {"art_prcm", "art_prcu"})};
+    r << Passo{200736, {adiciona("vrellinstk", "Encomt_ls")}};
+    r << Passo{200740, {adiciona("vrelter", "desactivado")}};
+    r << Passo{2010001, adicionaVarias("vrelter", {"AUTOFAC"})
+                            + adicionaVarias("vreliva", {"Tipo", "Regiao", "Codigo", "Descr", "DataExp", "Valor"})};
+    r << Passo{2010012, adicionaVarias("vreldocstk", {"Doc_Prod"}) + adicionaVarias("vrelart", {"Vidragem", "UniEmbala"})
+                            + adicionaVarias("vrellinstk", {"Cor", "Tamanho", "Custo"})};
+    r << Passo{2010016, adicionaVarias("vrelart", {"Larg", "Compr"})};
+    return r;
+}
+
+bool mesmoNome(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool contemNome(const QStringList& l, const QString& nome) { return l.contains(nome, Qt::CaseInsensitive); }
+
+// Where a column of the model is added by a step: the step's position and the change's
+// position inside it; nothing for a column of the base schema.
+std::optional<std::pair<int, int>> ondeAdicionada(const QString& tabela, const QString& coluna)
+{
+    const QList<Passo>& passos = passosActualizacao();
+    for (int i = 0; i < passos.size(); ++i)
+        for (int j = 0; j < passos[i].mudancas.size(); ++j) {
+            const Mudanca& m = passos[i].mudancas[j];
+            if (m.tipo == Mudanca::Tipo::AdicionaColuna && mesmoNome(m.tabela, tabela) && mesmoNome(m.coluna, coluna))
+                return std::make_pair(i, j);
+        }
+    return std::nullopt;
+}
+
+bool tabelaCriadaPorPasso(const QString& tabela)
+{
+    for (const Passo& p : passosActualizacao())
+        for (const Mudanca& m : p.mudancas)
+            if (m.tipo == Mudanca::Tipo::CriaTabela && mesmoNome(m.tabela, tabela))
+                return true;
+    return false;
+}
+
+// The older type of a column that a step retypes.
+constexpr TipoCampo kTipoAnteriorAlterado = TipoCampo::Pequeno;
+
+QString tipoSql(TipoBD tipo, const Campo& c, bool guid)
+{
+    return Dialecto::tipoColuna(tipo, c.tipo, c.tamanho, c.nomeColuna, guid && c.tipo == TipoCampo::Chave);
+}
+
+QString sqlIndice(TipoBD tipo, const Tabela& t, const Indice& i)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome, i.colunas.join(QStringLiteral(", ")));
+}
+
+const Tabela& tabelaModelo(const QString& nome)
+{
+    const Tabela* t = Esquema::tabela(nome);
+    Q_ASSERT_X(t, "ModBD::tabelaModelo", qPrintable(nome));
+    return *t;
+}
+
+const Campo& campoModelo(const Tabela& t, const QString& nome)
+{
+    const Campo* c = t.campo(nome);
+    Q_ASSERT_X(c, "ModBD::campoModelo", qPrintable(t.nome + QLatin1Char('.') + nome));
+    return *c;
+}
+
+// The statements of a type change. SQLite keeps any value in any column: nothing to do. MySQL
+// modifies the column in place, keeping its key. SQL Server cannot retype a column that a key
+// or an index uses, so these are dropped first and made again after.
+QList<Instrucao> alteraColuna(TipoBD tipo, const Tabela& t, const Campo& c)
+{
+    QList<Instrucao> r;
+    const bool naChave = contemNome(t.chave, c.nome);
+    QString tipoNovo = tipoSql(tipo, c, false);
+    if (naChave)
+        tipoNovo += QStringLiteral(" NOT NULL");
+    switch (tipo) {
+    case TipoBD::SQLite:
+        break;
+    case TipoBD::MySQL:
+        r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, tipoNovo), {}};
+        break;
+    case TipoBD::SQLServer: {
+        QList<Indice> indices;
+        for (const Indice& i : t.indices)
+            if (contemNome(i.colunas, c.nome))
+                indices << i;
+        if (naChave)
+            r << Instrucao{QStringLiteral("DECLARE @pk sysname; "
+                                          "SELECT @pk = name FROM sys.key_constraints "
+                                          "WHERE type = 'PK' AND parent_object_id = OBJECT_ID(?); "
+                                          "IF @pk IS NOT NULL EXEC(N'ALTER TABLE %1 DROP CONSTRAINT ' + QUOTENAME(@pk))")
+                               .arg(t.nome),
+                           {t.nome}};
+        for (const Indice& i : indices)
+            r << Instrucao{QStringLiteral("IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = ? AND object_id = "
+                                          "OBJECT_ID(?)) DROP INDEX %1 ON %2")
+                               .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome),
+                           {Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome}};
+        r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, tipoNovo), {}};
+        if (naChave) {
+            const QString nomeChave = t.nomeChave.isEmpty() ? QStringLiteral("PK_") + t.nome : t.nomeChave;
+            r << Instrucao{QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                               .arg(t.nome, nomeChave, t.chave.join(QStringLiteral(", "))),
+                           {}};
+        }
+        for (const Indice& i : indices)
+            r << Instrucao{sqlIndice(tipo, t, i), {}};
+        break;
+    }
+    }
+    return r;
+}
+
+// The stock effects of the document types, from their movement type and stock letters:
+// outgoing types ('V', 'S') add with 'S' and remove with 'A', incoming ones ('C', 'E') the
+// other way round, and 'N' has no effect; other combinations stay empty.
+QList<Instrucao> efeitoStock()
+{
+    QList<Instrucao> r;
+    for (const char* coluna : {"doc_stkqtd", "doc_stkval"}) {
+        const QString letra = QString::fromLatin1(mesmoNome(QString::fromLatin1(coluna), QStringLiteral("doc_stkqtd"))
+                                                      ? "DOC_QTDSTK"
+                                                      : "DOC_VALSTK");
+        const QString porSinal = QStringLiteral("UPDATE vreldocstk SET %1 = ? WHERE (doc_tipo IN (?, ?) AND %2 = ?) "
+                                                "OR (doc_tipo IN (?, ?) AND %2 = ?)")
+                                     .arg(QString::fromLatin1(coluna), letra);
+        const QString v = QStringLiteral("V"), s = QStringLiteral("S"), c = QStringLiteral("C"),
+                      e = QStringLiteral("E"), a = QStringLiteral("A");
+        r << Instrucao{porSinal, {1, v, s, s, c, e, a}, false};
+        r << Instrucao{porSinal, {-1, v, s, a, c, e, s}, false};
+        r << Instrucao{QStringLiteral("UPDATE vreldocstk SET %1 = ? WHERE %2 = ?").arg(QString::fromLatin1(coluna), letra),
+                       {0, QStringLiteral("N")},
+                       false};
+    }
+    return r;
+}
+
+} // namespace
+
+const QList<Passo>& passosActualizacao()
+{
+    static const QList<Passo> p = constroiPassos();
+    return p;
+}
+
+QList<int> passosDevidos(double versaoGuardada)
+{
+    QList<int> r;
+    for (const Passo& p : passosActualizacao())
+        if (versaoGuardada < p.versao)
+            r << p.versao;
+    return r;
+}
+
+QList<Instrucao> instrucoesPasso(TipoBD tipo, const Passo& p, bool guid)
+{
+    QList<Instrucao> r;
+    const QList<Passo>& passos = passosActualizacao();
+    int posPasso = 0;
+    while (posPasso < passos.size() && passos[posPasso].versao != p.versao)
+        ++posPasso;
+    for (int j = 0; j < p.mudancas.size(); ++j) {
+        const Mudanca& m = p.mudancas[j];
+        switch (m.tipo) {
+        case Mudanca::Tipo::CriaTabela:
+            for (const QString& s : Esquema::ddlTabela(tipo, tabelaModelo(m.tabela), guid))
+                r << Instrucao{s, {}};
+            break;
+        case Mudanca::Tipo::AdicionaColuna: {
+            const Tabela& t = tabelaModelo(m.tabela);
+            const Campo& c = campoModelo(t, m.coluna);
+            r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome, tipoSql(tipo, c, guid)), {}};
+            // The table's indexes that need this column, once every column they name is there.
+            for (const Indice& i : t.indices) {
+                if (!contemNome(i.colunas, c.nome))
+                    continue;
+                bool pronto = true;
+                for (const QString& outra : i.colunas) {
+                    const auto onde = ondeAdicionada(t.nome, outra);
+                    if (onde && std::make_pair(posPasso, j) < *onde)
+                        pronto = false;
+                }
+                if (pronto)
+                    r << Instrucao{sqlIndice(tipo, t, i), {}};
+            }
+            break;
+        }
+        case Mudanca::Tipo::AlteraColuna: {
+            const Tabela& t = tabelaModelo(m.tabela);
+            r << alteraColuna(tipo, t, campoModelo(t, m.coluna));
+            break;
+        }
+        case Mudanca::Tipo::EfeitoStock:
+            r << efeitoStock();
+            break;
+        }
+    }
+    return r;
+}
+
+Instrucao instrucaoVersao(int versao)
+{
+    return Instrucao{QStringLiteral("UPDATE versao SET numero = ?"), {versao}, false};
+}
+
+QList<Tabela> tabelasAnteriores()
+{
+    QList<Tabela> r;
+    for (const Tabela& modelo : Esquema::tabelasEmpresa()) {
+        if (tabelaCriadaPorPasso(modelo.nome))
+            continue;
+        Tabela t = modelo;
+        t.campos.clear();
+        for (Campo c : modelo.campos) {
+            if (ondeAdicionada(t.nome, c.nome))
+                continue;
+            for (const Passo& p : passosActualizacao())
+                for (const Mudanca& m : p.mudancas)
+                    if (m.tipo == Mudanca::Tipo::AlteraColuna && mesmoNome(m.tabela, t.nome)
+                        && mesmoNome(m.coluna, c.nome))
+                        c.tipo = kTipoAnteriorAlterado;
+            t.campos << c;
+        }
+        t.indices.clear();
+        for (const Indice& i : modelo.indices) {
+            bool todas = true;
+            for (const QString& col : i.colunas)
+                todas = todas && t.campo(col) != nullptr;
+            if (todas)
+                t.indices << i;
+        }
+        r << t;
+    }
+    return r;
+}
+
+QStringList ddlAnterior(TipoBD tipo, bool guid)
+{
+    QStringList r;
+    for (const Tabela& t : tabelasAnteriores())
+        r << Esquema::ddlTabela(tipo, t, guid);
+    return r;
+}
+
+double leVersaoEmpresa(QSqlDatabase empresa, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    QVariant valor;
+    bool temLinha = false;
+    {
+        QSqlQuery q(empresa);
+        if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
+            return 0;
+        if (q.next()) {
+            temLinha = true;
+            valor = q.value(0);
+        }
+    }
+    if (!temLinha) {
+        QSqlQuery q(empresa);
+        if (!q.prepare(QStringLiteral("INSERT INTO versao (numero) VALUES (?)")))
+            return 0;
+        q.addBindValue(0);
+        if (!q.exec())
+            return 0;
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    if (ok)
+        *ok = true;
+    if (valor.isNull())
+        return 0;
+    // The leading number of the text, as the old reader took it ("21", " 200740", "12abc").
+    static const QRegularExpression numero(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
+    const QRegularExpressionMatch m = numero.match(valor.toString());
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+// ---- Driver -------------------------------------------------------------------------------
+
+ActualizaBD::~ActualizaBD()
+{
+    fechaBDAdministrador();
+}
+
+bool ActualizaBD::aberta() const
+{
+    return m_ligacaoCriada && QSqlDatabase::database(QString::fromLatin1(ModMain::kCnVersao), false).isOpen();
+}
+
+QSqlDatabase ActualizaBD::ligacao() const
+{
+    return QSqlDatabase::database(QString::fromLatin1(ModMain::kCnVersao), false);
+}
+
+void ActualizaBD::fechaBDAdministrador()
+{
+    const QString nome = QString::fromLatin1(ModMain::kCnVersao);
+    if (!QSqlDatabase::contains(nome))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(nome, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    m_ligacaoCriada = false;
+}
+
+bool ActualizaBD::abreBDAdministrador()
+{
+    fechaBDAdministrador();
+    m_erro.clear();
+    const ModMain::Contexto& c = ModMain::ctx();
+    const QString nome = QString::fromLatin1(ModMain::kCnVersao);
+    const bool ficheiro = ModMain::tipoBD() == QLatin1String("ACCESS");
+    // Opening a missing file would create an empty database in its place.
+    if (ficheiro && !QFileInfo(ficheiroBDEmpresa(c.iCodEmpresa)).isFile()) {
+        m_erro = QStringLiteral("A base de dados \"%1\" não existe.").arg(ficheiroBDEmpresa(c.iCodEmpresa));
+        return false;
+    }
+    bool aberta = false;
+    {
+        QSqlDatabase db = preparaLigacao(nome, nomeBDEmpresa(c.iCodEmpresa), &m_erro);
+        if (!db.isValid())
+            return false;
+        m_ligacaoCriada = true;
+        // The server kinds log in with the administrator login typed in the window.
+        if (!ficheiro) {
+            db.setUserName(m_utilizador);
+            db.setPassword(m_password);
+        }
+        aberta = db.open();
+        if (!aberta) {
+            m_erro = db.lastError().text();
+            if (m_erro.trimmed().isEmpty())
+                m_erro = QStringLiteral("Não foi possível abrir a base de dados %1.").arg(nomeBDEmpresa(c.iCodEmpresa));
+        } else if (!Dialecto::registaColacao(db)) {
+            aberta = false;
+            m_erro = QStringLiteral("Não foi possível registar a ordenação portuguesa.");
+        }
+    }
+    if (!aberta)
+        fechaBDAdministrador();
+    return aberta;
+}
+
+bool ActualizaBD::executa(double versaoGuardada)
+{
+    m_executados.clear();
+    m_erro.clear();
+    QSqlDatabase db = ligacao();
+    if (!db.isOpen()) {
+        m_erro = QStringLiteral("A ligação de administração não está aberta.");
+        return false;
+    }
+    // The version statement updates the one row; a table without it gets it first.
+    bool ok = false;
+    leVersaoEmpresa(db, &ok);
+    if (!ok) {
+        m_erro = QStringLiteral("Não foi possível ler a versão da base de dados.");
+        return false;
+    }
+    for (const Passo& p : passosActualizacao()) {
+        if (!(versaoGuardada < p.versao))
+            continue;
+        if (!executaPasso(db, p))
+            return false;
+        m_executados << p.versao;
+    }
+    return true;
+}
+
+bool ActualizaBD::executaPasso(QSqlDatabase db, const Passo& p)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    const QList<Instrucao> instrucoes = instrucoesPasso(tipo, p, ModMain::ctx().bUseGUID);
+    const auto falha = [&](const QString& texto, const QString& sql) {
+        m_erro = QStringLiteral("Actualização para a versão %1 falhou:\n%2").arg(p.versao).arg(texto);
+        if (!sql.isEmpty())
+            m_erro += QStringLiteral("\n\n") + sql;
+        return false;
+    };
+    const auto executaUma = [&](const Instrucao& i) -> bool {
+        QSqlQuery q(db);
+        bool feito;
+        if (i.valores.isEmpty()) {
+            feito = q.exec(i.sql);
+        } else {
+            feito = q.prepare(i.sql);
+            for (const QVariant& v : i.valores)
+                q.addBindValue(v);
+            feito = feito && q.exec();
+        }
+        if (feito || (i.ddl && Dialecto::erroJaExiste(q.lastError(), tipo)))
+            return true;
+        return falha(q.lastError().text(), i.sql);
+    };
+
+    // SQLite and SQL Server take the whole step in one transaction; MySQL commits each DDL
+    // statement by itself, so there only the updates and the version go in one.
+    std::optional<Dialecto::Transacao> tr;
+    if (tipo != TipoBD::MySQL) {
+        tr.emplace(db);
+        if (!tr->activa())
+            return falha(tr->erro(), {});
+    }
+    for (const Instrucao& i : instrucoes) {
+        if (!i.ddl && !tr) {
+            tr.emplace(db);
+            if (!tr->activa())
+                return falha(tr->erro(), {});
+        }
+        if (!executaUma(i))
+            return false;
+    }
+    if (!tr) {
+        tr.emplace(db);
+        if (!tr->activa())
+            return falha(tr->erro(), {});
+    }
+    if (!executaUma(instrucaoVersao(p.versao)))
+        return false;
+    if (!tr->confirma())
+        return falha(tr->erro(), {});
+    return true;
+}
+
+} // namespace ModBD

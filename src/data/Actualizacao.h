@@ -1,0 +1,113 @@
+// The schema upgrade of older company databases: the 27 ordered steps that raise a company
+// database from any older schema version to the current one, their statements for each
+// database kind, the schema such a database had before the first step, and the driver
+// ActualizaBD that opens the administrator connection and runs the steps due.
+//
+// Every step's tables and columns are described once, by the data model (Esquema): a step
+// names what it creates, adds or retypes, and the statements are generated from the model's
+// description in the dialect of the connection, so that an upgraded database ends with the
+// same tables, columns, keys and indexes as a database created fresh.
+#pragma once
+
+#include "data/Dialecto.h"
+#include "data/Esquema.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace ModBD {
+
+// One statement of a step, with its bound values.
+struct Instrucao {
+    QString sql;
+    QVariantList valores;
+    bool ddl = true;   // creates or changes an object (an existing one counts as done)
+};
+
+// What a step does to one object of the data model.
+struct Mudanca {
+    enum class Tipo {
+        CriaTabela,     // creates the table with its key and indexes
+        AdicionaColuna, // adds the column, then the table's indexes that need it
+        AlteraColuna,   // gives the column the model's type
+        EfeitoStock     // fills doc_stkqtd and doc_stkval of the document types
+    } tipo;
+    QString tabela;
+    QString coluna;
+};
+
+struct Passo {
+    int versao = 0;
+    QList<Mudanca> mudancas;
+};
+
+// The 27 steps in ascending order of version (4 ... 21, 2007 ... 2010016).
+const QList<Passo>& passosActualizacao();
+// The versions of the steps that run for a stored version: every step above it.
+QList<int> passosDevidos(double versaoGuardada);
+
+// The statements of a step for a kind, without the version statement. guid chooses the GUID
+// form of key columns, as for new databases.
+QList<Instrucao> instrucoesPasso(Dialecto::TipoBD tipo, const Passo& p, bool guid = false);
+// The statement that records a completed step.
+Instrucao instrucaoVersao(int versao);
+
+// The company schema as it stood before the first step: the data model without the tables and
+// columns that the steps add (and without the indexes that need them), with the columns that a
+// step retypes in their older type.
+QList<Esquema::Tabela> tabelasAnteriores();
+QStringList ddlAnterior(Dialecto::TipoBD tipo, bool guid = false);
+
+// Reads the stored version of a company database: the first row's numero, its leading number
+// when it is text, 0 for a Null. A table without a row gets one with 0. ok (when given) is
+// false when the table cannot be read.
+double leVersaoEmpresa(QSqlDatabase empresa, bool* ok = nullptr);
+
+// The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
+// company database of the working context, as the program's own connections are made but with
+// the login given through its setters (the server kinds; the file kind has none), and runs
+// every step above the stored version, in ascending order.
+//
+// Each step runs in one transaction where the kind allows transactional DDL (SQLite, SQL
+// Server); on MySQL the DDL commits statement by statement and the step's updates and version
+// go in one transaction. A statement that fails because its table, column or index already
+// exists counts as done; any other failure stops the run with the database's message, and the
+// stored version stays that of the last completed step, so that the next run resumes there.
+class ActualizaBD {
+public:
+    ActualizaBD() = default;
+    ~ActualizaBD();
+    ActualizaBD(const ActualizaBD&) = delete;
+    ActualizaBD& operator=(const ActualizaBD&) = delete;
+
+    void setUtilizador(const QString& utilizador) { m_utilizador = utilizador; }
+    void setPassword(const QString& password) { m_password = password; }
+    QString utilizador() const { return m_utilizador; }
+
+    // Opens the administrator connection; false with the reason in erro().
+    bool abreBDAdministrador();
+    void fechaBDAdministrador();
+    bool aberta() const;
+    QSqlDatabase ligacao() const;
+
+    // Runs the steps above versaoGuardada on the open administrator connection. False when a
+    // step failed (erro() tells which and why); passosExecutados() lists the steps completed.
+    bool executa(double versaoGuardada);
+
+    QString erro() const { return m_erro; }
+    const QList<int>& passosExecutados() const { return m_executados; }
+
+private:
+    bool executaPasso(QSqlDatabase db, const Passo& p);
+
+    QString m_utilizador;
+    QString m_password;
+    QString m_erro;
+    QList<int> m_executados;
+    bool m_ligacaoCriada = false;
+};
+
+} // namespace ModBD

@@ -1,0 +1,57 @@
+// The schema upgrade window: shows the stored schema version of the open company, asks for an
+// administrator login of the database server and runs the upgrade driver. Opened modally by
+// the company opening, through VerificaVersaoEmpresa, when the stored version is older than
+// the current one.
+#pragma once
+
+#include "data/Actualizacao.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class FrmVersao : public QDialog {
+    Q_OBJECT
+public:
+    // empresa: the open company connection, where the stored version is read (and a missing
+    // version row is written with 0).
+    explicit FrmVersao(QSqlDatabase empresa, QWidget* pai = nullptr);
+    // On the shared company connection.
+    explicit FrmVersao(QWidget* pai = nullptr);
+    ~FrmVersao() override;
+
+    // The stored version read when the window opened; the steps do not change it.
+    double versaoLida() const { return m_versao; }
+
+    // Runs the steps above the stored version on the open administrator connection; false,
+    // after telling the user why, when a step failed.
+    bool ActualizaBD();
+
+private:
+    void carrega();
+    bool AbreBDAdministrador();
+    void continua();
+
+    QSqlDatabase m_empresa;
+    ModBD::ActualizaBD m_driver;
+    double m_versao = 0;
+    QLabel* m_labVer0 = nullptr;
+    QLabel* m_labVer1 = nullptr;
+    QLineEdit* m_txtuser = nullptr;
+    QLineEdit* m_txtpass = nullptr;
+    QPushButton* m_cmdOk = nullptr;
+};
+
+namespace ModBD {
+
+// The schema check of a company opening: reads the stored version of the company database
+// (a missing row is written with 0) and, when it is older than the current one, shows the
+// upgrade window modally. True when the company may be used: its schema is now current. A
+// company left at an older schema (window closed, login refused, a step failed) must not be
+// used, since the program's statements name tables and columns it lacks.
+bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai = nullptr);
+
+} // namespace ModBD

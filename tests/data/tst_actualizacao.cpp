@@ -1,0 +1,667 @@
+// Schema upgrade of older company databases: the ordered steps, their statements per kind, the
+// driver on real databases (SQLite and MariaDB) and the upgrade window. OVINTRA_USES_MARIADB
+#include "data/Actualizacao.h"
+#include "data/FrmVersao.h"
+#include "shell/ModMain.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+
+using Dialecto::TipoBD;
+using testsupport::InstalacaoTeste;
+
+namespace {
+
+constexpr int kEmpresa = 7;
+const QString kBase = QStringLiteral("vrel7");
+
+// The shape of a database: per table, its columns with their types, its key and its indexes.
+struct Forma {
+    QMap<QString, QString> colunas;
+    QStringList chave;
+    QMap<QString, QString> indices;   // name -> columns
+    bool operator==(const Forma&) const = default;
+};
+
+// SQLite keeps a declared type only for its affinity.
+QString afinidade(const QString& declarado)
+{
+    const QString t = declarado.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+QMap<QString, Forma> formaDe(QSqlDatabase db)
+{
+    QMap<QString, Forma> r;
+    const bool sqlite = Dialecto::tipoDe(db) == TipoBD::SQLite;
+    for (const QString& tabela : db.tables()) {
+        if (tabela.startsWith(QLatin1String("sqlite_")))
+            continue;
+        Forma f;
+        QSqlQuery q(db);
+        if (sqlite) {
+            q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
+            while (q.next())
+                f.colunas.insert(q.value(1).toString().toLower(),
+                                 afinidade(q.value(2).toString()) + (q.value(2).toString().contains(QLatin1String("COLLATE")) ? "+col" : ""));
+            QStringList nomes;
+            q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(tabela));
+            while (q.next())
+                if (q.value(3).toString() == QLatin1String("c"))
+                    nomes << q.value(1).toString();
+            for (const QString& n : nomes) {
+                QStringList cols;
+                q.exec(QStringLiteral("PRAGMA index_info(%1)").arg(n));
+                while (q.next())
+                    cols << q.value(2).toString().toLower();
+                f.indices.insert(n.toLower(), cols.join(QLatin1Char(',')));
+            }
+        } else {
+            q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLLATION_NAME FROM "
+                                     "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+            q.addBindValue(tabela);
+            q.exec();
+            while (q.next())
+                f.colunas.insert(q.value(0).toString().toLower(), q.value(1).toString() + QLatin1Char(' ')
+                                                                      + q.value(2).toString() + QLatin1Char(' ')
+                                                                      + q.value(3).toString());
+            q.prepare(QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                                     "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME <> 'PRIMARY' "
+                                     "ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
+            q.addBindValue(tabela);
+            q.exec();
+            while (q.next()) {
+                QString& cols = f.indices[q.value(0).toString().toLower()];
+                cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + q.value(1).toString().toLower();
+            }
+        }
+        const QSqlIndex chave = db.primaryIndex(tabela);
+        for (int i = 0; i < chave.count(); ++i)
+            f.chave << chave.fieldName(i).toLower();
+        r.insert(tabela.toLower(), f);
+    }
+    return r;
+}
+
+// Lists what differs between two shapes, for the failure message.
+QString diferencas(const QMap<QString, Forma>& a, const QMap<QString, Forma>& b)
+{
+    QStringList r;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (!b.contains(it.key())) {
+            r << QStringLiteral("missing table ") + it.key();
+            continue;
+        }
+        const Forma& fb = b[it.key()];
+        for (auto c = it->colunas.cbegin(); c != it->colunas.cend(); ++c)
+            if (fb.colunas.value(c.key()) != c.value())
+                r << QStringLiteral("%1.%2: %3 / %4").arg(it.key(), c.key(), c.value(), fb.colunas.value(c.key()));
+        for (auto c = fb.colunas.cbegin(); c != fb.colunas.cend(); ++c)
+            if (!it->colunas.contains(c.key()))
+                r << QStringLiteral("extra %1.%2").arg(it.key(), c.key());
+        if (it->chave != fb.chave)
+            r << QStringLiteral("key of %1: %2 / %3").arg(it.key(), it->chave.join(','), fb.chave.join(','));
+        if (it->indices != fb.indices)
+            r << QStringLiteral("indexes of %1").arg(it.key());
+    }
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        if (!a.contains(it.key()))
+            r << QStringLiteral("extra table ") + it.key();
+    return r.join(QLatin1Char('\n'));
+}
+
+bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (ok && !valores.isEmpty()) {
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        qWarning() << sql << q.lastError().text();
+    return ok;
+}
+
+QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("<sem linha>");
+    return q.value(0);
+}
+
+// Document types of the fixture: code, movement type, quantity and value letters, and the
+// effects that the upgrade gives them (an invalid value: left empty).
+struct TipoDoc {
+    int cod;
+    const char* tipo;
+    const char* qtd;
+    const char* val;
+    QVariant efeitoQtd;
+    QVariant efeitoVal;
+};
+const QList<TipoDoc>& tiposDoc()
+{
+    static const QList<TipoDoc> t{
+        {1, "V", "S", "N", 1, 0},   {2, "C", "A", "A", 1, 1},   {3, "V", "A", "S", -1, 1},
+        {4, "E", "S", "A", -1, 1},  {5, "S", "S", "A", 1, -1},  {6, "T", "S", "N", QVariant(), 0},
+        {7, "T", "N", "A", 0, QVariant()}, {8, "C", "X", "S", QVariant(), -1},
+    };
+    return t;
+}
+
+// A company database as it stood before the first step, with a few rows; versao -1 leaves the
+// version table without a row.
+bool criaAnterior(QSqlDatabase db, int versao)
+{
+    if (!db.isOpen() || !Dialecto::registaColacao(db))
+        return false;
+    // One transaction where DDL can take part in it: a file database is built at once.
+    std::optional<Dialecto::Transacao> tr;
+    if (Dialecto::tipoDe(db) == TipoBD::SQLite)
+        tr.emplace(db);
+    for (const QString& s : ModBD::ddlAnterior(Dialecto::tipoDe(db)))
+        if (!executa(db, s))
+            return false;
+    for (const TipoDoc& t : tiposDoc())
+        if (!executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_QTDSTK, DOC_VALSTK) "
+                                        "VALUES (?, ?, ?, ?, ?)"),
+                     {t.cod, QString::fromLatin1(t.tipo), QStringLiteral("Tipo %1").arg(t.cod), QString::fromLatin1(t.qtd),
+                      QString::fromLatin1(t.val)}))
+            return false;
+    if (!executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
+                 {QStringLiteral("CLI"), 1, QString::fromUtf8("Álvaro d'Ávila")})
+        || !executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
+                    {30000, QStringLiteral("Diversos")})
+        || !executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_PRC1) VALUES (?, ?, ?, ?)"),
+                    {QStringLiteral("A1"), QStringLiteral("Artigo"), 30000, 12.5}))
+        return false;
+    if (versao >= 0 && !executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {versao}))
+        return false;
+    return !tr || tr->confirma();
+}
+
+QSqlDatabase abreEmpresa(InstalacaoTeste& inst)
+{
+    ModMain::ctx().iCodEmpresa = kEmpresa;
+    return inst.abreVazia(kBase, QString::fromLatin1(ModMain::kCnEmpresa));
+}
+
+// The administrator login of the test kind.
+void defineLogin(ModBD::ActualizaBD& d)
+{
+    if (const auto s = testsupport::servidorMariaDB()) {
+        d.setUtilizador(s->utilizador);
+        d.setPassword(s->password);
+    }
+}
+
+double versaoDe(QSqlDatabase db)
+{
+    return valor(db, QStringLiteral("SELECT numero FROM versao")).toDouble();
+}
+
+QStringList textos(const QList<ModBD::Instrucao>& l)
+{
+    QStringList r;
+    for (const auto& i : l)
+        r << i.sql;
+    return r;
+}
+
+const ModBD::Passo& passo(int versao)
+{
+    for (const ModBD::Passo& p : ModBD::passosActualizacao())
+        if (p.versao == versao)
+            return p;
+    qFatal("no step %d", versao);
+}
+
+} // namespace
+
+class TstActualizacao : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ModMain::reiniciaContexto(); }
+
+    // ---- Steps -----------------------------------------------------------------------------
+
+    void passosEmOrdem()
+    {
+        const QList<int> esperadas{4,      5,      6,      7,      8,      9,      10,     11,      12,
+                                   13,     14,     15,     16,     17,     18,     19,     20,      21,
+                                   2007,   200704, 200721, 200731, 200736, 200740, 2010001, 2010012, 2010016};
+        QList<int> versoes;
+        for (const ModBD::Passo& p : ModBD::passosActualizacao())
+            versoes << p.versao;
+        QCOMPARE(versoes, esperadas);
+        QCOMPARE(versoes.last(), Esquema::kVersaoActual);
+        // Every object a step names is in the data model (the statements come from it).
+        for (const ModBD::Passo& p : ModBD::passosActualizacao())
+            for (const ModBD::Mudanca& m : p.mudancas) {
+                const Esquema::Tabela* t = Esquema::tabela(m.tabela);
+                QVERIFY2(t, qPrintable(m.tabela));
+                if (!m.coluna.isEmpty())
+                    QVERIFY2(t->campo(m.coluna), qPrintable(m.tabela + '.' + m.coluna));
+            }
+    }
+
+    void passosDevidos_data()
+    {
+        QTest::addColumn<double>("versao");
+        QTest::addColumn<int>("passos");
+        QTest::addColumn<int>("primeiro");
+        QTest::newRow("0") << 0.0 << 27 << 4;
+        QTest::newRow("21") << 21.0 << 9 << 2007;
+        QTest::newRow("100") << 100.0 << 9 << 2007;
+        QTest::newRow("200725") << 200725.0 << 6 << 200731;
+        QTest::newRow("2010012") << 2010012.0 << 1 << 2010016;
+        QTest::newRow("2010016") << 2010016.0 << 0 << 0;
+        QTest::newRow("acima") << 2020000.0 << 0 << 0;
+    }
+    void passosDevidos()
+    {
+        QFETCH(double, versao);
+        QFETCH(int, passos);
+        QFETCH(int, primeiro);
+        const QList<int> r = ModBD::passosDevidos(versao);
+        QCOMPARE(r.size(), passos);
+        if (passos)
+            QCOMPARE(r.first(), primeiro);
+    }
+
+    // SQL Server cannot be reached here: its statements are checked as text.
+    void instrucoesSQLServer()
+    {
+        const auto p = [](int v) { return textos(ModBD::instrucoesPasso(TipoBD::SQLServer, passo(v))); };
+        QCOMPARE(p(4), (QStringList{QStringLiteral("ALTER TABLE vrelter ADD ObsCCO NVARCHAR(4000)"),
+                                    QStringLiteral("ALTER TABLE vrelmov ADD ObsCCO NVARCHAR(4000)")}));
+        QCOMPARE(p(5).size(), 1);
+        QVERIFY2(p(5).first().startsWith(QLatin1String("CREATE TABLE vrelperm (")), qPrintable(p(5).first()));
+        QVERIFY2(p(5).first().contains(QLatin1String("CONSTRAINT PK_CUDT PRIMARY KEY (CodUtil, Doc, Tabela)")),
+                 qPrintable(p(5).first()));
+        // The column and the index that needs it.
+        QVERIFY(p(11).contains(QStringLiteral("ALTER TABLE vrelart ADD TipoA INT")));
+        QVERIFY(p(11).contains(QStringLiteral("CREATE INDEX indice5 ON vrelart (TipoA)")));
+        // One added column per statement, so that an existing one cannot keep the other out.
+        QCOMPARE(p(14).filter(QStringLiteral("ALTER TABLE vrelprmstk ADD ")).size(), 2);
+        // A retyped key column: the key goes, the column changes, the key comes back.
+        const QStringList s12 = p(12);
+        const qsizetype solta = s12.indexOf(QRegularExpression(QStringLiteral("^DECLARE @pk.*vrelfam DROP CONSTRAINT.*")));
+        const qsizetype altera = s12.indexOf(QStringLiteral("ALTER TABLE vrelfam ALTER COLUMN COD_FAMILIA INT NOT NULL"));
+        const qsizetype chave = s12.indexOf(QStringLiteral("ALTER TABLE vrelfam ADD CONSTRAINT PK_vrelfam PRIMARY KEY (COD_FAMILIA)"));
+        QVERIFY2(solta >= 0 && solta < altera && altera < chave, qPrintable(s12.join('\n')));
+        // A retyped indexed column: the index is dropped first and made again after.
+        const qsizetype larga = s12.indexOf(QRegularExpression(QStringLiteral("^IF EXISTS .*DROP INDEX indice1 ON vrelart$")));
+        const qsizetype art = s12.indexOf(QStringLiteral("ALTER TABLE vrelart ALTER COLUMN ART_FAM INT"));
+        const qsizetype refaz = s12.indexOf(QStringLiteral("CREATE INDEX indice1 ON vrelart (ART_FAM)"));
+        QVERIFY2(larga >= 0 && larga < art && art < refaz, qPrintable(s12.join('\n')));
+        QVERIFY(p(2007).filter(QStringLiteral("CREATE TABLE excepcoes")).first().contains(QLatin1String("IDENTITY(1,1)")));
+        QCOMPARE(p(2010016), (QStringList{QStringLiteral("ALTER TABLE vrelart ADD Larg FLOAT"),
+                                          QStringLiteral("ALTER TABLE vrelart ADD Compr FLOAT")}));
+        // The stock effects are bound values, the same for every kind.
+        const auto efeitos = ModBD::instrucoesPasso(TipoBD::SQLServer, passo(200721));
+        QCOMPARE(efeitos.size(), 3 + 6);
+        QCOMPARE(efeitos[3].sql, QStringLiteral("UPDATE vreldocstk SET doc_stkqtd = ? WHERE (doc_tipo IN (?, ?) AND "
+                                                "DOC_QTDSTK = ?) OR (doc_tipo IN (?, ?) AND DOC_QTDSTK = ?)"));
+        QCOMPARE(efeitos[3].valores, (QVariantList{1, "V", "S", "S", "C", "E", "A"}));
+        QVERIFY(!efeitos[3].ddl);
+        const ModBD::Instrucao v = ModBD::instrucaoVersao(200721);
+        QCOMPARE(v.sql, QStringLiteral("UPDATE versao SET numero = ?"));
+        QCOMPARE(v.valores, QVariantList{200721});
+    }
+
+    void instrucoesOutrosTipos()
+    {
+        // SQLite needs no type change; MySQL changes it in place.
+        QVERIFY(ModBD::instrucoesPasso(TipoBD::SQLite, passo(12)).isEmpty());
+        QCOMPARE(textos(ModBD::instrucoesPasso(TipoBD::MySQL, passo(12))).first(),
+                 QStringLiteral("ALTER TABLE vrelfam MODIFY COLUMN COD_FAMILIA INT NOT NULL"));
+        QCOMPARE(textos(ModBD::instrucoesPasso(TipoBD::SQLite, passo(2010001))).size(), 7);
+    }
+
+    void esquemaAnterior()
+    {
+        const auto anteriores = ModBD::tabelasAnteriores();
+        const auto nome = [&](const char* t) -> const Esquema::Tabela* {
+            for (const auto& x : anteriores)
+                if (x.nome.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+                    return &x;
+            return nullptr;
+        };
+        QVERIFY(!nome("vrelperm") && !nome("gave") && !nome("param"));
+        QVERIFY(nome("vrelart") && !nome("vrelart")->campo(QStringLiteral("TipoA")));
+        QVERIFY(nome("vrelart")->campo(QStringLiteral("ART_NOME")));
+        for (const auto& i : nome("vrelart")->indices)
+            QVERIFY(!i.colunas.contains(QStringLiteral("TipoA")));
+        QCOMPARE(nome("vrelfam")->campo(QStringLiteral("COD_FAMILIA"))->tipo, Dialecto::TipoCampo::Pequeno);
+    }
+
+    // ---- Driver on real databases ----------------------------------------------------------
+
+    // An older database is raised to a schema identical to a fresh one, and its rows survive
+    // with the values the steps set; a second run changes nothing.
+    void actualizaIgualANova_data() { testsupport::linhasTiposBD(); }
+    void actualizaIgualANova()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, -1));
+        QCOMPARE(ModBD::leVersaoEmpresa(empresa), 0.0);
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM versao")).toInt(), 1);
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
+        QVERIFY2(d.executa(0), qPrintable(d.erro()));
+        QCOMPARE(d.passosExecutados().size(), 27);
+        QCOMPARE(d.passosExecutados().last(), 2010016);
+        QCOMPARE(versaoDe(empresa), 2010016.0);
+
+        QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));
+        QString erro;
+        QVERIFY2(Esquema::criaEsquemaEmpresa(nova, false, &erro), qPrintable(erro));
+        const auto formaNova = formaDe(nova);
+        const auto formaActualizada = formaDe(empresa);
+        QVERIFY(formaNova.size() > 40);
+        QVERIFY2(formaNova == formaActualizada, qPrintable(diferencas(formaNova, formaActualizada)));
+
+        // The rows, with the stock effects that step 200721 gave the document types.
+        for (const TipoDoc& t : tiposDoc()) {
+            QSqlQuery q(empresa);
+            q.prepare(QStringLiteral("SELECT doc_stkqtd, doc_stkval, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"));
+            q.addBindValue(t.cod);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(2).toString(), QStringLiteral("Tipo %1").arg(t.cod));
+            QCOMPARE(q.value(0).isNull(), !t.efeitoQtd.isValid());
+            QCOMPARE(q.value(1).isNull(), !t.efeitoVal.isValid());
+            if (t.efeitoQtd.isValid())
+                QCOMPARE(q.value(0).toInt(), t.efeitoQtd.toInt());
+            if (t.efeitoVal.isValid())
+                QCOMPARE(q.value(1).toInt(), t.efeitoVal.toInt());
+        }
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT NOMETER FROM vrelter WHERE CODTER = 1")).toString(),
+                 QString::fromUtf8("Álvaro d'Ávila"));
+        QVERIFY(valor(empresa, QStringLiteral("SELECT ObsCCO FROM vrelter WHERE CODTER = 1")).isNull());
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT ART_FAM FROM vrelart WHERE ART_COD = 'A1'")).toInt(), 30000);
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT ART_PRC1 FROM vrelart WHERE ART_COD = 'A1'")).toDouble(), 12.5);
+
+        // Again, from the stored version: nothing to do.
+        QVERIFY(d.executa(ModBD::leVersaoEmpresa(empresa)));
+        QVERIFY(d.passosExecutados().isEmpty());
+        // And every step once more: what exists counts as done, and nothing changes.
+        QVERIFY2(d.executa(0), qPrintable(d.erro()));
+        QCOMPARE(d.passosExecutados().size(), 27);
+        QVERIFY2(formaDe(empresa) == formaNova, qPrintable(diferencas(formaNova, formaDe(empresa))));
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldocstk")).toInt(), int(tiposDoc().size()));
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM versao")).toInt(), 1);
+        QCOMPARE(versaoDe(empresa), 2010016.0);
+    }
+
+    // The steps run for a stored version, counted on a real database.
+    void passosPorVersao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("versao");
+        QTest::addColumn<int>("passos");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            const QByteArray n = t.toLatin1();
+            QTest::newRow(n + " sem linha") << t << -1 << 27;
+            QTest::newRow(n + " 0") << t << 0 << 27;
+            QTest::newRow(n + " 21") << t << 21 << 9;
+            QTest::newRow(n + " 100") << t << 100 << 9;
+            QTest::newRow(n + " 200725") << t << 200725 << 6;
+        }
+    }
+    void passosPorVersao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, versao);
+        QFETCH(int, passos);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, versao));
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
+        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        QCOMPARE(d.passosExecutados().size(), passos);
+        QCOMPARE(versaoDe(empresa), 2010016.0);
+    }
+
+    // A failing statement stops the run with the database's message; the version stays at the
+    // last completed step and the next run resumes at the step that failed.
+    void interrompidaRetoma_data() { testsupport::linhasTiposBD(); }
+    void interrompidaRetoma()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrellinstk")));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
+        QVERIFY(!d.executa(ModBD::leVersaoEmpresa(empresa)));
+        QCOMPARE(d.passosExecutados(), (QList<int>{4, 5, 6, 7}));
+        QVERIFY2(d.erro().contains(QLatin1String("8")) && d.erro().contains(QLatin1String("vrellinstk")),
+                 qPrintable(d.erro()));
+        QCOMPARE(versaoDe(empresa), 7.0);
+        const bool fpc = QSqlDatabase(empresa).record(QStringLiteral("vrelfpc")).contains(QStringLiteral("FPC_CCusto"));
+        // SQLite takes the step whole or not at all; MySQL commits each DDL statement.
+        QCOMPARE(fpc, tipo != QLatin1String("sqlite"));
+
+        for (const Esquema::Tabela& t : ModBD::tabelasAnteriores())
+            if (t.nome == QLatin1String("vrellinstk"))
+                for (const QString& s : Esquema::ddlTabela(Dialecto::tipoDe(empresa), t))
+                    QVERIFY(executa(empresa, s));
+        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        QCOMPARE(d.passosExecutados().first(), 8);
+        QCOMPARE(d.passosExecutados().size(), 23);
+        QVERIFY(empresa.record(QStringLiteral("vrelfpc")).contains(QStringLiteral("FPC_CCusto")));
+        QVERIFY(empresa.record(QStringLiteral("vrellinstk")).contains(QStringLiteral("nserie")));
+        QCOMPARE(versaoDe(empresa), 2010016.0);
+    }
+
+    void leVersao_data()
+    {
+        QTest::addColumn<QVariant>("guardado");
+        QTest::addColumn<double>("lida");
+        QTest::newRow("nulo") << QVariant(QMetaType::fromType<int>()) << 0.0;
+        QTest::newRow("número") << QVariant(200740) << 200740.0;
+        QTest::newRow("texto com número à frente") << QVariant(QStringLiteral(" 21abc")) << 21.0;
+        QTest::newRow("texto") << QVariant(QStringLiteral("abc")) << 0.0;
+    }
+    void leVersao()
+    {
+        QFETCH(QVariant, guardado);
+        QFETCH(double, lida);
+        InstalacaoTeste inst;
+        QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_versao"), QStringLiteral("v"));
+        QVERIFY(executa(db, QStringLiteral("CREATE TABLE versao (numero)")));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {guardado}));
+        QCOMPARE(ModBD::leVersaoEmpresa(db), lida);
+    }
+
+    // ---- Window ----------------------------------------------------------------------------
+
+    void janelaActualiza_data() { testsupport::linhasTiposBD(); }
+    void janelaActualiza()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 21));
+
+        FrmVersao janela(empresa);
+        QCOMPARE(janela.windowTitle(), QStringLiteral("Actualização de versão"));
+        auto* labVer0 = janela.findChild<QLabel*>(QStringLiteral("labVer0"));
+        auto* labVer1 = janela.findChild<QLabel*>(QStringLiteral("labVer1"));
+        auto* txtuser = janela.findChild<QLineEdit*>(QStringLiteral("txtuser"));
+        auto* txtpass = janela.findChild<QLineEdit*>(QStringLiteral("txtpass"));
+        auto* cmdOk = janela.findChild<QPushButton*>(QStringLiteral("cmdOk"));
+        QVERIFY(labVer0 && labVer1 && txtuser && txtpass && cmdOk);
+        QCOMPARE(labVer0->text(), QStringLiteral("21"));
+        QCOMPARE(labVer1->text(), QStringLiteral("2010016"));
+        QCOMPARE(cmdOk->text(), QStringLiteral("&Continua >>>"));
+        QCOMPARE(txtpass->echoMode(), QLineEdit::Password);
+        janela.show();
+
+        if (tipo == QLatin1String("sqlite")) {
+            QCOMPARE(txtuser->text(), QStringLiteral("Administrador"));
+            QVERIFY(txtpass->text().isEmpty());
+            QVERIFY(!txtuser->isEnabled() && !txtpass->isEnabled());
+        } else {
+            QCOMPARE(txtuser->text(), QStringLiteral("root"));
+            QCOMPARE(txtpass->text(), QStringLiteral("corvim"));
+            // A refused login: the message, and the window stays for another try.
+            const auto s = testsupport::servidorMariaDB();
+            txtuser->setText(s->utilizador);
+            txtpass->setText(s->password + QStringLiteral("-errada"));
+            cmdOk->click();
+            QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Ligação falhou"));
+            QCOMPARE(prompt.mostrados().last().mensagem.icone, Prompt::Icone::Critico);
+            QVERIFY(janela.isVisible());
+            QCOMPARE(versaoDe(empresa), 21.0);
+            txtpass->setText(s->password);
+            prompt.limpa();
+        }
+        cmdOk->click();
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('\n')));
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(versaoDe(empresa), 2010016.0);
+        QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnVersao)));
+    }
+
+    // The company opening's check: an older company shows the window; closing it without the
+    // upgrade leaves the version and says the company cannot be used; a current one opens.
+    void verificaVersaoEmpresa()
+    {
+        InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, -1));
+
+        bool mostrada = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* j = qobject_cast<FrmVersao*>(QApplication::activeModalWidget());
+            mostrada = j != nullptr;
+            if (j)
+                j->close();
+        });
+        QVERIFY(!ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(mostrada);
+        QCOMPARE(versaoDe(empresa), 0.0);   // the missing row, written with 0
+
+        mostrada = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* j = qobject_cast<FrmVersao*>(QApplication::activeModalWidget());
+            mostrada = j != nullptr;
+            if (j)
+                j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        });
+        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(mostrada);
+        QCOMPARE(versaoDe(empresa), 2010016.0);
+
+        // Current: no window.
+        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    // A step that fails: the user reads the database's message, the window closes, and the
+    // version stays at the last completed step for the next opening.
+    void janelaPassoFalha()
+    {
+        InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrellinstk")));
+        FrmVersao janela(empresa);
+        janela.show();
+        janela.findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Actualização de versão"));
+        QVERIFY2(prompt.ultimoTexto().contains(QLatin1String("vrellinstk")), qPrintable(prompt.ultimoTexto()));
+        QCOMPARE(janela.result(), int(QDialog::Rejected));
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(versaoDe(empresa), 7.0);
+    }
+
+    // A kind without an administrator connection, or a server name that would change the
+    // connection: every press shows the failure and nothing runs.
+    void ligacaoRecusada_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("utilizador");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("MFOCUS") << "MFOCUS" << "" << "sa" << "" << "não suportado";
+        QTest::newRow("SQL, servidor inválido") << "SQL" << "srv;DATABASE=master" << "sa" << "corvim"
+                                                << "Nome de servidor inválido";
+    }
+    void ligacaoRecusada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, servidor);
+        QFETCH(QString, utilizador);
+        QFETCH(QString, password);
+        QFETCH(QString, motivo);
+        InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 100));
+        ModMain::ctx().sConnect = tipo;
+        ModMain::ctx().sODBCPCS = servidor;
+        FrmVersao janela(empresa);
+        janela.show();
+        auto* txtuser = janela.findChild<QLineEdit*>(QStringLiteral("txtuser"));
+        QCOMPARE(txtuser->text(), utilizador);
+        QVERIFY(txtuser->isEnabled());
+        QCOMPARE(janela.findChild<QLineEdit*>(QStringLiteral("txtpass"))->text(), password);
+        auto* cmdOk = janela.findChild<QPushButton*>(QStringLiteral("cmdOk"));
+        cmdOk->click();
+        cmdOk->click();
+        QCOMPARE(prompt.mostrados().size(), 2);
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Ligação falhou"));
+        QVERIFY2(prompt.ultimoTexto().contains(motivo), qPrintable(prompt.ultimoTexto()));
+        QVERIFY(janela.isVisible());
+        QCOMPARE(versaoDe(empresa), 100.0);
+    }
+};
+
+QTEST_MAIN(TstActualizacao)
+#include "tst_actualizacao.moc"
