@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QStyle>
 
 using Relatorios::Exportacao::Formato;
 
