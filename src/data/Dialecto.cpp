@@ -579,7 +579,7 @@ bool registaColacao(const QSqlDatabase& db)
     if (!handle)
         return false;
     // A larger page cache keeps the indexes of the big tables in memory while writing.
-    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
     const QByteArray nome = colacao(TipoBD::SQLite).toLatin1();
     return sqlite3_create_collation_v2(handle, nome.constData(), SQLITE_UTF8, nullptr, &colacaoSqlite, nullptr)
         == SQLITE_OK;
