@@ -1,0 +1,569 @@
+#include "data/Dialecto.h"
+
+#include "shell/ModMain.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <array>
+
+#include <sqlite3.h>
+
+namespace Dialecto {
+
+TipoBD tipoDeNome(const QString& sConnect)
+{
+    const QString k = sConnect.trimmed().toUpper();
+    if (k == QLatin1String("ODBC"))
+        return TipoBD::MySQL;
+    if (k == QLatin1String("SQL"))
+        return TipoBD::SQLServer;
+    return TipoBD::SQLite;
+}
+
+TipoBD tipoBDActual()
+{
+    return tipoDeNome(ModMain::tipoBD());
+}
+
+TipoBD tipoDe(const QSqlDatabase& db)
+{
+    const QString d = db.driverName().toUpper();
+    if (d.startsWith(QLatin1String("QMYSQL")) || d.startsWith(QLatin1String("QMARIADB")))
+        return TipoBD::MySQL;
+    if (d.startsWith(QLatin1String("QODBC")))
+        return TipoBD::SQLServer;
+    return TipoBD::SQLite;
+}
+
+QString driverDe(TipoBD tipo)
+{
+    switch (tipo) {
+    case TipoBD::MySQL: return QStringLiteral("QMYSQL");
+    case TipoBD::SQLServer: return QStringLiteral("QODBC");
+    case TipoBD::SQLite: break;
+    }
+    return QStringLiteral("QSQLITE");
+}
+
+// ---- Column types -------------------------------------------------------------------------
+
+QString tipoColuna(TipoBD tipo, TipoCampo campo, int tamanho, bool nome, bool guid)
+{
+    const int n = tamanho > 0 ? tamanho : 255;
+    switch (campo) {
+    case TipoCampo::Pequeno:
+        return QStringLiteral("SMALLINT");
+    case TipoCampo::Inteiro:
+        return tipo == TipoBD::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("INT");
+    case TipoCampo::Longo:
+        return tipo == TipoBD::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    case TipoCampo::Numero:
+        // SQLite stores binary doubles whatever the declaration; the servers keep 7 decimals.
+        return tipo == TipoBD::SQLite ? QStringLiteral("REAL") : QStringLiteral("DECIMAL(19,7)");
+    case TipoCampo::Duplo:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("REAL");
+        case TipoBD::MySQL: return QStringLiteral("DOUBLE");
+        case TipoBD::SQLServer: return QStringLiteral("FLOAT");
+        }
+        break;
+    case TipoCampo::Texto:
+        switch (tipo) {
+        case TipoBD::SQLite:
+            return nome ? QStringLiteral("TEXT COLLATE %1").arg(colacao(tipo)) : QStringLiteral("TEXT");
+        case TipoBD::MySQL:
+            return QStringLiteral("VARCHAR(%1)").arg(n);
+        case TipoBD::SQLServer:
+            return nome ? QStringLiteral("NVARCHAR(%1) COLLATE %2").arg(n).arg(colacao(tipo))
+                        : QStringLiteral("NVARCHAR(%1)").arg(n);
+        }
+        break;
+    case TipoCampo::Memo:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("TEXT");
+        case TipoBD::MySQL: return QStringLiteral("TEXT");
+        case TipoBD::SQLServer: return QStringLiteral("NVARCHAR(4000)");
+        }
+        break;
+    case TipoCampo::Data:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("DATE");
+        case TipoBD::MySQL: return QStringLiteral("DATE");
+        case TipoBD::SQLServer: return QStringLiteral("DATETIME");
+        }
+        break;
+    case TipoCampo::DataHora:
+        return QStringLiteral("DATETIME");
+    case TipoCampo::Chave:
+        if (guid)
+            return tipo == TipoBD::SQLite ? QStringLiteral("TEXT")
+                 : tipo == TipoBD::MySQL ? QStringLiteral("VARCHAR(38)")
+                                         : QStringLiteral("NVARCHAR(38)");
+        return tipo == TipoBD::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    case TipoCampo::AutoNumero:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("INTEGER");   // INTEGER PRIMARY KEY numbers itself
+        case TipoBD::MySQL: return QStringLiteral("INT AUTO_INCREMENT");
+        case TipoBD::SQLServer: return QStringLiteral("INT IDENTITY(1,1)");
+        }
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+// ---- Statement pieces ---------------------------------------------------------------------
+
+QString primeiras(TipoBD tipo, const QString& select, int n)
+{
+    if (tipo != TipoBD::SQLServer)
+        return select + QStringLiteral(" LIMIT %1").arg(n);
+    static const QRegularExpression inicio(QStringLiteral("^\\s*SELECT(\\s+DISTINCT)?\\s+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = inicio.match(select);
+    if (!m.hasMatch())
+        return select;
+    return select.left(m.capturedEnd()) + QStringLiteral("TOP %1 ").arg(n) + select.mid(m.capturedEnd());
+}
+
+QString seNulo(TipoBD tipo, const QString& expr, const QString& alternativa)
+{
+    return QStringLiteral("%1(%2, %3)")
+        .arg(tipo == TipoBD::SQLServer ? QStringLiteral("ISNULL") : QStringLiteral("IFNULL"), expr, alternativa);
+}
+
+QString concatena(TipoBD tipo, const QStringList& partes)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return QLatin1Char('(') + partes.join(QStringLiteral(" || ")) + QLatin1Char(')');
+    case TipoBD::MySQL: return QStringLiteral("CONCAT(") + partes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    case TipoBD::SQLServer: return QLatin1Char('(') + partes.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    }
+    return {};
+}
+
+QString ano(TipoBD tipo, const QString& expr)
+{
+    if (tipo == TipoBD::SQLite)
+        return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(expr);
+    return QStringLiteral("YEAR(%1)").arg(expr);
+}
+
+QString mes(TipoBD tipo, const QString& expr)
+{
+    if (tipo == TipoBD::SQLite)
+        return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(expr);
+    return QStringLiteral("MONTH(%1)").arg(expr);
+}
+
+QString comoTexto(TipoBD tipo, const QString& expr)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
+    case TipoBD::MySQL: return QStringLiteral("CAST(%1 AS CHAR)").arg(expr);
+    case TipoBD::SQLServer: return QStringLiteral("CAST(%1 AS NVARCHAR(255))").arg(expr);
+    }
+    return expr;
+}
+
+QString comoNumero(TipoBD tipo, const QString& expr)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return QStringLiteral("CAST(%1 AS REAL)").arg(expr);
+    case TipoBD::MySQL: return QStringLiteral("CAST(%1 AS DOUBLE)").arg(expr);
+    case TipoBD::SQLServer: return QStringLiteral("TRY_CAST(%1 AS FLOAT)").arg(expr);
+    }
+    return expr;
+}
+
+QString comprimento(TipoBD tipo, const QString& expr)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return QStringLiteral("LENGTH(%1)").arg(expr);
+    case TipoBD::MySQL: return QStringLiteral("CHAR_LENGTH(%1)").arg(expr);
+    case TipoBD::SQLServer: return QStringLiteral("LEN(%1)").arg(expr);
+    }
+    return expr;
+}
+
+QString upsert(TipoBD tipo, const QString& tabela, const QStringList& colunas, const QStringList& chaves)
+{
+    QStringList marcas, naoChaves;
+    for (const QString& c : colunas) {
+        marcas << QStringLiteral("?");
+        if (!chaves.contains(c, Qt::CaseInsensitive))
+            naoChaves << c;
+    }
+    const QString lista = colunas.join(QStringLiteral(", "));
+    switch (tipo) {
+    case TipoBD::SQLite: {
+        QStringList sets;
+        for (const QString& c : naoChaves)
+            sets << QStringLiteral("%1 = excluded.%1").arg(c);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO %5")
+            .arg(tabela, lista, marcas.join(QStringLiteral(", ")), chaves.join(QStringLiteral(", ")),
+                 sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
+    }
+    case TipoBD::MySQL: {
+        QStringList sets;
+        for (const QString& c : naoChaves)
+            sets << QStringLiteral("%1 = VALUES(%1)").arg(c);
+        if (sets.isEmpty())
+            sets << QStringLiteral("%1 = %1").arg(chaves.value(0));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON DUPLICATE KEY UPDATE %4")
+            .arg(tabela, lista, marcas.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+    }
+    case TipoBD::SQLServer: {
+        QStringList origem, liga, sets, valores;
+        for (const QString& c : colunas) {
+            origem << QStringLiteral("? AS %1").arg(c);
+            valores << QStringLiteral("s.%1").arg(c);
+        }
+        for (const QString& c : chaves)
+            liga << QStringLiteral("d.%1 = s.%1").arg(c);
+        for (const QString& c : naoChaves)
+            sets << QStringLiteral("%1 = s.%1").arg(c);
+        QString sql = QStringLiteral("MERGE INTO %1 WITH (HOLDLOCK) AS d USING (SELECT %2) AS s ON %3")
+                          .arg(tabela, origem.join(QStringLiteral(", ")), liga.join(QStringLiteral(" AND ")));
+        if (!sets.isEmpty())
+            sql += QStringLiteral(" WHEN MATCHED THEN UPDATE SET ") + sets.join(QStringLiteral(", "));
+        sql += QStringLiteral(" WHEN NOT MATCHED THEN INSERT (%1) VALUES (%2);")
+                   .arg(lista, valores.join(QStringLiteral(", ")));
+        return sql;
+    }
+    }
+    return {};
+}
+
+QString dicaBloqueio(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLServer ? QStringLiteral(" WITH (UPDLOCK, ROWLOCK)") : QString();
+}
+
+QString paraActualizar(TipoBD tipo)
+{
+    return tipo == TipoBD::MySQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString padraoLike(const QString& texto, bool inicio, bool fim)
+{
+    QString r;
+    r.reserve(texto.size() + 4);
+    if (inicio)
+        r += QLatin1Char('%');
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            r += QLatin1Char('!');
+        r += c;
+    }
+    if (fim)
+        r += QLatin1Char('%');
+    return r;
+}
+
+QString clausulaEscape()
+{
+    return QStringLiteral(" ESCAPE '!'");
+}
+
+// ---- DDL ----------------------------------------------------------------------------------
+
+QString sqlAdicionaColuna(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql)
+{
+    if (tipo == TipoBD::SQLServer)
+        return QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(tabela, coluna, tipoSql);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, coluna, tipoSql);
+}
+
+QString sqlRemoveColuna(TipoBD, const QString& tabela, const QString& coluna)
+{
+    return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(tabela, coluna);
+}
+
+QString sqlAlteraColuna(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL: return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(tabela, coluna, tipoSql);
+    case TipoBD::SQLServer: return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(tabela, coluna, tipoSql);
+    }
+    return {};
+}
+
+QString sufixoTabela(TipoBD tipo)
+{
+    if (tipo == TipoBD::MySQL)
+        return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=%1").arg(colacao(tipo));
+    return {};
+}
+
+QString nomeIndice(TipoBD tipo, const QString& tabela, const QString& indice)
+{
+    if (tipo == TipoBD::SQLite)
+        return tabela + QLatin1Char('_') + indice;
+    return indice;
+}
+
+QString sqlCriaBase(TipoBD tipo, const QString& nome)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL:
+        return QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE %2")
+            .arg(citaIdentificador(tipo, nome), colacao(tipo));
+    case TipoBD::SQLServer:
+        return QStringLiteral("CREATE DATABASE %1 COLLATE %2").arg(citaIdentificador(tipo, nome), colacao(tipo));
+    }
+    return {};
+}
+
+QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
+{
+    const int n = tamanho > 0 ? tamanho : 255;
+    switch (tipoDados) {
+    case 2: return tipoColuna(tipo, TipoCampo::Pequeno);
+    case 3: return tipoColuna(tipo, TipoCampo::Inteiro);
+    case 5: return tipoColuna(tipo, TipoCampo::Numero);
+    case 7:
+    case 135: return tipoColuna(tipo, TipoCampo::DataHora);
+    case 202: return tipoColuna(tipo, TipoCampo::Texto, n);
+    case 203: return tipo == TipoBD::SQLServer && tamanho > 0 ? QStringLiteral("NVARCHAR(%1)").arg(n)
+                                                                 : tipoColuna(tipo, TipoCampo::Memo);
+    default: return {};
+    }
+}
+
+// ---- Errors -------------------------------------------------------------------------------
+
+namespace {
+bool temCodigo(const QSqlError& e, std::initializer_list<const char*> codigos)
+{
+    const QString nativo = e.nativeErrorCode().trimmed();
+    const QString texto = e.databaseText();
+    for (const char* c : codigos) {
+        const QString k = QString::fromLatin1(c);
+        if (nativo == k || texto.contains(QLatin1Char('[') + k + QLatin1Char(']'))
+            || texto.startsWith(k + QLatin1Char(' ')))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool erroJaExiste(const QSqlError& erro, TipoBD tipo)
+{
+    const QString t = erro.databaseText().toLower() + QLatin1Char(' ') + erro.text().toLower();
+    switch (tipo) {
+    case TipoBD::SQLite:
+        return t.contains(QLatin1String("already exists")) || t.contains(QLatin1String("duplicate column name"));
+    case TipoBD::MySQL:
+        // 1007 database, 1050 table, 1060 column, 1061 index already there.
+        return temCodigo(erro, {"1007", "1050", "1060", "1061"}) || t.contains(QLatin1String("already exists"))
+            || t.contains(QLatin1String("duplicate column name")) || t.contains(QLatin1String("duplicate key name"));
+    case TipoBD::SQLServer:
+        // 1801 database, 2714 object, 2705 column, 1913 index; SQLSTATE 42S01, 42S21, 42S11.
+        return temCodigo(erro, {"1801", "2714", "2705", "1913", "42S01", "42S21", "42S11"})
+            || t.contains(QLatin1String("there is already an object named"))
+            || t.contains(QLatin1String("already exists"))
+            || t.contains(QLatin1String("column names in each table must be unique"));
+    }
+    return false;
+}
+
+bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo)
+{
+    const QString t = erro.databaseText().toLower() + QLatin1Char(' ') + erro.text().toLower();
+    switch (tipo) {
+    case TipoBD::SQLite:
+        return t.contains(QLatin1String("unique constraint failed"))
+            || t.contains(QLatin1String("primary key must be unique"))
+            || temCodigo(erro, {"1555", "2067"});
+    case TipoBD::MySQL:
+        return temCodigo(erro, {"1062", "1022", "1586"}) || t.contains(QLatin1String("duplicate entry"));
+    case TipoBD::SQLServer:
+        return temCodigo(erro, {"2627", "2601"}) || t.contains(QLatin1String("violation of primary key"))
+            || t.contains(QLatin1String("cannot insert duplicate key"));
+    }
+    return false;
+}
+
+// ---- Identifiers --------------------------------------------------------------------------
+
+bool identificadorValido(const QString& nome)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    return re.match(nome).hasMatch();
+}
+
+QString citaIdentificador(const QSqlDatabase& db, const QString& nome)
+{
+    if (!identificadorValido(nome))
+        return {};
+    if (const QSqlDriver* d = db.driver())
+        return d->escapeIdentifier(nome, QSqlDriver::FieldName);
+    return citaIdentificador(tipoDe(db), nome);
+}
+
+QString citaIdentificador(TipoBD tipo, const QString& nome)
+{
+    if (!identificadorValido(nome))
+        return {};
+    switch (tipo) {
+    case TipoBD::SQLite: return QLatin1Char('"') + nome + QLatin1Char('"');
+    case TipoBD::MySQL: return QLatin1Char('`') + nome + QLatin1Char('`');
+    case TipoBD::SQLServer: return QLatin1Char('[') + nome + QLatin1Char(']');
+    }
+    return {};
+}
+
+bool existeTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    const QStringList tabelas = db.tables(QSql::Tables);
+    for (const QString& t : tabelas)
+        if (t.compare(tabela, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---- Collation ----------------------------------------------------------------------------
+
+QString colacao(TipoBD tipo)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return QStringLiteral("PORTUGUES");
+    case TipoBD::MySQL: return QStringLiteral("utf8mb4_unicode_ci");
+    case TipoBD::SQLServer: return QStringLiteral("Latin1_General_CI_AI");
+    }
+    return {};
+}
+
+namespace {
+
+// Base letter, case-folded, of every character up to the end of Latin Extended-B; beyond it the
+// case fold alone.
+const std::array<char16_t, 0x250>& tabelaDobra()
+{
+    static const std::array<char16_t, 0x250> tabela = [] {
+        std::array<char16_t, 0x250> t{};
+        for (char16_t u = 0; u < 0x250; ++u) {
+            QChar c(u);
+            const QString dec = c.decomposition();
+            if (!dec.isEmpty() && c.decompositionTag() == QChar::Canonical)
+                c = dec.at(0);
+            t[u] = c.toCaseFolded().unicode();
+        }
+        return t;
+    }();
+    return tabela;
+}
+
+inline char16_t dobra(char16_t u)
+{
+    const auto& t = tabelaDobra();
+    if (u < t.size())
+        return t[u];
+    return QChar(u).toCaseFolded().unicode();
+}
+
+inline bool marcaCombinante(char16_t u)
+{
+    return u >= 0x0300 && u <= 0x036F;
+}
+
+int comparaUtf16(const char16_t* a, qsizetype na, const char16_t* b, qsizetype nb)
+{
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        while (i < na && marcaCombinante(a[i]))
+            ++i;
+        while (j < nb && marcaCombinante(b[j]))
+            ++j;
+        if (i >= na || j >= nb)
+            break;
+        const char16_t x = dobra(a[i]);
+        const char16_t y = dobra(b[j]);
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    const bool fimA = i >= na, fimB = j >= nb;
+    if (fimA && fimB)
+        return 0;
+    return fimA ? -1 : 1;
+}
+
+int colacaoSqlite(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    return comparaUtf16(static_cast<const char16_t*>(p1), n1 / 2, static_cast<const char16_t*>(p2), n2 / 2);
+}
+
+} // namespace
+
+int comparaNomes(const QString& a, const QString& b)
+{
+    return comparaUtf16(reinterpret_cast<const char16_t*>(a.utf16()), a.size(),
+                        reinterpret_cast<const char16_t*>(b.utf16()), b.size());
+}
+
+bool registaColacao(const QSqlDatabase& db)
+{
+    if (tipoDe(db) != TipoBD::SQLite || !db.isOpen())
+        return tipoDe(db) != TipoBD::SQLite;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle)
+        return false;
+    const QByteArray nome = colacao(TipoBD::SQLite).toLatin1();
+    return sqlite3_create_collation_v2(handle, nome.constData(), SQLITE_UTF16, nullptr, &colacaoSqlite, nullptr)
+        == SQLITE_OK;
+}
+
+// ---- Write transactions -------------------------------------------------------------------
+
+Transacao::Transacao(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+    if (tipoDe(m_db) == TipoBD::SQLite) {
+        QSqlQuery q(m_db);
+        m_activa = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_activa)
+            m_erro = q.lastError().text();
+    } else {
+        m_activa = m_db.transaction();
+        if (!m_activa)
+            m_erro = m_db.lastError().text();
+    }
+}
+
+Transacao::~Transacao()
+{
+    if (m_activa)
+        desfaz();
+}
+
+bool Transacao::confirma()
+{
+    if (!m_activa)
+        return false;
+    if (m_db.commit()) {
+        m_activa = false;
+        return true;
+    }
+    m_erro = m_db.lastError().text();
+    desfaz();
+    return false;
+}
+
+void Transacao::desfaz()
+{
+    if (!m_activa)
+        return;
+    m_db.rollback();
+    m_activa = false;
+}
+
+} // namespace Dialecto

@@ -1,0 +1,95 @@
+// The data model of the main database and of a company database, as data: every table with its
+// columns, storage classes, key and indexes. The DDL of each dialect is generated from it, new
+// databases are created from it (with the rows a new company needs to work at once), and the
+// schema upgrade rebuilds older schemas from it.
+#pragma once
+
+#include "data/Dialecto.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace Esquema {
+
+// Schema version of a new company database (table versao).
+inline constexpr int kVersaoActual = 2010016;
+// Version of the main database's own schema (table setup).
+inline constexpr int kVersaoPrincipal = 3;
+
+// Where a table or column comes from, for the schema upgrade: the base schema of the oldest
+// company databases, a step of the upgrade, or this program (columns older databases never had).
+enum class Origem { Base, Actualizacao, Programa };
+
+struct Campo {
+    QString nome;
+    Dialecto::TipoCampo tipo = Dialecto::TipoCampo::Texto;
+    int tamanho = 0;          // texts: characters
+    bool nomeColuna = false;  // a name: sorted and compared by the Portuguese collation
+    bool naoNulo = false;     // declared NOT NULL (key columns are NOT NULL anyway)
+    QString defeito;          // DEFAULT expression, when declared
+    Origem origem = Origem::Base;
+};
+
+struct Indice {
+    QString nome;             // indice1, indice2, ... as the optimisation names them
+    QStringList colunas;
+};
+
+struct Tabela {
+    QString nome;
+    QList<Campo> campos;
+    QStringList chave;        // primary key columns; empty: no key
+    QString nomeChave;        // name of the key constraint, when it has one
+    QList<Indice> indices;
+    Origem origem = Origem::Base;
+
+    const Campo* campo(const QString& nomeCampo) const;   // case-insensitive
+    QStringList nomesCampos() const;
+};
+
+// The tables of the main database (tivorn) and of a company database (vrel<code>).
+const QList<Tabela>& tabelasPrincipal();
+const QList<Tabela>& tabelasEmpresa();
+// A table of either database by name (case-insensitive); nullptr when unknown.
+const Tabela* tabela(const QString& nome);
+
+// DDL of one table: CREATE TABLE and then its CREATE INDEX statements. guid chooses the GUID
+// form of the key columns of headers, lines and movements.
+QStringList ddlTabela(Dialecto::TipoBD tipo, const Tabela& t, bool guid = false);
+// DDL of a whole database, table after table.
+QStringList ddlPrincipal(Dialecto::TipoBD tipo);
+QStringList ddlEmpresa(Dialecto::TipoBD tipo, bool guid = false);
+
+// A row of a new database's content.
+struct LinhaModelo {
+    QString tabela;
+    QStringList colunas;
+    QVariantList valores;
+};
+// The rows of a new main database (the schema version; users and companies come from the
+// installation) and of a new company database: currencies, VAT rates, document types with
+// their numbering and layouts, current-account types, a payment term, a warehouse, the
+// customers' and suppliers' types, a country, a unit, a family, the one-row parameter tables
+// and the schema version.
+QList<LinhaModelo> linhasModeloPrincipal();
+QList<LinhaModelo> linhasModeloEmpresa();
+
+// Creates every table (with indexes) and the content rows on an empty database, in one
+// transaction where the kind allows DDL in one (SQLite); false with the database's message.
+// The company key form follows the working context's key switch (bUseGUID).
+bool criaEsquemaPrincipal(QSqlDatabase db, QString* erro = nullptr);
+bool criaEsquemaEmpresa(QSqlDatabase db, QString* erro = nullptr);
+bool criaEsquemaEmpresa(QSqlDatabase db, bool guid, QString* erro);
+
+// Inserts rows with bound values; false with the message of the first failure.
+bool insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas, QString* erro = nullptr);
+
+} // namespace Esquema
+
+using Esquema::criaEsquemaEmpresa;
+using Esquema::criaEsquemaPrincipal;
+using Esquema::tabelasEmpresa;
+using Esquema::tabelasPrincipal;

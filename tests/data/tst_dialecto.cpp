@@ -1,0 +1,226 @@
+// The dialect module: the statement pieces run on SQLite and MariaDB, and read right as SQL
+// Server text. OVINTRA_USES_MARIADB
+#include "data/Dialecto.h"
+#include "shell/ModMain.h"
+#include "support/BaseDados.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using Dialecto::TipoBD;
+
+class TstDialecto : public QObject {
+    Q_OBJECT
+
+    // A table of two columns on an empty database of the kind.
+    static QSqlDatabase preparada(testsupport::InstalacaoTeste& inst, const QString& conexao)
+    {
+        QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_dialecto"), conexao);
+        Dialecto::registaColacao(db);
+        QSqlQuery q(db);
+        const TipoBD t = Dialecto::tipoDe(db);
+        q.exec(QStringLiteral("CREATE TABLE kv (k %1 NOT NULL, v %2, n %3, PRIMARY KEY (k))%4")
+                   .arg(Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 50),
+                        Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 255, true),
+                        Dialecto::tipoColuna(t, Dialecto::TipoCampo::Numero), Dialecto::sufixoTabela(t)));
+        return db;
+    }
+
+private slots:
+    void tipos()
+    {
+        ModMain::reiniciaContexto();
+        const std::pair<const char*, TipoBD> casos[] = {
+            {"Access", TipoBD::SQLite}, {"ACCESS", TipoBD::SQLite}, {"odbc", TipoBD::MySQL},
+            {"Odbc", TipoBD::MySQL},    {"sql", TipoBD::SQLServer}, {"SQL", TipoBD::SQLServer},
+        };
+        for (const auto& [nome, tipo] : casos) {
+            ModMain::ctx().sConnect = QString::fromLatin1(nome);
+            QCOMPARE(tipoBDActual(), tipo);
+        }
+        QCOMPARE(tipoDe(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("d1"))), TipoBD::MySQL);
+        QCOMPARE(tipoDe(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("d2"))), TipoBD::SQLServer);
+        QCOMPARE(tipoDe(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("d3"))), TipoBD::SQLite);
+        QSqlDatabase::removeDatabase(QStringLiteral("d1"));
+        QSqlDatabase::removeDatabase(QStringLiteral("d2"));
+        QSqlDatabase::removeDatabase(QStringLiteral("d3"));
+    }
+
+    void textoSqlServer()
+    {
+        const TipoBD s = TipoBD::SQLServer;
+        QCOMPARE(Dialecto::primeiras(s, QStringLiteral("SELECT a FROM t ORDER BY a DESC"), 1),
+                 QStringLiteral("SELECT TOP 1 a FROM t ORDER BY a DESC"));
+        QCOMPARE(Dialecto::primeiras(s, QStringLiteral("select distinct a FROM t"), 5),
+                 QStringLiteral("select distinct TOP 5 a FROM t"));
+        QCOMPARE(Dialecto::seNulo(s, QStringLiteral("a"), QStringLiteral("0")), QStringLiteral("ISNULL(a, 0)"));
+        QCOMPARE(Dialecto::concatena(s, {QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("(a + b)"));
+        QCOMPARE(Dialecto::dicaBloqueio(s), QStringLiteral(" WITH (UPDLOCK, ROWLOCK)"));
+        QCOMPARE(Dialecto::paraActualizar(s), QString());
+        QCOMPARE(Dialecto::upsert(s, QStringLiteral("param"), {QStringLiteral("chave"), QStringLiteral("dados")},
+                                  {QStringLiteral("chave")}),
+                 QStringLiteral("MERGE INTO param WITH (HOLDLOCK) AS d USING (SELECT ? AS chave, ? AS dados) AS s ON "
+                                "d.chave = s.chave WHEN MATCHED THEN UPDATE SET dados = s.dados WHEN NOT MATCHED THEN "
+                                "INSERT (chave, dados) VALUES (s.chave, s.dados);"));
+        QCOMPARE(Dialecto::sqlAdicionaColuna(s, QStringLiteral("vrelcabstk"), QStringLiteral("xCor"),
+                                             QStringLiteral("NVARCHAR(10)")),
+                 QStringLiteral("ALTER TABLE vrelcabstk ADD xCor NVARCHAR(10)"));
+        QCOMPARE(Dialecto::citaIdentificador(s, QStringLiteral("xCampo")), QStringLiteral("[xCampo]"));
+        QCOMPARE(Dialecto::tipoColunaUtilizador(s, 202, 30), QStringLiteral("NVARCHAR(30)"));
+        QCOMPARE(Dialecto::tipoColunaUtilizador(TipoBD::MySQL, 5, 0), QStringLiteral("DECIMAL(19,7)"));
+        QCOMPARE(Dialecto::tipoColunaUtilizador(s, 99, 0), QString());
+        QCOMPARE(Dialecto::paraActualizar(TipoBD::MySQL), QStringLiteral(" FOR UPDATE"));
+        QCOMPARE(Dialecto::primeiras(TipoBD::MySQL, QStringLiteral("SELECT a FROM t"), 1),
+                 QStringLiteral("SELECT a FROM t LIMIT 1"));
+        QSqlError e(QStringLiteral("[FreeTDS][SQL Server]There is already an object named 'param' in the database."),
+                    QString(), QSqlError::StatementError, QStringLiteral("2714"));
+        QVERIFY(Dialecto::erroJaExiste(e, s));
+        QSqlError d(QStringLiteral("Violation of PRIMARY KEY constraint 'PK_param'."), QString(),
+                    QSqlError::StatementError, QStringLiteral("2627"));
+        QVERIFY(Dialecto::erroChaveDuplicada(d, s));
+        QVERIFY(!Dialecto::erroJaExiste(d, s));
+    }
+
+    void identificadores_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("simples") << QStringLiteral("xCor") << true;
+        QTest::newRow("sublinhado") << QStringLiteral("_x1") << true;
+        QTest::newRow("64") << QString(64, QLatin1Char('a')) << true;
+        QTest::newRow("65") << QString(65, QLatin1Char('a')) << false;
+        QTest::newRow("digito") << QStringLiteral("1x") << false;
+        QTest::newRow("injeccao") << QStringLiteral("x; DROP TABLE vrelmov") << false;
+        QTest::newRow("aspas") << QStringLiteral("x\"y") << false;
+        QTest::newRow("acento") << QString::fromUtf8("xCódigo") << false;
+        QTest::newRow("vazio") << QString() << false;
+    }
+    void identificadores()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, valido);
+        QCOMPARE(Dialecto::identificadorValido(nome), valido);
+        QCOMPARE(Dialecto::citaIdentificador(TipoBD::MySQL, nome).isEmpty(), !valido);
+    }
+
+    void like()
+    {
+        QCOMPARE(Dialecto::padraoLike(QStringLiteral("50%_a!")), QStringLiteral("50!%!_a!!%"));
+        QCOMPARE(Dialecto::padraoLike(QStringLiteral("ab"), true, true), QStringLiteral("%ab%"));
+    }
+
+    void comparaNomes()
+    {
+        QCOMPARE(Dialecto::comparaNomes(QString::fromUtf8("Álvaro"), QStringLiteral("alvaro")), 0);
+        QVERIFY(Dialecto::comparaNomes(QString::fromUtf8("Álvaro"), QStringLiteral("Bruno")) < 0);
+        QVERIFY(Dialecto::comparaNomes(QStringLiteral("Bruno"), QString::fromUtf8("Álvaro")) > 0);
+        QVERIFY(Dialecto::comparaNomes(QStringLiteral("Ana"), QStringLiteral("ana maria")) < 0);
+        QCOMPARE(Dialecto::comparaNomes(QString::fromUtf8("CONCEIÇÃO"), QString::fromUtf8("conceicao")), 0);
+        // A decomposed accent counts as the plain letter too.
+        QCOMPARE(Dialecto::comparaNomes(QString::fromUtf8("Jose\u0301"), QString::fromUtf8("JOSÉ")), 0);
+    }
+
+    // The pieces run on each real kind.
+    void execucao_data() { testsupport::linhasTiposBD(); }
+    void execucao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = preparada(inst, QStringLiteral("dx"));
+        QVERIFY(db.isOpen());
+        const TipoBD t = Dialecto::tipoDe(db);
+        QCOMPARE(t, tipo == QLatin1String("sqlite") ? TipoBD::SQLite : TipoBD::MySQL);
+        QSqlQuery q(db);
+
+        // Upsert inserts, then replaces.
+        const QString up = Dialecto::upsert(t, QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("v"),
+                                                                      QStringLiteral("n")}, {QStringLiteral("k")});
+        for (const char* v : {"um", "dois"}) {
+            QVERIFY(q.prepare(up));
+            q.addBindValue(QStringLiteral("a"));
+            q.addBindValue(QString::fromLatin1(v));
+            q.addBindValue(1.5);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text() + up));
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), MAX(v) FROM kv")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("dois"));
+
+        // Duplicate key and existing table are told apart.
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO kv (k, v) VALUES ('a', 'x')")));
+        QVERIFY(Dialecto::erroChaveDuplicada(q.lastError(), t));
+        QVERIFY(!Dialecto::erroJaExiste(q.lastError(), t));
+        QVERIFY(!q.exec(QStringLiteral("CREATE TABLE kv (k INT)")));
+        QVERIFY(Dialecto::erroJaExiste(q.lastError(), t));
+        QVERIFY(!Dialecto::erroChaveDuplicada(q.lastError(), t));
+        QVERIFY(!q.exec(Dialecto::sqlAdicionaColuna(t, QStringLiteral("kv"), QStringLiteral("v"), QStringLiteral("INT"))));
+        QVERIFY(Dialecto::erroJaExiste(q.lastError(), t));
+
+        // Concatenation, null replacement, first rows, year and month, LIKE with escapes.
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k, v) VALUES ('b', NULL), ('c', '50%')")));
+        QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM kv WHERE k = 'b'")
+                           .arg(Dialecto::concatena(t, {QStringLiteral("k"), QStringLiteral("'-'"),
+                                                        Dialecto::seNulo(t, QStringLiteral("v"), QStringLiteral("'?'"))}))));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("b-?"));
+        QVERIFY(q.exec(Dialecto::primeiras(t, QStringLiteral("SELECT k FROM kv ORDER BY k DESC"), 1)));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("c"));
+        QVERIFY(!q.next());
+        QVERIFY(q.prepare(QStringLiteral("SELECT %1, %2").arg(Dialecto::ano(t, QStringLiteral("?")),
+                                                            Dialecto::mes(t, QStringLiteral("?")))));
+        q.addBindValue(QDate(2024, 3, 9));
+        q.addBindValue(QDate(2024, 3, 9));
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toInt(), 2024);
+        QCOMPARE(q.value(1).toInt(), 3);
+        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape()));
+        q.addBindValue(Dialecto::padraoLike(QStringLiteral("50%")));
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape()));
+        q.addBindValue(Dialecto::padraoLike(QStringLiteral("5_%")));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+
+        // A quoted identifier works as a column name.
+        const QString col = Dialecto::citaIdentificador(db, QStringLiteral("xNota"));
+        QVERIFY(q.exec(Dialecto::sqlAdicionaColuna(t, QStringLiteral("kv"), col,
+                                                   Dialecto::tipoColunaUtilizador(t, 202, 20))));
+        QVERIFY2(q.exec(QStringLiteral("UPDATE kv SET %1 = 'x'").arg(col)), qPrintable(q.lastError().text()));
+    }
+
+    // A write transaction commits on confirma() and rolls back when it goes out of scope.
+    void transacao_data() { testsupport::linhasTiposBD(); }
+    void transacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = preparada(inst, QStringLiteral("dt"));
+        QSqlQuery q(db);
+        {
+            Dialecto::Transacao tr(db);
+            QVERIFY2(tr.activa(), qPrintable(tr.erro()));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k) VALUES ('perdida')")));
+        }
+        {
+            Dialecto::Transacao tr(db);
+            QVERIFY(q.exec(Dialecto::primeiras(Dialecto::tipoDe(db),
+                                               QStringLiteral("SELECT k FROM kv") + Dialecto::dicaBloqueio(Dialecto::tipoDe(db)), 1)
+                           + Dialecto::paraActualizar(Dialecto::tipoDe(db))));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k) VALUES ('guardada')")));
+            QVERIFY2(tr.confirma(), qPrintable(tr.erro()));
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT k FROM kv")));
+        QStringList ks;
+        while (q.next())
+            ks << q.value(0).toString();
+        QCOMPARE(ks, QStringList{QStringLiteral("guardada")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDialecto)
+#include "tst_dialecto.moc"
