@@ -1,5 +1,6 @@
 #include "shell/Empresas.h"
 
+#include "data/Dialecto.h"
 #include "shell/ModMain.h"
 
 #include <QCollator>
@@ -23,12 +24,6 @@ bool falha(QString* erro, const QString& texto)
     return false;
 }
 
-bool identificadorValido(const QString& nome)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    return re.match(nome).hasMatch();
-}
-
 // A value inside an ODBC connection string, between braces.
 QString valorOdbc(const QString& v)
 {
@@ -50,11 +45,7 @@ QString nomeDeItem(const QString& texto)
 
 void garantePermiemp(QSqlDatabase& principal)
 {
-    const QStringList tabelas = principal.tables();
-    const bool existe = std::any_of(tabelas.cbegin(), tabelas.cend(), [](const QString& t) {
-        return t.compare(QLatin1String("permiemp"), Qt::CaseInsensitive) == 0;
-    });
-    if (existe)
+    if (Dialecto::existeTabela(principal, QStringLiteral("permiemp")))
         return;
     QSqlQuery q(principal);
     // A failure here means another desk created it meanwhile; the list reads it either way.
@@ -93,12 +84,8 @@ std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QStrin
             continue;
         itens.append(Item{qint16(cod), textoItem(q.value(1).toString(), cod)});
     }
-    QCollator col(QLocale(QLocale::Portuguese, QLocale::Portugal));
-    col.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(itens.begin(), itens.end(), [&](const Item& a, const Item& b) {
-        const int c = col.compare(a.texto, b.texto);
-        return c != 0 ? c < 0 : a.texto < b.texto;
-    });
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const Item& a, const Item& b) { return Dialecto::comparaNomes(a.texto, b.texto) < 0; });
     return itens;
 }
 
@@ -205,7 +192,7 @@ bool abreTesouraria(int tipo, const QString& base, QString* erro)
         break;
     }
     case 1:
-        if (!identificadorValido(base))
+        if (!Dialecto::identificadorValido(base))
             return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome);
         db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.3;")
@@ -213,7 +200,7 @@ bool abreTesouraria(int tipo, const QString& base, QString* erro)
                                     valorOdbc(base), valorOdbc(c.sUtilSQL), valorOdbc(c.sPassSQL)));
         break;
     case 2:
-        if (!identificadorValido(base))
+        if (!Dialecto::identificadorValido(base))
             return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
         db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
         db.setHostName(c.sODBCPCS);

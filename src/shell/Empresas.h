@@ -2,6 +2,8 @@
 // services over the main and company database handles.
 #pragma once
 
+#include "data/Esquema.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -12,7 +14,7 @@ class QSqlDatabase;
 namespace Empresas {
 
 // Schema version of a company database that this program works with.
-inline constexpr qint32 kVersaoEsquema = 2010016;
+inline constexpr qint32 kVersaoEsquema = Esquema::kVersaoActual;
 
 struct Item {
     qint16 codigo = 0;

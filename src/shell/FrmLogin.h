@@ -1,0 +1,48 @@
+// The login window: the user name and password, checked against the main database's users;
+// a good login opens the main window.
+#pragma once
+
+#include "shell/FrmMain.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class FrmLogin : public QWidget {
+    Q_OBJECT
+public:
+    struct Ganchos {
+        // Opens the main database; false when it cannot be opened (the reason shown).
+        std::function<bool()> abreBDPrincipal;
+        // What the main window is given.
+        FrmMain::Ganchos principal;
+    };
+
+    explicit FrmLogin(Ganchos ganchos, QWidget* pai = nullptr);
+
+    // The version text of the two labels: "Versão: " and major.minor(2).revision(3).
+    static QString textoVersao();
+
+    // The main window opened by the last good login (tests).
+    FrmMain* janelaPrincipal() const { return m_principal; }
+
+    void cmdOk_Click();
+    void CmdCancel_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool abreBD();
+
+    Ganchos m_ganchos;
+    QLineEdit* m_util = nullptr;
+    QLineEdit* m_pass = nullptr;
+    FrmMain* m_principal = nullptr;
+    bool m_bdAberta = false;
+};
