@@ -183,7 +183,6 @@ bool abreTesouraria(int tipo, const QString& base, QString* erro)
             return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
         db.setDatabaseName(QDir(c.sDataDir).filePath(ficheiro));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY=0"));
         if (!QFileInfo::exists(db.databaseName())) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nome);
