@@ -1,5 +1,6 @@
 #include "shell/FrmLogin.h"
 
+#include "data/ModBD.h"
 #include "platform/Registo.h"
 #include "shell/Login.h"
 #include "shell/ModFUndo.h"
@@ -15,7 +16,7 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
-FrmLogin::FrmLogin(Ganchos ganchos, QWidget* pai)
+FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_ganchos(std::move(ganchos))
 {
@@ -128,9 +129,12 @@ bool FrmLogin::abreBD()
 {
     if (m_bdAberta)
         return true;
-    m_bdAberta = m_ganchos.abreBDPrincipal && m_ganchos.abreBDPrincipal();
-    if (!m_bdAberta)
+    QString erro;
+    m_bdAberta = ModBD::abreBDPrincipal(&erro);
+    if (!m_bdAberta) {
+        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + erro);
         close();
+    }
     return m_bdAberta;
 }
 
@@ -142,7 +146,7 @@ void FrmLogin::cmdOk_Click()
     c.sNomeUtil = m_util->text();
     c.sPerfilUtil.clear();
 
-    QSqlDatabase principal = QSqlDatabase::database(QString::fromLatin1(ModMain::kCnPrincipal), false);
+    QSqlDatabase principal = ModBD::bdPrincipal();
     const Login::Resultado r = Login::verifica(principal, m_util->text(), m_pass->text());
     if (r.estado == Login::Resultado::Estado::Erro) {
         Prompt::erro(QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.erro, QStringLiteral("Erro de entrada"));
@@ -157,7 +161,7 @@ void FrmLogin::cmdOk_Click()
     c.iCodUtil = r.codigo;
     Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
 
-    auto* principalJanela = new FrmMain(m_ganchos.principal);
+    auto* principalJanela = new FrmMain(m_ganchos);
     m_principal = principalJanela;
     principalJanela->Carrega();
     principalJanela->showMaximized();

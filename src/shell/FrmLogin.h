@@ -14,14 +14,8 @@ class QPushButton;
 class FrmLogin : public QWidget {
     Q_OBJECT
 public:
-    struct Ganchos {
-        // Opens the main database; false when it cannot be opened (the reason shown).
-        std::function<bool()> abreBDPrincipal;
-        // What the main window is given.
-        FrmMain::Ganchos principal;
-    };
-
-    explicit FrmLogin(Ganchos ganchos, QWidget* pai = nullptr);
+    // The main window opened by a good login is given these.
+    explicit FrmLogin(FrmMain::Ganchos ganchos = {}, QWidget* pai = nullptr);
 
     // The version text of the two labels: "Versão: " and major.minor(2).revision(3).
     static QString textoVersao();
@@ -40,7 +34,7 @@ protected:
 private:
     bool abreBD();
 
-    Ganchos m_ganchos;
+    FrmMain::Ganchos m_ganchos;
     QLineEdit* m_util = nullptr;
     QLineEdit* m_pass = nullptr;
     FrmMain* m_principal = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/FrmMain.h"
 
+#include "data/ModBD.h"
 #include "platform/Barras.h"
 #include "platform/Texto1252.h"
 #include "shell/Empresas.h"
@@ -551,7 +552,7 @@ void FrmMain::gravaEstado()
 bool FrmMain::LeEmpresas()
 {
     CmbEmpresa->clear();
-    QSqlDatabase principal = QSqlDatabase::database(QString::fromLatin1(ModMain::kCnPrincipal), false);
+    QSqlDatabase principal = ModBD::bdPrincipal();
     if (!principal.isOpen())
         return false;
     QString erro;
@@ -593,8 +594,17 @@ bool FrmMain::AlteraLocal()
 {
     ModMain::Contexto& c = ModMain::ctx();
     fechaJanelas();
-    if (m_ganchos.abreBDEmpresa && !m_ganchos.abreBDEmpresa())
+    if (!ModBD::AbreBDEmpresa()) {
+        // The company that stays open is the one the list shows.
+        const int i = CmbEmpresa->findData(int(c.iCodEmpresa));
+        if (i >= 0 && ModBD::empresaAberta()) {
+            c.bCarregando = true;
+            CmbEmpresa->setCurrentIndex(i);
+            c.bCarregando = false;
+            c.sNomeEmpresa = Empresas::nomeDeItem(CmbEmpresa->currentText());
+        }
         return false;
+    }
     if (!VerificaBD())
         return false;
 
@@ -605,7 +615,7 @@ bool FrmMain::AlteraLocal()
     c.sPelmoraDir.clear();
     c.sBaseTesouraria.clear();
 
-    QSqlDatabase empresa = QSqlDatabase::database(QString::fromLatin1(ModMain::kCnEmpresa), false);
+    QSqlDatabase empresa = ModBD::bdEmpresa();
     QString erro;
     const auto p = Empresas::leParametros(empresa, &erro);
     if (!p) {
@@ -630,7 +640,7 @@ bool FrmMain::AlteraLocal()
 
 bool FrmMain::VerificaBD()
 {
-    QSqlDatabase empresa = QSqlDatabase::database(QString::fromLatin1(ModMain::kCnEmpresa), false);
+    QSqlDatabase empresa = ModBD::bdEmpresa();
     QString erro;
     const auto v = Empresas::versao(empresa, &erro);
     if (!v) {
@@ -786,10 +796,7 @@ void FrmMain::verificaEstadoJanela()
 
 void FrmMain::closeEvent(QCloseEvent* e)
 {
-    {
-        QSqlDatabase empresa = QSqlDatabase::database(QString::fromLatin1(ModMain::kCnEmpresa), false);
-        empresa.close();
-    }
+    ModBD::fechaBDEmpresa();
     gravaEstado();
     tmrMessage->stop();
     m_aFechar = true;

@@ -44,9 +44,6 @@ public:
         // Shows the schema-upgrade window for a company database older than the program
         // (modal). Without it an old schema opens as it is.
         std::function<void(qint32 versao)> actualizaEsquema;
-        // Opens the company database of the working context; false when it could not (the
-        // data layer has told the user why).
-        std::function<bool()> abreBDEmpresa;
     };
 
     explicit FrmMain(Ganchos ganchos = {}, QWidget* pai = nullptr);

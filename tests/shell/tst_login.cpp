@@ -107,10 +107,7 @@ private slots:
         QSqlDatabase db = preparaPrincipal(inst);
         Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"));
 
-        int aberturas = 0;
-        FrmLogin::Ganchos g;
-        g.abreBDPrincipal = [&] { ++aberturas; return true; };
-        QPointer<FrmLogin> login = new FrmLogin(g);
+        QPointer<FrmLogin> login = new FrmLogin;
         login->show();
         QVERIFY(QTest::qWaitForWindowExposed(login));
         QCOMPARE(login->windowTitle(), QStringLiteral("Login"));
@@ -133,7 +130,6 @@ private slots:
         QVERIFY(login->isVisible());
         QCOMPARE(util->text(), QStringLiteral("Administrador"));
         QCOMPARE(pass->text(), QStringLiteral("errada"));
-        QVERIFY(aberturas >= 1);
 
         pass->setText(QStringLiteral("segredo"));
         QTest::keyClick(pass, Qt::Key_Return);
@@ -150,7 +146,7 @@ private slots:
 
         // The next start offers the name as last typed, blanks included.
         Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), QStringLiteral(" vendas"));
-        FrmLogin outro(g);
+        FrmLogin outro;
         QCOMPARE(outro.findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->text(), QStringLiteral(" vendas"));
     }
 
@@ -158,11 +154,12 @@ private slots:
     void semBaseDeDados()
     {
         testsupport::InstalacaoTeste inst;
-        FrmLogin::Ganchos g;
-        g.abreBDPrincipal = [] { return false; };
-        QPointer<FrmLogin> login = new FrmLogin(g);
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sConnect = QStringLiteral("MFocus");
+        QPointer<FrmLogin> login = new FrmLogin;
         login->show();
         QTRY_VERIFY(!login);
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("MFocus")));
         QVERIFY(!FrmMain::instancia());
     }
 
@@ -170,9 +167,7 @@ private slots:
     void cancelar()
     {
         testsupport::InstalacaoTeste inst;
-        FrmLogin::Ganchos g;
-        g.abreBDPrincipal = [] { return true; };
-        QPointer<FrmLogin> login = new FrmLogin(g);
+        QPointer<FrmLogin> login = new FrmLogin;
         login->show();
         QTest::keyClick(login, Qt::Key_Escape);
         QTRY_VERIFY(!login);
