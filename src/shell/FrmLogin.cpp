@@ -3,18 +3,45 @@
 #include "data/ModBD.h"
 #include "platform/Registo.h"
 #include "shell/Login.h"
-#include "shell/ModFUndo.h"
 #include "shell/ModMain.h"
 #include "shell/Prompt.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QTimer>
+
+namespace {
+
+// The window's picture: the program's colours, its name at the foot.
+QPixmap imagemLogin(const QSize& tamanho)
+{
+    QPixmap p(tamanho);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, tamanho.height());
+    g.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
+    g.setColorAt(1, QColor(0x6f, 0x9c, 0xd1));
+    pintor.fillRect(p.rect(), g);
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    pintor.setFont(f);
+    pintor.setPen(QColor(255, 255, 255, 200));
+    pintor.drawText(QRect(24, tamanho.height() - 56, tamanho.width() / 2, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("Ovintra"));
+    return p;
+}
+
+} // namespace
 
 FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -29,8 +56,7 @@ FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
     auto* imgOvintra = new QLabel(this);
     imgOvintra->setObjectName(QStringLiteral("imgOvintra"));
     imgOvintra->setGeometry(rect());
-    imgOvintra->setPixmap(QPixmap::fromImage(
-        ModFUndo::imagemLogo().scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+    imgOvintra->setPixmap(imagemLogin(size()));
     imgOvintra->lower();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -57,6 +83,7 @@ FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
     m_pass = new QLineEdit(this);
     m_pass->setObjectName(QStringLiteral("TxtPass"));
     m_pass->setEchoMode(QLineEdit::Password);
+    m_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // every character shown as "*"
     lPass->setBuddy(m_pass);
     for (QLabel* l : {lUtil, lPass})
         l->setStyleSheet(QStringLiteral("color: white; font-weight: bold"));
@@ -160,12 +187,39 @@ void FrmLogin::cmdOk_Click()
     c.sPerfilUtil = r.perfil;
     c.iCodUtil = r.codigo;
     Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
+    m_aceite = true;
+    if (m_soEntrar) {
+        close();
+        return;
+    }
 
     auto* principalJanela = new FrmMain(m_ganchos);
     m_principal = principalJanela;
     principalJanela->Carrega();
+    // Maximised; without a window manager to maximise it, it takes the whole screen.
+    if (QScreen* ecra = screen())
+        principalJanela->setGeometry(ecra->availableGeometry());
     principalJanela->showMaximized();
     close();
+}
+
+bool FrmLogin::entraModal()
+{
+    FrmLogin login;
+    login.setAttribute(Qt::WA_DeleteOnClose, false);
+    login.m_soEntrar = true;
+    login.setWindowModality(Qt::ApplicationModal);
+    QEventLoop ciclo;
+    connect(&login, &FrmLogin::fechada, &ciclo, &QEventLoop::quit);
+    login.show();
+    ciclo.exec();
+    return login.m_aceite;
+}
+
+void FrmLogin::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    emit fechada();
 }
 
 void FrmLogin::CmdCancel_Click()

@@ -17,6 +17,10 @@ public:
     // The main window opened by a good login is given these.
     explicit FrmLogin(FrmMain::Ganchos ganchos = {}, QWidget* pai = nullptr);
 
+    // The login alone, modal, without the main window (the print road of the command line):
+    // true when a user logged in.
+    static bool entraModal();
+
     // The version text of the two labels: "Versão: " and major.minor(2).revision(3).
     static QString textoVersao();
 
@@ -26,7 +30,12 @@ public:
     void cmdOk_Click();
     void CmdCancel_Click();
 
+signals:
+    // The window closed (a good login or a cancel).
+    void fechada();
+
 protected:
+    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -39,4 +48,6 @@ private:
     QLineEdit* m_pass = nullptr;
     FrmMain* m_principal = nullptr;
     bool m_bdAberta = false;
+    bool m_soEntrar = false;
+    bool m_aceite = false;
 };

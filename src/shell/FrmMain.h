@@ -2,6 +2,7 @@
 // working-date picker with its date type, the background and the state file "vrel.cfg".
 #pragma once
 
+#include <QDate>
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>

@@ -33,20 +33,23 @@ QImage imagemLogo()
     brilho.setColorAt(0, QColor(255, 255, 255, 90));
     brilho.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillRect(img.rect(), brilho);
+    // The name sits in the top-left part, which every client area shows.
     QFont f(QStringLiteral("Sans Serif"));
-    f.setPixelSize(150);
+    f.setPixelSize(110);
     f.setBold(true);
     p.setFont(f);
-    const QRect centro(0, kAltura / 2 - 160, kLargura, 200);
+    const QRect nome(70, 120, 900, 140);
     p.setPen(QColor(0, 0, 0, 90));
-    p.drawText(centro.translated(6, 6), Qt::AlignCenter, QStringLiteral("Ovintra"));
+    p.drawText(nome.translated(5, 5), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ovintra"));
     p.setPen(Qt::white);
-    p.drawText(centro, Qt::AlignCenter, QStringLiteral("Ovintra"));
-    f.setPixelSize(44);
+    p.drawText(nome, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ovintra"));
+    f.setPixelSize(36);
     f.setBold(false);
     p.setFont(f);
     p.setPen(QColor(235, 240, 250));
-    p.drawText(QRect(0, kAltura / 2 + 50, kLargura, 80), Qt::AlignCenter, QStringLiteral("Zelbor Software"));
+    p.drawText(QRect(76, 265, 900, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zelbor Software"));
+    p.setPen(QPen(QColor(255, 255, 255, 120), 3));
+    p.drawLine(76, 325, 560, 325);
     return img;
 }
 
