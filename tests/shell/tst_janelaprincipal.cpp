@@ -185,6 +185,21 @@ private slots:
         emit m->TxtData->editingFinished();
         QCOMPARE(m_versoes.size(), 2);
 
+        // The date type: "Automática" sets today and locks the picker without reopening the
+        // company; "Manual" frees the picker and keeps the date.
+        m->CmbTipo->setCurrentIndex(0);
+        emit m->CmbTipo->activated(0);
+        QCOMPARE(m->TxtData->date(), QDate::currentDate());
+        QVERIFY(!m->TxtData->isEnabled());
+        m->CmbTipo->setCurrentIndex(1);
+        emit m->CmbTipo->activated(1);
+        QVERIFY(m->TxtData->isEnabled());
+        QCOMPARE(m->TxtData->date(), QDate::currentDate());
+        QCOMPARE(m_versoes.size(), 2);
+        m->TxtData->setDate(QDate(2010, 1, 15));
+        emit m->TxtData->editingFinished();
+        QCOMPARE(m_versoes.size(), 3);
+
         // The navigation band, shown at 3000 twips, is written back as it is.
         m->Abar->mostraBanda(QStringLiteral("Navegador"), true);
         m->Abar->defineLarguraBanda(QStringLiteral("Navegador"), 3000);

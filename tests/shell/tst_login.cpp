@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -160,6 +161,41 @@ private slots:
         login->show();
         QTRY_VERIFY(!login);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("MFocus")));
+        QVERIFY(!FrmMain::instancia());
+    }
+
+    // The print road's login: modal, no main window; true only after a good login.
+    void loginModal()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        preparaPrincipal(inst);
+        auto preenche = [](const QString& senha, bool cancela) {
+            QTimer::singleShot(50, [senha, cancela] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() != QLatin1String("frmLogin") || !w->isVisible())
+                        continue;
+                    QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+                    if (cancela) {
+                        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CmdCancel")), Qt::LeftButton);
+                        return;
+                    }
+                    w->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("Administrador"));
+                    w->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(senha);
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+                    if (w->isVisible())   // refused: leave
+                        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CmdCancel")), Qt::LeftButton);
+                }
+            });
+        };
+        preenche(QStringLiteral("errada"), false);
+        QVERIFY(!FrmLogin::entraModal());
+        QVERIFY(prompt.mostrou(QString::fromUtf8("Login inválido! Tente novamente.")));
+        preenche(QString(), true);
+        QVERIFY(!FrmLogin::entraModal());
+        preenche(QStringLiteral("segredo"), false);
+        QVERIFY(FrmLogin::entraModal());
+        QCOMPARE(ModMain::ctx().iCodUtil, qint16(1));
         QVERIFY(!FrmMain::instancia());
     }
 
