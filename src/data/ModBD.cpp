@@ -472,6 +472,36 @@ bool criaBDEmpresa(int codEmpresa, QString* erro)
                   [](QSqlDatabase db, QString* e) { return Esquema::criaEsquemaEmpresa(db, e); }, erro);
 }
 
+// ---- Keys and rates ------------------------------------------------------------------------
+
+QString novaChaveGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QVariant novaChave(QSqlDatabase db, const QString& tabela, const QString& coluna)
+{
+    if (ctx().bUseGUID)
+        return novaChaveGuid();
+    if (!Dialecto::identificadorValido(tabela) || !Dialecto::identificadorValido(coluna))
+        return {};
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela)) || !q.next())
+        return {};
+    return q.value(0).isNull() ? qlonglong(1) : qlonglong(q.value(0).toDouble()) + 1;
+}
+
+double cambioEfectivo(const QVariant& cambio)
+{
+    const double c = cambio.isNull() ? 0 : cambio.toDouble();
+    return c == 0 ? 1 : c;
+}
+
+QString sqlCambioEfectivo(const QString& coluna)
+{
+    return QStringLiteral("(CASE WHEN %1 IS NULL OR %1 = 0 THEN 1 ELSE %1 END)").arg(coluna);
+}
+
 // ---- Parameters and last cost --------------------------------------------------------------
 
 QString LeParametro(const QString& chave, bool* ok)
@@ -528,10 +558,8 @@ double BuscaUltimoCusto(const QString& codArtigo, const QDate& data, bool* ok)
     // A line without its header has no rate to convert by: no price.
     if (q.value(0).isNull() || q.value(2).isNull())
         return 0;
-    double cambio = q.value(1).isNull() ? 0 : q.value(1).toDouble();
-    if (cambio == 0)
-        cambio = 1;   // a document without a rate is in the base currency
-    return ModMain::ArredondaValor(q.value(0).toDouble() / cambio, 4);
+    // A document without a rate is in the base currency.
+    return ModMain::ArredondaValor(q.value(0).toDouble() / cambioEfectivo(q.value(1)), 4);
 }
 
 } // namespace ModBD

@@ -81,6 +81,22 @@ bool criaBDPrincipal(QString* erro = nullptr);
 // The same for a company database: every table, its starting content and the schema version.
 bool criaBDEmpresa(int codEmpresa, QString* erro = nullptr);
 
+// ---- Keys and rates ------------------------------------------------------------------------
+
+// A new GUID key, made by the program (never by the server), as the text stored in the key
+// columns: "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
+QString novaChaveGuid();
+// A new key for a row of the table: with GUID keys (ctx().bUseGUID) a new GUID text; otherwise
+// the highest key plus one (1 for an empty table), read on db. Call it inside the writing
+// transaction, and retry with a new key when the insert clashes on the key. Table and column
+// must be valid identifiers; an invalid QVariant on failure.
+QVariant novaChave(QSqlDatabase db, const QString& tabela, const QString& coluna);
+
+// A document's exchange rate as divisor: Null or 0 count as 1.
+double cambioEfectivo(const QVariant& cambio);
+// The same as an SQL expression over a rate column.
+QString sqlCambioEfectivo(const QString& coluna);
+
 // ---- Parameters and last cost --------------------------------------------------------------
 
 // The value stored under the key in the company table param; the empty text when there is

@@ -376,6 +376,39 @@ private slots:
         QVERIFY(!erro.isEmpty());
     }
 
+    // New keys: the program's GUID, or the highest plus one inside the writing transaction.
+    void chaves_data() { testsupport::linhasTiposBD(); }
+    void chaves()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        preparaEmpresa1();
+        QSqlDatabase db = ModBD::bdEmpresa();
+        QCOMPARE(ModBD::novaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR")).toLongLong(), 1);
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (41, 1)")));
+        QCOMPARE(ModBD::novaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR")).toLongLong(), 42);
+        QVERIFY(!ModBD::novaChave(db, QStringLiteral("vrelmov; DROP TABLE x"), QStringLiteral("MV_NR")).isValid());
+        ctx().bUseGUID = true;
+        const QString g1 = ModBD::novaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR")).toString();
+        const QString g2 = ModBD::novaChaveGuid();
+        QCOMPARE(g1.size(), 38);
+        QVERIFY(!QUuid::fromString(g1).isNull());
+        QVERIFY(g1 != g2);
+        ctx().bUseGUID = false;
+
+        QCOMPARE(ModBD::cambioEfectivo(QVariant()), 1.0);
+        QCOMPARE(ModBD::cambioEfectivo(0.0), 1.0);
+        QCOMPARE(ModBD::cambioEfectivo(200.482), 200.482);
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, LIQU_TD, CAMBIO_S) VALUES (1, 10, 0), "
+                                           "(2, 10, NULL), (3, 10, 2)")));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT SUM(LIQU_TD / %1) FROM vrelcabstk").arg(ModBD::sqlCambioEfectivo(QStringLiteral("CAMBIO_S")))));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 25.0);
+    }
+
     void ultimoCusto_data() { testsupport::linhasTiposBD(); }
     void ultimoCusto()
     {
