@@ -200,6 +200,9 @@ Disposicao FrmMain::disposicaoBase()
 
 // --- Command table ---------------------------------------------------------------------------
 
+// A window that comes into the program gives its row the function that builds it, for
+// example {139, "FrmMan", Modo::Mostra, [](FrmMain& m) { return new FrmMan(&m); }, nullptr};
+// its tools are then enabled.
 const QList<FrmMain::Comando>& FrmMain::comandos()
 {
     using M = Modo;
@@ -609,6 +612,7 @@ bool FrmMain::AlteraLocal()
         return false;
 
     // The company's settings start empty: nothing of the company opened before stays.
+    m_tabelasDinamicas = false;
     Abar->mostraId(208, false);
     c.vDataFecho.reset();
     c.bExpPelmora = false;
@@ -623,7 +627,8 @@ bool FrmMain::AlteraLocal()
         Prompt::erro(QString::fromUtf8("Não foi possível ler os parâmetros da empresa.\n\n") + erro);
         return false;
     }
-    Abar->mostraId(208, p->tabelasDinamicas);
+    m_tabelasDinamicas = p->tabelasDinamicas;
+    Abar->mostraId(208, m_tabelasDinamicas);
     c.vDataFecho = p->fecho;
     if (p->expPelmora)
         c.bExpPelmora = *p->expPelmora;
@@ -716,6 +721,8 @@ void FrmMain::depoisDaBarra()
     }
     if (mudou)
         Abar->defineDisposicao(d);
+    // The dynamic-tables menu follows the open company, whatever the layout file says.
+    Abar->mostraId(208, m_tabelasDinamicas);
     if (QMenu* m = Abar->menu(QStringLiteral("PJan")))
         connect(m, &QMenu::aboutToShow, this, &FrmMain::preencheMenuJanelas, Qt::UniqueConnection);
 }

@@ -135,6 +135,7 @@ private:
     int m_ultimoEstado = 2;
     QDate m_ultimaData;
     bool m_aFechar = false;
+    bool m_tabelasDinamicas = false;
     QLabel* m_paneData = nullptr;
     QLabel* m_paneHora = nullptr;
     QTabBar* m_listaJanelas = nullptr;
