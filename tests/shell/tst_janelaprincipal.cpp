@@ -170,6 +170,17 @@ private slots:
         // Company 3 has neither dynamic tables nor a closing date: nothing of company 2 stays.
         QVERIFY(!m->Abar->accoes(208).first()->isVisible());
         QVERIFY(!ModMain::ctx().vDataFecho);
+        // A layout file that shows the dynamic-tables menu does not show it for this company.
+        {
+            const QString f = QDir(inst.pastaLayouts()).filePath(QStringLiteral("Administrador3.tb2"));
+            QFile ficheiro(f);
+            QVERIFY(ficheiro.open(QIODevice::WriteOnly));
+            ficheiro.write(Barras::serializa(FrmMain::disposicaoBase()));
+            ficheiro.close();
+            m->AlteraMenu();
+            QVERIFY(!m->Abar->accoes(208).first()->isVisible());
+            QFile::remove(f);
+        }
 
         // Changing the working date reopens the company and closes the windows again.
         auto* outra = new QWidget;
