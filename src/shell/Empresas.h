@@ -1,0 +1,61 @@
+// The companies a user may open and what the main window reads when it opens one: plain
+// services over the main and company database handles.
+#pragma once
+
+#include "data/Esquema.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace Empresas {
+
+// Schema version of a company database that this program works with.
+inline constexpr qint32 kVersaoEsquema = Esquema::kVersaoActual;
+
+struct Item {
+    qint16 codigo = 0;
+    QString texto;   // name (40 characters, padded) and "(ccc)"
+};
+
+// The list text of a company: its name trimmed, cut and padded to 40, then "(", the code in
+// three digits and ")".
+QString textoItem(const QString& nome, int codigo);
+// The name back from a list text: its first 40 characters, trimmed.
+QString nomeDeItem(const QString& texto);
+
+// Creates the table of barred companies when the main database lacks it.
+void garantePermiemp(QSqlDatabase& principal);
+
+// The companies that the user may open (codes 0 to 999), sorted as the list shows them;
+// nothing (and the reason) when the main database cannot be read.
+std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QString* erro = nullptr);
+
+// The schema version of a company database; a database without a version row gets one with 0.
+std::optional<qint32> versao(QSqlDatabase& empresa, QString* erro = nullptr);
+
+struct Parametros {
+    bool tabelasDinamicas = false;   // dynaon = 1
+    int tipoTesouraria = 0;          // dstipo: 0 file, 1 SQL Server, 2 MySQL
+    QString baseTesouraria;          // dsbase
+    std::optional<QDate> fecho;
+    std::optional<bool> expPelmora;  // parameter GestaoDocumentalUsa, when present
+    std::optional<QString> pelmoraDir;
+};
+
+// The company's settings read at every opening (vrelprmstk and the document-management
+// parameters); a company without a vrelprmstk row has no settings.
+std::optional<Parametros> leParametros(QSqlDatabase& empresa, QString* erro = nullptr);
+
+// A parameter text as a truth value: "True"/"Verdadeiro"/"Sim" or a non-zero number.
+bool paraBooleano(const QString& texto);
+
+// Opens the treasury link of the company (connection ModMain::kCnTesouraria); it is closed
+// first. An empty name leaves it closed. False (and the reason) when it cannot be opened.
+bool abreTesouraria(int tipo, const QString& base, QString* erro = nullptr);
+void fechaTesouraria();
+
+} // namespace Empresas

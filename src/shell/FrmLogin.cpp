@@ -1,0 +1,228 @@
+#include "shell/FrmLogin.h"
+
+#include "data/ModBD.h"
+#include "platform/Registo.h"
+#include "shell/Login.h"
+#include "shell/ModMain.h"
+#include "shell/Prompt.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// The window's picture: the program's colours, its name at the foot.
+QPixmap imagemLogin(const QSize& tamanho)
+{
+    QPixmap p(tamanho);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, tamanho.height());
+    g.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
+    g.setColorAt(1, QColor(0x6f, 0x9c, 0xd1));
+    pintor.fillRect(p.rect(), g);
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    pintor.setFont(f);
+    pintor.setPen(QColor(255, 255, 255, 200));
+    pintor.drawText(QRect(24, tamanho.height() - 56, tamanho.width() / 2, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("Ovintra"));
+    return p;
+}
+
+} // namespace
+
+FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
+    : QWidget(pai, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ganchos(std::move(ganchos))
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(420, 240);
+
+    // The picture fills the window behind the controls.
+    auto* imgOvintra = new QLabel(this);
+    imgOvintra->setObjectName(QStringLiteral("imgOvintra"));
+    imgOvintra->setGeometry(rect());
+    imgOvintra->setPixmap(imagemLogin(size()));
+    imgOvintra->lower();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // The version, in blue over its white shadow.
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(14.25);
+    arial.setBold(true);
+    for (int i = 0; i < 2; ++i) {
+        auto* v = new QLabel(textoVersao(), this);
+        v->setObjectName(QStringLiteral("LblV_%1").arg(i));
+        v->setFont(arial);
+        v->setStyleSheet(i == 0 ? QStringLiteral("color: #1d3f9a") : QStringLiteral("color: white"));
+        v->setGeometry(i == 0 ? QRect(18, 14, 300, 30) : QRect(16, 12, 300, 30));
+    }
+
+    auto* lUtil = new QLabel(QStringLiteral("&Utilizador:"), this);
+    m_util = new QLineEdit(this);
+    m_util->setObjectName(QStringLiteral("TxtUtil"));
+    lUtil->setBuddy(m_util);
+    auto* lPass = new QLabel(QStringLiteral("&Password:"), this);
+    m_pass = new QLineEdit(this);
+    m_pass->setObjectName(QStringLiteral("TxtPass"));
+    m_pass->setEchoMode(QLineEdit::Password);
+    m_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // every character shown as "*"
+    lPass->setBuddy(m_pass);
+    for (QLabel* l : {lUtil, lPass})
+        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold"));
+
+    auto* cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdOk->setAutoDefault(true);
+    auto* cmdCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    for (QPushButton* b : {cmdOk, cmdCancel})
+        b->setCursor(Qt::PointingHandCursor);
+    connect(cmdOk, &QPushButton::clicked, this, &FrmLogin::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmLogin::CmdCancel_Click);
+    connect(m_util, &QLineEdit::returnPressed, this, &FrmLogin::cmdOk_Click);
+    connect(m_pass, &QLineEdit::returnPressed, this, &FrmLogin::cmdOk_Click);
+
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(24, 60, 24, 18);
+    g->addWidget(lUtil, 0, 0);
+    g->addWidget(m_util, 0, 1, 1, 2);
+    g->addWidget(lPass, 1, 0);
+    g->addWidget(m_pass, 1, 1, 1, 2);
+    g->setRowStretch(2, 1);
+    g->addWidget(cmdOk, 3, 1);
+    g->addWidget(cmdCancel, 3, 2);
+
+    const QString ultimo =
+        Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")).value_or(QString());
+    m_util->setText(ultimo.isEmpty() ? QStringLiteral("Zelbor") : ultimo);
+}
+
+QString FrmLogin::textoVersao()
+{
+    return QStringLiteral("Versão: %1.%2.%3")
+        .arg(OVINTRA_VERSION_MAJOR)
+        .arg(OVINTRA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
+        .arg(OVINTRA_VERSION_PATCH, 3, 10, QLatin1Char('0'));
+}
+
+void FrmLogin::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+bool FrmLogin::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        m_pass->setFocus();
+        if (!m_bdAberta)
+            QTimer::singleShot(0, this, [this] { abreBD(); });
+    }
+    return QWidget::event(e);
+}
+
+void FrmLogin::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        CmdCancel_Click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// No login is examined without the main database: when it cannot be opened the window
+// closes and, no other window being open, the program ends.
+bool FrmLogin::abreBD()
+{
+    if (m_bdAberta)
+        return true;
+    QString erro;
+    m_bdAberta = ModBD::abreBDPrincipal(&erro);
+    if (!m_bdAberta) {
+        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + erro);
+        close();
+    }
+    return m_bdAberta;
+}
+
+void FrmLogin::cmdOk_Click()
+{
+    if (!abreBD())
+        return;
+    ModMain::Contexto& c = ModMain::ctx();
+    c.sNomeUtil = m_util->text();
+    c.sPerfilUtil.clear();
+
+    QSqlDatabase principal = ModBD::bdPrincipal();
+    const Login::Resultado r = Login::verifica(principal, m_util->text(), m_pass->text());
+    if (r.estado == Login::Resultado::Estado::Erro) {
+        Prompt::erro(QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.erro, QStringLiteral("Erro de entrada"));
+        return;
+    }
+    if (r.estado == Login::Resultado::Estado::Invalido) {
+        Prompt::mensagem(QString::fromUtf8("Login inválido! Tente novamente."), Prompt::Botoes::Ok, Prompt::Icone::Nenhum,
+                         QStringLiteral("Erro de entrada"));
+        return;
+    }
+    c.sPerfilUtil = r.perfil;
+    c.iCodUtil = r.codigo;
+    Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
+    m_aceite = true;
+    if (m_soEntrar) {
+        close();
+        return;
+    }
+
+    auto* principalJanela = new FrmMain(m_ganchos);
+    m_principal = principalJanela;
+    principalJanela->Carrega();
+    // Maximised; without a window manager to maximise it, it takes the whole screen.
+    if (QScreen* ecra = screen())
+        principalJanela->setGeometry(ecra->availableGeometry());
+    principalJanela->showMaximized();
+    close();
+}
+
+bool FrmLogin::entraModal()
+{
+    FrmLogin login;
+    login.setAttribute(Qt::WA_DeleteOnClose, false);
+    login.m_soEntrar = true;
+    login.setWindowModality(Qt::ApplicationModal);
+    QEventLoop ciclo;
+    connect(&login, &FrmLogin::fechada, &ciclo, &QEventLoop::quit);
+    login.show();
+    ciclo.exec();
+    return login.m_aceite;
+}
+
+void FrmLogin::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    emit fechada();
+}
+
+void FrmLogin::CmdCancel_Click()
+{
+    close();
+}

@@ -1,0 +1,53 @@
+// The login window: the user name and password, checked against the main database's users;
+// a good login opens the main window.
+#pragma once
+
+#include "shell/FrmMain.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class FrmLogin : public QWidget {
+    Q_OBJECT
+public:
+    // The main window opened by a good login is given these.
+    explicit FrmLogin(FrmMain::Ganchos ganchos = {}, QWidget* pai = nullptr);
+
+    // The login alone, modal, without the main window (the print road of the command line):
+    // true when a user logged in.
+    static bool entraModal();
+
+    // The version text of the two labels: "Versão: " and major.minor(2).revision(3).
+    static QString textoVersao();
+
+    // The main window opened by the last good login (tests).
+    FrmMain* janelaPrincipal() const { return m_principal; }
+
+    void cmdOk_Click();
+    void CmdCancel_Click();
+
+signals:
+    // The window closed (a good login or a cancel).
+    void fechada();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool abreBD();
+
+    FrmMain::Ganchos m_ganchos;
+    QLineEdit* m_util = nullptr;
+    QLineEdit* m_pass = nullptr;
+    FrmMain* m_principal = nullptr;
+    bool m_bdAberta = false;
+    bool m_soEntrar = false;
+    bool m_aceite = false;
+};

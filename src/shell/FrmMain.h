@@ -1,0 +1,149 @@
+// The program's main window: the MDI frame with its menus and bands, the company list, the
+// working-date picker with its date type, the background and the state file "vrel.cfg".
+#pragma once
+
+#include <QDate>
+#include <QImage>
+#include <QMainWindow>
+#include <QPixmap>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTabBar;
+class QTimer;
+
+namespace Barras {
+class Barra;
+struct Disposicao;
+}
+
+class FrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // How a command opens its window: the single instance modeless (or brought forward), a
+    // modal dialog, a new modeless top-level instance at each click, or the main window's own
+    // action.
+    enum class Modo { Mostra, Modal, Nova, Propria };
+
+    // One row of the command table. A window command names its window and the function that
+    // builds it; while the window does not exist in the program the function is empty and the
+    // command's tools are shown disabled.
+    struct Comando {
+        int id;
+        const char* janela;
+        Modo modo;
+        std::function<QWidget*(FrmMain&)> cria;   // window commands
+        void (FrmMain::*accao)();                  // the main window's own commands
+    };
+
+    // What the program plugs in that the main window does not own.
+    struct Ganchos {
+        // Shows the schema-upgrade window for a company database older than the program
+        // (modal). Without it an old schema opens as it is.
+        std::function<void(qint32 versao)> actualizaEsquema;
+    };
+
+    explicit FrmMain(Ganchos ganchos = {}, QWidget* pai = nullptr);
+    ~FrmMain() override;
+
+    // The one main window of the program, when it is open.
+    static FrmMain* instancia();
+
+    // The load sequence: the built-in layout (also written to "0.tb2"), the company list, the
+    // state file, the company opening, the user's layout and the background.
+    void Carrega();
+
+    // Public operations.
+    void FazFundo();
+    bool LeEmpresas();
+    bool AlteraLocal();
+    bool VerificaBD();
+    void AlteraMenu();
+    void Pinta() {}
+
+    // The tool-click handler: runs the command of the tool's id.
+    void Abar_ToolClick(int id);
+    // The user's company click, date type click and working-date change.
+    void CmbEmpresa_Click();
+    void CmbTipo_Click();
+    void TxtData_Change();
+
+    // The command table, and whether an id's command can run in this program.
+    static const QList<Comando>& comandos();
+    static const Comando* comando(int id);
+    static bool comandoDisponivel(int id);
+
+    // The layout built into the window.
+    static Barras::Disposicao disposicaoBase();
+
+    // File names of the toolbar layouts: per user and company, and per user (empty when the
+    // user name cannot be a bare file name).
+    static QString ficheiroBarrasEmpresa(const QString& utilizador, int empresa);
+    static QString ficheiroBarrasUtilizador(const QString& utilizador);
+
+    // Controls and pictures that other windows use.
+    Barras::Barra* Abar = nullptr;
+    QComboBox* CmbEmpresa = nullptr;
+    QWidget* PData = nullptr;
+    QDateEdit* TxtData = nullptr;
+    QComboBox* CmbTipo = nullptr;
+    QTimer* tmrMessage = nullptr;
+    QMdiArea* mdiArea = nullptr;
+    QImage PicLogo;
+    QPixmap Fundo;
+
+    // The active MDI child's widget (nullptr when none).
+    QWidget* filhoActivo() const;
+    // Adds a window as an MDI child.
+    QMdiSubWindow* abreFilho(QWidget* janela);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void verificaEstadoJanela();
+    void gravaBarra();
+    void acaoSair();
+    void acaoCascata();
+    void acaoHorizontal();
+    void acaoVertical();
+    void acaoIcones();
+    void acaoSobre();
+    void acaoNovo();
+    void acaoAbrir();
+    void acaoEliminar();
+    void acaoGravar();
+    void acaoLimpar();
+    void comandoRegisto(const char* operacao);
+    void executa(const Comando& c);
+    void depoisDaBarra();
+    void actualizaListaJanelas();
+    void preencheMenuJanelas();
+    void fechaJanelas();
+    void defineDataPropria(const QDate& d);
+    bool leEstado();
+    void gravaEstado();
+    void actualizaRelogio();
+
+    Ganchos m_ganchos;
+    int m_ultimoEstado = 2;
+    QDate m_ultimaData;
+    bool m_aFechar = false;
+    bool m_tabelasDinamicas = false;
+    QLabel* m_paneData = nullptr;
+    QLabel* m_paneHora = nullptr;
+    QTabBar* m_listaJanelas = nullptr;
+    QTimer* m_relogio = nullptr;
+};
+
+namespace ModMain {
+// Shows the record band and locks the company and date selectors while an MDI child with a
+// caption is active; hides the band and frees them otherwise.
+void ActualizaComandos();
+} // namespace ModMain

@@ -1,0 +1,41 @@
+// Window backgrounds: the main window's logo centred on its client area, the common texture
+// painted over the other windows, and moving a record window into the main window.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+
+class QMdiArea;
+class QPixmap;
+class QWidget;
+
+namespace ModFUndo {
+
+// The pictures the program draws for itself: the logo and the background texture, both
+// 1920 by 1067 pixels.
+QImage imagemLogo();
+QImage imagemTextura();
+
+// The composed background of an MDI client area of the given size (pixels): five pixels
+// larger than the area each way, the logo centred when the picture is larger than it,
+// otherwise the logo's top-left part from 0, 0; stretched over the area when asked.
+QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar);
+
+// Builds the composed background for the current size of the main window's client area and
+// shows it there.
+void AjustaFundoMDI(QMdiArea* area, const QImage& logo, bool esticar);
+
+// Where the texture's copies fall on a window (twips), tiled from 0, 0 in columns of rows,
+// every copy that starts within the window.
+QList<QPoint> posicoesMosaico(const QSize& janelaTwips, const QSize& texturaTwips);
+
+// Paints the texture on a window's background: tiled when the background flag is on,
+// otherwise once from the top-left corner.
+void PintaFundo(QWidget* janela, const QPixmap& textura);
+
+// Makes a window a child of the main window: inside its MDI area when it has one.
+void DefinePai(QWidget* pai, QWidget* janela);
+
+} // namespace ModFUndo

@@ -1,0 +1,226 @@
+#include "platform/Barras.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using namespace Barras;
+
+namespace {
+
+Ferramenta f(int id, const QString& legenda, const QString& nome = {}, const QString& abre = {})
+{
+    Ferramenta r;
+    r.id = id;
+    r.legenda = legenda;
+    r.nome = nome;
+    r.abre = abre;
+    return r;
+}
+
+Disposicao exemplo()
+{
+    Disposicao d;
+    Banda menu{QStringLiteral("Menu"), TipoBanda::Menu, {}, true, Lado::Cima, 0,
+               {f(0, QStringLiteral("&Ficheiros"), {}, QStringLiteral("PFiles"))}};
+    Banda pf{QStringLiteral("PFiles"), TipoBanda::PopUp, {}, true, Lado::Cima, 0,
+             {f(7, QString::fromUtf8("Configuração &documentos")), f(13, QStringLiteral("&Sair"))}};
+    Banda at{QStringLiteral("Atalhos"), TipoBanda::Ferramentas, {}, true, Lado::Cima, 0,
+             {f(7, QStringLiteral("Documentos")), f(54, QStringLiteral("Terceiros"))}};
+    Banda pos{QStringLiteral("Posicao"), TipoBanda::Ferramentas, {}, true, Lado::Cima, 0,
+              {f(0, QStringLiteral("Empresa"), QStringLiteral("Emp"))}};
+    Banda nav{QStringLiteral("Navegador"), TipoBanda::Painel, {}, false, Lado::Esquerda, 2955,
+              {f(0, {}, QStringLiteral("FrmNav"))}};
+    d.bandas = {menu, pf, at, pos, nav};
+    return d;
+}
+
+} // namespace
+
+class TstBarras : public QObject {
+    Q_OBJECT
+private slots:
+    // The file keeps every band, tool, caption, id, side, width and visibility.
+    void ficheiroIdaEVolta()
+    {
+        Disposicao d = exemplo();
+        d.bandas[2].visivel = false;
+        d.bandas[2].lado = Lado::Baixo;
+        d.bandas[2].ferramentas[1].activa = false;
+        const auto lida = desserializa(serializa(d));
+        QVERIFY(lida);
+        QCOMPARE(lida->bandas.size(), d.bandas.size());
+        for (int i = 0; i < d.bandas.size(); ++i) {
+            const Banda& a = d.bandas.at(i);
+            const Banda& b = lida->bandas.at(i);
+            QCOMPARE(b.nome, a.nome);
+            QCOMPARE(int(b.tipo), int(a.tipo));
+            QCOMPARE(b.visivel, a.visivel);
+            QCOMPARE(int(b.lado), int(a.lado));
+            QCOMPARE(b.largura, a.largura);
+            QCOMPARE(b.ferramentas.size(), a.ferramentas.size());
+            for (int j = 0; j < a.ferramentas.size(); ++j) {
+                QCOMPARE(b.ferramentas.at(j).id, a.ferramentas.at(j).id);
+                QCOMPARE(b.ferramentas.at(j).legenda, a.ferramentas.at(j).legenda);
+                QCOMPARE(b.ferramentas.at(j).nome, a.ferramentas.at(j).nome);
+                QCOMPARE(b.ferramentas.at(j).abre, a.ferramentas.at(j).abre);
+                QCOMPARE(b.ferramentas.at(j).activa, a.ferramentas.at(j).activa);
+            }
+        }
+    }
+
+    void ficheiroRecusado_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("vazio") << QByteArray();
+        QTest::newRow("outro JSON") << QByteArray(R"({"bandas": []})");
+        QTest::newRow("versão futura") << QByteArray(R"({"formato":"ovintra-barras","versao":9,"bandas":[]})");
+        QTest::newRow("tipo desconhecido")
+            << QByteArray(R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"X","tipo":"?"}]})");
+        QTest::newRow("nome com caminho")
+            << QByteArray(R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"../X","tipo":"popup"}]})");
+        QTest::newRow("banda repetida") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"A","tipo":"popup"},{"nome":"A","tipo":"popup"}]})");
+        QTest::newRow("abre uma barra") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"A","tipo":"ferramentas","ferramentas":[{"legenda":"x","abre":"A"}]}]})");
+        QTest::newRow("abre banda inexistente") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"A","tipo":"ferramentas","ferramentas":[{"abre":"B"}]}]})");
+        QTest::newRow("dois menus") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"A","tipo":"menu"},{"nome":"B","tipo":"menu"}]})");
+        QTest::newRow("id negativo") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[{"nome":"A","tipo":"popup","ferramentas":[{"id":-4}]}]})");
+    }
+    void ficheiroRecusado()
+    {
+        QFETCH(QByteArray, bytes);
+        QString erro;
+        QVERIFY(!desserializa(bytes, &erro));
+        QVERIFY(!erro.isEmpty());
+    }
+
+    // A pop-up that opens itself is built to a bounded depth, and building ends.
+    void popUpCiclicoTermina()
+    {
+        Disposicao d;
+        d.bandas = {Banda{QStringLiteral("Menu"), TipoBanda::Menu, {}, true, Lado::Cima, 0,
+                          {f(0, QStringLiteral("A"), {}, QStringLiteral("P"))}},
+                    Banda{QStringLiteral("P"), TipoBanda::PopUp, {}, true, Lado::Cima, 0,
+                          {f(1, QStringLiteral("x")), f(0, QStringLiteral("P"), {}, QStringLiteral("P"))}}};
+        QVERIFY(desserializa(serializa(d)));
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(d);
+        QVERIFY(b.menu(QStringLiteral("P")));
+        QVERIFY(b.accoes(1).size() >= 2);
+    }
+
+    // Menus and toolbars are built with their captions; a click hands out the tool's id, and
+    // an id on several bands is enabled or hidden on all of them.
+    void construcaoEClique()
+    {
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        QCOMPARE(w.menuBar()->actions().size(), 1);
+        QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("&Ficheiros"));
+        QMenu* pf = b.menu(QStringLiteral("PFiles"));
+        QVERIFY(pf);
+        QCOMPARE(pf->actions().first()->text(), QString::fromUtf8("Configuração &documentos"));
+        QVERIFY(b.barraFerramentas(QStringLiteral("Atalhos")));
+        QCOMPARE(b.accoes(7).size(), 2);
+
+        QSignalSpy clique(&b, &Barra::ferramentaClicada);
+        pf->actions().at(1)->trigger();
+        QCOMPARE(clique.size(), 1);
+        QCOMPARE(clique.first().at(0).toInt(), 13);
+
+        b.activaId(7, false);
+        for (QAction* a : b.accoes(7))
+            QVERIFY(!a->isEnabled());
+        b.mostraId(54, false);
+        QVERIFY(!b.accoes(54).first()->isVisible());
+        // The state is part of the arrangement: a saved layout keeps it.
+        const Disposicao d = b.disposicao();
+        QVERIFY(!d.bandas[1].ferramentas[0].activa);
+        QVERIFY(!d.bandas[2].ferramentas[1].visivel);
+    }
+
+    // A docked widget sits in its tool, survives the loading of another layout and comes
+    // back into the same tool; a layout without that tool keeps it aside, not destroyed.
+    void controloSobreviveAoCarregamento()
+    {
+        QTemporaryDir dir;
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        auto* cmb = new QComboBox(&w);
+        cmb->setObjectName(QStringLiteral("CmbEmpresa"));
+        b.defineControlo(QStringLiteral("Posicao"), QStringLiteral("Emp"), cmb);
+        QToolBar* pos = b.barraFerramentas(QStringLiteral("Posicao"));
+        QVERIFY(pos->isAncestorOf(cmb));
+
+        const QString ficheiro = dir.filePath(QStringLiteral("u7.tb2"));
+        QVERIFY(b.gravaFicheiro(ficheiro));
+        Disposicao sem = exemplo();
+        sem.bandas.removeAt(3);
+        b.defineDisposicao(sem);
+        QPointer<QComboBox> vivo(cmb);
+        QVERIFY(vivo);
+        QVERIFY(!b.barraFerramentas(QStringLiteral("Posicao")));
+
+        QVERIFY(b.carregaFicheiro(ficheiro));
+        QVERIFY(vivo);
+        QVERIFY(b.barraFerramentas(QStringLiteral("Posicao"))->isAncestorOf(cmb));
+        QCOMPARE(b.controlo(QStringLiteral("Posicao"), QStringLiteral("Emp")), cmb);
+    }
+
+    // A file that is not a layout leaves the arrangement as it was.
+    void ficheiroMauNaoMuda()
+    {
+        QTemporaryDir dir;
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        const QString mau = dir.filePath(QStringLiteral("mau.tb2"));
+        QFile ficheiro(mau);
+        QVERIFY(ficheiro.open(QIODevice::WriteOnly));
+        ficheiro.write("lixo");
+        ficheiro.close();
+        QVERIFY(!b.carregaFicheiro(mau));
+        QVERIFY(!b.carregaFicheiro(dir.filePath(QStringLiteral("falta.tb2"))));
+        QVERIFY(b.barraFerramentas(QStringLiteral("Atalhos")));
+        QCOMPARE(b.accoes(7).size(), 2);
+    }
+
+    // Bands by name: visibility and the panel's width in twips.
+    void bandasPorNome()
+    {
+        QMainWindow w;
+        w.resize(1000, 700);
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!b.bandaVisivel(QStringLiteral("Navegador")));
+        b.mostraBanda(QStringLiteral("Navegador"), true);
+        QVERIFY(b.bandaVisivel(QStringLiteral("Navegador")));
+        QVERIFY(b.painel(QStringLiteral("Navegador"))->isVisible());
+        b.mostraBanda(QStringLiteral("Atalhos"), false);
+        QVERIFY(!b.barraFerramentas(QStringLiteral("Atalhos"))->isVisible());
+        QVERIFY(!b.disposicao().bandas[2].visivel);
+        b.activaFerramenta(QStringLiteral("Posicao"), QStringLiteral("Emp"), false);
+        QVERIFY(!b.ferramentaActiva(QStringLiteral("Posicao"), QStringLiteral("Emp")));
+        QVERIFY(!b.existeBanda(QStringLiteral("Nada")));
+        b.mostraBanda(QStringLiteral("Nada"), true);   // no such band: nothing happens
+    }
+};
+
+QTEST_MAIN(TstBarras)
+#include "tst_barras.moc"

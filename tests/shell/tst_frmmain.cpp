@@ -1,0 +1,421 @@
+// The main window without a database: its bands and menus, the command table, the record
+// commands, the record band, the toolbar layout files, backgrounds and the about box.
+#include "platform/Barras.h"
+#include "shell/EstadoPrograma.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmMain.h"
+#include "shell/ModFUndo.h"
+#include "shell/ModMain.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// A child window that offers two of the record operations and counts the calls.
+class FilhoRegisto : public QWidget {
+    Q_OBJECT
+public:
+    int novos = 0;
+    int gravados = 0;
+    Q_INVOKABLE void Novo() { ++novos; }
+    Q_INVOKABLE void Gravar() { ++gravados; }
+};
+
+// Every id of the command table, as the menus and toolbars know them.
+const QList<int> kIds = {7,   10,  13,  15,  17,  19,  20,  23,  24,  27,  28,  29,  30,  33,  38,  39,  40,  43,
+                         45,  47,  48,  49,  50,  52,  53,  54,  55,  56,  57,  79,  89,  90,  91,  93,  96,  116,
+                         117, 118, 119, 120, 121, 122, 123, 124, 125, 135, 136, 137, 139, 150, 152, 154, 156, 159,
+                         165, 167, 176, 180, 181, 188, 189, 190, 191, 193, 194, 195, 197, 198, 199, 204, 207, 210,
+                         211, 212, 213, 214, 215, 216, 218, 219, 220, 221, 225, 226, 227, 228, 229, 230, 231, 233,
+                         235};
+
+QStringList legendas(QMenu* m)
+{
+    QStringList r;
+    for (QAction* a : m->actions())
+        r << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return r;
+}
+
+} // namespace
+
+class TstFrmMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FrmMain> janela()
+    {
+        auto m = std::make_unique<FrmMain>();
+        m->setAttribute(Qt::WA_DeleteOnClose, false);
+        m->Abar->defineDisposicao(FrmMain::disposicaoBase());
+        return m;
+    }
+
+private slots:
+    // One table holds every command id once, and nothing else.
+    void tabelaDeComandos()
+    {
+        QList<int> ids;
+        for (const FrmMain::Comando& c : FrmMain::comandos()) {
+            QVERIFY2(!ids.contains(c.id), qPrintable(QString::number(c.id)));
+            ids << c.id;
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, kIds);
+        // Ids with a command that no band of the built-in layout shows.
+        const QList<int> naBarra = [] {
+            QMainWindow w;
+            Barras::Barra b(&w);
+            b.defineDisposicao(FrmMain::disposicaoBase());
+            return b.ids();
+        }();
+        for (int id : {15, 43, 116, 117, 118, 125, 233})
+            QVERIFY(!naBarra.contains(id));
+        for (int id : kIds)
+            if (!QList<int>{15, 43, 116, 117, 118, 125, 233}.contains(id))
+                QVERIFY2(naBarra.contains(id), qPrintable(QString::number(id)));
+    }
+
+    // The menus carry their Portuguese captions in the built-in order.
+    void menus()
+    {
+        auto m = janela();
+        QStringList topo;
+        for (QAction* a : m->menuBar()->actions())
+            topo << a->text();
+        QCOMPARE(topo, QStringList({QStringLiteral("&Ficheiros"), QStringLiteral("&Movimentos"),
+                                    QStringLiteral("&Consultas"), QStringLiteral("Co&ntas correntes"),
+                                    QString::fromUtf8("&Utilitários"), QStringLiteral("&Janela"),
+                                    QStringLiteral("&Ajuda")}));
+        QCOMPARE(legendas(m->Abar->menu(QStringLiteral("PFiles"))),
+                 QStringList({QString::fromUtf8("Configuração &documentos"), QStringLiteral("&Terceiros"),
+                              QStringLiteral("&Produtos"), QStringLiteral("Ta&belas auxiliares"),
+                              QString::fromUtf8("Tabelas dinâmicas"), QStringLiteral("-"), QStringLiteral("&Sair")}));
+        QCOMPARE(legendas(m->Abar->menu(QStringLiteral("PMovs"))),
+                 QStringList({QString::fromUtf8("&Manutenção documentos"), QStringLiteral("-"),
+                              QString::fromUtf8("&Emissão documentos"), QString::fromUtf8("Emissão &Cheques"),
+                              QStringLiteral("-"), QString::fromUtf8("&Transformação"), QString::fromUtf8("&Integração"),
+                              QString::fromUtf8("&Avenças")}));
+        QCOMPARE(legendas(m->Abar->menu(QStringLiteral("PAjuda"))),
+                 QStringList({QString::fromUtf8("&Instruções"), QStringLiteral("&Sobre...")}));
+        QCOMPARE(m->Abar->accoes(221).first()->toolTip(), QStringLiteral("Bloqueio"));
+        QCOMPARE(m->Abar->accoes(121).first()->toolTip(), QStringLiteral("Insere novo registo"));
+        // The company list, the date picker and the date type sit in band Posicao.
+        QToolBar* pos = m->Abar->barraFerramentas(QStringLiteral("Posicao"));
+        QVERIFY(pos->isAncestorOf(m->CmbEmpresa));
+        QVERIFY(pos->isAncestorOf(m->TxtData));
+        QVERIFY(pos->isAncestorOf(m->CmbTipo));
+        QCOMPARE(m->CmbTipo->itemText(0), QString::fromUtf8("Automática"));
+        QCOMPARE(m->CmbTipo->itemText(1), QStringLiteral("Manual"));
+    }
+
+    // A command whose window is not in the program is shown disabled; the main window's own
+    // commands are enabled; tools without a command are disabled too.
+    void comandosIndisponiveis()
+    {
+        auto m = std::make_unique<FrmMain>();
+        m->setAttribute(Qt::WA_DeleteOnClose, false);
+        testsupport::InstalacaoTeste inst;
+        m->Carrega();
+        for (int id : {13, 47, 48, 49, 50, 53, 120, 121, 122, 123, 124})
+            for (QAction* a : m->Abar->accoes(id))
+                QVERIFY2(a->isEnabled(), qPrintable(QString::number(id)));
+        for (int id : {7, 10, 17, 54, 139, 229, 228, 52})
+            for (QAction* a : m->Abar->accoes(id))
+                QVERIFY2(!a->isEnabled(), qPrintable(QString::number(id)));
+        const QStringList semComando = {QStringLiteral("Imprimir"), QString::fromUtf8("Organização"),
+                                        QString::fromUtf8("&Recuperação de tabelas")};
+        int vistos = 0;
+        for (QAction* a : m->findChildren<QAction*>())
+            if (semComando.contains(a->text())) {
+                QVERIFY(!a->isEnabled());
+                ++vistos;
+            }
+        QCOMPARE(vistos, 3);
+        // A disabled command does nothing even when its id arrives.
+        m->Abar_ToolClick(139);
+        QVERIFY(m->mdiArea->subWindowList().isEmpty());
+    }
+
+    // Record commands reach the active child by name; a child without the operation, or no
+    // child at all, ignores them.
+    void comandosDeRegisto()
+    {
+        auto m = janela();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.get()));
+        m->Abar_ToolClick(124);   // no child: nothing
+        auto* filho = new FilhoRegisto;
+        filho->setWindowTitle(QStringLiteral("Terceiros"));
+        m->abreFilho(filho);
+        m->mdiArea->setActiveSubWindow(m->mdiArea->subWindowList().first());
+        m->Abar->clica(121);
+        m->Abar->clica(124);
+        m->Abar->clica(122);   // Abrir: the child lacks it
+        m->Abar->clica(125);   // Limpar: not on any band, still dispatched
+        QCOMPARE(filho->novos, 1);
+        QCOMPARE(filho->gravados, 1);
+
+        auto* lista = new QWidget;
+        lista->setWindowTitle(QStringLiteral("Listagem"));
+        m->abreFilho(lista);
+        m->mdiArea->setActiveSubWindow(m->mdiArea->subWindowList().last());
+        m->Abar->clica(121);
+        QCOMPARE(filho->novos, 1);
+    }
+
+    // The record band follows the active child with a caption; the selectors lock meanwhile.
+    void actualizaComandos()
+    {
+        auto m = janela();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.get()));
+        m->CmbTipo->setCurrentIndex(1);
+        m->CmbTipo_Click();
+        ModMain::ActualizaComandos();
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("TCom")));
+        auto* filho = new QWidget;
+        filho->setWindowTitle(QStringLiteral("Famílias"));
+        QMdiSubWindow* s = m->abreFilho(filho);
+        m->mdiArea->setActiveSubWindow(s);
+        ModMain::ActualizaComandos();
+        QVERIFY(m->Abar->bandaVisivel(QStringLiteral("TCom")));
+        QVERIFY(!m->CmbEmpresa->isEnabled());
+        QVERIFY(!m->TxtData->isEnabled());
+        QVERIFY(!m->Abar->ferramentaActiva(QStringLiteral("Posicao"), QStringLiteral("Tipo")));
+        s->close();
+        QTRY_VERIFY(m->mdiArea->subWindowList().isEmpty());
+        ModMain::ActualizaComandos();
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("TCom")));
+        QVERIFY(m->CmbEmpresa->isEnabled());
+        QVERIFY(m->TxtData->isEnabled());
+        QVERIFY(m->Abar->ferramentaActiva(QStringLiteral("Posicao"), QStringLiteral("Tipo")));
+    }
+
+    // Layout file names: user and company, user alone; names that are no bare file name
+    // give none.
+    void nomesDeFicheiros()
+    {
+        QCOMPARE(FrmMain::ficheiroBarrasEmpresa(QStringLiteral("vendas"), 7), QStringLiteral("vendas7.tb2"));
+        QCOMPARE(FrmMain::ficheiroBarrasUtilizador(QStringLiteral("vendas")), QStringLiteral("vendas.tb2"));
+        QCOMPARE(FrmMain::ficheiroBarrasEmpresa(QStringLiteral("vendas"), 0), QStringLiteral("vendas0.tb2"));
+        QCOMPARE(FrmMain::ficheiroBarrasUtilizador(QStringLiteral(" vendas ")), QStringLiteral(" vendas .tb2"));
+        for (const char* mau : {"../x", "a/b", "a\\b", "..", ""}) {
+            QVERIFY(FrmMain::ficheiroBarrasUtilizador(QString::fromLatin1(mau)).isEmpty());
+            QVERIFY(FrmMain::ficheiroBarrasEmpresa(QString::fromLatin1(mau), 1).isEmpty());
+        }
+    }
+
+    // Saving asks; Yes writes the company's file, No the user's, Cancel nothing. Loading
+    // prefers the company's file, then the user's; the navigation band keeps its visibility.
+    void gravaECarregaBarra()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sNomeUtil = QStringLiteral("vendas");
+        auto m = janela();
+        m->CmbEmpresa->addItem(QStringLiteral("Sete"), 7);
+        m->CmbEmpresa->setCurrentIndex(0);
+        const QDir erps(inst.pastaLayouts());
+
+        // The company's layout: Atalhos hidden.
+        m->Abar->mostraBanda(QStringLiteral("Atalhos"), false);
+        prompt.responde(Prompt::Sim);
+        m->Abar->clica(120);
+        QCOMPARE(prompt.ultimoTexto(),
+                 QString::fromUtf8("Deseja guardar as definições só para esta empresa/(S)im, para todas/(N)ão ou cancelar ?"));
+        QVERIFY(erps.exists(QStringLiteral("vendas7.tb2")));
+        // The user's layout, saved while company 7 is open: Atalhos shown, Navegador shown.
+        m->Abar->mostraBanda(QStringLiteral("Atalhos"), true);
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        prompt.responde(Prompt::Nao);
+        m->Abar->clica(120);
+        QVERIFY(erps.exists(QStringLiteral("vendas.tb2")));
+        QVERIFY(!erps.exists(QStringLiteral("vendas8.tb2")));
+        prompt.responde(Prompt::Cancelar);
+        QFile::remove(erps.filePath(QStringLiteral("vendas.tb2")));
+        m->Abar->clica(120);
+        QVERIFY(!erps.exists(QStringLiteral("vendas.tb2")));
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), false);
+        prompt.responde(Prompt::Nao);
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        m->Abar->clica(120);
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), false);
+
+        // Company 7: its own file; company 8: the user's file. Names are trimmed to load.
+        ModMain::ctx().sNomeUtil = QStringLiteral(" vendas ");
+        ModMain::ctx().iCodEmpresa = 7;
+        m->AlteraMenu();
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("Atalhos")));
+        ModMain::ctx().iCodEmpresa = 8;
+        m->AlteraMenu();
+        QVERIFY(m->Abar->bandaVisivel(QStringLiteral("Atalhos")));
+        // The user's file shows the navigation band, but its visibility stays the user's.
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("Navegador")));
+        // The record band is hidden after every layout, and the controls are docked again.
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("TCom")));
+        QVERIFY(m->Abar->barraFerramentas(QStringLiteral("Posicao"))->isAncestorOf(m->CmbEmpresa));
+        // A user without files keeps the layout in force.
+        ModMain::ctx().sNomeUtil = QStringLiteral("outro");
+        m->Abar->mostraBanda(QStringLiteral("Atalhos"), false);
+        m->AlteraMenu();
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("Atalhos")));
+    }
+
+    // The load writes the built-in layout to "0.tb2" beside the program.
+    void disposicaoBaseGravada()
+    {
+        testsupport::InstalacaoTeste inst;
+        auto m = std::make_unique<FrmMain>();
+        m->setAttribute(Qt::WA_DeleteOnClose, false);
+        m->Carrega();
+        QFile f(QDir(inst.pastaPrograma()).filePath(QStringLiteral("0.tb2")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const auto d = Barras::desserializa(f.readAll());
+        QVERIFY(d);
+        QCOMPARE(d->bandas.size(), FrmMain::disposicaoBase().bandas.size());
+        // Without any company the list is empty and the window still loads.
+        QCOMPARE(m->CmbEmpresa->count(), 0);
+        QVERIFY(!m->TxtData->isEnabled());
+        QCOMPARE(m->TxtData->date(), QDate::currentDate());
+    }
+
+    // The composed background: five pixels larger than the client area; the logo's top-left
+    // part when the area is smaller, the logo centred when it is larger.
+    void fundoComposto()
+    {
+        const QImage logo = ModFUndo::imagemLogo();
+        QCOMPARE(logo.size(), QSize(1920, 1067));
+        QCOMPARE(ModFUndo::imagemTextura().size(), QSize(1920, 1067));
+
+        const QImage pequeno = ModFUndo::compoeFundo(QSize(1280, 700), logo, false);
+        QCOMPARE(pequeno.size() * 15, QSize(19275, 10575));
+        QCOMPARE(pequeno.pixel(0, 0), logo.pixel(0, 0));
+        QCOMPARE(pequeno.pixel(1279, 699), logo.pixel(1279, 699));
+
+        const QImage grande = ModFUndo::compoeFundo(QSize(2400, 1400), logo, false);
+        const int x = 2405 / 2 - 960;
+        const int y = 1405 / 2 - 533;
+        QCOMPARE(grande.pixel(x, y), logo.pixel(0, 0));
+        QCOMPARE(grande.pixel(x + 1919, y + 1066), logo.pixel(1919, 1066));
+        QCOMPARE(grande.pixel(x - 1, y - 1), QColor(Qt::white).rgb());
+    }
+
+    void mosaico_data()
+    {
+        QTest::addColumn<QSize>("janela");
+        QTest::addColumn<QList<QPoint>>("posicoes");
+        const QSize t(28800, 16005);
+        Q_UNUSED(t);
+        QTest::newRow("9000x6000") << QSize(9000, 6000) << QList<QPoint>{{0, 0}};
+        QTest::newRow("30000x17000") << QSize(30000, 17000)
+                                     << QList<QPoint>{{0, 0}, {0, 16005}, {28800, 0}, {28800, 16005}};
+        QTest::newRow("32010 alto") << QSize(100, 32010) << QList<QPoint>{{0, 0}, {0, 16005}, {0, 32010}};
+        // Beyond the old 16-bit limit the tiles go on to the window's edge.
+        QTest::newRow("60000 largo") << QSize(60000, 100) << QList<QPoint>{{0, 0}, {28800, 0}, {57600, 0}};
+    }
+    void mosaico()
+    {
+        QFETCH(QSize, janela);
+        QFETCH(QList<QPoint>, posicoes);
+        QCOMPARE(ModFUndo::posicoesMosaico(janela, QSize(28800, 16005)), posicoes);
+        QVERIFY(ModFUndo::posicoesMosaico(janela, QSize(0, 0)).isEmpty());
+    }
+
+    // With the flag off the texture is drawn once; with it on the window is tiled.
+    void pintaFundo()
+    {
+        QImage textura(10, 10, QImage::Format_RGB32);
+        textura.fill(Qt::red);
+        QWidget w;
+        w.resize(25, 25);
+        ModMain::ctx().bFundo = false;
+        ModFUndo::PintaFundo(&w, QPixmap::fromImage(textura));
+        QImage uma = w.palette().brush(QPalette::Window).texture().toImage();
+        QCOMPARE(uma.pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(uma.pixelColor(15, 15) != QColor(Qt::red));
+        ModMain::ctx().bFundo = true;
+        ModFUndo::PintaFundo(&w, QPixmap::fromImage(textura));
+        const QImage todas = w.palette().brush(QPalette::Window).texture().toImage();
+        QCOMPARE(todas.pixelColor(15, 15), QColor(Qt::red));
+        QCOMPARE(todas.pixelColor(24, 24), QColor(Qt::red));
+        QVERIFY(w.autoFillBackground());
+    }
+
+    // A record window moved into the main window becomes one of its MDI children.
+    void definePai()
+    {
+        auto m = janela();
+        auto* registo = new QWidget;
+        registo->setWindowTitle(QStringLiteral("Artigos"));
+        QVERIFY(registo->isWindow());
+        ModFUndo::DefinePai(m.get(), registo);
+        QVERIFY(!registo->isWindow());
+        QVERIFY(m->isAncestorOf(registo));
+        QCOMPARE(m->mdiArea->subWindowList().size(), 1);
+        QWidget outro;
+        auto* filho = new QWidget;
+        ModFUndo::DefinePai(&outro, filho);
+        QCOMPARE(filho->parentWidget(), &outro);
+        delete filho;
+    }
+
+    // The about box: caption, title, version; the system tool is missing here.
+    void sobre()
+    {
+        testsupport::PromptRoteiro prompt;
+        FrmAbout a(QPixmap::fromImage(ModFUndo::imagemTextura()));
+        QCOMPARE(a.windowTitle(), QStringLiteral("Sobre Zelbor - Ovintra"));
+        QCOMPARE(a.findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Ovintra"));
+        QCOMPARE(a.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("Versão %1.%2.%3").arg(OVINTRA_VERSION_MAJOR).arg(OVINTRA_VERSION_MINOR).arg(OVINTRA_VERSION_PATCH));
+        QVERIFY(a.findChild<QLabel*>(QStringLiteral("Image1")));
+        QTest::mouseClick(a.findChild<QPushButton*>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("System Information Is Unavailable At This Time"));
+        QCOMPARE(a.findChild<QPushButton*>(QStringLiteral("cmdOk"))->text(), QStringLiteral("&OK"));
+
+        // The help menu opens it modal; OK closes it.
+        auto m = janela();
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmAbout") && w->isVisible())
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        });
+        m->Abar->clica(53);
+    }
+
+    // The state file's own forms.
+    void estadoPrograma()
+    {
+        QCOMPARE(EstadoPrograma::linhasIniciais(QDate(2009, 12, 31)),
+                 QStringList({QStringLiteral("TPData=D"), QStringLiteral("DefEmp=1"), QStringLiteral("ACData=31-12-2009")}));
+        QCOMPARE(EstadoPrograma::linhasFecho(true, 3, QDate(2010, 1, 5), 3000),
+                 QStringList({QStringLiteral("TPData=S"), QStringLiteral("DefEmp=3"), QStringLiteral("ACData=05-01-2010"),
+                              QStringLiteral("Navegador=3000")}));
+        QCOMPARE(EstadoPrograma::linhasFecho(false, std::nullopt, QDate(2010, 1, 5), 0),
+                 QStringList({QStringLiteral("TPData=D"), QStringLiteral("ACData=05-01-2010"), QStringLiteral("Navegador=0")}));
+        QCOMPARE(EstadoPrograma::leData(QStringLiteral("31-12-2009")), std::optional<QDate>(QDate(2009, 12, 31)));
+        QCOMPARE(EstadoPrograma::leData(QStringLiteral("31/12/2009 extra")), std::optional<QDate>(QDate(2009, 12, 31)));
+        QVERIFY(!EstadoPrograma::leData(QStringLiteral("amanhã")));
+        QVERIFY(!EstadoPrograma::leData(QStringLiteral("31-02-2009")));
+        QVERIFY(!EstadoPrograma::divide(QStringLiteral("semigual")));
+        QCOMPARE(EstadoPrograma::divide(QStringLiteral("A=b=c"))->second, QStringLiteral("b=c"));
+    }
+};
+
+QTEST_MAIN(TstFrmMain)
+#include "tst_frmmain.moc"

@@ -1,0 +1,318 @@
+// From the login to leaving the program, on every database kind: the main window with the
+// last company, company and date changes, the schema-upgrade hook and the state file.
+// OVINTRA_USES_MARIADB
+#include "data/ModBD.h"
+#include "platform/Barras.h"
+#include "platform/Texto1252.h"
+#include "shell/Empresas.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmMain.h"
+#include "shell/ModMain.h"
+#include "shell/Senhas.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// An installation with the demo user, companies 1 Alfa, 2 Beta and 3 Gama (an old schema)
+// and 4 Delta (barred to the user).
+bool preparaInstalacao()
+{
+    QString erro;
+    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro)) {
+        qWarning() << erro;
+        return false;
+    }
+    QSqlDatabase p = ModBD::bdPrincipal();
+    bool ok = executa(p, QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"),
+                      {1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("demo")), QStringLiteral("ADMIN")});
+    const QList<std::pair<int, QString>> empresas = {
+        {1, QStringLiteral("Alfa")}, {2, QStringLiteral("Beta")}, {3, QStringLiteral("Gama")}, {4, QStringLiteral("Delta")}};
+    for (const auto& [cod, nome] : empresas) {
+        ok = ok && executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
+        ok = ok && executa(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
+        if (!ModBD::criaBDEmpresa(cod, &erro)) {
+            qWarning() << erro;
+            return false;
+        }
+    }
+    ok = ok && executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 1, 4, 1});
+    // Company 3 is an older database; company 2 has dynamic tables and a closing date.
+    ModMain::ctx().iCodEmpresa = 3;
+    ok = ok && ModBD::AbreBDEmpresa() && executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE versao SET numero = ?"), {2009001});
+    ModMain::ctx().iCodEmpresa = 2;
+    ok = ok && ModBD::AbreBDEmpresa()
+        && executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelprmstk SET dynaon = ?, fecho = ?"), {1, QDate(2009, 6, 30)});
+    ModBD::fechaBDEmpresa();
+    ModMain::ctx().iCodEmpresa = 0;
+    return ok;
+}
+
+QString caminhoEstado()
+{
+    return QDir(ModMain::ctx().sAppPath).filePath(QStringLiteral("vrel.cfg"));
+}
+
+} // namespace
+
+class TstJanelaPrincipal : public QObject {
+    Q_OBJECT
+
+    QList<qint32> m_versoes;
+
+    FrmMain* entra(const QString& senha = QStringLiteral("demo"))
+    {
+        FrmMain::Ganchos g;
+        g.actualizaEsquema = [this](qint32 v) { m_versoes << v; };
+        QPointer<FrmLogin> login = new FrmLogin(g);
+        login->show();
+        login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("Administrador"));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(senha);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        FrmMain* m = FrmMain::instancia();
+        if (m)
+            QTest::qWait(0);   // the login window goes
+        return m;
+    }
+
+private slots:
+    void init() { m_versoes.clear(); }
+
+    void percurso_data() { testsupport::linhasTiposBD(); }
+    void percurso()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(preparaInstalacao());
+        QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), {QStringLiteral("TPData=S"), QStringLiteral("DefEmp=2"),
+                                                            QStringLiteral("ACData=31-12-2009"), QStringLiteral("Navegador=0")}));
+
+        // A wrong password first.
+        QVERIFY(!entra(QStringLiteral("errada")));
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Login inválido! Tente novamente."));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmLogin"))
+                w->close();
+
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(m->windowTitle(), QStringLiteral("Ovintra 2010 - Zelbor"));
+        // The barred company is not listed; the last company is selected and open.
+        QStringList listadas;
+        for (int i = 0; i < m->CmbEmpresa->count(); ++i)
+            listadas << Empresas::nomeDeItem(m->CmbEmpresa->itemText(i));
+        QCOMPARE(listadas, QStringList({QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 2);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(2));
+        QCOMPARE(ModMain::ctx().sNomeEmpresa, QStringLiteral("Beta"));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        QCOMPARE(m->CmbTipo->currentText(), QStringLiteral("Manual"));
+        QCOMPARE(m->TxtData->date(), QDate(2009, 12, 31));
+        QVERIFY(m->TxtData->isEnabled());
+        QCOMPARE(ModMain::ctx().iAnoTrabalho, qint16(2009));
+        QCOMPARE(ModMain::ctx().vDataFecho, std::optional<QDate>(QDate(2009, 6, 30)));
+        QVERIFY(m->Abar->accoes(208).first()->isVisible());
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("Navegador")));
+        QVERIFY(m_versoes.isEmpty());
+
+        // Changing company closes the other windows (not the register), reopens the company
+        // database and shows the upgrade of an old schema.
+        auto* lista = new QWidget;
+        lista->setObjectName(QStringLiteral("FrmListTerc"));
+        lista->setWindowTitle(QStringLiteral("Listagem"));
+        QPointer<QMdiSubWindow> sLista = m->abreFilho(lista);
+        auto* registo = new QWidget;
+        registo->setObjectName(QStringLiteral("FrmMan"));
+        registo->setWindowTitle(QStringLiteral("Documentos"));
+        QPointer<QMdiSubWindow> sRegisto = m->abreFilho(registo);
+        QPointer<QWidget> solta = new QWidget;
+        solta->setObjectName(QStringLiteral("FrmTerceirosFicha"));
+        solta->show();
+
+        const int gama = m->CmbEmpresa->findData(3);
+        m->CmbEmpresa->setCurrentIndex(gama);
+        emit m->CmbEmpresa->activated(gama);
+        QTRY_VERIFY(!sLista);
+        QTRY_VERIFY(!solta);
+        QVERIFY(sRegisto);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(3));
+        QCOMPARE(ModMain::ctx().sNomeEmpresa, QStringLiteral("Gama"));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(3));
+        QCOMPARE(m_versoes, QList<qint32>({2009001}));
+        // Company 3 has neither dynamic tables nor a closing date: nothing of company 2 stays.
+        QVERIFY(!m->Abar->accoes(208).first()->isVisible());
+        QVERIFY(!ModMain::ctx().vDataFecho);
+        // A layout file that shows the dynamic-tables menu does not show it for this company.
+        {
+            const QString f = QDir(inst.pastaLayouts()).filePath(QStringLiteral("Administrador3.tb2"));
+            QFile ficheiro(f);
+            QVERIFY(ficheiro.open(QIODevice::WriteOnly));
+            ficheiro.write(Barras::serializa(FrmMain::disposicaoBase()));
+            ficheiro.close();
+            m->AlteraMenu();
+            QVERIFY(!m->Abar->accoes(208).first()->isVisible());
+            QFile::remove(f);
+        }
+
+        // Changing the working date reopens the company and closes the windows again.
+        auto* outra = new QWidget;
+        outra->setWindowTitle(QStringLiteral("Outra"));
+        QPointer<QMdiSubWindow> sOutra = m->abreFilho(outra);
+        m->TxtData->setDate(QDate(2010, 1, 15));
+        emit m->TxtData->editingFinished();
+        QTRY_VERIFY(!sOutra);
+        QCOMPARE(ModMain::ctx().iAnoTrabalho, qint16(2010));
+        QCOMPARE(m_versoes.size(), 2);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(3));
+        // The same date again is no change.
+        emit m->TxtData->editingFinished();
+        QCOMPARE(m_versoes.size(), 2);
+
+        // The date type: "Automática" sets today and locks the picker without reopening the
+        // company; "Manual" frees the picker and keeps the date.
+        m->CmbTipo->setCurrentIndex(0);
+        emit m->CmbTipo->activated(0);
+        QCOMPARE(m->TxtData->date(), QDate::currentDate());
+        QVERIFY(!m->TxtData->isEnabled());
+        m->CmbTipo->setCurrentIndex(1);
+        emit m->CmbTipo->activated(1);
+        QVERIFY(m->TxtData->isEnabled());
+        QCOMPARE(m->TxtData->date(), QDate::currentDate());
+        QCOMPARE(m_versoes.size(), 2);
+        m->TxtData->setDate(QDate(2010, 1, 15));
+        emit m->TxtData->editingFinished();
+        QCOMPARE(m_versoes.size(), 3);
+
+        // The navigation band, shown at 3000 twips, is written back as it is.
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        m->Abar->defineLarguraBanda(QStringLiteral("Navegador"), 3000);
+
+        // Leaving writes the state file in its order, Windows-1252 with CR LF.
+        m->Abar->clica(13);
+        QTRY_VERIFY(!m);
+        QVERIFY(!ModBD::empresaAberta());
+        QFile f(caminhoEstado());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = f.readAll();
+        const QList<QByteArray> linhas = conteudo.split('\n');
+        QCOMPARE(linhas.size(), 5);
+        QCOMPARE(linhas.at(0), QByteArray("TPData=S\r"));
+        QCOMPARE(linhas.at(1), QByteArray("DefEmp=3\r"));
+        QCOMPARE(linhas.at(2), QByteArray("ACData=15-01-2010\r"));
+        QVERIFY(linhas.at(3).startsWith("Navegador="));
+        QVERIFY(linhas.at(3).mid(10).trimmed().toInt() > 0);
+        QCOMPARE(linhas.at(4), QByteArray());
+    }
+
+    // State files: missing, without "DefEmp", naming a company that is not listed, with an
+    // automatic date, and with lines that say nothing.
+    void ficheiroEstado_data()
+    {
+        QTest::addColumn<QStringList>("linhas");
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QDate>("data");
+        const QDate hoje = QDate::currentDate();
+        QTest::newRow("sem ficheiro") << QStringList() << 1 << false << hoje;
+        QTest::newRow("sem DefEmp") << QStringList({QStringLiteral("TPData=D")}) << 1 << false << hoje;
+        QTest::newRow("empresa barrada") << QStringList({QStringLiteral("DefEmp=4")}) << 1 << false << hoje;
+        QTest::newRow("empresa apagada") << QStringList({QStringLiteral("DefEmp=77")}) << 1 << false << hoje;
+        QTest::newRow("data automática")
+            << QStringList({QStringLiteral("TPData=D"), QStringLiteral("DefEmp=2"), QStringLiteral("ACData=31-12-2009")}) << 2
+            << false << hoje;
+        QTest::newRow("linhas estranhas")
+            << QStringList({QStringLiteral("lixo"), QString(), QStringLiteral("TPData=S"), QStringLiteral("DefEmp=3"),
+                            QStringLiteral("ACData=31-12-2009"), QStringLiteral("Navegador=abc")})
+            << 3 << true << QDate(2009, 12, 31);
+        QTest::newRow("data ilegível")
+            << QStringList({QStringLiteral("TPData=S"), QStringLiteral("DefEmp=2"), QStringLiteral("ACData=31-13-2009")}) << 2
+            << true << hoje;
+    }
+    void ficheiroEstado()
+    {
+        QFETCH(QStringList, linhas);
+        QFETCH(int, empresa);
+        QFETCH(bool, manual);
+        QFETCH(QDate, data);
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(preparaInstalacao());
+        if (!linhas.isEmpty())
+            QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), linhas));
+        QPointer<FrmMain> m = entra();
+        QVERIFY2(m, qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), empresa);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(empresa));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(empresa));
+        QCOMPARE(m->CmbTipo->currentIndex() == 1, manual);
+        QCOMPARE(m->TxtData->isEnabled(), manual);
+        QCOMPARE(m->TxtData->date(), data);
+        QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("Navegador")));
+        if (linhas.isEmpty())
+            QCOMPARE(Texto1252::leLinhas(caminhoEstado()),
+                     std::optional<QStringList>(QStringList({QStringLiteral("TPData=D"), QStringLiteral("DefEmp=1"),
+                                                             QStringLiteral("ACData=")
+                                                                 + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))})));
+        m->close();
+        QTRY_VERIFY(!m);
+        const auto escritas = Texto1252::leLinhas(caminhoEstado());
+        QVERIFY(escritas);
+        QCOMPARE(escritas->value(1), QStringLiteral("DefEmp=%1").arg(empresa));
+        QCOMPARE(escritas->value(3), QStringLiteral("Navegador=0"));
+    }
+
+    // A company that cannot be opened leaves the one that was open selected and open.
+    void empresaQueFalha()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(preparaInstalacao());
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));
+        {
+            QFile f(ModBD::ficheiroBDEmpresa(2));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("isto não é uma base de dados");
+        }
+        const int beta = m->CmbEmpresa->findData(2);
+        m->CmbEmpresa->setCurrentIndex(beta);
+        emit m->CmbEmpresa->activated(beta);
+        QVERIFY(!prompt.mostrados().isEmpty());
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 1);
+        m->close();
+    }
+};
+
+QTEST_MAIN(TstJanelaPrincipal)
+#include "tst_janelaprincipal.moc"

@@ -1,0 +1,214 @@
+// The login check and window, on every database kind. OVINTRA_USES_MARIADB
+#include "data/Esquema.h"
+#include "platform/Registo.h"
+#include "shell/FrmLogin.h"
+#include "shell/Login.h"
+#include "shell/ModMain.h"
+#include "shell/Senhas.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void insereUtilizador(QSqlDatabase& db, int cod, const QString& nome, const QVariant& senha, const QVariant& perfil)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(cod);
+    q.addBindValue(nome);
+    q.addBindValue(senha);
+    q.addBindValue(perfil);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+QString senhaGuardada(QSqlDatabase& db, int cod)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"));
+    q.addBindValue(cod);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("<none>");
+    return q.value(0).toString();
+}
+
+// The main database of a test installation with its users.
+QSqlDatabase preparaPrincipal(testsupport::InstalacaoTeste& inst)
+{
+    QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
+    QString erro;
+    if (!Esquema::criaEsquemaPrincipal(db, &erro))
+        qWarning() << erro;
+    insereUtilizador(db, 1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("segredo")), QStringLiteral("ADMIN"));
+    insereUtilizador(db, 2, QStringLiteral("vendas"), QStringLiteral(" abc "), QStringLiteral("OPERA1"));
+    insereUtilizador(db, 3, QStringLiteral("vazio"), QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::QString)));
+    insereUtilizador(db, 4, QStringLiteral("O'Neil"), Senhas::cria(QStringLiteral("x")), QStringLiteral("OPERA0"));
+    return db;
+}
+
+} // namespace
+
+class TstLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void verifica_data() { testsupport::linhasTiposBD(); }
+    void verifica()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = preparaPrincipal(inst);
+        using E = Login::Resultado::Estado;
+
+        // A hashed password: blanks around it do not count, case does.
+        QCOMPARE(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("segredo")).estado, E::Aceite);
+        QCOMPARE(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("  segredo ")).estado, E::Aceite);
+        QCOMPARE(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("SEGREDO")).estado, E::Invalido);
+        QCOMPARE(Login::verifica(db, QStringLiteral("ninguem"), QStringLiteral("segredo")).estado, E::Invalido);
+
+        // A clear password logs in once and is replaced by its hash.
+        QCOMPARE(Login::verifica(db, QStringLiteral("vendas"), QStringLiteral("ABC")).estado, E::Invalido);
+        QCOMPARE(senhaGuardada(db, 2), QStringLiteral(" abc "));
+        const Login::Resultado r = Login::verifica(db, QStringLiteral("vendas"), QStringLiteral("abc"));
+        QCOMPARE(r.estado, E::Aceite);
+        QVERIFY(r.passouAHash);
+        QCOMPARE(r.codigo, qint16(2));
+        QCOMPARE(r.perfil, QStringLiteral("OPERA1"));
+        QVERIFY(Senhas::eHash(senhaGuardada(db, 2)));
+        const Login::Resultado r2 = Login::verifica(db, QStringLiteral("vendas"), QStringLiteral(" abc"));
+        QCOMPARE(r2.estado, E::Aceite);
+        QVERIFY(!r2.passouAHash);
+
+        // An empty password column takes an empty box; an empty profile is "ADMIN".
+        const Login::Resultado v = Login::verifica(db, QStringLiteral("vazio"), QString());
+        QCOMPARE(v.estado, E::Aceite);
+        QCOMPARE(v.perfil, QStringLiteral("ADMIN"));
+        QVERIFY(Senhas::eHash(senhaGuardada(db, 3)));
+        QCOMPARE(Login::verifica(db, QStringLiteral("vazio"), QStringLiteral("x")).estado, E::Invalido);
+
+        // A name with an apostrophe is a value like any other; SQL in the name does nothing.
+        QCOMPARE(Login::verifica(db, QStringLiteral("O'Neil"), QStringLiteral("x")).estado, E::Aceite);
+        QCOMPARE(Login::verifica(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("x")).estado, E::Invalido);
+    }
+
+    // The window: the last user name, a wrong password, then a good login opening the main
+    // window with the user in the working context.
+    void janela()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase db = preparaPrincipal(inst);
+        Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"));
+
+        QPointer<FrmLogin> login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        QCOMPARE(login->windowTitle(), QStringLiteral("Login"));
+        auto* util = login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"));
+        auto* pass = login->findChild<QLineEdit*>(QStringLiteral("TxtPass"));
+        QCOMPARE(util->text(), QStringLiteral("Zelbor"));
+        QCOMPARE(pass->echoMode(), QLineEdit::Password);
+        QCOMPARE(login->findChild<QLabel*>(QStringLiteral("LblV_0"))->text(),
+                 QStringLiteral("Versão: %1.%2.%3")
+                     .arg(OVINTRA_VERSION_MAJOR)
+                     .arg(OVINTRA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
+                     .arg(OVINTRA_VERSION_PATCH, 3, 10, QLatin1Char('0')));
+        QCOMPARE(login->findChild<QLabel*>(QStringLiteral("LblV_1"))->text(), FrmLogin::textoVersao());
+
+        util->setText(QStringLiteral("Administrador"));
+        pass->setText(QStringLiteral("errada"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Login inválido! Tente novamente."));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Erro de entrada"));
+        QVERIFY(login->isVisible());
+        QCOMPARE(util->text(), QStringLiteral("Administrador"));
+        QCOMPARE(pass->text(), QStringLiteral("errada"));
+
+        pass->setText(QStringLiteral("segredo"));
+        QTest::keyClick(pass, Qt::Key_Return);
+        QTRY_VERIFY(!login);
+        QCOMPARE(ModMain::ctx().sNomeUtil, QStringLiteral("Administrador"));
+        QCOMPARE(ModMain::ctx().iCodUtil, qint16(1));
+        QCOMPARE(ModMain::ctx().sPerfilUtil, QStringLiteral("ADMIN"));
+        QCOMPARE(Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")),
+                 std::optional<QString>(QStringLiteral("Administrador")));
+        FrmMain* m = FrmMain::instancia();
+        QVERIFY(m);
+        QVERIFY(m->isVisible());
+        m->close();
+
+        // The next start offers the name as last typed, blanks included.
+        Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), QStringLiteral(" vendas"));
+        FrmLogin outro;
+        QCOMPARE(outro.findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->text(), QStringLiteral(" vendas"));
+    }
+
+    // Without the main database no login is examined: the window closes.
+    void semBaseDeDados()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sConnect = QStringLiteral("MFocus");
+        QPointer<FrmLogin> login = new FrmLogin;
+        login->show();
+        QTRY_VERIFY(!login);
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("MFocus")));
+        QVERIFY(!FrmMain::instancia());
+    }
+
+    // The print road's login: modal, no main window; true only after a good login.
+    void loginModal()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        preparaPrincipal(inst);
+        auto preenche = [](const QString& senha, bool cancela) {
+            QTimer::singleShot(50, [senha, cancela] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() != QLatin1String("frmLogin") || !w->isVisible())
+                        continue;
+                    QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+                    if (cancela) {
+                        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CmdCancel")), Qt::LeftButton);
+                        return;
+                    }
+                    w->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("Administrador"));
+                    w->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(senha);
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+                    if (w->isVisible())   // refused: leave
+                        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CmdCancel")), Qt::LeftButton);
+                }
+            });
+        };
+        preenche(QStringLiteral("errada"), false);
+        QVERIFY(!FrmLogin::entraModal());
+        QVERIFY(prompt.mostrou(QString::fromUtf8("Login inválido! Tente novamente.")));
+        preenche(QString(), true);
+        QVERIFY(!FrmLogin::entraModal());
+        preenche(QStringLiteral("segredo"), false);
+        QVERIFY(FrmLogin::entraModal());
+        QCOMPARE(ModMain::ctx().iCodUtil, qint16(1));
+        QVERIFY(!FrmMain::instancia());
+    }
+
+    // Cancel (or Esc) closes the window.
+    void cancelar()
+    {
+        testsupport::InstalacaoTeste inst;
+        QPointer<FrmLogin> login = new FrmLogin;
+        login->show();
+        QTest::keyClick(login, Qt::Key_Escape);
+        QTRY_VERIFY(!login);
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
