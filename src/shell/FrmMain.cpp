@@ -29,6 +29,7 @@
 #include <QSqlDatabase>
 #include <QTabBar>
 #include <QTimer>
+#include <QCalendarWidget>
 
 using Barras::Banda;
 using Barras::Disposicao;

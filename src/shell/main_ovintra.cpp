@@ -1,9 +1,16 @@
 // Entry of the main program.
+#include "data/FrmVersao.h"
+#include "data/ModBD.h"
 #include "shell/Arranque.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
+#include "shell/MarcaVersao.h"
+#include "shell/VersaoExecutavel.h"
 
 #include <QApplication>
+
+// The version stamp the executable check reads from this program's file.
+OVINTRA_MARCA_VERSAO()
 
 int main(int argc, char* argv[])
 {
@@ -11,11 +18,15 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Zelbor"));
     QApplication::setApplicationName(QStringLiteral("Ovintra"));
 
-    // What the main window is given. The schema-upgrade window plugs in here as
-    // actualizaEsquema; until then an older company database opens as it is.
-    const FrmMain::Ganchos ganchos;
+    // An older company database shows the schema-upgrade window; leaving it without the
+    // upgrade opens the company as it is.
+    FrmMain::Ganchos ganchos;
+    ganchos.actualizaEsquema = [](qint32) {
+        ModBD::VerificaVersaoEmpresa(ModBD::bdEmpresa(), FrmMain::instancia());
+    };
 
     ModMain::PassosArranque passos;
+    passos.verificaVersaoServidor = ModMain::VerificaVersaoServidor;
     passos.mostraLogin = [&ganchos] {
         auto* login = new FrmLogin(ganchos);
         login->show();
