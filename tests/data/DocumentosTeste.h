@@ -70,20 +70,21 @@ inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const 
 {
     return [=](QSqlDatabase db, const QVariant& chave, const QString& numero) -> ModBD::ResultadoBD {
         QSqlQuery q(db);
+        bool preparada = false;
         if (novo) {
-            q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
+            preparada = q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
                                      "NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
             for (const QVariant& v : QVariantList{chave, data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda,
                                                   c.dblCambio, c.dblTotal})
                 q.addBindValue(v);
         } else {
-            q.prepare(QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPO_DOC_S = ?, NRDOC_S = ?, TIPTER_S = ?, "
+            preparada = q.prepare(QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPO_DOC_S = ?, NRDOC_S = ?, TIPTER_S = ?, "
                                      "NRCLI_S = ?, MOEDA_S = ?, CAMBIO_S = ?, LIQU_TD = ? WHERE CHAVE_CABECALHO = ?"));
             for (const QVariant& v : QVariantList{data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda, c.dblCambio,
                                                   c.dblTotal, chave})
                 q.addBindValue(v);
         }
-        if (!q.exec())
+        if (!preparada || !q.exec())
             return ModBD::ResultadoBD::falha(q.lastError(), db.driverName());
         return {};
     };
