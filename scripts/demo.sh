@@ -16,11 +16,12 @@ demo=$raiz/demo
 cmake --install "$build" --prefix "$demo" >/dev/null
 if [ ! -f "$demo/.instalada" ]; then
   palavra=$(head -c 6 /dev/urandom | od -An -tx1 | tr -d ' \n')
-  OVINTRA_PASSWORD_ADMIN="$palavra" "$build/bin/ovintra-instalar" "$demo" --demo
+  utilizador=$(OVINTRA_PASSWORD_ADMIN="$palavra" "$build/bin/ovintra-instalar" "$demo" --demo)
+  echo "$utilizador" > "$demo/.utilizador"
   touch "$demo/.instalada"
   echo "$palavra" > "$demo/.password"
   chmod 600 "$demo/.password"
 fi
 echo "Instalação de demonstração: $demo"
-echo "Entrar como utilizador \"Administrador\" com a password: $(cat "$demo/.password")"
+echo "Entrar como utilizador \"$(cat "$demo/.utilizador")\" com a password: $(cat "$demo/.password")"
 exec "$demo/Ovintra/ovintra" "$@"

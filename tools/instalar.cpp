@@ -1,26 +1,58 @@
 // Lays out an installation: main folder, the main program's folder beneath it, layouts and
-// data folders, and the shared configuration file.
+// data folders, and the shared configuration file. With --demo it also creates, through the
+// program's data layer, the main database with the administrator (password from the
+// environment variable OVINTRA_PASSWORD_ADMIN, stored hashed) and a demo company with its
+// database, and prints the administrator's user name.
+#include "data/Instalacao.h"
 #include "shell/Configuracao.h"
+#include "shell/ModMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "uso: ovintra-instalar <pasta da instalação>\n");
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "uso: ovintra-instalar <pasta da instalação> [--demo]\n");
         return 2;
     }
-    const QDir raiz(args.at(1));
+    const QDir raiz(args.at(0));
     for (const char* pasta : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
         raiz.mkpath(QString::fromLatin1(pasta));
     const QString pastaPrograma = raiz.absoluteFilePath(QStringLiteral("Ovintra"));
-    if (!ModMain::garanteIni(raiz.absoluteFilePath(QStringLiteral("tivorn.ini")), pastaPrograma)) {
+    const QString ini = raiz.absoluteFilePath(QStringLiteral("tivorn.ini"));
+    if (!ModMain::garanteIni(ini, pastaPrograma)) {
         std::fprintf(stderr, "não foi possível escrever tivorn.ini\n");
         return 1;
     }
+    if (!demo)
+        return 0;
+
+    const QString senha = qEnvironmentVariable("OVINTRA_PASSWORD_ADMIN");
+    if (senha.trimmed().isEmpty()) {
+        std::fprintf(stderr, "defina a password do administrador em OVINTRA_PASSWORD_ADMIN\n");
+        return 2;
+    }
+    auto& c = ModMain::ctx();
+    c.sAppPath = pastaPrograma;
+    c.sIniFicheiro = ini;
+    ModMain::LeIni();
+    QString erro;
+    const bool ok = Instalacao::criaDemo(senha, &erro);
+    for (const QString& n : QSqlDatabase::connectionNames()) {
+        QSqlDatabase::database(n, false).close();
+        QSqlDatabase::removeDatabase(n);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(erro));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(Instalacao::kUtilizadorAdmin));
     return 0;
 }

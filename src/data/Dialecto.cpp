@@ -318,6 +318,13 @@ QString sqlCriaBase(TipoBD tipo, const QString& nome)
     return {};
 }
 
+QString sqlApagaBase(TipoBD tipo, const QString& nome)
+{
+    if (tipo == TipoBD::SQLite)
+        return {};
+    return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(citaIdentificador(tipo, nome));
+}
+
 QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
 {
     const int n = tamanho > 0 ? tamanho : 255;
@@ -458,53 +465,102 @@ const std::array<char16_t, 0x250>& tabelaDobra()
     return tabela;
 }
 
-inline char16_t dobra(char16_t u)
+const char16_t* const kDobra = tabelaDobra().data();
+
+inline char32_t dobra(char32_t u)
 {
-    const auto& t = tabelaDobra();
-    if (u < t.size())
-        return t[u];
-    return QChar(u).toCaseFolded().unicode();
+    if (u < 0x250)
+        return kDobra[u];
+    if (u > 0xFFFF)
+        return u;
+    return QChar(char16_t(u)).toCaseFolded().unicode();
 }
 
-inline bool marcaCombinante(char16_t u)
+inline bool marcaCombinante(char32_t u)
 {
     return u >= 0x0300 && u <= 0x036F;
 }
 
-int comparaUtf16(const char16_t* a, qsizetype na, const char16_t* b, qsizetype nb)
+// Reads one code point of UTF-16 text.
+struct Utf16 {
+    const char16_t* p;
+    const char16_t* fim;
+    bool acabou() const { return p >= fim; }
+    char32_t proximo()
+    {
+        const char16_t c = *p++;
+        if (QChar::isHighSurrogate(c) && p < fim && QChar::isLowSurrogate(*p))
+            return QChar::surrogateToUcs4(c, *p++);
+        return c;
+    }
+};
+
+// Reads one code point of UTF-8 text (SQLite's storage); a malformed byte stands for itself.
+struct Utf8 {
+    const unsigned char* p;
+    const unsigned char* fim;
+    bool acabou() const { return p >= fim; }
+    char32_t proximo()
+    {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            return c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t u = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
+        if (extra == 0)
+            return c;
+        while (extra-- > 0 && p < fim && (*p & 0xC0) == 0x80)
+            u = (u << 6) | (*p++ & 0x3F);
+        return u;
+    }
+};
+
+// Compares letter by letter, each letter case-folded and without its accent; combining accents
+// are skipped.
+template <typename L>
+int comparaTexto(L a, L b)
 {
-    qsizetype i = 0, j = 0;
     for (;;) {
-        while (i < na && marcaCombinante(a[i]))
-            ++i;
-        while (j < nb && marcaCombinante(b[j]))
-            ++j;
-        if (i >= na || j >= nb)
-            break;
-        const char16_t x = dobra(a[i]);
-        const char16_t y = dobra(b[j]);
+        char32_t x = 0, y = 0;
+        bool temX = false, temY = false;
+        while (!a.acabou()) {
+            x = a.proximo();
+            if (!marcaCombinante(x)) {
+                temX = true;
+                break;
+            }
+        }
+        while (!b.acabou()) {
+            y = b.proximo();
+            if (!marcaCombinante(y)) {
+                temY = true;
+                break;
+            }
+        }
+        if (!temX || !temY)
+            return temX == temY ? 0 : (temX ? 1 : -1);
+        // ASCII letters fold without the table.
+        x = x < 0x80 ? (x >= 'A' && x <= 'Z' ? x + 32 : x) : dobra(x);
+        y = y < 0x80 ? (y >= 'A' && y <= 'Z' ? y + 32 : y) : dobra(y);
         if (x != y)
             return x < y ? -1 : 1;
-        ++i;
-        ++j;
     }
-    const bool fimA = i >= na, fimB = j >= nb;
-    if (fimA && fimB)
-        return 0;
-    return fimA ? -1 : 1;
 }
 
 int colacaoSqlite(void*, int n1, const void* p1, int n2, const void* p2)
 {
-    return comparaUtf16(static_cast<const char16_t*>(p1), n1 / 2, static_cast<const char16_t*>(p2), n2 / 2);
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    return comparaTexto(Utf8{a, a + n1}, Utf8{b, b + n2});
 }
 
 } // namespace
 
 int comparaNomes(const QString& a, const QString& b)
 {
-    return comparaUtf16(reinterpret_cast<const char16_t*>(a.utf16()), a.size(),
-                        reinterpret_cast<const char16_t*>(b.utf16()), b.size());
+    const auto* pa = reinterpret_cast<const char16_t*>(a.utf16());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.utf16());
+    return comparaTexto(Utf16{pa, pa + a.size()}, Utf16{pb, pb + b.size()});
 }
 
 bool registaColacao(const QSqlDatabase& db)
@@ -517,8 +573,10 @@ bool registaColacao(const QSqlDatabase& db)
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
     if (!handle)
         return false;
+    // A larger page cache keeps the indexes of the big tables in memory while writing.
+    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     const QByteArray nome = colacao(TipoBD::SQLite).toLatin1();
-    return sqlite3_create_collation_v2(handle, nome.constData(), SQLITE_UTF16, nullptr, &colacaoSqlite, nullptr)
+    return sqlite3_create_collation_v2(handle, nome.constData(), SQLITE_UTF8, nullptr, &colacaoSqlite, nullptr)
         == SQLITE_OK;
 }
 

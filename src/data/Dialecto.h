@@ -92,8 +92,9 @@ QString sufixoTabela(TipoBD tipo);
 // Name of an index of a table: SQLite keeps index names in one namespace per database, so
 // there the table's name goes in front ("vrelmov_indice1"); the servers keep them per table.
 QString nomeIndice(TipoBD tipo, const QString& tabela, const QString& indice);
-// CREATE DATABASE for the server kinds (empty for SQLite).
+// CREATE DATABASE and DROP DATABASE (when it exists) for the server kinds (empty for SQLite).
 QString sqlCriaBase(TipoBD tipo, const QString& nome);
+QString sqlApagaBase(TipoBD tipo, const QString& nome);
 
 // Type of a user-defined header column from the "Tipo" value of the document-columns window
 // (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value.
@@ -122,9 +123,10 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela);
 
 // Name of the Portuguese case- and accent-insensitive collation of name columns.
 QString colacao(TipoBD tipo);
-// Registers that collation on a SQLite connection (the other kinds carry it in the server);
-// every SQLite connection of the program opens through ModBD, which calls it. Harmless on
-// other kinds. False when it could not be registered.
+// Registers that collation on a SQLite connection (the other kinds carry it in the server) and
+// sets the connection's page cache; every SQLite connection of the program opens through ModBD,
+// which calls it, and a connection that runs statements on name columns without it fails with
+// "no such collation sequence". Harmless on other kinds. False when it could not be registered.
 bool registaColacao(const QSqlDatabase& db);
 // The comparison the collation makes: case and accents ignored, then the plain text decides.
 int comparaNomes(const QString& a, const QString& b);

@@ -355,12 +355,17 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
         k += QStringLiteral("PRIMARY KEY (") + t.chave.join(QStringLiteral(", ")) + QLatin1Char(')');
         linhas << k;
     }
+    // MySQL takes the indexes inside CREATE TABLE: one statement (one implicit commit) per table.
+    if (tipo == TipoBD::MySQL)
+        for (const Indice& i : t.indices)
+            linhas << QStringLiteral("INDEX %1 (%2)").arg(i.nome, i.colunas.join(QStringLiteral(", ")));
     QStringList r;
     r << QStringLiteral("CREATE TABLE ") + t.nome + QStringLiteral(" (") + linhas.join(QStringLiteral(", "))
              + QLatin1Char(')') + Dialecto::sufixoTabela(tipo);
-    for (const Indice& i : t.indices)
-        r << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                 .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome, i.colunas.join(QStringLiteral(", ")));
+    if (tipo != TipoBD::MySQL)
+        for (const Indice& i : t.indices)
+            r << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome, i.colunas.join(QStringLiteral(", ")));
     return r;
 }
 

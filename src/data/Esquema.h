@@ -56,8 +56,9 @@ const QList<Tabela>& tabelasEmpresa();
 // A table of either database by name (case-insensitive); nullptr when unknown.
 const Tabela* tabela(const QString& nome);
 
-// DDL of one table: CREATE TABLE and then its CREATE INDEX statements. guid chooses the GUID
-// form of the key columns of headers, lines and movements.
+// DDL of one table: CREATE TABLE and then its CREATE INDEX statements (MySQL declares the
+// indexes inside CREATE TABLE). guid chooses the GUID form of the key columns of headers, lines
+// and movements.
 QStringList ddlTabela(Dialecto::TipoBD tipo, const Tabela& t, bool guid = false);
 // DDL of a whole database, table after table.
 QStringList ddlPrincipal(Dialecto::TipoBD tipo);

@@ -129,6 +129,27 @@ int contagem(const QSqlDatabase& db, const QString& sql)
     return q.value(0).toInt();
 }
 
+// Secondary indexes of a table (the primary key left out).
+int contaIndices(const QSqlDatabase& db, const QString& tabela)
+{
+    QSqlQuery q(db);
+    QSet<QString> nomes;
+    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite) {
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                 "AND name NOT LIKE 'sqlite_autoindex%'"));
+        q.addBindValue(tabela);
+        q.exec();
+    } else {
+        q.exec(QStringLiteral("SHOW INDEX FROM ") + tabela);
+    }
+    while (q.next()) {
+        const QString n = q.value(Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite ? 0 : 2).toString();
+        if (n != QLatin1String("PRIMARY"))
+            nomes.insert(n);
+    }
+    return int(nomes.size());
+}
+
 } // namespace
 
 class TstEsquema : public QObject {
@@ -176,6 +197,14 @@ private slots:
         QString erro;
         QVERIFY2(Esquema::criaEsquemaEmpresa(db, &erro), qPrintable(erro));
         comparaTabelas(db, kEmpresa);
+
+        // The indexes the program's queries need, as the optimisation names them.
+        const std::pair<const char*, int> indices[] = {
+            {"vrelcabstk", 11}, {"vrellinstk", 9}, {"vrelmov", 14}, {"vrelter", 9}, {"vreldte", 8},
+            {"vreltrf", 1}, {"vrelart", 5}, {"vreldocstk", 4},
+        };
+        for (const auto& [tabela, n] : indices)
+            QCOMPARE(contaIndices(db, QString::fromLatin1(tabela)), n);
 
         // The content a new company works with at once.
         QCOMPARE(contagem(db, QStringLiteral("SELECT numero FROM versao")), 2010016);

@@ -1,0 +1,217 @@
+// Creating a company database and filling it with documents through the data layer: headers
+// and their lines written with bound values, a write transaction per batch of documents.
+// SQLite always; MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server. The number of
+// documents is OVINTRA_BENCH_DOCS (100,000 by default), with 10 lines each.
+#include "data/Dialecto.h"
+#include "data/ModBD.h"
+#include "shell/ModMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using Dialecto::TipoBD;
+
+namespace {
+
+constexpr int kLinhas = 10;
+constexpr int kDocsPorTransacao = 10000;
+constexpr int kEmpresa = 900;
+
+int documentos()
+{
+    const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_DOCS");
+    return n > 0 ? n : 100000;
+}
+
+// A working context for the kind, with its data folder in dir.
+void preparaContexto(TipoBD tipo, const QTemporaryDir& dir)
+{
+    ModMain::reiniciaContexto();
+    auto& c = ModMain::ctx();
+    c.sDataDir = dir.path();
+    if (tipo == TipoBD::SQLite) {
+        c.sConnect = QStringLiteral("Access");
+        return;
+    }
+    c.sConnect = QStringLiteral("ODBC");
+    c.sODBCPCS = qEnvironmentVariable("OVINTRA_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
+    c.iPortaServidor = qEnvironmentVariableIntValue("OVINTRA_TEST_MYSQL_PORT");
+    c.sUtilMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_USER", QStringLiteral("user"));
+    c.sPassMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_PASSWORD");
+}
+
+// A fresh company database: the file removed, or the server database dropped.
+bool limpa(TipoBD tipo)
+{
+    if (tipo == TipoBD::SQLite)
+        return !QFile::exists(ModBD::ficheiroBDEmpresa(kEmpresa)) || QFile::remove(ModBD::ficheiroBDEmpresa(kEmpresa));
+    bool ok = false;
+    {
+        QSqlDatabase srv = ModBD::preparaLigacao(QStringLiteral("bench_srv"), QString());
+        if (srv.open()) {
+            QSqlQuery q(srv);
+            ok = q.exec(Dialecto::sqlApagaBase(tipo, ModBD::nomeBDEmpresa(kEmpresa)));
+        }
+        srv.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_srv"));
+    return ok;
+}
+
+bool preenche(QSqlDatabase db, int docs, QString* erro)
+{
+    QSqlQuery cab(db), lin(db);
+    if (!cab.prepare(QStringLiteral(
+            "INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, ARMAZEM_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
+            "MOEDA_S, NOME_CLIENTE_S, MARCA_S, UTILIZADOR_S, CAMBIO_S, TOTINC_TD, TOTIVA_TD, LIQU_TD, datcria) "
+            "VALUES (?, ?, 1, 1, ?, 'CLI', ?, 1, ?, 0, 1, 1, ?, ?, ?, ?)"))
+        || !lin.prepare(QStringLiteral(
+            "INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, TIPTER_LS, "
+            "NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, IVA_LS, "
+            "DESC1_LS, DESC2_LS, COMV_LS) VALUES (?, ?, ?, 1, 1, ?, 'CLI', ?, ?, ?, ?, ?, 0, 0, ?, 23, 0, 0, 0)"))) {
+        *erro = cab.lastError().text() + lin.lastError().text();
+        return false;
+    }
+    const QDate inicio(2024, 1, 1);
+    const QDateTime agora = QDateTime::currentDateTime();
+    for (int d = 0; d < docs;) {
+        Dialecto::Transacao tr(db);
+        if (!tr.activa()) {
+            *erro = tr.erro();
+            return false;
+        }
+        for (int k = 0; k < kDocsPorTransacao && d < docs; ++k, ++d) {
+            const QDate data = inicio.addDays(d % 366);
+            const QString numero = QString::number(d + 1);
+            const int terceiro = d % 500 + 1;
+            double total = 0;
+            for (int l = 1; l <= kLinhas; ++l) {
+                const double qtd = l % 3 + 1;
+                const double preco = 1.25 * ((d + l) % 40 + 1);
+                total += qtd * preco;
+                lin.addBindValue(d + 1);
+                lin.addBindValue(l);
+                lin.addBindValue(data);
+                lin.addBindValue(numero);
+                lin.addBindValue(terceiro);
+                lin.addBindValue(l);
+                lin.addBindValue(QStringLiteral("A%1").arg((d * 7 + l) % 2000));
+                lin.addBindValue(QStringLiteral("Artigo de demonstração %1").arg((d * 7 + l) % 2000));
+                lin.addBindValue(qtd);
+                lin.addBindValue(preco);
+                if (!lin.exec()) {
+                    *erro = lin.lastError().text();
+                    return false;
+                }
+            }
+            cab.addBindValue(d + 1);
+            cab.addBindValue(data);
+            cab.addBindValue(numero);
+            cab.addBindValue(terceiro);
+            cab.addBindValue(QStringLiteral("Cliente %1").arg(terceiro));
+            cab.addBindValue(total);
+            cab.addBindValue(total * 0.23);
+            cab.addBindValue(total * 1.23);
+            cab.addBindValue(agora);
+            if (!cab.exec()) {
+                *erro = cab.lastError().text();
+                return false;
+            }
+        }
+        if (!tr.confirma()) {
+            *erro = tr.erro();
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_CriaEmpresa(benchmark::State& st, TipoBD tipo)
+{
+    QTemporaryDir dir;
+    preparaContexto(tipo, dir);
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (!limpa(tipo)) {
+            st.SkipWithError("não foi possível limpar a base de dados");
+            break;
+        }
+        st.ResumeTiming();
+        QString erro;
+        if (!ModBD::criaBDEmpresa(kEmpresa, &erro)) {
+            st.SkipWithError(qPrintable(erro));
+            break;
+        }
+    }
+    limpa(tipo);
+}
+
+void BM_PreencheDocumentos(benchmark::State& st, TipoBD tipo)
+{
+    const int docs = documentos();
+    QTemporaryDir dir;
+    preparaContexto(tipo, dir);
+    const QString conexao = QStringLiteral("bench");
+    for (auto _ : st) {
+        st.PauseTiming();
+        QString erro;
+        if (!limpa(tipo) || !ModBD::criaBDEmpresa(kEmpresa, &erro)) {
+            st.SkipWithError(qPrintable(QStringLiteral("criação: ") + erro));
+            break;
+        }
+        QSqlDatabase db = ModBD::preparaLigacao(conexao, ModBD::nomeBDEmpresa(kEmpresa), &erro);
+        if (!db.isValid() || !db.open()) {
+            st.SkipWithError(qPrintable(QStringLiteral("ligação: ") + erro + db.lastError().text()));
+            break;
+        }
+        Dialecto::registaColacao(db);
+        st.ResumeTiming();
+
+        const bool ok = preenche(db, docs, &erro);
+
+        st.PauseTiming();
+        if (!ok) {
+            st.SkipWithError(qPrintable(erro));
+            break;
+        }
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrellinstk")) || !q.next()
+            || q.value(0).toLongLong() != qint64(docs) * kLinhas) {
+            st.SkipWithError("o número de linhas escritas não confere");
+            break;
+        }
+        q.finish();
+        db.close();
+        st.ResumeTiming();
+    }
+    QSqlDatabase::removeDatabase(conexao);
+    limpa(tipo);
+    st.counters["linhas_por_segundo"] =
+        benchmark::Counter(double(docs) * kLinhas * st.iterations(), benchmark::Counter::kIsRate);
+    st.counters["documentos_por_segundo"] = benchmark::Counter(double(docs) * st.iterations(), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::RegisterBenchmark("CriaEmpresa/sqlite", BM_CriaEmpresa, TipoBD::SQLite)
+        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    benchmark::RegisterBenchmark("PreencheDocumentos/sqlite", BM_PreencheDocumentos, TipoBD::SQLite)
+        ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+    if (!qEnvironmentVariableIsEmpty("OVINTRA_TEST_MYSQL_PORT")) {
+        benchmark::RegisterBenchmark("CriaEmpresa/mariadb", BM_CriaEmpresa, TipoBD::MySQL)
+            ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        benchmark::RegisterBenchmark("PreencheDocumentos/mariadb", BM_PreencheDocumentos, TipoBD::MySQL)
+            ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

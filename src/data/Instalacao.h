@@ -1,0 +1,21 @@
+// The demo installation's data: the main database with the administrator and one demo
+// company with its own company database, made through the same path as any new database.
+#pragma once
+
+#include <QString>
+
+namespace Instalacao {
+
+// User name of the administrator (code 1), which the login window proposes.
+inline const QString kUtilizadorAdmin = QStringLiteral("Zelbor");
+// Code of the demo company.
+inline constexpr int kEmpresaDemo = 1;
+
+// With the working context read from the installation's configuration file: creates the main
+// database when missing, writes the administrator (code 1, profile "ADMIN") with the password's
+// hash, the demo company in mainempresas and mainempresa, and the demo company's database when
+// missing. Running it again replaces the administrator's password and the company's details and
+// keeps everything else. An empty password is refused. False with the reason.
+bool criaDemo(const QString& senhaAdmin, QString* erro = nullptr);
+
+} // namespace Instalacao

@@ -1,0 +1,68 @@
+// The demo installation: administrator with a hashed password, a demo company with its details
+// and its company database, on each kind. OVINTRA_USES_MARIADB
+#include "data/Instalacao.h"
+#include "data/ModBD.h"
+#include "shell/ModMain.h"
+#include "shell/Senhas.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using ModMain::ctx;
+
+class TstInstalacao : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        for (const QString& n : QSqlDatabase::connectionNames()) {
+            QSqlDatabase::database(n, false).close();
+            QSqlDatabase::removeDatabase(n);
+        }
+    }
+
+    void demo_data() { testsupport::linhasTiposBD(); }
+    void demo()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QString erro;
+        QVERIFY(!Instalacao::criaDemo(QStringLiteral("  "), &erro));   // never an empty password
+        QVERIFY2(Instalacao::criaDemo(QStringLiteral("primeira"), &erro), qPrintable(erro));
+        // Again: the password is replaced, nothing is duplicated.
+        QVERIFY2(Instalacao::criaDemo(QStringLiteral("s3gr3d0 d'Ávila"), &erro), qPrintable(erro));
+
+        QSqlQuery q(ModBD::bdPrincipal());
+        QVERIFY(q.exec(QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Zelbor"));
+        const QString guardada = q.value(2).toString();
+        QVERIFY(Senhas::eHash(guardada));
+        QCOMPARE(Senhas::verifica(guardada, QStringLiteral("s3gr3d0 d'Ávila")), Senhas::Verificacao::Certa);
+        QCOMPARE(Senhas::verifica(guardada, QStringLiteral("primeira")), Senhas::Verificacao::Errada);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("ADMIN"));
+        QVERIFY(!q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT e.EMPNOME, d.EMPNOME, d.EMPEND3, d.EMPCONTRIB FROM mainempresas e "
+                                      "JOIN mainempresa d ON d.EMPCOD = e.EMPCOD WHERE e.EMPCOD = 1")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), q.value(1).toString());
+        QVERIFY(!q.value(0).toString().isEmpty());
+        QCOMPARE(q.value(2).toString(), QStringLiteral("1100-053 Lisboa"));
+        QVERIFY(!q.next());
+
+        ctx().iCodEmpresa = 1;
+        QVERIFY(ModBD::AbreBDEmpresa([] { QFAIL("terminou"); }));
+        QVERIFY(prompt.mostrados().isEmpty());
+        QSqlQuery e(ModBD::bdEmpresa());
+        QVERIFY(e.exec(QStringLiteral("SELECT numero FROM versao")) && e.next());
+        QCOMPARE(e.value(0).toInt(), 2010016);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstInstalacao)
+#include "tst_instalacao.moc"
