@@ -5,7 +5,9 @@
 #include "shell/ModMain.h"
 #include "shell/Prompt.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 namespace ModBD {
@@ -17,6 +19,50 @@ ResultadoGravacao falhaEm(EtapaGravacao etapa, const ResultadoBD& r)
     ResultadoGravacao g;
     static_cast<ResultadoBD&>(g) = r;
     g.etapa = etapa;
+    return g;
+}
+
+// How many times a save that lost a lock conflict runs again from the start.
+constexpr int kTentativasGravacao = 8;
+
+// A failure after which the database has rolled the transaction back (or never began it)
+// because another writer held what it needed: a deadlock victim, a lock wait that timed out, a
+// busy SQLite file. Running the whole save again is the cure.
+bool conflitoDeBloqueio(const QSqlError& e, TipoBD tipo)
+{
+    const QString codigo = e.nativeErrorCode().trimmed();
+    const QString texto = (e.databaseText() + QLatin1Char(' ') + e.text()).toLower();
+    switch (tipo) {
+    case TipoBD::MySQL:
+        return codigo == QLatin1String("1213") || codigo == QLatin1String("1205") || texto.contains(QLatin1String("deadlock"))
+            || texto.contains(QLatin1String("lock wait timeout"));
+    case TipoBD::SQLServer:
+        return codigo == QLatin1String("1205") || codigo == QLatin1String("1222") || texto.contains(QLatin1String("deadlock"));
+    case TipoBD::SQLite:
+        return codigo == QLatin1String("5") || codigo == QLatin1String("6")
+            || texto.contains(QLatin1String("database is locked")) || texto.contains(QLatin1String("database table is locked"));
+    }
+    return false;
+}
+
+ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve)
+{
+    const DocumentoAGravar original = doc;
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falhaEm(EtapaGravacao::Transacao,
+                       ResultadoBD::falha(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db.driverName()));
+    ResultadoGravacao g = GravaDocumentoNaTransacao(db, doc, escreve);
+    if (!g) {
+        t.desfaz();
+        doc = original;
+        return g;
+    }
+    if (!t.confirma()) {
+        doc = original;
+        return falhaEm(EtapaGravacao::Confirmacao,
+                       ResultadoBD::falha(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db.driverName()));
+    }
     return g;
 }
 
@@ -87,23 +133,14 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
 
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve)
 {
-    const DocumentoAGravar original = doc;
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhaEm(EtapaGravacao::Transacao,
-                       ResultadoBD::falha(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db.driverName()));
-    ResultadoGravacao g = GravaDocumentoNaTransacao(db, doc, escreve);
-    if (!g) {
-        t.desfaz();
-        doc = original;
-        return g;
+    const TipoBD tipo = tipoDe(db);
+    for (int tentativa = 1;; ++tentativa) {
+        ResultadoGravacao g = gravaUmaVez(db, doc, escreve);
+        if (g || tentativa >= kTentativasGravacao || !conflitoDeBloqueio(g.erro, tipo))
+            return g;
+        // The other writer is finishing: give it a moment, a little different each time.
+        QThread::msleep(QRandomGenerator::global()->bounded(2, 10 * tentativa));
     }
-    if (!t.confirma()) {
-        doc = original;
-        return falhaEm(EtapaGravacao::Confirmacao,
-                       ResultadoBD::falha(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db.driverName()));
-    }
-    return g;
 }
 
 ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve)

@@ -178,16 +178,28 @@ private slots:
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toInt(), 9);
     }
 
-    // Two desks, each on its own connection in its own thread, store 500 documents of one type
-    // at the same time: 1,000 distinct consecutive numbers and 1,000 postings.
-    void concorrencia_data() { testsupport::linhasTiposBD(); }
+    // Two desks, each on its own connection in its own thread, store 500 documents each at the
+    // same time, of one type (1,000 distinct consecutive numbers and 1,000 postings) or of two
+    // types (500 consecutive numbers each; the header and movement keys are shared).
+    void concorrencia_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("tiposDoc");
+        for (const char* tipo : {"sqlite", "mariadb"}) {
+            const QString t = QString::fromLatin1(tipo);
+            QTest::newRow(qPrintable(t + QStringLiteral(":um tipo"))) << t << 1;
+            QTest::newRow(qPrintable(t + QStringLiteral(":dois tipos"))) << t << 2;
+        }
+    }
     void concorrencia()
     {
         QFETCH(QString, tipo);
+        QFETCH(int, tiposDoc);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = abreEmpresa(inst);
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QStringLiteral("/C"));
+        defineTipo(db, kTipo + 1, QStringLiteral("A"), 0, QStringLiteral("/C"));
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         defineTerceiro(db, QStringLiteral("CLI"), 2);
 
@@ -204,9 +216,10 @@ private slots:
                 } else {
                     Cabecalho c;
                     c.lCodTer = n + 1;
+                    const int tipoDoc = kTipo + (tiposDoc == 2 ? n : 0);
                     for (int i = 0; i < kPorSecretaria; ++i) {
-                        ModBD::DocumentoAGravar d = novo();
-                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(sdb, d, escritor(kTipo, kData, c));
+                        ModBD::DocumentoAGravar d = novo(tipoDoc);
+                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(sdb, d, escritor(tipoDoc, kData, c));
                         if (!g) {
                             ++falhas;
                             if (erros[n].size() < 5)
@@ -227,26 +240,32 @@ private slots:
         QVERIFY2(falhas == 0, qPrintable((erros[0] + erros[1]).join(QLatin1Char('\n'))));
 
         constexpr int kTotal = 2 * kPorSecretaria;
-        QList<qint64> numeros;
-        QSqlQuery q = corre(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo});
-        while (q.next()) {
-            const QString n = q.value(0).toString();
-            QVERIFY(n.endsWith(QStringLiteral("/C")));
-            numeros << ModBD::valorNumerico(n);
+        const int porTipo = kTotal / tiposDoc;
+        for (int t = 0; t < tiposDoc; ++t) {
+            QList<qint64> numeros;
+            QSqlQuery q = corre(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo + t});
+            while (q.next()) {
+                const QString n = q.value(0).toString();
+                QVERIFY(n.endsWith(QStringLiteral("/C")));
+                numeros << ModBD::valorNumerico(n);
+            }
+            QCOMPARE(numeros.size(), porTipo);
+            std::sort(numeros.begin(), numeros.end());
+            for (int i = 0; i < porTipo; ++i)
+                QCOMPARE(numeros[i], 2024000001LL + i);   // distinct, consecutive, no gap
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = ?"), {kTipo + t + 1000}), porTipo);
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(DISTINCT MV_DO) FROM vrelmov WHERE MV_CDL = ?"), {kTipo + t + 1000}),
+                     porTipo);
+            QCOMPARE(valor(db,
+                           QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = ? AND DOC_ANO = 2024 AND DOC_MES = 0"),
+                           {kTipo + t})
+                         .toLongLong(),
+                     2024000000LL + porTipo);
         }
-        QCOMPARE(numeros.size(), kTotal);
-        std::sort(numeros.begin(), numeros.end());
-        for (int i = 0; i < kTotal; ++i)
-            QCOMPARE(numeros[i], 2024000001LL + i);   // distinct, consecutive, no gap
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = ?"), {kTipo + 1000}), kTotal);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(DISTINCT MV_DO) FROM vrelmov")), kTotal);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), kTotal);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(DISTINCT MV_NR) FROM vrelmov")), kTotal);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(DISTINCT CHAVE_CABECALHO) FROM vrelcabstk")), kTotal);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD = 1")), kPorSecretaria);
-        QCOMPARE(valor(db, QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = ? AND DOC_ANO = 2024 AND DOC_MES = 0"),
-                       {kTipo})
-                     .toLongLong(),
-                 2024000000LL + kTotal);
     }
 };
 
