@@ -153,6 +153,38 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2);
     }
 
+    // Several documents in the caller's one transaction (a transformation writing its
+    // destination documents): numbered one after the other, and all gone on rollback.
+    void transacaoDoChamador_data() { testsupport::linhasTiposBD(); }
+    void transacaoDoChamador()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst, QStringLiteral("cnEmpresa"), true);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        for (const bool confirma : {false, true}) {
+            Dialecto::Transacao t(db);
+            QVERIFY(t.activa());
+            ModBD::DocumentoAGravar a = novo(), b = novo();
+            QVERIFY(ModBD::GravaDocumentoNaTransacao(db, a, escritor(kTipo, kData, {})));
+            QVERIFY(ModBD::GravaDocumentoNaTransacao(db, b, escritor(kTipo, kData, {})));
+            QCOMPARE(a.sNumero, QStringLiteral("1"));
+            QCOMPARE(b.sNumero, QStringLiteral("2"));
+            QVERIFY(!QUuid::fromString(a.vChave.toString()).isNull());   // GUID header keys
+            QVERIFY(a.vChave != b.vChave);
+            if (confirma)
+                QVERIFY(t.confirma());
+            else
+                t.desfaz();
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), confirma ? 2 : 0);
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), confirma ? 2 : 0);
+            QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toInt(),
+                     confirma ? 2 : 0);
+        }
+    }
+
     // A failure of the caller's own header writer rolls the number back too.
     void falhaDoEscritor_data() { testsupport::linhasTiposBD(); }
     void falhaDoEscritor()
