@@ -47,11 +47,14 @@ using EscritorDocumento = std::function<ResultadoBD(QSqlDatabase db, const QVari
 ResultadoBD NovaChaveCabecalho(QSqlDatabase db, QVariant& vChave);
 
 // The whole save inside a transaction the caller has open (Dialecto::Transacao); the caller
-// commits, or rolls back on failure.
+// commits, or rolls back on failure. On the servers a save can lose a lock conflict with another
+// desk (the database then reports a deadlock or a lock wait timeout); the caller runs its whole
+// transaction again, as GravaDocumento does.
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
 
 // The whole save in a transaction of its own: committed on success, rolled back on failure
-// (doc keeps the values it came with).
+// (doc keeps the values it came with). A save that loses a lock conflict with another desk is
+// run again from the start a few times before its failure is returned.
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
 
 // For windows: the save of GravaDocumento, and on failure the program's failure message
