@@ -1,0 +1,78 @@
+// Current-account posting of stored documents and their immediate settlement. A document of a
+// type whose DOC_MOVCCO is above 1000 has exactly one movement in vrelmov: its third party's
+// type and code, MV_CDL the type's DOC_MOVCCO (the type's code plus 1000) and MV_DO its number.
+// The immediate settlement writes, once per document and settling type, the movement of the
+// other side that settles it. Both run inside the caller's transaction; a failure comes back
+// as a result for the caller to roll back on, never only as a message.
+#pragma once
+
+#include "data/ResultadoBD.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace ModBD {
+
+// What names a document's posting in vrelmov.
+struct IdentidadeLancamento {
+    QString sTipoTer;      // MV_TIPO
+    qint32 lCodTer = 0;    // MV_COD
+    qint16 iCdl = 0;       // MV_CDL
+    QString sNumero;       // MV_DO
+
+    bool operator==(const IdentidadeLancamento&) const = default;
+};
+
+enum class EstadoLancamento { NaoLancado, Inserido, Actualizado };
+
+// The movement a posting or settlement wrote.
+struct Lancamento {
+    EstadoLancamento estado = EstadoLancamento::NaoLancado;
+    QVariant vChave;                   // its MV_NR
+    IdentidadeLancamento identidade;   // of the posted document
+};
+
+struct OpcoesLancamento {
+    // The document's posting identity before it was rewritten: when its third party, type or
+    // number changed, the posting stored under the old identity is refreshed (with the
+    // immediate settlement that settles it) instead of a second posting being added.
+    std::optional<IdentidadeLancamento> anterior;
+    // Due date (MV_DTV), written on insert and refresh when given.
+    std::optional<QDate> dVencimento;
+};
+
+// The posting identity of a stored document from its header and type; nothing when the header
+// does not exist or its type does not post (DOC_MOVCCO not above 1000). The key is bound as it
+// is given: a number, or the GUID text.
+ResultadoBD LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
+                                   std::optional<IdentidadeLancamento>& identidade);
+
+// A new key for a current-account movement: a new GUID text when the working context uses GUID
+// keys, else the highest MV_NR plus one, read with the table's end locked.
+ResultadoBD NovaChaveMovimento(QSqlDatabase db, QVariant& vChave);
+
+// Writes the current-account movement of the stored document with the header key given:
+// inserted the first time, refreshed (month, date, value, currency, and the identity when it
+// changed) after that. MV_VAL is the document's total in the third party's currency: converted
+// from the document's currency by the third party's currency rate over the document's rate and
+// rounded to that currency's decimals when the two differ. Types that do not post write
+// nothing (estado NaoLancado).
+ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento = nullptr,
+                              const OpcoesLancamento& opcoes = {});
+
+// Settles a posted document at once: for the posting (third party, current-account type,
+// number) writes the movement of the other side, of the same value, date, month and currency,
+// with the settling current-account type chosen by the caller, naming the posting as the item it
+// settles. Calling it again refreshes that movement instead of adding another. No posting:
+// nothing is written (estado NaoLancado).
+ResultadoBD LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl,
+                                const QString& sNumero, qint16 iCdlLiquidacao, Lancamento* liquidacao = nullptr);
+
+// The message shown when the settlement cannot be written: "Erro a gravar autoliquidação!",
+// two line breaks and the failure as textoErroBD gives it.
+QString textoErroAutoLiquidacao(const ResultadoBD& r);
+
+} // namespace ModBD

@@ -1,0 +1,49 @@
+// Document numbering. Every document type numbers its documents by its own mode: "S"
+// continuous (counter vreldocstk.DOC_NUM), "A" yearly and "M" monthly (counters in vreldocnum,
+// the number starting with the year, and for "M" the two-digit month); any other mode has no
+// automatic number. A document number is text: the number part followed by the type's series
+// text DOC_EXT. The counters keep the last number part used, without series text.
+//
+// A proposal reserves nothing; the number a document is stored with is allocated by
+// AtribuiNumero inside the transaction that stores it, with the type's counter row locked, so
+// two desks saving at once never get the same number and a failed save skips no number.
+// Every routine takes the connection explicitly and runs inside the caller's transaction.
+#pragma once
+
+#include "data/ResultadoBD.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace ModBD {
+
+// The numeric value of a text, read from its start up to the first character that cannot
+// belong to a whole number (leading blanks and a sign allowed); Null or empty text gives 0.
+qint64 valorNumerico(const QString& texto);
+
+// The number part of a document number: the series text removed only as its trailing suffix.
+QString partNumero(const QString& sNumero, const QString& sSerie);
+
+// Proposes the next free number of a type for a document date: sNumero gets the number part
+// followed by the series text, sSerie the type's DOC_EXT; both empty when the type does not
+// exist, and sNumero is the series text alone for a type without automatic numbering. Numbers
+// already stored in a header of the type are skipped. Reads only; locks nothing.
+ResultadoBD BuscaProximoNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero,
+                               QString& sSerie);
+
+// Commits the number part of a stored document's number to the type's counter (and, for modes
+// "A" and "M", to the counter of the date's period). The counter only moves forwards: a number
+// at or below the counter leaves it. A type without automatic numbering, or one that does not
+// exist, commits nothing. Must run inside the storing transaction.
+ResultadoBD ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, const QString& sNumero);
+
+// Allocates the number a new document of the type is stored with, inside the caller's write
+// transaction: locks the type's counter row, proposes the next free number and commits it to
+// the counter at once, so the number belongs to this transaction until it commits or rolls
+// back. For a type without automatic numbering sNumero is left as the caller typed it and
+// bAutomatico is false. sSerie gets the type's series text.
+ResultadoBD AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie = nullptr,
+                          bool* bAutomatico = nullptr);
+
+} // namespace ModBD

@@ -1,0 +1,135 @@
+// Small company-database fixture for the numbering, posting and saving suites: a fresh company
+// database of the kind under test, with helpers to set a document type, add third parties and
+// headers, and read counters and movements back.
+#pragma once
+
+#include "data/Dialecto.h"
+#include "data/Esquema.h"
+#include "data/GravacaoDocumento.h"
+#include "shell/ModMain.h"
+#include "support/BaseDados.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace testedocs {
+
+inline QSqlQuery corre(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        qWarning() << "prepare:" << sql << q.lastError().text();
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        qWarning() << "exec:" << sql << q.lastError().text();
+    return q;
+}
+
+inline QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q = corre(db, sql, valores);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+inline int conta(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    return valor(db, sql, valores).toInt();
+}
+
+// A document type of the test's own (its code free in the model's content).
+inline void defineTipo(QSqlDatabase db, int cod, const QString& autonum, const QVariant& docNum, const QString& ext,
+                       const QString& docTipo = QStringLiteral("V"), const QString& docTipo2 = QStringLiteral("F"),
+                       int movCco = -1)
+{
+    corre(db, QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = ?"), {cod});
+    corre(db,
+          QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, "
+                         "DOC_TIPO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {cod, docTipo, QStringLiteral("Tipo %1").arg(cod), docNum, autonum, ext, movCco < 0 ? cod + 1000 : movCco,
+           docTipo2});
+}
+
+inline void defineTerceiro(QSqlDatabase db, const QString& tipo, int cod, int moeda = 1)
+{
+    corre(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES (?, ?, ?, ?)"),
+          {tipo, cod, QStringLiteral("Terceiro %1").arg(cod), moeda});
+}
+
+struct Cabecalho {
+    QString sTipoTer = QStringLiteral("CLI");
+    int lCodTer = 1;
+    double dblTotal = 123.45;
+    int iMoeda = 1;
+    double dblCambio = 1;
+};
+
+// Writer of a header for GravaDocumento: inserts a new one, or updates an existing one.
+inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const Cabecalho& c, bool novo = true)
+{
+    return [=](QSqlDatabase db, const QVariant& chave, const QString& numero) -> ModBD::ResultadoBD {
+        QSqlQuery q(db);
+        bool preparada = false;
+        if (novo) {
+            preparada = q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
+                                     "NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+            for (const QVariant& v : QVariantList{chave, data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda,
+                                                  c.dblCambio, c.dblTotal})
+                q.addBindValue(v);
+        } else {
+            preparada = q.prepare(QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPO_DOC_S = ?, NRDOC_S = ?, TIPTER_S = ?, "
+                                     "NRCLI_S = ?, MOEDA_S = ?, CAMBIO_S = ?, LIQU_TD = ? WHERE CHAVE_CABECALHO = ?"));
+            for (const QVariant& v : QVariantList{data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda, c.dblCambio,
+                                                  c.dblTotal, chave})
+                q.addBindValue(v);
+        }
+        if (!preparada || !q.exec())
+            return ModBD::ResultadoBD::falha(q.lastError(), db.driverName());
+        return {};
+    };
+}
+
+// Inserts a header directly (no numbering, no posting).
+inline void insereCabecalho(QSqlDatabase db, const QVariant& chave, int iTipoDoc, const QString& numero,
+                            const QDate& data, const Cabecalho& c = {})
+{
+    const ModBD::ResultadoBD r = escritor(iTipoDoc, data, c)(db, chave, numero);
+    if (!r)
+        qWarning() << "header:" << r.texto();
+}
+
+// A company database of the kind, under the connection name given.
+inline QSqlDatabase abreEmpresa(testsupport::InstalacaoTeste& inst, const QString& conexao = QStringLiteral("cnEmpresa"),
+                                bool guid = false)
+{
+    ModMain::ctx().bUseGUID = guid;
+    QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), conexao);
+    QString erro;
+    if (!Esquema::criaEsquemaEmpresa(db, guid, &erro))
+        qWarning() << "schema:" << erro;
+    return db;
+}
+
+// Makes a statement fail on the kind: every insert into vrelmov, or only those that settle an
+// item (MV_NDOC_AB given).
+inline bool injectaFalhaMovimentos(QSqlDatabase db, bool soLiquidacao)
+{
+    QSqlQuery q(db);
+    if (Dialecto::tipoDe(db) == TipoBD::SQLite)
+        return q.exec(QStringLiteral("CREATE TRIGGER falha_mov BEFORE INSERT ON vrelmov %1 BEGIN "
+                                     "SELECT RAISE(ABORT, 'falha injectada'); END")
+                          .arg(soLiquidacao ? QStringLiteral("WHEN NEW.MV_NDOC_AB IS NOT NULL") : QString()));
+    return q.exec(QStringLiteral("CREATE TRIGGER falha_mov BEFORE INSERT ON vrelmov FOR EACH ROW BEGIN %1 "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha injectada'; %2 END")
+                      .arg(soLiquidacao ? QStringLiteral("IF NEW.MV_NDOC_AB IS NOT NULL THEN") : QString(),
+                           soLiquidacao ? QStringLiteral("END IF;") : QString()));
+}
+
+inline void retiraFalhaMovimentos(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("DROP TRIGGER falha_mov"));
+}
+
+} // namespace testedocs

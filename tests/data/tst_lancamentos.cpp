@@ -1,0 +1,326 @@
+// Current-account posting of a stored document and its immediate settlement: sides, values in
+// the third party's currency, one posting per document refreshed in place (also after its third
+// party or number changed), one settlement per document, bound keys of both forms. On SQLite and
+// MariaDB. OVINTRA_USES_MARIADB
+#include "DocumentosTeste.h"
+
+#include "data/Lancamentos.h"
+
+using namespace testedocs;
+
+namespace {
+
+constexpr int kTipo = 310;
+const QDate kData(2024, 3, 5);
+
+int movimentos(QSqlDatabase db) { return conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")); }
+
+} // namespace
+
+class TstLancamentos : public QObject {
+    Q_OBJECT
+private slots:
+    void lado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("docTipo");
+        QTest::addColumn<QString>("docTipo2");
+        QTest::addColumn<int>("lado");
+        struct L { const char* mov; const char* kind; int lado; };
+        const L linhas[] = {{"V", "F", 0}, {"V", "V", 0}, {"V", "D", 0}, {"V", "C", 1}, {"V", "R", 1}, {"V", "O", 0},
+                            {"C", "F", 1}, {"C", "V", 1}, {"C", "D", 1}, {"C", "C", 0}, {"C", "R", 0}, {"C", "O", 0},
+                            {"v", "c", 1}, {"c", "f", 1}, {"S", "F", 0}, {"E", "C", 0}};
+        for (const char* tipo : {"sqlite", "mariadb"})
+            for (const L& l : linhas)
+                QTest::newRow(qPrintable(QStringLiteral("%1:%2/%3").arg(QLatin1String(tipo), QLatin1String(l.mov),
+                                                                        QLatin1String(l.kind))))
+                    << QString::fromLatin1(tipo) << QString::fromLatin1(l.mov) << QString::fromLatin1(l.kind) << l.lado;
+    }
+    void lado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, docTipo);
+        QFETCH(QString, docTipo2);
+        QFETCH(int, lado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), docTipo, docTipo2);
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
+        ModBD::Lancamento l;
+        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.estado, ModBD::EstadoLancamento::Inserido);
+        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_TRG, MV_CDL, MV_DO, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_VAL, "
+                                               "MV_MOEDA, MV_DI, MV_NR, MV_NDOC_AB, MV_DTV FROM vrelmov"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), lado);
+        QCOMPARE(q.value(1).toInt(), kTipo + 1000);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("5"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("CLI"));
+        QCOMPARE(q.value(4).toInt(), 1);
+        QCOMPARE(q.value(5).toInt(), 3);
+        QCOMPARE(q.value(6).toDate(), kData);
+        QCOMPARE(q.value(7).toDouble(), 123.45);
+        QCOMPARE(q.value(8).toInt(), 1);
+        QCOMPARE(q.value(9).toString(), QString());
+        QCOMPARE(q.value(10).toLongLong(), 1LL);   // first key of an empty table
+        QVERIFY(q.value(11).isNull());
+        QVERIFY(q.value(12).isNull());
+        QVERIFY(!q.next());
+    }
+
+    // Documents that do not post write nothing.
+    void semLancamento_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("movCco");   // -2: the type row is missing, -3: no header
+        for (const char* tipo : {"sqlite", "mariadb"}) {
+            const QString t = QString::fromLatin1(tipo);
+            QTest::newRow(qPrintable(t + QStringLiteral(":movcco 0"))) << t << 0;
+            QTest::newRow(qPrintable(t + QStringLiteral(":movcco 1000"))) << t << 1000;
+            QTest::newRow(qPrintable(t + QStringLiteral(":sem tipo"))) << t << -2;
+            QTest::newRow(qPrintable(t + QStringLiteral(":sem cabecalho"))) << t << -3;
+        }
+    }
+    void semLancamento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, movCco);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        if (movCco >= 0)
+            defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), QStringLiteral("V"), QStringLiteral("F"), movCco);
+        if (movCco != -3)
+            insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
+        ModBD::Lancamento l;
+        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.estado, ModBD::EstadoLancamento::NaoLancado);
+        QCOMPARE(movimentos(db), 0);
+    }
+
+    // Posting again refreshes the one row; a changed third party or number refreshes it too
+    // when the previous identity is given.
+    void refresca_data() { testsupport::linhasTiposBD(); }
+    void refresca()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), QStringLiteral("V"), QStringLiteral("C"));
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        defineTerceiro(db, QStringLiteral("CLI"), 2);
+        corre(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO) VALUES (40, 'X', 9, 1, 'z')"));
+        insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
+        ModBD::Lancamento l;
+        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.vChave.toLongLong(), 41LL);
+
+        corre(db, QStringLiteral("UPDATE vrelcabstk SET LIQU_TD = 99.5, DATA_DOC_S = ? WHERE CHAVE_CABECALHO = 1"),
+              {QDate(2024, 7, 1)});
+        corre(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 7 WHERE MV_NR = 41"));   // the side is kept
+        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
+        QCOMPARE(movimentos(db), 2);
+        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_VAL, MV_DATA, MV_MES, MV_TRG FROM vrelmov WHERE MV_NR = 41"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 99.5);
+        QCOMPARE(q.value(1).toDate(), QDate(2024, 7, 1));
+        QCOMPARE(q.value(2).toInt(), 7);
+        QCOMPARE(q.value(3).toInt(), 7);
+        corre(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 1 WHERE MV_NR = 41"));
+
+        // The document moves to another customer and number; its settlement follows it.
+        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("5"), 1));
+        std::optional<ModBD::IdentidadeLancamento> anterior;
+        QVERIFY(ModBD::LeIdentidadeLancamento(db, 1, anterior));
+        QVERIFY(anterior.has_value());
+        corre(db, QStringLiteral("UPDATE vrelcabstk SET NRCLI_S = 2, NRDOC_S = '6' WHERE CHAVE_CABECALHO = 1"));
+        ModBD::OpcoesLancamento op;
+        op.anterior = anterior;
+        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l, op));
+        QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
+        QCOMPARE(l.vChave.toLongLong(), 41LL);
+        QCOMPARE(movimentos(db), 3);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD = 2 AND MV_DO = '6' AND MV_CDL = ?"),
+                       {kTipo + 1000}),
+                 1);
+        ModBD::Lancamento liq;
+        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 2, qint16(kTipo + 1000), QStringLiteral("6"), 1, &liq));
+        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Actualizado);
+        QCOMPARE(movimentos(db), 3);
+        // Nothing of the old identity is left.
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD = 1")), 0);
+    }
+
+    // The posted value is in the third party's currency.
+    void moeda_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("moedaDoc");
+        QTest::addColumn<double>("cambioDoc");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<int>("moedaTer");
+        QTest::addColumn<double>("esperado");
+        for (const char* tipo : {"sqlite", "mariadb"}) {
+            const QString t = QString::fromLatin1(tipo);
+            QTest::newRow(qPrintable(t + QStringLiteral(":mesma moeda"))) << t << 1 << 1.0 << 123.45 << 1 << 123.45;
+            QTest::newRow(qPrintable(t + QStringLiteral(":escudos para euros")))
+                << t << 2 << 200.482 << 200482.0 << 1 << 1000.0;
+            QTest::newRow(qPrintable(t + QStringLiteral(":euros para escudos")))
+                << t << 1 << 1.0 << 10.0 << 2 << 2005.0;   // 2004.82 rounded to the escudo's 0 decimals
+            QTest::newRow(qPrintable(t + QStringLiteral(":cambio do documento em falta")))
+                << t << 2 << 0.0 << 200482.0 << 1 << 1000.0;
+            QTest::newRow(qPrintable(t + QStringLiteral(":negativo com sinal"))) << t << 1 << 1.0 << -50.25 << 1 << -50.25;
+        }
+    }
+    void moeda()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, moedaDoc);
+        QFETCH(double, cambioDoc);
+        QFETCH(double, total);
+        QFETCH(int, moedaTer);
+        QFETCH(double, esperado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1, moedaTer);
+        Cabecalho c;
+        c.iMoeda = moedaDoc;
+        c.dblCambio = cambioDoc;
+        c.dblTotal = total;
+        insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData, c);
+        QVERIFY(ModBD::LancaCcoDocumento(db, 1));
+        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_VAL, MV_MOEDA FROM vrelmov"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), esperado);
+        QCOMPARE(q.value(1).toInt(), moedaDoc);
+    }
+
+    // The settlement: the other side, the posted row's values, written once.
+    void autoLiquidacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QVariant>("ladoPosto");
+        QTest::addColumn<int>("lado");
+        for (const char* tipo : {"sqlite", "mariadb"}) {
+            const QString t = QString::fromLatin1(tipo);
+            QTest::newRow(qPrintable(t + QStringLiteral(":debito"))) << t << QVariant(0) << 1;
+            QTest::newRow(qPrintable(t + QStringLiteral(":credito"))) << t << QVariant(1) << 0;
+            QTest::newRow(qPrintable(t + QStringLiteral(":lado Null"))) << t << QVariant(QMetaType(QMetaType::Int)) << 1;
+        }
+    }
+    void autoLiquidacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QVariant, ladoPosto);
+        QFETCH(int, lado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        const QString doc = QStringLiteral("2024000003");
+        corre(db,
+              QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                             "MV_VAL, MV_MOEDA, MV_DTV) VALUES (8, 'CLI', 4, 3, ?, 1001, ?, '', ?, 1234.5678, 1, ?)"),
+              {kData, doc, ladoPosto, QDate(2024, 4, 4)});
+
+        // No posting for another third party: nothing written.
+        ModBD::Lancamento liq;
+        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 5, 1001, doc, 1, &liq));
+        QCOMPARE(liq.estado, ModBD::EstadoLancamento::NaoLancado);
+        QCOMPARE(movimentos(db), 1);
+
+        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
+        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Inserido);
+        QCOMPARE(liq.vChave.toLongLong(), 9LL);
+        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, MV_VAL, "
+                                               "MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, "
+                                               "MV_TREG_AB, MV_DTV FROM vrelmov WHERE MV_NR = 9"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("CLI"));
+        QCOMPARE(q.value(1).toInt(), 4);
+        QCOMPARE(q.value(2).toInt(), 3);
+        QCOMPARE(q.value(3).toDate(), kData);
+        QCOMPARE(q.value(4).toInt(), 1);
+        QCOMPARE(q.value(5).toString(), doc);
+        QCOMPARE(q.value(6).toInt(), lado);
+        QCOMPARE(q.value(7).toDouble(), 1234.5678);
+        QCOMPARE(q.value(8).toInt(), 1);
+        QCOMPARE(q.value(9).toString(), doc);
+        QCOMPARE(q.value(10).toInt(), 1001);
+        QCOMPARE(q.value(11).toDate(), kData);
+        QCOMPARE(q.value(12).toDouble(), 1234.5678);
+        QCOMPARE(q.value(13).toDate(), QDate(2024, 4, 4));
+        QCOMPARE(q.value(14).toInt(), ladoPosto.toInt());
+        QVERIFY(q.value(15).isNull());
+
+        // The document leaves nothing pending.
+        QCOMPARE(valor(db, QStringLiteral("SELECT d.MV_VAL - SUM(s.MV_VAL) FROM vrelmov d JOIN vrelmov s ON s.MV_TIPO = d.MV_TIPO "
+                                          "AND s.MV_COD = d.MV_COD AND s.MV_NCDL_AB = d.MV_CDL AND s.MV_NDOC_AB = d.MV_DO "
+                                          "AND s.MV_DATA_AB = d.MV_DATA WHERE d.MV_NR = 8 GROUP BY d.MV_VAL"))
+                     .toDouble(),
+                 0.0);
+
+        // Settling again refreshes the same row, following a changed value and date.
+        corre(db, QStringLiteral("UPDATE vrelmov SET MV_VAL = 10, MV_DATA = ?, MV_MES = 6 WHERE MV_NR = 8"),
+              {QDate(2024, 6, 30)});
+        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
+        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Actualizado);
+        QCOMPARE(liq.vChave.toLongLong(), 9LL);
+        QCOMPARE(movimentos(db), 2);
+        q = corre(db, QStringLiteral("SELECT MV_VAL, MV_VALI_AB, MV_DATA, MV_DATA_AB, MV_MES FROM vrelmov WHERE MV_NR = 9"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 10.0);
+        QCOMPARE(q.value(1).toDouble(), 10.0);
+        QCOMPARE(q.value(2).toDate(), QDate(2024, 6, 30));
+        QCOMPARE(q.value(3).toDate(), QDate(2024, 6, 30));
+        QCOMPARE(q.value(4).toInt(), 6);
+    }
+
+    // GUID keys are bound as text: the header key, the lookup and the new movement keys.
+    void chavesGuid_data() { testsupport::linhasTiposBD(); }
+    void chavesGuid()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst, QStringLiteral("cnEmpresa"), true);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        // A key text that would break a statement it were pasted into.
+        const QString chave = QStringLiteral("{0'; DELETE FROM vrelmov; --}");
+        insereCabecalho(db, chave, kTipo, QStringLiteral("O'Neil/1"), kData);
+        ModBD::Lancamento l;
+        QVERIFY(ModBD::LancaCcoDocumento(db, chave, &l));
+        QCOMPARE(l.estado, ModBD::EstadoLancamento::Inserido);
+        QVERIFY(!QUuid::fromString(l.vChave.toString()).isNull());
+        ModBD::Lancamento liq;
+        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("O'Neil/1"), 1, &liq));
+        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Inserido);
+        QVERIFY(!QUuid::fromString(liq.vChave.toString()).isNull());
+        QVERIFY(liq.vChave != l.vChave);
+        QVERIFY(ModBD::LancaCcoDocumento(db, chave, &l));
+        QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
+        QCOMPARE(movimentos(db), 2);
+    }
+
+    void mensagens()
+    {
+        ModBD::ResultadoBD r = ModBD::ResultadoBD::falha(
+            QSqlError(QStringLiteral("driver"), QStringLiteral("Duplicate entry"), QSqlError::StatementError,
+                      QStringLiteral("1062")),
+            QStringLiteral("QMYSQL"));
+        QCOMPARE(ModBD::textoErroBD(r), QStringLiteral("Error # 1062 was generated by QMYSQL\rDuplicate entry"));
+        QCOMPARE(ModBD::textoErroAutoLiquidacao(r),
+                 QString::fromUtf8("Erro a gravar autoliquidação!\r\n\r\nError # 1062 was generated by QMYSQL\rDuplicate entry"));
+        r.erro = QSqlError(QString(), QStringLiteral("x"), QSqlError::StatementError, QStringLiteral("-5"));
+        QCOMPARE(ModBD::textoErroBD(r), QStringLiteral("Error #-5 was generated by QMYSQL\rx"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLancamentos)
+#include "tst_lancamentos.moc"
