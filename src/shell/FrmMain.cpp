@@ -2,6 +2,7 @@
 
 #include "data/ModBD.h"
 #include "platform/Barras.h"
+#include "platform/Processos.h"
 #include "platform/Texto1252.h"
 #include "shell/Empresas.h"
 #include "shell/EstadoPrograma.h"
@@ -225,9 +226,8 @@ const QList<FrmMain::Comando>& FrmMain::comandos()
         janela(38, "frmCcoTextos", M::Mostra),
         janela(39, "FrmEtiq", M::Mostra),
         janela(40, "FrmAnalise", M::Mostra),
-        // The companion program's jobs (43 without a switch, 228 "/utilizadores", 229
-        // "/empresas") wait for the companion program to offer them.
-        janela(43, "tivorn", M::Nova),
+        // The companion program's jobs: 43 without a switch, 228 "/utilizadores", 229 "/empresas".
+        propria(43, &FrmMain::acaoTivorn),
         janela(45, "FrmCopias", M::Mostra),
         propria(47, &FrmMain::acaoCascata),
         propria(48, &FrmMain::acaoHorizontal),
@@ -296,8 +296,8 @@ const QList<FrmMain::Comando>& FrmMain::comandos()
         janela(225, "FrmListagens", M::Mostra),
         janela(226, "FrmUtilProcura", M::Mostra),
         janela(227, "FrmArtEtiq", M::Modal),
-        janela(228, "tivorn /utilizadores", M::Nova),
-        janela(229, "tivorn /empresas", M::Nova),
+        propria(228, &FrmMain::acaoUtilizadores),
+        propria(229, &FrmMain::acaoEmpresas),
         janela(230, "FrmSaft", M::Modal),
         janela(231, "FrmExportarBD", M::Modal),
         janela(233, "FrmConsultasPer", M::Mostra),
@@ -953,6 +953,19 @@ void FrmMain::acaoIcones()
             x += t.width();
         }
 }
+
+void FrmMain::iniciaTivorn(const QStringList& argumentos)
+{
+    const QString programa = ModMain::ctx().sMainDir + QLatin1Char('/') + Processos::nomeExecutavel(QStringLiteral("tivorn"));
+    QString erro;
+    if (!Processos::iniciaDesligado(programa, argumentos, &erro))
+        Prompt::erro(QString::fromUtf8("Não foi possível iniciar o programa ") + programa + QStringLiteral(".\n\n") + erro,
+                     QStringLiteral("Protector do software"));
+}
+
+void FrmMain::acaoTivorn() { iniciaTivorn({}); }
+void FrmMain::acaoUtilizadores() { iniciaTivorn({QStringLiteral("/utilizadores")}); }
+void FrmMain::acaoEmpresas() { iniciaTivorn({QStringLiteral("/empresas")}); }
 
 void FrmMain::acaoSobre()
 {

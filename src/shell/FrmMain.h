@@ -115,6 +115,10 @@ private:
     void acaoVertical();
     void acaoIcones();
     void acaoSobre();
+    void acaoTivorn();
+    void acaoUtilizadores();
+    void acaoEmpresas();
+    void iniciaTivorn(const QStringList& argumentos);
     void acaoNovo();
     void acaoAbrir();
     void acaoEliminar();

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -131,10 +132,10 @@ private slots:
         m->setAttribute(Qt::WA_DeleteOnClose, false);
         testsupport::InstalacaoTeste inst;
         m->Carrega();
-        for (int id : {13, 47, 48, 49, 50, 53, 120, 121, 122, 123, 124})
+        for (int id : {13, 47, 48, 49, 50, 53, 120, 121, 122, 123, 124, 228, 229})
             for (QAction* a : m->Abar->accoes(id))
                 QVERIFY2(a->isEnabled(), qPrintable(QString::number(id)));
-        for (int id : {7, 10, 17, 54, 139, 229, 228, 52})
+        for (int id : {7, 10, 17, 54, 139, 52})
             for (QAction* a : m->Abar->accoes(id))
                 QVERIFY2(!a->isEnabled(), qPrintable(QString::number(id)));
         const QStringList semComando = {QStringLiteral("Imprimir"), QString::fromUtf8("Organização"),
@@ -414,6 +415,37 @@ private slots:
         QVERIFY(!EstadoPrograma::leData(QStringLiteral("31-02-2009")));
         QVERIFY(!EstadoPrograma::divide(QStringLiteral("semigual")));
         QCOMPARE(EstadoPrograma::divide(QStringLiteral("A=b=c"))->second, QStringLiteral("b=c"));
+    }
+
+    // The companion program's commands start it from the main folder with their switch, and the
+    // main program goes on.
+    void programaCompanheiro_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("argumentos");
+        QTest::newRow("43") << 43 << "";
+        QTest::newRow("Utilizadores") << 228 << "/utilizadores";
+        QTest::newRow("Empresas") << 229 << "/empresas";
+    }
+    void programaCompanheiro()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, argumentos);
+        testsupport::InstalacaoTeste inst;
+        const QString marca = inst.raiz() + QStringLiteral("/argumentos.txt");
+        QFile programa(inst.raiz() + QStringLiteral("/tivorn"));
+        QVERIFY(programa.open(QIODevice::WriteOnly));
+        programa.write(QByteArray("#!/bin/sh\necho \"[$@]\" > \"") + marca.toLocal8Bit() + "\"\n");
+        programa.close();
+        programa.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto m = std::make_unique<FrmMain>();
+        m->setAttribute(Qt::WA_DeleteOnClose, false);
+        m->Abar_ToolClick(id);
+        const auto le = [&marca] {
+            QFile f(marca);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+        };
+        QTRY_COMPARE(le(), QLatin1Char('[') + argumentos + QLatin1Char(']'));
     }
 };
 
