@@ -1,5 +1,6 @@
 // Creating a company database and filling it with documents through the data layer: headers
-// and their lines written with bound values, a write transaction per batch of documents.
+// and their lines written with bound values (on a server a document's lines in one statement),
+// a write transaction per batch of documents.
 // SQLite always; MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server. The number of
 // documents is OVINTRA_BENCH_DOCS (100,000 by default), with 10 lines each.
 #include "data/Dialecto.h"
@@ -64,15 +65,22 @@ bool limpa(TipoBD tipo)
 
 bool preenche(QSqlDatabase db, int docs, QString* erro)
 {
+    // A server takes a document's lines in one statement (one round trip); SQLite, in process,
+    // is fastest with one prepared row at a time.
+    const int porInsercao = Dialecto::tipoDe(db) == TipoBD::SQLite ? 1 : kLinhas;
     QSqlQuery cab(db), lin(db);
     if (!cab.prepare(QStringLiteral(
             "INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, ARMAZEM_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
             "MOEDA_S, NOME_CLIENTE_S, MARCA_S, UTILIZADOR_S, CAMBIO_S, TOTINC_TD, TOTIVA_TD, LIQU_TD, datcria) "
             "VALUES (?, ?, 1, 1, ?, 'CLI', ?, 1, ?, 0, 1, 1, ?, ?, ?, ?)"))
-        || !lin.prepare(QStringLiteral(
-            "INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, TIPTER_LS, "
-            "NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, IVA_LS, "
-            "DESC1_LS, DESC2_LS, COMV_LS) VALUES (?, ?, ?, 1, 1, ?, 'CLI', ?, ?, ?, ?, ?, 0, 0, ?, 23, 0, 0, 0)"))) {
+        || !lin.prepare(Dialecto::insercaoMultipla(
+            QStringLiteral("vrellinstk"),
+            {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"),
+             QStringLiteral("ARMAZEM_LS"), QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"),
+             QStringLiteral("TIPTER_LS"), QStringLiteral("NRCLI_LS"), QStringLiteral("LINHA_DOC_LS"),
+             QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
+             QStringLiteral("PRECO_LS"), QStringLiteral("IVA_LS")},
+            porInsercao))) {
         *erro = cab.lastError().text() + lin.lastError().text();
         return false;
     }
@@ -96,14 +104,18 @@ bool preenche(QSqlDatabase db, int docs, QString* erro)
                 lin.addBindValue(d + 1);
                 lin.addBindValue(l);
                 lin.addBindValue(data);
+                lin.addBindValue(1);
+                lin.addBindValue(1);
                 lin.addBindValue(numero);
+                lin.addBindValue(QStringLiteral("CLI"));
                 lin.addBindValue(terceiro);
                 lin.addBindValue(l);
                 lin.addBindValue(QStringLiteral("A%1").arg((d * 7 + l) % 2000));
                 lin.addBindValue(QStringLiteral("Artigo de demonstração %1").arg((d * 7 + l) % 2000));
                 lin.addBindValue(qtd);
                 lin.addBindValue(preco);
-                if (!lin.exec()) {
+                lin.addBindValue(23);
+                if (l % porInsercao == 0 && !lin.exec()) {
                     *erro = lin.lastError().text();
                     return false;
                 }

@@ -241,6 +241,19 @@ QString upsert(TipoBD tipo, const QString& tabela, const QStringList& colunas, c
     return {};
 }
 
+QString insercaoMultipla(const QString& tabela, const QStringList& colunas, int linhas)
+{
+    QString linha = QStringLiteral("(");
+    for (qsizetype i = 0; i < colunas.size(); ++i)
+        linha += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    linha += QLatin1Char(')');
+    QStringList todas;
+    for (int i = 0; i < linhas; ++i)
+        todas << linha;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(tabela, colunas.join(QStringLiteral(", ")), todas.join(QStringLiteral(", ")));
+}
+
 QString dicaBloqueio(TipoBD tipo)
 {
     return tipo == TipoBD::SQLServer ? QStringLiteral(" WITH (UPDLOCK, ROWLOCK)") : QString();

@@ -75,6 +75,11 @@ QString comprimento(TipoBD tipo, const QString& expr);
 // colunas (keys included, anywhere in the list). Every identifier must pass identificadorValido.
 QString upsert(TipoBD tipo, const QString& tabela, const QStringList& colunas, const QStringList& chaves);
 
+// One INSERT of several rows, every value a positional parameter, row after row: fewer round
+// trips to a server when a document writes its lines. SQL Server takes up to 1000 rows and
+// 2100 parameters per statement; the caller keeps within them.
+QString insercaoMultipla(const QString& tabela, const QStringList& colunas, int linhas);
+
 // Row locks for a read that precedes a write in the same transaction (counters): SQL Server
 // takes a table hint after the table name, MySQL a clause after the statement, SQLite nothing
 // (its write transaction is taken immediately, see Transacao).

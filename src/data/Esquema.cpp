@@ -30,18 +30,27 @@ QStringList Tabela::nomesCampos() const
 namespace {
 
 // Column builders: the storage class and, for texts, the size.
-Campo pq(const char* n) { return {QString::fromLatin1(n), TipoCampo::Pequeno}; }
-Campo in(const char* n) { return {QString::fromLatin1(n), TipoCampo::Inteiro}; }
-Campo lg(const char* n) { return {QString::fromLatin1(n), TipoCampo::Longo}; }
-Campo nu(const char* n) { return {QString::fromLatin1(n), TipoCampo::Numero}; }
-Campo du(const char* n) { return {QString::fromLatin1(n), TipoCampo::Duplo}; }
-Campo tx(const char* n, int tam = 255) { return {QString::fromLatin1(n), TipoCampo::Texto, tam}; }
-Campo nm(const char* n, int tam = 255) { return {QString::fromLatin1(n), TipoCampo::Texto, tam, true}; }
-Campo me(const char* n) { return {QString::fromLatin1(n), TipoCampo::Memo}; }
-Campo dt(const char* n) { return {QString::fromLatin1(n), TipoCampo::Data}; }
-Campo dh(const char* n) { return {QString::fromLatin1(n), TipoCampo::DataHora}; }
-Campo ch(const char* n) { return {QString::fromLatin1(n), TipoCampo::Chave}; }
-Campo au(const char* n) { return {QString::fromLatin1(n), TipoCampo::AutoNumero}; }
+Campo campo(const char* n, TipoCampo t, int tam = 0, bool nome = false)
+{
+    Campo c;
+    c.nome = QString::fromLatin1(n);
+    c.tipo = t;
+    c.tamanho = tam;
+    c.nomeColuna = nome;
+    return c;
+}
+Campo pq(const char* n) { return campo(n, TipoCampo::Pequeno); }
+Campo in(const char* n) { return campo(n, TipoCampo::Inteiro); }
+Campo lg(const char* n) { return campo(n, TipoCampo::Longo); }
+Campo nu(const char* n) { return campo(n, TipoCampo::Numero); }
+Campo du(const char* n) { return campo(n, TipoCampo::Duplo); }
+Campo tx(const char* n, int tam = 255) { return campo(n, TipoCampo::Texto, tam); }
+Campo nm(const char* n, int tam = 255) { return campo(n, TipoCampo::Texto, tam, true); }
+Campo me(const char* n) { return campo(n, TipoCampo::Memo); }
+Campo dt(const char* n) { return campo(n, TipoCampo::Data); }
+Campo dh(const char* n) { return campo(n, TipoCampo::DataHora); }
+Campo ch(const char* n) { return campo(n, TipoCampo::Chave); }
+Campo au(const char* n) { return campo(n, TipoCampo::AutoNumero); }
 Campo daAct(Campo c) { c.origem = Origem::Actualizacao; return c; }
 Campo doPrograma(Campo c) { c.origem = Origem::Programa; return c; }
 Campo zeroNaoNulo(Campo c) { c.naoNulo = true; c.defeito = QStringLiteral("0"); return c; }

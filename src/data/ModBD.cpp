@@ -411,7 +411,16 @@ bool AbreBDEmpresa(const std::function<void()>& terminar)
     if (*tipo == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDEmpresa(cod))) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return falha(QStringLiteral("A base de dados da empresa não existe: ") + ficheiroBDEmpresa(cod));
-        FrmCriAno frm(ctx().sNomeEmpresa, cod, QApplication::activeWindow());
+        // The company's name as the company list shows it; without the list (a print request
+        // from the command line), from the main database.
+        QString nomeEmpresa = ctx().sNomeEmpresa;
+        if (nomeEmpresa.trimmed().isEmpty() && bdPrincipal().isOpen()) {
+            QSqlQuery q(bdPrincipal());
+            if (q.prepare(QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = ?"))
+                && (q.addBindValue(cod), q.exec()) && q.next())
+                nomeEmpresa = q.value(0).toString();
+        }
+        FrmCriAno frm(nomeEmpresa, cod, QApplication::activeWindow());
         if (frm.exec() != QDialog::Accepted) {
             terminar();
             return false;

@@ -148,6 +148,17 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toString(), QStringLiteral("dois"));
 
+        // Several rows in one statement.
+        QVERIFY(q.prepare(Dialecto::insercaoMultipla(QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("n")}, 3)));
+        for (int i = 1; i <= 3; ++i) {
+            q.addBindValue(QStringLiteral("m%1").arg(i));
+            q.addBindValue(i * 0.5);
+        }
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("SELECT SUM(n) FROM kv WHERE k LIKE 'm%'")) && q.next());
+        QCOMPARE(q.value(0).toDouble(), 3.0);
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM kv WHERE k LIKE 'm%'")));
+
         // Duplicate key and existing table are told apart.
         QVERIFY(!q.exec(QStringLiteral("INSERT INTO kv (k, v) VALUES ('a', 'x')")));
         QVERIFY(Dialecto::erroChaveDuplicada(q.lastError(), t));

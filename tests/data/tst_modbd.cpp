@@ -263,8 +263,13 @@ private slots:
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
         preparaEmpresa1();
+        // Without the company list, the name comes from the main database.
+        QVERIFY(executa(ModBD::bdPrincipal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Gama')")));
+        ctx().sNomeEmpresa.clear();
         ctx().iCodEmpresa = 7;
-        quandoModal([escape](FrmCriAno* w) {
+        QString pergunta;
+        quandoModal([escape, &pergunta](FrmCriAno* w) {
+            pergunta = w->findChild<QLabel*>(QStringLiteral("Label1"))->text();
             if (escape)
                 QTest::keyClick(w, Qt::Key_Escape);
             else
@@ -273,6 +278,7 @@ private slots:
         bool terminou = false;
         QVERIFY(!ModBD::AbreBDEmpresa([&] { terminou = true; }));
         QVERIFY(terminou);
+        QVERIFY(pergunta.contains(QStringLiteral("'Gama'.")));
         QVERIFY(!QFile::exists(inst.pastaDados() + QStringLiteral("/vrel7.db")));
         // No connection changed before the end.
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
