@@ -22,11 +22,13 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 

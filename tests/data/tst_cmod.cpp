@@ -6,7 +6,9 @@
 #include "shell/ModMain.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTest>
+#include <QVariantMap>
 
 using ModMain::ctx;
 

@@ -3,6 +3,7 @@
 #include "data/ImprimeDocumentos.h"
 #include "data/ModBD.h"
 #include "platform/relatorios/Documento.h"
+#include "shell/DadosEmpresa.h"
 #include "shell/Extenso.h"
 #include "shell/ModMain.h"
 #include "shell/Prompt.h"
@@ -10,17 +11,20 @@
 #include "support/CorreioFalso.h"
 #include "support/PromptRoteiro.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantMap>
+#include <memory>
 
 using ModMain::ctx;
 
@@ -487,6 +491,29 @@ private slots:
         QCOMPARE(entregues, QStringList{QStringLiteral("10")});
         QVERIFY(correio.mensagens.isEmpty());
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("pasta inacessível")));
+    }
+
+    // One copy on its own: the copy of the working context, written where the caller says;
+    // a missing layout is a reason given back, not a message.
+    void umaCopia()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        QVERIFY(ModMain::LeViasObservacoes());
+        ctx().iVia = 3;
+        const QString pdf = emp.saida.filePath(QStringLiteral("copia.pdf"));
+        QString erro;
+        QVERIFY2(ModBD::ImprimeDocumento(3, QStringLiteral("Factura"), QStringLiteral("@"), 1, QStringLiteral("42/B"),
+                                         QStringLiteral("Factura"), pdf, {}, &erro),
+                 qPrintable(erro));
+        const QString texto = textoPdf(pdf);
+        QVERIFY(texto.contains(QStringLiteral("Triplicado")));
+        QVERIFY(texto.contains(QStringLiteral("Cliente 3")));
+        QVERIFY(!ModBD::ImprimeDocumento(3, QStringLiteral("outro"), QStringLiteral("@"), 1, QStringLiteral("42/B"),
+                                         QStringLiteral("Factura"), pdf, {}, &erro));
+        QCOMPARE(erro, kMensagemLayout);
+        QVERIFY(prompt.mostrados().isEmpty());
     }
 
     void nomesEFormatos()
