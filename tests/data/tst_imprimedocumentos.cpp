@@ -97,7 +97,7 @@ QString tituloPdf(const QString& ficheiro)
 }
 
 struct Factura {
-    int chave;
+    QVariant chave;
     QString numero;
     int cliente;
     double total;
@@ -152,7 +152,7 @@ public:
             if (!insere(e, QStringLiteral("vrellinstk"),
                         {{QStringLiteral("CAB_NUMERO"), f.chave},
                          {QStringLiteral("CAB_LINHA"), 1},
-                         {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(f.chave)},
+                         {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(f.numero)},
                          {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Artigo da factura %1").arg(f.numero)},
                          {QStringLiteral("QUANTIDADE_LS"), 1},
                          {QStringLiteral("PRECO_LS"), f.total}}))
@@ -281,6 +281,26 @@ private slots:
         for (const QString& f : std::as_const(emp.trabalhos))
             impressos << tituloPdf(f).section(QStringLiteral(" Factura "), 1).chopped(9);   // " Original"
         QCOMPARE(impressos, esperados);
+    }
+
+    // With GUID keys the documents are found by their key text.
+    void chavesGuid()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        ctx().bUseGUID = true;
+        QList<Factura> fs;
+        for (int i = 1; i <= 3; ++i)
+            fs << Factura{ModBD::novaChaveGuid(), QString::number(i), i, 10.0 * i};
+        QVERIFY(emp.prepara(fs));
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QString(), emp.opcoes()));
+        QCOMPARE(emp.trabalhos.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString texto = textoPdf(emp.trabalhos[i]);
+            QVERIFY2(texto.contains(QStringLiteral("Cliente %1").arg(i + 1)), qPrintable(texto));
+            QVERIFY(texto.contains(QStringLiteral("Artigo da factura %1").arg(i + 1)));
+        }
     }
 
     // The "@" route: one PDF per copy in a private folder of the run, with safe and distinct
