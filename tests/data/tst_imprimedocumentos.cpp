@@ -1,0 +1,569 @@
+// Printing and e-mailing documents through their layouts, on a fixture company with three
+// invoices. OVINTRA_USES_MARIADB
+#include "data/ImprimeDocumentos.h"
+#include "data/ModBD.h"
+#include "platform/relatorios/Documento.h"
+#include "shell/DadosEmpresa.h"
+#include "shell/Extenso.h"
+#include "shell/ModMain.h"
+#include "shell/Prompt.h"
+#include "support/BaseDados.h"
+#include "support/CorreioFalso.h"
+#include "support/PromptRoteiro.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariantMap>
+#include <memory>
+
+using ModMain::ctx;
+
+namespace {
+
+const QString kMensagemLayout = QString::fromUtf8("Atenção, formato do documento especificado não existe em disco!");
+
+void fechaLigacoes()
+{
+    for (const char* n : {ModMain::kCnPrincipal, ModMain::kCnEmpresa}) {
+        const QString nome = QString::fromLatin1(n);
+        if (!QSqlDatabase::contains(nome))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+}
+
+bool insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
+{
+    QStringList marcas;
+    for (int i = 0; i < valores.size(); ++i)
+        marcas << QStringLiteral("?");
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(tabela, valores.keys().join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << tabela << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString textoPdf(const QString& ficheiro)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {ficheiro, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // Words only: line breaks of wrapped fields do not matter.
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QString tituloPdf(const QString& ficheiro)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {ficheiro});
+    p.waitForFinished(30000);
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("Title:")))
+            return l.mid(6).trimmed();
+    return {};
+}
+
+struct Factura {
+    QVariant chave;
+    QString numero;
+    int cliente;
+    double total;
+};
+
+// A company with three invoices of three customers (the second without an e-mail address),
+// the default invoice layout and a PDF-file printer that keeps every print job apart.
+class Empresa {
+public:
+    explicit Empresa(const QString& tipo) : inst(tipo) {}
+
+    bool prepara(const QList<Factura>& facturas = {{1, QStringLiteral("10"), 1, 123.45},
+                                                   {2, QStringLiteral("9"), 2, 1000},
+                                                   {3, QStringLiteral("42/B"), 3, 7.5}})
+    {
+        QString erro;
+        if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro) || !ModBD::criaBDEmpresa(1, &erro)) {
+            qWarning() << erro;
+            return false;
+        }
+        ctx().iCodEmpresa = 1;
+        if (!ModBD::AbreBDEmpresa([] {}))
+            return false;
+        if (!insere(ModBD::bdPrincipal(), QStringLiteral("mainempresa"),
+                    {{QStringLiteral("EMPCOD"), 1},
+                     {QStringLiteral("EMPNOME"), QString::fromUtf8("Sá & Filhos, Lda")},
+                     {QStringLiteral("EMPEND1"), QStringLiteral("Rua Direita, 1")},
+                     {QStringLiteral("EMPCONTRIB"), QStringLiteral("501234567")}}))
+            return false;
+        QSqlDatabase e = ModBD::bdEmpresa();
+        const QStringList emails{QStringLiteral("um@cliente.pt"), QString(), QStringLiteral("tres@cliente.pt")};
+        for (int i = 1; i <= 3; ++i)
+            if (!insere(e, QStringLiteral("vrelter"),
+                        {{QStringLiteral("TIPOTER"), QStringLiteral("CLI")},
+                         {QStringLiteral("CODTER"), i},
+                         {QStringLiteral("NOMETER"), QStringLiteral("Cliente %1").arg(i)},
+                         {QStringLiteral("MORADA1TER"), QStringLiteral("Rua do Cliente %1").arg(i)},
+                         {QStringLiteral("TerEmail"), emails[i - 1]}}))
+                return false;
+        for (const Factura& f : facturas) {
+            if (!insere(e, QStringLiteral("vrelcabstk"),
+                        {{QStringLiteral("CHAVE_CABECALHO"), f.chave},
+                         {QStringLiteral("TIPO_DOC_S"), 1},
+                         {QStringLiteral("NRDOC_S"), f.numero},
+                         {QStringLiteral("DATA_DOC_S"), QDate(2026, 5, 4)},
+                         {QStringLiteral("TIPTER_S"), QStringLiteral("CLI")},
+                         {QStringLiteral("NRCLI_S"), f.cliente},
+                         {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Cliente %1").arg(f.cliente)},
+                         {QStringLiteral("MOEDA_S"), 1},
+                         {QStringLiteral("LIQU_TD"), f.total}}))
+                return false;
+            if (!insere(e, QStringLiteral("vrellinstk"),
+                        {{QStringLiteral("CAB_NUMERO"), f.chave},
+                         {QStringLiteral("CAB_LINHA"), 1},
+                         {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(f.numero)},
+                         {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Artigo da factura %1").arg(f.numero)},
+                         {QStringLiteral("QUANTIDADE_LS"), 1},
+                         {QStringLiteral("PRECO_LS"), f.total}}))
+                return false;
+        }
+        const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/factura.rpx");
+        return QFile::copy(origem, inst.pastaLayouts() + QStringLiteral("/factura.rpx"));
+    }
+
+    // Options whose printer writes each job to its own PDF file, in order.
+    ModBD::OpcoesEmissao opcoes()
+    {
+        ModBD::OpcoesEmissao o;
+        o.criaImpressora = [this](const QString& nome, QString*) {
+            impressoras << nome;
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            const QString f = saida.filePath(QStringLiteral("trabalho%1.pdf").arg(trabalhos.size() + 1));
+            p->setOutputFileName(f);
+            trabalhos << f;
+            return p;
+        };
+        return o;
+    }
+
+    testsupport::InstalacaoTeste inst;
+    QTemporaryDir saida;
+    QStringList trabalhos;
+    QStringList impressoras;
+};
+
+QString titulo(const QString& numero, const QString& via)
+{
+    return Prompt::tituloPrograma() + QStringLiteral(" Factura ") + numero + QLatin1Char(' ') + via;
+}
+
+} // namespace
+
+class TstImprimeDocumentos : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { fechaLigacoes(); }
+
+    // Every copy of every invoice of the range, in text order of the numbers, with the copy
+    // name, the amount in words, the company's and the third party's details.
+    void imprimeIntervalo_data() { testsupport::linhasTiposBD(); }
+    void imprimeIntervalo()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo);
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("1"), QStringLiteral("99"), 2, layout,
+                                       QStringLiteral("Laser"), emp.opcoes()));
+        QCOMPARE(prompt.mostrados().size(), 0);
+        QCOMPARE(layout, QStringLiteral("Factura"));
+        QCOMPARE(emp.trabalhos.size(), 6);
+        QCOMPARE(emp.impressoras, QStringList(6, QStringLiteral("Laser")));
+
+        struct Esperado { QString numero, via, cliente; double total; };
+        const QList<Esperado> esperados{
+            {QStringLiteral("10"), QStringLiteral("Original"), QStringLiteral("Cliente 1"), 123.45},
+            {QStringLiteral("10"), QStringLiteral("Duplicado"), QStringLiteral("Cliente 1"), 123.45},
+            {QStringLiteral("42/B"), QStringLiteral("Original"), QStringLiteral("Cliente 3"), 7.5},
+            {QStringLiteral("42/B"), QStringLiteral("Duplicado"), QStringLiteral("Cliente 3"), 7.5},
+            {QStringLiteral("9"), QStringLiteral("Original"), QStringLiteral("Cliente 2"), 1000},
+            {QStringLiteral("9"), QStringLiteral("Duplicado"), QStringLiteral("Cliente 2"), 1000}};
+        for (int i = 0; i < esperados.size(); ++i) {
+            const Esperado& x = esperados[i];
+            const QString texto = textoPdf(emp.trabalhos[i]);
+            const QString extenso = ModMain::EscreveExtenso(x.total, QStringLiteral("EUR")).simplified();
+            QVERIFY2(texto.contains(x.via), qPrintable(texto));
+            QVERIFY2(texto.contains(extenso), qPrintable(extenso + QStringLiteral(" | ") + texto));
+            QVERIFY2(texto.contains(x.cliente), qPrintable(texto));
+            QVERIFY2(texto.contains(QString::fromUtf8("Sá & Filhos, Lda")), qPrintable(texto));
+            QVERIFY2(texto.contains(QStringLiteral("Artigo da factura ") + x.numero), qPrintable(texto));
+            QCOMPARE(tituloPdf(emp.trabalhos[i]), titulo(x.numero, x.via));
+        }
+        // The run leaves the last copy's values.
+        QCOMPARE(ctx().iVia, qint16(2));
+        QCOMPARE(ctx().sExtenso, ModMain::EscreveExtenso(1000, QStringLiteral("EUR")));
+    }
+
+    // The range is bound and compared as text by default ("1" to "2" holds "10", "15A" and
+    // "199" but not "3"), or by the numbers' value when asked; an empty bound is no bound.
+    void intervalo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("primeiro");
+        QTest::addColumn<QString>("ultimo");
+        QTest::addColumn<bool>("numerica");
+        QTest::addColumn<QStringList>("esperados");
+        for (const QString& t : testsupport::tiposBD()) {
+            auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QLatin1Char(' ') + nome)); };
+            *linha("texto") << t << "1" << "2" << false << QStringList{"10", "15A", "199"};
+            *linha("texto ordem") << t << "" << "" << false << QStringList{"10", "15A", "199", "3", "9", "x' OR '1'='1"};
+            *linha("invertido") << t << "9" << "1" << false << QStringList{};
+            *linha("aspas") << t << "x' OR '1'='1" << "x' OR '1'='1" << false << QStringList{"x' OR '1'='1"};
+            *linha("numerico") << t << "3" << "15" << true << QStringList{"3", "9", "10", "15A"};
+            *linha("numerico sem fim") << t << "100" << "" << true << QStringList{"199"};
+        }
+    }
+    void intervalo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, primeiro);
+        QFETCH(QString, ultimo);
+        QFETCH(bool, numerica);
+        QFETCH(QStringList, esperados);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo);
+        testsupport::PromptRoteiro prompt;
+        QList<Factura> fs;
+        const QStringList numeros{"3", "199", "10", "x' OR '1'='1", "15A", "9"};
+        for (int i = 0; i < numeros.size(); ++i)
+            fs << Factura{i + 1, numeros[i], 1, 1};
+        QVERIFY(emp.prepara(fs));
+        auto o = emp.opcoes();
+        o.ordemNumerica = numerica;
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, primeiro, ultimo, 1, layout, QString(), o));
+        QCOMPARE(prompt.mostrados().size(), 0);
+        QStringList impressos;
+        for (const QString& f : std::as_const(emp.trabalhos))
+            impressos << tituloPdf(f).section(QStringLiteral(" Factura "), 1).chopped(9);   // " Original"
+        QCOMPARE(impressos, esperados);
+    }
+
+    // With GUID keys the documents are found by their key text.
+    void chavesGuid()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        ctx().bUseGUID = true;
+        QList<Factura> fs;
+        for (int i = 1; i <= 3; ++i)
+            fs << Factura{ModBD::novaChaveGuid(), QString::number(i), i, 10.0 * i};
+        QVERIFY(emp.prepara(fs));
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QString(), emp.opcoes()));
+        QCOMPARE(emp.trabalhos.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString texto = textoPdf(emp.trabalhos[i]);
+            QVERIFY2(texto.contains(QStringLiteral("Cliente %1").arg(i + 1)), qPrintable(texto));
+            QVERIFY(texto.contains(QStringLiteral("Artigo da factura %1").arg(i + 1)));
+        }
+    }
+
+    // The "@" route: one PDF per copy in a private folder of the run, with safe and distinct
+    // names, and one mail per document with an address, carrying its copies.
+    void email()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        QVERIFY(emp.prepara());
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 2, layout, QStringLiteral("@"), emp.opcoes()));
+        QCOMPARE(prompt.mostrados().size(), 0);
+        QVERIFY(emp.trabalhos.isEmpty());
+        QCOMPARE(correio.mensagens.size(), 2);   // the second customer has no address
+
+        const auto& m1 = correio.mensagens[0];
+        QCOMPARE(m1.para, QStringList{QStringLiteral("um@cliente.pt")});
+        QCOMPARE(m1.assunto, QStringLiteral("Envio de Factura nº 10"));
+        QCOMPARE(m1.texto, QStringLiteral("Exmos.Srs.,\r\n\r\nSegue em anexo N/ Factura nº 10"));
+        QCOMPARE(m1.anexos.size(), 2);
+        QCOMPARE(QFileInfo(m1.anexos[0]).fileName(), QStringLiteral("Factura_10_Original.pdf"));
+        QCOMPARE(QFileInfo(m1.anexos[1]).fileName(), QStringLiteral("Factura_10_Duplicado.pdf"));
+
+        const auto& m2 = correio.mensagens[1];
+        QCOMPARE(m2.para, QStringList{QStringLiteral("tres@cliente.pt")});
+        QCOMPARE(m2.assunto, QStringLiteral("Envio de Factura nº 42/B"));
+        QCOMPARE(QFileInfo(m2.anexos[0]).fileName(), QStringLiteral("Factura_42_B_Original.pdf"));
+        QCOMPARE(QFileInfo(m2.anexos[1]).fileName(), QStringLiteral("Factura_42_B_Duplicado.pdf"));
+
+        // Every file is in the same private folder, outside the program folder.
+        const QString pasta = QFileInfo(m1.anexos[0]).absolutePath();
+        QVERIFY(!pasta.startsWith(emp.inst.raiz()));
+        for (const auto& m : correio.mensagens)
+            for (const QString& f : m.anexos) {
+                QCOMPARE(QFileInfo(f).absolutePath(), pasta);
+                QVERIFY(QFileInfo(f).isFile());
+            }
+        QVERIFY(textoPdf(m2.anexos[1]).contains(QStringLiteral("Duplicado")));
+        QVERIFY(textoPdf(m2.anexos[1]).contains(QStringLiteral("Cliente 3")));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files).size(), 4);
+
+        // A second run writes to a folder of its own and leaves the first one's files alone.
+        correio.mensagens.clear();
+        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QStringLiteral("@"),
+                                       emp.opcoes()));
+        QCOMPARE(correio.mensagens.size(), 1);
+        QVERIFY(QFileInfo(correio.mensagens[0].anexos[0]).absolutePath() != pasta);
+        QVERIFY(QFileInfo(m1.anexos[0]).isFile());
+    }
+
+    // Copies with the same name (no copy names set) still get files of their own; zero copies
+    // send the mail without attachments.
+    void emailViasIguais()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        QVERIFY(emp.prepara());
+        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelprmfac SET DESCRICAO_VIAS_1 = '', "
+                                                          "DESCRICAO_VIAS_2 = '', DESCRICAO_VIAS_3 = ''")));
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout,
+                                       QStringLiteral("@"), emp.opcoes()));
+        QCOMPARE(correio.mensagens.size(), 1);
+        QStringList nomes;
+        for (const QString& f : correio.mensagens[0].anexos) {
+            QVERIFY(QFileInfo(f).isFile());
+            nomes << QFileInfo(f).fileName();
+        }
+        QCOMPARE(nomes, (QStringList{"Factura_10_.pdf", "Factura_10__2.pdf", "Factura_10__3.pdf"}));
+
+        correio.mensagens.clear();
+        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 0, layout, QStringLiteral("@"), emp.opcoes()));
+        QCOMPARE(correio.mensagens.size(), 2);
+        QVERIFY(correio.mensagens[0].anexos.isEmpty());
+        QCOMPARE(prompt.mostrados().size(), 0);
+    }
+
+    // A mail that cannot be handed over is reported, the run stops there, and the files of
+    // that document are removed.
+    void emailFalha()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        correio.falha = QStringLiteral("sem cliente de correio");
+        QVERIFY(emp.prepara());
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/documentos");
+        const QStringList antes = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QString layout;
+        QVERIFY(!ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QStringLiteral("@"), emp.opcoes()));
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("sem cliente de correio")));
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Factura nº 10")));
+        QCOMPARE(prompt.mostrados()[0].mensagem.icone, Prompt::Icone::Critico);
+        QVERIFY(correio.mensagens.isEmpty());
+        // The run's folder went with its files; earlier runs' folders are untouched.
+        QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), antes);
+    }
+
+    // A printer that fails is reported, never taken for success.
+    void impressoraFalha()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        ModBD::OpcoesEmissao o;
+        int pedidos = 0;
+        o.criaImpressora = [&](const QString&, QString* erro) {
+            ++pedidos;
+            *erro = QStringLiteral("A impressora \"Laser\" não existe.");
+            return std::unique_ptr<QPrinter>();
+        };
+        QString layout;
+        QVERIFY(!ModBD::EmiteDocumentos(1, QString(), QString(), 2, layout, QStringLiteral("Laser"), o));
+        QCOMPARE(pedidos, 1);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Não foi possível imprimir Factura nº 10")));
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("\"Laser\" não existe")));
+    }
+
+    // The missing layout: the message once, the run ends at the first document; a type without
+    // a layout cannot be printed even when the caller names one; a range without documents
+    // says nothing.
+    void layoutInexistente_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("primeiro");
+        QTest::addColumn<int>("mensagens");
+        QTest::addColumn<QString>("layoutFinal");
+        QTest::newRow("ficheiro em falta") << "Desaparecido" << "" << "" << 1 << "Desaparecido";
+        QTest::newRow("tipo sem formato") << "  " << "factura" << "" << 1 << "";
+        QTest::newRow("sem documentos") << "Desaparecido" << "" << "ZZZ" << 0 << "Desaparecido";
+        QTest::newRow("fora da pasta") << "Factura" << "../Ovintra/factura" << "" << 1 << "../Ovintra/factura";
+        QTest::newRow("pasta windows") << "Factura" << "C:\\Erps\\FACTURA.RPX" << "" << 0 << "C:\\Erps\\FACTURA.RPX";
+    }
+    void layoutInexistente()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, layout);
+        QFETCH(QString, primeiro);
+        QFETCH(int, mensagens);
+        QFETCH(QString, layoutFinal);
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        // A file of the same name outside the layouts folder is never used.
+        QVERIFY(QFile::copy(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx"),
+                            emp.inst.pastaPrograma() + QStringLiteral("/factura.rpx")));
+        if (layout.startsWith(QLatin1String("../")))
+            QVERIFY(QFile::remove(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx")));
+        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"),
+                        {driver}));
+        const bool ok = ModBD::EmiteDocumentos(1, primeiro, QString(), 1, layout, QString(), emp.opcoes());
+        QCOMPARE(ok, mensagens == 0);
+        QCOMPARE(prompt.mostrados().size(), mensagens);
+        if (mensagens) {
+            QCOMPARE(prompt.ultimoTexto(), kMensagemLayout);
+            QCOMPARE(prompt.mostrados()[0].mensagem.icone, Prompt::Icone::Critico);
+            QVERIFY(emp.trabalhos.isEmpty());
+        }
+        QCOMPARE(layout, layoutFinal);
+    }
+
+    // Every copy of a document shows the data read once for it, even when the database changes
+    // between copies; the document-management export gets copy 1 of each document, and only
+    // when the company uses it.
+    void umaLeituraEGestaoDocumental()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        auto o = emp.opcoes();
+        auto cria = o.criaImpressora;
+        o.criaImpressora = [&](const QString& nome, QString* erro) {
+            executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelcabstk SET NOME_CLIENTE_S = 'Mudou'"));
+            return cria(nome, erro);
+        };
+        QStringList entregues;
+        o.exportaGestaoDocumental = [&](const Relatorios::Documento& d, qint16 tipo, const QString& numero, QString*) {
+            entregues << QStringLiteral("%1:%2:%3").arg(tipo).arg(numero).arg(ctx().iVia);
+            return d.paginas() > 0;
+        };
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout, QString(), o));
+        QVERIFY(entregues.isEmpty());
+        for (const QString& f : std::as_const(emp.trabalhos)) {
+            QVERIFY(textoPdf(f).contains(QStringLiteral("Cliente 1")));
+            QVERIFY(!textoPdf(f).contains(QStringLiteral("Mudou")));
+        }
+
+        ctx().bExpPelmora = true;
+        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 2, layout, QString(), o));
+        QCOMPARE(entregues, (QStringList{"1:10:1", "1:42/B:1", "1:9:1"}));
+
+        // The hand-over also happens on the "@" route; its failure is reported.
+        testsupport::CorreioFalso correio;
+        entregues.clear();
+        o.exportaGestaoDocumental = [&](const Relatorios::Documento&, qint16, const QString& numero, QString* erro) {
+            entregues << numero;
+            *erro = QStringLiteral("pasta inacessível");
+            return false;
+        };
+        QVERIFY(!ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QStringLiteral("@"), o));
+        QCOMPARE(entregues, QStringList{QStringLiteral("10")});
+        QVERIFY(correio.mensagens.isEmpty());
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("pasta inacessível")));
+    }
+
+    // One copy on its own: the copy of the working context, written where the caller says;
+    // a missing layout is a reason given back, not a message.
+    void umaCopia()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        QVERIFY(ModMain::LeViasObservacoes());
+        ctx().iVia = 3;
+        const QString pdf = emp.saida.filePath(QStringLiteral("copia.pdf"));
+        QString erro;
+        QVERIFY2(ModBD::ImprimeDocumento(3, QStringLiteral("Factura"), QStringLiteral("@"), 1, QStringLiteral("42/B"),
+                                         QStringLiteral("Factura"), pdf, {}, &erro),
+                 qPrintable(erro));
+        const QString texto = textoPdf(pdf);
+        QVERIFY(texto.contains(QStringLiteral("Triplicado")));
+        QVERIFY(texto.contains(QStringLiteral("Cliente 3")));
+        QVERIFY(!ModBD::ImprimeDocumento(3, QStringLiteral("outro"), QStringLiteral("@"), 1, QStringLiteral("42/B"),
+                                         QStringLiteral("Factura"), pdf, {}, &erro));
+        QCOMPARE(erro, kMensagemLayout);
+        QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    void nomesEFormatos()
+    {
+        QCOMPARE(ModBD::nomeFicheiroSeguro(QStringLiteral("Nota de Crédito_42/B_Original")),
+                 QString::fromUtf8("Nota de Crédito_42_B_Original"));
+        QCOMPARE(ModBD::nomeFicheiroSeguro(QStringLiteral("../..\\x:y*?")), QStringLiteral("_._.._x_y__"));
+        QCOMPARE(ModBD::nomeFicheiroSeguro(QString()), QStringLiteral("_"));
+        QCOMPARE(ModBD::valorNumerico(QStringLiteral("15A")), 15.0);
+        QCOMPARE(ModBD::valorNumerico(QStringLiteral("A15")), 0.0);
+        QCOMPARE(ModBD::valorNumerico(QStringLiteral("2026000001F")), 2026000001.0);
+
+        QTemporaryDir d;
+        QDir(d.path()).mkpath(QStringLiteral("Erps"));
+        const QString erps = d.path() + QStringLiteral("/Erps");
+        QFile f(erps + QStringLiteral("/factura.rpx"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile fora(d.path() + QStringLiteral("/fora.rpx"));
+        QVERIFY(fora.open(QIODevice::WriteOnly));
+        fora.close();
+        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("Factura")), erps + QStringLiteral("/factura.rpx"));
+        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("..\\Erps\\factura.rpx")),
+                 erps + QStringLiteral("/factura.rpx"));
+        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("../fora")), QString());
+        QCOMPARE(ModBD::ficheiroLayout(erps, d.path() + QStringLiteral("/fora.rpx")), QString());
+        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("..")), QString());
+        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral(" ")), QString());
+    }
+};
+
+QTEST_MAIN(TstImprimeDocumentos)
+#include "tst_imprimedocumentos.moc"
