@@ -471,19 +471,19 @@ QList<LinhaModelo> linhasModeloEmpresa()
     // Document types with yearly numbering and their layouts.
     const TipoDocModelo tipos[] = {
         {1, "V", "Factura", "FT", "A", "S", "N", true, "Factura", "F", 2},
-        {2, "V", "Venda a Dinheiro", "VD", "A", "S", "N", false, "Factura", "V", 2},
-        {3, "V", "Nota de Crédito", "NC", "A", "A", "N", true, "Factura", "C", 2},
-        {4, "V", "Nota de Débito", "ND", "A", "N", "N", true, "Factura", "D", 2},
-        {5, "S", "Guia de Remessa", "GR", "A", "S", "N", false, "Guia", "O", 3},
+        {2, "V", "Venda a Dinheiro", "VD", "A", "S", "N", false, "VendaDinheiro", "V", 2},
+        {3, "V", "Nota de Crédito", "NC", "A", "A", "N", true, "NotaCredito", "C", 2},
+        {4, "V", "Nota de Débito", "ND", "A", "N", "N", true, "NotaDebito", "D", 2},
+        {5, "S", "Guia de Remessa", "GR", "A", "S", "N", false, "GuiaRemessa", "O", 3},
         {6, "N", "Encomenda de Cliente", "ECL", "A", "N", "N", false, "Encomenda", "O", 1},
         {7, "V", "Recibo", "RC", "A", "N", "N", true, "Recibo", "R", 2},
-        {11, "C", "Factura de Fornecedor", "FTF", "A", "A", "A", true, "Documento", "F", 1},
-        {12, "C", "Nota de Crédito de Fornecedor", "NCF", "A", "S", "N", true, "Documento", "C", 1},
+        {11, "C", "Factura de Fornecedor", "FTF", "A", "A", "A", true, "Factura", "F", 1},
+        {12, "C", "Nota de Crédito de Fornecedor", "NCF", "A", "S", "N", true, "NotaCredito", "C", 1},
         {13, "N", "Encomenda a Fornecedor", "EFO", "A", "N", "N", false, "Encomenda", "O", 1},
         {14, "C", "Pagamento", "PG", "A", "N", "N", true, "Recibo", "R", 1},
-        {21, "E", "Entrada de Stock", "ES", "A", "A", "A", false, "Documento", "O", 1},
-        {22, "S", "Saída de Stock", "SS", "A", "S", "N", false, "Documento", "O", 1},
-        {23, "A", "Existências Iniciais", "EI", "S", "A", "A", false, "Documento", "O", 1},
+        {21, "E", "Entrada de Stock", "ES", "A", "A", "A", false, "DocumentoStock", "O", 1},
+        {22, "S", "Saída de Stock", "SS", "A", "S", "N", false, "DocumentoStock", "O", 1},
+        {23, "A", "Existências Iniciais", "EI", "S", "A", "A", false, "DocumentoStock", "O", 1},
     };
     for (const TipoDocModelo& t : tipos) {
         const QString mov = QString::fromLatin1(t.tipo);

@@ -3,6 +3,7 @@
 #include "data/CMod.h"
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
+#include "data/Numeracao.h"
 #include "platform/Correio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
@@ -269,13 +270,6 @@ QString ficheiroLayout(const QString& pasta, const QString& layout)
         if (f.compare(nome, Qt::CaseInsensitive) == 0)
             return pasta + QLatin1Char('/') + f;
     return {};
-}
-
-double valorNumerico(const QString& numero)
-{
-    static const QRegularExpression inicio(QStringLiteral("^\\s*([+-]?\\d+(\\.\\d+)?)"));
-    const QRegularExpressionMatch m = inicio.match(numero);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 bool ImprimeDocumento(const QVariant& chave, const QString& layout, const QString& impressora, qint16 tipoDoc,

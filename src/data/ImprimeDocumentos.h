@@ -71,7 +71,5 @@ QString nomeFicheiroSeguro(const QString& texto);
 // The file of a layout name in the layouts folder: the bare file name only, ".rpx" added, the
 // file found without regard to case; empty when there is no such file.
 QString ficheiroLayout(const QString& pasta, const QString& layout);
-// The value of a number's leading digits, as the numeric order of the range compares it.
-double valorNumerico(const QString& numero);
 
 } // namespace ModBD

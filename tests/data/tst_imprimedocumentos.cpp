@@ -1,6 +1,7 @@
 // Printing and e-mailing documents through their layouts, on a fixture company with three
 // invoices. OVINTRA_USES_MARIADB
 #include "data/ImprimeDocumentos.h"
+#include "data/Numeracao.h"
 #include "data/ModBD.h"
 #include "platform/relatorios/Documento.h"
 #include "shell/DadosEmpresa.h"
@@ -542,9 +543,9 @@ private slots:
                  QString::fromUtf8("Nota de Crédito_42_B_Original"));
         QCOMPARE(ModBD::nomeFicheiroSeguro(QStringLiteral("../..\\x:y*?")), QStringLiteral("_._.._x_y__"));
         QCOMPARE(ModBD::nomeFicheiroSeguro(QString()), QStringLiteral("_"));
-        QCOMPARE(ModBD::valorNumerico(QStringLiteral("15A")), 15.0);
-        QCOMPARE(ModBD::valorNumerico(QStringLiteral("A15")), 0.0);
-        QCOMPARE(ModBD::valorNumerico(QStringLiteral("2026000001F")), 2026000001.0);
+        QCOMPARE(ModBD::valorNumerico(QStringLiteral("15A")), qint64(15));
+        QCOMPARE(ModBD::valorNumerico(QStringLiteral("A15")), qint64(0));
+        QCOMPARE(ModBD::valorNumerico(QStringLiteral("2026000001F")), qint64(2026000001));
 
         QTemporaryDir d;
         QDir(d.path()).mkpath(QStringLiteral("Erps"));
