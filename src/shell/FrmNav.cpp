@@ -10,15 +10,16 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
-#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPalette>
+#include <QPen>
+#include <QPointF>
+#include <QPolygonF>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QSqlDatabase>
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QRect>
 #include <QString>
-#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <functional>

@@ -15,10 +15,13 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFrame>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +30,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <functional>
+#include <memory>
 
 namespace {
 
