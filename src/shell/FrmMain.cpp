@@ -8,6 +8,7 @@
 #include "shell/EstadoPrograma.h"
 #include "shell/Arranque.h"
 #include "shell/FrmAbout.h"
+#include "shell/FrmNav.h"
 #include "shell/ModFUndo.h"
 #include "shell/ModMain.h"
 #include "shell/Prompt.h"
@@ -695,6 +696,19 @@ void FrmMain::AlteraMenu()
         break;
     }
     Abar->mostraBanda(QStringLiteral("TCom"), false);
+    // The navigation panel: made and loaded the first time, refilled for the open company
+    // at every later pass.
+    if (ModBD::empresaAberta()) {
+        if (!Nav) {
+            Nav = new FrmNav(this, this);
+            Abar->defineControlo(QStringLiteral("Navegador"), QStringLiteral("FrmNav"), Nav);
+            depoisDaBarra();
+            Nav->Carrega();
+        }
+        Nav->CarregaFamiliasArt();
+        Nav->CarregaTiposTer();
+        Nav->CarregaDocs();
+    }
     Abar->mostraBanda(QStringLiteral("Navegador"), navegador);
     Abar->recalcula();
 }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <functional>
 
+class FrmNav;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -92,6 +93,8 @@ public:
     QDateEdit* TxtData = nullptr;
     QComboBox* CmbTipo = nullptr;
     QTimer* tmrMessage = nullptr;
+    // The navigation panel of band "Navegador", made when the first company is open.
+    FrmNav* Nav = nullptr;
     QMdiArea* mdiArea = nullptr;
     QImage PicLogo;
     QPixmap Fundo;

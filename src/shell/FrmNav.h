@@ -1,0 +1,161 @@
+// The navigation panel docked in the main window's band "Navegador": a title bar, four stacked
+// panels (a header line and a tree each: document types, types of third party, article
+// families, listings) and four gradient-painted buttons that bring a panel to the front.
+// A click on a node opens the window the node stands for, through one table of node actions.
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class FrmMain;
+class QEvent;
+class QFrame;
+class QImage;
+class QLabel;
+class QResizeEvent;
+class QSqlDatabase;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class FrmNav : public QWidget {
+    Q_OBJECT
+public:
+    // Item data roles of the tree nodes: the key (unique within its tree) and the tag (the
+    // plain name of a type of third party).
+    static constexpr int kPapelChave = Qt::UserRole;
+    static constexpr int kPapelEtiqueta = Qt::UserRole + 1;
+
+    // One row of the node-action table.
+    //  - chave: the node key, compared exactly; "*" stands for every node of the tree, and
+    //    "DOC" for every document-type node of tree 0 (keys beginning with "DOC").
+    //  - janela / legenda: the window the node opens (its objectName) and its caption; empty
+    //    janela with aba > 0: the row only selects that tab of the document register.
+    //  - topo: a separate top-level window (maximised over the screen) rather than a child
+    //    of the main window.
+    //  - cria: builds the window; empty while the window does not exist in the program, and
+    //    then a click only leaves a note on the status bar.
+    // Windows driven by the panel offer, when they come: the document register a tab bar
+    // "TabStrip1" (tab 1 at index 0), a combo "CmbDoc" whose item data is DOC_COD and an
+    // action "Print"; the lists of third parties and of articles a property "sTipo" (resp.
+    // "sFam") and an invokable "Carrega".
+    struct Accao {
+        int arvore = 0;
+        QString chave;
+        QString janela;
+        QString legenda;
+        int aba = 0;
+        bool topo = false;
+        std::function<QWidget*(FrmMain*)> cria;
+    };
+    // The table as the program has it.
+    static QList<Accao> accoesBase();
+
+    // One row that a database tree is filled from.
+    struct LinhaDoc {
+        int codigo = 0;
+        QString nome, tipo, tipo2, driver;
+    };
+    struct LinhaTipoTer {
+        QString abrv, nome, tipo;
+    };
+    struct LinhaFamilia {
+        QString codigo, nome;
+    };
+
+    explicit FrmNav(FrmMain* principal = nullptr, QWidget* pai = nullptr);
+    ~FrmNav() override;
+
+    // The load: width, button state, painting, the four trees, panel 0 in front.
+    void Carrega();
+
+    // Tree loaders over the open company's database. CarregaDocs reports its failure to the
+    // caller (false, the tree keeps the nodes added so far); the other two show their own
+    // messages and go on.
+    bool CarregaDocs();
+    void CarregaTiposTer();
+    void CarregaFamiliasArt();
+    // The same over a given database.
+    bool carregaDocs(QSqlDatabase db, QString* erro = nullptr);
+    void carregaTiposTer(QSqlDatabase db);
+    void carregaFamiliasArt(QSqlDatabase db);
+    // Filling from rows already read (the loaders call these).
+    bool preencheDocs(const QList<LinhaDoc>& linhas, QString* erro = nullptr);
+    void preencheTiposTer(const QList<LinhaTipoTer>& linhas);
+    void preencheFamilias(const QList<LinhaFamilia>& linhas);
+
+    // Painting of the buttons and the title (h: the button under the pointer or just
+    // pressed, -1 none).
+    void PintaBotoes(int h);
+    // Fills the surface with the vertical gradient; colours have red in the lowest byte.
+    static void BackgroundVerticalGradient(QLabel* superficie, quint32 inicio, quint32 fim);
+    static void pintaGradiente(QImage& imagem, quint32 inicio, quint32 fim);
+    // The colour of each of the 50 bands of a gradient.
+    static QList<QColor> coresGradiente(quint32 inicio, quint32 fim);
+    static quint32 cor(int r, int g, int b) { return quint32(r) | (quint32(g) << 8) | (quint32(b) << 16); }
+
+    // Places of the controls, in twips, for outer size W x H, inside size SW x SH, own left L.
+    struct Geometria {
+        QRect picTitulo, labTitulo;
+        std::optional<QRect> painel, arvore;   // nothing: the size would be negative
+        QRect labHeader;
+        QList<QRect> botoes;
+    };
+    static Geometria geometria(int W, int H, int SW, int SH, int L, int ultimoBotao);
+
+    // A click on a node of tree 0..3.
+    void tvList_NodeClick(int arvore, QTreeWidgetItem* no);
+    // The tab of the document register for a type's movement type and kind (0: none).
+    static int abaDoTipo(const QString& tipo, const QString& tipo2);
+
+    // The node-action table of this panel (the program's, unless changed).
+    QList<Accao>& accoes() { return m_accoes; }
+    // The tree of an index, and a node by key.
+    QTreeWidget* tvList(int i) const { return m_arvores.at(i); }
+    QTreeWidgetItem* no(int arvore, const QString& chave) const;
+    // The panel in front, and the last status-bar note the panel left.
+    int painelFrente() const { return m_frente; }
+    QString ultimaNota() const { return m_nota; }
+
+    qint16 iBotaoSel = 0;
+    qint16 iUltimoBotao = 3;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void MostraPainel(int i);
+    void CarregaConsultas();
+    void botaoPremido(int i);
+    QTreeWidgetItem* adiciona(int arvore, QTreeWidgetItem* pai, const QString& chave, const QString& texto,
+                              int imagem, QString* erro = nullptr);
+    void limpa(int arvore);
+    const Accao* linha(int arvore, const QString& chave) const;
+    QWidget* abre(const Accao& a);
+    void frente(QWidget* w);
+    void nota(const QString& texto);
+    void clicaDocs(const QString& chave);
+
+    FrmMain* m_principal;
+    QList<Accao> m_accoes;
+    QList<QIcon> m_imgs;
+    QLabel* m_picTitulo = nullptr;
+    QLabel* m_labTitulo = nullptr;
+    std::array<QFrame*, 4> m_paineis{};
+    std::array<QLabel*, 4> m_headers{};
+    std::array<QTreeWidget*, 4> m_arvores{};
+    std::array<QLabel*, 4> m_botoes{};
+    std::array<QLabel*, 4> m_botoesPic{};
+    std::array<QLabel*, 4> m_botoesText{};
+    std::array<QHash<QString, QTreeWidgetItem*>, 4> m_chaves;
+    int m_frente = 0;
+    QString m_nota;
+};
