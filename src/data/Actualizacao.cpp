@@ -439,7 +439,7 @@ QList<Instrucao> instrucoesTipoTerceiro(TipoBD tipo, const TipoTerceiro& tt, boo
         nova.indices.clear();
         QStringList copiadas;
         for (const Campo& m : t.campos)
-            if (colunas.isEmpty() || contemNome(colunas, m.nome))
+            if (colunas.isEmpty() || contemNome(colunas, m.nome) || mesmoNome(m.nome, c.nome))
                 copiadas << m.nome;
         QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
         const QString inicioChave = t.nomeChave.isEmpty() ? QStringLiteral(", PRIMARY KEY") : QStringLiteral(", CONSTRAINT ");
