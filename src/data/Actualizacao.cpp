@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
 #include <optional>
 
 namespace ModBD {
@@ -105,6 +108,22 @@ bool tabelaCriadaPorPasso(const QString& tabela)
     return false;
 }
 
+bool doPrograma(const Tabela& t, const QString& coluna)
+{
+    const Campo* c = t.campo(coluna);
+    return c && c->origem == Esquema::Origem::Programa;
+}
+
+// The key of a table as older databases have it: without this program's own columns.
+QStringList chaveAnterior(const Tabela& t)
+{
+    QStringList r;
+    for (const QString& c : t.chave)
+        if (!doPrograma(t, c))
+            r << c;
+    return r;
+}
+
 // The older type of a column that a step retypes.
 constexpr TipoCampo kTipoAnteriorAlterado = TipoCampo::Pequeno;
 
@@ -169,9 +188,26 @@ QList<Instrucao> alteraColuna(TipoBD tipo, const Tabela& t, const Campo& c)
         r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, tipoNovo), {}};
         if (naChave) {
             const QString nomeChave = t.nomeChave.isEmpty() ? QStringLiteral("PK_") + t.nome : t.nomeChave;
-            r << Instrucao{QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
-                               .arg(t.nome, nomeChave, t.chave.join(QStringLiteral(", "))),
-                           {}};
+            const QString chave = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)").arg(t.nome, nomeChave);
+            const QStringList anterior = chaveAnterior(t);
+            if (anterior == t.chave) {
+                r << Instrucao{chave.arg(t.chave.join(QStringLiteral(", "))), {}};
+            } else {
+                // A key with a column of this program's own, which an older database gets only
+                // after the steps: the key it has now comes back.
+                QString condicao;
+                QVariantList valores;
+                for (const QString& c : t.chave)
+                    if (doPrograma(t, c)) {
+                        condicao += (condicao.isEmpty() ? QString() : QStringLiteral(" AND "))
+                                  + QStringLiteral("COL_LENGTH(?, ?) IS NOT NULL");
+                        valores << t.nome << c;
+                    }
+                r << Instrucao{QStringLiteral("IF %1 %2 ELSE %3")
+                                   .arg(condicao, chave.arg(t.chave.join(QStringLiteral(", "))),
+                                        chave.arg(anterior.join(QStringLiteral(", ")))),
+                               valores};
+            }
         }
         for (const Indice& i : indices)
             r << Instrucao{sqlIndice(tipo, t, i), {}};
@@ -281,8 +317,9 @@ QList<Tabela> tabelasAnteriores()
             continue;
         Tabela t = modelo;
         t.campos.clear();
+        t.chave = chaveAnterior(modelo);
         for (Campo c : modelo.campos) {
-            if (ondeAdicionada(t.nome, c.nome))
+            if (ondeAdicionada(t.nome, c.nome) || c.origem == Esquema::Origem::Programa)
                 continue;
             for (const Passo& p : passosActualizacao())
                 for (const Mudanca& m : p.mudancas)
@@ -346,6 +383,129 @@ double leVersaoEmpresa(QSqlDatabase empresa, bool* ok)
     static const QRegularExpression numero(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
     const QRegularExpressionMatch m = numero.match(valor.toString());
     return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+// ---- Type of third party -------------------------------------------------------------------
+
+const QList<TipoTerceiro>& tabelasTipoTerceiro()
+{
+    static const QList<TipoTerceiro> t{
+        {QStringLiteral("vreldte"), QStringLiteral("DTE_TIPO"), QStringLiteral("DTE_COD")},
+        {QStringLiteral("vrelave"), QStringLiteral("Ave_Tipoter"), QStringLiteral("Ave_Codter")},
+    };
+    return t;
+}
+
+QString tipoTerceiroPorDefeito()
+{
+    // The customers' type of a new company: the type whose movement kind is "C".
+    static const QString tipo = [] {
+        for (const Esquema::LinhaModelo& l : Esquema::linhasModeloEmpresa()) {
+            if (!mesmoNome(l.tabela, QStringLiteral("vreltip")))
+                continue;
+            const qsizetype abrv = l.colunas.indexOf(QStringLiteral("TIPOS_ABRV"));
+            const qsizetype tipoMov = l.colunas.indexOf(QStringLiteral("TIPOS_TIPO"));
+            if (abrv >= 0 && tipoMov >= 0 && l.valores.value(tipoMov).toString() == QLatin1String("C"))
+                return l.valores.value(abrv).toString();
+        }
+        return QStringLiteral("CLI");
+    }();
+    return tipo;
+}
+
+QList<Instrucao> instrucoesTipoTerceiro(TipoBD tipo, const TipoTerceiro& tt, bool temChave, const QStringList& colunas,
+                                        bool guid)
+{
+    const Tabela& t = tabelaModelo(tt.tabela);
+    const Campo& c = campoModelo(t, tt.coluna);
+    const QString chave = t.chave.join(QStringLiteral(", "));
+    QList<Instrucao> r;
+    r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome, tipoSql(tipo, c, guid)), {}};
+    // The type of the one third party with the code; the customers' when there is none, or one
+    // of several types.
+    const QString terceiro = QStringLiteral("FROM vrelter WHERE vrelter.CODTER = %1.%2").arg(t.nome, tt.codigo);
+    r << Instrucao{QStringLiteral("UPDATE %1 SET %2 = CASE WHEN (SELECT COUNT(*) %3) = 1 THEN (SELECT MAX(vrelter.TIPOTER) "
+                                  "%3) ELSE ? END WHERE %2 IS NULL")
+                       .arg(t.nome, c.nome, terceiro),
+                   {tipoTerceiroPorDefeito()},
+                   false};
+    const QString naoNulo = tipoSql(tipo, c, guid) + QStringLiteral(" NOT NULL");
+    switch (tipo) {
+    case TipoBD::SQLite: {
+        // A new table with the model's columns and key (and any other column the table has,
+        // untyped, so that its values stay as they are), the rows copied, the old one replaced.
+        Tabela nova = t;
+        nova.nome = t.nome + QStringLiteral("_novo");
+        nova.indices.clear();
+        QStringList copiadas;
+        for (const Campo& m : t.campos)
+            if (colunas.isEmpty() || contemNome(colunas, m.nome) || mesmoNome(m.nome, c.nome))
+                copiadas << m.nome;
+        QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
+        const QString inicioChave = t.nomeChave.isEmpty() ? QStringLiteral(", PRIMARY KEY") : QStringLiteral(", CONSTRAINT ");
+        for (const QString& outra : colunas)
+            if (!t.campo(outra)) {
+                // A name read from the database, quoted as SQLite quotes identifiers.
+                QString citada = outra;
+                citada.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                citada = QLatin1Char('"') + citada + QLatin1Char('"');
+                copiadas << citada;
+                criacao.first().insert(criacao.first().lastIndexOf(inicioChave), QStringLiteral(", ") + citada);
+            }
+        for (const QString& s : criacao)
+            r << Instrucao{s, {}, false};
+        r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
+                           .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
+                       {},
+                       false};
+        r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
+        r << Instrucao{QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(nova.nome, t.nome), {}, false};
+        for (const Indice& i : t.indices)
+            r << Instrucao{sqlIndice(tipo, t, i), {}};
+        break;
+    }
+    case TipoBD::MySQL:
+        // One statement: the table never stands without a key.
+        r << Instrucao{QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3%4, ADD PRIMARY KEY (%5)")
+                           .arg(t.nome, c.nome, naoNulo,
+                                temChave ? QStringLiteral(", DROP PRIMARY KEY") : QString(), chave),
+                       {}};
+        break;
+    case TipoBD::SQLServer: {
+        const QString nomeChave = t.nomeChave.isEmpty() ? QStringLiteral("PK_") + t.nome : t.nomeChave;
+        r << Instrucao{QStringLiteral("DECLARE @pk sysname; "
+                                      "SELECT @pk = name FROM sys.key_constraints "
+                                      "WHERE type = 'PK' AND parent_object_id = OBJECT_ID(?); "
+                                      "IF @pk IS NOT NULL EXEC(N'ALTER TABLE %1 DROP CONSTRAINT ' + QUOTENAME(@pk))")
+                           .arg(t.nome),
+                       {t.nome}};
+        r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, naoNulo), {}};
+        r << Instrucao{QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)").arg(t.nome, nomeChave, chave), {}};
+        break;
+    }
+    }
+    return r;
+}
+
+namespace {
+
+// Whether a table has the column, and a key with it.
+std::pair<bool, bool> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
+{
+    const bool temColuna = db.record(t.tabela).contains(t.coluna);
+    return {temColuna, temColuna && db.primaryIndex(t.tabela).contains(t.coluna)};
+}
+
+} // namespace
+
+bool faltaTipoTerceiro(QSqlDatabase db)
+{
+    for (const TipoTerceiro& t : tabelasTipoTerceiro()) {
+        const auto [coluna, naChave] = estadoTipoTerceiro(db, t);
+        if (!coluna || !naChave)
+            return true;
+    }
+    return false;
 }
 
 // ---- Driver -------------------------------------------------------------------------------
@@ -419,6 +579,7 @@ bool ActualizaBD::abreBDAdministrador()
 bool ActualizaBD::executa(double versaoGuardada)
 {
     m_executados.clear();
+    m_tabelasFeitas.clear();
     m_erro.clear();
     QSqlDatabase db = ligacao();
     if (!db.isOpen()) {
@@ -439,15 +600,45 @@ bool ActualizaBD::executa(double versaoGuardada)
             return false;
         m_executados << p.versao;
     }
-    return true;
+    return executaTipoTerceiro(db);
 }
 
 bool ActualizaBD::executaPasso(QSqlDatabase db, const Passo& p)
 {
+    const QList<Instrucao> instrucoes = instrucoesPasso(Dialecto::tipoDe(db), p, ModMain::ctx().bUseGUID);
+    return executaInstrucoes(db, instrucoes, QStringLiteral("Actualização para a versão %1 falhou").arg(p.versao),
+                             p.versao);
+}
+
+bool ActualizaBD::executaTipoTerceiro(QSqlDatabase db)
+{
+    m_tabelasFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    const QList<Instrucao> instrucoes = instrucoesPasso(tipo, p, ModMain::ctx().bUseGUID);
+    for (const TipoTerceiro& t : tabelasTipoTerceiro()) {
+        const auto [coluna, naChave] = estadoTipoTerceiro(db, t);
+        if (coluna && naChave)
+            continue;
+        const QSqlRecord registo = db.record(t.tabela);
+        QStringList colunas;
+        for (int i = 0; i < registo.count(); ++i)
+            colunas << registo.fieldName(i);
+        const QList<Instrucao> instrucoes = instrucoesTipoTerceiro(tipo, t, !db.primaryIndex(t.tabela).isEmpty(),
+                                                                   colunas, ModMain::ctx().bUseGUID);
+        if (!executaInstrucoes(db, instrucoes,
+                               QStringLiteral("Actualização do tipo de terceiro da tabela %1 falhou").arg(t.tabela),
+                               std::nullopt))
+            return false;
+        m_tabelasFeitas << t.tabela;
+    }
+    return true;
+}
+
+bool ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
+                                    std::optional<int> versao)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
     const auto falha = [&](const QString& texto, const QString& sql) {
-        m_erro = QStringLiteral("Actualização para a versão %1 falhou:\n%2").arg(p.versao).arg(texto);
+        m_erro = titulo + QStringLiteral(":\n") + texto;
         if (!sql.isEmpty())
             m_erro += QStringLiteral("\n\n") + sql;
         return false;
@@ -490,7 +681,7 @@ bool ActualizaBD::executaPasso(QSqlDatabase db, const Passo& p)
         if (!tr->activa())
             return falha(tr->erro(), {});
     }
-    if (!executaUma(instrucaoVersao(p.versao)))
+    if (versao && !executaUma(instrucaoVersao(*versao)))
         return false;
     if (!tr->confirma())
         return falha(tr->erro(), {});

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 namespace ModBD {
 
 // One statement of a step, with its bound values.
@@ -56,8 +58,9 @@ QList<Instrucao> instrucoesPasso(Dialecto::TipoBD tipo, const Passo& p, bool gui
 Instrucao instrucaoVersao(int versao);
 
 // The company schema as it stood before the first step: the data model without the tables and
-// columns that the steps add (and without the indexes that need them), with the columns that a
-// step retypes in their older type.
+// columns that the steps add, nor the columns of this program's own (and without the indexes
+// that need them, and with the keys without them), with the columns that a step retypes in
+// their older type.
 QList<Esquema::Tabela> tabelasAnteriores();
 QStringList ddlAnterior(Dialecto::TipoBD tipo, bool guid = false);
 
@@ -65,6 +68,31 @@ QStringList ddlAnterior(Dialecto::TipoBD tipo, bool guid = false);
 // when it is text, 0 for a Null. A table without a row gets one with 0. ok (when given) is
 // false when the table cannot be read.
 double leVersaoEmpresa(QSqlDatabase empresa, bool* ok = nullptr);
+
+// The type of third party of the special discounts (vreldte.DTE_TIPO) and of the recurring
+// fees (vrelave.Ave_Tipoter). Older company databases name the third party of these rows by
+// its code alone, so that the rows of a customer and of a supplier with the same code clash;
+// this program keys them by type and code. These are no numbered step: the driver brings every
+// database it upgrades to them after the steps.
+struct TipoTerceiro {
+    QString tabela;
+    QString coluna;   // the type of third party, part of the key
+    QString codigo;   // the code of the third party (vrelter.CODTER)
+};
+const QList<TipoTerceiro>& tabelasTipoTerceiro();
+// The type that rows get when the code is not that of exactly one third party: the customers'.
+QString tipoTerceiroPorDefeito();
+// The statements that bring one of these tables to the model: the column added, every row
+// without a type given that of the one third party with its code (else the customers'), the
+// column made NOT NULL and the key rebuilt with it. SQLite cannot change a key, so there the
+// table is made again (new table, rows copied, old one dropped, new one renamed, indexes made).
+// temChave: the table has a key to drop (SQL Server looks for it itself). colunas: the columns
+// the table has (SQLite copies those of the model, and keeps any other one, untyped, as it is);
+// empty: those of the model.
+QList<Instrucao> instrucoesTipoTerceiro(Dialecto::TipoBD tipo, const TipoTerceiro& t, bool temChave = true,
+                                        const QStringList& colunas = {}, bool guid = false);
+// Whether a company database lacks one of these columns, or a key with it.
+bool faltaTipoTerceiro(QSqlDatabase db);
 
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
 // company database of the working context, as the program's own connections are made but with
@@ -76,6 +104,9 @@ double leVersaoEmpresa(QSqlDatabase empresa, bool* ok = nullptr);
 // go in one transaction. A statement that fails because its table, column or index already
 // exists counts as done; any other failure stops the run with the database's message, and the
 // stored version stays that of the last completed step, so that the next run resumes there.
+// After the steps, every run gives the tables of tabelasTipoTerceiro() that lack it their type
+// of third party and its key, under the same rule (one transaction per table where the kind
+// allows it).
 class ActualizaBD {
 public:
     ActualizaBD() = default;
@@ -93,20 +124,28 @@ public:
     bool aberta() const;
     QSqlDatabase ligacao() const;
 
-    // Runs the steps above versaoGuardada on the open administrator connection. False when a
-    // step failed (erro() tells which and why); passosExecutados() lists the steps completed.
+    // Runs the steps above versaoGuardada on the open administrator connection, then gives the
+    // tables that lack it their type of third party. False when a step or table failed (erro()
+    // tells which and why); passosExecutados() lists the steps completed and
+    // tabelasTipoTerceiroFeitas() the tables given their type of third party.
     bool executa(double versaoGuardada);
 
     QString erro() const { return m_erro; }
     const QList<int>& passosExecutados() const { return m_executados; }
+    const QStringList& tabelasTipoTerceiroFeitas() const { return m_tabelasFeitas; }
 
 private:
     bool executaPasso(QSqlDatabase db, const Passo& p);
+    bool executaTipoTerceiro(QSqlDatabase db);
+    // Runs a list of statements under the rule above; a version, when given, is recorded last.
+    bool executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
+                           std::optional<int> versao);
 
     QString m_utilizador;
     QString m_password;
     QString m_erro;
     QList<int> m_executados;
+    QStringList m_tabelasFeitas;
     bool m_ligacaoCriada = false;
 };
 

@@ -162,8 +162,11 @@ namespace ModBD {
 
 bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
 {
+    // A current version may still lack the type of third party of the special discounts and
+    // recurring fees, which the upgrade run gives too.
+    const auto actual = [&](double versao) { return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa); };
     bool ok = false;
-    if (leVersaoEmpresa(empresa, &ok) >= Esquema::kVersaoActual)
+    if (actual(leVersaoEmpresa(empresa, &ok)))
         return true;
     if (!ok)
         return false;
@@ -171,7 +174,7 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
         FrmVersao janela(empresa, pai);
         janela.exec();
     }
-    return leVersaoEmpresa(empresa) >= Esquema::kVersaoActual;
+    return actual(leVersaoEmpresa(empresa));
 }
 
 } // namespace ModBD

@@ -1,7 +1,7 @@
 // The schema upgrade window: shows the stored schema version of the open company, asks for an
 // administrator login of the database server and runs the upgrade driver. Opened modally by
 // the company opening, through VerificaVersaoEmpresa, when the stored version is older than
-// the current one.
+// the current one or the database lacks the type of third party of its discounts and fees.
 #pragma once
 
 #include "data/Actualizacao.h"
@@ -48,7 +48,8 @@ private:
 namespace ModBD {
 
 // The schema check of a company opening: reads the stored version of the company database
-// (a missing row is written with 0) and, when it is older than the current one, shows the
+// (a missing row is written with 0) and, when it is older than the current one or the database
+// lacks the type of third party of its discounts and fees (faltaTipoTerceiro), shows the
 // upgrade window modally. True when the company may be used: its schema is now current. A
 // company left at an older schema (window closed, login refused, a step failed) must not be
 // used, since the program's statements name tables and columns it lacks.

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using Dialecto::TipoBD;
 using testsupport::InstalacaoTeste;
 
@@ -358,6 +360,50 @@ private slots:
         for (const auto& i : nome("vrelart")->indices)
             QVERIFY(!i.colunas.contains(QStringLiteral("TipoA")));
         QCOMPARE(nome("vrelfam")->campo(QStringLiteral("COD_FAMILIA"))->tipo, Dialecto::TipoCampo::Pequeno);
+        // Discounts and recurring fees named their third party by the code alone.
+        QVERIFY(!nome("vreldte")->campo(QStringLiteral("DTE_TIPO")));
+        QCOMPARE(nome("vreldte")->chave, (QStringList{"DTE_COD", "DTE_FAM", "DTE_ART"}));
+        QVERIFY(!nome("vrelave")->campo(QStringLiteral("Ave_Tipoter")));
+        QCOMPARE(nome("vrelave")->chave, QStringList{"Ave_Codter"});
+    }
+
+    // The statements that give an older table its type of third party, as text on SQL Server,
+    // and the retyping of a key column before that type exists.
+    void instrucoesTipoTerceiro()
+    {
+        QCOMPARE(ModBD::tipoTerceiroPorDefeito(), QStringLiteral("CLI"));
+        const ModBD::TipoTerceiro& dte = ModBD::tabelasTipoTerceiro().first();
+        QCOMPARE(dte.tabela, QStringLiteral("vreldte"));
+        const auto s = ModBD::instrucoesTipoTerceiro(TipoBD::SQLServer, dte);
+        QCOMPARE(textos(s), (QStringList{
+            QStringLiteral("ALTER TABLE vreldte ADD DTE_TIPO NVARCHAR(3)"),
+            QStringLiteral("UPDATE vreldte SET DTE_TIPO = CASE WHEN (SELECT COUNT(*) FROM vrelter WHERE vrelter.CODTER "
+                           "= vreldte.DTE_COD) = 1 THEN (SELECT MAX(vrelter.TIPOTER) FROM vrelter WHERE vrelter.CODTER "
+                           "= vreldte.DTE_COD) ELSE ? END WHERE DTE_TIPO IS NULL"),
+            s[2].sql,
+            QStringLiteral("ALTER TABLE vreldte ALTER COLUMN DTE_TIPO NVARCHAR(3) NOT NULL"),
+            QStringLiteral("ALTER TABLE vreldte ADD CONSTRAINT PK_vreldte PRIMARY KEY (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART)")}));
+        QCOMPARE(s[1].valores, QVariantList{"CLI"});
+        QVERIFY(!s[1].ddl);
+        QVERIFY2(s[2].sql.startsWith(QLatin1String("DECLARE @pk")) && s[2].sql.contains(QLatin1String("vreldte DROP CONSTRAINT")),
+                 qPrintable(s[2].sql));
+        QCOMPARE(s[2].valores, QVariantList{"vreldte"});
+        // MySQL swaps the key in one statement, and drops none that is not there.
+        QCOMPARE(ModBD::instrucoesTipoTerceiro(TipoBD::MySQL, ModBD::tabelasTipoTerceiro().last()).last().sql,
+                 QStringLiteral("ALTER TABLE vrelave MODIFY COLUMN Ave_Tipoter VARCHAR(3) NOT NULL, DROP PRIMARY KEY, "
+                                "ADD PRIMARY KEY (Ave_Tipoter, Ave_Codter)"));
+        QVERIFY(!ModBD::instrucoesTipoTerceiro(TipoBD::MySQL, dte, false).last().sql.contains(QLatin1String("DROP")));
+        // Step 12 retypes DTE_FAM, in the key, before the type exists: the key it comes back
+        // with is the one the table has then.
+        const auto p12 = ModBD::instrucoesPasso(TipoBD::SQLServer, passo(12));
+        const auto chave = std::find_if(p12.cbegin(), p12.cend(), [](const ModBD::Instrucao& i) {
+            return i.sql.contains(QLatin1String("vreldte ADD CONSTRAINT"));
+        });
+        QVERIFY(chave != p12.cend());
+        QCOMPARE(chave->sql, QStringLiteral("IF COL_LENGTH(?, ?) IS NOT NULL ALTER TABLE vreldte ADD CONSTRAINT PK_vreldte "
+                                            "PRIMARY KEY (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART) ELSE ALTER TABLE vreldte "
+                                            "ADD CONSTRAINT PK_vreldte PRIMARY KEY (DTE_COD, DTE_FAM, DTE_ART)"));
+        QCOMPARE(chave->valores, (QVariantList{"vreldte", "DTE_TIPO"}));
     }
 
     // ---- Driver on real databases ----------------------------------------------------------
@@ -421,6 +467,120 @@ private slots:
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldocstk")).toInt(), int(tiposDoc().size()));
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM versao")).toInt(), 1);
         QCOMPARE(versaoDe(empresa), 2010016.0);
+    }
+
+    // An older database whose discounts and fees name the third party by code alone: after the
+    // steps, the run adds the type, from the one third party with the code or else the
+    // customers', and keys the tables by it, so that a supplier's rows no longer clash with a
+    // customer's.
+    void tipoTerceiro_data() { testsupport::linhasTiposBD(); }
+    void tipoTerceiro()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        const TipoBD t = Dialecto::tipoDe(empresa);
+        // Code 1: a customer (from the fixture) and a supplier; code 2: a supplier only;
+        // code 3: no third party. A column the model does not know keeps its values.
+        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
+                        {QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor 1")}));
+        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
+                        {QStringLiteral("FOR"), 2, QStringLiteral("Fornecedor 2")}));
+        QVERIFY(executa(empresa, QStringLiteral("ALTER TABLE vreldte ADD DTE_NOTA ")
+                                     + Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 20)));
+        for (int cod : {1, 2, 3}) {
+            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vreldte (DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, DTE_PRECO, "
+                                                    "DTE_NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
+                            {cod, 0, QStringLiteral("A1"), QStringLiteral("D1"), 1.5 * cod, QStringLiteral("nota %1").arg(cod)}));
+            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Codter, Ave_Tipo, Ave_Dia, Ave_Valor) "
+                                                    "VALUES (?, ?, ?, ?)"),
+                            {cod, 3, 10 + cod, 100.0 * cod}));
+        }
+        QVERIFY(ModBD::faltaTipoTerceiro(empresa));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
+        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        QCOMPARE(d.passosExecutados().size(), 27);
+        QCOMPARE(d.tabelasTipoTerceiroFeitas(), (QStringList{"vreldte", "vrelave"}));
+        QVERIFY(!ModBD::faltaTipoTerceiro(empresa));
+
+        const QStringList esperados{QStringLiteral("CLI"), QStringLiteral("FOR"), QStringLiteral("CLI")};
+        for (int cod : {1, 2, 3}) {
+            QSqlQuery q(empresa);
+            q.prepare(QStringLiteral("SELECT DTE_TIPO, DTE_TERD1, DTE_PRECO, DTE_NOTA FROM vreldte WHERE DTE_COD = ?"));
+            q.addBindValue(cod);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toString(), esperados[cod - 1]);
+            QCOMPARE(q.value(1).toString(), QStringLiteral("D1"));
+            QCOMPARE(q.value(2).toDouble(), 1.5 * cod);
+            QCOMPARE(q.value(3).toString(), QStringLiteral("nota %1").arg(cod));
+            QVERIFY(!q.next());
+            q.prepare(QStringLiteral("SELECT Ave_Tipoter, Ave_Dia, Ave_Valor FROM vrelave WHERE Ave_Codter = ?"));
+            q.addBindValue(cod);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toString(), esperados[cod - 1]);
+            QCOMPARE(q.value(1).toInt(), 10 + cod);
+            QCOMPARE(q.value(2).toDouble(), 100.0 * cod);
+        }
+
+        // The tables now have the shape of a fresh database's (but for the unknown column).
+        QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));
+        QString erro;
+        QVERIFY2(Esquema::criaEsquemaEmpresa(nova, false, &erro), qPrintable(erro));
+        const auto formaNova = formaDe(nova);
+        auto formaActualizada = formaDe(empresa);
+        QVERIFY(formaActualizada[QStringLiteral("vreldte")].colunas.remove(QStringLiteral("dte_nota")) == 1);
+        for (const char* nome : {"vreldte", "vrelave"}) {
+            const QString tabela = QLatin1String(nome);
+            QVERIFY2(formaNova[tabela] == formaActualizada[tabela],
+                     qPrintable(diferencas({{tabela, formaNova[tabela]}}, {{tabela, formaActualizada[tabela]}})));
+        }
+
+        // A supplier's rows beside the customer's of the same code.
+        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
+                                                "VALUES (?, ?, ?, ?, ?)"),
+                        {QStringLiteral("FOR"), 1, 0, QStringLiteral("A1"), 9.0}));
+        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Tipoter, Ave_Codter, Ave_Tipo) VALUES (?, ?, ?)"),
+                        {QStringLiteral("FOR"), 1, 0}));
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_COD = 1")).toInt(), 2);
+
+        // Done once: another run leaves the tables alone.
+        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        QVERIFY(d.passosExecutados().isEmpty());
+        QVERIFY(d.tabelasTipoTerceiroFeitas().isEmpty());
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vrelave")).toInt(), 4);
+    }
+
+    // Rows that the new key cannot take (a table that had no key) stop the run with the
+    // database's message, and nothing of that table changes.
+    void tipoTerceiroFalha_data() { testsupport::linhasTiposBD(); }
+    void tipoTerceiroFalha()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, Esquema::kVersaoActual));
+        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrelave")));
+        QVERIFY(executa(empresa, QStringLiteral("CREATE TABLE vrelave (Ave_Codter INT, Ave_Tipo INT, Ave_Dia INT, "
+                                                "Ave_Valor FLOAT, Ave_Codart VARCHAR(20), Ave_DataExtra1 DATE, "
+                                                "Ave_DataExtra2 DATE)")));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Codter, Ave_Tipo) VALUES (?, ?)"), {5, i}));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
+        QVERIFY(!d.executa(ModBD::leVersaoEmpresa(empresa)));
+        QVERIFY2(d.erro().contains(QLatin1String("vrelave")), qPrintable(d.erro()));
+        QCOMPARE(d.tabelasTipoTerceiroFeitas(), QStringList{"vreldte"});
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vrelave")).toInt(), 2);
+        QVERIFY(empresa.primaryIndex(QStringLiteral("vrelave")).isEmpty());
+        QVERIFY(ModBD::faltaTipoTerceiro(empresa));
     }
 
     // The steps run for a stored version, counted on a real database.
@@ -598,6 +758,28 @@ private slots:
         // Current: no window.
         QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
         QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    // A current version without the type of third party still needs the upgrade window.
+    void verificaVersaoSemTipoTerceiro()
+    {
+        InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, Esquema::kVersaoActual));
+        QVERIFY(ModBD::faltaTipoTerceiro(empresa));
+        bool mostrada = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* j = qobject_cast<FrmVersao*>(QApplication::activeModalWidget());
+            mostrada = j != nullptr;
+            if (j)
+                j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        });
+        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(mostrada);
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('\n')));
+        QVERIFY(!ModBD::faltaTipoTerceiro(empresa));
+        QCOMPARE(versaoDe(empresa), 2010016.0);
     }
 
     // A step that fails: the user reads the database's message, the window closes, and the
