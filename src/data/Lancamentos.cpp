@@ -14,20 +14,6 @@ namespace {
 // How many times an insert whose key was taken in the meantime moves on to the next key.
 constexpr int kTentativasChave = 20;
 
-ResultadoBD falhaDe(const QSqlQuery& q, const QSqlDatabase& db)
-{
-    return ResultadoBD::falha(q.lastError(), db.driverName());
-}
-
-bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    return q.exec();
-}
-
 // A bound Null of the given kind (a plain QVariant binds as Null text on some drivers).
 QVariant nulo(QMetaType::Type t) { return QVariant(QMetaType(t)); }
 

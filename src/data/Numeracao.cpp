@@ -7,6 +7,20 @@
 
 namespace ModBD {
 
+ResultadoBD falhaDe(const QSqlQuery& q, const QSqlDatabase& db)
+{
+    return ResultadoBD::falha(q.lastError(), db.driverName());
+}
+
+bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    return q.exec();
+}
+
 QString textoErroBD(const ResultadoBD& r)
 {
     bool ok = false;
@@ -19,21 +33,6 @@ QString textoErroBD(const ResultadoBD& r)
 }
 
 namespace {
-
-ResultadoBD falhaDe(const QSqlQuery& q, const QSqlDatabase& db)
-{
-    return ResultadoBD::falha(q.lastError(), db.driverName());
-}
-
-// Prepares and runs one statement with its values bound in order.
-bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    return q.exec();
-}
 
 enum class Modo { Nenhum, Continuo, Anual, Mensal };
 

@@ -130,19 +130,7 @@ QString diferencas(const QMap<QString, Forma>& a, const QMap<QString, Forma>& b)
     return r.join(QLatin1Char('\n'));
 }
 
-bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
-    if (ok && !valores.isEmpty()) {
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qWarning() << sql << q.lastError().text();
-    return ok;
-}
+using testsupport::executa;
 
 QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
 {

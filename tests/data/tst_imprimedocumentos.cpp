@@ -33,19 +33,6 @@ namespace {
 
 const QString kMensagemLayout = QString::fromUtf8("Atenção, formato do documento especificado não existe em disco!");
 
-void fechaLigacoes()
-{
-    for (const char* n : {ModMain::kCnPrincipal, ModMain::kCnEmpresa}) {
-        const QString nome = QString::fromLatin1(n);
-        if (!QSqlDatabase::contains(nome))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(nome, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nome);
-    }
-}
 
 bool insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
 {
@@ -64,18 +51,7 @@ bool insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
     return true;
 }
 
-bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using testsupport::executa;
 
 QString textoPdf(const QString& ficheiro)
 {
@@ -195,7 +171,7 @@ QString titulo(const QString& numero, const QString& via)
 class TstImprimeDocumentos : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fechaLigacoes(); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     // Every copy of every invoice of the range, in text order of the numbers, with the copy
     // name, the amount in words, the company's and the third party's details.

@@ -23,29 +23,8 @@ namespace {
 const QString kSemMoedas = QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
                                           "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas.");
 
-void fechaLigacoes()
-{
-    for (const char* n : {ModMain::kCnPrincipal, ModMain::kCnEmpresa}) {
-        const QString nome = QString::fromLatin1(n);
-        if (!QSqlDatabase::contains(nome))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(nome, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nome);
-    }
-}
 
-bool executa(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using testsupport::executa;
 
 int conta(QSqlDatabase db, const QString& sql)
 {
@@ -82,7 +61,7 @@ void preparaEmpresa1()
 class TstModBD : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fechaLigacoes(); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     void abrePrincipal_data() { testsupport::linhasTiposBD(); }
     void abrePrincipal()
@@ -208,7 +187,7 @@ private slots:
         QCOMPARE(conta(ModBD::bdEmpresa(), QStringLiteral("SELECT numero FROM versao")), 2010016);
 
         // The first opening failing leaves the company objects on the main database.
-        fechaLigacoes();
+        testsupport::fechaLigacoesPartilhadas();
         QString erro;
         QVERIFY(ModBD::abreBDPrincipal(&erro));
         ctx().iCodEmpresa = 2;

@@ -17,29 +17,7 @@ using ModMain::ctx;
 
 namespace {
 
-void fechaLigacoes()
-{
-    for (const char* n : {ModMain::kCnPrincipal, ModMain::kCnEmpresa}) {
-        const QString nome = QString::fromLatin1(n);
-        if (!QSqlDatabase::contains(nome))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(nome, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nome);
-    }
-}
-
-bool executa(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using testsupport::executa;
 
 bool abreEmpresa1()
 {
@@ -57,7 +35,7 @@ bool abreEmpresa1()
 class TstDadosEmpresa : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fechaLigacoes(); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     void dadosEmpresa_data() { testsupport::linhasTiposBD(); }
     void dadosEmpresa()

@@ -11,18 +11,7 @@
 
 namespace {
 
-bool executa(QSqlDatabase& db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using testsupport::executa;
 
 } // namespace
 

@@ -40,18 +40,7 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using testsupport::executa;
 
 // Company 1 with its own document types, types of third party and families in place of the
 // starting rows.

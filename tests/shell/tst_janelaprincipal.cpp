@@ -27,18 +27,7 @@
 
 namespace {
 
-bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using testsupport::executa;
 
 // An installation with the demo user, companies 1 Alfa, 2 Beta and 3 Gama (an old schema)
 // and 4 Delta (barred to the user).

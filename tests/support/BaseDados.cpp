@@ -35,6 +35,34 @@ QStringList tiposBD()
     return r;
 }
 
+bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (ok && !valores.isEmpty()) {
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        qWarning() << sql << q.lastError().text();
+    return ok;
+}
+
+void fechaLigacoesPartilhadas()
+{
+    for (const char* n : {ModMain::kCnPrincipal, ModMain::kCnEmpresa}) {
+        const QString nome = QString::fromLatin1(n);
+        if (!QSqlDatabase::contains(nome))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+}
+
 void linhasTiposBD()
 {
     QTest::addColumn<QString>("tipo");

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <optional>
 
 namespace testsupport {
@@ -24,6 +25,13 @@ std::optional<ServidorTeste> servidorMariaDB();
 
 // Kinds to run: "sqlite", and "mariadb" when the server is there.
 QStringList tiposBD();
+
+// Runs a statement with its values bound in order (a statement without values runs as it
+// stands); false, with a warning naming it, on failure.
+bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {});
+
+// Closes and removes the program's shared main and company connections.
+void fechaLigacoesPartilhadas();
 
 // Adds the column "tipo" and one row per kind to the current data table.
 void linhasTiposBD();
