@@ -5,6 +5,7 @@
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "platform/Correio.h"
+#include "platform/PastaEnvio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/Impressao.h"
@@ -162,32 +163,6 @@ std::optional<Relatorios::Relatorio> carregaLayout(const QString& layout, QStrin
     if (!r)
         falha(erro, QStringLiteral("O formato %1 não pode ser lido: %2").arg(QFileInfo(caminho).fileName(), motivo));
     return r;
-}
-
-// A private folder for the PDF files of one run, under the user's cache. Folders of earlier
-// runs are kept for two days, since the mail client reads its attachments after the hand-over.
-QString novaPastaRun(QString* erro)
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache/ovintra");
-    base += QStringLiteral("/documentos");
-    if (!QDir().mkpath(base)) {
-        falha(erro, QStringLiteral("Não foi possível criar a pasta ") + base);
-        return {};
-    }
-    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QDateTime limite = QDateTime::currentDateTime().addDays(-2);
-    for (const QFileInfo& fi : QDir(base).entryInfoList({QStringLiteral("envio-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (fi.lastModified() < limite)
-            QDir(fi.absoluteFilePath()).removeRecursively();
-    QTemporaryDir pasta(base + QStringLiteral("/envio-XXXXXX"));
-    if (!pasta.isValid()) {
-        falha(erro, pasta.errorString());
-        return {};
-    }
-    pasta.setAutoRemove(false);
-    return pasta.path();
 }
 
 // A file name in the run's folder not used before in this run nor present on disk.
@@ -399,7 +374,7 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
         if (!leDocumento(d.chave, dados, &erro))
             return mostraFalha(QStringLiteral("Não foi possível ler %1 nº %2.\n%3").arg(nomeTipo, d.numero, erro));
         if (email && pasta.isEmpty()) {
-            pasta = novaPastaRun(&erro);
+            pasta = PastaEnvio::nova(QStringLiteral("documentos"), &erro);
             if (pasta.isEmpty())
                 return mostraFalha(QStringLiteral("Não foi possível criar a pasta dos anexos.\n") + erro);
         }

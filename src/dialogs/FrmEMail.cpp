@@ -1,5 +1,6 @@
 #include "dialogs/FrmEMail.h"
 
+#include "platform/PastaEnvio.h"
 #include "platform/Correio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
@@ -40,29 +41,6 @@ const FormatoExportacao kFormatos[6] = {
     {"Ficheiro de Texto (.txt)", "relatorio.txt", "Ficheiro de texto (*.txt)"},
     {"Ficheiro de Excel (.xlsx)", "relatorio.xlsx", "Microsoft Excel (*.xlsx)"},
 };
-
-// The user's own folder for exported attachments: one fresh folder per export, so that
-// nothing of an earlier export (or of another user) is attached; folders older than two
-// days are removed.
-QString novaPastaEnvio()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache/ovintra");
-    base += QStringLiteral("/relatorios");
-    if (!QDir().mkpath(base))
-        return {};
-    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QDateTime limite = QDateTime::currentDateTime().addDays(-2);
-    for (const QFileInfo& fi : QDir(base).entryInfoList({QStringLiteral("envio-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (fi.lastModified() < limite)
-            QDir(fi.absoluteFilePath()).removeRecursively();
-    QTemporaryDir pasta(base + QStringLiteral("/envio-XXXXXX"));
-    if (!pasta.isValid())
-        return {};
-    pasta.setAutoRemove(false);
-    return pasta.path();
-}
 
 } // namespace
 
@@ -205,7 +183,7 @@ QStringList FrmEMail::Extrair()
         return {};
     const int f = formato();
     const bool cores = f == 4 ? perguntaCores() : true;
-    const QString pasta = novaPastaEnvio();
+    const QString pasta = PastaEnvio::nova(QStringLiteral("relatorios"));
     if (pasta.isEmpty()) {
         Prompt::mensagem(QStringLiteral("Não foi possível criar a pasta temporária para os anexos."),
                          Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTitulo);

@@ -926,21 +926,17 @@ void FrmMain::acaoCascata()
 
 void FrmMain::acaoHorizontal()
 {
-    QList<QMdiSubWindow*> lista;
-    for (QMdiSubWindow* s : mdiArea->subWindowList())
-        if (!s->isMinimized() && s->isVisible())
-            lista << s;
-    if (lista.isEmpty())
-        return;
-    const QRect r = mdiArea->viewport()->rect();
-    const int h = r.height() / lista.size();
-    for (int i = 0; i < lista.size(); ++i) {
-        lista[i]->showNormal();
-        lista[i]->setGeometry(0, i * h, r.width(), h);
-    }
+    ladoALado(Qt::Vertical);
 }
 
 void FrmMain::acaoVertical()
+{
+    ladoALado(Qt::Horizontal);
+}
+
+// The visible, not minimised windows side by side: one under the other (Vertical) or one
+// beside the other (Horizontal), sharing the area equally.
+void FrmMain::ladoALado(Qt::Orientation direccao)
 {
     QList<QMdiSubWindow*> lista;
     for (QMdiSubWindow* s : mdiArea->subWindowList())
@@ -949,10 +945,13 @@ void FrmMain::acaoVertical()
     if (lista.isEmpty())
         return;
     const QRect r = mdiArea->viewport()->rect();
-    const int w = r.width() / lista.size();
-    for (int i = 0; i < lista.size(); ++i) {
+    const int n = static_cast<int>(lista.size());
+    for (int i = 0; i < n; ++i) {
         lista[i]->showNormal();
-        lista[i]->setGeometry(i * w, 0, w, r.height());
+        if (direccao == Qt::Vertical)
+            lista[i]->setGeometry(0, i * (r.height() / n), r.width(), r.height() / n);
+        else
+            lista[i]->setGeometry(i * (r.width() / n), 0, r.width() / n, r.height());
     }
 }
 

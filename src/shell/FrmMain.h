@@ -118,6 +118,7 @@ private:
     void acaoVertical();
     void acaoIcones();
     void acaoSobre();
+    void ladoALado(Qt::Orientation direccao);
     void acaoTivorn();
     void acaoUtilizadores();
     void acaoEmpresas();
