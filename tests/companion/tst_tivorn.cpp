@@ -3,6 +3,7 @@
 #include "platform/Texto1252.h"
 #include "shell/ModMain.h"
 #include "shell/VersaoExecutavel.h"
+#include "support/Ficheiros.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 
@@ -18,23 +19,6 @@ using namespace Tivorn;
 
 namespace {
 
-bool escreve(const QString& caminho, const QByteArray& conteudo, bool executavel = false)
-{
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
-        return false;
-    f.close();
-    if (executavel)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
-
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList arvore(const QString& pasta)
 {
@@ -82,7 +66,7 @@ class TstTivorn : public QObject {
             for (int i = 0; i < 100 && !QFile::exists(registo); ++i)
                 QTest::qWait(20);
             QTest::qWait(50);
-            return QString::fromLocal8Bit(le(registo)).trimmed() == local();
+            return QString::fromLocal8Bit(testsupport::leFicheiro(registo)).trimmed() == local();
         }
     };
 
@@ -134,13 +118,13 @@ private slots:
         testsupport::PromptRoteiro prompt;
         const QByteArray novo = c.programa("OVINTRA@VERSAO@1.5.0.13");
         const QByteArray velho = c.programa("OVINTRA@VERSAO@1.5.0.12") + "# velho\n";
-        QVERIFY(escreve(doCentral ? c.centralExe() : c.local(), novo, true));
-        QVERIFY(escreve(doCentral ? c.local() : c.centralExe(), velho, true));
+        QVERIFY(testsupport::escreveFicheiro(doCentral ? c.centralExe() : c.local(), novo, true));
+        QVERIFY(testsupport::escreveFicheiro(doCentral ? c.local() : c.centralExe(), velho, true));
 
         QCOMPARE(c.corre(argumentos), 0);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
-        QCOMPARE(le(c.local()), novo);
-        QCOMPARE(le(c.centralExe()), novo);
+        QCOMPARE(testsupport::leFicheiro(c.local()), novo);
+        QCOMPARE(testsupport::leFicheiro(c.centralExe()), novo);
         QCOMPARE(Copias::LeVersaoFicheiro(doCentral ? c.local() : c.centralExe()), QStringLiteral("1.05.013"));
         QVERIFY(QFileInfo(c.local()).isExecutable());
         QVERIFY(QFileInfo(c.centralExe()).isExecutable());
@@ -152,14 +136,14 @@ private slots:
     {
         Cenario c;
         testsupport::PromptRoteiro prompt;
-        QVERIFY(escreve(c.local(), c.programa("local"), true));
+        QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("local"), true));
         QCOMPARE(c.corre({QStringLiteral("/Sinc1"), QStringLiteral("/O")}), 0);
         QCOMPARE(prompt.mostrados().size(), 1);
         const auto& m = prompt.mostrados().first().mensagem;
         QVERIFY2(m.texto.startsWith(kErro), qPrintable(m.texto));
         QVERIFY(m.texto.contains(QStringLiteral("Central")));
         QCOMPARE(m.icone, Prompt::Icone::Exclamacao);
-        QCOMPARE(le(c.local()), c.programa("local"));
+        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("local"));
         QVERIFY(c.arrancou());
     }
 
@@ -177,12 +161,12 @@ private slots:
         QFETCH(QStringList, argumentos);
         Cenario c;
         testsupport::PromptRoteiro prompt;
-        QVERIFY(escreve(c.local(), c.programa("local"), true));
-        QVERIFY(escreve(c.centralExe(), c.programa("central"), true));
+        QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("local"), true));
+        QVERIFY(testsupport::escreveFicheiro(c.centralExe(), c.programa("central"), true));
         QCOMPARE(c.corre(argumentos), 0);
         QVERIFY(prompt.mostrados().isEmpty());
-        QCOMPARE(le(c.local()), c.programa("local"));
-        QCOMPARE(le(c.centralExe()), c.programa("central"));
+        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("local"));
+        QCOMPARE(testsupport::leFicheiro(c.centralExe()), c.programa("central"));
         QTest::qWait(100);
         QVERIFY(!QFile::exists(c.registo));
         // The configuration was read all the same.
@@ -195,20 +179,20 @@ private slots:
     {
         Cenario c;
         testsupport::PromptRoteiro prompt;
-        QVERIFY(escreve(c.local(), c.programa("antigo"), true));
-        QVERIFY(escreve(c.inst.pastaPrograma() + QStringLiteral("/ficha.txt"), "antiga"));
+        QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("antigo"), true));
+        QVERIFY(testsupport::escreveFicheiro(c.inst.pastaPrograma() + QStringLiteral("/ficha.txt"), "antiga"));
         const QByteArray novo = c.programa("OVINTRA@VERSAO@2.0.0.0");
         QTemporaryDir origem;
-        QVERIFY(escreve(origem.filePath(QStringLiteral("ovintra")), novo, true));
-        QVERIFY(escreve(origem.filePath(QStringLiteral("ficha.txt")), "nova"));
-        QVERIFY(escreve(origem.filePath(QStringLiteral("gfx/logo.txt")), "logo"));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), novo, true));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ficha.txt")), "nova"));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("gfx/logo.txt")), "logo"));
         const QString arquivo = c.inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe");
         QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}},
                                            {origem.filePath(QStringLiteral("ficha.txt")), {}},
                                            {origem.filePath(QStringLiteral("gfx/logo.txt")), QStringLiteral("gfx/logo.txt")}}).ok);
         QCryptographicHash h(QCryptographicHash::Sha256);
-        h.addData(le(arquivo));
-        QVERIFY(escreve(arquivo + QStringLiteral(".sha256"), h.result().toHex().toUpper() + "  upd_vrel.exe\n"));
+        h.addData(testsupport::leFicheiro(arquivo));
+        QVERIFY(testsupport::escreveFicheiro(arquivo + QStringLiteral(".sha256"), h.result().toHex().toUpper() + "  upd_vrel.exe\n"));
 
         // The update window stands while the job waits, before anything is unpacked.
         bool janelaVista = false;
@@ -216,14 +200,14 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("FrmActualizacao") && w->isVisible())
                     janelaVista = true;
-            janelaVista = janelaVista && le(c.local()) != novo;
+            janelaVista = janelaVista && testsupport::leFicheiro(c.local()) != novo;
         });
         QCOMPARE(Tivorn::Main(c.inst.raiz(), {QStringLiteral("/Downl"), QStringLiteral("/O"), arquivo}, 300), 0);
         QVERIFY(janelaVista);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
-        QCOMPARE(le(c.local()), novo);
-        QCOMPARE(le(c.inst.pastaPrograma() + QStringLiteral("/ficha.txt")), QByteArray("nova"));
-        QCOMPARE(le(c.inst.pastaPrograma() + QStringLiteral("/gfx/logo.txt")), QByteArray("logo"));
+        QCOMPARE(testsupport::leFicheiro(c.local()), novo);
+        QCOMPARE(testsupport::leFicheiro(c.inst.pastaPrograma() + QStringLiteral("/ficha.txt")), QByteArray("nova"));
+        QCOMPARE(testsupport::leFicheiro(c.inst.pastaPrograma() + QStringLiteral("/gfx/logo.txt")), QByteArray("logo"));
         QVERIFY(!QFile::exists(arquivo));
         QVERIFY(!QFile::exists(arquivo + QStringLiteral(".sha256")));
         QVERIFY(c.arrancou());
@@ -244,27 +228,27 @@ private slots:
         QFETCH(QString, caso);
         Cenario c;
         testsupport::PromptRoteiro prompt;
-        QVERIFY(escreve(c.local(), c.programa("antigo"), true));
+        QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("antigo"), true));
         QTemporaryDir origem;
-        QVERIFY(escreve(origem.filePath(QStringLiteral("ovintra")), c.programa("novo"), true));
-        QVERIFY(escreve(origem.filePath(QStringLiteral("qqqqqqqqqqq")), "fora"));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), c.programa("novo"), true));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("qqqqqqqqqqq")), "fora"));
         const QString arquivo = c.inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe");
         QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}},
                                            {origem.filePath(QStringLiteral("qqqqqqqqqqq")), {}}}).ok);
         if (caso == QLatin1String("fora")) {
-            QByteArray b = le(arquivo);
+            QByteArray b = testsupport::leFicheiro(arquivo);
             b.replace("qqqqqqqqqqq", "../fora.txt");
-            QVERIFY(escreve(arquivo, b));
+            QVERIFY(testsupport::escreveFicheiro(arquivo, b));
         } else if (caso == QLatin1String("lixo")) {
-            QVERIFY(escreve(arquivo, "MZ isto nao e um zip"));
+            QVERIFY(testsupport::escreveFicheiro(arquivo, "MZ isto nao e um zip"));
         }
         QCryptographicHash h(QCryptographicHash::Sha256);
-        h.addData(le(arquivo));
+        h.addData(testsupport::leFicheiro(arquivo));
         QByteArray soma = h.result().toHex();
         if (caso == QLatin1String("errado"))
             soma[0] = soma[0] == '0' ? '1' : '0';
         if (caso != QLatin1String("sem"))
-            QVERIFY(escreve(arquivo + QStringLiteral(".sha256"), soma + "\n"));
+            QVERIFY(testsupport::escreveFicheiro(arquivo + QStringLiteral(".sha256"), soma + "\n"));
         if (caso == QLatin1String("falta"))
             QVERIFY(QFile::remove(arquivo));
         const QStringList antes = arvore(c.inst.raiz());
@@ -276,7 +260,7 @@ private slots:
         QVERIFY(m.texto.size() > kErro.size());
         QCOMPARE(m.icone, Prompt::Icone::Exclamacao);
         QCOMPARE(arvore(c.inst.raiz()), antes);
-        QCOMPARE(le(c.local()), c.programa("antigo"));
+        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("antigo"));
         QTest::qWait(100);
         QVERIFY(!QFile::exists(c.registo));
     }

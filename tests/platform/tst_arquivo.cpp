@@ -3,22 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/Ficheiros.h"
+
 #include <QTest>
 
 namespace {
 
-bool escreveFicheiro(const QString& caminho, const QByteArray& conteudo)
-{
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    return f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size();
-}
+using testsupport::escreveFicheiro;
+using testsupport::leFicheiro;
 
-QByteArray leFicheiro(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList conteudoPasta(const QString& pasta)
 {

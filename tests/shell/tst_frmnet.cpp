@@ -3,6 +3,7 @@
 #include "shell/FrmPronto.h"
 #include "shell/ModMain.h"
 #include "shell/VersaoExecutavel.h"
+#include "support/Ficheiros.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 
@@ -66,23 +67,6 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pendente;
 };
 
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool escreve(const QString& caminho, const QByteArray& conteudo, bool executavel = false)
-{
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
-        return false;
-    f.close();
-    if (executavel)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
 
 QString sha256(const QByteArray& b)
 {
@@ -133,8 +117,8 @@ private slots:
         if (descarrega) {
             QCOMPARE(lab->text(), QString::fromUtf8("A descarregar a versão ") + QString::fromLatin1(publicada).trimmed()
                                       + QStringLiteral(" do site..."));
-            QCOMPARE(le(arquivoActualizacao()), arquivo);
-            QCOMPARE(QString::fromLatin1(le(arquivoActualizacao() + QStringLiteral(".sha256"))).section(QLatin1Char(' '), 0, 0),
+            QCOMPARE(testsupport::leFicheiro(arquivoActualizacao()), arquivo);
+            QCOMPARE(QString::fromLatin1(testsupport::leFicheiro(arquivoActualizacao() + QStringLiteral(".sha256"))).section(QLatin1Char(' '), 0, 0),
                      sha256(arquivo));
         } else {
             QCOMPARE(lab->text(), kActualizado);
@@ -198,7 +182,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         QCOMPARE(enderecoVersaoPublicada(), QString::fromLatin1(kEnderecoVersaoDefeito));
-        QVERIFY(escreve(ctx().sIniFicheiro, "MainDir=x\r\nUpdateUrl=https://exemplo.pt/a/vrel_upd.dat\r\n"));
+        QVERIFY(testsupport::escreveFicheiro(ctx().sIniFicheiro, "MainDir=x\r\nUpdateUrl=https://exemplo.pt/a/vrel_upd.dat\r\n"));
         QCOMPARE(enderecoVersaoPublicada(), QStringLiteral("https://exemplo.pt/a/vrel_upd.dat"));
     }
 
@@ -219,11 +203,11 @@ private slots:
             QCOMPARE(prompt.mostrados().size(), 1);
             QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("tivorn")));
 
-            QVERIFY(escreve(executavelCompanheiro(inst.raiz()),
+            QVERIFY(testsupport::escreveFicheiro(executavelCompanheiro(inst.raiz()),
                             "#!/bin/sh\necho \"$@\" > '" + registo.toLocal8Bit() + "'\n", true));
             QTest::mouseClick(frm.findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
             QCOMPARE(terminou, 1);
-            QTRY_COMPARE(QString::fromLocal8Bit(le(registo)),
+            QTRY_COMPARE(QString::fromLocal8Bit(testsupport::leFicheiro(registo)),
                          QStringLiteral("/Downl /O ") + inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe\n"));
         }
         FrmPronto frm;
@@ -243,16 +227,16 @@ private slots:
             QSKIP("the companion program is not built beside the tests");
         testsupport::InstalacaoTeste inst;
         QVERIFY(QFile::copy(tivorn, executavelCompanheiro(inst.raiz())));
-        QVERIFY(escreve(ctx().sIniFicheiro, ("MainDir=" + inst.raiz() + "\r\nConnect=Access\r\n").toLocal8Bit()));
+        QVERIFY(testsupport::escreveFicheiro(ctx().sIniFicheiro, ("MainDir=" + inst.raiz() + "\r\nConnect=Access\r\n").toLocal8Bit()));
         const QString registo = inst.raiz() + QStringLiteral("/arranques.txt");
         const QByteArray antigo = "#!/bin/sh\n# OVINTRA@VERSAO@1.0.0.0\necho antigo >> '" + registo.toLocal8Bit() + "'\n";
         const QByteArray novo = "#!/bin/sh\n# OVINTRA@VERSAO@2.0.0.0\necho novo >> '" + registo.toLocal8Bit() + "'\n";
-        QVERIFY(escreve(executavelPrincipal(inst.raiz()), antigo, true));
+        QVERIFY(testsupport::escreveFicheiro(executavelPrincipal(inst.raiz()), antigo, true));
 
         QTemporaryDir origem;
-        QVERIFY(escreve(origem.filePath(QStringLiteral("ovintra")), novo, true));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), novo, true));
         QVERIFY(Arquivo::escreve(origem.filePath(QStringLiteral("upd.zip")), {{origem.filePath(QStringLiteral("ovintra")), {}}}).ok);
-        const QByteArray arquivo = le(origem.filePath(QStringLiteral("upd.zip")));
+        const QByteArray arquivo = testsupport::leFicheiro(origem.filePath(QStringLiteral("upd.zip")));
         ServidorHttp http;
         http.ficheiros[QStringLiteral("/updates/vrel_upd.dat")] = "2.00.000";
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sha256")] = sha256(arquivo).toLatin1();
@@ -269,7 +253,7 @@ private slots:
         pronto.show();
         QTest::mouseClick(pronto.findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
         QVERIFY(terminou);
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(le(registo)), QStringLiteral("novo\n"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(testsupport::leFicheiro(registo)), QStringLiteral("novo\n"), 20000);
         QCOMPARE(Copias::LeVersaoFicheiro(executavelPrincipal(inst.raiz())), QStringLiteral("2.00.000"));
         QVERIFY(!QFile::exists(arquivoActualizacao()));
         QVERIFY(!QFile::exists(arquivoActualizacao() + QStringLiteral(".sha256")));

@@ -1,6 +1,7 @@
 #include "shell/MarcaVersao.h"
 #include "shell/ModMain.h"
 #include "shell/VersaoExecutavel.h"
+#include "support/Ficheiros.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 
@@ -22,17 +23,6 @@ QByteArray marca()
     return QByteArray("OVINTRA") + QByteArray("@VERSAO@");
 }
 
-bool escreve(const QString& caminho, const QByteArray& conteudo, bool executavel = false)
-{
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
-        return false;
-    f.close();
-    if (executavel)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
 
 // A stand-in program: a script stamped with a version that writes its arguments to a file.
 QByteArray programa(const QString& versao, const QString& registo)
@@ -56,20 +46,20 @@ private slots:
     {
         QTemporaryDir d;
         const QString f = d.filePath(QStringLiteral("a"));
-        QVERIFY(escreve(f, QByteArray("\x7f" "ELF...") + marca() + "2.5.0.12" + '\0' + "resto"));
+        QVERIFY(testsupport::escreveFicheiro(f, QByteArray("\x7f" "ELF...") + marca() + "2.5.0.12" + '\0' + "resto"));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("2.05.012"));
 
         // A marker without numbers is passed over; the real stamp further on counts.
-        QVERIFY(escreve(f, marca() + "%s texto " + marca() + "10.0.0.7"));
+        QVERIFY(testsupport::escreveFicheiro(f, marca() + "%s texto " + marca() + "10.0.0.7"));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("10.00.007"));
 
         // A stamp that straddles the reader's blocks.
         QByteArray grande(1 << 20, 'x');
         grande.chop(18);
-        QVERIFY(escreve(f, grande + marca() + "3.14.0.159" + QByteArray(100, 'y')));
+        QVERIFY(testsupport::escreveFicheiro(f, grande + marca() + "3.14.0.159" + QByteArray(100, 'y')));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("3.14.159"));
 
-        QVERIFY(escreve(f, "sem carimbo"));
+        QVERIFY(testsupport::escreveFicheiro(f, "sem carimbo"));
         QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("N/A"));
         QCOMPARE(Copias::LeVersaoFicheiro(d.filePath(QStringLiteral("nada"))), QStringLiteral("N/A"));
         QCOMPARE(versaoPrograma(), QStringLiteral("%1.%2.%3")
@@ -144,13 +134,13 @@ private slots:
         testsupport::PromptRoteiro prompt;
         prompt.responde(resposta);
         const QString registo = inst.raiz() + QStringLiteral("/tivorn.log");
-        QVERIFY(escreve(executavelCompanheiro(inst.raiz()), programa(QStringLiteral("1.0.0.0"), registo), true));
-        QVERIFY(escreve(inst.pastaPrograma() + QStringLiteral("/ovintra"), programa(local, registo), true));
+        QVERIFY(testsupport::escreveFicheiro(executavelCompanheiro(inst.raiz()), programa(QStringLiteral("1.0.0.0"), registo), true));
+        QVERIFY(testsupport::escreveFicheiro(inst.pastaPrograma() + QStringLiteral("/ovintra"), programa(local, registo), true));
         if (central != QLatin1String("-")) {
             ctx().sCentralDir = inst.raiz() + QStringLiteral("/Central");
             QDir().mkpath(ctx().sCentralDir + QStringLiteral("/Ovintra"));
             if (!central.isEmpty())
-                QVERIFY(escreve(executavelPrincipal(ctx().sCentralDir), programa(central, registo), true));
+                QVERIFY(testsupport::escreveFicheiro(executavelPrincipal(ctx().sCentralDir), programa(central, registo), true));
         }
 
         const bool termina = VerificaVersaoServidor();
@@ -180,9 +170,9 @@ private slots:
         testsupport::PromptRoteiro prompt;
         prompt.responde(Prompt::Sim);
         const QString registo = inst.raiz() + QStringLiteral("/log");
-        QVERIFY(escreve(inst.pastaPrograma() + QStringLiteral("/ovintra"), programa(QStringLiteral("1.0.0.1"), registo), true));
+        QVERIFY(testsupport::escreveFicheiro(inst.pastaPrograma() + QStringLiteral("/ovintra"), programa(QStringLiteral("1.0.0.1"), registo), true));
         ctx().sCentralDir = inst.raiz() + QStringLiteral("/Central");
-        QVERIFY(escreve(executavelPrincipal(ctx().sCentralDir), programa(QStringLiteral("1.0.0.2"), registo), true));
+        QVERIFY(testsupport::escreveFicheiro(executavelPrincipal(ctx().sCentralDir), programa(QStringLiteral("1.0.0.2"), registo), true));
         QVERIFY(!VerificaVersaoServidor());
         QCOMPARE(prompt.mostrados().size(), 2);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("tivorn")));
