@@ -5,7 +5,7 @@
 // documents is OVINTRA_BENCH_DOCS (100,000 by default), with 10 lines each.
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

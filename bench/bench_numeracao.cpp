@@ -4,7 +4,7 @@
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // environment variable OVINTRA_PASSWORD_ADMIN, stored hashed) and a demo company with its
 // database, and prints the administrator's user name.
 #include "data/Instalacao.h"
-#include "shell/Configuracao.h"
-#include "shell/ModMain.h"
+#include "base/Configuracao.h"
+#include "base/ModMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

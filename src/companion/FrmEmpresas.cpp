@@ -1,9 +1,9 @@
 #include "companion/FrmEmpresas.h"
 
-#include "companion/Empresas.h"
+#include "data/administracao/Empresas.h"
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
-#include "shell/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "companion/FrmUtilizadores.h"
 
-#include "companion/Utilizadores.h"
-#include "shell/Prompt.h"
+#include "data/administracao/Utilizadores.h"
+#include "base/Prompt.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

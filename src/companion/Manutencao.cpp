@@ -1,12 +1,12 @@
 #include "companion/Manutencao.h"
 
-#include "companion/EsquemaPrincipal.h"
+#include "data/administracao/EsquemaPrincipal.h"
 #include "companion/FrmEmpresas.h"
 #include "companion/FrmUtilizadores.h"
-#include "companion/Utilizadores.h"
+#include "data/administracao/Utilizadores.h"
 #include "data/ModBD.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 #include "companion/Manutencao.h"
 #include "platform/Arquivo.h"
 #include "platform/Processos.h"
-#include "shell/Configuracao.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
-#include "shell/VersaoExecutavel.h"
+#include "base/Configuracao.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "platform/VersaoExecutavel.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

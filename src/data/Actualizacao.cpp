@@ -1,7 +1,7 @@
 #include "data/Actualizacao.h"
 
 #include "data/ModBD.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

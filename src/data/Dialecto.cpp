@@ -1,6 +1,6 @@
 #include "data/Dialecto.h"
 
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

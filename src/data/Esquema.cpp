@@ -1,6 +1,6 @@
 #include "data/Esquema.h"
 
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <QDate>
 #include <QSqlError>

@@ -2,8 +2,8 @@
 
 #include "data/Dialecto.h"
 #include "data/Numeracao.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
-#include "shell/ModMain.h"
-#include "shell/Senhas.h"
+#include "base/ModMain.h"
+#include "base/Senhas.h"
 
 #include <QFileInfo>
 #include <QSqlError>

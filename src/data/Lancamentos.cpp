@@ -1,8 +1,8 @@
 #include "data/Lancamentos.h"
 
 #include "data/Dialecto.h"
-#include "shell/ModMain.h"
-#include "shell/Rotinas.h"
+#include "base/ModMain.h"
+#include "base/Rotinas.h"
 
 #include <QSqlQuery>
 #include <QUuid>

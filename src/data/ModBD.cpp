@@ -2,10 +2,10 @@
 
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
-#include "data/FrmCriAno.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
-#include "shell/Rotinas.h"
+#include "windows/empresa/FrmCriAno.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "base/Rotinas.h"
 
 #include <QApplication>
 #include <QDir>

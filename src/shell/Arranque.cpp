@@ -1,8 +1,10 @@
 #include "shell/Arranque.h"
 
-#include "shell/Configuracao.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
+#include "base/Configuracao.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "platform/Processos.h"
+#include "platform/VersaoExecutavel.h"
 
 namespace ModMain {
 
@@ -81,6 +83,37 @@ ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argument
     if (!passos.mostraLogin)
         return ResultadoArranque::Terminar;
     return passos.mostraLogin() ? ResultadoArranque::Continuar : ResultadoArranque::Terminar;
+}
+
+bool VerificaVersaoServidor()
+{
+    const Contexto& c = ctx();
+    if (c.sCentralDir.isEmpty())
+        return false;
+
+    const QString local = Copias::LeVersaoFicheiro(c.sAppPath + QLatin1Char('/') + Processos::nomeExecutavel(QStringLiteral("ovintra")));
+    const QString central = Copias::LeVersaoFicheiro(executavelPrincipal(c.sCentralDir));
+    if (local == QLatin1String("N/A") || central == QLatin1String("N/A"))
+        return false;
+    const auto ordem = comparaVersoes(local, central);
+    if (!ordem || *ordem == 0)
+        return false;
+
+    const QString pergunta = *ordem < 0
+        ? QString::fromUtf8("Existe no servidor uma versão mais actual deste programa!\rDeseja actualizar agora?")
+        : QString::fromUtf8("O servidor está desactualizado!\rDeseja actualizá-lo agora?");
+    if (Prompt::mensagem(pergunta, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
+                         QString::fromUtf8("Actualização"))
+        != Prompt::Sim)
+        return false;
+
+    const QStringList argumentos{*ordem < 0 ? QStringLiteral("/Sinc1") : QStringLiteral("/Sinc2"), QStringLiteral("/O")};
+    QString erro;
+    if (!Processos::iniciaDesligado(executavelCompanheiro(c.sMainDir), argumentos, &erro)) {
+        Prompt::mensagem(erro, Prompt::Botoes::Ok, Prompt::Icone::Nenhum, Prompt::tituloPrograma());
+        return false;
+    }
+    return true;
 }
 
 } // namespace ModMain

@@ -45,4 +45,10 @@ enum class ResultadoArranque { Terminar, Continuar };
 // the road of the command line. Continuar: the event loop must run (a window is open).
 ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argumentos, const PassosArranque& passos);
 
+// The start-up's version check against the central copy. When the copies differ it offers to
+// bring the older one up to date; on Yes it starts the companion program ("/Sinc1 /O" or
+// "/Sinc2 /O") and answers true: the main program must end. Any failure is shown and the
+// start-up goes on (false); the program never ends without having started the companion.
+bool VerificaVersaoServidor();
+
 } // namespace ModMain

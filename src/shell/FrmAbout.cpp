@@ -1,8 +1,8 @@
 #include "shell/FrmAbout.h"
 
 #include "platform/Registo.h"
-#include "shell/ModFUndo.h"
-#include "shell/Prompt.h"
+#include "platform/ModFUndo.h"
+#include "base/Prompt.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

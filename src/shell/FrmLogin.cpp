@@ -2,9 +2,9 @@
 
 #include "data/ModBD.h"
 #include "platform/Registo.h"
-#include "shell/Login.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
+#include "data/administracao/Login.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

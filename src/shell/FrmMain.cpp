@@ -3,15 +3,15 @@
 #include "data/ModBD.h"
 #include "platform/Barras.h"
 #include "platform/Processos.h"
-#include "platform/Texto1252.h"
-#include "shell/Empresas.h"
+#include "base/Texto1252.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/Arranque.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmNav.h"
-#include "shell/ModFUndo.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
+#include "platform/ModFUndo.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "data/ModBD.h"
 #include "shell/FrmMain.h"
-#include "shell/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "shell/FrmNet.h"
 
-#include "platform/Texto1252.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
-#include "shell/VersaoExecutavel.h"
+#include "base/Texto1252.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "platform/VersaoExecutavel.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>

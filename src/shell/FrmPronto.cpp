@@ -2,9 +2,9 @@
 
 #include "platform/Processos.h"
 #include "shell/FrmNet.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
-#include "shell/VersaoExecutavel.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "platform/VersaoExecutavel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,11 +1,12 @@
 // Entry of the main program.
-#include "data/FrmVersao.h"
+#include "windows/empresa/FrmVersao.h"
 #include "data/ModBD.h"
 #include "shell/Arranque.h"
+#include "platform/PromptWidgets.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
-#include "shell/MarcaVersao.h"
-#include "shell/VersaoExecutavel.h"
+#include "platform/MarcaVersao.h"
+#include "platform/VersaoExecutavel.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zelbor"));
     QApplication::setApplicationName(QStringLiteral("Ovintra"));
+    Prompt::ServicoWidgets janelas;
+    Prompt::Instalacao prompt(janelas);
 
     // An older company database shows the schema-upgrade window; leaving it without the
     // upgrade opens the company as it is.

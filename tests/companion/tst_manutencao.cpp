@@ -1,14 +1,14 @@
 // Users and companies maintained through the companion program's windows, started by its
 // command words, on every database kind. OVINTRA_USES_MARIADB
-#include "companion/EsquemaPrincipal.h"
+#include "data/administracao/EsquemaPrincipal.h"
 #include "companion/FrmEmpresas.h"
 #include "companion/FrmUtilizadores.h"
 #include "companion/Tivorn.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
-#include "platform/Texto1252.h"
-#include "shell/ModMain.h"
-#include "shell/Senhas.h"
+#include "base/Texto1252.h"
+#include "base/ModMain.h"
+#include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 

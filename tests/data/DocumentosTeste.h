@@ -6,7 +6,7 @@
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 #include "support/BaseDados.h"
 
 #include <QSqlError>

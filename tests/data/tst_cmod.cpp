@@ -1,9 +1,9 @@
 // The script object that layouts call as "VBCode".
-#include "data/CMod.h"
+#include "data/documentos/CMod.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Documento.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The dialect module: the statement pieces run on SQLite and MariaDB, and read right as SQL
 // Server text. OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 #include "support/BaseDados.h"
 
 #include <QSqlError>

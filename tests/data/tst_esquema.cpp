@@ -3,7 +3,7 @@
 // OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 #include "support/BaseDados.h"
 
 #include <QRegularExpression>

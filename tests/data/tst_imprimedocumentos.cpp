@@ -1,13 +1,13 @@
 // Printing and e-mailing documents through their layouts, on a fixture company with three
 // invoices. OVINTRA_USES_MARIADB
-#include "data/ImprimeDocumentos.h"
+#include "data/documentos/ImprimeDocumentos.h"
 #include "data/Numeracao.h"
 #include "data/ModBD.h"
 #include "platform/relatorios/Documento.h"
-#include "shell/DadosEmpresa.h"
-#include "shell/Extenso.h"
-#include "shell/ModMain.h"
-#include "shell/Prompt.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "base/Extenso.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 #include "support/BaseDados.h"
 #include "support/CorreioFalso.h"
 #include "support/PromptRoteiro.h"

@@ -2,8 +2,8 @@
 // and its company database, on each kind. OVINTRA_USES_MARIADB
 #include "data/Instalacao.h"
 #include "data/ModBD.h"
-#include "shell/ModMain.h"
-#include "shell/Senhas.h"
+#include "base/ModMain.h"
+#include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 

@@ -1,8 +1,8 @@
 // Opening the main and company databases per kind, the company database creation window, the
 // parameter store and the last purchase cost. OVINTRA_USES_MARIADB
-#include "data/FrmCriAno.h"
+#include "windows/empresa/FrmCriAno.h"
 #include "data/ModBD.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 

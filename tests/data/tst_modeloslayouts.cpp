@@ -1,6 +1,6 @@
 // Every document type of a new company names a layout that the program ships, and it loads.
 #include "data/Esquema.h"
-#include "data/ImprimeDocumentos.h"
+#include "data/documentos/ImprimeDocumentos.h"
 #include "platform/relatorios/LayoutXml.h"
 
 #include <QTest>

@@ -4,8 +4,8 @@
 #include "shell/EstadoPrograma.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmMain.h"
-#include "shell/ModFUndo.h"
-#include "shell/ModMain.h"
+#include "platform/ModFUndo.h"
+#include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 

@@ -5,7 +5,7 @@
 #include "data/ModBD.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 #include "platform/Barras.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"

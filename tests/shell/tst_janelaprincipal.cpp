@@ -3,12 +3,12 @@
 // OVINTRA_USES_MARIADB
 #include "data/ModBD.h"
 #include "platform/Barras.h"
-#include "platform/Texto1252.h"
-#include "shell/Empresas.h"
+#include "base/Texto1252.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
-#include "shell/ModMain.h"
-#include "shell/Senhas.h"
+#include "base/ModMain.h"
+#include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 

@@ -2,9 +2,9 @@
 #include "data/Esquema.h"
 #include "platform/Registo.h"
 #include "shell/FrmLogin.h"
-#include "shell/Login.h"
-#include "shell/ModMain.h"
-#include "shell/Senhas.h"
+#include "data/administracao/Login.h"
+#include "base/ModMain.h"
+#include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 

@@ -1,6 +1,6 @@
 #include "support/BaseDados.h"
 
-#include "shell/ModMain.h"
+#include "base/ModMain.h"
 
 #include <QDir>
 #include <QSqlError>

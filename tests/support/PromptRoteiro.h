@@ -1,7 +1,7 @@
 // A prompt service for tests: answers from a script and records every message shown.
 #pragma once
 
-#include "shell/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QList>
 #include <QQueue>

@@ -2,7 +2,7 @@
 
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
-#include "shell/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,0 +1,244 @@
+#include "base/Rotinas.h"
+
+#include "base/ModMain.h"
+
+#include <QLocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ModMain {
+
+namespace {
+
+QString dd(const QDate& d) { return QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0')); }
+QString mm(const QDate& d) { return QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')); }
+QString yyyy(const QDate& d) { return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')); }
+QString hora(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+
+using Int128 = __int128;
+
+// A decimal number as mantissa times ten to the exponent.
+struct Decimal {
+    Int128 mantissa = 0;
+    int expoente = 0;
+};
+
+// Parses a plain decimal text ("-12.345", "1e-5") into a decimal; false when it is not one.
+bool leDecimal(const QByteArray& texto, Decimal& d)
+{
+    const char* p = texto.constData();
+    bool negativo = false;
+    if (*p == '+' || *p == '-') {
+        negativo = *p == '-';
+        ++p;
+    }
+    Int128 m = 0;
+    int exp = 0;
+    int digitos = 0;
+    bool ponto = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (digitos < 30) {
+                m = m * 10 + (*p - '0');
+                if (m != 0)
+                    ++digitos;
+                if (ponto)
+                    --exp;
+            } else if (!ponto) {
+                ++exp;
+            }
+        } else if (*p == '.' && !ponto) {
+            ponto = true;
+        } else {
+            break;
+        }
+    }
+    if (*p == 'e' || *p == 'E') {
+        char* fim = nullptr;
+        const long e = std::strtol(p + 1, &fim, 10);
+        if (fim == p + 1 || *fim != '\0' || e > 400 || e < -400)
+            return false;
+        exp += static_cast<int>(e);
+    } else if (*p != '\0') {
+        return false;
+    }
+    d.mantissa = negativo ? -m : m;
+    d.expoente = exp;
+    return true;
+}
+
+bool potencia10(int n, Int128& r)
+{
+    if (n < 0 || n > 36)
+        return false;
+    r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return true;
+}
+
+// floor(a / b) for b > 0.
+Int128 divideChao(Int128 a, Int128 b)
+{
+    Int128 q = a / b;
+    if ((a % b) != 0 && a < 0)
+        --q;
+    return q;
+}
+
+QByteArray textoInt128(Int128 v)
+{
+    if (v == 0)
+        return "0";
+    const bool negativo = v < 0;
+    QByteArray s;
+    while (v != 0) {
+        int dig = static_cast<int>(v % 10);
+        if (dig < 0)
+            dig = -dig;
+        s.prepend(static_cast<char>('0' + dig));
+        v /= 10;
+    }
+    if (negativo)
+        s.prepend('-');
+    return s;
+}
+
+double arredondaDecimal(const Decimal& d, int casas)
+{
+    // value * 10^casas = mantissa * 10^(expoente + casas); floor(that + 1/2).
+    const int k = d.expoente + casas;
+    Int128 q = 0;
+    if (k >= 0) {
+        Int128 p;
+        if (!potencia10(k, p))
+            return 0;
+        const Int128 limite = (static_cast<Int128>(1) << 120);
+        if (d.mantissa != 0 && (d.mantissa > limite / p || -d.mantissa > limite / p))
+            return 0;
+        q = d.mantissa * p;
+    } else {
+        Int128 p;
+        if (!potencia10(-k, p))
+            return 0;  // far below one half of a unit: the floor of 0.5 plus nearly nothing
+        q = divideChao(2 * d.mantissa + p, 2 * p);
+    }
+    // q / 10^casas, converted through its exact decimal text so the nearest double comes back.
+    QByteArray texto = textoInt128(q);
+    if (casas > 0)
+        texto += "e-" + QByteArray::number(casas);
+    else if (casas < 0)
+        texto += "e" + QByteArray::number(-casas);
+    return std::strtod(texto.constData(), nullptr);
+}
+
+} // namespace
+
+QString FormataDataTipo(const QString& tipo, const QDate& d)
+{
+    const QString t = tipo.toUpper();
+    if (t == QLatin1String("SQL"))
+        return QStringLiteral("convert(DATETIME,'%1-%2-%3')").arg(dd(d), mm(d), yyyy(d));
+    if (t == QLatin1String("ACCESS"))
+        return QStringLiteral("#%1/%2/%3#").arg(mm(d), dd(d), yyyy(d));
+    if (t == QLatin1String("ODBC"))
+        return QStringLiteral("'%1-%2-%3'").arg(yyyy(d), mm(d), dd(d));
+    return {};
+}
+
+QString FormataDataHoraTipo(const QString& tipo, const QDateTime& dh)
+{
+    const QString t = tipo.toUpper();
+    const QDate d = dh.date();
+    const QString h = hora(dh.time());
+    if (t == QLatin1String("SQL"))
+        return QStringLiteral("convert(DATETIME,'%1-%2-%3 %4')").arg(dd(d), mm(d), yyyy(d), h);
+    if (t == QLatin1String("ACCESS"))
+        return QStringLiteral("#%1/%2/%3 %4#").arg(mm(d), dd(d), yyyy(d), h);
+    if (t == QLatin1String("ODBC"))
+        return QStringLiteral("'%1-%2-%3 %4'").arg(yyyy(d), mm(d), dd(d), h);
+    return {};
+}
+
+QString FormataDataSQL(const QDate& data) { return FormataDataTipo(ctx().sConnect, data); }
+QString FormataDataHoraSQL(const QDateTime& dh) { return FormataDataHoraTipo(ctx().sConnect, dh); }
+QString FormataDataAccess(const QDate& data) { return FormataDataTipo(QStringLiteral("ACCESS"), data); }
+QString FormataDataHoraAccess(const QDateTime& dh) { return FormataDataHoraTipo(QStringLiteral("ACCESS"), dh); }
+
+double ArredondaValor(double valor, int casas)
+{
+    if (!std::isfinite(valor))
+        return 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", valor);
+    Decimal d;
+    if (!leDecimal(QByteArray(buf), d))
+        return 0;
+    return arredondaDecimal(d, casas);
+}
+
+double ArredondaValor(const QVariant& valor, int casas)
+{
+    if (!valor.isValid() || valor.isNull())
+        return 0;
+    switch (valor.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ArredondaValor(valor.toDouble(), casas);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Bool: {
+        Decimal d;
+        if (!leDecimal(valor.toString().toLatin1(), d))
+            return 0;
+        return arredondaDecimal(d, casas);
+    }
+    default:
+        break;
+    }
+    // Numeric text: the point or the Portuguese comma as the decimal separator.
+    QString texto = valor.toString().trimmed();
+    if (texto.isEmpty())
+        return 0;
+    if (!texto.contains(QLatin1Char('.')) && texto.count(QLatin1Char(',')) == 1)
+        texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    Decimal d;
+    if (!leDecimal(texto.toLatin1(), d))
+        return 0;
+    return arredondaDecimal(d, casas);
+}
+
+qint16 ContaDiasMes(const QDate& data)
+{
+    switch (data.month()) {
+    case 4: case 6: case 9: case 11:
+        return 30;
+    case 2:
+        return (data.year() % 4 == 0) ? 29 : 28;
+    default:
+        return 31;
+    }
+}
+
+} // namespace ModMain
+
+#include "base/Prompt.h"
+
+namespace ModMain {
+qint16 Pergunta(const QString& texto)
+{
+    const auto r = static_cast<qint16>(Prompt::pergunta(texto));
+    ctx().iRespostaMsg = r;
+    return r;
+}
+} // namespace ModMain

@@ -1,0 +1,47 @@
+#include "base/Senhas.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace Senhas {
+
+namespace {
+void iniciaSodium()
+{
+    static const bool pronto = sodium_init() >= 0;
+    if (!pronto)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+} // namespace
+
+QString cria(const QString& senha)
+{
+    iniciaSodium();
+    const QByteArray s = senha.trimmed().toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, s.constData(), static_cast<unsigned long long>(s.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(hash);
+}
+
+bool eHash(const QString& guardada)
+{
+    return guardada.startsWith(QLatin1String("$argon2"));
+}
+
+Verificacao verifica(const QString& guardada, const QString& tentativa)
+{
+    if (eHash(guardada)) {
+        iniciaSodium();
+        const QByteArray h = guardada.toLatin1();
+        const QByteArray t = tentativa.trimmed().toUtf8();
+        return crypto_pwhash_str_verify(h.constData(), t.constData(), static_cast<unsigned long long>(t.size())) == 0
+            ? Verificacao::Certa
+            : Verificacao::Errada;
+    }
+    return guardada.trimmed() == tentativa.trimmed() ? Verificacao::CertaEmClaro : Verificacao::Errada;
+}
+
+} // namespace Senhas

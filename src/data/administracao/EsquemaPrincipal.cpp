@@ -1,0 +1,132 @@
+#include "data/administracao/EsquemaPrincipal.h"
+
+#include "data/Dialecto.h"
+#include "data/Esquema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Tivorn {
+
+namespace {
+
+QString tipoDe(Dialecto::TipoBD tipo, const Esquema::Campo& c)
+{
+    return Dialecto::tipoColuna(tipo, c.tipo, c.tamanho, c.nomeColuna);
+}
+
+// Columns whose older forms were narrower than the program now writes: the company texts and
+// numbers, the user name, and the password column, which now holds a password hash.
+const QList<QPair<const char*, const char*>>& colunasAlargadas()
+{
+    static const QList<QPair<const char*, const char*>> l{
+        {"mainempresa", "EMPNOME"},     {"mainempresa", "EMPEND1"},   {"mainempresa", "EMPEND2"},
+        {"mainempresa", "EMPEND3"},     {"mainempresa", "EMPCONTRIB"}, {"mainempresa", "EMPCONSERV"},
+        {"mainempresa", "EMPACTP"},     {"mainempresa", "EMPACTS"},   {"mainempresa", "EMPTELEF1"},
+        {"mainempresa", "EMPTELEF2"},   {"mainempresa", "CAE"},       {"mainutilizadores", "UTILNOME"},
+        {"mainutilizadores", "UTILPASSW"}, {"mainutilizadores", "UTILPERM"},
+    };
+    return l;
+}
+
+} // namespace
+
+int versaoEsquemaPrincipal(QSqlDatabase db)
+{
+    if (!Dialecto::existeTabela(db, QStringLiteral("setup")))
+        return 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT versao FROM setup WHERE chave = ?"));
+    q.addBindValue(0);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+EstadoPrincipal leEstadoPrincipal(QSqlDatabase db)
+{
+    EstadoPrincipal e;
+    for (const QString& t : db.tables(QSql::Tables)) {
+        QStringList colunas;
+        const QSqlRecord r = db.record(t);
+        for (int i = 0; i < r.count(); ++i)
+            colunas << r.fieldName(i).toUpper();
+        e.insert(t.toLower(), colunas);
+    }
+    return e;
+}
+
+std::optional<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado, QString* erro)
+{
+    QStringList r;
+    auto tem = [&](const QString& t, const QString& c) { return estado.value(t.toLower()).contains(c.toUpper()); };
+
+    // Wider columns.
+    for (const auto& [nomeTabela, nomeColuna] : colunasAlargadas()) {
+        const QString t = QString::fromLatin1(nomeTabela);
+        const Esquema::Campo* c = Esquema::tabela(t)->campo(QString::fromLatin1(nomeColuna));
+        if (c && tem(t, c->nome)) {
+            const QString sql = Dialecto::sqlAlteraColuna(tipo, t, c->nome, tipoDe(tipo, *c));
+            if (!sql.isEmpty())
+                r << sql;
+        }
+    }
+
+    // Columns added over time to the users, the company list and the company details.
+    for (const char* nomeTabela : {"mainutilizadores", "mainempresas", "mainempresa"}) {
+        const QString t = QString::fromLatin1(nomeTabela);
+        if (!estado.contains(t)) {
+            if (erro)
+                *erro = QString::fromUtf8("A tabela %1 não existe na base de dados principal.").arg(t);
+            return std::nullopt;
+        }
+        const Esquema::Tabela* modelo = Esquema::tabela(t);
+        for (const Esquema::Campo& c : modelo->campos)
+            if (!modelo->chave.contains(c.nome, Qt::CaseInsensitive) && !tem(t, c.nome))
+                r << Dialecto::sqlAdicionaColuna(tipo, t, c.nome, tipoDe(tipo, c));
+    }
+
+    // The tables of the companion program.
+    for (const char* nomeTabela : {"conv", "setup"}) {
+        const QString t = QString::fromLatin1(nomeTabela);
+        if (!estado.contains(t))
+            r << Esquema::ddlTabela(tipo, *Esquema::tabela(t));
+    }
+    return r;
+}
+
+bool actualizaEsquemaPrincipal(QSqlDatabase db, QString* erro)
+{
+    if (versaoEsquemaPrincipal(db) >= Esquema::kVersaoPrincipal)
+        return true;
+
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    const auto instrucoes = instrucoesActualizacao(tipo, leEstadoPrincipal(db), erro);
+    if (!instrucoes)
+        return false;
+    QSqlQuery q(db);
+    for (const QString& sql : *instrucoes) {
+        // A step that finds its column or table already there counts as done.
+        if (q.exec(sql) || Dialecto::erroJaExiste(q.lastError(), tipo))
+            continue;
+        if (erro)
+            *erro = q.lastError().text() + QStringLiteral("\n") + sql;
+        return false;
+    }
+
+    // The version, once every step above succeeded.
+    QSqlQuery v(db);
+    v.prepare(Dialecto::upsert(tipo, QStringLiteral("setup"), {QStringLiteral("chave"), QStringLiteral("versao")},
+                               {QStringLiteral("chave")}));
+    v.addBindValue(0);
+    v.addBindValue(Esquema::kVersaoPrincipal);
+    if (!v.exec()) {
+        if (erro)
+            *erro = v.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Tivorn

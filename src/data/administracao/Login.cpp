@@ -1,0 +1,60 @@
+#include "data/administracao/Login.h"
+
+#include "base/Senhas.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Login {
+
+Resultado verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
+{
+    Resultado r;
+    QSqlQuery q(principal);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT UTILCOD, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILNOME = ?"));
+    q.addBindValue(utilizador);
+    if (!q.exec()) {
+        r.estado = Resultado::Estado::Erro;
+        r.erro = q.lastError().text();
+        return r;
+    }
+    if (!q.next())
+        return r;
+    const QVariant codigo = q.value(0);
+    const QString guardada = q.value(1).isNull() ? QString() : q.value(1).toString();
+    const QString perfil = q.value(2).isNull() ? QString() : q.value(2).toString();
+    q.finish();
+
+    const Senhas::Verificacao v = Senhas::verifica(guardada, senha);
+    if (v == Senhas::Verificacao::Errada)
+        return r;
+
+    r.estado = Resultado::Estado::Aceite;
+    r.codigo = qint16(codigo.isNull() ? 0 : codigo.toInt());
+    r.perfil = perfil.isEmpty() ? QStringLiteral("ADMIN") : perfil;
+    if (v == Senhas::Verificacao::CertaEmClaro) {
+        // The clear password goes; only its hash stays. The old value is part of the
+        // condition, so a change made meanwhile at another desk is not overwritten.
+        QSqlQuery u(principal);
+        u.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ? AND UTILPASSW = ?"));
+        u.addBindValue(Senhas::cria(senha));
+        u.addBindValue(codigo);
+        u.addBindValue(guardada);
+        if (u.exec() && u.numRowsAffected() > 0)
+            r.passouAHash = true;
+        else if (guardada.isEmpty()) {
+            // An empty password may be stored as NULL.
+            QSqlQuery n(principal);
+            n.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ? AND UTILPASSW IS NULL"));
+            n.addBindValue(Senhas::cria(senha));
+            n.addBindValue(codigo);
+            r.passouAHash = n.exec() && n.numRowsAffected() > 0;
+        }
+    }
+    return r;
+}
+
+} // namespace Login

@@ -1,0 +1,190 @@
+#include "data/administracao/Utilizadores.h"
+
+#include "data/Dialecto.h"
+#include "base/Senhas.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Tivorn {
+
+QStringList perfis()
+{
+    return {QStringLiteral("OPERA0"), QStringLiteral("OPERA1"), QStringLiteral("OPERA2"), QStringLiteral("OPERA3"),
+            QStringLiteral("OPERA4"), QStringLiteral("OPERA5"), QStringLiteral("ADMIN")};
+}
+
+QString nomePerfil(const QString& perfil)
+{
+    const QString p = perfil.trimmed().toUpper();
+    if (p.startsWith(QLatin1String("OPERA")) && p.size() == 6)
+        return QStringLiteral("NIVEL ") + p.right(1);
+    return p.isEmpty() ? QStringLiteral("ADMIN") : p;
+}
+
+bool listaUtilizadores(QSqlDatabase db, QList<Utilizador>* lista, QString* erro)
+{
+    lista->clear();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILCOD <> ? ORDER BY UTILCOD"));
+    q.addBindValue(kUtilReservado);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        Utilizador u;
+        u.codigo = q.value(0).toInt();
+        u.nome = q.value(1).toString();
+        u.temSenha = !q.value(2).toString().isEmpty();
+        u.perfil = q.value(3).toString().trimmed();
+        lista->append(u);
+    }
+    return true;
+}
+
+bool verificaAdministrador(QSqlDatabase db, const QString& senha, QString* erro)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"));
+    q.addBindValue(kUtilAdministrador);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (!q.next()) {
+        *erro = QString::fromUtf8("O administrador (utilizador 1) não existe na base de dados.");
+        return false;
+    }
+    const auto v = Senhas::verifica(q.value(0).toString(), senha);
+    if (v == Senhas::Verificacao::Errada) {
+        *erro = QString::fromUtf8("Login inválido! Tente novamente.");
+        return false;
+    }
+    if (v == Senhas::Verificacao::CertaEmClaro) {
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ?"));
+        u.addBindValue(Senhas::cria(senha));
+        u.addBindValue(kUtilAdministrador);
+        u.exec();   // the login stands; the hash is written at the next one otherwise
+    }
+    return true;
+}
+
+namespace {
+
+// A name as the login's lookup compares it: case and accents ignored.
+QString chaveNome(const QString& nome)
+{
+    QString r;
+    for (const QChar c : nome.trimmed().normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c.toCaseFolded();
+    return r;
+}
+
+} // namespace
+
+bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, QString* erro)
+{
+    QSet<int> codigos;
+    QSet<QString> nomes;
+    bool temAdministrador = false;
+    for (const Utilizador& u : utilizadores) {
+        if (u.codigo < 1 || u.codigo > 32767 || u.codigo == kUtilReservado) {
+            *erro = QString::fromUtf8("O código %1 não pode ser usado (de 1 a 32767, excepto 100).").arg(u.codigo);
+            return false;
+        }
+        if (codigos.contains(u.codigo)) {
+            *erro = QString::fromUtf8("O código %1 está repetido.").arg(u.codigo);
+            return false;
+        }
+        codigos.insert(u.codigo);
+        const QString nome = u.nome.trimmed();
+        if (nome.isEmpty()) {
+            *erro = QString::fromUtf8("O utilizador %1 não tem nome.").arg(u.codigo);
+            return false;
+        }
+        if (nomes.contains(chaveNome(nome))) {
+            *erro = QString::fromUtf8("O nome %1 está repetido.").arg(nome);
+            return false;
+        }
+        nomes.insert(chaveNome(nome));
+        if (!perfis().contains(u.perfil.trimmed().toUpper())) {
+            *erro = QString::fromUtf8("O grupo do utilizador %1 não é válido.").arg(nome);
+            return false;
+        }
+        if (u.codigo == kUtilAdministrador)
+            temAdministrador = true;
+    }
+    if (!temAdministrador) {
+        *erro = QString::fromUtf8("O administrador (utilizador 1) não pode ser apagado.");
+        return false;
+    }
+
+    // Hashing is slow: done before the transaction opens.
+    QHash<int, QString> hashes;
+    for (const Utilizador& u : utilizadores)
+        if (u.novaSenha)
+            hashes.insert(u.codigo, Senhas::cria(*u.novaSenha));
+
+    Dialecto::Transacao t(db);
+    if (!t.activa()) {
+        *erro = t.erro();
+        return false;
+    }
+    QSqlQuery q(db);
+    auto falha = [&](const QSqlQuery& qq) {
+        *erro = qq.lastError().text();
+        return false;
+    };
+
+    QSet<int> existentes;
+    q.prepare(QStringLiteral("SELECT UTILCOD FROM mainutilizadores WHERE UTILCOD <> ?"));
+    q.addBindValue(kUtilReservado);
+    if (!q.exec())
+        return falha(q);
+    while (q.next())
+        existentes.insert(q.value(0).toInt());
+
+    for (int codigo : std::as_const(existentes)) {
+        if (codigos.contains(codigo))
+            continue;
+        q.prepare(QStringLiteral("DELETE FROM mainutilizadores WHERE UTILCOD = ?"));
+        q.addBindValue(codigo);
+        if (!q.exec())
+            return falha(q);
+    }
+    for (const Utilizador& u : utilizadores) {
+        const QString perfil = u.perfil.trimmed().toUpper();
+        if (existentes.contains(u.codigo)) {
+            if (hashes.contains(u.codigo)) {
+                q.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILNOME = ?, UTILPERM = ?, UTILPASSW = ? WHERE UTILCOD = ?"));
+                q.addBindValue(u.nome.trimmed());
+                q.addBindValue(perfil);
+                q.addBindValue(hashes.value(u.codigo));
+            } else {
+                q.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILNOME = ?, UTILPERM = ? WHERE UTILCOD = ?"));
+                q.addBindValue(u.nome.trimmed());
+                q.addBindValue(perfil);
+            }
+            q.addBindValue(u.codigo);
+        } else {
+            q.prepare(QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"));
+            q.addBindValue(u.codigo);
+            q.addBindValue(u.nome.trimmed());
+            q.addBindValue(hashes.contains(u.codigo) ? hashes.value(u.codigo) : Senhas::cria(QString()));
+            q.addBindValue(perfil);
+        }
+        if (!q.exec())
+            return falha(q);
+    }
+    if (!t.confirma()) {
+        *erro = t.erro();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Tivorn

@@ -1,0 +1,134 @@
+#include "data/documentos/CMod.h"
+
+#include "platform/relatorios/Formato.h"
+#include "base/ModMain.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ModBD {
+
+using ModMain::ctx;
+
+QVariant CMod::Campo(const QString& chave)
+{
+    const ModMain::Contexto& c = ctx();
+    const QString k = chave.toUpper();
+    if (k == QLatin1String("VIAS")) {
+        if (c.iVia < 0 || c.iVia >= static_cast<qint16>(c.sVias.size()))
+            return QString();
+        return c.sVias[static_cast<size_t>(c.iVia)];
+    }
+    if (k == QLatin1String("OBSERVACOES1"))
+        return c.sObservacoes[1];
+    if (k == QLatin1String("OBSERVACOES2"))
+        return c.sObservacoes[2];
+    if (k == QLatin1String("OBSERVACOES3"))
+        return c.sObservacoes[3];
+    if (k == QLatin1String("EMPRESANOME"))
+        return c.sEmpNome;
+    if (k == QLatin1String("EMPRESAENDERECO1"))
+        return c.sEmpEnd1;
+    if (k == QLatin1String("EMPRESAENDERECO2"))
+        return c.sEmpEnd2;
+    if (k == QLatin1String("EMPRESAENDERECO3"))
+        return c.sEmpEnd3;
+    if (k == QLatin1String("EMPRESACONTRIBUINTE"))
+        return c.sEmpContrib;
+    if (k == QLatin1String("EMPRESACONSERVATORIA"))
+        return c.sEmpConserv;
+    if (k == QLatin1String("EMPRESANCONSERVATORIA"))
+        return QString::number(c.lEmpConservN);
+    if (k == QLatin1String("EMPRESAACTIVIDADE"))
+        return c.sEmpActP;
+    if (k == QLatin1String("EMPRESACAPITALSOCIAL"))
+        return Relatorios::formataNumero(c.dblEmpCapSoc, QStringLiteral("### ### ### ##0.00"));
+    if (k == QLatin1String("EMPRESATELEFONE1"))
+        return c.sEmpTelef1;
+    if (k == QLatin1String("EMPRESATELEFONE2"))
+        return c.sEmpTelef2;
+    if (k == QLatin1String("EMPRESAFAX"))
+        return c.sEmpFax;
+    if (k == QLatin1String("EMPRESAEMAIL"))
+        return c.sEmpEmail;
+    if (k == QLatin1String("EMPRESATELEMOVEL"))
+        return c.sEmpMovel;
+    if (k == QLatin1String("EXTENSO"))
+        return c.sExtenso;
+    return QString();
+}
+
+QVariant CMod::CampoC(const QString& nome, const QVariant&)
+{
+    ModMain::Contexto& c = ctx();
+    const QString k = nome.toUpper();
+    if (k == QLatin1String("NCHEQUE")) {
+        m_iChequeActual = 1;
+        m_iLugarCheque = c.iChequeInicial;
+        return c.iChequeInicial;
+    }
+    if (k == QLatin1String("NCHEQUES"))
+        return m_iLugarCheque;
+
+    const bool campoCheque = k == QLatin1String("VALORCHEQUE") || k == QLatin1String("LOCALCHEQUE")
+        || k == QLatin1String("DATACHEQUE") || k == QLatin1String("ORDEMCHEQUE")
+        || k == QLatin1String("EXTENSOCHEQUE");
+    if (!campoCheque)
+        return QString();
+    if (m_iChequeActual < 0 || m_iChequeActual >= static_cast<qint16>(c.tCheques.size()))
+        throw Relatorios::ErroRelatorio(
+            QStringLiteral("Não há mais cheques nesta folha (cheque %1).").arg(m_iChequeActual));
+    const ModMain::Cheque& ch = c.tCheques[static_cast<size_t>(m_iChequeActual)];
+    if (k == QLatin1String("VALORCHEQUE"))
+        return ch.dblValor;
+    if (k == QLatin1String("LOCALCHEQUE"))
+        return ch.sLocal;
+    if (k == QLatin1String("DATACHEQUE"))
+        return ch.dData.isValid() ? ch.dData.toString(QStringLiteral("yyyyMMdd")) : QString();
+    if (k == QLatin1String("ORDEMCHEQUE"))
+        return ch.sOrdem;
+    // EXTENSOCHEQUE is the last field of a cheque: the reading moves to the next one.
+    const QString extenso = ch.sExtenso;
+    ++m_iChequeActual;
+    ++m_iLugarCheque;
+    return extenso;
+}
+
+QVariant CMod::CampoX(const QString& nome)
+{
+    const QString k = nome.toUpper();
+    QString coluna;
+    if (k == QLatin1String("NUMERO"))
+        coluna = QStringLiteral("CODTER");
+    else if (k == QLatin1String("NOME"))
+        coluna = QStringLiteral("NOMETER");
+    else if (k == QLatin1String("MOR1"))
+        coluna = QStringLiteral("MORADA1TER");
+    else if (k == QLatin1String("MOR2"))
+        coluna = QStringLiteral("MORADA2TER");
+    else if (k == QLatin1String("MOR3"))
+        coluna = QStringLiteral("MORADA3TER");
+    else
+        return QVariant();
+    if (!m_terceiro)
+        throw Relatorios::ErroRelatorio(QStringLiteral("O formato pede dados do terceiro, mas não há terceiro."));
+    if (!m_terceiro->contem(coluna))
+        throw Relatorios::ErroRelatorio(QStringLiteral("Os dados do terceiro não têm a coluna %1.").arg(coluna));
+    return m_terceiro->valor(coluna);
+}
+
+QVariant CMod::CampoOL(const QString& nome)
+{
+    const QString k = nome.toUpper();
+    if (k == QLatin1String("WHERETER"))
+        return m_filtros.sWhereTer;
+    if (k == QLatin1String("WHEREART"))
+        return m_filtros.sWhereArt;
+    if (k == QLatin1String("ORDER"))
+        return m_filtros.sOrder;
+    if (k == QLatin1String("LIMITES"))
+        return m_filtros.sLimites;
+    return QVariant();
+}
+
+} // namespace ModBD

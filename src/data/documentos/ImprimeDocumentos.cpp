@@ -1,0 +1,416 @@
+#include "data/documentos/ImprimeDocumentos.h"
+
+#include "data/documentos/CMod.h"
+#include "data/Dialecto.h"
+#include "data/ModBD.h"
+#include "data/Numeracao.h"
+#include "platform/Correio.h"
+#include "platform/PastaEnvio.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/Impressao.h"
+#include "platform/relatorios/LayoutXml.h"
+#include "platform/relatorios/MotorRelatorio.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "base/Extenso.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+namespace ModBD {
+
+using ModMain::ctx;
+
+namespace {
+
+const QString kLayoutInexistente = QStringLiteral("Atenção, formato do documento especificado não existe em disco!");
+
+bool falha(QString* erro, const QString& motivo)
+{
+    if (erro)
+        *erro = motivo;
+    return false;
+}
+
+// The rows of one document, read once and given to every copy.
+struct DadosDocumento {
+    std::vector<QVariantMap> linhas;
+    std::optional<Relatorios::Linha> terceiro;
+};
+
+bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
+{
+    QSqlQuery q(bdEmpresa());
+    q.setForwardOnly(true);
+    if (!q.prepare(sqlDocumento()))
+        return falha(erro, q.lastError().text());
+    q.bindValue(QStringLiteral(":chave"), chave);
+    if (!q.exec())
+        return falha(erro, q.lastError().text());
+    const QSqlRecord r = q.record();
+    dados.linhas.clear();
+    while (q.next()) {
+        QVariantMap m;
+        // The same column name in two tables keeps the value of the first one (the header's).
+        for (int i = 0; i < r.count(); ++i) {
+            const QString nome = r.fieldName(i).toUpper();
+            if (!m.contains(nome))
+                m.insert(nome, q.value(i));
+        }
+        dados.linhas.push_back(std::move(m));
+    }
+    if (q.lastError().isValid())
+        return falha(erro, q.lastError().text());
+    dados.terceiro.reset();
+    if (!dados.linhas.empty()) {
+        Relatorios::Linha t;
+        const QVariantMap& m = dados.linhas.front();
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            t.define(it.key(), it.value());
+        dados.terceiro = std::move(t);
+    }
+    return true;
+}
+
+std::unique_ptr<QPrinter> impressoraDoSistema(const QString& nome, QString* erro)
+{
+    const QString n = nome.trimmed();
+    const QPrinterInfo info = n.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(n);
+    if (info.isNull()) {
+        falha(erro, n.isEmpty() ? QStringLiteral("Não há nenhuma impressora instalada.")
+                                : QStringLiteral("A impressora \"%1\" não existe.").arg(n));
+        return nullptr;
+    }
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setPrinterName(info.printerName());
+    return p;
+}
+
+QString nomeVia(qint16 via)
+{
+    const auto& vias = ctx().sVias;
+    if (via < 0 || via >= static_cast<qint16>(vias.size()))
+        return QString();
+    return vias[static_cast<size_t>(via)];
+}
+
+// Produces the current copy (ctx().iVia) of a document whose rows are read.
+bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dados, const QString& impressora,
+                 qint16 tipoDoc, const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
+                 const OpcoesEmissao& opcoes, QString* erro)
+{
+    const qint16 via = ctx().iVia;
+    CMod script(dados.terceiro);
+    Relatorios::MotorRelatorio motor(modelo);
+    motor.defineScript(&script);
+    motor.definePastaImagens(ctx().sErpsDir);
+    Relatorios::FonteLinhas fonte(dados.linhas);
+    const std::shared_ptr<Relatorios::Documento> doc = motor.executa(fonte);
+    if (!doc)
+        return falha(erro, motor.erro());
+
+    if (impressora == QLatin1String(kImpressoraEmail)) {
+        if (ficheiroPdf.isEmpty())
+            return falha(erro, QStringLiteral("Não foi indicado o ficheiro PDF."));
+        if (QFileInfo::exists(ficheiroPdf) && !QFile::remove(ficheiroPdf))
+            return falha(erro, QStringLiteral("Não foi possível substituir ") + ficheiroPdf);
+        if (!Relatorios::Exportacao::pdf(*doc, ficheiroPdf, erro))
+            return false;
+    } else {
+        std::unique_ptr<QPrinter> p = opcoes.criaImpressora ? opcoes.criaImpressora(impressora, erro)
+                                                            : impressoraDoSistema(impressora, erro);
+        if (!p)
+            return false;
+        p->setDocName(QStringList{Prompt::tituloPrograma(), nomeTipo, numero, nomeVia(via)}.join(QLatin1Char(' ')));
+        if (!Relatorios::Impressao::imprime(*doc, *p, 1, erro))
+            return false;
+    }
+
+    if (ctx().bExpPelmora && via == 1 && opcoes.exportaGestaoDocumental) {
+        QString motivo;
+        if (!opcoes.exportaGestaoDocumental(*doc, tipoDoc, numero, &motivo))
+            return falha(erro, QStringLiteral("A exportação para a gestão documental falhou: ") + motivo);
+    }
+    return true;
+}
+
+std::optional<Relatorios::Relatorio> carregaLayout(const QString& layout, QString* erro)
+{
+    const QString caminho = ficheiroLayout(ctx().sErpsDir, layout);
+    if (caminho.isEmpty()) {
+        falha(erro, kLayoutInexistente);
+        return std::nullopt;
+    }
+    QString motivo;
+    auto r = Relatorios::LayoutXml::le(caminho, &motivo);
+    if (!r)
+        falha(erro, QStringLiteral("O formato %1 não pode ser lido: %2").arg(QFileInfo(caminho).fileName(), motivo));
+    return r;
+}
+
+// A file name in the run's folder not used before in this run nor present on disk.
+QString ficheiroUnico(const QString& pasta, const QString& base, QSet<QString>& usados)
+{
+    for (int n = 1;; ++n) {
+        const QString nome = n == 1 ? base + QStringLiteral(".pdf") : QStringLiteral("%1_%2.pdf").arg(base).arg(n);
+        const QString chave = nome.toLower();
+        if (usados.contains(chave) || QFileInfo::exists(pasta + QLatin1Char('/') + nome))
+            continue;
+        usados.insert(chave);
+        return pasta + QLatin1Char('/') + nome;
+    }
+}
+
+void apagaFicheiros(const QStringList& ficheiros)
+{
+    for (const QString& f : ficheiros)
+        QFile::remove(f);
+}
+
+struct DocumentoDaLista {
+    QVariant chave;
+    qint16 tipo = 0;
+    QString numero;
+    QVariant total;
+    QString moeda;
+    QString email;
+};
+
+} // namespace
+
+QString sqlDocumento()
+{
+    return QStringLiteral(
+        "SELECT * FROM vrelcabstk"
+        " LEFT JOIN vrellinstk ON vrelcabstk.CHAVE_CABECALHO = vrellinstk.CAB_NUMERO"
+        " LEFT JOIN vreldocstk ON vrelcabstk.TIPO_DOC_S = vreldocstk.DOC_COD"
+        " LEFT JOIN vrelmoe ON vrelcabstk.MOEDA_S = vrelmoe.MOEDAS_COD"
+        " LEFT JOIN vrelexp ON vrelcabstk.MEIOEXP_S = vrelexp.EXPEDS_COD"
+        " LEFT JOIN vrelcond ON vrelcabstk.CONDPAG_S = vrelcond.CONDE_COD"
+        " LEFT JOIN vreldoccco ON vrellinstk.DOCPAGO_LS = vreldoccco.DESCR_COD"
+        " LEFT JOIN vrelart ON vrellinstk.CODART_LS = vrelart.ART_COD"
+        " LEFT JOIN vreluni ON vrelart.ART_UNI = vreluni.COD_UNIDADE"
+        " LEFT JOIN vrelter ON (vrelcabstk.NRCLI_S = vrelter.CODTER) AND (vrelcabstk.TIPTER_S = vrelter.TIPOTER)"
+        " LEFT JOIN vrelisiva ON vrelter.IVATER = vrelisiva.ISIVA_COD"
+        " LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD"
+        " LEFT JOIN vrelvend ON vrelcabstk.NRVEND_S = vrelvend.VENDE_COD"
+        " LEFT JOIN vrelcodbar ON vrelart.ART_COD = vrelcodbar.BAR_CODART"
+        " WHERE vrelcabstk.CHAVE_CABECALHO = :chave ORDER BY CAB_NUMERO, CAB_LINHA");
+}
+
+QString nomeFicheiroSeguro(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto)
+        r += (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+              || c == QLatin1Char('.'))
+            ? c
+            : QLatin1Char('_');
+    while (r.startsWith(QLatin1Char('.')))
+        r[0] = QLatin1Char('_');
+    r = r.left(150);
+    return r.isEmpty() ? QStringLiteral("_") : r;
+}
+
+QString ficheiroLayout(const QString& pasta, const QString& layout)
+{
+    if (layout.trimmed().isEmpty())
+        return {};
+    const QString caminho = Relatorios::LayoutXml::caminhoLayout(pasta, layout);
+    if (caminho.isEmpty())
+        return {};
+    if (QFileInfo(caminho).isFile())
+        return caminho;
+    const QString nome = QFileInfo(caminho).fileName();
+    const QStringList ficheiros = QDir(pasta).entryList(QDir::Files);
+    for (const QString& f : ficheiros)
+        if (f.compare(nome, Qt::CaseInsensitive) == 0)
+            return pasta + QLatin1Char('/') + f;
+    return {};
+}
+
+bool ImprimeDocumento(const QVariant& chave, const QString& layout, const QString& impressora, qint16 tipoDoc,
+                      const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
+                      const OpcoesEmissao& opcoes, QString* erro)
+{
+    const auto modelo = carregaLayout(layout, erro);
+    if (!modelo)
+        return false;
+    DadosDocumento dados;
+    if (!leDocumento(chave, dados, erro))
+        return false;
+    return produzCopia(*modelo, dados, impressora, tipoDoc, numero, nomeTipo, ficheiroPdf, opcoes, erro);
+}
+
+bool EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
+                const QString& corpo, QString* erro)
+{
+    Correio::Mensagem m;
+    m.para << destinatario;
+    m.assunto = assunto;
+    m.texto = corpo;
+    m.anexos = anexos;
+    return Correio::envia(m, erro);
+}
+
+bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
+                     QString& layout, const QString& impressora, const OpcoesEmissao& opcoes)
+{
+    const bool email = impressora == QLatin1String(kImpressoraEmail);
+    auto mostraFalha = [](const QString& texto) {
+        Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        return false;
+    };
+
+    // The company's details and copy names as they are now.
+    ModMain::LeDadosEmpresa();
+    QString erro;
+    if (!ModMain::LeViasObservacoes(&erro))
+        return mostraFalha(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + erro);
+
+    QSqlDatabase bd = bdEmpresa();
+    QString nomeTipo;
+    {
+        QSqlQuery q(bd);
+        q.prepare(QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"));
+        q.addBindValue(tipoDoc);
+        if (!q.exec())
+            return mostraFalha(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
+        if (q.next()) {
+            const QString driver = q.value(0).toString().trimmed();
+            if (driver.isEmpty()) {
+                // A type without a layout cannot be printed, whatever the caller names.
+                layout.clear();
+            } else {
+                if (layout.isEmpty())
+                    layout = q.value(0).toString();
+                nomeTipo = q.value(1).toString();
+            }
+        }
+    }
+
+    // The documents of the range, numbers bound; an empty bound is no bound.
+    std::vector<DocumentoDaLista> documentos;
+    {
+        const Dialecto::TipoBD tipoBD = Dialecto::tipoDe(bd);
+        const QString numeroSql = opcoes.ordemNumerica ? Dialecto::comoNumero(tipoBD, QStringLiteral("NRDOC_S"))
+                                                       : QStringLiteral("NRDOC_S");
+        QString sql = QStringLiteral(
+            "SELECT CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, LIQU_TD, MOEDAS_TER, TIPTER_S, NRCLI_S, TerEmail"
+            " FROM vrelcabstk LEFT JOIN vrelmoe ON vrelcabstk.MOEDA_S = vrelmoe.MOEDAS_COD"
+            " LEFT JOIN vrelter ON (vrelcabstk.NRCLI_S = vrelter.CODTER) AND (vrelcabstk.TIPTER_S = vrelter.TIPOTER)"
+            " WHERE TIPO_DOC_S = :tipo");
+        if (!primeiro.isEmpty())
+            sql += QStringLiteral(" AND %1 >= :primeiro").arg(numeroSql);
+        if (!ultimo.isEmpty())
+            sql += QStringLiteral(" AND %1 <= :ultimo").arg(numeroSql);
+        sql += opcoes.ordemNumerica ? QStringLiteral(" ORDER BY TIPO_DOC_S, %1, NRDOC_S").arg(numeroSql)
+                                    : QStringLiteral(" ORDER BY TIPO_DOC_S, NRDOC_S");
+        QSqlQuery q(bd);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            return mostraFalha(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
+        q.bindValue(QStringLiteral(":tipo"), tipoDoc);
+        auto limite = [&](const QString& v) {
+            return opcoes.ordemNumerica ? QVariant(valorNumerico(v)) : QVariant(v);
+        };
+        if (!primeiro.isEmpty())
+            q.bindValue(QStringLiteral(":primeiro"), limite(primeiro));
+        if (!ultimo.isEmpty())
+            q.bindValue(QStringLiteral(":ultimo"), limite(ultimo));
+        if (!q.exec())
+            return mostraFalha(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
+        while (q.next())
+            documentos.push_back({q.value(0), static_cast<qint16>(q.value(1).toInt()), q.value(2).toString(),
+                                  q.value(3), q.value(4).toString(), q.value(7).toString().trimmed()});
+        if (q.lastError().isValid())
+            return mostraFalha(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
+    }
+
+    std::optional<Relatorios::Relatorio> modelo;
+    QString pasta;
+    // The run's folder goes when nothing was handed over from it (removing a folder that still
+    // holds files fails, and leaves them for the mail client).
+    struct RemovePastaVazia {
+        const QString& pasta;
+        ~RemovePastaVazia()
+        {
+            if (!pasta.isEmpty())
+                QDir().rmdir(pasta);
+        }
+    } removePasta{pasta};
+    QSet<QString> usados;
+    for (const DocumentoDaLista& d : documentos) {
+        if (email && d.email.isEmpty())
+            continue;
+        ctx().sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
+
+        if (ficheiroLayout(ctx().sErpsDir, layout).isEmpty())
+            return mostraFalha(kLayoutInexistente);
+        if (!modelo) {
+            modelo = carregaLayout(layout, &erro);
+            if (!modelo)
+                return mostraFalha(erro);
+        }
+        DadosDocumento dados;
+        if (!leDocumento(d.chave, dados, &erro))
+            return mostraFalha(QStringLiteral("Não foi possível ler %1 nº %2.\n%3").arg(nomeTipo, d.numero, erro));
+        if (email && pasta.isEmpty()) {
+            pasta = PastaEnvio::nova(QStringLiteral("documentos"), &erro);
+            if (pasta.isEmpty())
+                return mostraFalha(QStringLiteral("Não foi possível criar a pasta dos anexos.\n") + erro);
+        }
+
+        QStringList anexos;
+        for (qint16 via = 1; via <= copias; ++via) {
+            ctx().iVia = via;
+            QString ficheiro;
+            if (email)
+                ficheiro = ficheiroUnico(
+                    pasta,
+                    nomeFicheiroSeguro(QStringList{nomeTipo, d.numero, nomeVia(via)}.join(QLatin1Char('_'))), usados);
+            if (!produzCopia(*modelo, dados, impressora, d.tipo, d.numero, nomeTipo, ficheiro, opcoes, &erro)) {
+                apagaFicheiros(anexos);
+                if (!ficheiro.isEmpty())
+                    QFile::remove(ficheiro);
+                return mostraFalha((email ? QStringLiteral("Não foi possível criar o PDF de %1 nº %2.\n%3")
+                                          : QStringLiteral("Não foi possível imprimir %1 nº %2.\n%3"))
+                                       .arg(nomeTipo, d.numero, erro));
+            }
+            if (email)
+                anexos << ficheiro;
+        }
+
+        if (email) {
+            const QString assunto = QStringLiteral("Envio de ") + nomeTipo + QStringLiteral(" nº ") + d.numero;
+            const QString corpo = QStringLiteral("Exmos.Srs.,\r\n\r\nSegue em anexo N/ ") + nomeTipo
+                + QStringLiteral(" nº ") + d.numero;
+            if (!EnviaEmail(d.email, anexos, assunto, corpo, &erro)) {
+                apagaFicheiros(anexos);
+                return mostraFalha(
+                    QStringLiteral("Não foi possível enviar %1 nº %2 a %3.\n%4").arg(nomeTipo, d.numero, d.email, erro));
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace ModBD

@@ -1,0 +1,224 @@
+#include "data/empresa/AberturaEmpresa.h"
+
+#include "data/Dialecto.h"
+#include "base/ModMain.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <array>
+
+namespace Empresas {
+
+namespace {
+
+bool falha(QString* erro, const QString& texto)
+{
+    if (erro)
+        *erro = texto;
+    return false;
+}
+
+// A value inside an ODBC connection string, between braces.
+QString valorOdbc(const QString& v)
+{
+    return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
+}
+
+} // namespace
+
+QString textoItem(const QString& nome, int codigo)
+{
+    return nome.trimmed().left(40).leftJustified(40, QLatin1Char(' ')) + QLatin1Char('(')
+        + QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0')) + QLatin1Char(')');
+}
+
+QString nomeDeItem(const QString& texto)
+{
+    return texto.left(40).trimmed();
+}
+
+void garantePermiemp(QSqlDatabase& principal)
+{
+    if (Dialecto::existeTabela(principal, QStringLiteral("permiemp")))
+        return;
+    QSqlQuery q(principal);
+    // A failure here means another desk created it meanwhile; the list reads it either way.
+    q.exec(QStringLiteral("CREATE TABLE permiemp (aplica INTEGER NOT NULL DEFAULT 0, util INTEGER NOT NULL "
+                          "DEFAULT 0, emp INTEGER NOT NULL DEFAULT 0, permi INTEGER, CONSTRAINT PrimaryKey "
+                          "PRIMARY KEY(aplica, util, emp))"));
+}
+
+std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QString* erro)
+{
+    garantePermiemp(principal);
+    std::array<bool, 1000> barrada{};
+    QSqlQuery q(principal);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT emp, permi FROM permiemp WHERE aplica = 1 AND util = ?"));
+    q.addBindValue(int(codUtil));
+    if (!q.exec()) {
+        falha(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const int emp = q.value(0).toInt();
+        if (emp >= 0 && emp < 1000 && !q.value(1).isNull() && q.value(1).toDouble() == 1)
+            barrada[emp] = true;
+    }
+    q.finish();
+
+    QList<Item> itens;
+    if (!q.exec(QStringLiteral("SELECT empcod, empnome FROM mainempresas"))) {
+        falha(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const int cod = q.value(0).toInt();
+        if (cod < 0 || cod > 999 || barrada[cod])
+            continue;
+        itens.append(Item{qint16(cod), textoItem(q.value(1).toString(), cod)});
+    }
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const Item& a, const Item& b) { return Dialecto::comparaNomes(a.texto, b.texto) < 0; });
+    return itens;
+}
+
+std::optional<qint32> versao(QSqlDatabase& empresa, QString* erro)
+{
+    QSqlQuery q(empresa);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT numero FROM versao"))) {
+        falha(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    if (q.next())
+        return qint32(q.value(0).toLongLong());
+    q.finish();
+    if (!q.exec(QStringLiteral("INSERT INTO versao (numero) VALUES (0)"))) {
+        falha(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    return 0;
+}
+
+bool paraBooleano(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (ok)
+        return n != 0;
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("verdadeiro"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<Parametros> leParametros(QSqlDatabase& empresa, QString* erro)
+{
+    Parametros p;
+    QSqlQuery q(empresa);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT dynaon, dstipo, dsbase, fecho FROM vrelprmstk"))) {
+        falha(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    if (q.next()) {
+        p.tabelasDinamicas = !q.value(0).isNull() && q.value(0).toInt() == 1;
+        p.tipoTesouraria = q.value(1).isNull() ? 0 : q.value(1).toInt();
+        p.baseTesouraria = q.value(2).isNull() ? QString() : q.value(2).toString();
+        if (!q.value(3).isNull()) {
+            const QDate d = q.value(3).toDate();
+            if (d.isValid())
+                p.fecho = d;
+        }
+    }
+    q.finish();
+    q.prepare(QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE ?"));
+    q.addBindValue(QStringLiteral("GestaoDocumental%"));
+    if (!q.exec()) {
+        falha(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    while (q.next()) {
+        const QString chave = q.value(0).toString().toUpper();
+        if (chave == QLatin1String("GESTAODOCUMENTALUSA"))
+            p.expPelmora = paraBooleano(q.value(1).toString());
+        else if (chave == QLatin1String("GESTAODOCUMENTALDIR"))
+            p.pelmoraDir = q.value(1).toString();
+    }
+    return p;
+}
+
+void fechaTesouraria()
+{
+    const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
+    if (QSqlDatabase::contains(nome)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+}
+
+bool abreTesouraria(int tipo, const QString& base, QString* erro)
+{
+    fechaTesouraria();
+    if (base.isEmpty())
+        return true;
+    const ModMain::Contexto& c = ModMain::ctx();
+    const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
+    QSqlDatabase db;
+    switch (tipo) {
+    case 0: {
+        // The treasury file lives in the data folder; only its bare name is taken.
+        const QString ficheiro = QFileInfo(base).fileName();
+        if (ficheiro.isEmpty() || ficheiro == QLatin1String("..") || ficheiro == QLatin1String("."))
+            return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(QDir(c.sDataDir).filePath(ficheiro));
+        if (!QFileInfo::exists(db.databaseName())) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nome);
+            return falha(erro, QStringLiteral("A base de dados da tesouraria não existe: ") + ficheiro);
+        }
+        break;
+    }
+    case 1:
+        if (!Dialecto::identificadorValido(base))
+            return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome);
+        db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.3;")
+                               .arg(valorOdbc(c.sODBCPCS), QString::number(c.iPortaServidor ? c.iPortaServidor : 1433),
+                                    valorOdbc(base), valorOdbc(c.sUtilSQL), valorOdbc(c.sPassSQL)));
+        break;
+    case 2:
+        if (!Dialecto::identificadorValido(base))
+            return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+        db.setHostName(c.sODBCPCS);
+        if (c.iPortaServidor)
+            db.setPort(c.iPortaServidor);
+        db.setDatabaseName(base);
+        db.setUserName(c.sUtilMySQL);
+        db.setPassword(c.sPassMySQL);
+        break;
+    default:
+        return falha(erro, QStringLiteral("Tipo de base de dados da tesouraria desconhecido: %1").arg(tipo));
+    }
+    if (!db.open()) {
+        const QString texto = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+        return falha(erro, texto);
+    }
+    return true;
+}
+
+} // namespace Empresas

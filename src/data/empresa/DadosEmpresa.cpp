@@ -1,0 +1,122 @@
+#include "data/empresa/DadosEmpresa.h"
+
+#include "data/ModBD.h"
+#include "shell/Arranque.h"
+#include "base/ModMain.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ModMain {
+
+namespace {
+
+QString texto(const QSqlQuery& q, const char* coluna)
+{
+    const QVariant v = q.value(QString::fromLatin1(coluna));
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+void LeDadosEmpresa()
+{
+    QSqlDatabase db = ModBD::bdPrincipal();
+    if (!db.isOpen())
+        return;
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT * FROM mainempresa WHERE EMPCOD = ?")))
+        return;
+    q.addBindValue(ctx().iCodEmpresa);
+    if (!q.exec() || !q.next())
+        return;
+    auto& c = ctx();
+    c.sEmpNome = texto(q, "EMPNOME");
+    c.sEmpEnd1 = texto(q, "EMPEND1");
+    c.sEmpEnd2 = texto(q, "EMPEND2");
+    c.sEmpEnd3 = texto(q, "EMPEND3");
+    c.sEmpContrib = texto(q, "EMPCONTRIB");
+    c.sEmpConserv = texto(q, "EMPCONSERV");
+    c.lEmpConservN = valorInicial(texto(q, "EMPCONSERVN"));
+    c.sEmpActP = texto(q, "EMPACTP");
+    {
+        bool ok = true;
+        const QString t = texto(q, "EMPCAPSOC").trimmed();
+        const double v = t.isEmpty() ? 0 : t.toDouble(&ok);
+        if (ok)
+            c.dblEmpCapSoc = v;
+    }
+    c.sEmpTelef1 = texto(q, "EMPTELEF1");
+    c.sEmpTelef2 = texto(q, "EMPTELEF2");
+    c.sEmpMovel = texto(q, "EmpMovel");
+    c.sEmpFax = texto(q, "EmpFax");
+    c.sEmpEmail = texto(q, "EmpEmail");
+}
+
+bool LeViasObservacoes(QString* erro)
+{
+    QSqlQuery q(ModBD::bdEmpresa());
+    if (!q.exec(QStringLiteral("SELECT * FROM vrelprmfac"))) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    auto& c = ctx();
+    const bool linha = q.next();
+    for (int i = 1; i <= 5; ++i)
+        c.sVias[i] = linha ? texto(q, qPrintable(QStringLiteral("DESCRICAO_VIAS_%1").arg(i))) : QString();
+    for (int i = 1; i <= 3; ++i)
+        c.sObservacoes[i] = linha ? texto(q, qPrintable(QStringLiteral("OBSERVACOES_OCASIONAIS_%1").arg(i))) : QString();
+    return true;
+}
+
+bool TemPermissao(qint32 operacao, qint32 area, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (area == 0)
+        return false;
+    if (operacao < 0 || operacao > 2)
+        return false;
+    QSqlQuery q(ModBD::bdEmpresa());
+    const bool feito =
+        q.prepare(QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ?"))
+        && (q.addBindValue(ctx().iCodUtil), q.addBindValue(area), q.exec());
+    if (!feito) {
+        if (ok)
+            *ok = false;
+        return false;
+    }
+    if (!q.next())
+        return true;
+    const QVariant v = q.value(operacao);
+    const QString t = v.isNull() ? QString() : v.toString().trimmed();
+    return t.isEmpty() || t.toDouble() == 0;
+}
+
+QString ProcuraFicheiro(const QString& nomeFicheiro, const QString& raiz)
+{
+    const QString nome = nomeFicheiro.trimmed();
+    if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\'))
+        || nome == QLatin1String(".") || nome == QLatin1String(".."))
+        return {};
+    if (raiz.isEmpty() || !QFileInfo(raiz).isDir())
+        return {};
+    QDirIterator it(raiz, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().compare(nome, Qt::CaseInsensitive) == 0)
+            return QDir::toNativeSeparators(it.filePath());
+    }
+    return {};
+}
+
+std::optional<QString> LeValorRegisto(Registo::Raiz raiz, const QString& chave, const QString& valor)
+{
+    return Registo::ler(raiz, chave, valor);
+}
+
+} // namespace ModMain

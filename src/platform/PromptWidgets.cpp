@@ -1,0 +1,111 @@
+#include "platform/PromptWidgets.h"
+
+#include "platform/FrmMsg.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Prompt {
+
+// The message boxes of the program, on widgets.
+class ServicoWidgets::Impl {
+public:
+    static int mensagem(const Mensagem& m)
+    {
+        QMessageBox caixa(QApplication::activeWindow());
+        caixa.setWindowTitle(m.titulo.isEmpty() ? tituloPrograma() : m.titulo);
+        caixa.setText(m.texto);
+        switch (m.icone) {
+        case Icone::Critico: caixa.setIcon(QMessageBox::Critical); break;
+        case Icone::Pergunta: caixa.setIcon(QMessageBox::Question); break;
+        case Icone::Exclamacao: caixa.setIcon(QMessageBox::Warning); break;
+        case Icone::Informacao: caixa.setIcon(QMessageBox::Information); break;
+        case Icone::Nenhum: break;
+        }
+        const QList<int> respostas = respostasDe(m.botoes);
+        QList<QAbstractButton*> botoes;
+        for (int r : respostas) {
+            QAbstractButton* b = caixa.addButton(texto(r), papel(r));
+            b->setProperty("resposta", r);
+            botoes.append(b);
+        }
+        if (m.padrao >= 0 && m.padrao < botoes.size())
+            caixa.setDefaultButton(qobject_cast<QPushButton*>(botoes.at(m.padrao)));
+        caixa.exec();
+        QAbstractButton* premido = caixa.clickedButton();
+        if (!premido)
+            return respostas.contains(Cancelar) ? Cancelar : respostas.first();
+        return premido->property("resposta").toInt();
+    }
+
+    static int pergunta(const QString& textoPergunta)
+    {
+        FrmMsg caixa(QApplication::activeWindow());
+        caixa.defineTexto(textoPergunta);
+        caixa.exec();
+        return caixa.resposta();
+    }
+
+    static std::optional<QString> pedeTexto(const QString& titulo, const QString& textoPergunta,
+                                            const QString& inicial, bool oculto)
+    {
+        bool ok = false;
+        const QString r = QInputDialog::getText(QApplication::activeWindow(),
+                                                titulo.isEmpty() ? tituloPrograma() : titulo, textoPergunta,
+                                                oculto ? QLineEdit::Password : QLineEdit::Normal, inicial, &ok);
+        if (!ok)
+            return std::nullopt;
+        return r;
+    }
+
+private:
+    static QString texto(int r)
+    {
+        switch (r) {
+        case Ok: return QStringLiteral("OK");
+        case Cancelar: return QStringLiteral("Cancelar");
+        case Abortar: return QStringLiteral("Abortar");
+        case Repetir: return QStringLiteral("Repetir");
+        case Ignorar: return QStringLiteral("Ignorar");
+        case Sim: return QStringLiteral("Sim");
+        case Nao: return QString::fromUtf8("Não");
+        }
+        return {};
+    }
+    static QMessageBox::ButtonRole papel(int r)
+    {
+        switch (r) {
+        case Ok:
+        case Sim:
+        case Repetir:
+            return QMessageBox::AcceptRole;
+        case Nao:
+            return QMessageBox::NoRole;
+        case Cancelar:
+        case Abortar:
+            return QMessageBox::RejectRole;
+        default:
+            return QMessageBox::ActionRole;
+        }
+    }
+};
+
+int ServicoWidgets::mensagem(const Mensagem& m)
+{
+    return Impl::mensagem(m);
+}
+
+int ServicoWidgets::pergunta(const QString& texto)
+{
+    return Impl::pergunta(texto);
+}
+
+std::optional<QString> ServicoWidgets::pedeTexto(const QString& titulo, const QString& pergunta, const QString& inicial,
+                                                 bool oculto)
+{
+    return Impl::pedeTexto(titulo, pergunta, inicial, oculto);
+}
+
+} // namespace Prompt

@@ -1,0 +1,180 @@
+#include "windows/empresa/FrmVersao.h"
+
+#include "data/Esquema.h"
+#include "data/ModBD.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QApplication>
+
+namespace {
+
+// The window measures 6930 by 3210 twips: 15 twips to the pixel.
+constexpr int kLargura = 6930 / 15;
+constexpr int kAltura = 3210 / 15;
+
+QString textoVersao(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+FrmVersao::FrmVersao(QSqlDatabase empresa, QWidget* pai)
+    : QDialog(pai, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint)
+    , m_empresa(std::move(empresa))
+{
+    setObjectName(QStringLiteral("FrmVersao"));
+    setWindowTitle(QStringLiteral("Actualização de versão"));
+    setModal(true);
+
+    auto* explicacao = new QLabel(QStringLiteral("É necessária uma actualização da base de dados actual. Por favor "
+                                                 "introduza a password de administração da base de dados "
+                                                 "(SQL/MySQL)."),
+                                  this);
+    explicacao->setObjectName(QStringLiteral("labExplicacao"));
+    explicacao->setAlignment(Qt::AlignCenter);
+    explicacao->setWordWrap(true);
+
+    auto* tituloActual = new QLabel(QStringLiteral("Versão actual"), this);
+    tituloActual->setAlignment(Qt::AlignCenter);
+    m_labVer0 = new QLabel(this);
+    m_labVer0->setObjectName(QStringLiteral("labVer0"));
+    m_labVer0->setAlignment(Qt::AlignCenter);
+
+    auto* tituloNova = new QLabel(QStringLiteral("Versão nova"), this);
+    tituloNova->setAlignment(Qt::AlignCenter);
+    m_labVer1 = new QLabel(QString::number(Esquema::kVersaoActual), this);
+    m_labVer1->setObjectName(QStringLiteral("labVer1"));
+    m_labVer1->setAlignment(Qt::AlignCenter);
+
+    auto* quadro = new QFrame(this);
+    quadro->setObjectName(QStringLiteral("fraLogin"));
+    quadro->setFrameShape(QFrame::StyledPanel);
+    auto* grelha = new QGridLayout(quadro);
+    m_txtuser = new QLineEdit(QStringLiteral("sa"), quadro);
+    m_txtuser->setObjectName(QStringLiteral("txtuser"));
+    m_txtpass = new QLineEdit(quadro);
+    m_txtpass->setObjectName(QStringLiteral("txtpass"));
+    m_txtpass->setEchoMode(QLineEdit::Password);
+    grelha->addWidget(new QLabel(QStringLiteral("User:"), quadro), 0, 0);
+    grelha->addWidget(m_txtuser, 0, 1);
+    grelha->addWidget(new QLabel(QStringLiteral("Password:"), quadro), 1, 0);
+    grelha->addWidget(m_txtpass, 1, 1);
+
+    m_cmdOk = new QPushButton(QStringLiteral("&Continua >>>"), this);
+    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    m_cmdOk->setAutoDefault(false);
+    connect(m_cmdOk, &QPushButton::clicked, this, &FrmVersao::continua);
+
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addWidget(tituloActual);
+    esquerda->addWidget(m_labVer0);
+    esquerda->addStretch();
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(tituloNova);
+    direita->addWidget(m_labVer1);
+    direita->addStretch();
+    auto* meio = new QHBoxLayout;
+    meio->addLayout(esquerda, 1);
+    meio->addWidget(quadro, 2);
+    meio->addLayout(direita, 1);
+    auto* fundo = new QHBoxLayout;
+    fundo->addStretch();
+    fundo->addWidget(m_cmdOk);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(explicacao);
+    tudo->addLayout(meio);
+    tudo->addLayout(fundo);
+
+    setFixedSize(kLargura, kAltura);
+    carrega();
+}
+
+FrmVersao::FrmVersao(QWidget* pai)
+    : FrmVersao(ModBD::bdEmpresa(), pai)
+{
+}
+
+FrmVersao::~FrmVersao() = default;
+
+void FrmVersao::carrega()
+{
+    const ModMain::Contexto& c = ModMain::ctx();
+    const QString tipo = ModMain::tipoBD();
+    if (tipo == QLatin1String("ACCESS")) {
+        // The file kind has no server login: the boxes only say so.
+        m_txtuser->setText(QStringLiteral("Administrador"));
+        m_txtpass->clear();
+        m_txtuser->setEnabled(false);
+        m_txtpass->setEnabled(false);
+    } else if (tipo == QLatin1String("SQL")) {
+        m_txtuser->setText(c.sUtilAdminSQL);
+        m_txtpass->setText(c.sPassAdminSQL);
+    } else if (tipo == QLatin1String("ODBC")) {
+        m_txtuser->setText(c.sUtilAdminMySQL);
+        m_txtpass->setText(c.sPassAdminMySQL);
+    }
+    m_versao = ModBD::leVersaoEmpresa(m_empresa);
+    m_labVer0->setText(textoVersao(m_versao));
+}
+
+bool FrmVersao::AbreBDAdministrador()
+{
+    m_driver.setUtilizador(m_txtuser->text());
+    m_driver.setPassword(m_txtpass->text());
+    if (m_driver.abreBDAdministrador())
+        return true;
+    Prompt::mensagem(m_driver.erro(), Prompt::Botoes::Ok, Prompt::Icone::Critico, QStringLiteral("Ligação falhou"));
+    return false;
+}
+
+bool FrmVersao::ActualizaBD()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_driver.executa(m_versao);
+    QApplication::restoreOverrideCursor();
+    m_driver.fechaBDAdministrador();
+    if (!ok)
+        Prompt::erro(m_driver.erro(), QStringLiteral("Actualização de versão"));
+    return ok;
+}
+
+void FrmVersao::continua()
+{
+    if (!AbreBDAdministrador())
+        return;
+    if (ActualizaBD())
+        accept();
+    else
+        reject();
+}
+
+namespace ModBD {
+
+bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
+{
+    // A current version may still lack the type of third party of the special discounts and
+    // recurring fees, which the upgrade run gives too.
+    const auto actual = [&](double versao) { return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa); };
+    bool ok = false;
+    if (actual(leVersaoEmpresa(empresa, &ok)))
+        return true;
+    if (!ok)
+        return false;
+    {
+        FrmVersao janela(empresa, pai);
+        janela.exec();
+    }
+    return actual(leVersaoEmpresa(empresa));
+}
+
+} // namespace ModBD

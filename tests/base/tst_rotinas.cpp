@@ -1,0 +1,98 @@
+#include "base/ModMain.h"
+#include "base/Rotinas.h"
+
+#include <QTest>
+
+class TstRotinas : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ModMain::reiniciaContexto(); }
+
+    void dataSQL_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("dataHora");
+        QTest::newRow("SQL") << "SQL" << "convert(DATETIME,'05-03-2009')" << "convert(DATETIME,'05-03-2009 14:05:09')";
+        QTest::newRow("Sql") << "Sql" << "convert(DATETIME,'05-03-2009')" << "convert(DATETIME,'05-03-2009 14:05:09')";
+        QTest::newRow("ACCESS") << "ACCESS" << "#03/05/2009#" << "#03/05/2009 14:05:09#";
+        QTest::newRow("access") << "access" << "#03/05/2009#" << "#03/05/2009 14:05:09#";
+        QTest::newRow("ODBC") << "ODBC" << "'2009-03-05'" << "'2009-03-05 14:05:09'";
+        QTest::newRow("MFOCUS") << "MFOCUS" << "" << "";
+    }
+    void dataSQL()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, data);
+        QFETCH(QString, dataHora);
+        ModMain::ctx().sConnect = tipo;
+        const QDate d(2009, 3, 5);
+        QCOMPARE(ModMain::FormataDataSQL(d), data);
+        QCOMPARE(ModMain::FormataDataHoraSQL(QDateTime(d, QTime(14, 5, 9))), dataHora);
+    }
+
+    void dataAccessQualquerTipo()
+    {
+        ModMain::ctx().sConnect = QStringLiteral("SQL");
+        QCOMPARE(ModMain::FormataDataAccess(QDate(2009, 3, 5)), QStringLiteral("#03/05/2009#"));
+        QCOMPARE(ModMain::FormataDataHoraAccess(QDateTime(QDate(2009, 3, 5), QTime(14, 5, 9))),
+                 QStringLiteral("#03/05/2009 14:05:09#"));
+    }
+
+    void arredonda_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<int>("casas");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("2.675") << QVariant(2.675) << 2 << 2.68;
+        QTest::newRow("1.005") << QVariant(1.005) << 2 << 1.01;
+        QTest::newRow("0.125") << QVariant(0.125) << 2 << 0.13;
+        QTest::newRow("-1.005") << QVariant(-1.005) << 2 << -1.0;
+        QTest::newRow("10") << QVariant(10) << 2 << 10.0;
+        QTest::newRow("2.5 a 0") << QVariant(2.5) << 0 << 3.0;
+        QTest::newRow("-2.5 a 0") << QVariant(-2.5) << 0 << -2.0;
+        QTest::newRow("-2.51 a 0") << QVariant(-2.51) << 0 << -3.0;
+        QTest::newRow("vazio") << QVariant(QString()) << 2 << 0.0;
+        QTest::newRow("nulo") << QVariant() << 2 << 0.0;
+        QTest::newRow("abc") << QVariant(QStringLiteral("abc")) << 2 << 0.0;
+        QTest::newRow("texto 2.675") << QVariant(QStringLiteral("2.675")) << 2 << 2.68;
+        QTest::newRow("texto 2,675") << QVariant(QStringLiteral("2,675")) << 2 << 2.68;
+        QTest::newRow("inteiro longo") << QVariant(qint64(123456789)) << 2 << 123456789.0;
+        QTest::newRow("1234.5678 a 3") << QVariant(1234.5678) << 3 << 1234.568;
+        QTest::newRow("0.1+0.2") << QVariant(0.1 + 0.2) << 2 << 0.3;
+        QTest::newRow("grande") << QVariant(9999999999999.995) << 2 << 10000000000000.0;
+        QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 2 << 0.0;
+        QTest::newRow("pequeno") << QVariant(1e-30) << 2 << 0.0;
+    }
+    void arredonda()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(int, casas);
+        QFETCH(double, esperado);
+        QCOMPARE(ModMain::ArredondaValor(valor, casas), esperado);
+        if (valor.typeId() == QMetaType::Double)
+            QCOMPARE(ModMain::ArredondaValor(valor.toDouble(), casas), esperado);
+    }
+
+    void diasMes_data()
+    {
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<int>("dias");
+        QTest::newRow("fev 2008") << QDate(2008, 2, 10) << 29;
+        QTest::newRow("fev 2009") << QDate(2009, 2, 1) << 28;
+        QTest::newRow("fev 2100") << QDate(2100, 2, 28) << 29;
+        QTest::newRow("abr 2009") << QDate(2009, 4, 30) << 30;
+        QTest::newRow("dez 2009") << QDate(2009, 12, 1) << 31;
+        QTest::newRow("jan") << QDate(2010, 1, 15) << 31;
+        QTest::newRow("nov") << QDate(2010, 11, 15) << 30;
+    }
+    void diasMes()
+    {
+        QFETCH(QDate, data);
+        QFETCH(int, dias);
+        QCOMPARE(int(ModMain::ContaDiasMes(data)), dias);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstRotinas)
+#include "tst_rotinas.moc"

@@ -1,0 +1,42 @@
+#include "base/Senhas.h"
+
+#include <QTest>
+
+class TstSenhas : public QObject {
+    Q_OBJECT
+private slots:
+    void hash()
+    {
+        const QString h = Senhas::cria(QStringLiteral(" Segredo1 "));
+        QVERIFY(Senhas::eHash(h));
+        QVERIFY(!h.contains(QStringLiteral("Segredo1")));
+        QCOMPARE(Senhas::verifica(h, QStringLiteral("Segredo1")), Senhas::Verificacao::Certa);
+        QCOMPARE(Senhas::verifica(h, QStringLiteral("  Segredo1")), Senhas::Verificacao::Certa);
+        QCOMPARE(Senhas::verifica(h, QStringLiteral("segredo1")), Senhas::Verificacao::Errada);
+        QCOMPARE(Senhas::verifica(h, QString()), Senhas::Verificacao::Errada);
+        QVERIFY(Senhas::cria(QStringLiteral("x")) != Senhas::cria(QStringLiteral("x")));
+    }
+
+    void emClaro_data()
+    {
+        QTest::addColumn<QString>("guardada");
+        QTest::addColumn<QString>("tentativa");
+        QTest::addColumn<bool>("certa");
+        QTest::newRow("igual") << "abc" << "abc" << true;
+        QTest::newRow("espaços à volta") << "abc " << " abc" << true;
+        QTest::newRow("outra caixa") << "abc" << "ABC" << false;
+        QTest::newRow("vazia") << "" << "" << true;
+        QTest::newRow("vazia errada") << "" << "x" << false;
+    }
+    void emClaro()
+    {
+        QFETCH(QString, guardada);
+        QFETCH(QString, tentativa);
+        QFETCH(bool, certa);
+        QCOMPARE(Senhas::verifica(guardada, tentativa),
+                 certa ? Senhas::Verificacao::CertaEmClaro : Senhas::Verificacao::Errada);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstSenhas)
+#include "tst_senhas.moc"

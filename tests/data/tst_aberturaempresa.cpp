@@ -1,0 +1,166 @@
+// The company list and what a company opening reads, on every database kind.
+// OVINTRA_USES_MARIADB
+#include "data/Esquema.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "base/ModMain.h"
+#include "support/BaseDados.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+using testsupport::executa;
+
+} // namespace
+
+class TstEmpresas : public QObject {
+    Q_OBJECT
+private slots:
+    void textoDoItem()
+    {
+        QCOMPARE(Empresas::textoItem(QStringLiteral("Alfa"), 10), QStringLiteral("Alfa") + QString(36, QLatin1Char(' ')) + QStringLiteral("(010)"));
+        const QString longo(50, QLatin1Char('x'));
+        QCOMPARE(Empresas::textoItem(QStringLiteral("  ") + longo, 7), QString(40, QLatin1Char('x')) + QStringLiteral("(007)"));
+        QCOMPARE(Empresas::nomeDeItem(Empresas::textoItem(QStringLiteral("Beta Lda"), 2)), QStringLiteral("Beta Lda"));
+    }
+
+    void booleano_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("valor");
+        QTest::newRow("True") << QStringLiteral("True") << true;
+        QTest::newRow("-1") << QStringLiteral("-1") << true;
+        QTest::newRow("1") << QStringLiteral("1") << true;
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("False") << QStringLiteral("False") << false;
+        QTest::newRow("vazio") << QString() << false;
+        QTest::newRow("Verdadeiro") << QStringLiteral("Verdadeiro") << true;
+    }
+    void booleano()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, valor);
+        QCOMPARE(Empresas::paraBooleano(texto), valor);
+    }
+
+    // Barred companies are left out; the list is sorted by name; permiemp is created when
+    // missing.
+    void lista_data() { testsupport::linhasTiposBD(); }
+    void lista()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
+        QString erro;
+        QVERIFY2(Esquema::criaEsquemaPrincipal(db, &erro), qPrintable(erro));
+        QVERIFY(executa(db, QStringLiteral("DROP TABLE permiemp")));
+        for (const auto& [cod, nome] : QList<std::pair<int, QString>>{{2, QStringLiteral("Beta")},
+                                                                        {10, QStringLiteral("Alfa")},
+                                                                        {3, QStringLiteral("Gama")},
+                                                                        {4, QString::fromUtf8("Ávila")},
+                                                                        {5, QStringLiteral("Delta")},
+                                                                        {1200, QStringLiteral("Fora")}})
+            QVERIFY(executa(db, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome}));
+
+        auto r = Empresas::lista(db, 7, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        QVERIFY(db.tables().contains(QStringLiteral("permiemp"), Qt::CaseInsensitive));
+        // Barred to user 7 for this program: company 3. Rows with permi 0 or Null, for
+        // another program or for another user bar nothing.
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 7, 3, 1}));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 7, 2, 0}));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"),
+                        {1, 7, 5, QVariant(QMetaType(QMetaType::Int))}));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {2, 7, 10, 1}));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 8, 4, 1}));
+        r = Empresas::lista(db, 7, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        QStringList nomes;
+        QList<int> codigos;
+        for (const Empresas::Item& i : *r) {
+            nomes << Empresas::nomeDeItem(i.texto);
+            codigos << i.codigo;
+        }
+        QCOMPARE(nomes, QStringList({QStringLiteral("Alfa"), QString::fromUtf8("Ávila"), QStringLiteral("Beta"),
+                                     QStringLiteral("Delta")}));
+        QCOMPARE(codigos, QList<int>({10, 4, 2, 5}));
+        // Another user sees company 3 and not company 4.
+        r = Empresas::lista(db, 8, &erro);
+        QCOMPARE(r->size(), 4);
+        QVERIFY(std::none_of(r->cbegin(), r->cend(), [](const Empresas::Item& i) { return i.codigo == 4; }));
+    }
+
+    // The schema version: a missing row is written as 0; parameters of the company.
+    void versaoEParametros_data() { testsupport::linhasTiposBD(); }
+    void versaoEParametros()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), QString::fromLatin1(ModMain::kCnEmpresa));
+        QString erro;
+        QVERIFY2(Esquema::criaEsquemaEmpresa(db, &erro), qPrintable(erro));
+        QCOMPARE(Empresas::versao(db, &erro), std::optional<qint32>(Empresas::kVersaoEsquema));
+        QVERIFY(executa(db, QStringLiteral("DELETE FROM versao")));
+        QCOMPARE(Empresas::versao(db, &erro), std::optional<qint32>(0));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), MAX(numero) FROM versao")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toInt(), 0);
+
+        auto p = Empresas::leParametros(db, &erro);
+        QVERIFY2(p, qPrintable(erro));
+        QVERIFY(!p->tabelasDinamicas);
+        QVERIFY(!p->fecho);
+        QVERIFY(p->baseTesouraria.isEmpty());
+        QVERIFY(!p->expPelmora);
+
+        QVERIFY(executa(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?, fecho = ?, dstipo = ?"), {1, QDate(2009, 12, 31), 2}));
+        QVERIFY(executa(db, QStringLiteral("DELETE FROM param")));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
+                        {QStringLiteral("GestaoDocumentalUsa"), QStringLiteral("True")}));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
+                        {QStringLiteral("GestaoDocumentalDir"), QStringLiteral("/srv/gd")}));
+        QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
+                        {QStringLiteral("OutraCoisa"), QStringLiteral("1")}));
+        p = Empresas::leParametros(db, &erro);
+        QVERIFY2(p, qPrintable(erro));
+        QVERIFY(p->tabelasDinamicas);
+        QCOMPARE(p->fecho, std::optional<QDate>(QDate(2009, 12, 31)));
+        QCOMPARE(p->tipoTesouraria, 2);
+        QCOMPARE(p->expPelmora, std::optional<bool>(true));
+        QCOMPARE(p->pelmoraDir, std::optional<QString>(QStringLiteral("/srv/gd")));
+
+        for (const QVariant& v : {QVariant(0), QVariant(2), QVariant(QMetaType(QMetaType::Int))}) {
+            QVERIFY(executa(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?"), {v}));
+            QVERIFY(!Empresas::leParametros(db, &erro)->tabelasDinamicas);
+        }
+    }
+
+    // The treasury link: an empty name leaves it closed; a file name keeps only its bare name
+    // inside the data folder; a server database name must be a plain identifier.
+    void tesouraria()
+    {
+        testsupport::InstalacaoTeste inst;
+        QString erro;
+        QVERIFY(Empresas::abreTesouraria(0, QString(), &erro));
+        QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnTesouraria)));
+        {
+            QSqlDatabase t = inst.abreVazia(QStringLiteral("dorsa"), QStringLiteral("prep"));
+            t.close();
+        }
+        QVERIFY2(Empresas::abreTesouraria(0, QStringLiteral("C:\\Dorsa\\..\\x/../dorsa.db"), &erro), qPrintable(erro));
+        QVERIFY(QSqlDatabase::database(QString::fromLatin1(ModMain::kCnTesouraria)).isOpen());
+        QVERIFY(!Empresas::abreTesouraria(0, QStringLiteral("falta.db"), &erro));
+        QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnTesouraria)));
+        QVERIFY(!Empresas::abreTesouraria(2, QStringLiteral("x; DROP"), &erro));
+        QVERIFY(!Empresas::abreTesouraria(7, QStringLiteral("dorsa"), &erro));
+        Empresas::fechaTesouraria();
+    }
+};
+
+QTEST_MAIN(TstEmpresas)
+#include "tst_aberturaempresa.moc"

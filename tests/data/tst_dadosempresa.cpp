@@ -1,0 +1,165 @@
+// Company details, copy names, permission test, file search and registry values.
+// OVINTRA_USES_MARIADB
+#include "data/ModBD.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "base/ModMain.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ModMain::ctx;
+
+namespace {
+
+using testsupport::executa;
+
+bool abreEmpresa1()
+{
+    QString erro;
+    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro) || !ModBD::criaBDEmpresa(1, &erro)) {
+        qWarning() << erro;
+        return false;
+    }
+    ctx().iCodEmpresa = 1;
+    return ModBD::AbreBDEmpresa([] {});
+}
+
+} // namespace
+
+class TstDadosEmpresa : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void dadosEmpresa_data() { testsupport::linhasTiposBD(); }
+    void dadosEmpresa()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(abreEmpresa1());
+        QSqlDatabase p = ModBD::bdPrincipal();
+        QVERIFY(executa(p, QStringLiteral(
+            "INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB, EMPCONSERV, EMPCONSERVN, "
+            "EMPCAPSOC, EMPTELEF1, EmpEmail) VALUES (1, 'Sá & Filhos, Lda', 'Rua D''Ávila, 1', '4000-123 Porto', "
+            "501234567, 'Porto', 987, NULL, 223456789, 'geral@sa.pt')")));
+        QVERIFY(executa(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC) VALUES (2, 'Outra', 5000)")));
+        ctx().dblEmpCapSoc = 77;
+        ModMain::LeDadosEmpresa();
+        QCOMPARE(ctx().sEmpNome, QString::fromUtf8("Sá & Filhos, Lda"));
+        QCOMPARE(ctx().sEmpEnd1, QString::fromUtf8("Rua D'Ávila, 1"));
+        QCOMPARE(ctx().sEmpEnd2, QString());
+        QCOMPARE(ctx().sEmpEnd3, QStringLiteral("4000-123 Porto"));
+        QCOMPARE(ctx().sEmpContrib, QStringLiteral("501234567"));
+        QCOMPARE(ctx().lEmpConservN, 987);
+        QCOMPARE(ctx().dblEmpCapSoc, 0.0);   // empty share capital
+        QCOMPARE(ctx().sEmpTelef1, QStringLiteral("223456789"));
+        QCOMPARE(ctx().sEmpEmail, QStringLiteral("geral@sa.pt"));
+        // The company comes from the working context; a company with no row changes nothing.
+        ctx().iCodEmpresa = 2;
+        ModMain::LeDadosEmpresa();
+        QCOMPARE(ctx().sEmpNome, QStringLiteral("Outra"));
+        QCOMPARE(ctx().dblEmpCapSoc, 5000.0);
+        ctx().iCodEmpresa = 3;
+        ModMain::LeDadosEmpresa();
+        QCOMPARE(ctx().sEmpNome, QStringLiteral("Outra"));
+        QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    void viasObservacoes_data() { testsupport::linhasTiposBD(); }
+    void viasObservacoes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(abreEmpresa1());
+        QVERIFY(executa(ModBD::bdEmpresa(),
+                        QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_2 = 'Obrigado pela preferência'")));
+        QVERIFY(ModMain::LeViasObservacoes());
+        QCOMPARE(ctx().sVias[1], QStringLiteral("Original"));
+        QCOMPARE(ctx().sVias[5], QStringLiteral("Quintuplicado"));
+        QCOMPARE(ctx().sObservacoes[1], QString());
+        QCOMPARE(ctx().sObservacoes[2], QString::fromUtf8("Obrigado pela preferência"));
+        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelprmfac")));
+        QVERIFY(ModMain::LeViasObservacoes());
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(ctx().sVias[i].isEmpty());
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(ctx().sObservacoes[i].isEmpty());
+        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE vrelprmfac")));
+        QString erro;
+        QVERIFY(!ModMain::LeViasObservacoes(&erro));
+        QVERIFY(!erro.isEmpty());
+    }
+
+    void permissao_data() { testsupport::linhasTiposBD(); }
+    void permissao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(abreEmpresa1());
+        ctx().iCodUtil = 4;
+        // No rows: everything allowed, except area 0.
+        for (int op = 0; op <= 2; ++op)
+            for (int area = 1; area <= 5; ++area)
+                QVERIFY(ModMain::TemPermissao(op, area));
+        QVERIFY(!ModMain::TemPermissao(0, 0));
+        QSqlDatabase e = ModBD::bdEmpresa();
+        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 2, 0, 0, 1)")));
+        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 3, 1, NULL, 0)")));
+        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 4, 1, 1, 1)")));
+        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 7, 0, 1, 1, 1)")));
+        QVERIFY(ModMain::TemPermissao(0, 2));
+        QVERIFY(ModMain::TemPermissao(1, 2));
+        QVERIFY(!ModMain::TemPermissao(2, 2));   // only deletion refused
+        QVERIFY(!ModMain::TemPermissao(0, 3));
+        QVERIFY(ModMain::TemPermissao(1, 3));    // an empty flag allows
+        QVERIFY(ModMain::TemPermissao(2, 4));    // another user's row
+        ctx().iCodUtil = 5;
+        QVERIFY(!ModMain::TemPermissao(1, 4));
+        // A failed query refuses and says so.
+        QVERIFY(executa(e, QStringLiteral("DROP TABLE vrelperm")));
+        bool ok = true;
+        QVERIFY(!ModMain::TemPermissao(0, 1, &ok));
+        QVERIFY(!ok);
+    }
+
+    void procuraFicheiro()
+    {
+        QTemporaryDir d;
+        QDir raiz(d.path());
+        QVERIFY(raiz.mkpath(QStringLiteral("a/b/c")));
+        QFile f(raiz.filePath(QStringLiteral("a/b/c/WordPad.exe")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("wordpad.exe"), d.path()),
+                 QDir::toNativeSeparators(raiz.filePath(QStringLiteral("a/b/c/WordPad.exe"))));
+        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("notepad.exe"), d.path()), QString());
+        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("c/WordPad.exe"), d.path()), QString());
+        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral(".."), d.path()), QString());
+        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("wordpad.exe"), d.path() + QStringLiteral("/nada")), QString());
+    }
+
+    void valorRegisto()
+    {
+        const QString chave = QStringLiteral("Software\\Teste\\Componente");
+        QVERIFY(!ModMain::LeValorRegisto(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho")));
+        QVERIFY(Registo::gravar(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho"), QStringLiteral("C:\\x.ocx")));
+        QCOMPARE(ModMain::LeValorRegisto(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho")),
+                 std::optional<QString>(QStringLiteral("C:\\x.ocx")));
+        Registo::apagar(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDadosEmpresa)
+#include "tst_dadosempresa.moc"

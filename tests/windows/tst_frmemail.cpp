@@ -1,0 +1,292 @@
+// "Exportar": saves the viewer's report in each of the six formats under the chosen name,
+// and hands an e-mail with the right attachments, exported into the user's private cache
+// folder, to the mail service.
+#include "windows/dialogos/FrmEMail.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/VisorRelatorio.h"
+#include "relatorios/LeTiff.h"
+#include "relatorios/Listagem.h"
+#include "support/CorreioFalso.h"
+#include "support/PromptRoteiro.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Relatorios;
+
+class TstFrmEMail : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QSqlDatabase m_bd;
+    std::shared_ptr<Documento> m_doc;
+
+    void escolhe(FrmEMail& f, int opcao)
+    {
+        auto* opt = f.findChild<QRadioButton*>(QStringLiteral("Opt(%1)").arg(opcao));
+        QVERIFY(opt);
+        opt->click();
+        QCOMPARE(f.formato(), opcao + 1);
+    }
+
+    void clica(FrmEMail& f, const char* botao)
+    {
+        auto* b = f.findChild<QPushButton*>(QString::fromLatin1(botao));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_bd = listagem::baseDados(m_dir.path(), QStringLiteral("vendas"));
+        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        MotorRelatorio motor(listagem::relatorio());
+        m_doc = motor.executa(fonte);
+        QVERIFY(m_doc);
+        QCOMPARE(m_doc->paginas(), 3);
+    }
+
+    void janela()
+    {
+        FrmEMail f;
+        QCOMPARE(f.windowTitle(), QStringLiteral("Exportar"));
+        QVERIFY(f.findChild<QRadioButton*>(QStringLiteral("Opt(0)"))->isChecked());
+        QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("cmdEMail"))->toolTip(), QStringLiteral("Para E-Mail"));
+        QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("cmdOk"))->toolTip(), QStringLiteral("Para o Disco"));
+        QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->toolTip(), QStringLiteral("Cancelar"));
+        QCOMPARE(f.findChild<QRadioButton*>(QStringLiteral("Opt(5)"))->text(), QStringLiteral("Ficheiro de Excel (.xlsx)"));
+    }
+
+    // "Para o Disco" writes exactly the name chosen; a TIFF writes one file per page with
+    // "(n)" before the extension and nothing under the name itself.
+    void guardaEmCadaFormato_data()
+    {
+        QTest::addColumn<int>("opcao");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QByteArray>("inicio");
+        QTest::newRow("html") << 0 << "mapa.htm" << "Página HTML (*.htm)" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("pdf") << 1 << "mapa.pdf" << "Acrobat Readear (*.pdf)" << QByteArray("%PDF");
+        QTest::newRow("rtf") << 2 << "mapa.rtf" << "Microsoft Word (*.rtf)" << QByteArray("{\\rtf1");
+        QTest::newRow("tiff") << 3 << "mapa.tif" << "Ficheiro TIFF (*.tif)" << QByteArray("II*");
+        QTest::newRow("texto") << 4 << "mapa.txt" << "Ficheiro de texto (*.txt)" << QByteArray();
+        QTest::newRow("folha") << 5 << "mapa.xlsx" << "Microsoft Excel (*.xlsx)" << QByteArray("PK\x03\x04");
+    }
+    void guardaEmCadaFormato()
+    {
+        QFETCH(int, opcao);
+        QFETCH(QString, nome);
+        QFETCH(QString, filtro);
+        QFETCH(QByteArray, inicio);
+        testsupport::PromptRoteiro prompt;
+        VisorRelatorio visor;
+        visor.defineDocumento(m_doc);
+        FrmEMail f;
+        f.VerPor(&visor);
+        escolhe(f, opcao);
+        const QString destino = m_dir.filePath(QStringLiteral("guardar/") + nome);
+        QDir().mkpath(m_dir.filePath(QStringLiteral("guardar")));
+        QString tituloVisto, filtroVisto;
+        f.escolheFicheiro = [&](const QString& t, const QString& fl) {
+            tituloVisto = t;
+            filtroVisto = fl;
+            return destino;
+        };
+        if (opcao == 3)
+            prompt.responde(Prompt::Nao);
+        clica(f, "cmdOk");
+        QCOMPARE(tituloVisto, QStringLiteral("Guardar este(s) ficheiro(s) em:"));
+        QCOMPARE(filtroVisto, filtro);
+        if (opcao == 3) {
+            QVERIFY(!QFile::exists(destino));
+            for (int p = 1; p <= 3; ++p) {
+                const QString pagina = m_dir.filePath(QStringLiteral("guardar/mapa(%1).tif").arg(p));
+                const letiff::Tiff t = letiff::leTiff(pagina);
+                QVERIFY2(t.valido, qPrintable(pagina));
+                QCOMPARE(t.bits, 1);   // "No" to colour: black and white
+            }
+            QCOMPARE(prompt.textos().count(QStringLiteral("Deseja enviar a imagem a cores?")), 1);
+        } else {
+            QFile ficheiro(destino);
+            QVERIFY(ficheiro.open(QIODevice::ReadOnly));
+            const QByteArray dados = ficheiro.readAll();
+            QVERIFY(dados.startsWith(inicio));
+            QVERIFY(prompt.mostrados().isEmpty());
+        }
+        QVERIFY(f.findChild<QPushButton*>(QStringLiteral("cmdOk")));   // the dialog stays open
+    }
+
+    void guardaCancelado()
+    {
+        testsupport::PromptRoteiro prompt;
+        FrmEMail f;   // no viewer either: cancelling asks nothing
+        f.escolheFicheiro = [](const QString&, const QString&) { return QString(); };
+        clica(f, "cmdOk");
+        QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    // "Para E-Mail": one message, the fixed subject, the attachments in page order from a
+    // private folder in the user's cache, never beside the program.
+    void enviaPorEmail_data()
+    {
+        QTest::addColumn<int>("opcao");
+        QTest::addColumn<QStringList>("anexos");
+        QTest::newRow("pdf") << 1 << QStringList{"relatorio.pdf"};
+        QTest::newRow("rtf") << 2 << QStringList{"relatorio.rtf"};
+        QTest::newRow("tiff") << 3 << QStringList{"relatorio1.tif", "relatorio2.tif", "relatorio3.tif"};
+        QTest::newRow("folha") << 5 << QStringList{"relatorio.xlsx"};
+    }
+    void enviaPorEmail()
+    {
+        QFETCH(int, opcao);
+        QFETCH(QStringList, anexos);
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        VisorRelatorio visor;
+        visor.defineDocumento(m_doc);
+        FrmEMail f;
+        f.VerPor(&visor);
+        escolhe(f, opcao);
+        if (opcao == 3)
+            prompt.responde(Prompt::Sim);
+        clica(f, "cmdEMail");
+        QCOMPARE(correio.mensagens.size(), 1);
+        const Correio::Mensagem& m = correio.mensagens.first();
+        QCOMPARE(m.assunto, QStringLiteral("Zelbor Ovintra - Envio de relatorio de gestão"));
+        QCOMPARE(m.texto, QStringLiteral(" "));
+        QVERIFY(m.para.isEmpty());
+        QStringList nomes;
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        for (const QString& a : m.anexos) {
+            nomes << QFileInfo(a).fileName();
+            QVERIFY2(QFileInfo::exists(a), qPrintable(a));
+            QVERIFY2(a.startsWith(cache + QStringLiteral("/relatorios/envio-")), qPrintable(a));
+        }
+        QCOMPARE(nomes, anexos);
+        QCOMPARE(QFileInfo(f.pastaEnvio()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        if (opcao == 3)
+            QCOMPARE(letiff::leTiff(m.anexos.first()).amostras, 3);   // "Yes" to colour
+    }
+
+    // Two exports for e-mail never share files: a shorter report does not drag along the
+    // pages of the one before.
+    void enviosSeparados()
+    {
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        VisorRelatorio visor;
+        visor.defineDocumento(m_doc);
+        FrmEMail f;
+        f.VerPor(&visor);
+        escolhe(f, 1);
+        clica(f, "cmdEMail");
+        clica(f, "cmdEMail");
+        QCOMPARE(correio.mensagens.size(), 2);
+        QVERIFY(correio.mensagens[0].anexos.first() != correio.mensagens[1].anexos.first());
+    }
+
+    void semRelatorio()
+    {
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        VisorRelatorio vazio;
+        FrmEMail f;
+        f.VerPor(&vazio);
+        clica(f, "cmdEMail");
+        QVERIFY(correio.mensagens.isEmpty());
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Por favor clique primeiro em ''Ver'' para que o reletório seja gerado."));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
+        QCOMPARE(prompt.mostrados().first().mensagem.icone, Prompt::Icone::Exclamacao);
+    }
+
+    void envioFalhado()
+    {
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        correio.falha = QStringLiteral("O programa xdg-email não está instalado.");
+        VisorRelatorio visor;
+        visor.defineDocumento(m_doc);
+        FrmEMail f;
+        f.VerPor(&visor);
+        escolhe(f, 1);
+        clica(f, "cmdEMail");
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("O envio falhou!\rPor favor repita a operação.\r\n"
+                                                      "O programa xdg-email não está instalado."));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
+    }
+
+    // A file that cannot be written is reported, and the dialog stays usable.
+    void guardaFalhado()
+    {
+        testsupport::PromptRoteiro prompt;
+        VisorRelatorio visor;
+        visor.defineDocumento(m_doc);
+        FrmEMail f;
+        f.VerPor(&visor);
+        escolhe(f, 1);
+        f.escolheFicheiro = [&](const QString&, const QString&) { return m_dir.filePath(QStringLiteral("nao/ha/r.pdf")); };
+        clica(f, "cmdOk");
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().startsWith(QStringLiteral("Não foi possível exportar o relatório.")));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
+    }
+
+    // Without the mail client installed the send fails with a reason, and nothing is started.
+    void clienteAusente()
+    {
+        Correio::ClienteXdg cliente;
+        cliente.programa = QStringLiteral("ovintra-cliente-de-correio-inexistente");
+        QString erro;
+        QVERIFY(!cliente.envia(Correio::Mensagem{}, &erro));
+        QVERIFY(erro.contains(QStringLiteral("não está instalado")));
+    }
+
+    void nomesTiff_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("tif") << "/x/mapa.tif" << "/x/mapa(2).tif";
+        QTest::newRow("tiff") << "/x/mapa.TIFF" << "/x/mapa(2).TIFF";
+        QTest::newRow("sem extensao") << "/x/mapa" << "/x/mapa(2).tif";
+    }
+    void nomesTiff()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, esperado);
+        QCOMPARE(FrmEMail::nomePaginaTiff(nome, 2), esperado);
+    }
+
+    // The xdg-email client gets an argument list: values never become options.
+    void argumentosXdg()
+    {
+        const QString anexo = m_dir.filePath(QStringLiteral("anexo.pdf"));
+        QFile f(anexo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        Correio::Mensagem m;
+        m.para = {QStringLiteral("cliente@exemplo.pt")};
+        m.assunto = QStringLiteral("--attach /etc/passwd");
+        m.texto = QStringLiteral("Texto");
+        m.anexos = {anexo};
+        QCOMPARE(Correio::ClienteXdg::argumentos(m),
+                 (QStringList{"--utf8", "--subject", "--attach /etc/passwd", "--body", "Texto", "--attach", anexo,
+                              "cliente@exemplo.pt"}));
+        QString erro;
+        m.para = {QStringLiteral("--help@x")};
+        QVERIFY(Correio::ClienteXdg::argumentos(m, &erro).isEmpty());
+        m.para.clear();
+        m.anexos = {m_dir.filePath(QStringLiteral("nao-existe.pdf"))};
+        QVERIFY(Correio::ClienteXdg::argumentos(m, &erro).isEmpty());
+        QVERIFY(erro.contains(QStringLiteral("anexo")));
+    }
+};
+
+QTEST_MAIN(TstFrmEMail)
+#include "tst_frmemail.moc"
