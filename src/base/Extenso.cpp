@@ -57,14 +57,19 @@ QString nomeMoeda(const QString& moeda)
 
 QString EscreveExtenso(double valor, const QString& moeda)
 {
+    // Beyond the largest amount in words there are none; checked before the rounding and the
+    // conversion to whole cents, which overflow for amounts from about 9.2e16 on.
+    constexpr double kLimite = 10000000000000.0;
+    if (!(std::fabs(valor) < kLimite))
+        return {};
     const double arredondado = ArredondaValor(std::fabs(valor), 2);
+    if (!(arredondado < kLimite))
+        return {};
     // Whole part and cents from the rounded value, taken in whole cents to avoid binary drift.
     const long double centimosTotal = std::llround(static_cast<long double>(arredondado) * 100.0L);
     const long long w = static_cast<long long>(centimosTotal / 100);
     const int c = static_cast<int>(static_cast<long long>(centimosTotal) % 100);
     const QString n = nomeMoeda(moeda);
-    if (w > 9999999999999LL)
-        return {};
 
     // Groups of three digits, leftmost first.
     std::vector<int> grupos;

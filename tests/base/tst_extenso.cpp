@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TstExtenso : public QObject {
     Q_OBJECT
 private slots:
@@ -31,6 +33,10 @@ private slots:
         r("2500000", 2500000, "EUR", "Dois milhões quinhentos mil euros");
         r("2001000000", 2001000000, "EUR", "Dois biliões um milhões euros");
         r("limite", 10000000000000.0, "EUR", "");
+        r("maior que o limite", 9.3e16, "EUR", "");
+        r("muito maior", 1e300, "EUR", "");
+        r("negativo enorme", -9.3e16, "EUR", "");
+        r("infinito", std::numeric_limits<double>::infinity(), "EUR", "");
         r("triliao", 1000000000000.0, "EUR", "Um trilião euros");
         r("115", 115, "eur", "Cento e quinze euros");
         r("120.10", 120.10, "EUR", "Cento e vinte euros e dez cêntimos");
