@@ -28,7 +28,11 @@ std::optional<QStringList> leLinhas(const QString& caminho)
     const QByteArray dados = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    const QString texto = descodifica(dados);
+    // A file saved by an editor as UTF-8 carries the byte-order mark: it is read as UTF-8 and
+    // the mark is no part of the first line.
+    static const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
+    const QString texto =
+        dados.startsWith(kMarcaUtf8) ? QString::fromUtf8(dados.sliced(kMarcaUtf8.size())) : descodifica(dados);
     QStringList linhas;
     QString actual;
     bool temLinha = false;

@@ -7,7 +7,8 @@
 
 namespace Texto1252 {
 
-// The lines of a file (CR LF, LF or CR ends a line); nothing when it cannot be read.
+// The lines of a file (CR LF, LF or CR ends a line); nothing when it cannot be read. A file
+// that begins with the UTF-8 byte-order mark is read as UTF-8, without the mark.
 std::optional<QStringList> leLinhas(const QString& caminho);
 // Writes the lines, each ended by CR LF; false when the file cannot be written.
 bool escreveLinhas(const QString& caminho, const QStringList& linhas);

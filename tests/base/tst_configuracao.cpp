@@ -157,6 +157,21 @@ private slots:
         QCOMPARE(valores.value(campo).toString(), esperado.toString());
     }
 
+    // A file saved by an editor as UTF-8 with its byte-order mark keeps its first key, and its
+    // text is read as UTF-8.
+    void marcaUtf8()
+    {
+        reiniciaContexto();
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF" "DataDir=/dados/Gest\xC3\xA3o\r\nConnect=ODBC\r\n");
+        f.close();
+        ctx().sIniFicheiro = ini();
+        LeIni();
+        QCOMPARE(ctx().sDataDir, QString::fromUtf8("/dados/Gestão"));
+        QCOMPARE(ctx().sConnect, QStringLiteral("ODBC"));
+    }
+
     // Values the file leaves out are reset before each read; folders keep what they had.
     void releituraReiniciaFlags()
     {
