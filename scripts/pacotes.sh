@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing. Usage: pacotes.sh programa|testes
 set -euo pipefail
 
-programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libxml2-dev tdsodbc unixodbc-dev)
 testes=(mariadb-server mariadb-client poppler-utils libxml2-utils libbenchmark-dev xvfb xauth)

@@ -2,6 +2,7 @@
 #include "windows/empresa/FrmVersao.h"
 #include "data/ModBD.h"
 #include "shell/Arranque.h"
+#include "platform/Idioma.h"
 #include "platform/PromptWidgets.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zelbor"));
     QApplication::setApplicationName(QStringLiteral("Ovintra"));
+    Idioma::instalaPortugues(app);
     Prompt::ServicoWidgets janelas;
     Prompt::Instalacao prompt(janelas);
 
