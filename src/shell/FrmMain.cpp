@@ -7,8 +7,10 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/Arranque.h"
+#include "shell/Catalogo.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmNav.h"
+#include "windows/Interfaces.h"
 #include "platform/ModFUndo.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
@@ -26,9 +28,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QCalendarWidget>
@@ -92,16 +94,29 @@ Banda banda(const char* nome, TipoBanda tipo, const char* legenda, QList<Ferrame
     return b;
 }
 
-// The window of a command, as the main window builds it; empty while that window is not
-// part of the program.
+// A command that opens the named window of the catalogue.
 FrmMain::Comando janela(int id, const char* nome, FrmMain::Modo modo)
 {
-    return FrmMain::Comando{id, nome, modo, {}, nullptr};
+    return FrmMain::Comando{id, nome, modo, nullptr};
 }
 
 FrmMain::Comando propria(int id, void (FrmMain::*accao)())
 {
-    return FrmMain::Comando{id, "", FrmMain::Modo::Propria, {}, accao};
+    return FrmMain::Comando{id, "", FrmMain::Modo::Propria, accao};
+}
+
+// Sends a record command to a window that takes them; any other window, or none, ignores it.
+template <class Operacao>
+void comandoRegisto(QWidget* w, Operacao operacao)
+{
+    auto* registo = dynamic_cast<Janelas::ComandosRegisto*>(w);
+    if (!registo)
+        return;
+    try {
+        operacao(*registo);
+    } catch (...) {
+        // A record command that fails leaves the window as it is.
+    }
 }
 
 } // namespace
@@ -203,9 +218,8 @@ Disposicao FrmMain::disposicaoBase()
 
 // --- Command table ---------------------------------------------------------------------------
 
-// A window that comes into the program gives its row the function that builds it, for
-// example {139, "FrmMan", Modo::Mostra, [](FrmMain& m) { return new FrmMan(&m); }, nullptr};
-// its tools are then enabled.
+// The windows are built by the window catalogue (shell/Catalogo.cpp): a command's tools are
+// enabled once its window is registered there.
 const QList<FrmMain::Comando>& FrmMain::comandos()
 {
     using M = Modo;
@@ -315,16 +329,26 @@ const FrmMain::Comando* FrmMain::comando(int id)
     return nullptr;
 }
 
-bool FrmMain::comandoDisponivel(int id)
+bool FrmMain::comandoDisponivel(int id) const
 {
     const Comando* c = comando(id);
-    return c && (c->accao || c->cria);
+    if (!c)
+        return false;
+    if (c->modo == Modo::Propria)
+        return c->accao != nullptr;
+    return m_catalogo->tem(QString::fromLatin1(c->janela));
 }
 
 // --- Window ----------------------------------------------------------------------------------
 
 FrmMain::FrmMain(Ganchos ganchos, QWidget* pai)
+    : FrmMain(Catalogo::programa(), std::move(ganchos), pai)
+{
+}
+
+FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
     : QMainWindow(pai)
+    , m_catalogo(&catalogo)
     , m_ganchos(std::move(ganchos))
 {
     setObjectName(QStringLiteral("FrmMain"));
@@ -427,6 +451,15 @@ QWidget* FrmMain::filhoActivo() const
     if (!s)
         s = mdiArea->currentSubWindow();
     return s ? s->widget() : nullptr;
+}
+
+void FrmMain::notaEstado(const QString& texto)
+{
+    QStatusBar* sb = statusBar();
+    if (auto* pane = sb->findChild<QLabel*>(QStringLiteral("Texto")); pane && pane->isVisibleTo(sb))
+        pane->setText(texto);
+    else
+        sb->showMessage(texto, 5000);
 }
 
 QMdiSubWindow* FrmMain::abreFilho(QWidget* janela)
@@ -875,13 +908,14 @@ void FrmMain::Abar_ToolClick(int id)
 
 void FrmMain::executa(const Comando& c)
 {
-    if (c.accao) {
-        (this->*c.accao)();
+    if (c.modo == Modo::Propria) {
+        if (c.accao)
+            (this->*c.accao)();
         return;
     }
-    if (!c.cria)
-        return;
     const QString nome = QString::fromLatin1(c.janela);
+    if (!m_catalogo->tem(nome))
+        return;
     switch (c.modo) {
     case Modo::Mostra:
         for (QMdiSubWindow* s : mdiArea->subWindowList())
@@ -890,21 +924,17 @@ void FrmMain::executa(const Comando& c)
                 mdiArea->setActiveSubWindow(s);
                 return;
             }
-        if (QWidget* w = c.cria(*this)) {
-            w->setObjectName(nome);
+        if (QWidget* w = m_catalogo->cria(nome, this))
             abreFilho(w);
-        }
         break;
     case Modo::Modal:
-        if (std::unique_ptr<QWidget> w{c.cria(*this)}) {
-            w->setObjectName(nome);
+        if (std::unique_ptr<QWidget> w{m_catalogo->cria(nome, this)}) {
             if (auto* d = qobject_cast<QDialog*>(w.get()))
                 d->exec();
         }
         break;
     case Modo::Nova:
-        if (QWidget* w = c.cria(*this)) {
-            w->setObjectName(nome);
+        if (QWidget* w = m_catalogo->cria(nome, this)) {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
         }
@@ -986,27 +1016,11 @@ void FrmMain::acaoSobre()
     sobre.exec();
 }
 
-void FrmMain::comandoRegisto(const char* operacao)
-{
-    QWidget* w = filhoActivo();
-    if (!w)
-        return;
-    const QByteArray assinatura = QByteArray(operacao) + "()";
-    const QMetaObject* mo = w->metaObject();
-    if (mo->indexOfMethod(assinatura.constData()) < 0)
-        return;
-    try {
-        QMetaObject::invokeMethod(w, operacao, Qt::DirectConnection);
-    } catch (...) {
-        // A record command that fails leaves the window as it is.
-    }
-}
-
-void FrmMain::acaoNovo() { comandoRegisto("Novo"); }
-void FrmMain::acaoAbrir() { comandoRegisto("Abrir"); }
-void FrmMain::acaoEliminar() { comandoRegisto("Eliminar"); }
-void FrmMain::acaoGravar() { comandoRegisto("Gravar"); }
-void FrmMain::acaoLimpar() { comandoRegisto("Limpar"); }
+void FrmMain::acaoNovo() { comandoRegisto(filhoActivo(), [](Janelas::ComandosRegisto& r) { r.Novo(); }); }
+void FrmMain::acaoAbrir() { comandoRegisto(filhoActivo(), [](Janelas::ComandosRegisto& r) { r.Abrir(); }); }
+void FrmMain::acaoEliminar() { comandoRegisto(filhoActivo(), [](Janelas::ComandosRegisto& r) { r.Eliminar(); }); }
+void FrmMain::acaoGravar() { comandoRegisto(filhoActivo(), [](Janelas::ComandosRegisto& r) { r.Gravar(); }); }
+void FrmMain::acaoLimpar() { comandoRegisto(filhoActivo(), [](Janelas::ComandosRegisto& r) { r.Limpar(); }); }
 
 void FrmMain::gravaBarra()
 {

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <functional>
 
+class Catalogo;
 class FrmNav;
 class QComboBox;
 class QDateEdit;
@@ -30,15 +31,14 @@ public:
     // action.
     enum class Modo { Mostra, Modal, Nova, Propria };
 
-    // One row of the command table. A window command names its window and the function that
-    // builds it; while the window does not exist in the program the function is empty and the
-    // command's tools are shown disabled.
+    // One row of the command table: a window command names its window (as the window
+    // catalogue knows it) and how it opens; the main window's own commands name their action.
+    // A window command's tools are enabled exactly when the catalogue has its window.
     struct Comando {
         int id;
-        const char* janela;
+        const char* janela;          // window commands
         Modo modo;
-        std::function<QWidget*(FrmMain&)> cria;   // window commands
-        void (FrmMain::*accao)();                  // the main window's own commands
+        void (FrmMain::*accao)();    // the main window's own commands
     };
 
     // What the program plugs in that the main window does not own.
@@ -49,6 +49,8 @@ public:
     };
 
     explicit FrmMain(Ganchos ganchos = {}, QWidget* pai = nullptr);
+    // Opening its windows from another catalogue than the program's (which must outlive it).
+    explicit FrmMain(const Catalogo& catalogo, Ganchos ganchos = {}, QWidget* pai = nullptr);
     ~FrmMain() override;
 
     // The one main window of the program, when it is open.
@@ -73,10 +75,14 @@ public:
     void CmbTipo_Click();
     void TxtData_Change();
 
-    // The command table, and whether an id's command can run in this program.
+    // The command table, and whether an id's command can run: an own command always, a window
+    // command when this window's catalogue has its window.
     static const QList<Comando>& comandos();
     static const Comando* comando(int id);
-    static bool comandoDisponivel(int id);
+    bool comandoDisponivel(int id) const;
+
+    // The catalogue this window and its navigation panel open windows from.
+    const Catalogo& catalogo() const { return *m_catalogo; }
 
     // The layout built into the window.
     static Barras::Disposicao disposicaoBase();
@@ -103,6 +109,9 @@ public:
     QWidget* filhoActivo() const;
     // Adds a window as an MDI child.
     QMdiSubWindow* abreFilho(QWidget* janela);
+    // Shows a note in the text pane of the status bar (for a few seconds on the status bar
+    // itself while that pane is hidden).
+    void notaEstado(const QString& texto);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -128,7 +137,6 @@ private:
     void acaoEliminar();
     void acaoGravar();
     void acaoLimpar();
-    void comandoRegisto(const char* operacao);
     void executa(const Comando& c);
     void depoisDaBarra();
     void actualizaListaJanelas();
@@ -139,6 +147,7 @@ private:
     void gravaEstado();
     void actualizaRelogio();
 
+    const Catalogo* m_catalogo;
     Ganchos m_ganchos;
     int m_ultimoEstado = 2;
     QDate m_ultimaData;

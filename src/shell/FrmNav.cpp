@@ -1,12 +1,12 @@
 #include "shell/FrmNav.h"
 
 #include "data/ModBD.h"
+#include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "base/Prompt.h"
+#include "windows/Interfaces.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -23,12 +22,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStatusBar>
 #include <QStringList>
-#include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <cmath>
@@ -58,12 +52,6 @@ QFont fonteSans(double pontos, bool negrito = false)
 QRect emPixeis(const QRect& twips)
 {
     return QRect(twips.x() / kTwips, twips.y() / kTwips, twips.width() / kTwips, twips.height() / kTwips);
-}
-
-QString texto(const QSqlQuery& q, const char* campo)
-{
-    const QVariant v = q.value(QString::fromLatin1(campo));
-    return v.isNull() ? QString() : v.toString();
 }
 
 // --- Pictures --------------------------------------------------------------------------------
@@ -262,9 +250,8 @@ FrmNav::Accao accao(int arvore, const char* chave, const char* janela, const cha
 
 // --- Node actions ----------------------------------------------------------------------------
 
-// A window that comes into the program sets the builder of its row, for example
-//   r.cria = [](FrmMain* m) { return new FrmDDocs(m); };
-// and its nodes then open it.
+// The windows are built by the window catalogue (shell/Catalogo.cpp): a node opens its window
+// once it is registered there.
 QList<FrmNav::Accao> FrmNav::accoesBase()
 {
     QList<Accao> r;
@@ -314,13 +301,8 @@ int FrmNav::abaDoTipo(const QString& tipo, const QString& tipo2)
 void FrmNav::nota(const QString& texto)
 {
     m_nota = texto;
-    if (!m_principal)
-        return;
-    QStatusBar* sb = m_principal->statusBar();
-    if (auto* pane = sb->findChild<QLabel*>(QStringLiteral("Texto")); pane && pane->isVisibleTo(sb))
-        pane->setText(texto);
-    else
-        sb->showMessage(texto, 5000);
+    if (m_principal)
+        m_principal->notaEstado(texto);
 }
 
 // The single instance of the row's window, set to the maximised state (built when it is not
@@ -343,14 +325,13 @@ QWidget* FrmNav::abre(const Accao& a)
                 return w;
             }
     }
-    if (!a.cria) {
+    if (!m_catalogo.tem(a.janela)) {
         nota(a.legenda + u(": janela ainda não disponível."));
         return nullptr;
     }
-    QWidget* w = a.cria(m_principal);
+    QWidget* w = m_catalogo.cria(a.janela, m_principal);
     if (!w)
         return nullptr;
-    w->setObjectName(a.janela);
     if (filho) {
         m_principal->abreFilho(w)->showMaximized();
     } else {
@@ -393,11 +374,11 @@ void FrmNav::tvList_NodeClick(int arvore, QTreeWidgetItem* no)
         QWidget* w = a ? abre(*a) : nullptr;
         if (!w || temFilhos)
             return;
-        if (arvore == 1)
-            w->setProperty("sTipo", chave);
-        else
-            w->setProperty("sFam", chave.mid(4));
-        QMetaObject::invokeMethod(w, "Carrega", Qt::DirectConnection);
+        // The list of third parties by type (or group), of articles by family code.
+        if (auto* lista = dynamic_cast<Janelas::ListaPorGrupo*>(w)) {
+            lista->defineGrupo(arvore == 1 ? chave : chave.mid(4));
+            lista->Carrega();
+        }
         frente(w);
         break;
     }
@@ -413,31 +394,25 @@ void FrmNav::clicaDocs(const QString& chave)
 {
     const Accao* r = linha(0, QStringLiteral("*"));
     QWidget* registo = r ? abre(*r) : nullptr;
+    auto* documentos = dynamic_cast<Janelas::RegistoDocumentos*>(registo);
     if (chave.startsWith(QLatin1String("DOC"))) {
         if (!registo)
             return;
         // The three digits after "DOC=".
         const int codigo = chave.mid(4, 3).toInt();
-        QSqlQuery q(ModBD::bdEmpresa());
-        q.prepare(QStringLiteral("SELECT DOC_COD, DOC_ABRV, DOC_NOME, DOC_TIPO, DOC_TIPO2, DOC_DRIVER FROM vreldocstk "
-                                 "WHERE DOC_COD = ?"));
-        q.addBindValue(codigo);
-        if (!q.exec()) {
+        std::optional<TiposDocumento::Linha> tipo;
+        QString erro;
+        if (!TiposDocumento::le(ModBD::bdEmpresa(), codigo, tipo, &erro)) {
             // The register stays as it was; the panel stays usable.
-            Prompt::erro(u("Erro a ler o tipo de documento\n") + q.lastError().text());
+            Prompt::erro(u("Erro a ler o tipo de documento\n") + erro);
             return;
         }
-        if (q.next()) {
-            if (auto* imprimir = registo->findChild<QAction*>(QStringLiteral("Print")))
-                imprimir->setEnabled(!texto(q, "DOC_DRIVER").isEmpty());
-            const int aba = abaDoTipo(texto(q, "DOC_TIPO"), texto(q, "DOC_TIPO2"));
+        if (tipo && documentos) {
+            documentos->activaImpressao(!tipo->driver.isEmpty());
+            const int aba = abaDoTipo(tipo->tipo, tipo->tipo2);
             if (aba > 0)
-                if (auto* tabs = registo->findChild<QTabBar*>(QStringLiteral("TabStrip1")))
-                    tabs->setCurrentIndex(aba - 1);
-            if (auto* cmb = registo->findChild<QComboBox*>(QStringLiteral("CmbDoc")))
-                for (int i = 0; i < cmb->count(); ++i)
-                    if (cmb->itemData(i).toInt() == codigo)
-                        cmb->setCurrentIndex(i);
+                documentos->mostraAba(aba);
+            documentos->seleccionaTipo(codigo);
         }
         frente(registo);
         return;
@@ -446,9 +421,8 @@ void FrmNav::clicaDocs(const QString& chave)
     if (!a || a->chave == QLatin1String("*"))
         return;
     if (a->aba > 0) {
-        if (registo)
-            if (auto* tabs = registo->findChild<QTabBar*>(QStringLiteral("TabStrip1")))
-                tabs->setCurrentIndex(a->aba - 1);
+        if (documentos)
+            documentos->mostraAba(a->aba);
         return;
     }
     frente(abre(*a));
@@ -459,6 +433,7 @@ void FrmNav::clicaDocs(const QString& chave)
 FrmNav::FrmNav(FrmMain* principal, QWidget* pai)
     : QWidget(pai)
     , m_principal(principal)
+    , m_catalogo(principal ? principal->catalogo() : Catalogo::programa())
     , m_accoes(accoesBase())
 {
     setObjectName(QStringLiteral("FrmNav"));
@@ -737,22 +712,13 @@ bool FrmNav::CarregaDocs()
 bool FrmNav::carregaDocs(QSqlDatabase db, QString* erro)
 {
     limpa(0);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QList<LinhaDoc> linhas;
-    bool ok = q.exec(QStringLiteral("SELECT DOC_COD, DOC_ABRV, DOC_NOME, DOC_TIPO, DOC_TIPO2, DOC_DRIVER FROM vreldocstk "
-                                    "WHERE DOC_COD < 1000 ORDER BY DOC_NOME "));
-    if (ok) {
-        while (q.next())
-            linhas << LinhaDoc{q.value(0).toInt(), texto(q, "DOC_NOME"), texto(q, "DOC_TIPO"), texto(q, "DOC_TIPO2"),
-                               texto(q, "DOC_DRIVER")};
-    }
-    const QString falha = q.lastError().text();
+    QString falha;
+    const auto linhas = TiposDocumento::doNavegador(db, &falha);
     // The fixed groups come first, also when the types cannot be read.
-    const bool preenchido = preencheDocs(ok ? linhas : QList<LinhaDoc>{}, erro);
-    if (!ok && erro)
+    const bool preenchido = preencheDocs(linhas.value_or(QList<LinhaDoc>{}), erro);
+    if (!linhas && erro)
         *erro = falha;
-    if (!ok || !preenchido)
+    if (!linhas || !preenchido)
         return false;
     QPalette p = m_headers[0]->palette();
     p.setColor(QPalette::Window, QColor(182, 208, 248));
@@ -805,19 +771,16 @@ void FrmNav::CarregaTiposTer()
 
 void FrmNav::carregaTiposTer(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QList<LinhaTipoTer> linhas;
-    if (!q.exec(QStringLiteral("SELECT * FROM vreltip ORDER BY TIPOS_NOME "))) {
+    QString erro;
+    const auto linhas = TiposTerceiro::lista(db, &erro);
+    if (!linhas) {
         // The groups still show; the failure is reported and the routine ends.
         preencheTiposTer({});
-        Prompt::mensagem(QStringLiteral("Erro a carregar tipos de terceiros\n") + q.lastError().text(), Prompt::Botoes::Ok,
+        Prompt::mensagem(QStringLiteral("Erro a carregar tipos de terceiros\n") + erro, Prompt::Botoes::Ok,
                          Prompt::Icone::Nenhum, Prompt::tituloPrograma());
         return;
     }
-    while (q.next())
-        linhas << LinhaTipoTer{texto(q, "TIPOS_ABRV"), texto(q, "TIPOS_NOME"), texto(q, "TIPOS_TIPO")};
-    preencheTiposTer(linhas);
+    preencheTiposTer(*linhas);
 }
 
 void FrmNav::preencheTiposTer(const QList<LinhaTipoTer>& linhas)
@@ -859,18 +822,15 @@ void FrmNav::CarregaFamiliasArt()
 
 void FrmNav::carregaFamiliasArt(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QList<LinhaFamilia> linhas;
-    if (!q.exec(QStringLiteral("SELECT * FROM vrelfam ORDER BY ART_FAMILIA "))) {
+    QString erro;
+    const auto linhas = Familias::lista(db, &erro);
+    if (!linhas) {
         preencheFamilias({});
-        Prompt::mensagem(QStringLiteral("Erro a carregar familias de artigos\n") + q.lastError().text(),
-                         Prompt::Botoes::Ok, Prompt::Icone::Nenhum, Prompt::tituloPrograma());
+        Prompt::mensagem(QStringLiteral("Erro a carregar familias de artigos\n") + erro, Prompt::Botoes::Ok,
+                         Prompt::Icone::Nenhum, Prompt::tituloPrograma());
         return;
     }
-    while (q.next())
-        linhas << LinhaFamilia{texto(q, "COD_FAMILIA"), texto(q, "ART_FAMILIA")};
-    preencheFamilias(linhas);
+    preencheFamilias(*linhas);
 }
 
 void FrmNav::preencheFamilias(const QList<LinhaFamilia>& linhas)

@@ -4,6 +4,10 @@
 // A click on a node opens the window the node stands for, through one table of node actions.
 #pragma once
 
+#include "data/artigos/Familias.h"
+#include "data/documentos/TiposDocumento.h"
+#include "data/terceiros/TiposTerceiro.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -12,9 +16,9 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <optional>
 
+class Catalogo;
 class FrmMain;
 class QEvent;
 class QFrame;
@@ -34,18 +38,17 @@ public:
     static constexpr int kPapelEtiqueta = Qt::UserRole + 1;
 
     // One row of the node-action table.
-    //  - chave: the node key, compared exactly; "*" stands for every node of the tree, and
-    //    "DOC" for every document-type node of tree 0 (keys beginning with "DOC").
-    //  - janela / legenda: the window the node opens (its objectName) and its caption; empty
-    //    janela with aba > 0: the row only selects that tab of the document register.
+    //  - chave: the node key, compared exactly; "*" stands for every node of the tree (in
+    //    tree 0, the document register that every node shows).
+    //  - janela / legenda: the window the node opens (its name in the window catalogue) and
+    //    its caption; empty janela with aba > 0: the row only selects that tab of the
+    //    document register. While the catalogue lacks the window a click only leaves a note
+    //    on the status bar.
     //  - topo: a separate top-level window (maximised over the screen) rather than a child
     //    of the main window.
-    //  - cria: builds the window; empty while the window does not exist in the program, and
-    //    then a click only leaves a note on the status bar.
-    // Windows driven by the panel offer, when they come: the document register a tab bar
-    // "TabStrip1" (tab 1 at index 0), a combo "CmbDoc" whose item data is DOC_COD and an
-    // action "Print"; the lists of third parties and of articles a property "sTipo" (resp.
-    // "sFam") and an invokable "Carrega".
+    // The panel drives the windows it opens through their interfaces: the document register
+    // (tree 0's "*") through Janelas::RegistoDocumentos, the lists of third parties and of
+    // articles (trees 1 and 2) through Janelas::ListaPorGrupo.
     struct Accao {
         int arvore = 0;
         QString chave;
@@ -53,23 +56,16 @@ public:
         QString legenda;
         int aba = 0;
         bool topo = false;
-        std::function<QWidget*(FrmMain*)> cria;
     };
     // The table as the program has it.
     static QList<Accao> accoesBase();
 
-    // One row that a database tree is filled from.
-    struct LinhaDoc {
-        int codigo = 0;
-        QString nome, tipo, tipo2, driver;
-    };
-    struct LinhaTipoTer {
-        QString abrv, nome, tipo;
-    };
-    struct LinhaFamilia {
-        QString codigo, nome;
-    };
+    // One row that a database tree is filled from, as the data services read it.
+    using LinhaDoc = TiposDocumento::Linha;
+    using LinhaTipoTer = TiposTerceiro::Linha;
+    using LinhaFamilia = Familias::Linha;
 
+    // The panel opens windows from the main window's catalogue (the program's without one).
     explicit FrmNav(FrmMain* principal = nullptr, QWidget* pai = nullptr);
     ~FrmNav() override;
 
@@ -115,8 +111,8 @@ public:
     // The tab of the document register for a type's movement type and kind (0: none).
     static int abaDoTipo(const QString& tipo, const QString& tipo2);
 
-    // The node-action table of this panel (the program's, unless changed).
-    QList<Accao>& accoes() { return m_accoes; }
+    // The node-action table of this panel.
+    const QList<Accao>& accoes() const { return m_accoes; }
     // The tree of an index, and a node by key.
     QTreeWidget* tvList(int i) const { return m_arvores.at(i); }
     QTreeWidgetItem* no(int arvore, const QString& chave) const;
@@ -145,7 +141,8 @@ private:
     void clicaDocs(const QString& chave);
 
     FrmMain* m_principal;
-    QList<Accao> m_accoes;
+    const Catalogo& m_catalogo;
+    const QList<Accao> m_accoes;
     QList<QIcon> m_imgs;
     QLabel* m_picTitulo = nullptr;
     QLabel* m_labTitulo = nullptr;

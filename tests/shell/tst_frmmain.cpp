@@ -1,6 +1,7 @@
 // The main window without a database: its bands and menus, the command table, the record
 // commands, the record band, the toolbar layout files, backgrounds and the about box.
 #include "platform/Barras.h"
+#include "shell/Catalogo.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmMain.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QDir>
 #include <QDockWidget>
@@ -27,14 +29,36 @@
 
 namespace {
 
-// A child window that offers two of the record operations and counts the calls.
-class FilhoRegisto : public QWidget {
-    Q_OBJECT
+using Barras::Banda;
+using Barras::Ferramenta;
+using Barras::TipoBanda;
+
+// A child window that takes the record commands and logs the calls.
+class FilhoRegisto : public QWidget, public Janelas::ComandosRegisto {
 public:
-    int novos = 0;
-    int gravados = 0;
-    Q_INVOKABLE void Novo() { ++novos; }
-    Q_INVOKABLE void Gravar() { ++gravados; }
+    QStringList chamadas;
+    void Novo() override { chamadas << QStringLiteral("Novo"); }
+    void Abrir() override { chamadas << QStringLiteral("Abrir"); }
+    void Eliminar() override { chamadas << QStringLiteral("Eliminar"); }
+    void Gravar() override { chamadas << QStringLiteral("Gravar"); }
+    void Limpar() override { chamadas << QStringLiteral("Limpar"); }
+};
+
+// A modal window that closes itself once shown, counting its showings.
+class DialogoFalso : public QDialog {
+public:
+    explicit DialogoFalso(int& vezes) : m_vezes(vezes) {}
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        ++m_vezes;
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+
+private:
+    int& m_vezes;
 };
 
 // Every id of the command table, as the menus and toolbars know them.
@@ -124,36 +148,153 @@ private slots:
         QCOMPARE(m->CmbTipo->itemText(1), QStringLiteral("Manual"));
     }
 
-    // A command whose window is not in the program is shown disabled; the main window's own
-    // commands are enabled; tools without a command are disabled too.
-    void comandosIndisponiveis()
+    // A few rows of the table: the window each command names and how it opens it.
+    void janelasDosComandos_data()
     {
-        auto m = std::make_unique<FrmMain>();
-        m->setAttribute(Qt::WA_DeleteOnClose, false);
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<int>("modo");
+        using M = FrmMain::Modo;
+        QTest::newRow("document types") << 7 << "FrmDocumentos" << int(M::Modal);
+        QTest::newRow("third party form") << 54 << "FrmTerceirosFicha" << int(M::Nova);
+        QTest::newRow("third parties list") << 55 << "FrmListTerc" << int(M::Mostra);
+        QTest::newRow("articles list") << 57 << "FrmListArt" << int(M::Mostra);
+        QTest::newRow("document register") << 139 << "FrmMan" << int(M::Mostra);
+        QTest::newRow("receipts, on no band") << 15 << "FrmRecibos" << int(M::Mostra);
+        QTest::newRow("leave") << 13 << "" << int(M::Propria);
+        QTest::newRow("new record") << 121 << "" << int(M::Propria);
+    }
+    void janelasDosComandos()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, janela);
+        QFETCH(int, modo);
+        const FrmMain::Comando* c = FrmMain::comando(id);
+        QVERIFY(c);
+        QCOMPARE(QString::fromLatin1(c->janela), janela);
+        QCOMPARE(int(c->modo), modo);
+        QCOMPARE(c->accao != nullptr, c->modo == FrmMain::Modo::Propria);
+        QVERIFY(!FrmMain::comando(0));
+    }
+
+    // A window command's tools are enabled exactly when the window's catalogue has its window;
+    // the main window's own commands always; tools without a command never.
+    void comandosActivos_data()
+    {
+        QTest::addColumn<QStringList>("registadas");
+        QTest::newRow("program") << QStringList();
+        QTest::newRow("three windows")
+            << QStringList({QStringLiteral("FrmMan"), QStringLiteral("FrmDocumentos"), QStringLiteral("FrmTerceirosFicha")});
+    }
+    void comandosActivos()
+    {
+        QFETCH(QStringList, registadas);
+        Catalogo proprio;
+        for (const QString& n : registadas)
+            QVERIFY(proprio.regista(n, [](FrmMain*) { return new QWidget; }));
+        const Catalogo& catalogo = registadas.isEmpty() ? Catalogo::programa() : proprio;
         testsupport::InstalacaoTeste inst;
-        m->Carrega();
-        for (int id : {13, 47, 48, 49, 50, 53, 120, 121, 122, 123, 124, 228, 229})
-            for (QAction* a : m->Abar->accoes(id))
-                QVERIFY2(a->isEnabled(), qPrintable(QString::number(id)));
-        for (int id : {7, 10, 17, 54, 139, 52})
-            for (QAction* a : m->Abar->accoes(id))
-                QVERIFY2(!a->isEnabled(), qPrintable(QString::number(id)));
-        const QStringList semComando = {QStringLiteral("Imprimir"), QString::fromUtf8("Organização"),
-                                        QString::fromUtf8("&Recuperação de tabelas")};
+        FrmMain m(catalogo);
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Carrega();
+        int vistas = 0, semComando = 0;
+        const Barras::Disposicao d = m.Abar->disposicao();
+        for (const Banda& b : d.bandas) {
+            if (b.tipo == TipoBanda::Estado || b.tipo == TipoBanda::Painel)
+                continue;
+            for (const Ferramenta& f : b.ferramentas) {
+                if (f.separador || !f.abre.isEmpty() || !f.nome.isEmpty())
+                    continue;
+                const FrmMain::Comando* c = FrmMain::comando(f.id);
+                // Every numbered tool of the layout has a command.
+                QVERIFY2(c || f.id == 0, qPrintable(QString::number(f.id)));
+                const bool esperada = c && (c->modo == FrmMain::Modo::Propria || catalogo.tem(QString::fromLatin1(c->janela)));
+                QCOMPARE(m.comandoDisponivel(f.id), esperada);
+                QVERIFY2(f.activa == esperada, qPrintable(f.legenda));
+                const QList<QAction*> accoes = m.Abar->accoes(f.id);
+                for (QAction* a : accoes) {
+                    QVERIFY2(a->isEnabled() == esperada, qPrintable(f.legenda));
+                    ++vistas;
+                }
+                semComando += c ? 0 : 1;
+            }
+        }
+        QVERIFY(vistas > 100);
+        QVERIFY(semComando > 0);
+        // Tools without an id are not reached through their id: they show disabled too.
+        const QStringList semId = {QStringLiteral("Imprimir"), QString::fromUtf8("Organização"),
+                                   QString::fromUtf8("&Recuperação de tabelas")};
         int vistos = 0;
-        for (QAction* a : m->findChildren<QAction*>())
-            if (semComando.contains(a->text())) {
+        for (QAction* a : m.findChildren<QAction*>())
+            if (semId.contains(a->text())) {
                 QVERIFY(!a->isEnabled());
                 ++vistos;
             }
         QCOMPARE(vistos, 3);
-        // A disabled command does nothing even when its id arrives.
-        m->Abar_ToolClick(139);
-        QVERIFY(m->mdiArea->subWindowList().isEmpty());
     }
 
-    // Record commands reach the active child by name; a child without the operation, or no
-    // child at all, ignores them.
+    // The opening modes: the single instance as an MDI child brought forward, a new top-level
+    // instance at each click, a modal dialog; a command whose window is missing opens nothing.
+    void abreJanelas()
+    {
+        QHash<QString, int> criadas;
+        int modais = 0;
+        Catalogo c;
+        c.regista(QStringLiteral("FrmMan"), [&](FrmMain*) {
+            ++criadas[QStringLiteral("FrmMan")];
+            return new QWidget;
+        });
+        c.regista(QStringLiteral("FrmTerceirosFicha"), [&](FrmMain*) {
+            ++criadas[QStringLiteral("FrmTerceirosFicha")];
+            return new QWidget;
+        });
+        c.regista(QStringLiteral("FrmDocumentos"), [&](FrmMain*) {
+            ++criadas[QStringLiteral("FrmDocumentos")];
+            return new DialogoFalso(modais);
+        });
+        FrmMain m(c);
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+        m.Abar_ToolClick(139);
+        auto* outra = new QWidget;
+        outra->setWindowTitle(QStringLiteral("Outra"));
+        m.mdiArea->setActiveSubWindow(m.abreFilho(outra));
+        m.Abar_ToolClick(139);
+        QCOMPARE(criadas.value(QStringLiteral("FrmMan")), 1);
+        QCOMPARE(m.mdiArea->subWindowList().size(), 2);
+        QCOMPARE(m.filhoActivo()->objectName(), QStringLiteral("FrmMan"));
+
+        m.Abar_ToolClick(54);
+        m.Abar_ToolClick(117);
+        QCOMPARE(criadas.value(QStringLiteral("FrmTerceirosFicha")), 2);
+        QList<QPointer<QWidget>> fichas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FrmTerceirosFicha") && w->isVisible())
+                fichas << w;
+        QCOMPARE(fichas.size(), 2);
+        QCOMPARE(m.mdiArea->subWindowList().size(), 2);
+        for (const QPointer<QWidget>& w : std::as_const(fichas))
+            w->close();
+        QTRY_VERIFY(!fichas.first() && !fichas.last());
+
+        m.Abar_ToolClick(7);
+        m.Abar_ToolClick(116);
+        QCOMPARE(criadas.value(QStringLiteral("FrmDocumentos")), 2);
+        QCOMPARE(modais, 2);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("FrmDocumentos"));
+
+        // Not in this catalogue: nothing opens, even when the id arrives.
+        m.Abar_ToolClick(55);
+        QCOMPARE(m.mdiArea->subWindowList().size(), 2);
+        QCOMPARE(criadas.size(), 3);
+    }
+
+    // Record commands reach the active child through its record interface; a child without
+    // it, or no child at all, ignores them.
     void comandosDeRegisto()
     {
         auto m = janela();
@@ -162,21 +303,25 @@ private slots:
         m->Abar_ToolClick(124);   // no child: nothing
         auto* filho = new FilhoRegisto;
         filho->setWindowTitle(QStringLiteral("Terceiros"));
-        m->abreFilho(filho);
-        m->mdiArea->setActiveSubWindow(m->mdiArea->subWindowList().first());
+        auto* atras = new FilhoRegisto;
+        atras->setWindowTitle(QStringLiteral("Artigos"));
+        m->abreFilho(atras);
+        m->mdiArea->setActiveSubWindow(m->abreFilho(filho));
         m->Abar->clica(121);
         m->Abar->clica(124);
-        m->Abar->clica(122);   // Abrir: the child lacks it
+        m->Abar->clica(122);
+        m->Abar->clica(123);
         m->Abar->clica(125);   // Limpar: not on any band, still dispatched
-        QCOMPARE(filho->novos, 1);
-        QCOMPARE(filho->gravados, 1);
+        QCOMPARE(filho->chamadas, QStringList({QStringLiteral("Novo"), QStringLiteral("Gravar"), QStringLiteral("Abrir"),
+                                               QStringLiteral("Eliminar"), QStringLiteral("Limpar")}));
+        QVERIFY(atras->chamadas.isEmpty());
 
         auto* lista = new QWidget;
         lista->setWindowTitle(QStringLiteral("Listagem"));
-        m->abreFilho(lista);
-        m->mdiArea->setActiveSubWindow(m->mdiArea->subWindowList().last());
+        m->mdiArea->setActiveSubWindow(m->abreFilho(lista));
         m->Abar->clica(121);
-        QCOMPARE(filho->novos, 1);
+        QCOMPARE(filho->chamadas.size(), 5);
+        QVERIFY(atras->chamadas.isEmpty());
     }
 
     // The record band follows the active child with a caption; the selectors lock meanwhile.

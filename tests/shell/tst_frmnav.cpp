@@ -3,6 +3,7 @@
 // layout of the buttons and panels.
 // OVINTRA_USES_MARIADB
 #include "data/ModBD.h"
+#include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "base/ModMain.h"
@@ -103,34 +104,45 @@ QStringList despeja(QTreeWidget* t)
     return r;
 }
 
-// A window that the panel opens, standing in for the real one: it records its loads and
-// offers what the panel drives (the register's tabs, type list and print command).
-class JanelaFalsa : public QWidget {
-    Q_OBJECT
+// The windows that the panel opens, standing in for the real ones: a plain window (the
+// listings), the document register with its tabs, type list and print command, and a list
+// that records its group and loads.
+class JanelaFalsa : public QWidget {};
+
+class RegistoFalso : public JanelaFalsa, public Janelas::RegistoDocumentos {
 public:
-    explicit JanelaFalsa(bool registo)
+    RegistoFalso()
     {
-        if (!registo)
-            return;
         tabs = new QTabBar(this);
-        tabs->setObjectName(QStringLiteral("TabStrip1"));
         for (const char* t : {"Vendas", "Compras", "Docs internos", "Contabilisticos", "Recibos/Liquidações"})
             tabs->addTab(u(t));
         tabs->setCurrentIndex(2);
         cmb = new QComboBox(this);
-        cmb->setObjectName(QStringLiteral("CmbDoc"));
         for (int c : {1, 2, 3, 4, 9})
             cmb->addItem(QString::number(c), c);
         cmb->setCurrentIndex(2);
         imprimir = new QAction(this);
-        imprimir->setObjectName(QStringLiteral("Print"));
         imprimir->setEnabled(false);
     }
-    Q_INVOKABLE void Carrega() { ++cargas; }
-    int cargas = 0;
+    void mostraAba(int aba) override { tabs->setCurrentIndex(aba - 1); }
+    void seleccionaTipo(int codigo) override
+    {
+        const int i = cmb->findData(codigo);
+        if (i >= 0)
+            cmb->setCurrentIndex(i);
+    }
+    void activaImpressao(bool activa) override { imprimir->setEnabled(activa); }
     QTabBar* tabs = nullptr;
     QComboBox* cmb = nullptr;
     QAction* imprimir = nullptr;
+};
+
+class ListaFalsa : public JanelaFalsa, public Janelas::ListaPorGrupo {
+public:
+    void defineGrupo(const QString& g) override { grupo = g; }
+    void Carrega() override { ++cargas; }
+    QString grupo;
+    int cargas = 0;
 };
 
 } // namespace
@@ -138,26 +150,38 @@ public:
 class TstFrmNav : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FrmMain> principal()
+    // The main window, opening windows from the catalogue given.
+    std::unique_ptr<FrmMain> principal(const Catalogo& catalogo)
     {
-        auto m = std::make_unique<FrmMain>();
+        auto m = std::make_unique<FrmMain>(catalogo);
         m->setAttribute(Qt::WA_DeleteOnClose, false);
         m->Abar->defineDisposicao(FrmMain::disposicaoBase());
         return m;
     }
 
-    // Every window of the action table replaced by a stand-in; counts the windows built.
-    static void poeFalsas(FrmNav& nav, QHash<QString, int>& criadas)
+    // A stand-in for every window of the action table; counts the windows built.
+    static void poeFalsas(Catalogo& catalogo, QHash<QString, int>& criadas)
     {
-        for (FrmNav::Accao& a : nav.accoes())
-            if (!a.janela.isEmpty()) {
-                const bool registo = a.janela == QLatin1String("FrmMan");
-                const QString nome = a.janela;
-                a.cria = [&criadas, registo, nome](FrmMain*) -> QWidget* {
+        for (const FrmNav::Accao& a : FrmNav::accoesBase()) {
+            const QString nome = a.janela;
+            if (nome.isEmpty() || catalogo.tem(nome))
+                continue;
+            if (a.arvore == 0 && a.chave == QLatin1String("*"))
+                catalogo.regista(nome, [&criadas, nome](FrmMain*) {
                     ++criadas[nome];
-                    return new JanelaFalsa(registo);
-                };
-            }
+                    return new RegistoFalso;
+                });
+            else if (a.arvore == 1 || a.arvore == 2)
+                catalogo.regista(nome, [&criadas, nome](FrmMain*) {
+                    ++criadas[nome];
+                    return new ListaFalsa;
+                });
+            else
+                catalogo.regista(nome, [&criadas, nome](FrmMain*) {
+                    ++criadas[nome];
+                    return new JanelaFalsa;
+                });
+        }
     }
 
     static QString janelaActiva(FrmMain& m)
@@ -166,14 +190,15 @@ class TstFrmNav : public QObject {
         return s && s->widget() ? s->widget()->objectName() : QString();
     }
 
-    static JanelaFalsa* falsa(FrmMain& m, const QString& nome)
+    template <class J = JanelaFalsa>
+    static J* falsa(FrmMain& m, const QString& nome)
     {
         for (QMdiSubWindow* s : m.mdiArea->subWindowList())
             if (s->widget() && s->widget()->objectName() == nome)
-                return qobject_cast<JanelaFalsa*>(s->widget());
+                return dynamic_cast<J*>(s->widget());
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == nome)
-                return qobject_cast<JanelaFalsa*>(w);
+                return dynamic_cast<J*>(w);
         return nullptr;
     }
 
@@ -357,7 +382,8 @@ private slots:
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
         QVERIFY(preparaEmpresa());
-        auto m = principal();
+        const Catalogo vazio;
+        auto m = principal(vazio);
         FrmNav nav(m.get());
         nav.Carrega();
         const int janelas = QApplication::topLevelWidgets().size();
@@ -387,7 +413,7 @@ private slots:
         QTest::addColumn<int>("aba");               // register tab index afterwards (-1: no register)
         QTest::addColumn<int>("tipoDoc");           // register type list data afterwards
         QTest::addColumn<bool>("imprimir");
-        QTest::addColumn<QString>("filtro");        // sTipo / sFam of the list window
+        QTest::addColumn<QString>("filtro");        // the group given to the list window
         QTest::addColumn<int>("cargas");
         const QStringList reg = {QStringLiteral("FrmMan")};
         for (const QString& t : testsupport::tiposBD()) {
@@ -444,11 +470,12 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         testsupport::PromptRoteiro prompt;
         QVERIFY(preparaEmpresa());
-        auto m = principal();
+        QHash<QString, int> criadas;
+        Catalogo catalogo;
+        poeFalsas(catalogo, criadas);
+        auto m = principal(catalogo);
         m->show();
         FrmNav nav(m.get());
-        QHash<QString, int> criadas;
-        poeFalsas(nav, criadas);
         nav.Carrega();
         QTreeWidgetItem* no = nav.no(arvore, chave);
         if (!no) {   // a node of a type deleted after the tree was filled
@@ -481,16 +508,16 @@ private slots:
         if (!activa.isEmpty())
             QCOMPARE(janelaActiva(*m), activa);
         if (aba >= 0) {
-            JanelaFalsa* r = falsa(*m, QStringLiteral("FrmMan"));
+            auto* r = falsa<RegistoFalso>(*m, QStringLiteral("FrmMan"));
             QVERIFY(r);
             QCOMPARE(r->tabs->currentIndex(), aba);
             QCOMPARE(r->cmb->currentData().toInt(), tipoDoc);
             QCOMPARE(r->imprimir->isEnabled(), imprimir);
         }
         for (const char* lista : {"FrmTerceiros", "FrmProdutos"})
-            if (JanelaFalsa* w = falsa(*m, QString::fromLatin1(lista))) {
+            if (auto* w = falsa<ListaFalsa>(*m, QString::fromLatin1(lista))) {
                 QCOMPARE(w->cargas, cargas);
-                QCOMPARE(w->property(arvore == 1 ? "sTipo" : "sFam").toString(), filtro);
+                QCOMPARE(w->grupo, filtro);
             }
         ModBD::fechaBDEmpresa();
     }
@@ -502,21 +529,23 @@ private slots:
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
         QVERIFY(preparaEmpresa());
-        auto m = principal();
-        FrmNav nav(m.get());
         QHash<QString, int> criadas;
-        poeFalsas(nav, criadas);
+        Catalogo catalogo;
+        poeFalsas(catalogo, criadas);
+        auto m = principal(catalogo);
+        FrmNav nav(m.get());
         nav.Carrega();
         nav.tvList_NodeClick(2, nav.no(2, QStringLiteral("FAM=3")));
         nav.tvList_NodeClick(2, nav.no(2, QStringLiteral("FAM=12")));
-        JanelaFalsa* p = falsa(*m, QStringLiteral("FrmProdutos"));
+        auto* p = falsa<ListaFalsa>(*m, QStringLiteral("FrmProdutos"));
         QVERIFY(p);
         QCOMPARE(criadas.value(QStringLiteral("FrmProdutos")), 1);
         QCOMPARE(p->cargas, 2);
-        QCOMPARE(p->property("sFam").toString(), QStringLiteral("12"));
+        QCOMPARE(p->grupo, QStringLiteral("12"));
 
         nav.tvList_NodeClick(0, nav.no(0, QStringLiteral("DOC=009;DRV=")));
-        JanelaFalsa* r = falsa(*m, QStringLiteral("FrmMan"));
+        auto* r = falsa<RegistoFalso>(*m, QStringLiteral("FrmMan"));
+        QVERIFY(r);
         QVERIFY(!r->imprimir->isEnabled());
         nav.tvList_NodeClick(0, nav.no(0, QStringLiteral("DOC=003;DRV=guia.rpx")));
         QVERIFY(r->imprimir->isEnabled());
@@ -532,9 +561,34 @@ private slots:
         nav.show();
         t->show();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(cn).center());
-        JanelaFalsa* ter = falsa(*m, QStringLiteral("FrmTerceiros"));
+        auto* ter = falsa<ListaFalsa>(*m, QStringLiteral("FrmTerceiros"));
         QVERIFY(ter);
-        QCOMPARE(ter->property("sTipo").toString(), QStringLiteral("CN"));
+        QCOMPARE(ter->grupo, QStringLiteral("CN"));
+        ModBD::fechaBDEmpresa();
+    }
+
+    // A document type that cannot be read is reported and leaves the register as it was.
+    void tipoIlegivel()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(preparaEmpresa());
+        QHash<QString, int> criadas;
+        Catalogo catalogo;
+        poeFalsas(catalogo, criadas);
+        auto m = principal(catalogo);
+        FrmNav nav(m.get());
+        nav.Carrega();
+        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE vreldocstk")));
+        nav.tvList_NodeClick(0, nav.no(0, QStringLiteral("DOC=001;DRV=factura.rpx")));
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(prompt.ultimoTexto().startsWith(u("Erro a ler o tipo de documento\n")));
+        QVERIFY(prompt.ultimoTexto().size() > QStringLiteral("Erro a ler o tipo de documento\n").size());
+        auto* r = falsa<RegistoFalso>(*m, QStringLiteral("FrmMan"));
+        QVERIFY(r);
+        QCOMPARE(r->tabs->currentIndex(), 2);
+        QCOMPARE(r->cmb->currentData().toInt(), 3);
+        QVERIFY(!r->imprimir->isEnabled());
         ModBD::fechaBDEmpresa();
     }
 
@@ -709,7 +763,7 @@ private slots:
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
         QVERIFY(preparaEmpresa());
-        auto m = principal();
+        auto m = principal(Catalogo::programa());
         QVERIFY(!m->Nav);
         m->AlteraMenu();
         QVERIFY(m->Nav);

@@ -11,6 +11,7 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "windows/Interfaces.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,6 +63,20 @@ bool preparaInstalacao()
     ModMain::ctx().iCodEmpresa = 0;
     return ok;
 }
+
+// The list of third parties and the document register, as far as a company change sees them.
+class ListaFalsa : public QWidget, public Janelas::ListaPorGrupo {
+public:
+    void defineGrupo(const QString&) override {}
+    void Carrega() override {}
+};
+
+class RegistoFalso : public QWidget, public Janelas::RegistoDocumentos {
+public:
+    void mostraAba(int) override {}
+    void seleccionaTipo(int) override {}
+    void activaImpressao(bool) override {}
+};
 
 QString caminhoEstado()
 {
@@ -134,11 +149,11 @@ private slots:
 
         // Changing company closes the other windows (not the register), reopens the company
         // database and shows the upgrade of an old schema.
-        auto* lista = new QWidget;
+        auto* lista = new ListaFalsa;
         lista->setObjectName(QStringLiteral("FrmListTerc"));
         lista->setWindowTitle(QStringLiteral("Listagem"));
         QPointer<QMdiSubWindow> sLista = m->abreFilho(lista);
-        auto* registo = new QWidget;
+        auto* registo = new RegistoFalso;
         registo->setObjectName(QStringLiteral("FrmMan"));
         registo->setWindowTitle(QStringLiteral("Documentos"));
         QPointer<QMdiSubWindow> sRegisto = m->abreFilho(registo);

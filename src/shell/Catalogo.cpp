@@ -1,0 +1,143 @@
+#include "shell/Catalogo.h"
+
+// This is the one file of the shell that includes the windows of the business areas: each
+// window the program has is registered below, under the name the tables use, for example
+//   c.regista(QStringLiteral("FrmListTerc"), [](FrmMain* m) { return new FrmListTerc(m); });
+// and its name comes off porConstruir().
+
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+void registaJanelas(Catalogo& c)
+{
+    Q_UNUSED(c);
+}
+
+} // namespace
+
+const Catalogo& Catalogo::programa()
+{
+    static const Catalogo catalogo = [] {
+        Catalogo c;
+        registaJanelas(c);
+        return c;
+    }();
+    return catalogo;
+}
+
+const QStringList& Catalogo::porConstruir()
+{
+    static const QStringList lista = {
+        // The help file of command 52.
+        QStringLiteral("Ovintra.chm"),
+        QStringLiteral("FrmAnalise"),
+        QStringLiteral("FrmAnCV"),
+        QStringLiteral("FrmArtEtiq"),
+        QStringLiteral("FrmAve"),
+        QStringLiteral("FrmBalArt"),
+        QStringLiteral("FrmBalTer"),
+        QStringLiteral("FrmCcoBal"),
+        QStringLiteral("FrmCcoCP"),
+        QStringLiteral("FrmCcoDia"),
+        QStringLiteral("FrmCcoExt"),
+        QStringLiteral("FrmCcoLetras"),
+        QStringLiteral("FrmCcoMov"),
+        QStringLiteral("FrmCCOPend"),
+        QStringLiteral("frmCcoTextos"),
+        QStringLiteral("FrmCheques"),
+        QStringLiteral("FrmConfig"),
+        QStringLiteral("FrmConsultasPer"),
+        QStringLiteral("FrmConvE"),
+        QStringLiteral("FrmCopias"),
+        QStringLiteral("FrmCTransf"),
+        QStringLiteral("FrmDCli"),
+        QStringLiteral("FrmDCliArt"),
+        QStringLiteral("FrmDDocs"),
+        QStringLiteral("FrmDiaMov"),
+        QStringLiteral("FrmDocumentos"),
+        QStringLiteral("FrmDVend"),
+        QStringLiteral("FrmDVendArt"),
+        QStringLiteral("FrmDynaTab"),
+        QStringLiteral("FrmDynaToc"),
+        QStringLiteral("frmEmiteDocs"),
+        QStringLiteral("FrmEncConsulta"),
+        QStringLiteral("FrmEtiq"),
+        QStringLiteral("FrmExpCont"),
+        QStringLiteral("FrmExportarBD"),
+        QStringLiteral("FrmExpPelmora"),
+        QStringLiteral("FrmExtArt"),
+        QStringLiteral("FrmFamiliasPoc"),
+        QStringLiteral("FrmFecho"),
+        QStringLiteral("FrmGraf"),
+        QStringLiteral("FrmGrupos"),
+        QStringLiteral("FrmIntegracao"),
+        QStringLiteral("FrmInv"),
+        QStringLiteral("FrmListagens"),
+        QStringLiteral("FrmListArt"),
+        QStringLiteral("FrmListDesc"),
+        QStringLiteral("FrmListEntDev"),
+        QStringLiteral("FrmListInactivos"),
+        QStringLiteral("FrmListTerc"),
+        QStringLiteral("FrmMan"),
+        QStringLiteral("FrmMapRec"),
+        QStringLiteral("FrmMapRet"),
+        QStringLiteral("FrmMarLu"),
+        QStringLiteral("FrmPLiq"),
+        QStringLiteral("FrmPreco"),
+        QStringLiteral("FrmProdutos"),
+        QStringLiteral("FrmProdutosFicha"),
+        QStringLiteral("FrmRecibos"),
+        QStringLiteral("FrmReciclagem"),
+        QStringLiteral("FrmRelArtAbc"),
+        QStringLiteral("FrmSaft"),
+        QStringLiteral("FrmSetup"),
+        QStringLiteral("FrmTab"),
+        QStringLiteral("FrmTerceiros"),
+        QStringLiteral("FrmTerceirosFicha"),
+        QStringLiteral("FrmTransf"),
+        QStringLiteral("FrmUtilAnulDoc"),
+        QStringLiteral("FrmUtilEnc"),
+        QStringLiteral("FrmUtilImpP"),
+        QStringLiteral("FrmUtilIva"),
+        QStringLiteral("frmutilopt"),
+        QStringLiteral("FrmUtilPerm"),
+        QStringLiteral("FrmUtilProcura"),
+        QStringLiteral("FrmUtilSinc"),
+        QStringLiteral("FrmUtilTSql"),
+    };
+    return lista;
+}
+
+bool Catalogo::adiciona(const QString& nome, Janela j)
+{
+    if (nome.isEmpty() || !j.cria || m_janelas.contains(nome))
+        return false;
+    m_janelas.insert(nome, std::move(j));
+    return true;
+}
+
+const Catalogo::Janela* Catalogo::janela(const QString& nome) const
+{
+    const auto it = m_janelas.constFind(nome);
+    return it == m_janelas.cend() ? nullptr : &it.value();
+}
+
+QStringList Catalogo::nomes() const
+{
+    QStringList r = m_janelas.keys();
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+QWidget* Catalogo::cria(const QString& nome, FrmMain* principal) const
+{
+    const Janela* j = janela(nome);
+    if (!j)
+        return nullptr;
+    QWidget* w = j->cria(principal);
+    if (w)
+        w->setObjectName(nome);
+    return w;
+}

@@ -1,0 +1,50 @@
+// What one window asks of another. The main window and the navigation panel reach the
+// windows they open only through these small abstract classes, found on the window by
+// dynamic_cast: a window that does not derive from one simply does not take part, and a
+// misspelt operation is a compile error instead of a call that silently goes nowhere.
+#pragma once
+
+#include <QString>
+
+namespace Janelas {
+
+// The record commands of the main window's record band (Novo, Altera, Eliminar, Guardar and
+// Limpar), sent to the active child window. A window that has no use for one of them leaves
+// its body empty.
+class ComandosRegisto {
+public:
+    virtual ~ComandosRegisto();
+    virtual void Novo() = 0;
+    virtual void Abrir() = 0;
+    virtual void Eliminar() = 0;
+    virtual void Gravar() = 0;
+    virtual void Limpar() = 0;
+};
+
+// The document register as the navigation panel drives it.
+class RegistoDocumentos {
+public:
+    virtual ~RegistoDocumentos();
+    // Brings a tab to the front: 1 sales, 2 purchases, 3 internal documents, 4 accounting
+    // documents, 5 receipts and payments.
+    virtual void mostraAba(int aba) = 0;
+    // Selects a document type (DOC_COD) in the register's type list; a type the list does not
+    // hold leaves the selection as it is.
+    virtual void seleccionaTipo(int codigo) = 0;
+    // Enables the print command (the selected type has a layout) or disables it.
+    virtual void activaImpressao(bool activa) = 0;
+};
+
+// A list shown by group: the list of third parties by type of third party (its abbreviation,
+// or the name of a group with no types under it), the list of articles by family (its code,
+// "0" for all families).
+class ListaPorGrupo {
+public:
+    virtual ~ListaPorGrupo();
+    // The group the next load shows.
+    virtual void defineGrupo(const QString& grupo) = 0;
+    // Loads the list for the group.
+    virtual void Carrega() = 0;
+};
+
+} // namespace Janelas
