@@ -4,11 +4,15 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/VisorRelatorio.h"
 #include "relatorios/Listagem.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -307,13 +311,15 @@ private slots:
     // grid; another name is not touched.
     void disposicaoGravada()
     {
+        // A name of this run only, so that nothing kept by an earlier run comes back.
+        const QString nome = QStringLiteral("tst.clientes.%1").arg(QDateTime::currentMSecsSinceEpoch());
         QHeaderView* h = nullptr;
         {
             ModeloMemoria modelo(colunasClientes());
             Grelha g;
             g.defineModelo(&modelo);
             QVERIFY(!g.defineNomeDisposicao(QStringLiteral("../fora")));
-            QVERIFY(g.defineNomeDisposicao(QStringLiteral("tst.clientes")));
+            QVERIFY(g.defineNomeDisposicao(nome));
             mostra(g);
             h = g.tabela()->horizontalHeader();
             h->resizeSection(1, 231);
@@ -324,7 +330,7 @@ private slots:
         ModeloMemoria modelo(colunasClientes());
         Grelha g;
         g.defineModelo(&modelo);
-        QVERIFY(g.defineNomeDisposicao(QStringLiteral("tst.clientes")));
+        QVERIFY(g.defineNomeDisposicao(nome));
         mostra(g);
         h = g.tabela()->horizontalHeader();
         QCOMPARE(h->sectionSize(1), 231);
@@ -336,10 +342,30 @@ private slots:
         g.ocultaColuna(2, false);
         QCOMPARE(h->sectionSize(2), 77);
 
+        // A grid that is hidden (its window closes) saves at once; a model that goes before its
+        // grid leaves what was kept as it was.
+        {
+            auto m = std::make_unique<ModeloMemoria>(colunasClientes());
+            Grelha g3;
+            g3.defineModelo(m.get());
+            QVERIFY(g3.defineNomeDisposicao(nome));
+            mostra(g3);
+            g3.tabela()->horizontalHeader()->resizeSection(3, 155);
+            g3.hide();
+            g3.tabela()->horizontalHeader()->resizeSection(3, 99);
+            m.reset();
+        }
+        ModeloMemoria m3(colunasClientes());
+        Grelha g4;
+        g4.defineModelo(&m3);
+        QVERIFY(g4.defineNomeDisposicao(nome));
+        QCOMPARE(g4.tabela()->horizontalHeader()->sectionSize(3), 155);
+        QCOMPARE(g4.tabela()->horizontalHeader()->sectionSize(1), 231);
+
         Grelha outra;
         ModeloMemoria m2(colunasClientes());
         outra.defineModelo(&m2);
-        QVERIFY(outra.defineNomeDisposicao(QStringLiteral("tst.outra")));
+        QVERIFY(outra.defineNomeDisposicao(nome + QStringLiteral(".outra")));
         QCOMPARE(outra.tabela()->horizontalHeader()->visualIndex(0), 0);
         QVERIFY(!outra.colunaOculta(2));
     }
@@ -559,6 +585,28 @@ private slots:
         for (int p = 1; p <= paginas; ++p)
             linhas += listagem::textoPaginaPdf(pdf, p).count(QStringLiteral("Linha 0"));
         QCOMPARE(linhas, 300);
+
+        // The same pages on a printer, and in the report viewer.
+        const QString impresso = m_dir.filePath(QStringLiteral("impressora.pdf"));
+        {
+            QPrinter impressora(QPrinter::HighResolution);
+            impressora.setOutputFormat(QPrinter::PdfFormat);
+            impressora.setOutputFileName(impresso);
+            QVERIFY2(g.imprime(impressora, QStringLiteral("Lista de clientes"), 1, &erro), qPrintable(erro));
+        }
+        QCOMPARE(listagem::paginasPdf(impresso), paginas);
+        QVERIFY(listagem::textoPaginaPdf(impresso, 1).contains(QStringLiteral("Página 1 de %1").arg(paginas)));
+        Relatorios::VisorRelatorio visor;
+        QVERIFY(g.mostraNoVisor(visor, QStringLiteral("Lista de clientes")));
+        QVERIFY(visor.temRelatorio());
+        QCOMPARE(visor.documento()->paginas(), paginas);
+        QCOMPARE(modelo.rowCount(), 64);
+
+        // With no visible column there is nothing to print, and the grid says so.
+        for (int c = 0; c < 3; ++c)
+            g.ocultaColuna(c);
+        QVERIFY(!g.exportaPdf(pdf, QStringLiteral("Lista de clientes"), &erro));
+        QVERIFY(!erro.isEmpty());
     }
 };
 

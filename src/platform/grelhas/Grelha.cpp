@@ -6,6 +6,7 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/Impressao.h"
+#include "platform/relatorios/VisorRelatorio.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -403,6 +404,9 @@ bool Grelha::gravaDisposicao()
     if (m_nomeDisposicao.isEmpty() || !m_tabela->model())
         return false;
     const QHeaderView* h = m_tabela->horizontalHeader();
+    // A model that went before the grid leaves no columns to keep: what was kept stays.
+    if (!m_modelo || h->count() == 0)
+        return false;
     QStringList partes;
     for (int v = 0; v < h->count(); ++v) {
         const int l = h->logicalIndex(v);
@@ -553,6 +557,14 @@ void Grelha::showEvent(QShowEvent* e)
     posicionaFiltros();
 }
 
+void Grelha::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // A window that closes keeps its arrangement while its model is still there.
+    if (m_alterada && !m_nomeDisposicao.isEmpty())
+        gravaDisposicao();
+}
+
 // ---- Printing -------------------------------------------------------------------------------
 
 QString Grelha::textoImpresso(const QModelIndex& vista) const
@@ -643,6 +655,15 @@ bool Grelha::exportaPdf(const QString& ficheiro, const QString& titulo, QString*
 {
     const auto doc = documento(titulo, erro);
     return doc && Relatorios::Exportacao::pdf(*doc, ficheiro, erro);
+}
+
+bool Grelha::mostraNoVisor(Relatorios::VisorRelatorio& visor, const QString& titulo, QString* erro) const
+{
+    auto doc = documento(titulo, erro);
+    if (!doc)
+        return false;
+    visor.defineDocumento(std::move(doc));
+    return true;
 }
 
 } // namespace Grelhas

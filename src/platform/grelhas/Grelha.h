@@ -9,7 +9,7 @@
 // proxy's filter and order.
 //
 // Column widths, order and hidden columns are kept per grid name in the settings, restored
-// when the name is given and saved when the grid goes (or when asked).
+// when the name is given and saved when the grid is hidden or goes (or when asked).
 //
 // Child names: "tabela" (the QTableView), "linhaFiltros" (the filter row), "filtro_<column
 // name>" (each filter edit; "filtro_<index>" for a column without a name).
@@ -33,6 +33,7 @@ class QTimer;
 
 namespace Relatorios {
 class Documento;
+class VisorRelatorio;
 }
 
 namespace Grelhas {
@@ -96,6 +97,8 @@ public:
     // Prints on a printer set up by the caller (a PDF-file printer too).
     bool imprime(QPrinter& impressora, const QString& titulo, int copias = 1, QString* erro = nullptr) const;
     bool exportaPdf(const QString& ficheiro, const QString& titulo, QString* erro = nullptr) const;
+    // Shows the report in a report viewer (pages, zoom, printing).
+    bool mostraNoVisor(Relatorios::VisorRelatorio& visor, const QString& titulo, QString* erro = nullptr) const;
 
 signals:
     void linhaMudou(int anterior, int nova);
@@ -113,6 +116,7 @@ protected:
     bool eventFilter(QObject* objecto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void reconstroiFiltros();
