@@ -23,10 +23,10 @@ Q_DECLARE_METATYPE(Grelhas::Filtros)
 
 namespace {
 
-constexpr int kEspeciais = 12;   // rows with ID 1..12; the generic rows follow
+constexpr int kEscolhidas = 12;   // rows with ID 1..12; the generic rows follow
 constexpr int kGenericos = 300;
 
-struct Especial {
+struct Escolhida {
     int id;
     const char* nome;
     const char* cidade;
@@ -35,7 +35,7 @@ struct Especial {
 
 // Names chosen so that a wrong fold, a wildcard taken from the user's text or a quote that
 // reaches the statement shows up as a wrong set of rows.
-const Especial kLinhas[] = {
+const Escolhida kLinhas[] = {
     {1, "Álvaro Nunes", "Lisboa", 10},
     {2, "alvaro pires", "Porto", 20},
     {3, "ALVES Lda", "Évora", 30},
@@ -73,13 +73,13 @@ struct Base {
         QVERIFY2(testsupport::executa(db, sql), "create table");
         const QString ins = QStringLiteral("INSERT INTO clientes (ID, NOME, CIDADE, VALOR) VALUES (?, ?, ?, ?)");
         db.transaction();
-        for (const Especial& e : kLinhas)
+        for (const Escolhida& e : kLinhas)
             QVERIFY(testsupport::executa(db, ins,
                                          {e.id, e.nome ? QVariant(QString::fromUtf8(e.nome)) : QVariant(QMetaType(QMetaType::QString)),
                                           QString::fromUtf8(e.cidade), e.valor}));
         for (int i = 1; i <= kGenericos; ++i)
             QVERIFY(testsupport::executa(db, ins,
-                                         {kEspeciais + i, QStringLiteral("Cliente %1").arg(i, 4, 10, QLatin1Char('0')),
+                                         {kEscolhidas + i, QStringLiteral("Cliente %1").arg(i, 4, 10, QLatin1Char('0')),
                                           kCidades.at(i % 3), i * 1.5}));
         db.commit();
     }
@@ -99,7 +99,7 @@ QStringList kindRows()
 }
 
 const QString kTodas = QStringLiteral("SELECT ID, NOME, CIDADE, VALOR FROM clientes");
-const QString kEspeciaisSql = QStringLiteral("SELECT ID, NOME, CIDADE, VALOR FROM clientes WHERE ID <= ?");
+const QString kEscolhidasSql = QStringLiteral("SELECT ID, NOME, CIDADE, VALOR FROM clientes WHERE ID <= ?");
 
 } // namespace
 
@@ -146,7 +146,7 @@ private slots:
         QFETCH(QList<int>, esperados);
         OVINTRA_REQUER_TIPO(tipo);
         Base b(tipo);
-        FonteConsulta fonte(b.db, kEspeciaisSql, {kEspeciais});
+        FonteConsulta fonte(b.db, kEscolhidasSql, {kEscolhidas});
         QVERIFY2(fonte.erro().isEmpty(), qPrintable(fonte.erro()));
         fonte.defineChave(0);
         const Grelhas::Bloco r = fonte.bloco(0, 100, filtros, Ordem{});

@@ -404,7 +404,7 @@ private slots:
     // Check boxes toggle by a click anywhere in the cell and by the space bar, keeping the
     // kind of their value; a read-only one does not; a value list offers the caller's values;
     // a button cell tells its row and column.
-    void celulasEspeciais()
+    void celulasPorTipo()
     {
         QList<Coluna> cols = {coluna("COD", "Código", TipoColuna::Numero), coluna("NOME", "Nome"),
                               coluna("ACTIVO", "Activo", TipoColuna::Caixa, true),
@@ -463,6 +463,40 @@ private slots:
         QTest::mousePress(vp, Qt::LeftButton, {}, centroCelula(g, 1, 5));
         QTest::mouseRelease(vp, Qt::LeftButton, {}, centroCelula(g, 1, 1));
         QCOMPARE(botoes.count(), 1);
+    }
+
+    // A number typed in Portuguese or plain notation is stored as a number; a text that is no
+    // number leaves the cell as it was.
+    void editorNumero_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QVariant>("esperado");
+        QTest::newRow("milhares e virgula") << QStringLiteral("1.234,56") << QVariant(1234.56);
+        QTest::newRow("ponto decimal") << QStringLiteral("12.5") << QVariant(12.5);
+        QTest::newRow("negativo") << QStringLiteral("-3,25") << QVariant(-3.25);
+        QTest::newRow("vazio") << QString() << QVariant();
+        QTest::newRow("nao numero") << QStringLiteral("abc") << QVariant(7.0);
+    }
+
+    void editorNumero()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QVariant, esperado);
+        ModeloMemoria modelo({coluna("NOME", "Nome"), coluna("PRECO", "Preço", TipoColuna::Numero, true)});
+        modelo.defineLinhas({{QStringLiteral("Pão"), 7.0}});
+        Grelha g;
+        g.defineModelo(&modelo);
+        mostra(g);
+        QSignalSpy editadas(&g, &Grelha::edicaoConfirmada);
+        g.tabela()->edit(g.tabela()->model()->index(0, 1));
+        auto* e = g.tabela()->viewport()->findChild<QLineEdit*>(QStringLiteral("editorNumero"));
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("7"));
+        e->setText(texto);
+        QTest::keyClick(e, Qt::Key_Return);   // the view commits on its next turn
+        QTRY_VERIFY(!g.tabela()->viewport()->findChild<QLineEdit*>(QStringLiteral("editorNumero")));
+        QCOMPARE(modelo.valor(0, 1), esperado);
+        QCOMPARE(editadas.count(), esperado == QVariant(7.0) ? 0 : 1);
     }
 
     // Row change, deletion (refused or not) and activation, in rows of the caller's model.
