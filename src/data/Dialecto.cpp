@@ -593,6 +593,8 @@ bool registaColacao(const QSqlDatabase& db)
         return false;
     // A larger page cache keeps the indexes of the big tables in memory while writing.
     sqlite3_exec(handle, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
+    if (!registaFuncoesTexto(db))
+        return false;
     const QByteArray nome = colacao(TipoBD::SQLite).toLatin1();
     return sqlite3_create_collation_v2(handle, nome.constData(), SQLITE_UTF8, nullptr, &colacaoSqlite, nullptr)
         == SQLITE_OK;
@@ -640,6 +642,171 @@ void Transacao::desfaz()
         return;
     m_db.rollback();
     m_activa = false;
+}
+
+} // namespace Dialecto
+
+// ==== Grids: filters and chunks of a list over a statement =================================
+
+#include <vector>
+
+namespace Dialecto {
+
+namespace {
+
+// The filter of a condition, folded once per statement run (SQLite keeps it with the bound
+// value), so that rows are tested without any allocation.
+struct FiltroDobrado {
+    std::vector<char32_t> letras;
+};
+
+inline char32_t dobraLetra(char32_t u)
+{
+    return u < 0x80 ? (u >= 'A' && u <= 'Z' ? u + 32 : u) : dobra(u);
+}
+
+FiltroDobrado* filtroDe(sqlite3_context* ctx, sqlite3_value* valor)
+{
+    if (auto* f = static_cast<FiltroDobrado*>(sqlite3_get_auxdata(ctx, 1)))
+        return f;
+    auto* f = new FiltroDobrado;
+    const auto* p = sqlite3_value_text(valor);
+    const int n = sqlite3_value_bytes(valor);
+    Utf8 leitor{p, p + n};
+    while (!leitor.acabou()) {
+        const char32_t u = leitor.proximo();
+        if (!marcaCombinante(u))
+            f->letras.push_back(dobraLetra(u));
+    }
+    sqlite3_set_auxdata(ctx, 1, f, [](void* x) { delete static_cast<FiltroDobrado*>(x); });
+    return static_cast<FiltroDobrado*>(sqlite3_get_auxdata(ctx, 1));
+}
+
+// The next letter of UTF-8 text, folded, combining accents skipped; false at the end.
+// ASCII bytes take the short way.
+inline bool proximaLetra(const unsigned char*& p, const unsigned char* fim, char32_t& letra)
+{
+    while (p < fim) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            letra = c >= 'A' && c <= 'Z' ? c + 32u : c;
+            return true;
+        }
+        Utf8 leitor{p, fim};
+        const char32_t u = leitor.proximo();
+        p = leitor.p;
+        if (!marcaCombinante(u)) {
+            letra = dobra(u);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool contemDobrado(const unsigned char* p, const unsigned char* fim, const std::vector<char32_t>& filtro,
+                   bool prefixo)
+{
+    if (filtro.empty())
+        return true;
+    const char32_t primeira = filtro.front();
+    const size_t n = filtro.size();
+    char32_t letra = 0;
+    while (proximaLetra(p, fim, letra)) {
+        if (letra == primeira) {
+            const unsigned char* q = p;
+            size_t i = 1;
+            char32_t outra = 0;
+            while (i < n && proximaLetra(q, fim, outra) && outra == filtro[i])
+                ++i;
+            if (i == n)
+                return true;
+        }
+        if (prefixo)
+            return false;
+    }
+    return false;
+}
+
+template <bool Prefixo>
+void funcaoFiltro(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const FiltroDobrado* filtro = filtroDe(ctx, argv[1]);
+    if (!filtro) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const auto* texto = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    sqlite3_result_int(ctx, contemDobrado(texto, texto + n, filtro->letras, Prefixo) ? 1 : 0);
+}
+
+} // namespace
+
+bool registaFuncoesTexto(const QSqlDatabase& db)
+{
+    if (tipoDe(db) != TipoBD::SQLite)
+        return true;
+    if (!db.isOpen())
+        return false;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle)
+        return false;
+    int opcoes = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+#ifdef SQLITE_INNOCUOUS
+    opcoes |= SQLITE_INNOCUOUS;
+#endif
+    return sqlite3_create_function_v2(handle, "ovintra_contem", 2, opcoes, nullptr, &funcaoFiltro<false>, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(handle, "ovintra_comeca", 2, opcoes, nullptr, &funcaoFiltro<true>, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK;
+}
+
+QString padraoLikeLiteral(TipoBD tipo, const QString& texto, bool prefixo)
+{
+    QString p = padraoLike(texto, !prefixo, true);
+    // SQL Server also reads [...] as a set of characters.
+    if (tipo == TipoBD::SQLServer)
+        p.replace(QLatin1Char('['), QStringLiteral("!["));
+    return p;
+}
+
+QString condicaoTexto(TipoBD tipo, const QString& expressao, const QString& texto, bool prefixo,
+                      QVariantList& valores)
+{
+    switch (tipo) {
+    case TipoBD::SQLite:
+        valores << texto;
+        return QStringLiteral("%1(%2, ?) = 1")
+            .arg(prefixo ? QStringLiteral("ovintra_comeca") : QStringLiteral("ovintra_contem"), expressao);
+    case TipoBD::MySQL:
+        valores << padraoLikeLiteral(tipo, texto, prefixo);
+        return QStringLiteral("CONVERT(%1 USING utf8mb4) COLLATE %2 LIKE ?").arg(expressao, colacao(tipo))
+            + clausulaEscape();
+    case TipoBD::SQLServer:
+        valores << padraoLikeLiteral(tipo, texto, prefixo);
+        return QStringLiteral("CAST(%1 AS NVARCHAR(4000)) COLLATE %2 LIKE ?").arg(expressao, colacao(tipo))
+            + clausulaEscape();
+    }
+    return {};
+}
+
+QString blocoLinhas(TipoBD tipo, qint64 inicio, int quantidade, bool temOrdem, QVariantList& valores)
+{
+    if (tipo == TipoBD::SQLServer) {
+        valores << inicio << quantidade;
+        return (temOrdem ? QString() : QStringLiteral(" ORDER BY (SELECT NULL)"))
+            + QStringLiteral(" OFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
+    }
+    valores << quantidade << inicio;
+    return QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
 } // namespace Dialecto

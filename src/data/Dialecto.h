@@ -172,3 +172,36 @@ private:
 using Dialecto::TipoBD;
 using Dialecto::tipoBDActual;
 using Dialecto::tipoDe;
+
+// ==== Grids: filters and chunks of a list over a statement =================================
+// A list shows the rows of an area's statement through a grid. The grid's filter row becomes
+// bound conditions on the statement's columns and the grid reads the rows a chunk at a time.
+
+#include <QVariantList>
+
+namespace Dialecto {
+
+// Registers on a SQLite connection the functions of the filter conditions (registaColacao
+// does it with the collation): ovintra_contem(texto, filtro) and ovintra_comeca(texto,
+// filtro) answer 1 when the text holds the filter (at its start for ovintra_comeca), with
+// case and accents ignored by the collation's fold and every character taken literally; 0
+// otherwise, and for a Null text. Harmless on other kinds.
+bool registaFuncoesTexto(const QSqlDatabase& db);
+
+// A condition that the text of an expression holds the user's text (at its start with
+// prefixo), case and accents ignored and the text taken literally ("50%" is no wildcard).
+// Appends its bound value to valores. SQLite uses the functions above, MariaDB LIKE in the
+// Portuguese collation, SQL Server LIKE in an accent-insensitive collation.
+QString condicaoTexto(TipoBD tipo, const QString& expressao, const QString& texto, bool prefixo,
+                      QVariantList& valores);
+
+// The LIKE pattern of a literal text for a kind: padraoLike, and on SQL Server also "[" escaped.
+QString padraoLikeLiteral(TipoBD tipo, const QString& texto, bool prefixo);
+
+// The clause that reads quantidade rows from row inicio (0-based) of an ordered SELECT,
+// appending its bound values: "LIMIT ? OFFSET ?" on SQLite and MariaDB, "OFFSET ? ROWS FETCH
+// NEXT ? ROWS ONLY" on SQL Server, which also needs an ORDER BY: without one (temOrdem false)
+// the clause brings "ORDER BY (SELECT NULL)".
+QString blocoLinhas(TipoBD tipo, qint64 inicio, int quantidade, bool temOrdem, QVariantList& valores);
+
+} // namespace Dialecto

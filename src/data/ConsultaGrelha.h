@@ -1,0 +1,66 @@
+// The rows of a list for the grid layer: an area service builds the statement of its list
+// (statement text and bound values, placeholders "?" in order); FonteConsulta reads it a
+// chunk at a time for a Grelhas::ModeloConsulta, with the grid's filters and order.
+//
+// The statement is wrapped as a common table expression whose columns are renamed c0, c1...,
+// so that filters and order name only generated identifiers (quoted by the driver), never
+// text from the user or from the statement:
+//   WITH grelha (c0, c1, ...) AS (<statement>)
+//   SELECT * FROM grelha WHERE <filters> ORDER BY <column>, <key> LIMIT ? OFFSET ?
+// Filters are bound conditions built by the dialect (literal text, case and accents ignored).
+// A chunk is read by LIMIT/OFFSET (OFFSET ... FETCH on SQL Server). The statement's columns
+// must have distinct names on the servers.
+#pragma once
+
+#include "data/Dialecto.h"
+#include "platform/grelhas/FonteLinhas.h"
+
+#include <QSqlDatabase>
+#include <optional>
+
+namespace ModBD {
+
+class FonteConsulta : public Grelhas::FonteLinhas {
+public:
+    // The columns are read at once (an empty read of the statement); a failure there is kept
+    // in erro() and every chunk answers it.
+    FonteConsulta(const QSqlDatabase& bd, const QString& sql, const QVariantList& valores = {});
+
+    QList<Grelhas::Coluna> colunas() const override { return m_colunas; }
+    Grelhas::Bloco bloco(qint64 inicio, int quantidade, const Grelhas::Filtros& filtros,
+                         const Grelhas::Ordem& ordem) override;
+
+    // The failure of reading the statement's columns (empty when it was read).
+    QString erro() const { return m_erro; }
+
+    // The column that tells rows apart (a key): it follows the sort column in every ORDER BY
+    // and orders the rows when no column is chosen, so that chunks neither repeat nor skip
+    // rows. -1 (the default): none, and rows keep the statement's own order.
+    void defineChave(int coluna) { m_chave = coluna; }
+    int chave() const { return m_chave; }
+
+    struct Instrucao {
+        QString sql;
+        QVariantList valores;
+    };
+    // The statement of one chunk for a kind, with the wrapped columns already quoted (one per
+    // column of the statement). Nothing, and erro, for a filter or order on a column that is
+    // not there.
+    static std::optional<Instrucao> instrucaoBloco(TipoBD tipo, const QString& sql, const QVariantList& valores,
+                                                   const QStringList& colunasCitadas, int chave, qint64 inicio,
+                                                   int quantidade, const Grelhas::Filtros& filtros,
+                                                   const Grelhas::Ordem& ordem, QString* erro = nullptr);
+    // The generated name of a wrapped column.
+    static QString nomeGerado(int coluna) { return QStringLiteral("c%1").arg(coluna); }
+
+private:
+    QSqlDatabase m_bd;
+    QString m_sql;
+    QVariantList m_valores;
+    QList<Grelhas::Coluna> m_colunas;
+    QStringList m_citadas;
+    int m_chave = -1;
+    QString m_erro;
+};
+
+} // namespace ModBD

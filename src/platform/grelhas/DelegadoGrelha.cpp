@@ -1,0 +1,260 @@
+#include "platform/grelhas/DelegadoGrelha.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace Grelhas {
+
+namespace {
+
+QDate comoData(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString t = v.toString();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("dd-MM-yyyy"));
+    return d;
+}
+
+QString textoNumero(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return v.toString();
+    return QString::number(d, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+DelegadoGrelha::DelegadoGrelha(QObject* pai)
+    : QStyledItemDelegate(pai)
+{
+}
+
+TipoColuna DelegadoGrelha::tipoDe(const QModelIndex& indice)
+{
+    if (!indice.isValid() || !indice.model())
+        return TipoColuna::Texto;
+    const QVariant t = indice.model()->headerData(indice.column(), Qt::Horizontal, PapelTipo);
+    return t.isValid() ? static_cast<TipoColuna>(t.toInt()) : TipoColuna::Texto;
+}
+
+void DelegadoGrelha::initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const
+{
+    QStyledItemDelegate::initStyleOption(opcao, indice);
+    if (!m_cores)
+        return;
+    const CoresLinha c = m_cores(indice);
+    if (c.fundo.isValid())
+        opcao->backgroundBrush = c.fundo;
+    if (c.texto.isValid())
+        opcao->palette.setColor(QPalette::Text, c.texto);
+}
+
+void DelegadoGrelha::paint(QPainter* p, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
+{
+    if (tipoDe(indice) != TipoColuna::Botao) {
+        QStyledItemDelegate::paint(p, opcao, indice);
+        return;
+    }
+    // The cell's background (row colour, selection), then the button over it.
+    QStyleOptionViewItem fundo = opcao;
+    initStyleOption(&fundo, indice);
+    fundo.text.clear();
+    const QWidget* w = opcao.widget;
+    QStyle* estilo = w ? w->style() : QApplication::style();
+    estilo->drawControl(QStyle::CE_ItemViewItem, &fundo, p, w);
+
+    QStyleOptionButton botao;
+    botao.rect = opcao.rect.adjusted(1, 1, -1, -1);
+    botao.text = indice.data(Qt::DisplayRole).toString();
+    botao.state = QStyle::State_Enabled | QStyle::State_Raised;
+    if (m_premido.isValid() && m_premido == indice)
+        botao.state = QStyle::State_Enabled | QStyle::State_Sunken;
+    botao.palette = opcao.palette;
+    estilo->drawControl(QStyle::CE_PushButton, &botao, p, w);
+}
+
+bool DelegadoGrelha::alternaCaixa(QAbstractItemModel* modelo, const QModelIndex& indice)
+{
+    const Qt::ItemFlags f = modelo->flags(indice);
+    if (!(f & Qt::ItemIsUserCheckable) || !(f & Qt::ItemIsEnabled))
+        return false;
+    const bool marcada = indice.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    if (!modelo->setData(indice, marcada ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole))
+        return false;
+    emit valorGravado(indice);
+    return true;
+}
+
+bool DelegadoGrelha::editorEvent(QEvent* evento, QAbstractItemModel* modelo, const QStyleOptionViewItem& opcao,
+                                 const QModelIndex& indice)
+{
+    const TipoColuna tipo = tipoDe(indice);
+    if (tipo == TipoColuna::Caixa) {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // Taken here, so that a double click toggles twice and never opens an editor.
+            return static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton
+                && (modelo->flags(indice) & Qt::ItemIsUserCheckable);
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            if (m->button() != Qt::LeftButton || !opcao.rect.contains(m->position().toPoint()))
+                return false;
+            return alternaCaixa(modelo, indice);
+        }
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent*>(evento)->key();
+            if (k == Qt::Key_Space || k == Qt::Key_Select)
+                return alternaCaixa(modelo, indice);
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+    if (tipo == TipoColuna::Botao) {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(evento)->button() != Qt::LeftButton)
+                return false;
+            m_premido = indice;
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            const bool mesmo = m_premido.isValid() && m_premido == indice;
+            m_premido = QPersistentModelIndex();
+            if (m->button() != Qt::LeftButton || !mesmo || !opcao.rect.contains(m->position().toPoint()))
+                return false;
+            emit botaoPremido(indice);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent*>(evento)->key();
+            if (k != Qt::Key_Space && k != Qt::Key_Select)
+                return false;
+            emit botaoPremido(indice);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(evento, modelo, opcao, indice);
+}
+
+QWidget* DelegadoGrelha::createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
+{
+    switch (tipoDe(indice)) {
+    case TipoColuna::Lista: {
+        auto* c = new QComboBox(pai);
+        c->setObjectName(QStringLiteral("editorLista"));
+        c->addItems(indice.model()->headerData(indice.column(), Qt::Horizontal, PapelValores).toStringList());
+        // Choosing a value writes it at once.
+        connect(c, &QComboBox::activated, this, [this, c] {
+            auto* self = const_cast<DelegadoGrelha*>(this);
+            emit self->commitData(c);
+            emit self->closeEditor(c);
+        });
+        return c;
+    }
+    case TipoColuna::Data: {
+        auto* d = new QDateEdit(pai);
+        d->setObjectName(QStringLiteral("editorData"));
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        d->setCalendarPopup(true);
+        return d;
+    }
+    case TipoColuna::Numero: {
+        auto* e = new QLineEdit(pai);
+        e->setObjectName(QStringLiteral("editorNumero"));
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    }
+    case TipoColuna::Caixa:
+    case TipoColuna::Botao:
+        return nullptr;
+    case TipoColuna::Texto:
+        break;
+    }
+    QWidget* w = QStyledItemDelegate::createEditor(pai, opcao, indice);
+    if (w)
+        w->setObjectName(QStringLiteral("editorTexto"));
+    return w;
+}
+
+void DelegadoGrelha::setEditorData(QWidget* editor, const QModelIndex& indice) const
+{
+    const QVariant v = indice.data(Qt::EditRole);
+    if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        c->setCurrentIndex(c->findText(v.toString()));
+        return;
+    }
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        const QDate data = comoData(v);
+        d->setDate(data.isValid() ? data : QDate::currentDate());
+        return;
+    }
+    if (tipoDe(indice) == TipoColuna::Numero) {
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            e->setText(textoNumero(v));
+            return;
+        }
+    }
+    QStyledItemDelegate::setEditorData(editor, indice);
+}
+
+void DelegadoGrelha::setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const
+{
+    QVariant novo;
+    bool temNovo = true;
+    if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        if (c->currentIndex() < 0)
+            return;
+        novo = c->currentText();
+    } else if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        novo = d->date();
+    } else if (tipoDe(indice) == TipoColuna::Numero && qobject_cast<QLineEdit*>(editor)) {
+        QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
+        if (t.isEmpty()) {
+            novo = QVariant();
+        } else {
+            t.remove(QLatin1Char(' '));
+            // "1.234,56" and "1234.56" both read as numbers.
+            if (t.contains(QLatin1Char(',')))
+                t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double n = t.toDouble(&ok);
+            if (!ok)
+                return;
+            novo = n;
+        }
+    } else {
+        temNovo = false;
+    }
+    if (temNovo) {
+        if (modelo->setData(indice, novo, Qt::EditRole))
+            emit valorGravado(indice);
+        return;
+    }
+    const QVariant antes = indice.data(Qt::EditRole);
+    QStyledItemDelegate::setModelData(editor, modelo, indice);
+    if (indice.data(Qt::EditRole) != antes)
+        emit valorGravado(indice);
+}
+
+} // namespace Grelhas
