@@ -52,7 +52,7 @@ bool limpa(TipoBD tipo)
         return !QFile::exists(ModBD::ficheiroBDEmpresa(kEmpresa)) || QFile::remove(ModBD::ficheiroBDEmpresa(kEmpresa));
     bool ok = false;
     {
-        QSqlDatabase srv = ModBD::preparaLigacao(QStringLiteral("bench_srv"), QString());
+        QSqlDatabase srv = *ModBD::preparaLigacao(QStringLiteral("bench_srv"), QString());
         if (srv.open()) {
             QSqlQuery q(srv);
             ok = q.exec(Dialecto::sqlApagaBase(tipo, ModBD::nomeBDEmpresa(kEmpresa)));
@@ -153,9 +153,8 @@ void BM_CriaEmpresa(benchmark::State& st, TipoBD tipo)
             break;
         }
         st.ResumeTiming();
-        QString erro;
-        if (!ModBD::criaBDEmpresa(kEmpresa, &erro)) {
-            st.SkipWithError(qPrintable(erro));
+        if (const Resultado r = ModBD::criaBDEmpresa(kEmpresa, false); !r) {
+            st.SkipWithError(qPrintable(r.mensagem));
             break;
         }
     }
@@ -170,16 +169,21 @@ void BM_PreencheDocumentos(benchmark::State& st, TipoBD tipo)
     const QString conexao = QStringLiteral("bench");
     for (auto _ : st) {
         st.PauseTiming();
+        if (!limpa(tipo)) {
+            st.SkipWithError("criação: não foi possível limpar a base de dados");
+            break;
+        }
+        if (const Resultado r = ModBD::criaBDEmpresa(kEmpresa, false); !r) {
+            st.SkipWithError(qPrintable(QStringLiteral("criação: ") + r.mensagem));
+            break;
+        }
+        const ResultadoDe<QSqlDatabase> ligacao = ModBD::preparaLigacao(conexao, ModBD::nomeBDEmpresa(kEmpresa));
+        QSqlDatabase db = *ligacao;
+        if (!ligacao || !db.open()) {
+            st.SkipWithError(qPrintable(QStringLiteral("ligação: ") + ligacao.mensagem + db.lastError().text()));
+            break;
+        }
         QString erro;
-        if (!limpa(tipo) || !ModBD::criaBDEmpresa(kEmpresa, &erro)) {
-            st.SkipWithError(qPrintable(QStringLiteral("criação: ") + erro));
-            break;
-        }
-        QSqlDatabase db = ModBD::preparaLigacao(conexao, ModBD::nomeBDEmpresa(kEmpresa), &erro);
-        if (!db.isValid() || !db.open()) {
-            st.SkipWithError(qPrintable(QStringLiteral("ligação: ") + erro + db.lastError().text()));
-            break;
-        }
         Dialecto::registaColacao(db);
         st.ResumeTiming();
 

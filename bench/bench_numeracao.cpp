@@ -19,18 +19,18 @@ constexpr int kTipo = 1;   // the model's invoice type: yearly numbering, posts 
 
 const QDate kData(2024, 3, 5);
 
-ModBD::ResultadoBD escreveCabecalho(QSqlDatabase db, const QVariant& chave, const QString& numero)
+Resultado escreveCabecalho(QSqlDatabase db, const QVariant& chave, const QString& numero)
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
                                   "NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (?, ?, ?, ?, 'CLI', 1, 1, 1, 123.45, 0)")))
-        return ModBD::ResultadoBD::falha(q.lastError(), db.driverName());
+        return ModBD::falhaDe(q, db);
     q.addBindValue(chave);
     q.addBindValue(kData);
     q.addBindValue(kTipo);
     q.addBindValue(numero);
     if (!q.exec())
-        return ModBD::ResultadoBD::falha(q.lastError(), db.driverName());
+        return ModBD::falhaDe(q, db);
     return {};
 }
 
@@ -41,8 +41,10 @@ bool preparaEmpresa(QSqlDatabase db, QString& erro)
         return false;
     }
     Dialecto::registaColacao(db);
-    if (!Esquema::criaEsquemaEmpresa(db, false, &erro))
+    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
+        erro = r.mensagem;
         return false;
+    }
     QSqlQuery q(db);
     return q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES ('CLI', 1, 'Cliente', 1)"));
 }
@@ -135,7 +137,6 @@ BENCHMARK(BM_GravaDocumentoMariaDB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ModMain::ctx().bUseGUID = false;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -43,14 +43,13 @@ int main(int argc, char* argv[])
     c.sAppPath = pastaPrograma;
     c.sIniFicheiro = ini;
     ModMain::LeIni();
-    QString erro;
-    const bool ok = Instalacao::criaDemo(senha, &erro);
+    const Resultado r = Instalacao::criaDemo(senha, c.bUseGUID);
     for (const QString& n : QSqlDatabase::connectionNames()) {
         QSqlDatabase::database(n, false).close();
         QSqlDatabase::removeDatabase(n);
     }
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(erro));
+    if (!r) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.mensagem));
         return 1;
     }
     std::printf("%s\n", qPrintable(Instalacao::kUtilizadorAdmin));

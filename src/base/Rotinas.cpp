@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace ModMain {
 
@@ -228,6 +229,24 @@ qint16 ContaDiasMes(const QDate& data)
     default:
         return 31;
     }
+}
+
+qint32 valorInicial(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+        negativo = t.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 v = 0;
+    for (; i < t.size() && t.at(i).isDigit(); ++i) {
+        v = v * 10 + t.at(i).digitValue();
+        if (v > std::numeric_limits<qint32>::max())
+            return 0;
+    }
+    return static_cast<qint32>(negativo ? -v : v);
 }
 
 } // namespace ModMain

@@ -28,6 +28,10 @@ double ArredondaValor(const QVariant& valor, int casas);
 // Days of the date's month; February has 29 days in every year divisible by 4.
 qint16 ContaDiasMes(const QDate& data);
 
+// The whole number of a text's leading digits, after blanks and a sign (text without them, or
+// a number beyond 32 bits, gives 0).
+qint32 valorInicial(const QString& texto);
+
 } // namespace ModMain
 
 namespace ModMain {

@@ -186,15 +186,14 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
 
 bool FrmEmpresas::carregaLista()
 {
-    QList<EmpresaLista> lista;
-    QString erro;
-    if (!listaEmpresas(m_db, &lista, &erro)) {
-        Prompt::erro(erro, kTitulo);
+    const ResultadoDe<QList<EmpresaLista>> lista = listaEmpresas(m_db);
+    if (!lista) {
+        Prompt::erro(lista.mensagem, kTitulo);
         return false;
     }
     m_aCarregar = true;
     m_lista->clear();
-    for (const EmpresaLista& e : std::as_const(lista)) {
+    for (const EmpresaLista& e : *lista) {
         auto* i = new QListWidgetItem(QStringLiteral("%1 - %2").arg(e.codigo, 3, 10, QLatin1Char('0')).arg(e.nome), m_lista);
         i->setData(Qt::UserRole, e.codigo);
     }
@@ -260,32 +259,31 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
 
 void FrmEmpresas::Abrir(int codigo)
 {
-    QList<EmpresaLista> lista;
-    QString erro;
-    if (!listaEmpresas(m_db, &lista, &erro)) {
-        Prompt::erro(erro, kTitulo);
+    const ResultadoDe<QList<EmpresaLista>> lista = listaEmpresas(m_db);
+    if (!lista) {
+        Prompt::erro(lista.mensagem, kTitulo);
         return;
     }
-    const auto it = std::find_if(lista.cbegin(), lista.cend(), [&](const EmpresaLista& e) { return e.codigo == codigo; });
-    if (it == lista.cend())
+    const auto it = std::find_if(lista->cbegin(), lista->cend(), [&](const EmpresaLista& e) { return e.codigo == codigo; });
+    if (it == lista->cend())
         return;
     if (!it->temDetalhes) {
         if (Prompt::mensagem(QString::fromUtf8("Esta empresa não se encontra na base de dados!\rDeseja apagar a referência à mesma?"),
                              Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTitulo)
             == Prompt::Sim) {
-            if (!eliminaReferenciaEmpresa(m_db, codigo, &erro))
-                Prompt::erro(erro, kTitulo);
+            if (const Resultado r = eliminaReferenciaEmpresa(m_db, codigo); !r)
+                Prompt::erro(r.mensagem, kTitulo);
             carregaLista();
             Novo();
         }
         return;
     }
-    QVariantMap dados;
-    if (!leEmpresa(m_db, codigo, &dados, &erro)) {
-        Prompt::erro(erro, kTitulo);
+    const ResultadoDe<QVariantMap> dados = leEmpresa(m_db, codigo);
+    if (!dados) {
+        Prompt::erro(dados.mensagem, kTitulo);
         return;
     }
-    mostra(dados);
+    mostra(*dados);
     m_nova = false;
     m_codigo->setText(QString::number(codigo));
     m_codigo->setReadOnly(true);
@@ -336,7 +334,7 @@ bool FrmEmpresas::Gravar()
     if (erro.isEmpty() && codigo < 0)
         erro = QString::fromUtf8("Indique o código da empresa (0 a 999).");
     if (erro.isEmpty())
-        gravaEmpresa(m_db, codigo, dados, m_nova, &erro);
+        erro = gravaEmpresa(m_db, codigo, dados, m_nova).mensagem;
     if (!erro.isEmpty()) {
         Prompt::erro(erro, kTitulo);
         return false;
@@ -354,9 +352,8 @@ void FrmEmpresas::Eliminar()
     if (!Prompt::confirma(QString::fromUtf8("Deseja apagar a empresa %1?").arg(m_campos.value(QStringLiteral("EMPNOME"))->text()),
                           kTitulo))
         return;
-    QString erro;
-    if (!eliminaEmpresa(m_db, codigo, &erro)) {
-        Prompt::erro(erro, kTitulo);
+    if (const Resultado r = eliminaEmpresa(m_db, codigo); !r) {
+        Prompt::erro(r.mensagem, kTitulo);
         return;
     }
     carregaLista();

@@ -137,15 +137,14 @@ FrmUtilizadores::FrmUtilizadores(QSqlDatabase db, QWidget* parent)
 
 bool FrmUtilizadores::carrega()
 {
-    QList<Utilizador> lista;
-    QString erro;
-    if (!listaUtilizadores(m_db, &lista, &erro)) {
-        Prompt::erro(erro);
+    const ResultadoDe<QList<Utilizador>> lista = listaUtilizadores(m_db);
+    if (!lista) {
+        Prompt::erro(lista.mensagem);
         return false;
     }
     m_aCarregar = true;
     m_grelha->setRowCount(0);
-    for (const Utilizador& u : std::as_const(lista)) {
+    for (const Utilizador& u : *lista) {
         const int r = m_grelha->rowCount();
         m_grelha->insertRow(r);
         m_grelha->setItem(r, ColCodigo, itemCodigo(u.codigo, false));
@@ -209,9 +208,8 @@ bool FrmUtilizadores::Gravar()
             u.novaSenha = nova.toString();
         lista << u;
     }
-    QString erro;
-    if (!gravaUtilizadores(m_db, lista, &erro)) {
-        Prompt::erro(erro, QStringLiteral("Utilizadores"));
+    if (const Resultado r = gravaUtilizadores(m_db, lista); !r) {
+        Prompt::erro(r.mensagem, QStringLiteral("Utilizadores"));
         return false;
     }
     return carrega();

@@ -28,14 +28,14 @@ bool ligaPrincipal(QSqlDatabase* db)
                      kTitulo);
         return false;
     }
-    QString erro;
-    if (!ModBD::abreBDPrincipal(&erro)) {
-        Prompt::erro(erro, kTitulo);
+    if (const Resultado r = ModBD::AbreBDPrincipal(); !r) {
+        Prompt::erro(r.mensagem, kTitulo);
         return false;
     }
     *db = ModBD::bdPrincipal();
-    if (!actualizaEsquemaPrincipal(*db, &erro)) {
-        Prompt::erro(QString::fromUtf8("Não foi possível actualizar a base de dados principal:") + QLatin1Char('\r') + erro,
+    if (const Resultado r = actualizaEsquemaPrincipal(*db); !r) {
+        Prompt::erro(QString::fromUtf8("Não foi possível actualizar a base de dados principal:") + QLatin1Char('\r')
+                         + r.mensagem,
                      kTitulo);
         return false;
     }
@@ -49,10 +49,10 @@ bool loginAdministrador(QSqlDatabase db)
         const auto senha = Prompt::pedeTexto(kTitulo, QStringLiteral("Password do administrador:"), {}, true);
         if (!senha)
             return false;
-        QString erro;
-        if (verificaAdministrador(db, *senha, &erro))
+        const Resultado r = verificaAdministrador(db, *senha);
+        if (r)
             return true;
-        Prompt::erro(erro, kTitulo);
+        Prompt::erro(r.mensagem, kTitulo);
     }
     return false;
 }

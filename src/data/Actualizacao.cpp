@@ -1,6 +1,7 @@
 #include "data/Actualizacao.h"
 
 #include "data/ModBD.h"
+#include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 
 #include <QFileInfo>
@@ -134,8 +135,18 @@ QString tipoSql(TipoBD tipo, const Campo& c, bool guid)
 
 QString sqlIndice(TipoBD tipo, const Tabela& t, const Indice& i)
 {
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome, i.colunas.join(QStringLiteral(", ")));
+    return Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, i.colunas);
+}
+
+Instrucao instrucao(const Dialecto::Comando& c, bool ddl = true)
+{
+    return Instrucao{c.sql, c.valores, ddl};
+}
+
+// The name of a table's primary key on the kinds that name it.
+QString nomeChaveDe(const Tabela& t)
+{
+    return t.nomeChave.isEmpty() ? QStringLiteral("PK_") + t.nome : t.nomeChave;
 }
 
 const Tabela& tabelaModelo(const QString& nome)
@@ -162,58 +173,41 @@ QList<Instrucao> alteraColuna(TipoBD tipo, const Tabela& t, const Campo& c)
     QString tipoNovo = tipoSql(tipo, c, false);
     if (naChave)
         tipoNovo += QStringLiteral(" NOT NULL");
-    switch (tipo) {
-    case TipoBD::SQLite:
-        break;
-    case TipoBD::MySQL:
-        r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, tipoNovo), {}};
-        break;
-    case TipoBD::SQLServer: {
-        QList<Indice> indices;
-        for (const Indice& i : t.indices)
-            if (contemNome(i.colunas, c.nome))
-                indices << i;
-        if (naChave)
-            r << Instrucao{QStringLiteral("DECLARE @pk sysname; "
-                                          "SELECT @pk = name FROM sys.key_constraints "
-                                          "WHERE type = 'PK' AND parent_object_id = OBJECT_ID(?); "
-                                          "IF @pk IS NOT NULL EXEC(N'ALTER TABLE %1 DROP CONSTRAINT ' + QUOTENAME(@pk))")
-                               .arg(t.nome),
-                           {t.nome}};
-        for (const Indice& i : indices)
-            r << Instrucao{QStringLiteral("IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = ? AND object_id = "
-                                          "OBJECT_ID(?)) DROP INDEX %1 ON %2")
-                               .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome),
-                           {Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome}};
-        r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, tipoNovo), {}};
-        if (naChave) {
-            const QString nomeChave = t.nomeChave.isEmpty() ? QStringLiteral("PK_") + t.nome : t.nomeChave;
-            const QString chave = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)").arg(t.nome, nomeChave);
-            const QStringList anterior = chaveAnterior(t);
-            if (anterior == t.chave) {
-                r << Instrucao{chave.arg(t.chave.join(QStringLiteral(", "))), {}};
-            } else {
-                // A key with a column of this program's own, which an older database gets only
-                // after the steps: the key it has now comes back.
-                QString condicao;
-                QVariantList valores;
-                for (const QString& c : t.chave)
-                    if (doPrograma(t, c)) {
-                        condicao += (condicao.isEmpty() ? QString() : QStringLiteral(" AND "))
-                                  + QStringLiteral("COL_LENGTH(?, ?) IS NOT NULL");
-                        valores << t.nome << c;
-                    }
-                r << Instrucao{QStringLiteral("IF %1 %2 ELSE %3")
-                                   .arg(condicao, chave.arg(t.chave.join(QStringLiteral(", "))),
-                                        chave.arg(anterior.join(QStringLiteral(", ")))),
-                               valores};
-            }
+    const QString sqlAltera = Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, tipoNovo);
+    if (sqlAltera.isEmpty())
+        return r;
+    if (!Dialecto::alteraColunaSoltaChaveEIndices(tipo)) {
+        r << Instrucao{sqlAltera, {}};
+        return r;
+    }
+
+    QList<Indice> indices;
+    for (const Indice& i : t.indices)
+        if (contemNome(i.colunas, c.nome))
+            indices << i;
+    if (naChave)
+        r << instrucao(Dialecto::sqlRemoveChave(tipo, t.nome));
+    for (const Indice& i : indices)
+        r << instrucao(Dialecto::sqlRemoveIndiceSeExiste(tipo, t.nome, i.nome));
+    r << Instrucao{sqlAltera, {}};
+    if (naChave) {
+        const QString chave = Dialecto::sqlAdicionaChave(tipo, t.nome, nomeChaveDe(t), t.chave);
+        const QStringList anterior = chaveAnterior(t);
+        if (anterior == t.chave) {
+            r << Instrucao{chave, {}};
+        } else {
+            // A key with a column of this program's own, which an older database gets only
+            // after the steps: the key it has now comes back.
+            QStringList doProgramaNaChave;
+            for (const QString& k : t.chave)
+                if (doPrograma(t, k))
+                    doProgramaNaChave << k;
+            r << instrucao(Dialecto::sqlSeTemColunas(tipo, t.nome, doProgramaNaChave, chave,
+                                                     Dialecto::sqlAdicionaChave(tipo, t.nome, nomeChaveDe(t), anterior)));
         }
-        for (const Indice& i : indices)
-            r << Instrucao{sqlIndice(tipo, t, i), {}};
-        break;
     }
-    }
+    for (const Indice& i : indices)
+        r << Instrucao{sqlIndice(tipo, t, i), {}};
     return r;
 }
 
@@ -349,16 +343,14 @@ QStringList ddlAnterior(TipoBD tipo, bool guid)
     return r;
 }
 
-double leVersaoEmpresa(QSqlDatabase empresa, bool* ok)
+ResultadoDe<double> leVersaoEmpresa(QSqlDatabase empresa)
 {
-    if (ok)
-        *ok = false;
     QVariant valor;
     bool temLinha = false;
     {
         QSqlQuery q(empresa);
         if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
-            return 0;
+            return falhaCompletaDe(q, empresa);
         if (q.next()) {
             temLinha = true;
             valor = q.value(0);
@@ -366,23 +358,16 @@ double leVersaoEmpresa(QSqlDatabase empresa, bool* ok)
     }
     if (!temLinha) {
         QSqlQuery q(empresa);
-        if (!q.prepare(QStringLiteral("INSERT INTO versao (numero) VALUES (?)")))
-            return 0;
-        q.addBindValue(0);
-        if (!q.exec())
-            return 0;
-        if (ok)
-            *ok = true;
-        return 0;
+        if (!corre(q, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {0}))
+            return falhaCompletaDe(q, empresa);
+        return 0.0;
     }
-    if (ok)
-        *ok = true;
     if (valor.isNull())
-        return 0;
+        return 0.0;
     // The leading number of the text, as the old reader took it ("21", " 200740", "12abc").
     static const QRegularExpression numero(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
     const QRegularExpressionMatch m = numero.match(valor.toString());
-    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 // ---- Type of third party -------------------------------------------------------------------
@@ -418,7 +403,6 @@ QList<Instrucao> instrucoesTipoTerceiro(TipoBD tipo, const TipoTerceiro& tt, boo
 {
     const Tabela& t = tabelaModelo(tt.tabela);
     const Campo& c = campoModelo(t, tt.coluna);
-    const QString chave = t.chave.join(QStringLiteral(", "));
     QList<Instrucao> r;
     r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome, tipoSql(tipo, c, guid)), {}};
     // The type of the one third party with the code; the customers' when there is none, or one
@@ -430,60 +414,43 @@ QList<Instrucao> instrucoesTipoTerceiro(TipoBD tipo, const TipoTerceiro& tt, boo
                    {tipoTerceiroPorDefeito()},
                    false};
     const QString naoNulo = tipoSql(tipo, c, guid) + QStringLiteral(" NOT NULL");
-    switch (tipo) {
-    case TipoBD::SQLite: {
-        // A new table with the model's columns and key (and any other column the table has,
-        // untyped, so that its values stay as they are), the rows copied, the old one replaced.
-        Tabela nova = t;
-        nova.nome = t.nome + QStringLiteral("_novo");
-        nova.indices.clear();
-        QStringList copiadas;
-        for (const Campo& m : t.campos)
-            if (colunas.isEmpty() || contemNome(colunas, m.nome) || mesmoNome(m.nome, c.nome))
-                copiadas << m.nome;
-        QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
-        const QString inicioChave = t.nomeChave.isEmpty() ? QStringLiteral(", PRIMARY KEY") : QStringLiteral(", CONSTRAINT ");
-        for (const QString& outra : colunas)
-            if (!t.campo(outra)) {
-                // A name read from the database, quoted as SQLite quotes identifiers.
-                QString citada = outra;
-                citada.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                citada = QLatin1Char('"') + citada + QLatin1Char('"');
-                copiadas << citada;
-                criacao.first().insert(criacao.first().lastIndexOf(inicioChave), QStringLiteral(", ") + citada);
-            }
-        for (const QString& s : criacao)
-            r << Instrucao{s, {}, false};
-        r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
-                           .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
-                       {},
-                       false};
-        r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
-        r << Instrucao{QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(nova.nome, t.nome), {}, false};
-        for (const Indice& i : t.indices)
-            r << Instrucao{sqlIndice(tipo, t, i), {}};
-        break;
+    if (!Dialecto::refazTabelaParaMudarChave(tipo)) {
+        // The servers change the key in place (MySQL in one statement: the table never stands
+        // without a key).
+        for (const Dialecto::Comando& m : Dialecto::sqlMudaChave(tipo, t.nome, c.nome, naoNulo, temChave, nomeChaveDe(t), t.chave))
+            r << instrucao(m);
+        return r;
     }
-    case TipoBD::MySQL:
-        // One statement: the table never stands without a key.
-        r << Instrucao{QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3%4, ADD PRIMARY KEY (%5)")
-                           .arg(t.nome, c.nome, naoNulo,
-                                temChave ? QStringLiteral(", DROP PRIMARY KEY") : QString(), chave),
-                       {}};
-        break;
-    case TipoBD::SQLServer: {
-        const QString nomeChave = t.nomeChave.isEmpty() ? QStringLiteral("PK_") + t.nome : t.nomeChave;
-        r << Instrucao{QStringLiteral("DECLARE @pk sysname; "
-                                      "SELECT @pk = name FROM sys.key_constraints "
-                                      "WHERE type = 'PK' AND parent_object_id = OBJECT_ID(?); "
-                                      "IF @pk IS NOT NULL EXEC(N'ALTER TABLE %1 DROP CONSTRAINT ' + QUOTENAME(@pk))")
-                           .arg(t.nome),
-                       {t.nome}};
-        r << Instrucao{Dialecto::sqlAlteraColuna(tipo, t.nome, c.nome, naoNulo), {}};
-        r << Instrucao{QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)").arg(t.nome, nomeChave, chave), {}};
-        break;
-    }
-    }
+
+    // A new table with the model's columns and key (and any other column the table has,
+    // untyped, so that its values stay as they are), the rows copied, the old one replaced.
+    Tabela nova = t;
+    nova.nome = t.nome + QStringLiteral("_novo");
+    nova.indices.clear();
+    QStringList copiadas;
+    for (const Campo& m : t.campos)
+        if (colunas.isEmpty() || contemNome(colunas, m.nome) || mesmoNome(m.nome, c.nome))
+            copiadas << m.nome;
+    QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
+    // The other columns go before the key clause.
+    const QString inicioChave = QStringLiteral(", ") + Dialecto::clausulaChave(tipo, nova.nomeChave, nova.chave);
+    for (const QString& outra : colunas)
+        if (!t.campo(outra)) {
+            // A name read from the database.
+            const QString citada = Dialecto::citaNomeLido(tipo, outra);
+            copiadas << citada;
+            criacao.first().insert(criacao.first().lastIndexOf(inicioChave), QStringLiteral(", ") + citada);
+        }
+    for (const QString& s : criacao)
+        r << Instrucao{s, {}, false};
+    r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
+                       .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
+                   {},
+                   false};
+    r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
+    r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
+    for (const Indice& i : t.indices)
+        r << Instrucao{sqlIndice(tipo, t, i), {}};
     return r;
 }
 
@@ -538,79 +505,67 @@ void ActualizaBD::fechaBDAdministrador()
     m_ligacaoCriada = false;
 }
 
-bool ActualizaBD::abreBDAdministrador()
+Resultado ActualizaBD::abreBDAdministrador(qint16 codEmpresa)
 {
     fechaBDAdministrador();
-    m_erro.clear();
-    const ModMain::Contexto& c = ModMain::ctx();
     const QString nome = QString::fromLatin1(ModMain::kCnVersao);
     const bool ficheiro = ModMain::tipoBD() == QLatin1String("ACCESS");
     // Opening a missing file would create an empty database in its place.
-    if (ficheiro && !QFileInfo(ficheiroBDEmpresa(c.iCodEmpresa)).isFile()) {
-        m_erro = QStringLiteral("A base de dados \"%1\" não existe.").arg(ficheiroBDEmpresa(c.iCodEmpresa));
-        return false;
-    }
-    bool aberta = false;
+    if (ficheiro && !QFileInfo(ficheiroBDEmpresa(codEmpresa)).isFile())
+        return Resultado::falha(QStringLiteral("A base de dados \"%1\" não existe.").arg(ficheiroBDEmpresa(codEmpresa)));
+    Resultado r;
     {
-        QSqlDatabase db = preparaLigacao(nome, nomeBDEmpresa(c.iCodEmpresa), &m_erro);
-        if (!db.isValid())
-            return false;
+        ResultadoDe<QSqlDatabase> db = preparaLigacao(nome, nomeBDEmpresa(codEmpresa));
+        if (!db)
+            return db;
         m_ligacaoCriada = true;
         // The server kinds log in with the administrator login typed in the window.
         if (!ficheiro) {
-            db.setUserName(m_utilizador);
-            db.setPassword(m_password);
+            db->setUserName(m_utilizador);
+            db->setPassword(m_password);
         }
-        aberta = db.open();
-        if (!aberta) {
-            m_erro = db.lastError().text();
-            if (m_erro.trimmed().isEmpty())
-                m_erro = QStringLiteral("Não foi possível abrir a base de dados %1.").arg(nomeBDEmpresa(c.iCodEmpresa));
-        } else if (!Dialecto::registaColacao(db)) {
-            aberta = false;
-            m_erro = QStringLiteral("Não foi possível registar a ordenação portuguesa.");
+        if (!db->open()) {
+            QString texto = db->lastError().text();
+            if (texto.trimmed().isEmpty())
+                texto = QStringLiteral("Não foi possível abrir a base de dados %1.").arg(nomeBDEmpresa(codEmpresa));
+            r = falhaDe(db->lastError(), *db, texto);
+        } else if (!Dialecto::registaColacao(*db)) {
+            r = Resultado::falha(QStringLiteral("Não foi possível registar a ordenação portuguesa."));
         }
     }
-    if (!aberta)
+    if (!r)
         fechaBDAdministrador();
-    return aberta;
+    return r;
 }
 
-bool ActualizaBD::executa(double versaoGuardada)
+Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
 {
     m_executados.clear();
     m_tabelasFeitas.clear();
-    m_erro.clear();
     QSqlDatabase db = ligacao();
-    if (!db.isOpen()) {
-        m_erro = QStringLiteral("A ligação de administração não está aberta.");
-        return false;
-    }
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
     // The version statement updates the one row; a table without it gets it first.
-    bool ok = false;
-    leVersaoEmpresa(db, &ok);
-    if (!ok) {
-        m_erro = QStringLiteral("Não foi possível ler a versão da base de dados.");
-        return false;
-    }
+    if (!leVersaoEmpresa(db))
+        return Resultado::falha(QStringLiteral("Não foi possível ler a versão da base de dados."));
     for (const Passo& p : passosActualizacao()) {
         if (!(versaoGuardada < p.versao))
             continue;
-        if (!executaPasso(db, p))
-            return false;
+        if (Resultado r = executaPasso(db, p, guid); !r)
+            return r;
         m_executados << p.versao;
     }
-    return executaTipoTerceiro(db);
+    return executaTipoTerceiro(db, guid);
 }
 
-bool ActualizaBD::executaPasso(QSqlDatabase db, const Passo& p)
+Resultado ActualizaBD::executaPasso(QSqlDatabase db, const Passo& p, bool guid)
 {
-    const QList<Instrucao> instrucoes = instrucoesPasso(Dialecto::tipoDe(db), p, ModMain::ctx().bUseGUID);
+    const QList<Instrucao> instrucoes = instrucoesPasso(Dialecto::tipoDe(db), p, guid);
     return executaInstrucoes(db, instrucoes, QStringLiteral("Actualização para a versão %1 falhou").arg(p.versao),
                              p.versao);
 }
 
-bool ActualizaBD::executaTipoTerceiro(QSqlDatabase db)
+Resultado ActualizaBD::executaTipoTerceiro(QSqlDatabase db, bool guid)
 {
     m_tabelasFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
@@ -622,28 +577,29 @@ bool ActualizaBD::executaTipoTerceiro(QSqlDatabase db)
         QStringList colunas;
         for (int i = 0; i < registo.count(); ++i)
             colunas << registo.fieldName(i);
-        const QList<Instrucao> instrucoes = instrucoesTipoTerceiro(tipo, t, !db.primaryIndex(t.tabela).isEmpty(),
-                                                                   colunas, ModMain::ctx().bUseGUID);
-        if (!executaInstrucoes(db, instrucoes,
-                               QStringLiteral("Actualização do tipo de terceiro da tabela %1 falhou").arg(t.tabela),
-                               std::nullopt))
-            return false;
+        const QList<Instrucao> instrucoes =
+            instrucoesTipoTerceiro(tipo, t, !db.primaryIndex(t.tabela).isEmpty(), colunas, guid);
+        if (Resultado r = executaInstrucoes(
+                db, instrucoes, QStringLiteral("Actualização do tipo de terceiro da tabela %1 falhou").arg(t.tabela),
+                std::nullopt);
+            !r)
+            return r;
         m_tabelasFeitas << t.tabela;
     }
-    return true;
+    return {};
 }
 
-bool ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
-                                    std::optional<int> versao)
+Resultado ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
+                                         std::optional<int> versao)
 {
     const TipoBD tipo = Dialecto::tipoDe(db);
-    const auto falha = [&](const QString& texto, const QString& sql) {
-        m_erro = titulo + QStringLiteral(":\n") + texto;
+    const auto falha = [&](const QString& texto, const QString& sql, const QSqlError& e = {}) {
+        QString m = titulo + QStringLiteral(":\n") + texto;
         if (!sql.isEmpty())
-            m_erro += QStringLiteral("\n\n") + sql;
-        return false;
+            m += QStringLiteral("\n\n") + sql;
+        return falhaDe(e, db, m);
     };
-    const auto executaUma = [&](const Instrucao& i) -> bool {
+    const auto executaUma = [&](const Instrucao& i) -> Resultado {
         QSqlQuery q(db);
         bool feito;
         if (i.valores.isEmpty()) {
@@ -655,8 +611,8 @@ bool ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& ins
             feito = feito && q.exec();
         }
         if (feito || (i.ddl && Dialecto::erroJaExiste(q.lastError(), tipo)))
-            return true;
-        return falha(q.lastError().text(), i.sql);
+            return {};
+        return falha(q.lastError().text(), i.sql, q.lastError());
     };
 
     // SQLite and SQL Server take the whole step in one transaction; MySQL commits each DDL
@@ -673,19 +629,21 @@ bool ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& ins
             if (!tr->activa())
                 return falha(tr->erro(), {});
         }
-        if (!executaUma(i))
-            return false;
+        if (Resultado r = executaUma(i); !r)
+            return r;
     }
     if (!tr) {
         tr.emplace(db);
         if (!tr->activa())
             return falha(tr->erro(), {});
     }
-    if (versao && !executaUma(instrucaoVersao(*versao)))
-        return false;
+    if (versao) {
+        if (Resultado r = executaUma(instrucaoVersao(*versao)); !r)
+            return r;
+    }
     if (!tr->confirma())
         return falha(tr->erro(), {});
-    return true;
+    return {};
 }
 
 } // namespace ModBD

@@ -11,6 +11,7 @@
 
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
+#include "base/Resultado.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -65,9 +66,9 @@ QList<Esquema::Tabela> tabelasAnteriores();
 QStringList ddlAnterior(Dialecto::TipoBD tipo, bool guid = false);
 
 // Reads the stored version of a company database: the first row's numero, its leading number
-// when it is text, 0 for a Null. A table without a row gets one with 0. ok (when given) is
-// false when the table cannot be read.
-double leVersaoEmpresa(QSqlDatabase empresa, bool* ok = nullptr);
+// when it is text, 0 for a Null. A table without a row gets one with 0. A failure when the
+// table cannot be read.
+ResultadoDe<double> leVersaoEmpresa(QSqlDatabase empresa);
 
 // The type of third party of the special discounts (vreldte.DTE_TIPO) and of the recurring
 // fees (vrelave.Ave_Tipoter). Older company databases name the third party of these rows by
@@ -95,9 +96,9 @@ QList<Instrucao> instrucoesTipoTerceiro(Dialecto::TipoBD tipo, const TipoTerceir
 bool faltaTipoTerceiro(QSqlDatabase db);
 
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
-// company database of the working context, as the program's own connections are made but with
-// the login given through its setters (the server kinds; the file kind has none), and runs
-// every step above the stored version, in ascending order.
+// database of the company it is given, as the program's own connections are made but with the
+// login given through its setters (the server kinds; the file kind has none), and runs every
+// step above the stored version, in ascending order.
 //
 // Each step runs in one transaction where the kind allows transactional DDL (SQLite, SQL
 // Server); on MySQL the DDL commits statement by statement and the step's updates and version
@@ -118,32 +119,31 @@ public:
     void setPassword(const QString& password) { m_password = password; }
     QString utilizador() const { return m_utilizador; }
 
-    // Opens the administrator connection; false with the reason in erro().
-    bool abreBDAdministrador();
+    // Opens the administrator connection to the company's database; the failure tells why.
+    Resultado abreBDAdministrador(qint16 codEmpresa);
     void fechaBDAdministrador();
     bool aberta() const;
     QSqlDatabase ligacao() const;
 
     // Runs the steps above versaoGuardada on the open administrator connection, then gives the
-    // tables that lack it their type of third party. False when a step or table failed (erro()
-    // tells which and why); passosExecutados() lists the steps completed and
-    // tabelasTipoTerceiroFeitas() the tables given their type of third party.
-    bool executa(double versaoGuardada);
+    // tables that lack it their type of third party; guid is the company's key form, which the
+    // tables a step creates take. A failure when a step or table failed (its text tells which
+    // and why); passosExecutados() lists the steps completed and tabelasTipoTerceiroFeitas()
+    // the tables given their type of third party.
+    Resultado executa(double versaoGuardada, bool guid);
 
-    QString erro() const { return m_erro; }
     const QList<int>& passosExecutados() const { return m_executados; }
     const QStringList& tabelasTipoTerceiroFeitas() const { return m_tabelasFeitas; }
 
 private:
-    bool executaPasso(QSqlDatabase db, const Passo& p);
-    bool executaTipoTerceiro(QSqlDatabase db);
+    Resultado executaPasso(QSqlDatabase db, const Passo& p, bool guid);
+    Resultado executaTipoTerceiro(QSqlDatabase db, bool guid);
     // Runs a list of statements under the rule above; a version, when given, is recorded last.
-    bool executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
-                           std::optional<int> versao);
+    Resultado executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
+                                std::optional<int> versao);
 
     QString m_utilizador;
     QString m_password;
-    QString m_erro;
     QList<int> m_executados;
     QStringList m_tabelasFeitas;
     bool m_ligacaoCriada = false;

@@ -359,6 +359,135 @@ QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
     }
 }
 
+QString clausulaChave(TipoBD tipo, const QString& nomeChave, const QStringList& colunas)
+{
+    QString k;
+    if (!nomeChave.isEmpty() && tipo != TipoBD::MySQL)
+        k = QStringLiteral("CONSTRAINT ") + nomeChave + QLatin1Char(' ');
+    return k + QStringLiteral("PRIMARY KEY (") + colunas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString chaveAutoNumeroNaColuna(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLite ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QString();
+}
+
+bool indicesNaTabela(TipoBD tipo)
+{
+    return tipo == TipoBD::MySQL;
+}
+
+QString clausulaIndice(const QString& indice, const QStringList& colunas)
+{
+    return QStringLiteral("INDEX %1 (%2)").arg(indice, colunas.join(QStringLiteral(", ")));
+}
+
+QString sqlCriaIndice(TipoBD tipo, const QString& tabela, const QString& indice, const QStringList& colunas)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(nomeIndice(tipo, tabela, indice), tabela, colunas.join(QStringLiteral(", ")));
+}
+
+bool alteraColunaSoltaChaveEIndices(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLServer;
+}
+
+bool refazTabelaParaMudarChave(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLite;
+}
+
+Comando sqlRemoveChave(TipoBD tipo, const QString& tabela)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL: return {QStringLiteral("ALTER TABLE %1 DROP PRIMARY KEY").arg(tabela), {}};
+    case TipoBD::SQLServer:
+        return {QStringLiteral("DECLARE @pk sysname; "
+                               "SELECT @pk = name FROM sys.key_constraints "
+                               "WHERE type = 'PK' AND parent_object_id = OBJECT_ID(?); "
+                               "IF @pk IS NOT NULL EXEC(N'ALTER TABLE %1 DROP CONSTRAINT ' + QUOTENAME(@pk))")
+                    .arg(tabela),
+                {tabela}};
+    }
+    return {};
+}
+
+Comando sqlRemoveIndiceSeExiste(TipoBD tipo, const QString& tabela, const QString& indice)
+{
+    const QString nome = nomeIndice(tipo, tabela, indice);
+    switch (tipo) {
+    case TipoBD::SQLite: return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(nome), {}};
+    case TipoBD::MySQL: return {QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(nome, tabela), {}};
+    case TipoBD::SQLServer:
+        return {QStringLiteral("IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = ? AND object_id = "
+                               "OBJECT_ID(?)) DROP INDEX %1 ON %2")
+                    .arg(nome, tabela),
+                {nome, tabela}};
+    }
+    return {};
+}
+
+QString sqlAdicionaChave(TipoBD tipo, const QString& tabela, const QString& nomeChave, const QStringList& colunas)
+{
+    if (tipo == TipoBD::MySQL || nomeChave.isEmpty())
+        return QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)").arg(tabela, colunas.join(QStringLiteral(", ")));
+    return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+        .arg(tabela, nomeChave, colunas.join(QStringLiteral(", ")));
+}
+
+Comando sqlSeTemColunas(TipoBD tipo, const QString& tabela, const QStringList& colunas, const QString& entao,
+                        const QString& senao)
+{
+    if (tipo != TipoBD::SQLServer)
+        return {};
+    QStringList condicoes;
+    QVariantList valores;
+    for (const QString& c : colunas) {
+        condicoes << QStringLiteral("COL_LENGTH(?, ?) IS NOT NULL");
+        valores << tabela << c;
+    }
+    return {QStringLiteral("IF %1 %2 ELSE %3").arg(condicoes.join(QStringLiteral(" AND ")), entao, senao), valores};
+}
+
+QList<Comando> sqlMudaChave(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql,
+                            bool temChave, const QString& nomeChave, const QStringList& chave)
+{
+    switch (tipo) {
+    case TipoBD::SQLite:
+        return {};
+    case TipoBD::MySQL:
+        return {{QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3%4, ADD PRIMARY KEY (%5)")
+                     .arg(tabela, coluna, tipoSql, temChave ? QStringLiteral(", DROP PRIMARY KEY") : QString(),
+                          chave.join(QStringLiteral(", "))),
+                 {}}};
+    case TipoBD::SQLServer:
+        // The server looks for the key itself: temChave does not matter here.
+        return {sqlRemoveChave(tipo, tabela), {sqlAlteraColuna(tipo, tabela, coluna, tipoSql), {}},
+                {sqlAdicionaChave(tipo, tabela, nomeChave, chave), {}}};
+    }
+    return {};
+}
+
+QString sqlRenomeiaTabela(TipoBD tipo, const QString& tabela, const QString& novoNome)
+{
+    if (tipo == TipoBD::SQLServer)
+        return QStringLiteral("EXEC sp_rename '%1', '%2'").arg(tabela, novoNome);
+    return QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tabela, novoNome);
+}
+
+QString citaNomeLido(TipoBD tipo, const QString& nome)
+{
+    QString n = nome;
+    switch (tipo) {
+    case TipoBD::SQLite: return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    case TipoBD::MySQL: return QLatin1Char('`') + n.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+    case TipoBD::SQLServer: return QLatin1Char('[') + n.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+    }
+    return n;
+}
+
 // ---- Errors -------------------------------------------------------------------------------
 
 namespace {
@@ -411,6 +540,37 @@ bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo)
             || t.contains(QLatin1String("cannot insert duplicate key"));
     }
     return false;
+}
+
+bool erroConflito(const QSqlError& erro, TipoBD tipo)
+{
+    const QString codigo = erro.nativeErrorCode().trimmed();
+    const QString texto = (erro.databaseText() + QLatin1Char(' ') + erro.text()).toLower();
+    switch (tipo) {
+    case TipoBD::MySQL:
+        // 1213 deadlock, 1205 lock wait timeout.
+        return codigo == QLatin1String("1213") || codigo == QLatin1String("1205")
+            || texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("lock wait timeout"));
+    case TipoBD::SQLServer:
+        // 1205 deadlock victim, 1222 lock request timeout.
+        return codigo == QLatin1String("1205") || codigo == QLatin1String("1222")
+            || texto.contains(QLatin1String("deadlock"));
+    case TipoBD::SQLite:
+        // SQLITE_BUSY, SQLITE_LOCKED.
+        return codigo == QLatin1String("5") || codigo == QLatin1String("6")
+            || texto.contains(QLatin1String("database is locked"))
+            || texto.contains(QLatin1String("database table is locked"));
+    }
+    return false;
+}
+
+Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo)
+{
+    if (erroChaveDuplicada(erro, tipo))
+        return Resultado::Tipo::ChaveDuplicada;
+    if (erroConflito(erro, tipo))
+        return Resultado::Tipo::Conflito;
+    return Resultado::Tipo::Geral;
 }
 
 // ---- Identifiers --------------------------------------------------------------------------

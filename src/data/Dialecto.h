@@ -5,9 +5,12 @@
 // Values are always bound parameters; this module only builds the statement text around them.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class QSqlError;
 
@@ -110,12 +113,70 @@ QString sqlApagaBase(TipoBD tipo, const QString& nome);
 // (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value.
 QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho);
 
+// A statement with the values it binds, in order.
+struct Comando {
+    QString sql;
+    QVariantList valores;
+};
+
+// The clauses of CREATE TABLE. The key clause: "CONSTRAINT <name> PRIMARY KEY (...)", without
+// the name when it has none and on MySQL (which calls every primary key PRIMARY).
+QString clausulaChave(TipoBD tipo, const QString& nomeChave, const QStringList& colunas);
+// What the column of a single-column key numbered by the database (TipoCampo::AutoNumero)
+// declares inline: SQLite numbers a rowid key itself only when it is declared there
+// (" PRIMARY KEY AUTOINCREMENT", and then the table has no key clause); empty elsewhere.
+QString chaveAutoNumeroNaColuna(TipoBD tipo);
+// MySQL declares the indexes inside CREATE TABLE (one statement, one implicit commit, per
+// table), with clausulaIndice; the other kinds make them after it with sqlCriaIndice.
+bool indicesNaTabela(TipoBD tipo);
+QString clausulaIndice(const QString& indice, const QStringList& colunas);
+QString sqlCriaIndice(TipoBD tipo, const QString& tabela, const QString& indice, const QStringList& colunas);
+
+// Changing a column that a key or an index uses: SQL Server retypes it only once they are
+// dropped (and they are made again after); MySQL retypes it in place; SQLite needs nothing.
+bool alteraColunaSoltaChaveEIndices(TipoBD tipo);
+// SQLite cannot change a table's key: the table is made again under the new key, its rows
+// copied, and renamed into place.
+bool refazTabelaParaMudarChave(TipoBD tipo);
+// Drops the table's primary key whatever its name: SQL Server looks the name up (the table's
+// name is the one bound value) and drops it when there is one; MySQL drops PRIMARY; empty on
+// SQLite.
+Comando sqlRemoveChave(TipoBD tipo, const QString& tabela);
+// Drops an index of the table when it exists (SQL Server: the index's name and the table's are
+// bound); elsewhere DROP INDEX as the kind names it.
+Comando sqlRemoveIndiceSeExiste(TipoBD tipo, const QString& tabela, const QString& indice);
+// Adds the primary key under its name.
+QString sqlAdicionaChave(TipoBD tipo, const QString& tabela, const QString& nomeChave, const QStringList& colunas);
+// One of two statements, by whether the table has every column named, decided by the server
+// when it runs (SQL Server; the table's and each column's names are bound). The other kinds
+// have no such statement: empty.
+Comando sqlSeTemColunas(TipoBD tipo, const QString& tabela, const QStringList& colunas, const QString& entao,
+                        const QString& senao);
+// Gives a key its new column: the column retyped NOT NULL (tipoSql says so) and the primary key
+// made again with the columns of chave, the old one dropped first when temChave. MySQL does it
+// in one statement, so the table never stands without a key; SQL Server in three (the key
+// dropped, the column retyped, the key added under nomeChave); SQLite cannot (nothing: see
+// refazTabelaParaMudarChave).
+QList<Comando> sqlMudaChave(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql,
+                            bool temChave, const QString& nomeChave, const QStringList& chave);
+// Renames a table.
+QString sqlRenomeiaTabela(TipoBD tipo, const QString& tabela, const QString& novoNome);
+// A name read from the database itself (any text, never from users), quoted as the kind quotes
+// identifiers, its quote characters doubled.
+QString citaNomeLido(TipoBD tipo, const QString& nome);
+
 // ---- Errors -------------------------------------------------------------------------------
 
 // The object (table, column, index, database) already exists.
 bool erroJaExiste(const QSqlError& erro, TipoBD tipo);
 // A primary or unique key clash.
 bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo);
+// A lock conflict: the database rolled the transaction back (or never began it) because
+// another writer held what it needed: a deadlock victim, a lock wait that timed out, a busy
+// SQLite file. Running the whole transaction again is the cure.
+bool erroConflito(const QSqlError& erro, TipoBD tipo);
+// The kind of a failure for the program's result: a conflict, a key clash, or any other.
+Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo);
 
 // ---- Identifiers --------------------------------------------------------------------------
 

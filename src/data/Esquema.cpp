@@ -1,10 +1,11 @@
 #include "data/Esquema.h"
 
-#include "base/ModMain.h"
+#include "data/ResultadoBD.h"
 
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace Esquema {
 
@@ -346,9 +347,10 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
         const bool naChave = t.chave.contains(c.nome, Qt::CaseInsensitive);
         QString l = c.nome + QLatin1Char(' ')
                   + Dialecto::tipoColuna(tipo, c.tipo, c.tamanho, c.nomeColuna, guid && chaveGuid(t, c));
-        if (c.tipo == TipoCampo::AutoNumero && tipo == TipoBD::SQLite) {
-            // SQLite numbers a rowid key itself only when it is declared inline.
-            l += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        const QString autoNumero =
+            c.tipo == TipoCampo::AutoNumero ? Dialecto::chaveAutoNumeroNaColuna(tipo) : QString();
+        if (!autoNumero.isEmpty()) {
+            l += autoNumero;
             chaveEmbutida = true;
         } else if (naChave || c.naoNulo) {
             l += QStringLiteral(" NOT NULL");
@@ -357,24 +359,18 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
             l += QStringLiteral(" DEFAULT ") + c.defeito;
         linhas << l;
     }
-    if (!t.chave.isEmpty() && !chaveEmbutida) {
-        QString k;
-        if (!t.nomeChave.isEmpty() && tipo != TipoBD::MySQL)
-            k = QStringLiteral("CONSTRAINT ") + t.nomeChave + QLatin1Char(' ');
-        k += QStringLiteral("PRIMARY KEY (") + t.chave.join(QStringLiteral(", ")) + QLatin1Char(')');
-        linhas << k;
-    }
-    // MySQL takes the indexes inside CREATE TABLE: one statement (one implicit commit) per table.
-    if (tipo == TipoBD::MySQL)
+    if (!t.chave.isEmpty() && !chaveEmbutida)
+        linhas << Dialecto::clausulaChave(tipo, t.nomeChave, t.chave);
+    const bool indicesNaTabela = Dialecto::indicesNaTabela(tipo);
+    if (indicesNaTabela)
         for (const Indice& i : t.indices)
-            linhas << QStringLiteral("INDEX %1 (%2)").arg(i.nome, i.colunas.join(QStringLiteral(", ")));
+            linhas << Dialecto::clausulaIndice(i.nome, i.colunas);
     QStringList r;
     r << QStringLiteral("CREATE TABLE ") + t.nome + QStringLiteral(" (") + linhas.join(QStringLiteral(", "))
              + QLatin1Char(')') + Dialecto::sufixoTabela(tipo);
-    if (tipo != TipoBD::MySQL)
+    if (!indicesNaTabela)
         for (const Indice& i : t.indices)
-            r << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(Dialecto::nomeIndice(tipo, t.nome, i.nome), t.nome, i.colunas.join(QStringLiteral(", ")));
+            r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, i.colunas);
     return r;
 }
 
@@ -538,7 +534,7 @@ QList<LinhaModelo> linhasModeloEmpresa()
     return r;
 }
 
-bool insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas, QString* erro)
+Resultado insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas)
 {
     QSqlQuery q(db);
     for (const LinhaModelo& l : linhas) {
@@ -547,37 +543,25 @@ bool insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas, QString* er
             marcas << QStringLiteral("?");
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(l.tabela, l.colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-        if (!q.prepare(sql)) {
-            if (erro)
-                *erro = q.lastError().text();
-            return false;
-        }
+        if (!q.prepare(sql))
+            return ModBD::falhaCompletaDe(q, db);
         for (const QVariant& v : l.valores)
             q.addBindValue(v);
-        if (!q.exec()) {
-            if (erro)
-                *erro = l.tabela + QStringLiteral(": ") + q.lastError().text();
-            return false;
-        }
+        if (!q.exec())
+            return ModBD::falhaDe(q.lastError(), db, l.tabela + QStringLiteral(": ") + q.lastError().text());
     }
-    return true;
+    return {};
 }
 
 namespace {
 
-bool criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<LinhaModelo>& linhas, QString* erro)
+Resultado criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<LinhaModelo>& linhas)
 {
-    if (!db.isOpen()) {
-        if (erro)
-            *erro = QStringLiteral("A base de dados não está aberta.");
-        return false;
-    }
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados não está aberta."));
     const TipoBD tipo = Dialecto::tipoDe(db);
-    if (!Dialecto::registaColacao(db)) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível registar a ordenação portuguesa.");
-        return false;
-    }
+    if (!Dialecto::registaColacao(db))
+        return Resultado::falha(QStringLiteral("Não foi possível registar a ordenação portuguesa."));
     // SQLite creates the whole schema in one transaction; the servers commit DDL statement by
     // statement, so there only the rows go in one.
     std::optional<Dialecto::Transacao> tr;
@@ -585,44 +569,30 @@ bool criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<LinhaModel
         tr.emplace(db);
     QSqlQuery q(db);
     for (const QString& s : ddl) {
-        if (!q.exec(s)) {
-            if (erro)
-                *erro = q.lastError().text() + QStringLiteral("\n") + s;
-            return false;
-        }
+        if (!q.exec(s))
+            return ModBD::falhaDe(q.lastError(), db, q.lastError().text() + QStringLiteral("\n") + s);
     }
     if (!tr)
         tr.emplace(db);
-    if (!tr->activa()) {
-        if (erro)
-            *erro = tr->erro();
-        return false;
-    }
-    if (!insereLinhas(db, linhas, erro))
-        return false;
-    if (!tr->confirma()) {
-        if (erro)
-            *erro = tr->erro();
-        return false;
-    }
-    return true;
+    if (!tr->activa())
+        return Resultado::falha(tr->erro(), db.driverName());
+    if (Resultado r = insereLinhas(db, linhas); !r)
+        return r;
+    if (!tr->confirma())
+        return Resultado::falha(tr->erro(), db.driverName());
+    return {};
 }
 
 } // namespace
 
-bool criaEsquemaPrincipal(QSqlDatabase db, QString* erro)
+Resultado criaEsquemaPrincipal(QSqlDatabase db)
 {
-    return criaEsquema(db, ddlPrincipal(Dialecto::tipoDe(db)), linhasModeloPrincipal(), erro);
+    return criaEsquema(db, ddlPrincipal(Dialecto::tipoDe(db)), linhasModeloPrincipal());
 }
 
-bool criaEsquemaEmpresa(QSqlDatabase db, QString* erro)
+Resultado criaEsquemaEmpresa(QSqlDatabase db, bool guid)
 {
-    return criaEsquemaEmpresa(db, ModMain::ctx().bUseGUID, erro);
-}
-
-bool criaEsquemaEmpresa(QSqlDatabase db, bool guid, QString* erro)
-{
-    return criaEsquema(db, ddlEmpresa(Dialecto::tipoDe(db), guid), linhasModeloEmpresa(), erro);
+    return criaEsquema(db, ddlEmpresa(Dialecto::tipoDe(db), guid), linhasModeloEmpresa());
 }
 
 } // namespace Esquema

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/Dialecto.h"
+#include "base/Resultado.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -79,14 +80,13 @@ QList<LinhaModelo> linhasModeloPrincipal();
 QList<LinhaModelo> linhasModeloEmpresa();
 
 // Creates every table (with indexes) and the content rows on an empty database, in one
-// transaction where the kind allows DDL in one (SQLite); false with the database's message.
-// The company key form follows the working context's key switch (bUseGUID).
-bool criaEsquemaPrincipal(QSqlDatabase db, QString* erro = nullptr);
-bool criaEsquemaEmpresa(QSqlDatabase db, QString* erro = nullptr);
-bool criaEsquemaEmpresa(QSqlDatabase db, bool guid, QString* erro);
+// transaction where the kind allows DDL in one (SQLite); the failure carries the database's
+// message. guid: the key form of the company's headers, lines and movements.
+Resultado criaEsquemaPrincipal(QSqlDatabase db);
+Resultado criaEsquemaEmpresa(QSqlDatabase db, bool guid);
 
-// Inserts rows with bound values; false with the message of the first failure.
-bool insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas, QString* erro = nullptr);
+// Inserts rows with bound values; the failure of the first that fails.
+Resultado insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas);
 
 } // namespace Esquema
 

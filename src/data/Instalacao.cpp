@@ -2,6 +2,7 @@
 
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
+#include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 #include "base/Senhas.h"
 
@@ -13,60 +14,52 @@ namespace Instalacao {
 
 namespace {
 
-bool upsert(QSqlDatabase db, const QString& tabela, const QStringList& colunas, const QStringList& chaves,
-            const QVariantList& valores, QString* erro)
+Resultado upsert(QSqlDatabase db, const QString& tabela, const QStringList& colunas, const QStringList& chaves,
+                 const QVariantList& valores)
 {
     QSqlQuery q(db);
-    if (!q.prepare(Dialecto::upsert(Dialecto::tipoDe(db), tabela, colunas, chaves))) {
-        *erro = q.lastError().text();
-        return false;
-    }
+    if (!q.prepare(Dialecto::upsert(Dialecto::tipoDe(db), tabela, colunas, chaves)))
+        return ModBD::falhaCompletaDe(q, db);
     for (const QVariant& v : valores)
         q.addBindValue(v);
-    if (!q.exec()) {
-        *erro = tabela + QStringLiteral(": ") + q.lastError().text();
-        return false;
-    }
-    return true;
+    if (!q.exec())
+        return ModBD::falhaDe(q.lastError(), db, tabela + QStringLiteral(": ") + q.lastError().text());
+    return {};
 }
 
 } // namespace
 
-bool criaDemo(const QString& senhaAdmin, QString* erro)
+Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
 {
-    QString e;
-    auto falha = [&](const QString& m) {
-        if (erro)
-            *erro = m;
-        return false;
-    };
     if (senhaAdmin.trimmed().isEmpty())
-        return falha(QStringLiteral("A password do administrador não pode ser vazia."));
+        return Resultado::falha(QStringLiteral("A password do administrador não pode ser vazia."));
 
     const bool ficheiro = ModMain::tipoBD() == QLatin1String("ACCESS");
     // A missing SQLite main database is created when it is opened; a server one here.
-    if (!ficheiro && !ModBD::abreBDPrincipal(&e)) {
-        if (!ModBD::criaBDPrincipal(&e))
-            return falha(e);
+    if (!ficheiro && !ModBD::AbreBDPrincipal()) {
+        if (Resultado r = ModBD::criaBDPrincipal(); !r)
+            return r;
     }
-    if (!ModBD::abreBDPrincipal(&e))
-        return falha(e);
+    if (Resultado r = ModBD::AbreBDPrincipal(); !r)
+        return r;
 
     QSqlDatabase p = ModBD::bdPrincipal();
     const QString nome = QStringLiteral("Demonstração Comercial, Lda");
     {
         Dialecto::Transacao tr(p);
         if (!tr.activa())
-            return falha(tr.erro());
-        if (!upsert(p, QStringLiteral("mainutilizadores"),
-                    {QStringLiteral("UTILCOD"), QStringLiteral("UTILNOME"), QStringLiteral("UTILPASSW"),
-                     QStringLiteral("UTILPERM")},
-                    {QStringLiteral("UTILCOD")}, {1, kUtilizadorAdmin, Senhas::cria(senhaAdmin), QStringLiteral("ADMIN")},
-                    &e))
-            return falha(e);
-        if (!upsert(p, QStringLiteral("mainempresas"), {QStringLiteral("EMPCOD"), QStringLiteral("EMPNOME")},
-                    {QStringLiteral("EMPCOD")}, {kEmpresaDemo, nome}, &e))
-            return falha(e);
+            return Resultado::falha(tr.erro(), p.driverName());
+        if (Resultado r = upsert(p, QStringLiteral("mainutilizadores"),
+                                 {QStringLiteral("UTILCOD"), QStringLiteral("UTILNOME"), QStringLiteral("UTILPASSW"),
+                                  QStringLiteral("UTILPERM")},
+                                 {QStringLiteral("UTILCOD")},
+                                 {1, kUtilizadorAdmin, Senhas::cria(senhaAdmin), QStringLiteral("ADMIN")});
+            !r)
+            return r;
+        if (Resultado r = upsert(p, QStringLiteral("mainempresas"), {QStringLiteral("EMPCOD"), QStringLiteral("EMPNOME")},
+                                 {QStringLiteral("EMPCOD")}, {kEmpresaDemo, nome});
+            !r)
+            return r;
         const QStringList colunas{QStringLiteral("EMPCOD"),     QStringLiteral("EMPNOME"),   QStringLiteral("EMPEND1"),
                                   QStringLiteral("EMPEND2"),    QStringLiteral("EMPEND3"),   QStringLiteral("EMPCONTRIB"),
                                   QStringLiteral("EMPCONSERV"), QStringLiteral("EMPCONSERVN"), QStringLiteral("EMPACTP"),
@@ -90,19 +83,20 @@ bool criaDemo(const QString& senhaAdmin, QString* erro)
                                    2010,
                                    12,
                                    1};
-        if (!upsert(p, QStringLiteral("mainempresa"), colunas, {QStringLiteral("EMPCOD")}, valores, &e))
-            return falha(e);
+        if (Resultado r = upsert(p, QStringLiteral("mainempresa"), colunas, {QStringLiteral("EMPCOD")}, valores); !r)
+            return r;
         if (!tr.confirma())
-            return falha(tr.erro());
+            return Resultado::falha(tr.erro(), p.driverName());
     }
 
     // The demo company's database, unless it is there already.
     const bool existe = ficheiro ? QFileInfo::exists(ModBD::ficheiroBDEmpresa(kEmpresaDemo)) : false;
-    if (!existe && !ModBD::criaBDEmpresa(kEmpresaDemo, &e)) {
-        if (ficheiro || !e.startsWith(QStringLiteral("A base de dados já existe")))
-            return falha(e);
+    if (!existe) {
+        const Resultado r = ModBD::criaBDEmpresa(kEmpresaDemo, chavesGuid);
+        if (!r && (ficheiro || !r.mensagem.startsWith(QStringLiteral("A base de dados já existe"))))
+            return r;
     }
-    return true;
+    return {};
 }
 
 } // namespace Instalacao

@@ -2,6 +2,8 @@
 // company with its own company database, made through the same path as any new database.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QString>
 
 namespace Instalacao {
@@ -15,7 +17,8 @@ inline constexpr int kEmpresaDemo = 1;
 // database when missing, writes the administrator (code 1, profile "ADMIN") with the password's
 // hash, the demo company in mainempresas and mainempresa, and the demo company's database when
 // missing. Running it again replaces the administrator's password and the company's details and
-// keeps everything else. An empty password is refused. False with the reason.
-bool criaDemo(const QString& senhaAdmin, QString* erro = nullptr);
+// keeps everything else. An empty password is refused. chavesGuid: the key form of the demo
+// company's database (the configuration's). The failure tells why.
+Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid);
 
 } // namespace Instalacao

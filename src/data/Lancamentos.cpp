@@ -1,18 +1,14 @@
 #include "data/Lancamentos.h"
 
+#include "data/Chaves.h"
 #include "data/Dialecto.h"
-#include "base/ModMain.h"
 #include "base/Rotinas.h"
 
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace ModBD {
 
 namespace {
-
-// How many times an insert whose key was taken in the meantime moves on to the next key.
-constexpr int kTentativasChave = 20;
 
 // A bound Null of the given kind (a plain QVariant binds as Null text on some drivers).
 QVariant nulo(QMetaType::Type t) { return QVariant(QMetaType(t)); }
@@ -37,34 +33,22 @@ int ladoDe(const QString& docTipo, const QString& docTipo2)
     return 0;
 }
 
-QString novoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
-
-// Next key after one that was taken: the number plus one, or a new GUID.
-QVariant chaveSeguinte(const QVariant& chave)
+// Inserts a new movement under a new key of vrelmov (the key is the statement's first bound
+// value), taking another key while the one taken clashes; the key used comes back in chave.
+Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& sql, const QVariantList& resto, QVariant& chave)
 {
-    if (ModMain::ctx().bUseGUID)
-        return novoGuid();
-    return chave.toLongLong() + 1;
-}
-
-// Runs an insert whose first bound value is the key, moving on to the next key while the key
-// clashes with one stored in the meantime; the key used comes back in chave.
-ResultadoBD insereComChave(QSqlDatabase& db, const QString& sql, QVariant& chave, const QVariantList& resto)
-{
-    const TipoBD tipo = tipoDe(db);
     QSqlQuery q(db);
     if (!q.prepare(sql))
         return falhaDe(q, db);
-    for (int tentativa = 1;; ++tentativa) {
-        q.addBindValue(chave);
-        for (const QVariant& v : resto)
-            q.addBindValue(v);
-        if (q.exec())
-            return {};
-        if (!Dialecto::erroChaveDuplicada(q.lastError(), tipo) || tentativa >= kTentativasChave)
-            return falhaDe(q, db);
-        chave = chaveSeguinte(chave);
-    }
+    return Chaves::insereComNovaChave(
+        db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
+        [&](const QVariant& k) {
+            q.addBindValue(k);
+            for (const QVariant& v : resto)
+                q.addBindValue(v);
+            return q.exec() ? Resultado::sucesso() : falhaDe(q, db);
+        },
+        &chave);
 }
 
 // The document's header and type, as the posting reads them.
@@ -82,7 +66,7 @@ struct Cabecalho {
     QString sDocTipo2;
 };
 
-ResultadoBD leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
+Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
 {
     QSqlQuery q(db);
     if (!corre(q,
@@ -109,7 +93,7 @@ ResultadoBD leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
 }
 
 // The document's total in its third party's currency.
-ResultadoBD valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& valor)
+Resultado valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& valor)
 {
     valor = c.dblTotal;
     QSqlQuery q(db);
@@ -144,7 +128,7 @@ ResultadoBD valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& v
 
 // The first movement of an identity (the posting, in key order), locked until the end of the
 // transaction.
-ResultadoBD procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, QVariant& chave)
+Resultado procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, QVariant& chave)
 {
     const TipoBD tipo = tipoDe(db);
     QSqlQuery q(db);
@@ -160,37 +144,17 @@ ResultadoBD procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, 
 
 } // namespace
 
-QString textoErroAutoLiquidacao(const ResultadoBD& r)
+QString textoErroAutoLiquidacao(const Resultado& r)
 {
     return QString::fromUtf8("Erro a gravar autoliquidação!") + QStringLiteral("\r\n\r\n") + textoErroBD(r);
 }
 
-ResultadoBD NovaChaveMovimento(QSqlDatabase db, QVariant& vChave)
-{
-    if (ModMain::ctx().bUseGUID) {
-        vChave = novoGuid();
-        return {};
-    }
-    const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
-    // A locking read on the servers: it sees the latest committed key, and holds the end of
-    // the key index so that a second writer waits instead of taking the same number.
-    if (!corre(q,
-               QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov") + Dialecto::dicaBloqueio(tipo)
-                   + Dialecto::paraActualizar(tipo),
-               {}))
-        return falhaDe(q, db);
-    const qint64 ultimo = q.next() ? q.value(0).toLongLong() : 0;
-    vChave = ultimo + 1;
-    return {};
-}
-
-ResultadoBD LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
-                                   std::optional<IdentidadeLancamento>& identidade)
+Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
+                                 std::optional<IdentidadeLancamento>& identidade)
 {
     identidade.reset();
     Cabecalho c;
-    if (ResultadoBD r = leCabecalho(db, vChaveCabecalho, c); !r)
+    if (Resultado r = leCabecalho(db, vChaveCabecalho, c); !r)
         return r;
     if (!c.existe || c.iMovCco <= 1000)
         return {};
@@ -198,15 +162,15 @@ ResultadoBD LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabeca
     return {};
 }
 
-ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento,
-                              const OpcoesLancamento& opcoes)
+Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento,
+                            const OpcoesLancamento& opcoes)
 {
     Lancamento resultado;
     if (lancamento)
         *lancamento = resultado;
 
     Cabecalho c;
-    if (ResultadoBD r = leCabecalho(db, vChaveCabecalho, c); !r)
+    if (Resultado r = leCabecalho(db, vChaveCabecalho, c); !r)
         return r;
     if (!c.existe || c.iMovCco <= 1000)
         return {};
@@ -214,17 +178,17 @@ ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, 
     const IdentidadeLancamento id{c.sTipoTer, c.lCodTer, qint16(c.iMovCco), c.sNumero};
     const int lado = ladoDe(c.sDocTipo, c.sDocTipo2);
     double valor = 0;
-    if (ResultadoBD r = valorNaMoedaTerceiro(db, c, valor); !r)
+    if (Resultado r = valorNaMoedaTerceiro(db, c, valor); !r)
         return r;
     const QVariant data = c.dData.isValid() ? QVariant(c.dData) : nulo(QMetaType::QDate);
     const int mes = c.dData.isValid() ? c.dData.month() : 0;
 
     QVariant chave;
-    if (ResultadoBD r = procuraLancamento(db, id, chave); !r)
+    if (Resultado r = procuraLancamento(db, id, chave); !r)
         return r;
     bool mudouIdentidade = false;
     if (chave.isNull() && opcoes.anterior && *opcoes.anterior != id) {
-        if (ResultadoBD r = procuraLancamento(db, *opcoes.anterior, chave); !r)
+        if (Resultado r = procuraLancamento(db, *opcoes.anterior, chave); !r)
             return r;
         mudouIdentidade = !chave.isNull();
     }
@@ -259,8 +223,6 @@ ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, 
         }
         resultado.estado = EstadoLancamento::Actualizado;
     } else {
-        if (ResultadoBD r = NovaChaveMovimento(db, chave); !r)
-            return r;
         QString colunas = QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA");
         QString marcas = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
         QVariantList valores{id.sTipoTer, mes, data, id.lCodTer, id.sNumero, QStringLiteral(""),
@@ -270,8 +232,9 @@ ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, 
             marcas += QStringLiteral(", ?");
             valores << dataOuNulo(*opcoes.dVencimento);
         }
-        if (ResultadoBD r = insereComChave(
-                db, QStringLiteral("INSERT INTO vrelmov (%1) VALUES (%2)").arg(colunas, marcas), chave, valores);
+        if (Resultado r = insereMovimento(db, opcoes.bChavesGuid,
+                                          QStringLiteral("INSERT INTO vrelmov (%1) VALUES (%2)").arg(colunas, marcas),
+                                          valores, chave);
             !r)
             return r;
         resultado.estado = EstadoLancamento::Inserido;
@@ -283,8 +246,8 @@ ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, 
     return {};
 }
 
-ResultadoBD LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl,
-                                const QString& sNumero, qint16 iCdlLiquidacao, Lancamento* liquidacao)
+Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl,
+                              const QString& sNumero, qint16 iCdlLiquidacao, Lancamento* liquidacao, bool bChavesGuid)
 {
     Lancamento resultado;
     if (liquidacao)
@@ -333,16 +296,14 @@ ResultadoBD LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32
             return falhaDe(q, db);
         resultado.estado = EstadoLancamento::Actualizado;
     } else {
-        if (ResultadoBD r = NovaChaveMovimento(db, chave); !r)
-            return r;
-        if (ResultadoBD r = insereComChave(
-                db,
+        if (Resultado r = insereMovimento(
+                db, bChavesGuid,
                 QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, "
                                "MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                chave,
                 {sTipoTer, mes, data, lCodTer, sNumero, QStringLiteral(""), int(iCdlLiquidacao), lado, valor,
-                 moeda, doPosto, cdlPosto, data, valor, vencimento, ladoPosto});
+                 moeda, doPosto, cdlPosto, data, valor, vencimento, ladoPosto},
+                chave);
             !r)
             return r;
         resultado.estado = EstadoLancamento::Inserido;

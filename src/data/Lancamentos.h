@@ -42,17 +42,15 @@ struct OpcoesLancamento {
     std::optional<IdentidadeLancamento> anterior;
     // Due date (MV_DTV), written on insert and refresh when given.
     std::optional<QDate> dVencimento;
+    // The company's key form: a new movement's MV_NR is a GUID text, else a number.
+    bool bChavesGuid = false;
 };
 
 // The posting identity of a stored document from its header and type; nothing when the header
 // does not exist or its type does not post (DOC_MOVCCO not above 1000). The key is bound as it
 // is given: a number, or the GUID text.
-ResultadoBD LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
-                                   std::optional<IdentidadeLancamento>& identidade);
-
-// A new key for a current-account movement: a new GUID text when the working context uses GUID
-// keys, else the highest MV_NR plus one, read with the table's end locked.
-ResultadoBD NovaChaveMovimento(QSqlDatabase db, QVariant& vChave);
+Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
+                                 std::optional<IdentidadeLancamento>& identidade);
 
 // Writes the current-account movement of the stored document with the header key given:
 // inserted the first time, refreshed (month, date, value, currency, and the identity when it
@@ -60,19 +58,20 @@ ResultadoBD NovaChaveMovimento(QSqlDatabase db, QVariant& vChave);
 // from the document's currency by the third party's currency rate over the document's rate and
 // rounded to that currency's decimals when the two differ. Types that do not post write
 // nothing (estado NaoLancado).
-ResultadoBD LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento = nullptr,
-                              const OpcoesLancamento& opcoes = {});
+Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento = nullptr,
+                            const OpcoesLancamento& opcoes = {});
 
 // Settles a posted document at once: for the posting (third party, current-account type,
 // number) writes the movement of the other side, of the same value, date, month and currency,
 // with the settling current-account type chosen by the caller, naming the posting as the item it
 // settles. Calling it again refreshes that movement instead of adding another. No posting:
-// nothing is written (estado NaoLancado).
-ResultadoBD LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl,
-                                const QString& sNumero, qint16 iCdlLiquidacao, Lancamento* liquidacao = nullptr);
+// nothing is written (estado NaoLancado). bChavesGuid: the company's key form, for a new movement.
+Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl,
+                              const QString& sNumero, qint16 iCdlLiquidacao, Lancamento* liquidacao = nullptr,
+                              bool bChavesGuid = false);
 
 // The message shown when the settlement cannot be written: "Erro a gravar autoliquidação!",
 // two line breaks and the failure as textoErroBD gives it.
-QString textoErroAutoLiquidacao(const ResultadoBD& r);
+QString textoErroAutoLiquidacao(const Resultado& r);
 
 } // namespace ModBD

@@ -2,12 +2,10 @@
 
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
-#include "windows/empresa/FrmCriAno.h"
+#include "data/ResultadoBD.h"
 #include "base/ModMain.h"
-#include "base/Prompt.h"
 #include "base/Rotinas.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,88 +87,68 @@ void removeLigacao(const QString& nome)
 
 // Creates a database: the SQLite file under a temporary name, moved into place when complete;
 // on a server the database (when missing) and its tables.
-bool criaBD(const QString& base, const QString& ficheiro,
-            const std::function<bool(QSqlDatabase, QString*)>& criaEsquema, QString* erro)
+Resultado criaBD(const QString& base, const QString& ficheiro, const std::function<Resultado(QSqlDatabase)>& criaEsquema)
 {
     QString e;
     const auto tipo = tipoSuportado(&e);
-    if (!tipo) {
-        if (erro)
-            *erro = e;
-        return false;
-    }
+    if (!tipo)
+        return Resultado::falha(e);
     if (*tipo == TipoBD::SQLite) {
-        if (QFileInfo::exists(ficheiro)) {
-            if (erro)
-                *erro = QStringLiteral("A base de dados já existe: ") + ficheiro;
-            return false;
-        }
+        if (QFileInfo::exists(ficheiro))
+            return Resultado::falha(QStringLiteral("A base de dados já existe: ") + ficheiro);
         const QString temporario = ficheiro + QStringLiteral(".novo");
         QFile::remove(temporario);
-        bool ok = false;
+        Resultado r;
         {
             LigacaoTemporaria l(QStringLiteral("cria"));
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), l.nome());
+            QSqlDatabase db = QSqlDatabase::addDatabase(Dialecto::driverDe(TipoBD::SQLite), l.nome());
             db.setDatabaseName(temporario);
             if (!db.open())
-                e = textoErro(db.lastError());
+                r = falhaDe(db.lastError(), db, textoErro(db.lastError()));
             else
-                ok = criaEsquema(db, &e);
+                r = criaEsquema(db);
             db.close();
         }
-        if (ok && !QFile::rename(temporario, ficheiro)) {
-            ok = false;
-            e = QStringLiteral("Não foi possível criar o ficheiro ") + ficheiro;
-        }
-        if (!ok) {
+        if (r && !QFile::rename(temporario, ficheiro))
+            r = Resultado::falha(QStringLiteral("Não foi possível criar o ficheiro ") + ficheiro);
+        if (!r)
             QFile::remove(temporario);
-            if (erro)
-                *erro = e;
-        }
-        return ok;
+        return r;
     }
 
     // Server: the database itself, then its tables. A database this call made is dropped again
     // when its tables cannot be made, so that no half schema is left behind.
     LigacaoTemporaria ls(QStringLiteral("cria_servidor"));
-    QSqlDatabase srv = preparaLigacao(ls.nome(), QString(), &e);
-    if (!srv.isValid() || !srv.open()) {
-        if (erro)
-            *erro = srv.isValid() ? textoErro(srv.lastError()) : e;
-        return false;
-    }
+    ResultadoDe<QSqlDatabase> srv = preparaLigacao(ls.nome(), QString());
+    if (!srv)
+        return srv;
+    if (!srv->open())
+        return falhaDe(srv->lastError(), *srv, textoErro(srv->lastError()));
     bool criada = false;
     {
-        QSqlQuery q(srv);
+        QSqlQuery q(*srv);
         criada = q.exec(Dialecto::sqlCriaBase(*tipo, base));
-        if (!criada && !Dialecto::erroJaExiste(q.lastError(), *tipo)) {
-            if (erro)
-                *erro = textoErro(q.lastError());
-            return false;
-        }
+        if (!criada && !Dialecto::erroJaExiste(q.lastError(), *tipo))
+            return falhaDe(q.lastError(), *srv, textoErro(q.lastError()));
     }
-    bool ok = false;
+    Resultado r;
     {
         LigacaoTemporaria l(QStringLiteral("cria"));
-        QSqlDatabase db = preparaLigacao(l.nome(), base, &e);
-        if (!db.isValid() || !db.open()) {
-            if (db.isValid())
-                e = textoErro(db.lastError());
-        } else if (!db.tables(QSql::Tables).isEmpty()) {
-            e = QStringLiteral("A base de dados já existe: ") + base;
-        } else {
-            ok = criaEsquema(db, &e);
-        }
+        ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), base);
+        if (!db)
+            r = db;
+        else if (!db->open())
+            r = falhaDe(db->lastError(), *db, textoErro(db->lastError()));
+        else if (!db->tables(QSql::Tables).isEmpty())
+            r = Resultado::falha(QStringLiteral("A base de dados já existe: ") + base);
+        else
+            r = criaEsquema(*db);
     }
-    if (!ok) {
-        if (criada) {
-            QSqlQuery q(srv);
-            q.exec(Dialecto::sqlApagaBase(*tipo, base));
-        }
-        if (erro)
-            *erro = e;
+    if (!r && criada) {
+        QSqlQuery q(*srv);
+        q.exec(Dialecto::sqlApagaBase(*tipo, base));
     }
-    return ok;
+    return r;
 }
 
 struct Moedas {
@@ -227,22 +205,17 @@ QString ficheiroBDEmpresa(int codEmpresa)
     return QDir(ctx().sDataDir).filePath(nomeBDEmpresa(codEmpresa) + QStringLiteral(".db"));
 }
 
-QSqlDatabase preparaLigacao(const QString& conexao, const QString& base, QString* erro)
+ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base)
 {
-    const auto tipo = tipoSuportado(erro);
+    QString e;
+    const auto tipo = tipoSuportado(&e);
     if (!tipo)
-        return {};
+        return Resultado::falha(e);
     const auto& c = ctx();
-    if (*tipo != TipoBD::SQLite && !servidorValido(c.sODBCPCS)) {
-        if (erro)
-            *erro = QStringLiteral("Nome de servidor inválido: ") + c.sODBCPCS;
-        return {};
-    }
-    if (!base.isEmpty() && !Dialecto::identificadorValido(base)) {
-        if (erro)
-            *erro = QStringLiteral("Nome de base de dados inválido: ") + base;
-        return {};
-    }
+    if (*tipo != TipoBD::SQLite && !servidorValido(c.sODBCPCS))
+        return Resultado::falha(QStringLiteral("Nome de servidor inválido: ") + c.sODBCPCS);
+    if (!base.isEmpty() && !Dialecto::identificadorValido(base))
+        return Resultado::falha(QStringLiteral("Nome de base de dados inválido: ") + base);
     const QString driver = Dialecto::driverDe(*tipo);
     if (QSqlDatabase::contains(conexao)) {
         QSqlDatabase antiga = QSqlDatabase::database(conexao, false);
@@ -288,38 +261,23 @@ QSqlDatabase preparaLigacao(const QString& conexao, const QString& base, QString
 
 // ---- The shared connections ----------------------------------------------------------------
 
-bool abreBDPrincipal(QString* erro)
+Resultado AbreBDPrincipal()
 {
     QString e;
     const auto tipo = tipoSuportado(&e);
-    if (tipo && *tipo == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDPrincipal())) {
-        if (!criaBDPrincipal(&e)) {
-            if (erro)
-                *erro = e;
-            return false;
-        }
+    if (!tipo)
+        return Resultado::falha(e);
+    if (*tipo == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDPrincipal())) {
+        if (Resultado r = criaBDPrincipal(); !r)
+            return r;
     }
-    QSqlDatabase db = tipo ? preparaLigacao(QString::fromLatin1(ModMain::kCnPrincipal), nomeBDPrincipal(), &e)
-                           : QSqlDatabase();
-    if (!db.isValid()) {
-        if (erro)
-            *erro = e;
-        return false;
-    }
-    if (!db.open()) {
-        if (erro)
-            *erro = textoErro(db.lastError());
-        return false;
-    }
-    Dialecto::registaColacao(db);
-    return true;
-}
-
-void AbreBDPrincipal()
-{
-    QString erro;
-    if (!abreBDPrincipal(&erro))
-        throw ErroBD(erro);
+    ResultadoDe<QSqlDatabase> db = preparaLigacao(QString::fromLatin1(ModMain::kCnPrincipal), nomeBDPrincipal());
+    if (!db)
+        return db;
+    if (!db->open())
+        return falhaDe(db->lastError(), *db, textoErro(db->lastError()));
+    Dialecto::registaColacao(*db);
+    return {};
 }
 
 QSqlDatabase bdPrincipal()
@@ -385,21 +343,16 @@ void reiniciaValoresEmpresa()
         o.clear();
 }
 
-bool AbreBDEmpresa()
-{
-    return AbreBDEmpresa([] { std::exit(0); });
-}
-
-bool AbreBDEmpresa(const std::function<void()>& terminar)
+ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::function<void()>& terminar)
 {
     const qint16 cod = ctx().iCodEmpresa;
     const std::optional<qint16> anterior = codigoEmpresaAberta();
     auto falha = [&](const QString& descricao) {
-        Prompt::mensagem(QStringLiteral("Erro ao aceder à base de dados\n") + descricao, Prompt::Botoes::Ok,
-                         Prompt::Icone::Nenhum, QStringLiteral("Erro"));
+        ResultadoAbertura r;
+        static_cast<Resultado&>(r) = Resultado::falha(QStringLiteral("Erro ao aceder à base de dados\n") + descricao);
         if (anterior)
             ctx().iCodEmpresa = *anterior;
-        return false;
+        return r;
     };
 
     QString e;
@@ -409,7 +362,7 @@ bool AbreBDEmpresa(const std::function<void()>& terminar)
 
     // A missing company file is offered for creation; declining ends the program.
     if (*tipo == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDEmpresa(cod))) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (!ofereceCriacao)
             return falha(QStringLiteral("A base de dados da empresa não existe: ") + ficheiroBDEmpresa(cod));
         // The company's name as the company list shows it; without the list (a print request
         // from the command line), from the main database.
@@ -420,10 +373,15 @@ bool AbreBDEmpresa(const std::function<void()>& terminar)
                 && (q.addBindValue(cod), q.exec()) && q.next())
                 nomeEmpresa = q.value(0).toString();
         }
-        FrmCriAno frm(nomeEmpresa, cod, QApplication::activeWindow());
-        if (frm.exec() != QDialog::Accepted) {
-            terminar();
-            return false;
+        if (!ofereceCriacao(cod, nomeEmpresa)) {
+            if (terminar)
+                terminar();
+            else
+                std::exit(0);
+            ResultadoAbertura r = falha(QString());
+            r.mensagem.clear();   // nothing to show: the program ends
+            r.criacaoRecusada = true;
+            return r;
         }
     }
 
@@ -432,31 +390,31 @@ bool AbreBDEmpresa(const std::function<void()>& terminar)
     Moedas m;
     {
         LigacaoTemporaria sonda(QStringLiteral("cnEmpresa_sonda"));
-        QSqlDatabase db = preparaLigacao(sonda.nome(), nomeBDEmpresa(cod), &e);
-        if (!db.isValid())
+        ResultadoDe<QSqlDatabase> db = preparaLigacao(sonda.nome(), nomeBDEmpresa(cod));
+        if (!db)
+            return falha(db.mensagem);
+        if (!db->open())
+            return falha(textoErro(db->lastError()));
+        Dialecto::registaColacao(*db);
+        if (!leMoedas(*db, m, &e))
             return falha(e);
-        if (!db.open())
-            return falha(textoErro(db.lastError()));
-        Dialecto::registaColacao(db);
-        if (!leMoedas(db, m, &e))
-            return falha(e);
-        db.close();
+        db->close();
     }
 
     const QString nome = QString::fromLatin1(ModMain::kCnEmpresa);
-    QSqlDatabase db = preparaLigacao(nome, nomeBDEmpresa(cod), &e);
-    if (!db.isValid() || !db.open()) {
-        const QString motivo = db.isValid() ? textoErro(db.lastError()) : e;
+    ResultadoDe<QSqlDatabase> db = preparaLigacao(nome, nomeBDEmpresa(cod));
+    if (!db || !db->open()) {
+        const QString motivo = db ? textoErro(db->lastError()) : db.mensagem;
         if (anterior) {
-            QSqlDatabase volta = preparaLigacao(nome, nomeBDEmpresa(*anterior));
-            if (volta.isValid() && volta.open())
-                Dialecto::registaColacao(volta);
+            ResultadoDe<QSqlDatabase> volta = preparaLigacao(nome, nomeBDEmpresa(*anterior));
+            if (volta && volta->open())
+                Dialecto::registaColacao(*volta);
         } else {
             removeLigacao(nome);
         }
         return falha(motivo);
     }
-    Dialecto::registaColacao(db);
+    Dialecto::registaColacao(*db);
 
     reiniciaValoresEmpresa();
     auto& c = ctx();
@@ -464,50 +422,29 @@ bool AbreBDEmpresa(const std::function<void()>& terminar)
     c.byMoedaEscudo = m.escudo;
     c.byMoedaActiva = m.activa;
     c.dblCambioActiva = m.cambio;
+    ResultadoAbertura r;
     if (!m.definidas)
-        Prompt::mensagem(QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
-                                        "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
-    return true;
+        r.avisoMoedas = QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
+                                       "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas.");
+    return r;
 }
 
 // ---- Creating databases --------------------------------------------------------------------
 
-bool criaBDPrincipal(QString* erro)
+Resultado criaBDPrincipal()
 {
-    return criaBD(nomeBDPrincipal(), ficheiroBDPrincipal(),
-                  [](QSqlDatabase db, QString* e) { return Esquema::criaEsquemaPrincipal(db, e); }, erro);
+    return criaBD(nomeBDPrincipal(), ficheiroBDPrincipal(), [](QSqlDatabase db) { return Esquema::criaEsquemaPrincipal(db); });
 }
 
-bool criaBDEmpresa(int codEmpresa, QString* erro)
+Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid)
 {
-    if (codEmpresa < 0 || codEmpresa > 999) {
-        if (erro)
-            *erro = QStringLiteral("Código de empresa inválido: ") + QString::number(codEmpresa);
-        return false;
-    }
+    if (codEmpresa < 0 || codEmpresa > 999)
+        return Resultado::falha(QStringLiteral("Código de empresa inválido: ") + QString::number(codEmpresa));
     return criaBD(nomeBDEmpresa(codEmpresa), ficheiroBDEmpresa(codEmpresa),
-                  [](QSqlDatabase db, QString* e) { return Esquema::criaEsquemaEmpresa(db, e); }, erro);
+                  [chavesGuid](QSqlDatabase db) { return Esquema::criaEsquemaEmpresa(db, chavesGuid); });
 }
 
-// ---- Keys and rates ------------------------------------------------------------------------
-
-QString novaChaveGuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
-
-QVariant novaChave(QSqlDatabase db, const QString& tabela, const QString& coluna)
-{
-    if (ctx().bUseGUID)
-        return novaChaveGuid();
-    if (!Dialecto::identificadorValido(tabela) || !Dialecto::identificadorValido(coluna))
-        return {};
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela)) || !q.next())
-        return {};
-    return q.value(0).isNull() ? qlonglong(1) : qlonglong(q.value(0).toDouble()) + 1;
-}
+// ---- Rates ---------------------------------------------------------------------------------
 
 double cambioEfectivo(const QVariant& cambio)
 {
@@ -522,40 +459,29 @@ QString sqlCambioEfectivo(const QString& coluna)
 
 // ---- Parameters and last cost --------------------------------------------------------------
 
-QString LeParametro(const QString& chave, bool* ok)
+ResultadoDe<QString> LeParametro(const QString& chave)
 {
-    QSqlQuery q(bdEmpresa());
-    const bool feito = q.prepare(QStringLiteral("SELECT dados FROM param WHERE chave = ?"))
-                    && (q.addBindValue(chave), q.exec());
-    if (ok)
-        *ok = feito;
-    if (!feito || !q.next())
-        return {};
-    return q.value(0).isNull() ? QString() : q.value(0).toString();
+    QSqlDatabase db = bdEmpresa();
+    QSqlQuery q(db);
+    if (!corre(q, QStringLiteral("SELECT dados FROM param WHERE chave = ?"), {chave}))
+        return falhaCompletaDe(q, db);
+    if (!q.next() || q.value(0).isNull())
+        return QString();
+    return q.value(0).toString();
 }
 
-bool GravaParametro(const QString& chave, const QString& valor, QString* erro)
+Resultado GravaParametro(const QString& chave, const QString& valor)
 {
     QSqlDatabase db = bdEmpresa();
     QSqlQuery q(db);
     const QString sql = Dialecto::upsert(Dialecto::tipoDe(db), QStringLiteral("param"),
                                          {QStringLiteral("chave"), QStringLiteral("dados")}, {QStringLiteral("chave")});
-    if (!q.prepare(sql)) {
-        if (erro)
-            *erro = textoErro(q.lastError());
-        return false;
-    }
-    q.addBindValue(chave);
-    q.addBindValue(valor);
-    if (!q.exec()) {
-        if (erro)
-            *erro = textoErro(q.lastError());
-        return false;
-    }
-    return true;
+    if (!corre(q, sql, {chave, valor}))
+        return falhaDe(q.lastError(), db, textoErro(q.lastError()));
+    return {};
 }
 
-double BuscaUltimoCusto(const QString& codArtigo, const QDate& data, bool* ok)
+ResultadoDe<double> BuscaUltimoCusto(const QString& codArtigo, const QDate& data)
 {
     QSqlDatabase db = bdEmpresa();
     const TipoBD tipo = Dialecto::tipoDe(db);
@@ -568,14 +494,13 @@ double BuscaUltimoCusto(const QString& codArtigo, const QDate& data, bool* ok)
                        "ORDER BY vrellinstk.DATA_DOC_LS DESC, vrellinstk.CAB_NUMERO DESC, vrellinstk.CAB_LINHA DESC"),
         1);
     QSqlQuery q(db);
-    const bool feito = q.prepare(sql) && (q.addBindValue(codArtigo), q.addBindValue(data), q.exec());
-    if (ok)
-        *ok = feito;
-    if (!feito || !q.next())
-        return 0;
+    if (!corre(q, sql, {codArtigo, data}))
+        return falhaCompletaDe(q, db);
+    if (!q.next())
+        return 0.0;
     // A line without its header has no rate to convert by: no price.
     if (q.value(0).isNull() || q.value(2).isNull())
-        return 0;
+        return 0.0;
     // A document without a rate is in the base currency.
     return ModMain::ArredondaValor(q.value(0).toDouble() / cambioEfectivo(q.value(1)), 4);
 }

@@ -3,25 +3,15 @@
 // key/value parameters and the last purchase cost of an article.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace ModBD {
-
-// A failure to open the main database, with the text the caller shows.
-class ErroBD : public std::runtime_error {
-public:
-    explicit ErroBD(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-    QString mensagem() const { return m_mensagem; }
-
-private:
-    QString m_mensagem;
-};
 
 // ---- Names and connection parameters -------------------------------------------------------
 
@@ -37,25 +27,36 @@ QString ficheiroBDEmpresa(int codEmpresa);
 // setters) for MySQL and SQL Server. An existing connection of that name is reused.
 // Empty base: the server itself, without a database. Fails (nothing added) for a kind that
 // cannot be opened here or a server name that is not a plain host name.
-QSqlDatabase preparaLigacao(const QString& conexao, const QString& base, QString* erro = nullptr);
+ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base);
 
 // ---- The shared connections ----------------------------------------------------------------
 
 // Opens (or reopens) the main database on ModMain::kCnPrincipal. A missing SQLite main
-// database is created with the full schema. Throws ErroBD on any failure; the login shows it.
-void AbreBDPrincipal();
-// The same without the exception: false with the message.
-bool abreBDPrincipal(QString* erro);
+// database is created with the full schema. The failure's text is the reason, which the login
+// shows.
+Resultado AbreBDPrincipal();
+
+// Offers to create the missing database of a company (file kind), with the company's code and
+// name as the company list shows it; true once the database exists whole, false when the user
+// declined.
+using OfertaCriacao = std::function<bool(qint16 codEmpresa, const QString& nomeEmpresa)>;
+
+// The outcome of opening a company: on failure the text to show ("Erro ao aceder à base de
+// dados" and the reason, titled "Erro"), unless the user declined to create the database; on
+// success a warning to show when the company has no currency settings.
+struct ResultadoAbertura : Resultado {
+    bool criacaoRecusada = false;
+    QString avisoMoedas;
+};
 
 // Opens the current company's database (ModMain::ctx().iCodEmpresa) on ModMain::kCnEmpresa
 // and loads its currency settings into the working context. A missing SQLite company database
-// is offered for creation in FrmCriAno; declining ends the program (terminar, by default the
-// immediate end of the process). Every failure is shown through the prompt service
-// ("Erro ao aceder à base de dados") and answers false; then the company that was open stays
-// open with its own values, and ctx().iCodEmpresa names it again. On success the settings of
-// the previous company are reset (reiniciaValoresEmpresa).
-bool AbreBDEmpresa();
-bool AbreBDEmpresa(const std::function<void()>& terminar);
+// is offered for creation through ofereceCriacao (no offer: a failure); declining ends the
+// program (terminar, by default the immediate end of the process) and answers a failure with
+// criacaoRecusada. On any failure the company that was open stays open with its own values,
+// and ctx().iCodEmpresa names it again. On success the settings of the previous company are
+// reset (reiniciaValoresEmpresa). Shows nothing: the caller shows the failure or the warning.
+ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao = {}, const std::function<void()>& terminar = {});
 
 // Closes the company connection (the program's end).
 void fechaBDEmpresa();
@@ -76,21 +77,13 @@ void reiniciaValoresEmpresa();
 
 // Creates the main database with its schema: the SQLite file (made under a temporary name and
 // moved into place only when complete), or the tables in the server database (created when
-// missing). False with the database's message.
-bool criaBDPrincipal(QString* erro = nullptr);
+// missing). The failure carries the database's message.
+Resultado criaBDPrincipal();
 // The same for a company database: every table, its starting content and the schema version.
-bool criaBDEmpresa(int codEmpresa, QString* erro = nullptr);
+// chavesGuid: the key form of its headers, lines and movements (GUID texts, else numbers).
+Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid);
 
-// ---- Keys and rates ------------------------------------------------------------------------
-
-// A new GUID key, made by the program (never by the server), as the text stored in the key
-// columns: "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
-QString novaChaveGuid();
-// A new key for a row of the table: with GUID keys (ctx().bUseGUID) a new GUID text; otherwise
-// the highest key plus one (1 for an empty table), read on db. Call it inside the writing
-// transaction, and retry with a new key when the insert clashes on the key. Table and column
-// must be valid identifiers; an invalid QVariant on failure.
-QVariant novaChave(QSqlDatabase db, const QString& tabela, const QString& coluna);
+// ---- Rates ---------------------------------------------------------------------------------
 
 // A document's exchange rate as divisor: Null or 0 count as 1.
 double cambioEfectivo(const QVariant& cambio);
@@ -100,14 +93,14 @@ QString sqlCambioEfectivo(const QString& coluna);
 // ---- Parameters and last cost --------------------------------------------------------------
 
 // The value stored under the key in the company table param; the empty text when there is
-// none (or it is Null). ok false when the statement failed.
-QString LeParametro(const QString& chave, bool* ok = nullptr);
-// Stores the value under the key (insert or replace, one statement). False with the message.
-bool GravaParametro(const QString& chave, const QString& valor, QString* erro = nullptr);
+// none (or it is Null).
+ResultadoDe<QString> LeParametro(const QString& chave);
+// Stores the value under the key (insert or replace, one statement).
+Resultado GravaParametro(const QString& chave, const QString& valor);
 
 // The unit price of the article's latest line of a cost-counting type (DOC_PRMSTK "A") dated on
 // or before the date, divided by its document's rate (0 or Null counts as 1) and rounded to 4
-// decimals; 0 when there is none. ok false when the statement failed.
-double BuscaUltimoCusto(const QString& codArtigo, const QDate& data, bool* ok = nullptr);
+// decimals; 0 when there is none.
+ResultadoDe<double> BuscaUltimoCusto(const QString& codArtigo, const QDate& data);
 
 } // namespace ModBD

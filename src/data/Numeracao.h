@@ -29,21 +29,21 @@ QString partNumero(const QString& sNumero, const QString& sSerie);
 // followed by the series text, sSerie the type's DOC_EXT; both empty when the type does not
 // exist, and sNumero is the series text alone for a type without automatic numbering. Numbers
 // already stored in a header of the type are skipped. Reads only; locks nothing.
-ResultadoBD BuscaProximoNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero,
-                               QString& sSerie);
+Resultado BuscaProximoNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero,
+                             QString& sSerie);
 
 // Commits the number part of a stored document's number to the type's counter (and, for modes
 // "A" and "M", to the counter of the date's period). The counter only moves forwards: a number
 // at or below the counter leaves it. A type without automatic numbering, or one that does not
 // exist, commits nothing. Must run inside the storing transaction.
-ResultadoBD ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, const QString& sNumero);
+Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, const QString& sNumero);
 
 // Allocates the number a new document of the type is stored with, inside the caller's write
 // transaction: locks the type's counter row, proposes the next free number and commits it to
 // the counter at once, so the number belongs to this transaction until it commits or rolls
 // back. For a type without automatic numbering sNumero is left as the caller typed it and
 // bAutomatico is false. sSerie gets the type's series text.
-ResultadoBD AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie = nullptr,
-                          bool* bAutomatico = nullptr);
+Resultado AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie = nullptr,
+                        bool* bAutomatico = nullptr);
 
 } // namespace ModBD

@@ -16,24 +16,6 @@ QStringList palavrasLinhaComando(const QStringList& argumentos)
     return linha.split(QLatin1Char(' '));
 }
 
-qint32 valorInicial(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    qsizetype i = 0;
-    bool negativo = false;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-        negativo = t.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 v = 0;
-    for (; i < t.size() && t.at(i).isDigit(); ++i) {
-        v = v * 10 + t.at(i).digitValue();
-        if (v > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return static_cast<qint32>(negativo ? -v : v);
-}
-
 std::optional<PedidoImpressao> lePedidoImpressao(const QStringList& palavras)
 {
     if (palavras.isEmpty() || palavras.first().toLower() != QLatin1String("/printdoc"))

@@ -2,6 +2,8 @@
 // from the command line.
 #pragma once
 
+#include "base/Rotinas.h"   // valorInicial, which reads the command line's numbers
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -35,9 +37,6 @@ QStringList palavrasLinhaComando(const QStringList& argumentos);
 // The print request of a command line whose first word is "/printdoc" (in any case); nothing
 // for any other command line. A request short of words carries what it has.
 std::optional<PedidoImpressao> lePedidoImpressao(const QStringList& palavras);
-
-// The whole number of a text's leading digits (text without them gives 0).
-qint32 valorInicial(const QString& texto);
 
 enum class ResultadoArranque { Terminar, Continuar };
 

@@ -156,10 +156,10 @@ bool FrmLogin::abreBD()
 {
     if (m_bdAberta)
         return true;
-    QString erro;
-    m_bdAberta = ModBD::abreBDPrincipal(&erro);
+    const Resultado r = ModBD::AbreBDPrincipal();
+    m_bdAberta = bool(r);
     if (!m_bdAberta) {
-        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + erro);
+        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + r.mensagem);
         close();
     }
     return m_bdAberta;
@@ -174,18 +174,18 @@ void FrmLogin::cmdOk_Click()
     c.sPerfilUtil.clear();
 
     QSqlDatabase principal = ModBD::bdPrincipal();
-    const Login::Resultado r = Login::verifica(principal, m_util->text(), m_pass->text());
-    if (r.estado == Login::Resultado::Estado::Erro) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.erro, QStringLiteral("Erro de entrada"));
+    const ResultadoDe<Login::Entrada> r = Login::verifica(principal, m_util->text(), m_pass->text());
+    if (!r) {
+        Prompt::erro(QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.mensagem, QStringLiteral("Erro de entrada"));
         return;
     }
-    if (r.estado == Login::Resultado::Estado::Invalido) {
+    if (!r->aceite) {
         Prompt::mensagem(QString::fromUtf8("Login inválido! Tente novamente."), Prompt::Botoes::Ok, Prompt::Icone::Nenhum,
                          QStringLiteral("Erro de entrada"));
         return;
     }
-    c.sPerfilUtil = r.perfil;
-    c.iCodUtil = r.codigo;
+    c.sPerfilUtil = r->perfil;
+    c.iCodUtil = r->codigo;
     Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
     m_aceite = true;
     if (m_soEntrar) {

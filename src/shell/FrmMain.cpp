@@ -593,10 +593,9 @@ bool FrmMain::LeEmpresas()
     QSqlDatabase principal = ModBD::bdPrincipal();
     if (!principal.isOpen())
         return false;
-    QString erro;
-    const auto itens = Empresas::lista(principal, ModMain::ctx().iCodUtil, &erro);
+    const auto itens = Empresas::lista(principal, ModMain::ctx().iCodUtil);
     if (!itens) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler a lista de empresas.\n\n") + erro);
+        Prompt::erro(QString::fromUtf8("Não foi possível ler a lista de empresas.\n\n") + itens.mensagem);
         return false;
     }
     for (const Empresas::Item& i : *itens)
@@ -632,7 +631,13 @@ bool FrmMain::AlteraLocal()
 {
     ModMain::Contexto& c = ModMain::ctx();
     fechaJanelas();
-    if (!ModBD::AbreBDEmpresa()) {
+    const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao);
+    if (!aberta.mensagem.isEmpty())
+        Prompt::mensagem(aberta.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Nenhum, QStringLiteral("Erro"));
+    else if (!aberta.avisoMoedas.isEmpty())
+        Prompt::mensagem(aberta.avisoMoedas, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+                         QStringLiteral("Protector do software"));
+    if (!aberta) {
         // The company that stays open is the one the list shows.
         const int i = CmbEmpresa->findData(int(c.iCodEmpresa));
         if (i >= 0 && ModBD::empresaAberta()) {
@@ -655,11 +660,10 @@ bool FrmMain::AlteraLocal()
     c.sBaseTesouraria.clear();
 
     QSqlDatabase empresa = ModBD::bdEmpresa();
-    QString erro;
-    const auto p = Empresas::leParametros(empresa, &erro);
+    const auto p = Empresas::leParametros(empresa);
     if (!p) {
         Empresas::fechaTesouraria();
-        Prompt::erro(QString::fromUtf8("Não foi possível ler os parâmetros da empresa.\n\n") + erro);
+        Prompt::erro(QString::fromUtf8("Não foi possível ler os parâmetros da empresa.\n\n") + p.mensagem);
         return false;
     }
     m_tabelasDinamicas = p->tabelasDinamicas;
@@ -671,8 +675,8 @@ bool FrmMain::AlteraLocal()
         c.sPelmoraDir = *p->pelmoraDir;
     if (!p->baseTesouraria.isEmpty())
         c.sBaseTesouraria = p->baseTesouraria;
-    if (!Empresas::abreTesouraria(p->tipoTesouraria, p->baseTesouraria, &erro)) {
-        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados da tesouraria.\n\n") + erro);
+    if (const Resultado t = Empresas::abreTesouraria(p->tipoTesouraria, p->baseTesouraria); !t) {
+        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados da tesouraria.\n\n") + t.mensagem);
         return false;
     }
     return true;
@@ -681,10 +685,9 @@ bool FrmMain::AlteraLocal()
 bool FrmMain::VerificaBD()
 {
     QSqlDatabase empresa = ModBD::bdEmpresa();
-    QString erro;
-    const auto v = Empresas::versao(empresa, &erro);
+    const auto v = Empresas::versao(empresa);
     if (!v) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler a versão da base de dados da empresa.\n\n") + erro);
+        Prompt::erro(QString::fromUtf8("Não foi possível ler a versão da base de dados da empresa.\n\n") + v.mensagem);
         return false;
     }
     if (*v < Empresas::kVersaoEsquema && m_ganchos.actualizaEsquema)

@@ -46,6 +46,9 @@ public:
         // Shows the schema-upgrade window for a company database older than the program
         // (modal). Without it an old schema opens as it is.
         std::function<void(qint32 versao)> actualizaEsquema;
+        // Offers to create a company's missing database (file kind), with its code and name;
+        // true once it exists. Without it a missing database is a failure to open.
+        std::function<bool(qint16 codEmpresa, const QString& nomeEmpresa)> ofereceCriacao;
     };
 
     explicit FrmMain(Ganchos ganchos = {}, QWidget* pai = nullptr);

@@ -1,4 +1,5 @@
 // Entry of the main program.
+#include "windows/empresa/FrmCriAno.h"
 #include "windows/empresa/FrmVersao.h"
 #include "data/ModBD.h"
 #include "shell/Arranque.h"
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
     ganchos.actualizaEsquema = [](qint32) {
         ModBD::VerificaVersaoEmpresa(ModBD::bdEmpresa(), FrmMain::instancia());
     };
+    // A company without its database (file kind) is offered its creation; declining ends the
+    // program.
+    ganchos.ofereceCriacao = FrmCriAno::ofereceCriacao;
 
     ModMain::PassosArranque passos;
     passos.verificaVersaoServidor = ModMain::VerificaVersaoServidor;

@@ -45,9 +45,11 @@ void escreveIni(const testsupport::InstalacaoTeste& inst)
 bool preparaPrincipal(const testsupport::InstalacaoTeste& inst)
 {
     escreveIni(inst);
-    QString erro;
-    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro)) {
-        qWarning() << erro;
+    Resultado r = ModBD::criaBDPrincipal();
+    if (r)
+        r = ModBD::AbreBDPrincipal();
+    if (!r) {
+        qWarning() << r.mensagem;
         return false;
     }
     QSqlQuery q(ModBD::bdPrincipal());

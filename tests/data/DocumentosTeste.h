@@ -6,7 +6,6 @@
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
-#include "base/ModMain.h"
 #include "support/BaseDados.h"
 
 #include <QSqlError>
@@ -68,7 +67,7 @@ struct Cabecalho {
 // Writer of a header for GravaDocumento: inserts a new one, or updates an existing one.
 inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const Cabecalho& c, bool novo = true)
 {
-    return [=](QSqlDatabase db, const QVariant& chave, const QString& numero) -> ModBD::ResultadoBD {
+    return [=](QSqlDatabase db, const QVariant& chave, const QString& numero) -> Resultado {
         QSqlQuery q(db);
         bool preparada = false;
         if (novo) {
@@ -85,7 +84,7 @@ inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const 
                 q.addBindValue(v);
         }
         if (!preparada || !q.exec())
-            return ModBD::ResultadoBD::falha(q.lastError(), db.driverName());
+            return ModBD::falhaDe(q, db);
         return {};
     };
 }
@@ -94,20 +93,18 @@ inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const 
 inline void insereCabecalho(QSqlDatabase db, const QVariant& chave, int iTipoDoc, const QString& numero,
                             const QDate& data, const Cabecalho& c = {})
 {
-    const ModBD::ResultadoBD r = escritor(iTipoDoc, data, c)(db, chave, numero);
+    const Resultado r = escritor(iTipoDoc, data, c)(db, chave, numero);
     if (!r)
         qWarning() << "header:" << r.texto();
 }
 
-// A company database of the kind, under the connection name given.
+// A company database of the kind, under the connection name given, with the key form given.
 inline QSqlDatabase abreEmpresa(testsupport::InstalacaoTeste& inst, const QString& conexao = QStringLiteral("cnEmpresa"),
                                 bool guid = false)
 {
-    ModMain::ctx().bUseGUID = guid;
     QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), conexao);
-    QString erro;
-    if (!Esquema::criaEsquemaEmpresa(db, guid, &erro))
-        qWarning() << "schema:" << erro;
+    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, guid); !r)
+        qWarning() << "schema:" << r.mensagem;
     return db;
 }
 

@@ -4,6 +4,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/Resultados.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,8 +55,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaPrincipal(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
         QVERIFY(executa(db, QStringLiteral("DROP TABLE permiemp")));
         for (const auto& [cod, nome] : QList<std::pair<int, QString>>{{2, QStringLiteral("Beta")},
                                                                         {10, QStringLiteral("Alfa")},
@@ -65,8 +65,8 @@ private slots:
                                                                         {1200, QStringLiteral("Fora")}})
             QVERIFY(executa(db, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome}));
 
-        auto r = Empresas::lista(db, 7, &erro);
-        QVERIFY2(r, qPrintable(erro));
+        auto r = Empresas::lista(db, 7);
+        OVINTRA_VERIFICA(r);
         QVERIFY(db.tables().contains(QStringLiteral("permiemp"), Qt::CaseInsensitive));
         // Barred to user 7 for this program: company 3. Rows with permi 0 or Null, for
         // another program or for another user bar nothing.
@@ -76,8 +76,8 @@ private slots:
                         {1, 7, 5, QVariant(QMetaType(QMetaType::Int))}));
         QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {2, 7, 10, 1}));
         QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 8, 4, 1}));
-        r = Empresas::lista(db, 7, &erro);
-        QVERIFY2(r, qPrintable(erro));
+        r = Empresas::lista(db, 7);
+        OVINTRA_VERIFICA(r);
         QStringList nomes;
         QList<int> codigos;
         for (const Empresas::Item& i : *r) {
@@ -88,7 +88,7 @@ private slots:
                                      QStringLiteral("Delta")}));
         QCOMPARE(codigos, QList<int>({10, 4, 2, 5}));
         // Another user sees company 3 and not company 4.
-        r = Empresas::lista(db, 8, &erro);
+        r = Empresas::lista(db, 8);
         QCOMPARE(r->size(), 4);
         QVERIFY(std::none_of(r->cbegin(), r->cend(), [](const Empresas::Item& i) { return i.codigo == 4; }));
     }
@@ -101,18 +101,21 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), QString::fromLatin1(ModMain::kCnEmpresa));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(db, &erro), qPrintable(erro));
-        QCOMPARE(Empresas::versao(db, &erro), std::optional<qint32>(Empresas::kVersaoEsquema));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
+        auto v = Empresas::versao(db);
+        OVINTRA_VERIFICA(v);
+        QCOMPARE(*v, Empresas::kVersaoEsquema);
         QVERIFY(executa(db, QStringLiteral("DELETE FROM versao")));
-        QCOMPARE(Empresas::versao(db, &erro), std::optional<qint32>(0));
+        v = Empresas::versao(db);
+        OVINTRA_VERIFICA(v);
+        QCOMPARE(*v, 0);
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), MAX(numero) FROM versao")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toInt(), 0);
 
-        auto p = Empresas::leParametros(db, &erro);
-        QVERIFY2(p, qPrintable(erro));
+        auto p = Empresas::leParametros(db);
+        OVINTRA_VERIFICA(p);
         QVERIFY(!p->tabelasDinamicas);
         QVERIFY(!p->fecho);
         QVERIFY(p->baseTesouraria.isEmpty());
@@ -126,8 +129,8 @@ private slots:
                         {QStringLiteral("GestaoDocumentalDir"), QStringLiteral("/srv/gd")}));
         QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
                         {QStringLiteral("OutraCoisa"), QStringLiteral("1")}));
-        p = Empresas::leParametros(db, &erro);
-        QVERIFY2(p, qPrintable(erro));
+        p = Empresas::leParametros(db);
+        OVINTRA_VERIFICA(p);
         QVERIFY(p->tabelasDinamicas);
         QCOMPARE(p->fecho, std::optional<QDate>(QDate(2009, 12, 31)));
         QCOMPARE(p->tipoTesouraria, 2);
@@ -136,7 +139,7 @@ private slots:
 
         for (const QVariant& v : {QVariant(0), QVariant(2), QVariant(QMetaType(QMetaType::Int))}) {
             QVERIFY(executa(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?"), {v}));
-            QVERIFY(!Empresas::leParametros(db, &erro)->tabelasDinamicas);
+            QVERIFY(!Empresas::leParametros(db)->tabelasDinamicas);
         }
     }
 
@@ -145,19 +148,18 @@ private slots:
     void tesouraria()
     {
         testsupport::InstalacaoTeste inst;
-        QString erro;
-        QVERIFY(Empresas::abreTesouraria(0, QString(), &erro));
+        QVERIFY(Empresas::abreTesouraria(0, QString()));
         QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnTesouraria)));
         {
             QSqlDatabase t = inst.abreVazia(QStringLiteral("dorsa"), QStringLiteral("prep"));
             t.close();
         }
-        QVERIFY2(Empresas::abreTesouraria(0, QStringLiteral("C:\\Dorsa\\..\\x/../dorsa.db"), &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Empresas::abreTesouraria(0, QStringLiteral("C:\\Dorsa\\..\\x/../dorsa.db")));
         QVERIFY(QSqlDatabase::database(QString::fromLatin1(ModMain::kCnTesouraria)).isOpen());
-        QVERIFY(!Empresas::abreTesouraria(0, QStringLiteral("falta.db"), &erro));
+        QVERIFY(!Empresas::abreTesouraria(0, QStringLiteral("falta.db")));
         QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnTesouraria)));
-        QVERIFY(!Empresas::abreTesouraria(2, QStringLiteral("x; DROP"), &erro));
-        QVERIFY(!Empresas::abreTesouraria(7, QStringLiteral("dorsa"), &erro));
+        QVERIFY(!Empresas::abreTesouraria(2, QStringLiteral("x; DROP")));
+        QVERIFY(!Empresas::abreTesouraria(7, QStringLiteral("dorsa")));
         Empresas::fechaTesouraria();
     }
 };

@@ -5,6 +5,7 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -406,20 +407,19 @@ private slots:
         InstalacaoTeste inst(tipo);
         QSqlDatabase empresa = abreEmpresa(inst);
         QVERIFY(criaAnterior(empresa, -1));
-        QCOMPARE(ModBD::leVersaoEmpresa(empresa), 0.0);
+        QCOMPARE(*ModBD::leVersaoEmpresa(empresa), 0.0);
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM versao")).toInt(), 1);
 
         ModBD::ActualizaBD d;
         defineLogin(d);
-        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
-        QVERIFY2(d.executa(0), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
         QCOMPARE(versaoDe(empresa), 2010016.0);
 
         QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(nova, false, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(nova, false));
         const auto formaNova = formaDe(nova);
         const auto formaActualizada = formaDe(empresa);
         QVERIFY(formaNova.size() > 40);
@@ -446,10 +446,10 @@ private slots:
         QCOMPARE(valor(empresa, QStringLiteral("SELECT ART_PRC1 FROM vrelart WHERE ART_COD = 'A1'")).toDouble(), 12.5);
 
         // Again, from the stored version: nothing to do.
-        QVERIFY(d.executa(ModBD::leVersaoEmpresa(empresa)));
+        QVERIFY(d.executa(*ModBD::leVersaoEmpresa(empresa), false));
         QVERIFY(d.passosExecutados().isEmpty());
         // And every step once more: what exists counts as done, and nothing changes.
-        QVERIFY2(d.executa(0), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QVERIFY2(formaDe(empresa) == formaNova, qPrintable(diferencas(formaNova, formaDe(empresa))));
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldocstk")).toInt(), int(tiposDoc().size()));
@@ -490,8 +490,8 @@ private slots:
 
         ModBD::ActualizaBD d;
         defineLogin(d);
-        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
-        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(*ModBD::leVersaoEmpresa(empresa), false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.tabelasTipoTerceiroFeitas(), (QStringList{"vreldte", "vrelave"}));
         QVERIFY(!ModBD::faltaTipoTerceiro(empresa));
@@ -517,8 +517,7 @@ private slots:
 
         // The tables now have the shape of a fresh database's (but for the unknown column).
         QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(nova, false, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(nova, false));
         const auto formaNova = formaDe(nova);
         auto formaActualizada = formaDe(empresa);
         QVERIFY(formaActualizada[QStringLiteral("vreldte")].colunas.remove(QStringLiteral("dte_nota")) == 1);
@@ -537,7 +536,7 @@ private slots:
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_COD = 1")).toInt(), 2);
 
         // Done once: another run leaves the tables alone.
-        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.executa(*ModBD::leVersaoEmpresa(empresa), false));
         QVERIFY(d.passosExecutados().isEmpty());
         QVERIFY(d.tabelasTipoTerceiroFeitas().isEmpty());
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vrelave")).toInt(), 4);
@@ -562,9 +561,10 @@ private slots:
 
         ModBD::ActualizaBD d;
         defineLogin(d);
-        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
-        QVERIFY(!d.executa(ModBD::leVersaoEmpresa(empresa)));
-        QVERIFY2(d.erro().contains(QLatin1String("vrelave")), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        const Resultado r = d.executa(*ModBD::leVersaoEmpresa(empresa), false);
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.contains(QLatin1String("vrelave")), qPrintable(r.mensagem));
         QCOMPARE(d.tabelasTipoTerceiroFeitas(), QStringList{"vreldte"});
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vrelave")).toInt(), 2);
         QVERIFY(empresa.primaryIndex(QStringLiteral("vrelave")).isEmpty());
@@ -597,8 +597,8 @@ private slots:
         QVERIFY(criaAnterior(empresa, versao));
         ModBD::ActualizaBD d;
         defineLogin(d);
-        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
-        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(*ModBD::leVersaoEmpresa(empresa), false));
         QCOMPARE(d.passosExecutados().size(), passos);
         QCOMPARE(versaoDe(empresa), 2010016.0);
     }
@@ -617,11 +617,12 @@ private slots:
 
         ModBD::ActualizaBD d;
         defineLogin(d);
-        QVERIFY2(d.abreBDAdministrador(), qPrintable(d.erro()));
-        QVERIFY(!d.executa(ModBD::leVersaoEmpresa(empresa)));
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        const Resultado r = d.executa(*ModBD::leVersaoEmpresa(empresa), false);
+        QVERIFY(!r);
         QCOMPARE(d.passosExecutados(), (QList<int>{4, 5, 6, 7}));
-        QVERIFY2(d.erro().contains(QLatin1String("8")) && d.erro().contains(QLatin1String("vrellinstk")),
-                 qPrintable(d.erro()));
+        QVERIFY2(r.mensagem.contains(QLatin1String("8")) && r.mensagem.contains(QLatin1String("vrellinstk")),
+                 qPrintable(r.mensagem));
         QCOMPARE(versaoDe(empresa), 7.0);
         const bool fpc = QSqlDatabase(empresa).record(QStringLiteral("vrelfpc")).contains(QStringLiteral("FPC_CCusto"));
         // SQLite takes the step whole or not at all; MySQL commits each DDL statement.
@@ -631,7 +632,7 @@ private slots:
             if (t.nome == QLatin1String("vrellinstk"))
                 for (const QString& s : Esquema::ddlTabela(Dialecto::tipoDe(empresa), t))
                     QVERIFY(executa(empresa, s));
-        QVERIFY2(d.executa(ModBD::leVersaoEmpresa(empresa)), qPrintable(d.erro()));
+        OVINTRA_VERIFICA(d.executa(*ModBD::leVersaoEmpresa(empresa), false));
         QCOMPARE(d.passosExecutados().first(), 8);
         QCOMPARE(d.passosExecutados().size(), 23);
         QVERIFY(empresa.record(QStringLiteral("vrelfpc")).contains(QStringLiteral("FPC_CCusto")));
@@ -656,7 +657,7 @@ private slots:
         QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_versao"), QStringLiteral("v"));
         QVERIFY(executa(db, QStringLiteral("CREATE TABLE versao (numero)")));
         QVERIFY(executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {guardado}));
-        QCOMPARE(ModBD::leVersaoEmpresa(db), lida);
+        QCOMPARE(*ModBD::leVersaoEmpresa(db), lida);
     }
 
     // ---- Window ----------------------------------------------------------------------------

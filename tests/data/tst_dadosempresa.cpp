@@ -21,13 +21,17 @@ using testsupport::executa;
 
 bool abreEmpresa1()
 {
-    QString erro;
-    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro) || !ModBD::criaBDEmpresa(1, &erro)) {
-        qWarning() << erro;
+    Resultado r = ModBD::criaBDPrincipal();
+    if (r)
+        r = ModBD::AbreBDPrincipal();
+    if (r)
+        r = ModBD::criaBDEmpresa(1, false);
+    if (!r) {
+        qWarning() << r.mensagem;
         return false;
     }
     ctx().iCodEmpresa = 1;
-    return ModBD::AbreBDEmpresa([] {});
+    return bool(ModBD::AbreBDEmpresa());
 }
 
 } // namespace
@@ -95,9 +99,9 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(ctx().sObservacoes[i].isEmpty());
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE vrelprmfac")));
-        QString erro;
-        QVERIFY(!ModMain::LeViasObservacoes(&erro));
-        QVERIFY(!erro.isEmpty());
+        const Resultado r = ModMain::LeViasObservacoes();
+        QVERIFY(!r);
+        QVERIFY(!r.mensagem.isEmpty());
     }
 
     void permissao_data() { testsupport::linhasTiposBD(); }
@@ -108,30 +112,31 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         testsupport::PromptRoteiro prompt;
         QVERIFY(abreEmpresa1());
-        ctx().iCodUtil = 4;
+        QSqlDatabase e = ModBD::bdEmpresa();
         // No rows: everything allowed, except area 0.
         for (int op = 0; op <= 2; ++op)
             for (int area = 1; area <= 5; ++area)
-                QVERIFY(ModMain::TemPermissao(op, area));
-        QVERIFY(!ModMain::TemPermissao(0, 0));
-        QSqlDatabase e = ModBD::bdEmpresa();
+                QVERIFY(ModMain::TemPermissao(e, 4, op, area));
+        QVERIFY(!ModMain::TemPermissao(e, 4, 0, 0));
         QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 2, 0, 0, 1)")));
         QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 3, 1, NULL, 0)")));
         QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 4, 1, 1, 1)")));
         QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 7, 0, 1, 1, 1)")));
-        QVERIFY(ModMain::TemPermissao(0, 2));
-        QVERIFY(ModMain::TemPermissao(1, 2));
-        QVERIFY(!ModMain::TemPermissao(2, 2));   // only deletion refused
-        QVERIFY(!ModMain::TemPermissao(0, 3));
-        QVERIFY(ModMain::TemPermissao(1, 3));    // an empty flag allows
-        QVERIFY(ModMain::TemPermissao(2, 4));    // another user's row
-        ctx().iCodUtil = 5;
-        QVERIFY(!ModMain::TemPermissao(1, 4));
+        Resultado falha;
+        QVERIFY(ModMain::TemPermissao(e, 4, 0, 2, &falha));
+        QVERIFY(falha);
+        QVERIFY(ModMain::TemPermissao(e, 4, 1, 2));
+        QVERIFY(!ModMain::TemPermissao(e, 4, 2, 2, &falha));   // only deletion refused
+        QVERIFY(falha);
+        QVERIFY(!ModMain::TemPermissao(e, 4, 0, 3));
+        QVERIFY(ModMain::TemPermissao(e, 4, 1, 3));    // an empty flag allows
+        QVERIFY(ModMain::TemPermissao(e, 4, 2, 4));    // another user's row
+        QVERIFY(!ModMain::TemPermissao(e, 5, 1, 4));
         // A failed query refuses and says so.
         QVERIFY(executa(e, QStringLiteral("DROP TABLE vrelperm")));
-        bool ok = true;
-        QVERIFY(!ModMain::TemPermissao(0, 1, &ok));
-        QVERIFY(!ok);
+        QVERIFY(!ModMain::TemPermissao(e, 4, 0, 1, &falha));
+        QVERIFY(!falha);
+        QVERIFY(!falha.mensagem.isEmpty());
     }
 
     void procuraFicheiro()

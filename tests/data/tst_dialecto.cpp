@@ -82,6 +82,45 @@ private slots:
         QVERIFY(!Dialecto::erroJaExiste(d, s));
     }
 
+    // Failures are classified when they are made: a lock conflict (the whole transaction may
+    // run again), a key clash (an insert may take another key) or any other, by each kind's
+    // native code or text.
+    void tiposFalha_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("esperado");
+        const int my = int(TipoBD::MySQL), ss = int(TipoBD::SQLServer), sl = int(TipoBD::SQLite);
+        const int conflito = int(Resultado::Tipo::Conflito), chave = int(Resultado::Tipo::ChaveDuplicada),
+                  geral = int(Resultado::Tipo::Geral);
+        QTest::newRow("mysql deadlock") << my << "1213" << "Deadlock found when trying to get lock" << conflito;
+        QTest::newRow("mysql espera") << my << "1205" << "Lock wait timeout exceeded; try restarting transaction"
+                                      << conflito;
+        QTest::newRow("mysql chave") << my << "1062" << "Duplicate entry '1' for key 'PRIMARY'" << chave;
+        QTest::newRow("mysql outra") << my << "1146" << "Table 'vrel1.x' doesn't exist" << geral;
+        QTest::newRow("sqlserver vítima") << ss << "1205" << "Transaction was deadlocked on lock resources" << conflito;
+        QTest::newRow("sqlserver espera") << ss << "1222" << "Lock request time out period exceeded." << conflito;
+        QTest::newRow("sqlserver chave") << ss << "2627" << "Violation of PRIMARY KEY constraint 'PK_x'." << chave;
+        QTest::newRow("sqlserver índice único") << ss << "2601" << "Cannot insert duplicate key row" << chave;
+        QTest::newRow("sqlserver outra") << ss << "208" << "Invalid object name 'x'." << geral;
+        QTest::newRow("sqlite ocupada") << sl << "5" << "database is locked" << conflito;
+        QTest::newRow("sqlite ocupada sem código") << sl << "" << "database is locked Unable to begin transaction"
+                                                   << conflito;
+        QTest::newRow("sqlite chave") << sl << "2067" << "UNIQUE constraint failed: kv.k" << chave;
+        QTest::newRow("sqlite outra") << sl << "1" << "no such table: x" << geral;
+    }
+    void tiposFalha()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QFETCH(int, esperado);
+        const QSqlError e(QString(), texto, QSqlError::StatementError, codigo);
+        QCOMPARE(int(Dialecto::tipoFalha(e, TipoBD(tipo))), esperado);
+        QCOMPARE(Dialecto::erroConflito(e, TipoBD(tipo)), esperado == int(Resultado::Tipo::Conflito));
+    }
+
     void identificadores_data()
     {
         QTest::addColumn<QString>("nome");

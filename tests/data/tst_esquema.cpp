@@ -5,6 +5,7 @@
 #include "data/Esquema.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/Resultados.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -163,8 +164,7 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QStringLiteral("esq_p"));
         QVERIFY(db.isOpen());
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaPrincipal(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
         comparaTabelas(db, kPrincipal);
         QCOMPARE(contagem(db, QStringLiteral("SELECT versao FROM setup WHERE chave = 0")), 3);
         // The statement the company list runs each time fails on the existing table and is ignored.
@@ -194,8 +194,7 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), QStringLiteral("esq_e"));
         QVERIFY(db.isOpen());
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
         comparaTabelas(db, kEmpresa);
 
         // The indexes the program's queries need, as the optimisation names them.
@@ -258,8 +257,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel2"), QStringLiteral("esq_c"));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', ?, ?)")));
         const QStringList nomes{QStringLiteral("Bruno"), QString::fromUtf8("Álvaro"), QStringLiteral("alberto"),
@@ -295,8 +293,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel3"), QStringLiteral("esq_t"));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
         QSqlQuery q(db);
         for (const char* t : {"CLI", "FOR"}) {
             QVERIFY(q.prepare(QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
@@ -316,8 +313,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel4"), QStringLiteral("esq_g"));
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaEmpresa(db, true, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, true));
         QSqlQuery q(db);
         const QString g = QUuid::createUuid().toString();
         QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S) VALUES (?, 1)")));

@@ -4,6 +4,7 @@
 #include "data/Esquema.h"
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
+#include "support/Resultados.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,9 +99,8 @@ private slots:
         QFETCH(QString, altera);
         QFETCH(QString, adiciona);
         const auto t = Dialecto::TipoBD(tipo);
-        QString erro;
-        const auto l = instrucoesActualizacao(t, estadoAntigo(), &erro);
-        QVERIFY2(l, qPrintable(erro));
+        const auto l = instrucoesActualizacao(t, estadoAntigo());
+        OVINTRA_VERIFICA(l);
         if (altera.isEmpty()) {
             QCOMPARE(indiceDe(*l, QStringLiteral("ALTER TABLE mainempresa ALTER")), -1);
             QCOMPARE(indiceDe(*l, QStringLiteral("ALTER TABLE mainempresa MODIFY")), -1);
@@ -129,7 +129,7 @@ private slots:
                     c << n.toUpper();
                 return c;
             }());
-        const auto nada = instrucoesActualizacao(t, actual, &erro);
+        const auto nada = instrucoesActualizacao(t, actual);
         QVERIFY(nada);
         if (t == Dialecto::TipoBD::SQLite)
             QVERIFY(nada->isEmpty());
@@ -138,8 +138,9 @@ private slots:
 
         EstadoPrincipal semDetalhes = estadoAntigo();
         semDetalhes.remove(QStringLiteral("mainempresa"));
-        QVERIFY(!instrucoesActualizacao(t, semDetalhes, &erro));
-        QVERIFY(erro.contains(QStringLiteral("mainempresa")));
+        const auto falta = instrucoesActualizacao(t, semDetalhes);
+        QVERIFY(!falta);
+        QVERIFY(falta.mensagem.contains(QStringLiteral("mainempresa")));
     }
 
     // An older main database gains every column and table of today's, keeps its rows and
@@ -156,8 +157,7 @@ private slots:
         QVERIFY(criaAntiga(db));
         QCOMPARE(versaoEsquemaPrincipal(db), 0);
 
-        QString erro;
-        QVERIFY2(actualizaEsquemaPrincipal(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(actualizaEsquemaPrincipal(db));
         QCOMPARE(versaoEsquemaPrincipal(db), Esquema::kVersaoPrincipal);
         QCOMPARE(contaSetup(db), 1);
         QVERIFY(Dialecto::existeTabela(db, QStringLiteral("conv")));
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(q.value(0).toString().size(), 200);
         QCOMPARE(q.value(1).toLongLong(), 351912345678LL);
 
-        QVERIFY2(actualizaEsquemaPrincipal(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(actualizaEsquemaPrincipal(db));
         QCOMPARE(contaSetup(db), 1);
         QCOMPARE(versaoEsquemaPrincipal(db), Esquema::kVersaoPrincipal);
     }
@@ -208,9 +208,8 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QStringLiteral("principal"));
         Dialecto::registaColacao(db);
-        QString erro;
-        QVERIFY2(Esquema::criaEsquemaPrincipal(db, &erro), qPrintable(erro));
-        QVERIFY2(actualizaEsquemaPrincipal(db, &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
+        OVINTRA_VERIFICA(actualizaEsquemaPrincipal(db));
         QCOMPARE(versaoEsquemaPrincipal(db), Esquema::kVersaoPrincipal);
         QCOMPARE(contaSetup(db), 1);
     }
@@ -227,9 +226,9 @@ private slots:
         QVERIFY(criaAntiga(db));
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("DROP TABLE mainempresa")));
-        QString erro;
-        QVERIFY(!actualizaEsquemaPrincipal(db, &erro));
-        QVERIFY(erro.contains(QStringLiteral("mainempresa")));
+        const Resultado r = actualizaEsquemaPrincipal(db);
+        QVERIFY(!r);
+        QVERIFY(r.mensagem.contains(QStringLiteral("mainempresa")));
         QCOMPARE(versaoEsquemaPrincipal(db), 0);
         QVERIFY(!Dialecto::existeTabela(db, QStringLiteral("setup")));
     }

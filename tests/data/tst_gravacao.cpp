@@ -4,6 +4,7 @@
 #include "DocumentosTeste.h"
 
 #include "data/Numeracao.h"
+#include "windows/documentos/GravacaoComMensagem.h"
 #include "support/PromptRoteiro.h"
 
 #include <QSet>
@@ -153,6 +154,53 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2);
     }
 
+    // A failed save is offered to the caller's callback, with its failure, after its
+    // transaction was rolled back: false gives it up, true runs the whole save again.
+    void repeteGravacao_data() { testsupport::linhasTiposBD(); }
+    void repeteGravacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        QVERIFY(injectaFalhaMovimentos(db, false));
+        int escritas = 0;
+        const ModBD::EscritorDocumento escreve = [&](QSqlDatabase base, const QVariant& chave, const QString& numero) {
+            ++escritas;
+            return escritor(kTipo, kData, {})(base, chave, numero);
+        };
+        QList<int> oferecidas;   // the stage of each failure offered
+
+        ModBD::DocumentoAGravar d = novo();
+        ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escreve, [&](const ModBD::ResultadoGravacao& f) {
+            oferecidas << int(f.etapa);
+            return false;
+        });
+        QVERIFY(!g);
+        QCOMPARE(oferecidas, QList<int>{int(ModBD::EtapaGravacao::Lancamento)});
+        QCOMPARE(escritas, 1);
+        QVERIFY(d.sNumero.isEmpty() && d.vChave.isNull());
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
+
+        // The fault mended while the user is asked: the second run stores the document, with
+        // the number the failed run did not keep.
+        oferecidas.clear();
+        escritas = 0;
+        g = ModBD::GravaDocumento(db, d, escreve, [&](const ModBD::ResultadoGravacao& f) {
+            oferecidas << int(f.etapa);
+            retiraFalhaMovimentos(db);
+            return true;
+        });
+        QVERIFY2(g, qPrintable(g.texto()));
+        QCOMPARE(oferecidas.size(), 1);
+        QCOMPARE(escritas, 2);
+        QCOMPARE(d.sNumero, QStringLiteral("1"));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 1);
+    }
+
     // Several documents in the caller's one transaction (a transformation writing its
     // destination documents): numbered one after the other, and all gone on rollback.
     void transacaoDoChamador_data() { testsupport::linhasTiposBD(); }
@@ -168,6 +216,7 @@ private slots:
             Dialecto::Transacao t(db);
             QVERIFY(t.activa());
             ModBD::DocumentoAGravar a = novo(), b = novo();
+            a.bChavesGuid = b.bChavesGuid = true;
             QVERIFY(ModBD::GravaDocumentoNaTransacao(db, a, escritor(kTipo, kData, {})));
             QVERIFY(ModBD::GravaDocumentoNaTransacao(db, b, escritor(kTipo, kData, {})));
             QCOMPARE(a.sNumero, QStringLiteral("1"));
@@ -196,12 +245,12 @@ private slots:
         defineTipo(db, kTipo, QStringLiteral("S"), 9, QString());
         ModBD::DocumentoAGravar d = novo();
         const ModBD::EscritorDocumento falha = [](QSqlDatabase base, const QVariant& chave, const QString& numero) {
-            ModBD::ResultadoBD r = escritor(kTipo, kData, {})(base, chave, numero);
+            Resultado r = escritor(kTipo, kData, {})(base, chave, numero);
             if (!r)
                 return r;
             QSqlQuery q(base);
             q.exec(QStringLiteral("INSERT INTO tabela_que_nao_existe VALUES (1)"));
-            return ModBD::ResultadoBD::falha(q.lastError(), base.driverName());
+            return ModBD::falhaDe(q, base);
         };
         ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, falha);
         QVERIFY(!g);

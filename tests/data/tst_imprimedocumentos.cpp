@@ -1,6 +1,8 @@
 // Printing and e-mailing documents through their layouts, on a fixture company with three
 // invoices. OVINTRA_USES_MARIADB
 #include "data/documentos/ImprimeDocumentos.h"
+#include "windows/documentos/EmissaoDocumentos.h"
+#include "data/Chaves.h"
 #include "data/Numeracao.h"
 #include "data/ModBD.h"
 #include "platform/relatorios/Documento.h"
@@ -11,6 +13,7 @@
 #include "support/BaseDados.h"
 #include "support/CorreioFalso.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 
 #include <QDate>
 #include <QDir>
@@ -90,13 +93,17 @@ public:
                                                    {2, QStringLiteral("9"), 2, 1000},
                                                    {3, QStringLiteral("42/B"), 3, 7.5}})
     {
-        QString erro;
-        if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro) || !ModBD::criaBDEmpresa(1, &erro)) {
-            qWarning() << erro;
+        Resultado r = ModBD::criaBDPrincipal();
+        if (r)
+            r = ModBD::AbreBDPrincipal();
+        if (r)
+            r = ModBD::criaBDEmpresa(1, ctx().bUseGUID);   // the key form the test chose
+        if (!r) {
+            qWarning() << r.mensagem;
             return false;
         }
         ctx().iCodEmpresa = 1;
-        if (!ModBD::AbreBDEmpresa([] {}))
+        if (!ModBD::AbreBDEmpresa())
             return false;
         if (!insere(ModBD::bdPrincipal(), QStringLiteral("mainempresa"),
                     {{QStringLiteral("EMPCOD"), 1},
@@ -143,7 +150,7 @@ public:
     ModBD::OpcoesEmissao opcoes()
     {
         ModBD::OpcoesEmissao o;
-        o.criaImpressora = [this](const QString& nome, QString*) {
+        o.criaImpressora = [this](const QString& nome) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             impressoras << nome;
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
             p->setOutputFormat(QPrinter::PdfFormat);
@@ -184,7 +191,7 @@ private slots:
         testsupport::PromptRoteiro prompt;
         QVERIFY(emp.prepara());
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("1"), QStringLiteral("99"), 2, layout,
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("1"), QStringLiteral("99"), 2, layout,
                                        QStringLiteral("Laser"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 0);
         QCOMPARE(layout, QStringLiteral("Factura"));
@@ -252,7 +259,7 @@ private slots:
         auto o = emp.opcoes();
         o.ordemNumerica = numerica;
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentos(1, primeiro, ultimo, 1, layout, QString(), o));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, primeiro, ultimo, 1, layout, QString(), o));
         QCOMPARE(prompt.mostrados().size(), 0);
         QStringList impressos;
         for (const QString& f : std::as_const(emp.trabalhos))
@@ -268,10 +275,10 @@ private slots:
         ctx().bUseGUID = true;
         QList<Factura> fs;
         for (int i = 1; i <= 3; ++i)
-            fs << Factura{ModBD::novaChaveGuid(), QString::number(i), i, 10.0 * i};
+            fs << Factura{Chaves::novoGuid(), QString::number(i), i, 10.0 * i};
         QVERIFY(emp.prepara(fs));
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QString(), emp.opcoes()));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 1, layout, QString(), emp.opcoes()));
         QCOMPARE(emp.trabalhos.size(), 3);
         for (int i = 0; i < 3; ++i) {
             const QString texto = textoPdf(emp.trabalhos[i]);
@@ -289,7 +296,7 @@ private slots:
         testsupport::CorreioFalso correio;
         QVERIFY(emp.prepara());
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 2, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 2, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 0);
         QVERIFY(emp.trabalhos.isEmpty());
         QCOMPARE(correio.mensagens.size(), 2);   // the second customer has no address
@@ -322,7 +329,7 @@ private slots:
 
         // A second run writes to a folder of its own and leaves the first one's files alone.
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QStringLiteral("@"),
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QStringLiteral("@"),
                                        emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 1);
         QVERIFY(QFileInfo(correio.mensagens[0].anexos[0]).absolutePath() != pasta);
@@ -340,7 +347,7 @@ private slots:
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelprmfac SET DESCRICAO_VIAS_1 = '', "
                                                           "DESCRICAO_VIAS_2 = '', DESCRICAO_VIAS_3 = ''")));
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout,
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout,
                                        QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 1);
         QStringList nomes;
@@ -351,7 +358,7 @@ private slots:
         QCOMPARE(nomes, (QStringList{"Factura_10_.pdf", "Factura_10__2.pdf", "Factura_10__3.pdf"}));
 
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 0, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 0, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 2);
         QVERIFY(correio.mensagens[0].anexos.isEmpty());
         QCOMPARE(prompt.mostrados().size(), 0);
@@ -370,7 +377,7 @@ private slots:
             + QStringLiteral("/documentos");
         const QStringList antes = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QString layout;
-        QVERIFY(!ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 1, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("sem cliente de correio")));
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Factura nº 10")));
@@ -388,13 +395,12 @@ private slots:
         QVERIFY(emp.prepara());
         ModBD::OpcoesEmissao o;
         int pedidos = 0;
-        o.criaImpressora = [&](const QString&, QString* erro) {
+        o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             ++pedidos;
-            *erro = QStringLiteral("A impressora \"Laser\" não existe.");
-            return std::unique_ptr<QPrinter>();
+            return Resultado::falha(QStringLiteral("A impressora \"Laser\" não existe."));
         };
         QString layout;
-        QVERIFY(!ModBD::EmiteDocumentos(1, QString(), QString(), 2, layout, QStringLiteral("Laser"), o));
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 2, layout, QStringLiteral("Laser"), o));
         QCOMPARE(pedidos, 1);
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Não foi possível imprimir Factura nº 10")));
@@ -434,7 +440,7 @@ private slots:
             QVERIFY(QFile::remove(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx")));
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"),
                         {driver}));
-        const bool ok = ModBD::EmiteDocumentos(1, primeiro, QString(), 1, layout, QString(), emp.opcoes());
+        const bool ok = ModBD::EmiteDocumentosComMensagem(1, primeiro, QString(), 1, layout, QString(), emp.opcoes());
         QCOMPARE(ok, mensagens == 0);
         QCOMPARE(prompt.mostrados().size(), mensagens);
         if (mensagens) {
@@ -455,17 +461,17 @@ private slots:
         QVERIFY(emp.prepara());
         auto o = emp.opcoes();
         auto cria = o.criaImpressora;
-        o.criaImpressora = [&](const QString& nome, QString* erro) {
+        o.criaImpressora = [&](const QString& nome) {
             executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelcabstk SET NOME_CLIENTE_S = 'Mudou'"));
-            return cria(nome, erro);
+            return cria(nome);
         };
         QStringList entregues;
-        o.exportaGestaoDocumental = [&](const Relatorios::Documento& d, qint16 tipo, const QString& numero, QString*) {
+        o.exportaGestaoDocumental = [&](const Relatorios::Documento& d, qint16 tipo, const QString& numero) {
             entregues << QStringLiteral("%1:%2:%3").arg(tipo).arg(numero).arg(ctx().iVia);
-            return d.paginas() > 0;
+            return d.paginas() > 0 ? Resultado::sucesso() : Resultado::falha(QStringLiteral("sem páginas"));
         };
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout, QString(), o));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout, QString(), o));
         QVERIFY(entregues.isEmpty());
         for (const QString& f : std::as_const(emp.trabalhos)) {
             QVERIFY(textoPdf(f).contains(QStringLiteral("Cliente 1")));
@@ -473,21 +479,52 @@ private slots:
         }
 
         ctx().bExpPelmora = true;
-        QVERIFY(ModBD::EmiteDocumentos(1, QString(), QString(), 2, layout, QString(), o));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 2, layout, QString(), o));
         QCOMPARE(entregues, (QStringList{"1:10:1", "1:42/B:1", "1:9:1"}));
 
         // The hand-over also happens on the "@" route; its failure is reported.
         testsupport::CorreioFalso correio;
         entregues.clear();
-        o.exportaGestaoDocumental = [&](const Relatorios::Documento&, qint16, const QString& numero, QString* erro) {
+        o.exportaGestaoDocumental = [&](const Relatorios::Documento&, qint16, const QString& numero) {
             entregues << numero;
-            *erro = QStringLiteral("pasta inacessível");
-            return false;
+            return Resultado::falha(QStringLiteral("pasta inacessível"));
         };
-        QVERIFY(!ModBD::EmiteDocumentos(1, QString(), QString(), 1, layout, QStringLiteral("@"), o));
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 1, layout, QStringLiteral("@"), o));
         QCOMPARE(entregues, QStringList{QStringLiteral("10")});
         QVERIFY(correio.mensagens.isEmpty());
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("pasta inacessível")));
+    }
+
+    // The data service takes its layouts folder, copy names and document-management flag from
+    // its options, whatever the working context holds, and gives its failures back unshown.
+    void opcoesDoChamador()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        QVERIFY(ModMain::LeViasObservacoes());
+        ctx().sErpsDir = emp.inst.raiz() + QStringLiteral("/nao/existe");
+        ctx().bExpPelmora = false;
+        ModBD::OpcoesEmissao o = emp.opcoes();
+        o.pastaLayouts = emp.inst.pastaLayouts();
+        o.vias[1] = QStringLiteral("Primeira");
+        o.gestaoDocumental = true;
+        QStringList entregues;
+        o.exportaGestaoDocumental = [&](const Relatorios::Documento&, qint16, const QString& numero) {
+            entregues << numero;
+            return Resultado::sucesso();
+        };
+        QString layout;
+        OVINTRA_VERIFICA(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QCOMPARE(entregues, QStringList{QStringLiteral("10")});
+        QCOMPARE(emp.trabalhos.size(), 1);
+        QCOMPARE(tituloPdf(emp.trabalhos[0]), titulo(QStringLiteral("10"), QStringLiteral("Primeira")));
+
+        o.pastaLayouts = ctx().sErpsDir;
+        const Resultado r = ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o);
+        QVERIFY(!r);
+        QCOMPARE(r.mensagem, kMensagemLayout);
+        QVERIFY(prompt.mostrados().isEmpty());
     }
 
     // One copy on its own: the copy of the working context, written where the caller says;
@@ -498,18 +535,18 @@ private slots:
         testsupport::PromptRoteiro prompt;
         QVERIFY(emp.prepara());
         QVERIFY(ModMain::LeViasObservacoes());
-        ctx().iVia = 3;
         const QString pdf = emp.saida.filePath(QStringLiteral("copia.pdf"));
-        QString erro;
-        QVERIFY2(ModBD::ImprimeDocumento(3, QStringLiteral("Factura"), QStringLiteral("@"), 1, QStringLiteral("42/B"),
-                                         QStringLiteral("Factura"), pdf, {}, &erro),
-                 qPrintable(erro));
+        const ModBD::OpcoesEmissao o = ModBD::opcoesDoContexto();
+        OVINTRA_VERIFICA(ModBD::ImprimeDocumento(3, 3, QStringLiteral("Factura"), QStringLiteral("@"), 1,
+                                                 QStringLiteral("42/B"), QStringLiteral("Factura"), pdf, o));
+        QCOMPARE(ctx().iVia, qint16(3));
         const QString texto = textoPdf(pdf);
         QVERIFY(texto.contains(QStringLiteral("Triplicado")));
         QVERIFY(texto.contains(QStringLiteral("Cliente 3")));
-        QVERIFY(!ModBD::ImprimeDocumento(3, QStringLiteral("outro"), QStringLiteral("@"), 1, QStringLiteral("42/B"),
-                                         QStringLiteral("Factura"), pdf, {}, &erro));
-        QCOMPARE(erro, kMensagemLayout);
+        const Resultado r = ModBD::ImprimeDocumento(3, 3, QStringLiteral("outro"), QStringLiteral("@"), 1,
+                                                    QStringLiteral("42/B"), QStringLiteral("Factura"), pdf, o);
+        QVERIFY(!r);
+        QCOMPARE(r.mensagem, kMensagemLayout);
         QVERIFY(prompt.mostrados().isEmpty());
     }
 

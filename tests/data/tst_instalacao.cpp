@@ -6,6 +6,7 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -30,11 +31,10 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         testsupport::PromptRoteiro prompt;
-        QString erro;
-        QVERIFY(!Instalacao::criaDemo(QStringLiteral("  "), &erro));   // never an empty password
-        QVERIFY2(Instalacao::criaDemo(QStringLiteral("primeira"), &erro), qPrintable(erro));
+        QVERIFY(!Instalacao::criaDemo(QStringLiteral("  "), false));   // never an empty password
+        OVINTRA_VERIFICA(Instalacao::criaDemo(QStringLiteral("primeira"), false));
         // Again: the password is replaced, nothing is duplicated.
-        QVERIFY2(Instalacao::criaDemo(QStringLiteral("s3gr3d0 d'Ávila"), &erro), qPrintable(erro));
+        OVINTRA_VERIFICA(Instalacao::criaDemo(QStringLiteral("s3gr3d0 d'Ávila"), false));
 
         QSqlQuery q(ModBD::bdPrincipal());
         QVERIFY(q.exec(QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores")));
@@ -56,7 +56,7 @@ private slots:
         QVERIFY(!q.next());
 
         ctx().iCodEmpresa = 1;
-        QVERIFY(ModBD::AbreBDEmpresa([] { QFAIL("terminou"); }));
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
         QVERIFY(prompt.mostrados().isEmpty());
         QSqlQuery e(ModBD::bdEmpresa());
         QVERIFY(e.exec(QStringLiteral("SELECT numero FROM versao")) && e.next());

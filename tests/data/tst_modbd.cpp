@@ -5,6 +5,7 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,15 +46,21 @@ void quandoModal(std::function<void(FrmCriAno*)> f)
     });
 }
 
+// An offer of creation where none may come: the company's database exists.
+bool ofertaProibida(qint16 codEmpresa, const QString&)
+{
+    QTest::qFail(qPrintable(QStringLiteral("creation offered for company %1").arg(codEmpresa)), __FILE__, __LINE__);
+    return false;
+}
+
 // Main and company 1 created and open.
 void preparaEmpresa1()
 {
-    QString erro;
-    QVERIFY2(ModBD::criaBDPrincipal(&erro), qPrintable(erro));
-    QVERIFY2(ModBD::abreBDPrincipal(&erro), qPrintable(erro));
-    QVERIFY2(ModBD::criaBDEmpresa(1, &erro), qPrintable(erro));
+    OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+    OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+    OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
     ctx().iCodEmpresa = 1;
-    QVERIFY(ModBD::AbreBDEmpresa([] { QFAIL("terminou"); }));
+    OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
 }
 
 } // namespace
@@ -72,12 +79,13 @@ private slots:
         testsupport::PromptRoteiro prompt;
         if (inst.servidor()) {
             // A server main database that does not exist is a failure the login shows.
-            QVERIFY_THROWS_EXCEPTION(ModBD::ErroBD, ModBD::AbreBDPrincipal());
-            QString erro;
-            QVERIFY2(ModBD::criaBDPrincipal(&erro), qPrintable(erro));
-            QVERIFY(!ModBD::criaBDPrincipal(&erro));   // never over an existing one
+            const Resultado r = ModBD::AbreBDPrincipal();
+            QVERIFY(!r);
+            QVERIFY(!r.mensagem.isEmpty());
+            OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+            QVERIFY(!ModBD::criaBDPrincipal());   // never over an existing one
         }
-        ModBD::AbreBDPrincipal();   // the file kind creates a missing main database
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());   // the file kind creates a missing main database
         QSqlDatabase p = ModBD::bdPrincipal();
         QVERIFY(p.isOpen());
         QCOMPARE(p.connectionName(), QString::fromLatin1(ModMain::kCnPrincipal));
@@ -88,7 +96,7 @@ private slots:
         QCOMPARE(ModBD::bdEmpresa().connectionName(), p.connectionName());
         QVERIFY(!ModBD::codigoEmpresaAberta());
         // A second call closes and reopens.
-        ModBD::AbreBDPrincipal();
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         QVERIFY(ModBD::bdPrincipal().isOpen());
         QVERIFY(prompt.mostrados().isEmpty());
     }
@@ -97,13 +105,15 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         ctx().sConnect = QStringLiteral("MFOCUS");
-        QVERIFY_THROWS_EXCEPTION(ModBD::ErroBD, ModBD::AbreBDPrincipal());
+        Resultado r = ModBD::AbreBDPrincipal();
+        QVERIFY(!r);
+        QCOMPARE(r.mensagem, QStringLiteral("Tipo de base de dados não suportado: MFOCUS"));
         // A data folder that cannot hold the file.
         ctx().sConnect = QStringLiteral("Access");
         ctx().sDataDir = inst.raiz() + QStringLiteral("/nao/existe");
-        QString erro;
-        QVERIFY(!ModBD::abreBDPrincipal(&erro));
-        QVERIFY(!erro.isEmpty());
+        r = ModBD::AbreBDPrincipal();
+        QVERIFY(!r);
+        QVERIFY(!r.mensagem.isEmpty());
     }
 
     void abreEmpresa_data() { testsupport::linhasTiposBD(); }
@@ -133,22 +143,24 @@ private slots:
         QVERIFY(ctx().sEmpNome.isEmpty());
         QVERIFY(ctx().sVias[1].isEmpty());
 
-        // The active currency without a currency row: codes loaded, rate 0, no message.
+        // The active currency without a currency row: codes loaded, rate 0, no warning.
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelmda SET EURO_ACT = 9")));
-        QVERIFY(ModBD::AbreBDEmpresa());
+        ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa();
+        OVINTRA_VERIFICA(r);
+        QVERIFY(r.avisoMoedas.isEmpty());
         QCOMPARE(int(ctx().byMoedaActiva), 9);
         QCOMPARE(ctx().dblCambioActiva, 0.0);
-        QVERIFY(prompt.mostrados().isEmpty());
 
         // No currency settings: all zero, the warning, and the company opens all the same.
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelmda")));
-        QVERIFY(ModBD::AbreBDEmpresa());
-        QCOMPARE(prompt.ultimoTexto(), kSemMoedas);
-        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
-        QCOMPARE(prompt.mostrados().last().mensagem.icone, Prompt::Icone::Exclamacao);
+        r = ModBD::AbreBDEmpresa();
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.avisoMoedas, kSemMoedas);
         QCOMPARE(int(ctx().byMoedaEuro) + int(ctx().byMoedaEscudo) + int(ctx().byMoedaActiva), 0);
         QCOMPARE(ctx().dblCambioActiva, 0.0);
         QVERIFY(ModBD::bdEmpresa().isOpen());
+        // The data layer shows nothing: the caller shows the warning.
+        QVERIFY(prompt.mostrados().isEmpty());
     }
 
     // A failed opening is reported and leaves the previous company open with its own values.
@@ -173,11 +185,12 @@ private slots:
             f.write(QByteArray(4096, 'x'));
         }
         ctx().iCodEmpresa = 2;
-        QVERIFY(!ModBD::AbreBDEmpresa([] { QFAIL("terminou"); }));
-        QVERIFY(prompt.ultimoTexto().startsWith(QStringLiteral("Erro ao aceder à base de dados\n")));
-        QVERIFY(prompt.ultimoTexto().size() > QStringLiteral("Erro ao aceder à base de dados\n").size());
-        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Erro"));
-        QCOMPARE(prompt.mostrados().last().mensagem.icone, Prompt::Icone::Nenhum);
+        const ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa(ofertaProibida, [] { QFAIL("terminou"); });
+        QVERIFY(!r);
+        QVERIFY(!r.criacaoRecusada);
+        QVERIFY(r.mensagem.startsWith(QStringLiteral("Erro ao aceder à base de dados\n")));
+        QVERIFY(r.mensagem.size() > QStringLiteral("Erro ao aceder à base de dados\n").size());
+        QVERIFY(prompt.mostrados().isEmpty());
         QCOMPARE(ctx().iCodEmpresa, qint16(1));
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
         QCOMPARE(ctx().dblCambioActiva, 200.482);
@@ -188,12 +201,60 @@ private slots:
 
         // The first opening failing leaves the company objects on the main database.
         testsupport::fechaLigacoesPartilhadas();
-        QString erro;
-        QVERIFY(ModBD::abreBDPrincipal(&erro));
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         ctx().iCodEmpresa = 2;
-        QVERIFY(!ModBD::AbreBDEmpresa([] { QFAIL("terminou"); }));
+        QVERIFY(!ModBD::AbreBDEmpresa(ofertaProibida, [] { QFAIL("terminou"); }));
         QCOMPARE(ModBD::bdEmpresa().connectionName(), QString::fromLatin1(ModMain::kCnPrincipal));
         QVERIFY(!ModBD::empresaAberta());
+    }
+
+    // A missing company file goes to the caller's offer, with the company's code and name:
+    // accepted (the offer made the database) the company opens; declined, the program ends
+    // (terminar) and nothing opens. Without an offer it is a failure to show.
+    void ofertaCriacao()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        preparaEmpresa1();
+        ctx().iCodEmpresa = 8;
+        ctx().sNomeEmpresa = QStringLiteral("Delta, Lda");
+        QList<std::pair<qint16, QString>> ofertas;
+        bool terminou = false;
+        const auto recusa = [&](qint16 cod, const QString& nome) {
+            ofertas << std::make_pair(cod, nome);
+            return false;
+        };
+        ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa(recusa, [&] { terminou = true; });
+        QVERIFY(!r);
+        QVERIFY(r.criacaoRecusada);
+        QVERIFY(terminou);
+        QCOMPARE(ofertas, (QList<std::pair<qint16, QString>>{{qint16(8), QStringLiteral("Delta, Lda")}}));
+        QCOMPARE(ctx().iCodEmpresa, qint16(1));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+
+        ctx().iCodEmpresa = 8;
+        r = ModBD::AbreBDEmpresa();
+        QVERIFY(!r);
+        QVERIFY(!r.criacaoRecusada);
+        QCOMPARE(r.mensagem, QStringLiteral("Erro ao aceder à base de dados\nA base de dados da empresa não existe: ")
+                                 + ModBD::ficheiroBDEmpresa(8));
+
+        ofertas.clear();
+        terminou = false;
+        ctx().iCodEmpresa = 8;
+        r = ModBD::AbreBDEmpresa(
+            [&](qint16 cod, const QString& nome) {
+                ofertas << std::make_pair(cod, nome);
+                return bool(ModBD::criaBDEmpresa(cod, false));
+            },
+            [&] { terminou = true; });
+        OVINTRA_VERIFICA(r);
+        QVERIFY(!terminou);
+        QCOMPARE(ofertas.size(), 1);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(8));
+        // The database exists now: no second offer.
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa(ofertaProibida, [] { QFAIL("terminou"); }));
+        QVERIFY(prompt.mostrados().isEmpty());
     }
 
     // A missing company file is offered for creation; "Concluído" only once it exists whole.
@@ -201,8 +262,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        QString erro;
-        QVERIFY(ModBD::abreBDPrincipal(&erro));
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         ctx().iCodEmpresa = 5;
         ctx().sNomeEmpresa = QStringLiteral("Alfa, Lda") + QString(31, QLatin1Char(' ')) + QStringLiteral("(005)");
         QString pergunta, depois, botao;
@@ -217,7 +277,7 @@ private slots:
             w->reject();   // Escape in the done state closes the window, the opening goes on
         });
         bool terminou = false;
-        QVERIFY(ModBD::AbreBDEmpresa([&] { terminou = true; }));
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa(FrmCriAno::ofereceCriacao, [&] { terminou = true; }));
         QVERIFY(!terminou);
         QCOMPARE(pergunta, QStringLiteral("Não existe base de dados associada à empresa 'Alfa, Lda'.\nDeseja fazê-lo agora?"));
         QCOMPARE(depois, QStringLiteral("Concluído"));
@@ -255,7 +315,10 @@ private slots:
                 w->findChild<QPushButton*>(QStringLiteral("CmdN"))->click();
         });
         bool terminou = false;
-        QVERIFY(!ModBD::AbreBDEmpresa([&] { terminou = true; }));
+        const ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa(FrmCriAno::ofereceCriacao, [&] { terminou = true; });
+        QVERIFY(!r);
+        QVERIFY(r.criacaoRecusada);
+        QVERIFY(r.mensagem.isEmpty());   // nothing to show: the program ends
         QVERIFY(terminou);
         QVERIFY(pergunta.contains(QStringLiteral("'Gama'.")));
         QVERIFY(!QFile::exists(inst.pastaDados() + QStringLiteral("/vrel7.db")));
@@ -268,8 +331,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        QString erro;
-        QVERIFY(ModBD::abreBDPrincipal(&erro));
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         QVERIFY(QDir(inst.pastaDados()).mkdir(QStringLiteral("vrel6.db.novo")));   // blocks the new file
         FrmCriAno w(QStringLiteral("Beta"), 6);
         w.findChild<QPushButton*>(QStringLiteral("CmdS"))->click();
@@ -292,10 +354,11 @@ private slots:
         c.sODBCPCS = QStringLiteral("srv01\\GESTAO");
         c.sUtilSQL = QStringLiteral("ADMIN");
         c.sPassSQL = QStringLiteral("KOLVA;x=1");
-        QString erro;
         {
-            QSqlDatabase db = ModBD::preparaLigacao(QStringLiteral("p_sql"), ModBD::nomeBDEmpresa(12), &erro);
-            QVERIFY2(db.isValid(), qPrintable(erro));
+            const ResultadoDe<QSqlDatabase> r = ModBD::preparaLigacao(QStringLiteral("p_sql"), ModBD::nomeBDEmpresa(12));
+            OVINTRA_VERIFICA(r);
+            const QSqlDatabase& db = *r;
+            QVERIFY(db.isValid());
             QCOMPARE(db.driverName(), QStringLiteral("QODBC"));
             QVERIFY(db.databaseName().startsWith(QStringLiteral("DRIVER={FreeTDS};SERVER=srv01\\GESTAO;PORT=1433;")));
             QVERIFY(db.databaseName().endsWith(QStringLiteral(";DATABASE=vrel12")));
@@ -307,14 +370,17 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("p_sql"));
         // A server name that would change the connection string is refused.
         c.sODBCPCS = QStringLiteral("srv;DATABASE=master");
-        QVERIFY(!ModBD::preparaLigacao(QStringLiteral("p_mau"), QStringLiteral("tivorn"), &erro).isValid());
+        const ResultadoDe<QSqlDatabase> mau = ModBD::preparaLigacao(QStringLiteral("p_mau"), QStringLiteral("tivorn"));
+        QVERIFY(!mau);
+        QVERIFY(!mau->isValid());
+        QCOMPARE(mau.mensagem, QStringLiteral("Nome de servidor inválido: srv;DATABASE=master"));
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("p_mau")));
 
         c.sConnect = QStringLiteral("Odbc");
         c.sODBCPCS = QStringLiteral("db.exemplo.pt");
         c.iPortaServidor = 3307;
         {
-            QSqlDatabase db = ModBD::preparaLigacao(QStringLiteral("p_my"), ModBD::nomeBDEmpresa(0), &erro);
+            const QSqlDatabase db = *ModBD::preparaLigacao(QStringLiteral("p_my"), ModBD::nomeBDEmpresa(0));
             QCOMPARE(db.driverName(), QStringLiteral("QMYSQL"));
             QCOMPARE(db.databaseName(), QStringLiteral("vrel0"));
             QCOMPARE(db.hostName(), QStringLiteral("db.exemplo.pt"));
@@ -324,7 +390,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("p_my"));
         c.sConnect = QStringLiteral("access");
-        QCOMPARE(ModBD::preparaLigacao(QStringLiteral("p_f"), QStringLiteral("vrel12")).databaseName(),
+        QCOMPARE(ModBD::preparaLigacao(QStringLiteral("p_f"), QStringLiteral("vrel12"))->databaseName(),
                  QDir(inst.pastaDados()).filePath(QStringLiteral("vrel12.db")));
         QSqlDatabase::removeDatabase(QStringLiteral("p_f"));
     }
@@ -337,33 +403,34 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         testsupport::PromptRoteiro prompt;
         preparaEmpresa1();
-        bool ok = false;
-        QCOMPARE(ModBD::LeParametro(QStringLiteral("PrecarioRPX"), &ok), QString());
-        QVERIFY(ok);
+        ResultadoDe<QString> lido = ModBD::LeParametro(QStringLiteral("PrecarioRPX"));
+        OVINTRA_VERIFICA(lido);
+        QCOMPARE(*lido, QString());
         const QString caminho = QString::fromUtf8("C:\\Relatórios\\d'Ávila – preçário.rpx");
-        QString erro;
-        QVERIFY2(ModBD::GravaParametro(QStringLiteral("PrecarioRPX"), QStringLiteral("um"), &erro), qPrintable(erro));
-        QVERIFY2(ModBD::GravaParametro(QStringLiteral("PrecarioRPX"), caminho, &erro), qPrintable(erro));
-        QCOMPARE(ModBD::LeParametro(QStringLiteral("PrecarioRPX")), caminho);
+        OVINTRA_VERIFICA(ModBD::GravaParametro(QStringLiteral("PrecarioRPX"), QStringLiteral("um")));
+        OVINTRA_VERIFICA(ModBD::GravaParametro(QStringLiteral("PrecarioRPX"), caminho));
+        QCOMPARE(*ModBD::LeParametro(QStringLiteral("PrecarioRPX")), caminho);
         QCOMPARE(conta(ModBD::bdEmpresa(), QStringLiteral("SELECT COUNT(*) FROM param")), 1);
         QVERIFY(ModBD::GravaParametro(QStringLiteral("chave'; DROP TABLE param; --"), QStringLiteral("x")));
-        QCOMPARE(ModBD::LeParametro(QStringLiteral("chave'; DROP TABLE param; --")), QStringLiteral("x"));
+        QCOMPARE(*ModBD::LeParametro(QStringLiteral("chave'; DROP TABLE param; --")), QStringLiteral("x"));
         QVERIFY(ModBD::GravaParametro(QStringLiteral("Vazio"), QString()));
-        QCOMPARE(ModBD::LeParametro(QStringLiteral("Vazio"), &ok), QString());
+        lido = ModBD::LeParametro(QStringLiteral("Vazio"));
+        OVINTRA_VERIFICA(lido);
+        QCOMPARE(*lido, QString());
         QCOMPARE(conta(ModBD::bdEmpresa(), QStringLiteral("SELECT COUNT(*) FROM param")), 3);
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("INSERT INTO param (chave, dados) VALUES ('Nulo', NULL)")));
-        QCOMPARE(ModBD::LeParametro(QStringLiteral("Nulo")), QString());
+        QCOMPARE(*ModBD::LeParametro(QStringLiteral("Nulo")), QString());
         // A missing table is a failure the caller sees.
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE param")));
-        ModBD::LeParametro(QStringLiteral("x"), &ok);
-        QVERIFY(!ok);
-        QVERIFY(!ModBD::GravaParametro(QStringLiteral("x"), QStringLiteral("y"), &erro));
-        QVERIFY(!erro.isEmpty());
+        QVERIFY(!ModBD::LeParametro(QStringLiteral("x")));
+        const Resultado r = ModBD::GravaParametro(QStringLiteral("x"), QStringLiteral("y"));
+        QVERIFY(!r);
+        QVERIFY(!r.mensagem.isEmpty());
     }
 
-    // New keys: the program's GUID, or the highest plus one inside the writing transaction.
-    void chaves_data() { testsupport::linhasTiposBD(); }
-    void chaves()
+    // A document's rate as a divisor, in the program and in statements.
+    void cambios_data() { testsupport::linhasTiposBD(); }
+    void cambios()
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
@@ -371,18 +438,6 @@ private slots:
         testsupport::PromptRoteiro prompt;
         preparaEmpresa1();
         QSqlDatabase db = ModBD::bdEmpresa();
-        QCOMPARE(ModBD::novaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR")).toLongLong(), 1);
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (41, 1)")));
-        QCOMPARE(ModBD::novaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR")).toLongLong(), 42);
-        QVERIFY(!ModBD::novaChave(db, QStringLiteral("vrelmov; DROP TABLE x"), QStringLiteral("MV_NR")).isValid());
-        ctx().bUseGUID = true;
-        const QString g1 = ModBD::novaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR")).toString();
-        const QString g2 = ModBD::novaChaveGuid();
-        QCOMPARE(g1.size(), 38);
-        QVERIFY(!QUuid::fromString(g1).isNull());
-        QVERIFY(g1 != g2);
-        ctx().bUseGUID = false;
-
         QCOMPARE(ModBD::cambioEfectivo(QVariant()), 1.0);
         QCOMPARE(ModBD::cambioEfectivo(0.0), 1.0);
         QCOMPARE(ModBD::cambioEfectivo(200.482), 200.482);
@@ -433,16 +488,16 @@ private slots:
             q.addBindValue(l.preco);
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         }
-        bool ok = false;
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 31), &ok), 0.4988);
-        QVERIFY(ok);
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 10)), 0.4988);   // same day counts
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 2, 1)), 70.0);
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 9)), 0.0);
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("B2"), QDate(2024, 12, 31)), 50.0);
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("C3"), QDate(2024, 12, 31)), 40.0);
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("D4"), QDate(2024, 2, 28)), 0.0);
-        QCOMPARE(ModBD::BuscaUltimoCusto(QStringLiteral("X'9"), QDate(2024, 12, 31)), 0.0);
+        const ResultadoDe<double> custo = ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 31));
+        OVINTRA_VERIFICA(custo);
+        QCOMPARE(*custo, 0.4988);
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 10)), 0.4988);   // same day counts
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 2, 1)), 70.0);
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 9)), 0.0);
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("B2"), QDate(2024, 12, 31)), 50.0);
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("C3"), QDate(2024, 12, 31)), 40.0);
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("D4"), QDate(2024, 2, 28)), 0.0);
+        QCOMPARE(*ModBD::BuscaUltimoCusto(QStringLiteral("X'9"), QDate(2024, 12, 31)), 0.0);
     }
 };
 

@@ -47,9 +47,13 @@ using testsupport::executa;
 // starting rows.
 bool preparaEmpresa()
 {
-    QString erro;
-    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro) || !ModBD::criaBDEmpresa(1, &erro)) {
-        qWarning() << erro;
+    Resultado r = ModBD::criaBDPrincipal();
+    if (r)
+        r = ModBD::AbreBDPrincipal();
+    if (r)
+        r = ModBD::criaBDEmpresa(1, false);
+    if (!r) {
+        qWarning() << r.mensagem;
         return false;
     }
     ModMain::ctx().iCodEmpresa = 1;

@@ -34,9 +34,11 @@ using testsupport::executa;
 // and 4 Delta (barred to the user).
 bool preparaInstalacao()
 {
-    QString erro;
-    if (!ModBD::criaBDPrincipal(&erro) || !ModBD::abreBDPrincipal(&erro)) {
-        qWarning() << erro;
+    Resultado r = ModBD::criaBDPrincipal();
+    if (r)
+        r = ModBD::AbreBDPrincipal();
+    if (!r) {
+        qWarning() << r.mensagem;
         return false;
     }
     QSqlDatabase p = ModBD::bdPrincipal();
@@ -47,8 +49,8 @@ bool preparaInstalacao()
     for (const auto& [cod, nome] : empresas) {
         ok = ok && executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
         ok = ok && executa(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
-        if (!ModBD::criaBDEmpresa(cod, &erro)) {
-            qWarning() << erro;
+        if (r = ModBD::criaBDEmpresa(cod, false); !r) {
+            qWarning() << r.mensagem;
             return false;
         }
     }

@@ -44,14 +44,20 @@ QString senhaGuardada(QSqlDatabase& db, int cod)
 QSqlDatabase preparaPrincipal(testsupport::InstalacaoTeste& inst)
 {
     QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
-    QString erro;
-    if (!Esquema::criaEsquemaPrincipal(db, &erro))
-        qWarning() << erro;
+    if (const Resultado r = Esquema::criaEsquemaPrincipal(db); !r)
+        qWarning() << r.mensagem;
     insereUtilizador(db, 1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("segredo")), QStringLiteral("ADMIN"));
     insereUtilizador(db, 2, QStringLiteral("vendas"), QStringLiteral(" abc "), QStringLiteral("OPERA1"));
     insereUtilizador(db, 3, QStringLiteral("vazio"), QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::QString)));
     insereUtilizador(db, 4, QStringLiteral("O'Neil"), Senhas::cria(QStringLiteral("x")), QStringLiteral("OPERA0"));
     return db;
+}
+
+// What a login check answered.
+enum class E { Aceite, Invalido, Erro };
+E estado(const ResultadoDe<Login::Entrada>& r)
+{
+    return !r ? E::Erro : r->aceite ? E::Aceite : E::Invalido;
 }
 
 } // namespace
@@ -66,37 +72,36 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = preparaPrincipal(inst);
-        using E = Login::Resultado::Estado;
 
         // A hashed password: blanks around it do not count, case does.
-        QCOMPARE(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("segredo")).estado, E::Aceite);
-        QCOMPARE(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("  segredo ")).estado, E::Aceite);
-        QCOMPARE(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("SEGREDO")).estado, E::Invalido);
-        QCOMPARE(Login::verifica(db, QStringLiteral("ninguem"), QStringLiteral("segredo")).estado, E::Invalido);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("segredo"))), E::Aceite);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("  segredo "))), E::Aceite);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("Administrador"), QStringLiteral("SEGREDO"))), E::Invalido);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("ninguem"), QStringLiteral("segredo"))), E::Invalido);
 
         // A clear password logs in once and is replaced by its hash.
-        QCOMPARE(Login::verifica(db, QStringLiteral("vendas"), QStringLiteral("ABC")).estado, E::Invalido);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("vendas"), QStringLiteral("ABC"))), E::Invalido);
         QCOMPARE(senhaGuardada(db, 2), QStringLiteral(" abc "));
-        const Login::Resultado r = Login::verifica(db, QStringLiteral("vendas"), QStringLiteral("abc"));
-        QCOMPARE(r.estado, E::Aceite);
-        QVERIFY(r.passouAHash);
-        QCOMPARE(r.codigo, qint16(2));
-        QCOMPARE(r.perfil, QStringLiteral("OPERA1"));
+        const ResultadoDe<Login::Entrada> r = Login::verifica(db, QStringLiteral("vendas"), QStringLiteral("abc"));
+        QCOMPARE(estado(r), E::Aceite);
+        QVERIFY(r->passouAHash);
+        QCOMPARE(r->codigo, qint16(2));
+        QCOMPARE(r->perfil, QStringLiteral("OPERA1"));
         QVERIFY(Senhas::eHash(senhaGuardada(db, 2)));
-        const Login::Resultado r2 = Login::verifica(db, QStringLiteral("vendas"), QStringLiteral(" abc"));
-        QCOMPARE(r2.estado, E::Aceite);
-        QVERIFY(!r2.passouAHash);
+        const ResultadoDe<Login::Entrada> r2 = Login::verifica(db, QStringLiteral("vendas"), QStringLiteral(" abc"));
+        QCOMPARE(estado(r2), E::Aceite);
+        QVERIFY(!r2->passouAHash);
 
         // An empty password column takes an empty box; an empty profile is "ADMIN".
-        const Login::Resultado v = Login::verifica(db, QStringLiteral("vazio"), QString());
-        QCOMPARE(v.estado, E::Aceite);
-        QCOMPARE(v.perfil, QStringLiteral("ADMIN"));
+        const ResultadoDe<Login::Entrada> v = Login::verifica(db, QStringLiteral("vazio"), QString());
+        QCOMPARE(estado(v), E::Aceite);
+        QCOMPARE(v->perfil, QStringLiteral("ADMIN"));
         QVERIFY(Senhas::eHash(senhaGuardada(db, 3)));
-        QCOMPARE(Login::verifica(db, QStringLiteral("vazio"), QStringLiteral("x")).estado, E::Invalido);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("vazio"), QStringLiteral("x"))), E::Invalido);
 
         // A name with an apostrophe is a value like any other; SQL in the name does nothing.
-        QCOMPARE(Login::verifica(db, QStringLiteral("O'Neil"), QStringLiteral("x")).estado, E::Aceite);
-        QCOMPARE(Login::verifica(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("x")).estado, E::Invalido);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("O'Neil"), QStringLiteral("x"))), E::Aceite);
+        QCOMPARE(estado(Login::verifica(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("x"))), E::Invalido);
     }
 
     // The window: the last user name, a wrong password, then a good login opening the main

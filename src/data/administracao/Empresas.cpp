@@ -1,7 +1,9 @@
 #include "data/administracao/Empresas.h"
 
+#include "data/Chaves.h"
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
+#include "data/ResultadoBD.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,159 +34,118 @@ QString textoGuardadoParaMostrar(const QString& texto)
     return t;
 }
 
-bool listaEmpresas(QSqlDatabase db, QList<EmpresaLista>* lista, QString* erro)
+ResultadoDe<QList<EmpresaLista>> listaEmpresas(QSqlDatabase db)
 {
-    lista->clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT l.EMPCOD, l.EMPNOME, d.EMPCOD FROM mainempresas l "
-                               "LEFT JOIN mainempresa d ON d.EMPCOD = l.EMPCOD ORDER BY l.EMPCOD"))) {
-        *erro = q.lastError().text();
-        return false;
-    }
+                               "LEFT JOIN mainempresa d ON d.EMPCOD = l.EMPCOD ORDER BY l.EMPCOD")))
+        return ModBD::falhaCompletaDe(q, db);
+    QList<EmpresaLista> lista;
     while (q.next()) {
         EmpresaLista e;
         e.codigo = q.value(0).toInt();
         e.nome = textoGuardadoParaMostrar(q.value(1).toString());
         e.temDetalhes = !q.value(2).isNull();
-        lista->append(e);
+        lista.append(e);
     }
-    return true;
+    return lista;
 }
 
 int proximoCodigoEmpresa(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT MAX(EMPCOD) FROM mainempresa")) && q.next() && !q.value(0).isNull())
-        return q.value(0).toInt() + 1;
-    return 1;
+    const ResultadoDe<QVariant> k = Chaves::nova(db, QStringLiteral("mainempresa"), QStringLiteral("EMPCOD"), false);
+    return k ? k->toInt() : 1;
 }
 
-bool leEmpresa(QSqlDatabase db, int codigo, QVariantMap* dados, QString* erro)
+ResultadoDe<QVariantMap> leEmpresa(QSqlDatabase db, int codigo)
 {
-    dados->clear();
     const QStringList colunas = colunasEmpresa();
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM mainempresa WHERE EMPCOD = ?").arg(colunas.join(QStringLiteral(", "))));
     q.addBindValue(codigo);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return false;
-    }
-    if (!q.next()) {
-        *erro = QString::fromUtf8("Esta empresa não se encontra na base de dados!");
-        return false;
-    }
+    if (!q.exec())
+        return ModBD::falhaCompletaDe(q, db);
+    if (!q.next())
+        return Resultado::falha(QString::fromUtf8("Esta empresa não se encontra na base de dados!"));
+    QVariantMap dados;
     for (int i = 0; i < colunas.size(); ++i) {
         QVariant v = q.value(i);
         if (colunaTexto(colunas.at(i)) && !v.isNull())
             v = textoGuardadoParaMostrar(v.toString());
-        dados->insert(colunas.at(i), v);
+        dados.insert(colunas.at(i), v);
     }
-    return true;
+    return dados;
 }
 
-bool gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova, QString* erro)
+Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova)
 {
-    if (codigo < 0 || codigo > 999) {
-        *erro = QString::fromUtf8("O código da empresa tem de estar entre 0 e 999.");
-        return false;
-    }
+    if (codigo < 0 || codigo > 999)
+        return Resultado::falha(QString::fromUtf8("O código da empresa tem de estar entre 0 e 999."));
     const QString nome = dados.value(QStringLiteral("EMPNOME")).toString().trimmed();
-    if (nome.isEmpty()) {
-        *erro = QString::fromUtf8("Indique o nome da empresa.");
-        return false;
-    }
+    if (nome.isEmpty())
+        return Resultado::falha(QString::fromUtf8("Indique o nome da empresa."));
     const QStringList colunas = colunasEmpresa();
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
 
     Dialecto::Transacao t(db);
-    if (!t.activa()) {
-        *erro = t.erro();
-        return false;
-    }
+    if (!t.activa())
+        return Resultado::falha(t.erro(), db.driverName());
     QSqlQuery q(db);
-    auto falha = [&] {
-        *erro = q.lastError().text();
-        return false;
-    };
     if (nova) {
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = ?"));
-        q.addBindValue(codigo);
-        if (!q.exec() || !q.next())
-            return falha();
+        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = ?"), {codigo}) || !q.next())
+            return ModBD::falhaCompletaDe(q, db);
         const int naLista = q.value(0).toInt();
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = ?"));
-        q.addBindValue(codigo);
-        if (!q.exec() || !q.next())
-            return falha();
-        if (naLista + q.value(0).toInt() > 0) {
-            *erro = QString::fromUtf8("Já existe uma empresa com o código %1.").arg(codigo);
-            return false;
-        }
+        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = ?"), {codigo}) || !q.next())
+            return ModBD::falhaCompletaDe(q, db);
+        if (naLista + q.value(0).toInt() > 0)
+            return Resultado::falha(QString::fromUtf8("Já existe uma empresa com o código %1.").arg(codigo));
     }
 
     QStringList todas{QStringLiteral("EMPCOD")};
     todas << colunas;
-    q.prepare(Dialecto::upsert(tipo, QStringLiteral("mainempresa"), todas, {QStringLiteral("EMPCOD")}));
-    q.addBindValue(codigo);
-    for (const QString& c : colunas) {
-        QVariant v = dados.value(c);
-        if (c == QLatin1String("EMPNOME"))
-            v = nome;
-        q.addBindValue(v);
-    }
-    if (!q.exec())
-        return falha();
+    QVariantList valores{codigo};
+    for (const QString& c : colunas)
+        valores << (c == QLatin1String("EMPNOME") ? QVariant(nome) : dados.value(c));
+    if (!ModBD::corre(q, Dialecto::upsert(tipo, QStringLiteral("mainempresa"), todas, {QStringLiteral("EMPCOD")}), valores))
+        return ModBD::falhaCompletaDe(q, db);
+    if (!ModBD::corre(q,
+                      Dialecto::upsert(tipo, QStringLiteral("mainempresas"),
+                                       {QStringLiteral("EMPCOD"), QStringLiteral("EMPNOME")}, {QStringLiteral("EMPCOD")}),
+                      {codigo, nome}))
+        return ModBD::falhaCompletaDe(q, db);
 
-    q.prepare(Dialecto::upsert(tipo, QStringLiteral("mainempresas"), {QStringLiteral("EMPCOD"), QStringLiteral("EMPNOME")},
-                               {QStringLiteral("EMPCOD")}));
-    q.addBindValue(codigo);
-    q.addBindValue(nome);
-    if (!q.exec())
-        return falha();
-
-    if (!t.confirma()) {
-        *erro = t.erro();
-        return false;
-    }
-    return true;
+    if (!t.confirma())
+        return Resultado::falha(t.erro(), db.driverName());
+    return {};
 }
 
 namespace {
 
-bool apaga(QSqlDatabase db, int codigo, const QStringList& tabelas, QString* erro)
+Resultado apaga(QSqlDatabase db, int codigo, const QStringList& tabelas)
 {
     Dialecto::Transacao t(db);
-    if (!t.activa()) {
-        *erro = t.erro();
-        return false;
-    }
+    if (!t.activa())
+        return Resultado::falha(t.erro(), db.driverName());
     for (const QString& tabela : tabelas) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE EMPCOD = ?").arg(tabela));
-        q.addBindValue(codigo);
-        if (!q.exec()) {
-            *erro = q.lastError().text();
-            return false;
-        }
+        if (!ModBD::corre(q, QStringLiteral("DELETE FROM %1 WHERE EMPCOD = ?").arg(tabela), {codigo}))
+            return ModBD::falhaCompletaDe(q, db);
     }
-    if (!t.confirma()) {
-        *erro = t.erro();
-        return false;
-    }
-    return true;
+    if (!t.confirma())
+        return Resultado::falha(t.erro(), db.driverName());
+    return {};
 }
 
 } // namespace
 
-bool eliminaEmpresa(QSqlDatabase db, int codigo, QString* erro)
+Resultado eliminaEmpresa(QSqlDatabase db, int codigo)
 {
-    return apaga(db, codigo, {QStringLiteral("mainempresa"), QStringLiteral("mainempresas")}, erro);
+    return apaga(db, codigo, {QStringLiteral("mainempresa"), QStringLiteral("mainempresas")});
 }
 
-bool eliminaReferenciaEmpresa(QSqlDatabase db, int codigo, QString* erro)
+Resultado eliminaReferenciaEmpresa(QSqlDatabase db, int codigo)
 {
-    return apaga(db, codigo, {QStringLiteral("mainempresas")}, erro);
+    return apaga(db, codigo, {QStringLiteral("mainempresas")});
 }
 
 } // namespace Tivorn

@@ -2,6 +2,8 @@
 // (mainempresas) and the details (mainempresa), written, renamed and deleted together.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,20 +25,21 @@ bool colunaTexto(const QString& coluna);
 // Texts stored by older versions carry "Þ" for each apostrophe: shown as apostrophes.
 QString textoGuardadoParaMostrar(const QString& texto);
 
-bool listaEmpresas(QSqlDatabase db, QList<EmpresaLista>* lista, QString* erro);
-// The code proposed for a new company: one above the highest of mainempresa, or 1.
+ResultadoDe<QList<EmpresaLista>> listaEmpresas(QSqlDatabase db);
+// The code proposed for a new company: one above the highest of mainempresa (Chaves::nova), or
+// 1 when there is none or it cannot be read.
 int proximoCodigoEmpresa(QSqlDatabase db);
-// The details of a company keyed by column; false when it has none or the read failed (erro
-// says which).
-bool leEmpresa(QSqlDatabase db, int codigo, QVariantMap* dados, QString* erro);
+// The details of a company keyed by column; a failure when it has none or the read failed (the
+// text says which).
+ResultadoDe<QVariantMap> leEmpresa(QSqlDatabase db, int codigo);
 
 // Writes the company's details and its list row (same code and name) in one transaction.
 // nova: the code must not be in use yet. Code 0 to 999; a name is required. Null values
 // (invalid QVariant) store Null.
-bool gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova, QString* erro);
+Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova);
 // Deletes the details and the list row together.
-bool eliminaEmpresa(QSqlDatabase db, int codigo, QString* erro);
+Resultado eliminaEmpresa(QSqlDatabase db, int codigo);
 // Deletes a list row that has no details.
-bool eliminaReferenciaEmpresa(QSqlDatabase db, int codigo, QString* erro);
+Resultado eliminaReferenciaEmpresa(QSqlDatabase db, int codigo);
 
 } // namespace Tivorn

@@ -2,6 +2,7 @@
 
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
+#include "data/ResultadoBD.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,7 +58,7 @@ EstadoPrincipal leEstadoPrincipal(QSqlDatabase db)
     return e;
 }
 
-std::optional<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado, QString* erro)
+ResultadoDe<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado)
 {
     QStringList r;
     auto tem = [&](const QString& t, const QString& c) { return estado.value(t.toLower()).contains(c.toUpper()); };
@@ -76,11 +77,8 @@ std::optional<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const E
     // Columns added over time to the users, the company list and the company details.
     for (const char* nomeTabela : {"mainutilizadores", "mainempresas", "mainempresa"}) {
         const QString t = QString::fromLatin1(nomeTabela);
-        if (!estado.contains(t)) {
-            if (erro)
-                *erro = QString::fromUtf8("A tabela %1 não existe na base de dados principal.").arg(t);
-            return std::nullopt;
-        }
+        if (!estado.contains(t))
+            return Resultado::falha(QString::fromUtf8("A tabela %1 não existe na base de dados principal.").arg(t));
         const Esquema::Tabela* modelo = Esquema::tabela(t);
         for (const Esquema::Campo& c : modelo->campos)
             if (!modelo->chave.contains(c.nome, Qt::CaseInsensitive) && !tem(t, c.nome))
@@ -96,23 +94,21 @@ std::optional<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const E
     return r;
 }
 
-bool actualizaEsquemaPrincipal(QSqlDatabase db, QString* erro)
+Resultado actualizaEsquemaPrincipal(QSqlDatabase db)
 {
     if (versaoEsquemaPrincipal(db) >= Esquema::kVersaoPrincipal)
-        return true;
+        return {};
 
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    const auto instrucoes = instrucoesActualizacao(tipo, leEstadoPrincipal(db), erro);
+    const ResultadoDe<QStringList> instrucoes = instrucoesActualizacao(tipo, leEstadoPrincipal(db));
     if (!instrucoes)
-        return false;
+        return instrucoes;
     QSqlQuery q(db);
     for (const QString& sql : *instrucoes) {
         // A step that finds its column or table already there counts as done.
         if (q.exec(sql) || Dialecto::erroJaExiste(q.lastError(), tipo))
             continue;
-        if (erro)
-            *erro = q.lastError().text() + QStringLiteral("\n") + sql;
-        return false;
+        return ModBD::falhaDe(q.lastError(), db, q.lastError().text() + QStringLiteral("\n") + sql);
     }
 
     // The version, once every step above succeeded.
@@ -121,12 +117,9 @@ bool actualizaEsquemaPrincipal(QSqlDatabase db, QString* erro)
                                {QStringLiteral("chave")}));
     v.addBindValue(0);
     v.addBindValue(Esquema::kVersaoPrincipal);
-    if (!v.exec()) {
-        if (erro)
-            *erro = v.lastError().text();
-        return false;
-    }
-    return true;
+    if (!v.exec())
+        return ModBD::falhaCompletaDe(v, db);
+    return {};
 }
 
 } // namespace Tivorn

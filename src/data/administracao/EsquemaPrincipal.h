@@ -23,12 +23,12 @@ EstadoPrincipal leEstadoPrincipal(QSqlDatabase db);
 
 // The upgrade's statements for a database of that kind in that state, in order: wider columns
 // (not on the file kind, which keeps any value in any column), the columns added over time, the
-// tables conv and setup. Nothing, with the reason, when a base table is missing.
-std::optional<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado, QString* erro);
+// tables conv and setup. A failure, with the reason, when a base table is missing.
+ResultadoDe<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado);
 
 // Runs the upgrade steps in order. A step that finds its column or table already there counts
-// as done; any other failure stops the upgrade there, leaves the version unwritten and answers
-// false with the database's message. The version is written only after every step succeeded.
-bool actualizaEsquemaPrincipal(QSqlDatabase db, QString* erro = nullptr);
+// as done; any other failure stops the upgrade there, leaves the version unwritten and comes
+// back with the database's message. The version is written only after every step succeeded.
+Resultado actualizaEsquemaPrincipal(QSqlDatabase db);
 
 } // namespace Tivorn

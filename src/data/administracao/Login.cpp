@@ -1,5 +1,6 @@
 #include "data/administracao/Login.h"
 
+#include "data/ResultadoBD.h"
 #include "base/Senhas.h"
 
 #include <QSqlDatabase>
@@ -9,18 +10,15 @@
 
 namespace Login {
 
-Resultado verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
+ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
 {
-    Resultado r;
+    Entrada r;
     QSqlQuery q(principal);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT UTILCOD, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILNOME = ?"));
     q.addBindValue(utilizador);
-    if (!q.exec()) {
-        r.estado = Resultado::Estado::Erro;
-        r.erro = q.lastError().text();
-        return r;
-    }
+    if (!q.exec())
+        return ModBD::falhaCompletaDe(q, principal);
     if (!q.next())
         return r;
     const QVariant codigo = q.value(0);
@@ -32,7 +30,7 @@ Resultado verifica(QSqlDatabase& principal, const QString& utilizador, const QSt
     if (v == Senhas::Verificacao::Errada)
         return r;
 
-    r.estado = Resultado::Estado::Aceite;
+    r.aceite = true;
     r.codigo = qint16(codigo.isNull() ? 0 : codigo.toInt());
     r.perfil = perfil.isEmpty() ? QStringLiteral("ADMIN") : perfil;
     if (v == Senhas::Verificacao::CertaEmClaro) {

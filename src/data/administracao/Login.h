@@ -3,22 +3,24 @@
 // its hash on its first good login.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QString>
 
 class QSqlDatabase;
 
 namespace Login {
 
-struct Resultado {
-    enum class Estado { Aceite, Invalido, Erro } estado = Estado::Invalido;
+// The answer to a login: refused (unknown user or wrong password), or accepted with the user.
+struct Entrada {
+    bool aceite = false;
     qint16 codigo = 0;
-    QString perfil;          // "ADMIN" when the stored profile is empty
+    QString perfil;           // "ADMIN" when the stored profile is empty
     bool passouAHash = false; // a clear password was replaced by its hash
-    QString erro;            // the database's message (Erro)
 };
 
 // Checks the typed user name (as typed) and password. Only the first row the database returns
-// for the name is examined.
-Resultado verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha);
+// for the name is examined. A failure carries the database's message.
+ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha);
 
 } // namespace Login

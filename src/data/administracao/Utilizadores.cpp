@@ -1,6 +1,7 @@
 #include "data/administracao/Utilizadores.h"
 
 #include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
 #include "base/Senhas.h"
 
 #include <QSet>
@@ -23,45 +24,37 @@ QString nomePerfil(const QString& perfil)
     return p.isEmpty() ? QStringLiteral("ADMIN") : p;
 }
 
-bool listaUtilizadores(QSqlDatabase db, QList<Utilizador>* lista, QString* erro)
+ResultadoDe<QList<Utilizador>> listaUtilizadores(QSqlDatabase db)
 {
-    lista->clear();
+    QList<Utilizador> lista;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILCOD <> ? ORDER BY UTILCOD"));
     q.addBindValue(kUtilReservado);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return false;
-    }
+    if (!q.exec())
+        return ModBD::falhaCompletaDe(q, db);
     while (q.next()) {
         Utilizador u;
         u.codigo = q.value(0).toInt();
         u.nome = q.value(1).toString();
         u.temSenha = !q.value(2).toString().isEmpty();
         u.perfil = q.value(3).toString().trimmed();
-        lista->append(u);
+        lista.append(u);
     }
-    return true;
+    return lista;
 }
 
-bool verificaAdministrador(QSqlDatabase db, const QString& senha, QString* erro)
+Resultado verificaAdministrador(QSqlDatabase db, const QString& senha)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"));
     q.addBindValue(kUtilAdministrador);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return false;
-    }
-    if (!q.next()) {
-        *erro = QString::fromUtf8("O administrador (utilizador 1) não existe na base de dados.");
-        return false;
-    }
+    if (!q.exec())
+        return ModBD::falhaCompletaDe(q, db);
+    if (!q.next())
+        return Resultado::falha(QString::fromUtf8("O administrador (utilizador 1) não existe na base de dados."));
     const auto v = Senhas::verifica(q.value(0).toString(), senha);
-    if (v == Senhas::Verificacao::Errada) {
-        *erro = QString::fromUtf8("Login inválido! Tente novamente.");
-        return false;
-    }
+    if (v == Senhas::Verificacao::Errada)
+        return Resultado::falha(QString::fromUtf8("Login inválido! Tente novamente."));
     if (v == Senhas::Verificacao::CertaEmClaro) {
         QSqlQuery u(db);
         u.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ?"));
@@ -69,7 +62,7 @@ bool verificaAdministrador(QSqlDatabase db, const QString& senha, QString* erro)
         u.addBindValue(kUtilAdministrador);
         u.exec();   // the login stands; the hash is written at the next one otherwise
     }
-    return true;
+    return {};
 }
 
 namespace {
@@ -86,42 +79,31 @@ QString chaveNome(const QString& nome)
 
 } // namespace
 
-bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, QString* erro)
+Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores)
 {
     QSet<int> codigos;
     QSet<QString> nomes;
     bool temAdministrador = false;
     for (const Utilizador& u : utilizadores) {
-        if (u.codigo < 1 || u.codigo > 32767 || u.codigo == kUtilReservado) {
-            *erro = QString::fromUtf8("O código %1 não pode ser usado (de 1 a 32767, excepto 100).").arg(u.codigo);
-            return false;
-        }
-        if (codigos.contains(u.codigo)) {
-            *erro = QString::fromUtf8("O código %1 está repetido.").arg(u.codigo);
-            return false;
-        }
+        if (u.codigo < 1 || u.codigo > 32767 || u.codigo == kUtilReservado)
+            return Resultado::falha(
+                QString::fromUtf8("O código %1 não pode ser usado (de 1 a 32767, excepto 100).").arg(u.codigo));
+        if (codigos.contains(u.codigo))
+            return Resultado::falha(QString::fromUtf8("O código %1 está repetido.").arg(u.codigo));
         codigos.insert(u.codigo);
         const QString nome = u.nome.trimmed();
-        if (nome.isEmpty()) {
-            *erro = QString::fromUtf8("O utilizador %1 não tem nome.").arg(u.codigo);
-            return false;
-        }
-        if (nomes.contains(chaveNome(nome))) {
-            *erro = QString::fromUtf8("O nome %1 está repetido.").arg(nome);
-            return false;
-        }
+        if (nome.isEmpty())
+            return Resultado::falha(QString::fromUtf8("O utilizador %1 não tem nome.").arg(u.codigo));
+        if (nomes.contains(chaveNome(nome)))
+            return Resultado::falha(QString::fromUtf8("O nome %1 está repetido.").arg(nome));
         nomes.insert(chaveNome(nome));
-        if (!perfis().contains(u.perfil.trimmed().toUpper())) {
-            *erro = QString::fromUtf8("O grupo do utilizador %1 não é válido.").arg(nome);
-            return false;
-        }
+        if (!perfis().contains(u.perfil.trimmed().toUpper()))
+            return Resultado::falha(QString::fromUtf8("O grupo do utilizador %1 não é válido.").arg(nome));
         if (u.codigo == kUtilAdministrador)
             temAdministrador = true;
     }
-    if (!temAdministrador) {
-        *erro = QString::fromUtf8("O administrador (utilizador 1) não pode ser apagado.");
-        return false;
-    }
+    if (!temAdministrador)
+        return Resultado::falha(QString::fromUtf8("O administrador (utilizador 1) não pode ser apagado."));
 
     // Hashing is slow: done before the transaction opens.
     QHash<int, QString> hashes;
@@ -130,15 +112,10 @@ bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, Q
             hashes.insert(u.codigo, Senhas::cria(*u.novaSenha));
 
     Dialecto::Transacao t(db);
-    if (!t.activa()) {
-        *erro = t.erro();
-        return false;
-    }
+    if (!t.activa())
+        return Resultado::falha(t.erro(), db.driverName());
     QSqlQuery q(db);
-    auto falha = [&](const QSqlQuery& qq) {
-        *erro = qq.lastError().text();
-        return false;
-    };
+    auto falha = [&](const QSqlQuery& qq) { return ModBD::falhaCompletaDe(qq, db); };
 
     QSet<int> existentes;
     q.prepare(QStringLiteral("SELECT UTILCOD FROM mainutilizadores WHERE UTILCOD <> ?"));
@@ -180,11 +157,9 @@ bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, Q
         if (!q.exec())
             return falha(q);
     }
-    if (!t.confirma()) {
-        *erro = t.erro();
-        return false;
-    }
-    return true;
+    if (!t.confirma())
+        return Resultado::falha(t.erro(), db.driverName());
+    return {};
 }
 
 } // namespace Tivorn

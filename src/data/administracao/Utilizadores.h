@@ -3,6 +3,8 @@
 // only ever stored as hashes.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -27,16 +29,16 @@ struct Utilizador {
 };
 
 // Every user but the reserved account, by code.
-bool listaUtilizadores(QSqlDatabase db, QList<Utilizador>* lista, QString* erro);
+ResultadoDe<QList<Utilizador>> listaUtilizadores(QSqlDatabase db);
 
 // Checks the administrator's password. A password still stored in the clear matches once and is
-// replaced by its hash. False with the reason for the user.
-bool verificaAdministrador(QSqlDatabase db, const QString& senha, QString* erro);
+// replaced by its hash. A failure with the reason for the user.
+Resultado verificaAdministrador(QSqlDatabase db, const QString& senha);
 
 // Writes the users as they stand in the window: rows removed from the list are deleted, the
 // others inserted or updated, in one transaction. Codes must be 1 to 32767, not 100, and unique;
-// names must be filled in and unique; the administrator cannot be removed. False with the
+// names must be filled in and unique; the administrator cannot be removed. A failure with the
 // reason, and nothing written.
-bool gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores, QString* erro);
+Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores);
 
 } // namespace Tivorn

@@ -11,7 +11,6 @@
 #include "platform/relatorios/Impressao.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
-#include "data/empresa/DadosEmpresa.h"
 #include "base/Extenso.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
@@ -89,38 +88,35 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
     return true;
 }
 
-std::unique_ptr<QPrinter> impressoraDoSistema(const QString& nome, QString* erro)
+ResultadoDe<std::unique_ptr<QPrinter>> impressoraDoSistema(const QString& nome)
 {
     const QString n = nome.trimmed();
     const QPrinterInfo info = n.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(n);
-    if (info.isNull()) {
-        falha(erro, n.isEmpty() ? QStringLiteral("Não há nenhuma impressora instalada.")
-                                : QStringLiteral("A impressora \"%1\" não existe.").arg(n));
-        return nullptr;
-    }
+    if (info.isNull())
+        return Resultado::falha(n.isEmpty() ? QStringLiteral("Não há nenhuma impressora instalada.")
+                                            : QStringLiteral("A impressora \"%1\" não existe.").arg(n));
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setPrinterName(info.printerName());
     return p;
 }
 
-QString nomeVia(qint16 via)
+QString nomeVia(const OpcoesEmissao& opcoes, qint16 via)
 {
-    const auto& vias = ctx().sVias;
-    if (via < 0 || via >= static_cast<qint16>(vias.size()))
+    if (via < 0 || via >= static_cast<qint16>(opcoes.vias.size()))
         return QString();
-    return vias[static_cast<size_t>(via)];
+    return opcoes.vias[static_cast<size_t>(via)];
 }
 
-// Produces the current copy (ctx().iVia) of a document whose rows are read.
-bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dados, const QString& impressora,
+// Produces a copy of a document whose rows are read. The layout script object reads the copy
+// number from the working context, which the caller has set to via.
+bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dados, qint16 via, const QString& impressora,
                  qint16 tipoDoc, const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
                  const OpcoesEmissao& opcoes, QString* erro)
 {
-    const qint16 via = ctx().iVia;
     CMod script(dados.terceiro);
     Relatorios::MotorRelatorio motor(modelo);
     motor.defineScript(&script);
-    motor.definePastaImagens(ctx().sErpsDir);
+    motor.definePastaImagens(opcoes.pastaLayouts);
     Relatorios::FonteLinhas fonte(dados.linhas);
     const std::shared_ptr<Relatorios::Documento> doc = motor.executa(fonte);
     if (!doc)
@@ -134,26 +130,25 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
         if (!Relatorios::Exportacao::pdf(*doc, ficheiroPdf, erro))
             return false;
     } else {
-        std::unique_ptr<QPrinter> p = opcoes.criaImpressora ? opcoes.criaImpressora(impressora, erro)
-                                                            : impressoraDoSistema(impressora, erro);
-        if (!p)
-            return false;
-        p->setDocName(QStringList{Prompt::tituloPrograma(), nomeTipo, numero, nomeVia(via)}.join(QLatin1Char(' ')));
-        if (!Relatorios::Impressao::imprime(*doc, *p, 1, erro))
+        ResultadoDe<std::unique_ptr<QPrinter>> p =
+            opcoes.criaImpressora ? opcoes.criaImpressora(impressora) : impressoraDoSistema(impressora);
+        if (!p || !*p)
+            return falha(erro, p.mensagem);
+        (*p)->setDocName(QStringList{Prompt::tituloPrograma(), nomeTipo, numero, nomeVia(opcoes, via)}.join(QLatin1Char(' ')));
+        if (!Relatorios::Impressao::imprime(*doc, **p, 1, erro))
             return false;
     }
 
-    if (ctx().bExpPelmora && via == 1 && opcoes.exportaGestaoDocumental) {
-        QString motivo;
-        if (!opcoes.exportaGestaoDocumental(*doc, tipoDoc, numero, &motivo))
-            return falha(erro, QStringLiteral("A exportação para a gestão documental falhou: ") + motivo);
+    if (opcoes.gestaoDocumental && via == 1 && opcoes.exportaGestaoDocumental) {
+        if (const Resultado r = opcoes.exportaGestaoDocumental(*doc, tipoDoc, numero); !r)
+            return falha(erro, QStringLiteral("A exportação para a gestão documental falhou: ") + r.mensagem);
     }
     return true;
 }
 
-std::optional<Relatorios::Relatorio> carregaLayout(const QString& layout, QString* erro)
+std::optional<Relatorios::Relatorio> carregaLayout(const QString& pasta, const QString& layout, QString* erro)
 {
-    const QString caminho = ficheiroLayout(ctx().sErpsDir, layout);
+    const QString caminho = ficheiroLayout(pasta, layout);
     if (caminho.isEmpty()) {
         falha(erro, kLayoutInexistente);
         return std::nullopt;
@@ -247,44 +242,44 @@ QString ficheiroLayout(const QString& pasta, const QString& layout)
     return {};
 }
 
-bool ImprimeDocumento(const QVariant& chave, const QString& layout, const QString& impressora, qint16 tipoDoc,
-                      const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
-                      const OpcoesEmissao& opcoes, QString* erro)
+Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& layout, const QString& impressora,
+                           qint16 tipoDoc, const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
+                           const OpcoesEmissao& opcoes)
 {
-    const auto modelo = carregaLayout(layout, erro);
+    QString erro;
+    const auto modelo = carregaLayout(opcoes.pastaLayouts, layout, &erro);
     if (!modelo)
-        return false;
+        return Resultado::falha(erro);
     DadosDocumento dados;
-    if (!leDocumento(chave, dados, erro))
-        return false;
-    return produzCopia(*modelo, dados, impressora, tipoDoc, numero, nomeTipo, ficheiroPdf, opcoes, erro);
+    if (!leDocumento(chave, dados, &erro))
+        return Resultado::falha(erro);
+    ctx().iVia = via;
+    if (!produzCopia(*modelo, dados, via, impressora, tipoDoc, numero, nomeTipo, ficheiroPdf, opcoes, &erro))
+        return Resultado::falha(erro);
+    return {};
 }
 
-bool EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
-                const QString& corpo, QString* erro)
+Resultado EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
+                     const QString& corpo)
 {
     Correio::Mensagem m;
     m.para << destinatario;
     m.assunto = assunto;
     m.texto = corpo;
     m.anexos = anexos;
-    return Correio::envia(m, erro);
+    QString erro;
+    if (!Correio::envia(m, &erro))
+        return Resultado::falha(erro);
+    return {};
 }
 
-bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
-                     QString& layout, const QString& impressora, const OpcoesEmissao& opcoes)
+Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias, QString& layout,
+                          const QString& impressora, const OpcoesEmissao& opcoes)
 {
     const bool email = impressora == QLatin1String(kImpressoraEmail);
-    auto mostraFalha = [](const QString& texto) {
-        Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        return false;
-    };
-
-    // The company's details and copy names as they are now.
-    ModMain::LeDadosEmpresa();
+    // Every failure ends the run with the text the caller shows.
+    const auto falhaEmissao = [](const QString& texto) { return Resultado::falha(texto); };
     QString erro;
-    if (!ModMain::LeViasObservacoes(&erro))
-        return mostraFalha(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + erro);
 
     QSqlDatabase bd = bdEmpresa();
     QString nomeTipo;
@@ -293,7 +288,7 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
         q.prepare(QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"));
         q.addBindValue(tipoDoc);
         if (!q.exec())
-            return mostraFalha(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
+            return falhaEmissao(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
         if (q.next()) {
             const QString driver = q.value(0).toString().trimmed();
             if (driver.isEmpty()) {
@@ -327,7 +322,7 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
         QSqlQuery q(bd);
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            return mostraFalha(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
+            return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
         q.bindValue(QStringLiteral(":tipo"), tipoDoc);
         auto limite = [&](const QString& v) {
             return opcoes.ordemNumerica ? QVariant(valorNumerico(v)) : QVariant(v);
@@ -337,12 +332,12 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
         if (!ultimo.isEmpty())
             q.bindValue(QStringLiteral(":ultimo"), limite(ultimo));
         if (!q.exec())
-            return mostraFalha(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
+            return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
         while (q.next())
             documentos.push_back({q.value(0), static_cast<qint16>(q.value(1).toInt()), q.value(2).toString(),
                                   q.value(3), q.value(4).toString(), q.value(7).toString().trimmed()});
         if (q.lastError().isValid())
-            return mostraFalha(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
+            return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
     }
 
     std::optional<Relatorios::Relatorio> modelo;
@@ -363,20 +358,20 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
             continue;
         ctx().sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
 
-        if (ficheiroLayout(ctx().sErpsDir, layout).isEmpty())
-            return mostraFalha(kLayoutInexistente);
+        if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty())
+            return falhaEmissao(kLayoutInexistente);
         if (!modelo) {
-            modelo = carregaLayout(layout, &erro);
+            modelo = carregaLayout(opcoes.pastaLayouts, layout, &erro);
             if (!modelo)
-                return mostraFalha(erro);
+                return falhaEmissao(erro);
         }
         DadosDocumento dados;
         if (!leDocumento(d.chave, dados, &erro))
-            return mostraFalha(QStringLiteral("Não foi possível ler %1 nº %2.\n%3").arg(nomeTipo, d.numero, erro));
+            return falhaEmissao(QStringLiteral("Não foi possível ler %1 nº %2.\n%3").arg(nomeTipo, d.numero, erro));
         if (email && pasta.isEmpty()) {
             pasta = PastaEnvio::nova(QStringLiteral("documentos"), &erro);
             if (pasta.isEmpty())
-                return mostraFalha(QStringLiteral("Não foi possível criar a pasta dos anexos.\n") + erro);
+                return falhaEmissao(QStringLiteral("Não foi possível criar a pasta dos anexos.\n") + erro);
         }
 
         QStringList anexos;
@@ -386,12 +381,13 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
             if (email)
                 ficheiro = ficheiroUnico(
                     pasta,
-                    nomeFicheiroSeguro(QStringList{nomeTipo, d.numero, nomeVia(via)}.join(QLatin1Char('_'))), usados);
-            if (!produzCopia(*modelo, dados, impressora, d.tipo, d.numero, nomeTipo, ficheiro, opcoes, &erro)) {
+                    nomeFicheiroSeguro(QStringList{nomeTipo, d.numero, nomeVia(opcoes, via)}.join(QLatin1Char('_'))),
+                    usados);
+            if (!produzCopia(*modelo, dados, via, impressora, d.tipo, d.numero, nomeTipo, ficheiro, opcoes, &erro)) {
                 apagaFicheiros(anexos);
                 if (!ficheiro.isEmpty())
                     QFile::remove(ficheiro);
-                return mostraFalha((email ? QStringLiteral("Não foi possível criar o PDF de %1 nº %2.\n%3")
+                return falhaEmissao((email ? QStringLiteral("Não foi possível criar o PDF de %1 nº %2.\n%3")
                                           : QStringLiteral("Não foi possível imprimir %1 nº %2.\n%3"))
                                        .arg(nomeTipo, d.numero, erro));
             }
@@ -403,14 +399,14 @@ bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ult
             const QString assunto = QStringLiteral("Envio de ") + nomeTipo + QStringLiteral(" nº ") + d.numero;
             const QString corpo = QStringLiteral("Exmos.Srs.,\r\n\r\nSegue em anexo N/ ") + nomeTipo
                 + QStringLiteral(" nº ") + d.numero;
-            if (!EnviaEmail(d.email, anexos, assunto, corpo, &erro)) {
+            if (const Resultado r = EnviaEmail(d.email, anexos, assunto, corpo); !r) {
                 apagaFicheiros(anexos);
-                return mostraFalha(
-                    QStringLiteral("Não foi possível enviar %1 nº %2 a %3.\n%4").arg(nomeTipo, d.numero, d.email, erro));
+                return falhaEmissao(QStringLiteral("Não foi possível enviar %1 nº %2 a %3.\n%4")
+                                       .arg(nomeTipo, d.numero, d.email, r.mensagem));
             }
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace ModBD

@@ -3,9 +3,12 @@
 // in one e-mail per document to the third party's address.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -20,20 +23,26 @@ namespace ModBD {
 // The printer argument that asks for PDF files and e-mail instead of paper.
 inline constexpr const char* kImpressoraEmail = "@";
 
-// Hands the first copy of a document to the document-management export; false and the reason
-// when the export failed.
+// Hands the first copy of a document to the document-management export; the failure tells
+// why the export failed.
 using ExportaGestaoDocumental =
-    std::function<bool(const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero, QString* erro)>;
+    std::function<Resultado(const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero)>;
 
 struct OpcoesEmissao {
+    // The folder of the layouts (the installation's Erps folder), where the pictures they show
+    // are found too.
+    QString pastaLayouts;
+    // The copy names by copy number (1 to 5), for the print jobs' and PDF files' names.
+    std::array<QString, 6> vias;
+    // Whether the company uses document management: copy 1 of every document is handed to
+    // exportaGestaoDocumental (when set).
+    bool gestaoDocumental = false;
     // Compare and order the numbers of the range as numbers (their leading digits) instead of
     // as text.
     bool ordemNumerica = false;
-    // Makes the printer of a print job (empty name: the default printer); null and the reason
-    // when there is none. Unset: the system's printers.
-    std::function<std::unique_ptr<QPrinter>(const QString& impressora, QString* erro)> criaImpressora;
-    // Called for copy 1 of every document when the company uses document management
-    // (ModMain::ctx().bExpPelmora); unset: nothing to hand over.
+    // Makes the printer of a print job (empty name: the default printer); the failure when
+    // there is none. Unset: the system's printers.
+    std::function<ResultadoDe<std::unique_ptr<QPrinter>>(const QString& impressora)> criaImpressora;
     ExportaGestaoDocumental exportaGestaoDocumental;
 };
 
@@ -41,24 +50,27 @@ struct OpcoesEmissao {
 // ultimo (an empty bound: no bound), in the order of the numbers, through the layout (empty: the
 // type's DOC_DRIVER; written back with the name used). Printer "@": each copy becomes a PDF file
 // in a private folder of this run, and each document with an e-mail address gets one mail with
-// its copies. Every failure (missing layout, database, print, PDF, mail) is shown through the
-// prompt service and ends the run there: false. The documents before it are done.
-bool EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
-                     QString& layout, const QString& impressora, const OpcoesEmissao& opcoes = {});
+// its copies. Every failure (missing layout, database, print, PDF, mail) ends the run there and
+// comes back with the text to show; the documents before it are done. The layouts read the
+// company's details, copy names and remarks from the working context (the layout script
+// object): the caller loads them first (ModMain::LeDadosEmpresa, LeViasObservacoes); the run
+// sets the copy number and the amount in words there for each copy.
+Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias, QString& layout,
+                          const QString& impressora, const OpcoesEmissao& opcoes);
 
-// Produces copy ModMain::ctx().iVia of one document (header key as stored: a GUID text or a
-// number) through the layout, on the printer named, or as the PDF file ficheiroPdf when the
-// printer is "@". Hands copy 1 to the document-management hook when the company uses it.
-// False and the reason on any failure; shows nothing.
-bool ImprimeDocumento(const QVariant& chave, const QString& layout, const QString& impressora, qint16 tipoDoc,
-                      const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf = {},
-                      const OpcoesEmissao& opcoes = {}, QString* erro = nullptr);
+// Produces copy via of one document (header key as stored: a GUID text or a number) through the
+// layout, on the printer named, or as the PDF file ficheiroPdf when the printer is "@". Hands
+// copy 1 to the document-management hook when the company uses it. The failure tells why;
+// shows nothing.
+Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& layout, const QString& impressora,
+                           qint16 tipoDoc, const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
+                           const OpcoesEmissao& opcoes);
 
-// Hands one message with its attachments (full paths, in order) to the mail layer. False and
-// the reason when it could not. The attachments stay where they are: the mail client reads
-// them after the hand-over.
-bool EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
-                const QString& corpo, QString* erro = nullptr);
+// Hands one message with its attachments (full paths, in order) to the mail layer; the failure
+// tells why it could not. The attachments stay where they are: the mail client reads them
+// after the hand-over.
+Resultado EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
+                     const QString& corpo);
 
 // ---- Parts of the routines above, for their tests ------------------------------------------
 

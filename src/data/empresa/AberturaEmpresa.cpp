@@ -1,6 +1,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 
 #include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 
 #include <QCollator>
@@ -16,13 +17,6 @@
 namespace Empresas {
 
 namespace {
-
-bool falha(QString* erro, const QString& texto)
-{
-    if (erro)
-        *erro = texto;
-    return false;
-}
 
 // A value inside an ODBC connection string, between braces.
 QString valorOdbc(const QString& v)
@@ -54,7 +48,7 @@ void garantePermiemp(QSqlDatabase& principal)
                           "PRIMARY KEY(aplica, util, emp))"));
 }
 
-std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QString* erro)
+ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
 {
     garantePermiemp(principal);
     std::array<bool, 1000> barrada{};
@@ -62,10 +56,8 @@ std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QStrin
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT emp, permi FROM permiemp WHERE aplica = 1 AND util = ?"));
     q.addBindValue(int(codUtil));
-    if (!q.exec()) {
-        falha(erro, q.lastError().text());
-        return std::nullopt;
-    }
+    if (!q.exec())
+        return ModBD::falhaCompletaDe(q, principal);
     while (q.next()) {
         const int emp = q.value(0).toInt();
         if (emp >= 0 && emp < 1000 && !q.value(1).isNull() && q.value(1).toDouble() == 1)
@@ -74,10 +66,8 @@ std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QStrin
     q.finish();
 
     QList<Item> itens;
-    if (!q.exec(QStringLiteral("SELECT empcod, empnome FROM mainempresas"))) {
-        falha(erro, q.lastError().text());
-        return std::nullopt;
-    }
+    if (!q.exec(QStringLiteral("SELECT empcod, empnome FROM mainempresas")))
+        return ModBD::falhaCompletaDe(q, principal);
     while (q.next()) {
         const int cod = q.value(0).toInt();
         if (cod < 0 || cod > 999 || barrada[cod])
@@ -89,21 +79,17 @@ std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QStrin
     return itens;
 }
 
-std::optional<qint32> versao(QSqlDatabase& empresa, QString* erro)
+ResultadoDe<qint32> versao(QSqlDatabase& empresa)
 {
     QSqlQuery q(empresa);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT numero FROM versao"))) {
-        falha(erro, q.lastError().text());
-        return std::nullopt;
-    }
+    if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
+        return ModBD::falhaCompletaDe(q, empresa);
     if (q.next())
         return qint32(q.value(0).toLongLong());
     q.finish();
-    if (!q.exec(QStringLiteral("INSERT INTO versao (numero) VALUES (0)"))) {
-        falha(erro, q.lastError().text());
-        return std::nullopt;
-    }
+    if (!q.exec(QStringLiteral("INSERT INTO versao (numero) VALUES (0)")))
+        return ModBD::falhaCompletaDe(q, empresa);
     return 0;
 }
 
@@ -119,15 +105,13 @@ bool paraBooleano(const QString& texto)
         || t.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<Parametros> leParametros(QSqlDatabase& empresa, QString* erro)
+ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa)
 {
     Parametros p;
     QSqlQuery q(empresa);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT dynaon, dstipo, dsbase, fecho FROM vrelprmstk"))) {
-        falha(erro, q.lastError().text());
-        return std::nullopt;
-    }
+    if (!q.exec(QStringLiteral("SELECT dynaon, dstipo, dsbase, fecho FROM vrelprmstk")))
+        return ModBD::falhaCompletaDe(q, empresa);
     if (q.next()) {
         p.tabelasDinamicas = !q.value(0).isNull() && q.value(0).toInt() == 1;
         p.tipoTesouraria = q.value(1).isNull() ? 0 : q.value(1).toInt();
@@ -141,10 +125,8 @@ std::optional<Parametros> leParametros(QSqlDatabase& empresa, QString* erro)
     q.finish();
     q.prepare(QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE ?"));
     q.addBindValue(QStringLiteral("GestaoDocumental%"));
-    if (!q.exec()) {
-        falha(erro, q.lastError().text());
-        return std::nullopt;
-    }
+    if (!q.exec())
+        return ModBD::falhaCompletaDe(q, empresa);
     while (q.next()) {
         const QString chave = q.value(0).toString().toUpper();
         if (chave == QLatin1String("GESTAODOCUMENTALUSA"))
@@ -167,11 +149,11 @@ void fechaTesouraria()
     }
 }
 
-bool abreTesouraria(int tipo, const QString& base, QString* erro)
+Resultado abreTesouraria(int tipo, const QString& base)
 {
     fechaTesouraria();
     if (base.isEmpty())
-        return true;
+        return {};
     const ModMain::Contexto& c = ModMain::ctx();
     const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
     QSqlDatabase db;
@@ -180,28 +162,28 @@ bool abreTesouraria(int tipo, const QString& base, QString* erro)
         // The treasury file lives in the data folder; only its bare name is taken.
         const QString ficheiro = QFileInfo(base).fileName();
         if (ficheiro.isEmpty() || ficheiro == QLatin1String("..") || ficheiro == QLatin1String("."))
-            return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            return Resultado::falha(QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
+        db = QSqlDatabase::addDatabase(Dialecto::driverDe(TipoBD::SQLite), nome);
         db.setDatabaseName(QDir(c.sDataDir).filePath(ficheiro));
         if (!QFileInfo::exists(db.databaseName())) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(nome);
-            return falha(erro, QStringLiteral("A base de dados da tesouraria não existe: ") + ficheiro);
+            return Resultado::falha(QStringLiteral("A base de dados da tesouraria não existe: ") + ficheiro);
         }
         break;
     }
     case 1:
         if (!Dialecto::identificadorValido(base))
-            return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
-        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome);
+            return Resultado::falha(QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
+        db = QSqlDatabase::addDatabase(Dialecto::driverDe(TipoBD::SQLServer), nome);
         db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.3;")
                                .arg(valorOdbc(c.sODBCPCS), QString::number(c.iPortaServidor ? c.iPortaServidor : 1433),
                                     valorOdbc(base), valorOdbc(c.sUtilSQL), valorOdbc(c.sPassSQL)));
         break;
     case 2:
         if (!Dialecto::identificadorValido(base))
-            return falha(erro, QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
-        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+            return Resultado::falha(QStringLiteral("Nome de base de dados da tesouraria inválido: ") + base);
+        db = QSqlDatabase::addDatabase(Dialecto::driverDe(TipoBD::MySQL), nome);
         db.setHostName(c.sODBCPCS);
         if (c.iPortaServidor)
             db.setPort(c.iPortaServidor);
@@ -210,15 +192,15 @@ bool abreTesouraria(int tipo, const QString& base, QString* erro)
         db.setPassword(c.sPassMySQL);
         break;
     default:
-        return falha(erro, QStringLiteral("Tipo de base de dados da tesouraria desconhecido: %1").arg(tipo));
+        return Resultado::falha(QStringLiteral("Tipo de base de dados da tesouraria desconhecido: %1").arg(tipo));
     }
     if (!db.open()) {
-        const QString texto = db.lastError().text();
+        const Resultado r = ModBD::falhaDe(db.lastError(), db, db.lastError().text());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
-        return falha(erro, texto);
+        return r;
     }
-    return true;
+    return {};
 }
 
 } // namespace Empresas

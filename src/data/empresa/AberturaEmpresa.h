@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Esquema.h"
+#include "base/Resultado.h"
 
 #include <QDate>
 #include <QList>
@@ -30,12 +31,12 @@ QString nomeDeItem(const QString& texto);
 // Creates the table of barred companies when the main database lacks it.
 void garantePermiemp(QSqlDatabase& principal);
 
-// The companies that the user may open (codes 0 to 999), sorted as the list shows them;
-// nothing (and the reason) when the main database cannot be read.
-std::optional<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil, QString* erro = nullptr);
+// The companies that the user may open (codes 0 to 999), sorted as the list shows them; a
+// failure when the main database cannot be read.
+ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil);
 
 // The schema version of a company database; a database without a version row gets one with 0.
-std::optional<qint32> versao(QSqlDatabase& empresa, QString* erro = nullptr);
+ResultadoDe<qint32> versao(QSqlDatabase& empresa);
 
 struct Parametros {
     bool tabelasDinamicas = false;   // dynaon = 1
@@ -48,14 +49,14 @@ struct Parametros {
 
 // The company's settings read at every opening (vrelprmstk and the document-management
 // parameters); a company without a vrelprmstk row has no settings.
-std::optional<Parametros> leParametros(QSqlDatabase& empresa, QString* erro = nullptr);
+ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa);
 
 // A parameter text as a truth value: "True"/"Verdadeiro"/"Sim" or a non-zero number.
 bool paraBooleano(const QString& texto);
 
 // Opens the treasury link of the company (connection ModMain::kCnTesouraria); it is closed
-// first. An empty name leaves it closed. False (and the reason) when it cannot be opened.
-bool abreTesouraria(int tipo, const QString& base, QString* erro = nullptr);
+// first. An empty name leaves it closed. A failure (with the reason) when it cannot be opened.
+Resultado abreTesouraria(int tipo, const QString& base);
 void fechaTesouraria();
 
 } // namespace Empresas

@@ -1,8 +1,9 @@
 #include "data/empresa/DadosEmpresa.h"
 
 #include "data/ModBD.h"
-#include "shell/Arranque.h"
+#include "data/ResultadoBD.h"
 #include "base/ModMain.h"
+#include "base/Rotinas.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -56,38 +57,34 @@ void LeDadosEmpresa()
     c.sEmpEmail = texto(q, "EmpEmail");
 }
 
-bool LeViasObservacoes(QString* erro)
+Resultado LeViasObservacoes()
 {
-    QSqlQuery q(ModBD::bdEmpresa());
-    if (!q.exec(QStringLiteral("SELECT * FROM vrelprmfac"))) {
-        if (erro)
-            *erro = q.lastError().text();
-        return false;
-    }
+    QSqlDatabase db = ModBD::bdEmpresa();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM vrelprmfac")))
+        return ModBD::falhaCompletaDe(q, db);
     auto& c = ctx();
     const bool linha = q.next();
     for (int i = 1; i <= 5; ++i)
         c.sVias[i] = linha ? texto(q, qPrintable(QStringLiteral("DESCRICAO_VIAS_%1").arg(i))) : QString();
     for (int i = 1; i <= 3; ++i)
         c.sObservacoes[i] = linha ? texto(q, qPrintable(QStringLiteral("OBSERVACOES_OCASIONAIS_%1").arg(i))) : QString();
-    return true;
+    return {};
 }
 
-bool TemPermissao(qint32 operacao, qint32 area, bool* ok)
+bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area, Resultado* falha)
 {
-    if (ok)
-        *ok = true;
+    if (falha)
+        *falha = {};
     if (area == 0)
         return false;
     if (operacao < 0 || operacao > 2)
         return false;
-    QSqlQuery q(ModBD::bdEmpresa());
-    const bool feito =
-        q.prepare(QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ?"))
-        && (q.addBindValue(ctx().iCodUtil), q.addBindValue(area), q.exec());
-    if (!feito) {
-        if (ok)
-            *ok = false;
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ?"),
+                      {codUtil, area})) {
+        if (falha)
+            *falha = ModBD::falhaCompletaDe(q, db);
         return false;
     }
     if (!q.next())

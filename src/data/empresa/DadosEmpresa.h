@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/Registo.h"
+#include "base/Resultado.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -15,14 +17,14 @@ namespace ModMain {
 void LeDadosEmpresa();
 
 // Loads the five copy names and three occasional remarks from vrelprmfac (empty when the
-// table has no row). False when the query failed; the caller abandons its printing run.
-bool LeViasObservacoes(QString* erro = nullptr);
+// table has no row). A failure when the query failed; the caller abandons its printing run.
+Resultado LeViasObservacoes();
 
-// Whether the logged-in user may create (0), change (1) or delete (2) in an area: 1 document
-// types, 2 third parties, 3 articles, 4 documents, 5 manual current-account entries. No row
-// allows; a non-zero flag refuses; area 0 is always refused. A failed query refuses, with
-// ok false.
-bool TemPermissao(qint32 operacao, qint32 area, bool* ok = nullptr);
+// Whether the user may create (0), change (1) or delete (2) in an area of the company's
+// database: 1 document types, 2 third parties, 3 articles, 4 documents, 5 manual
+// current-account entries. No row allows; a non-zero flag refuses; area 0 is always refused. A
+// failed query refuses, and falha (when given) gets the failure.
+bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area, Resultado* falha = nullptr);
 
 // The full path of the first file of that name (compared without case) in the folder tree
 // under the root; empty text when there is none, or when the name is not a bare file name.

@@ -1,8 +1,10 @@
 #include "windows/empresa/FrmCriAno.h"
 
 #include "data/ModBD.h"
+#include "base/ModMain.h"
 #include "base/Prompt.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,13 +75,13 @@ void FrmCriAno::CmdS_Click()
     m_desc->setText(QStringLiteral("A gerar base de dados..."));
     m_prog->setRange(0, 0);   // busy while the database is made
     m_desc->repaint();
-    QString erro;
-    if (!ModBD::criaBDEmpresa(m_codEmpresa, &erro)) {
+    const Resultado r = ModBD::criaBDEmpresa(m_codEmpresa, ModMain::ctx().bUseGUID);
+    if (!r) {
         // Nothing was created: the question stands, and the user may try again or decline.
         m_prog->setRange(0, 1);
         m_prog->setValue(0);
         m_desc->clear();
-        Prompt::erro(QStringLiteral("Não foi possível criar a base de dados da empresa.\n") + erro);
+        Prompt::erro(QStringLiteral("Não foi possível criar a base de dados da empresa.\n") + r.mensagem);
         return;
     }
     m_criada = true;
@@ -102,4 +104,10 @@ void FrmCriAno::CmdN_Click()
 void FrmCriAno::reject()
 {
     CmdN_Click();
+}
+
+bool FrmCriAno::ofereceCriacao(qint16 codEmpresa, const QString& nomeEmpresa)
+{
+    FrmCriAno frm(nomeEmpresa, codEmpresa, QApplication::activeWindow());
+    return frm.exec() == QDialog::Accepted;
 }

@@ -17,6 +17,10 @@ public:
     // Whether the database has been created (the window reads "Concluído").
     bool criada() const { return m_criada; }
 
+    // The company opening's offer (ModBD::OfertaCriacao): the window, modal over the active
+    // one; true once the database exists.
+    static bool ofereceCriacao(qint16 codEmpresa, const QString& nomeEmpresa);
+
 public slots:
     void reject() override;   // Escape: as "&Não" / "&Terminar"
 

@@ -123,7 +123,7 @@ void FrmVersao::carrega()
         m_txtuser->setText(c.sUtilAdminMySQL);
         m_txtpass->setText(c.sPassAdminMySQL);
     }
-    m_versao = ModBD::leVersaoEmpresa(m_empresa);
+    m_versao = *ModBD::leVersaoEmpresa(m_empresa);
     m_labVer0->setText(textoVersao(m_versao));
 }
 
@@ -131,21 +131,22 @@ bool FrmVersao::AbreBDAdministrador()
 {
     m_driver.setUtilizador(m_txtuser->text());
     m_driver.setPassword(m_txtpass->text());
-    if (m_driver.abreBDAdministrador())
+    const Resultado r = m_driver.abreBDAdministrador(ModMain::ctx().iCodEmpresa);
+    if (r)
         return true;
-    Prompt::mensagem(m_driver.erro(), Prompt::Botoes::Ok, Prompt::Icone::Critico, QStringLiteral("Ligação falhou"));
+    Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, QStringLiteral("Ligação falhou"));
     return false;
 }
 
 bool FrmVersao::ActualizaBD()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = m_driver.executa(m_versao);
+    const Resultado r = m_driver.executa(m_versao, ModMain::ctx().bUseGUID);
     QApplication::restoreOverrideCursor();
     m_driver.fechaBDAdministrador();
-    if (!ok)
-        Prompt::erro(m_driver.erro(), QStringLiteral("Actualização de versão"));
-    return ok;
+    if (!r)
+        Prompt::erro(r.mensagem, QStringLiteral("Actualização de versão"));
+    return bool(r);
 }
 
 void FrmVersao::continua()
@@ -165,16 +166,16 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
     // A current version may still lack the type of third party of the special discounts and
     // recurring fees, which the upgrade run gives too.
     const auto actual = [&](double versao) { return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa); };
-    bool ok = false;
-    if (actual(leVersaoEmpresa(empresa, &ok)))
-        return true;
-    if (!ok)
+    const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
+    if (!versao)
         return false;
+    if (actual(*versao))
+        return true;
     {
         FrmVersao janela(empresa, pai);
         janela.exec();
     }
-    return actual(leVersaoEmpresa(empresa));
+    return actual(*leVersaoEmpresa(empresa));
 }
 
 } // namespace ModBD

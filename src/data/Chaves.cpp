@@ -1,0 +1,56 @@
+#include "data/Chaves.h"
+
+#include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
+
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace Chaves {
+
+QString novoGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid)
+{
+    if (guid)
+        return QVariant(novoGuid());
+    if (!Dialecto::identificadorValido(tabela) || !Dialecto::identificadorValido(coluna))
+        return Resultado::falha(QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(tabela, coluna));
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela) + Dialecto::dicaBloqueio(tipo)
+                + Dialecto::paraActualizar(tipo)))
+        return ModBD::falhaDe(q, db);
+    const qint64 ultimo = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
+    return QVariant(ultimo + 1);
+}
+
+Resultado insereComNovaChave(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid,
+                             const std::function<Resultado(const QVariant& chave)>& insere, QVariant* chave)
+{
+    ResultadoDe<QVariant> k = nova(db, tabela, coluna, guid);
+    if (!k)
+        return k;
+    for (int tentativa = 1;; ++tentativa) {
+        Resultado r = insere(*k);
+        if (r) {
+            if (chave)
+                *chave = *k;
+            return r;
+        }
+        if (!r.chaveDuplicada() || tentativa >= kTentativas)
+            return r;
+        // The key was stored meanwhile: the highest key now, and never one already tried.
+        const QVariant usada = *k;
+        k = nova(db, tabela, coluna, guid);
+        if (!k)
+            return k;
+        if (!guid && k->toLongLong() <= usada.toLongLong())
+            *k = usada.toLongLong() + 1;
+    }
+}
+
+} // namespace Chaves

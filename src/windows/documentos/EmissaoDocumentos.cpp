@@ -1,0 +1,35 @@
+#include "windows/documentos/EmissaoDocumentos.h"
+
+#include "data/empresa/DadosEmpresa.h"
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+
+namespace ModBD {
+
+OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes)
+{
+    const ModMain::Contexto& c = ModMain::ctx();
+    opcoes.pastaLayouts = c.sErpsDir;
+    opcoes.vias = c.sVias;
+    opcoes.gestaoDocumental = c.bExpPelmora;
+    return opcoes;
+}
+
+bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
+                                QString& layout, const QString& impressora, const OpcoesEmissao& opcoes)
+{
+    const auto mostra = [](const QString& texto) {
+        Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        return false;
+    };
+    // The company's details and copy names as they are now.
+    ModMain::LeDadosEmpresa();
+    if (const Resultado r = ModMain::LeViasObservacoes(); !r)
+        return mostra(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem);
+    if (const Resultado r = EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, opcoesDoContexto(opcoes));
+        !r)
+        return mostra(r.mensagem);
+    return true;
+}
+
+} // namespace ModBD

@@ -1,0 +1,19 @@
+// Printing and e-mailing documents from the windows (and the command line's print request):
+// the data layer's run with the working context's settings, its failure shown to the user.
+#pragma once
+
+#include "data/documentos/ImprimeDocumentos.h"
+
+namespace ModBD {
+
+// The options with the working context's values filled in: the layouts folder (sErpsDir), the
+// copy names (sVias) and the document-management flag (bExpPelmora).
+OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes = {});
+
+// Loads the company's details and copy names into the working context (for the layouts), then
+// runs EmiteDocumentos with opcoesDoContexto(opcoes). A failure is shown through the prompt
+// service (critical icon) and ends the run there: false. The documents before it are done.
+bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
+                                QString& layout, const QString& impressora, const OpcoesEmissao& opcoes = {});
+
+} // namespace ModBD

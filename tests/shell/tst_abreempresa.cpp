@@ -1,0 +1,125 @@
+// The main window's opening of a company: what the data layer reports is shown through the
+// prompt service as the program has always shown it, and a missing company database is offered
+// for creation through the program's hook.
+#include "data/ModBD.h"
+#include "shell/FrmMain.h"
+#include "platform/Barras.h"
+#include "base/ModMain.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
+
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+using ModMain::ctx;
+
+namespace {
+
+const QString kSemMoedas = QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
+                                          "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas.");
+const QString kErroAcesso = QStringLiteral("Erro ao aceder à base de dados\n");
+
+std::unique_ptr<FrmMain> janela(FrmMain::Ganchos ganchos = {})
+{
+    auto m = std::make_unique<FrmMain>(std::move(ganchos));
+    m->setAttribute(Qt::WA_DeleteOnClose, false);
+    m->Abar->defineDisposicao(FrmMain::disposicaoBase());
+    return m;
+}
+
+// The main database and company 1.
+void prepara()
+{
+    OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+    OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+    OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
+}
+
+} // namespace
+
+class TstAbreEmpresa : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // A company without currency settings opens, with the warning.
+    void avisoMoedas()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        prepara();
+        ctx().iCodEmpresa = 1;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        QVERIFY(testsupport::executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelmda")));
+        auto m = janela();
+        QVERIFY(m->AlteraLocal());
+        QCOMPARE(prompt.mostrados().size(), 1);
+        const Prompt::Mensagem& aviso = prompt.mostrados().first().mensagem;
+        QCOMPARE(aviso.texto, kSemMoedas);
+        QCOMPARE(aviso.titulo, QStringLiteral("Protector do software"));
+        QCOMPARE(aviso.botoes, Prompt::Botoes::Ok);
+        QCOMPARE(aviso.icone, Prompt::Icone::Exclamacao);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+    }
+
+    // A company that cannot be opened: the database's reason under "Erro ao aceder à base de
+    // dados", titled "Erro"; a missing file without the creation hook is such a failure too.
+    void falha_data()
+    {
+        QTest::addColumn<bool>("ficheiroEstragado");
+        QTest::newRow("ficheiro que não é base de dados") << true;
+        QTest::newRow("ficheiro em falta, sem oferta") << false;
+    }
+    void falha()
+    {
+        QFETCH(bool, ficheiroEstragado);
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        prepara();
+        if (ficheiroEstragado) {
+            QFile f(ModBD::ficheiroBDEmpresa(2));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        ctx().iCodEmpresa = 2;
+        auto m = janela();
+        QVERIFY(!m->AlteraLocal());
+        QCOMPARE(prompt.mostrados().size(), 1);
+        const Prompt::Mensagem& erro = prompt.mostrados().first().mensagem;
+        QVERIFY2(erro.texto.startsWith(kErroAcesso), qPrintable(erro.texto));
+        QVERIFY(erro.texto.size() > kErroAcesso.size());
+        if (!ficheiroEstragado)
+            QCOMPARE(erro.texto, kErroAcesso + QStringLiteral("A base de dados da empresa não existe: ")
+                                     + ModBD::ficheiroBDEmpresa(2));
+        QCOMPARE(erro.titulo, QStringLiteral("Erro"));
+        QCOMPARE(erro.icone, Prompt::Icone::Nenhum);
+        QVERIFY(!ModBD::empresaAberta());
+    }
+
+    // The program's hook is offered the missing company with its code and name; once it has
+    // made the database the company opens, and nothing is shown.
+    void ofertaCriacao()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        prepara();
+        QList<std::pair<qint16, QString>> ofertas;
+        FrmMain::Ganchos g;
+        g.ofereceCriacao = [&](qint16 cod, const QString& nome) {
+            ofertas << std::make_pair(cod, nome);
+            return bool(ModBD::criaBDEmpresa(cod, false));
+        };
+        ctx().iCodEmpresa = 5;
+        ctx().sNomeEmpresa = QStringLiteral("Épsilon, Lda");
+        auto m = janela(g);
+        QVERIFY(m->AlteraLocal());
+        QCOMPARE(ofertas, (QList<std::pair<qint16, QString>>{{qint16(5), QStringLiteral("Épsilon, Lda")}}));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(5));
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+    }
+};
+
+QTEST_MAIN(TstAbreEmpresa)
+#include "tst_abreempresa.moc"
