@@ -1,6 +1,7 @@
 // Report engine throughput: a grouped listing of 10,000 and 50,000 rows from SQLite run and
 // written to PDF. Reports pages per second and the peak resident memory (VmHWM); rows are
 // streamed and pages spooled to disk, so the peak stays flat as rows grow.
+#include "data/ConsultaLayout.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/MotorRelatorio.h"
@@ -104,7 +105,7 @@ void BM_ListagemPdf(benchmark::State& estado)
     const QString pdf = base.dir.filePath(QStringLiteral("l.pdf"));
     int paginas = 0;
     for (auto _ : estado) {
-        FonteSql fonte(base.bd, QStringLiteral("SELECT CLIENTE, DOC, DATA, NOME, VALOR FROM mov ORDER BY CLIENTE, DOC"));
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(base.bd), QStringLiteral("SELECT CLIENTE, DOC, DATA, NOME, VALOR FROM mov ORDER BY CLIENTE, DOC"));
         MotorRelatorio motor(listagem());
         auto doc = motor.executa(fonte);
         if (!doc || !Exportacao::pdf(*doc, pdf)) {

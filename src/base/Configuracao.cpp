@@ -121,4 +121,40 @@ void LeIni()
         c.sConnect = c.sConnectG;
 }
 
+DefinicoesActualizacao leDefinicoesActualizacao(const QString& ficheiroIni)
+{
+    DefinicoesActualizacao d;
+    const auto linhas = Texto1252::leLinhas(ficheiroIni);
+    if (!linhas)
+        return d;
+    auto megas = [](const QString& v, qint64 defeito) {
+        bool ok = false;
+        const qint64 n = v.trimmed().toLongLong(&ok);
+        return ok && n > 0 && n <= 1024 * 1024 ? n * 1024 * 1024 : defeito;
+    };
+    for (const QString& linha : *linhas) {
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual <= 0)
+            continue;
+        const QString chave = linha.left(igual).toUpper();
+        const QString valor = linha.mid(igual + 1);
+        if (chave == QLatin1String("UPDATEURL")) {
+            if (!valor.trimmed().isEmpty())
+                d.endereco = valor.trimmed();
+        } else if (chave == QLatin1String("UPDATEKEY")) {
+            d.chavePublica = valor.trimmed().toLatin1();
+        } else if (chave == QLatin1String("UPDATEMAXDOWNLOAD")) {
+            d.maxDescarga = megas(valor, d.maxDescarga);
+        } else if (chave == QLatin1String("UPDATEMAXSIZE")) {
+            d.maxDescompactado = megas(valor, d.maxDescompactado);
+        } else if (chave == QLatin1String("UPDATEMAXFILES")) {
+            bool ok = false;
+            const int n = valor.trimmed().toInt(&ok);
+            if (ok && n > 0)
+                d.maxEntradas = n;
+        }
+    }
+    return d;
+}
+
 } // namespace ModMain

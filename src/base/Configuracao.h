@@ -19,4 +19,17 @@ bool garanteIni(const QString& caminho, const QString& pastaPrograma);
 // Reads ctx().sIniFicheiro into the working context by the file's rules.
 void LeIni();
 
+// The online update's settings of the configuration file: the address of the published
+// version file, the publisher's public key that every update archive must be signed with, and
+// the bounds of a download and of what an archive may unpack. A key missing from the file
+// leaves the default; a bound that is not a positive number too.
+struct DefinicoesActualizacao {
+    QString endereco;                            // UPDATEURL; empty: the maker's site
+    QByteArray chavePublica;                     // UPDATEKEY, Base64; empty: no update is accepted
+    qint64 maxDescarga = 256LL * 1024 * 1024;    // UPDATEMAXDOWNLOAD, in MB: the archive's size
+    qint64 maxDescompactado = 512LL * 1024 * 1024; // UPDATEMAXSIZE, in MB: the bytes it unpacks
+    int maxEntradas = 10000;                     // UPDATEMAXFILES: the entries it holds
+};
+DefinicoesActualizacao leDefinicoesActualizacao(const QString& ficheiroIni);
+
 } // namespace ModMain

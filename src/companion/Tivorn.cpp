@@ -4,18 +4,17 @@
 #include "companion/Manutencao.h"
 #include "platform/Arquivo.h"
 #include "platform/Processos.h"
+#include "base/Assinatura.h"
 #include "base/Configuracao.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "platform/VersaoExecutavel.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -114,65 +113,61 @@ void Sincroniza(bool doCentral)
     iniciaPrincipal();
 }
 
-QString checksumPublicado(const QString& arquivo)
-{
-    QFile f(arquivo + QStringLiteral(".sha256"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString texto = QString::fromLatin1(f.read(4096)).trimmed();
-    const QString primeira = texto.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    return hex.match(primeira).hasMatch() ? primeira : QString();
-}
-
-QString checksumFicheiro(const QString& arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f))
-        return {};
-    return QString::fromLatin1(h.result().toHex());
-}
-
 bool InstalaActualizacao(const QString& arquivo, QString* erro, const std::function<void(double)>& progresso)
 {
-    if (arquivo.trimmed().isEmpty()) {
-        *erro = QString::fromUtf8("Não foi indicado o arquivo de actualização.");
+    auto falha = [erro](const QString& m) {
+        *erro = m;
         return false;
+    };
+    if (arquivo.trimmed().isEmpty())
+        return falha(QString::fromUtf8("Não foi indicado o arquivo de actualização."));
+    const QFileInfo fi(arquivo);
+    if (!fi.isFile())
+        return falha(QString::fromUtf8("O arquivo de actualização %1 não existe.").arg(QDir::toNativeSeparators(arquivo)));
+
+    const ModMain::DefinicoesActualizacao def = ModMain::leDefinicoesActualizacao(ModMain::ctx().sIniFicheiro);
+    if (fi.size() > def.maxDescarga)
+        return falha(QString::fromUtf8("O arquivo de actualização %1 tem mais de %2 MB, o máximo permitido (UPDATEMAXDOWNLOAD).")
+                         .arg(QDir::toNativeSeparators(arquivo))
+                         .arg(def.maxDescarga / (1024 * 1024)));
+
+    // Only what the publisher signed is installed: a checksum from the same place as the
+    // archive would show that it is whole, not who made it.
+    const QByteArray chave = Assinatura::leBase64(def.chavePublica, Assinatura::kBytesChavePublica);
+    if (chave.isEmpty())
+        return falha(QString::fromUtf8("A chave pública das actualizações (UPDATEKEY) não está definida ou não é válida "
+                                       "no ficheiro de configuração: a actualização foi recusada."));
+    QByteArray texto;
+    {
+        QFile f(Assinatura::ficheiroAssinatura(arquivo));
+        if (f.open(QIODevice::ReadOnly))
+            texto = f.read(1024);
     }
-    if (!QFileInfo(arquivo).isFile()) {
-        *erro = QString::fromUtf8("O arquivo de actualização %1 não existe.").arg(QDir::toNativeSeparators(arquivo));
-        return false;
-    }
-    const QString publicado = checksumPublicado(arquivo);
-    if (publicado.isEmpty()) {
-        *erro = QString::fromUtf8("Não foi encontrado o código de verificação (SHA-256) publicado para o arquivo %1.")
-                    .arg(QDir::toNativeSeparators(arquivo));
-        return false;
-    }
-    if (checksumFicheiro(arquivo) != publicado) {
-        *erro = QString::fromUtf8("O arquivo de actualização %1 não corresponde ao código de verificação publicado: "
-                                  "pode estar danificado ou ter sido alterado.")
-                    .arg(QDir::toNativeSeparators(arquivo));
-        return false;
-    }
-    const auto r = Arquivo::extrai(arquivo, QFileInfo(arquivo).absolutePath(), [&](double f) {
+    const QByteArray assinatura = Assinatura::leBase64(texto, Assinatura::kBytesAssinatura);
+    if (assinatura.isEmpty())
+        return falha(QString::fromUtf8("Não foi encontrada a assinatura do arquivo de actualização %1 (%2): "
+                                       "a actualização foi recusada.")
+                         .arg(QDir::toNativeSeparators(arquivo), QFileInfo(Assinatura::ficheiroAssinatura(arquivo)).fileName()));
+    QString motivo;
+    if (!Assinatura::verificaFicheiro(arquivo, assinatura, chave, &motivo))
+        return falha(QString::fromUtf8("O arquivo de actualização %1 não tem a assinatura do editor do programa (%2): "
+                                       "pode estar danificado ou ter sido alterado, e foi recusado.")
+                         .arg(QDir::toNativeSeparators(arquivo), motivo));
+
+    Arquivo::Limites limites;
+    limites.maxBytes = def.maxDescompactado;
+    limites.maxEntradas = def.maxEntradas;
+    const auto r = Arquivo::instala(arquivo, fi.absolutePath(), limites, [&](double f) {
         if (progresso)
             progresso(f);
         return true;
     });
-    if (!r) {
-        *erro = r.erro;
-        return false;
-    }
-    QFile::remove(arquivo + QStringLiteral(".sha256"));
-    if (!QFile::remove(arquivo)) {
-        *erro = QString::fromUtf8("A actualização foi instalada, mas não foi possível apagar o arquivo %1.")
-                    .arg(QDir::toNativeSeparators(arquivo));
-        return false;
-    }
+    if (!r)
+        return falha(r.erro);
+    QFile::remove(Assinatura::ficheiroAssinatura(arquivo));
+    if (!QFile::remove(arquivo))
+        return falha(QString::fromUtf8("A actualização foi instalada, mas não foi possível apagar o arquivo %1.")
+                         .arg(QDir::toNativeSeparators(arquivo)));
     return true;
 }
 

@@ -35,16 +35,13 @@ bool copiaExecutavel(const QString& origem, const QString& destino, QString* err
 // folders from the working context; a failure is shown. Then starts the local main program.
 void Sincroniza(bool doCentral);
 
-// The checksum published for an archive: the file "<archive>.sha256" beside it, whose first
-// word is the SHA-256 in hexadecimal. Empty text when it is missing or not a checksum.
-QString checksumPublicado(const QString& arquivo);
-// The archive's SHA-256 in lower-case hexadecimal; empty text when it cannot be read.
-QString checksumFicheiro(const QString& arquivo);
-
-// Installs an update archive: checks it against its published checksum, unpacks it into the
-// folder that holds it (overwriting files) and deletes it with its checksum file. Nothing is
-// written when the checksum is missing or wrong or an entry would land outside the folder.
-// progresso gets the fraction done. False with the reason.
+// Installs an update archive into the folder that holds it, all or nothing, and deletes it
+// with its signature file ("<archive>.sig", the publisher's Ed25519 signature of the archive's
+// bytes in Base64: Assinatura.h). The archive must be signed by the publisher's key of the
+// configuration (UPDATEKEY) and stay within the configuration's bounds (its size, what it
+// unpacks and its entries); it is unpacked into a staging folder beside the program folder,
+// checked, and swapped in by renames, so that any failure leaves the program folder exactly as
+// it was (Arquivo::instala). progresso gets the fraction done. False with the reason.
 bool InstalaActualizacao(const QString& arquivo, QString* erro, const std::function<void(double)>& progresso = {});
 
 } // namespace Tivorn

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "platform/relatorios/LexicoSql.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -225,6 +226,21 @@ private:
     bool m_activa = false;
     QString m_erro;
 };
+
+// ---- Layouts' own statements --------------------------------------------------------------
+
+// How the kind reads quotes and comments, to find a statement's named parameters (MySQL as
+// the server reads it by default, a backslash escaping a quote).
+Relatorios::RegrasSql regrasLexicas(TipoBD tipo);
+// The statements that open and end the transaction in which a layout's SELECT runs on the
+// servers: read-only on MySQL; on SQL Server, which has no read-only transaction, one that is
+// always rolled back. Empty on SQLite, where an authorizer lets the statement read only.
+QString inicioSoLeitura(TipoBD tipo);
+QString fimSoLeitura(TipoBD tipo);
+// A statement that the server prepares, and never runs, to learn that a layout's SELECT is a
+// plain query and not one that writes a file or variables (SELECT ... INTO): MySQL refuses
+// INTO inside EXISTS. Empty where the kind needs none.
+QString sqlProvaConsulta(TipoBD tipo, const QString& select);
 
 } // namespace Dialecto
 

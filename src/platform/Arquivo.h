@@ -45,9 +45,27 @@ Resultado lista(const QString& caminho, QList<Entrada>* entradas);
 // no drive letter. Backslashes count as separators.
 bool nomeSeguro(const QString& nome);
 
+// Bounds of what an archive may unpack; a negative bound is no bound.
+struct Limites {
+    qint64 maxBytes = -1;     // the bytes of all its files, unpacked
+    qint64 maxEntradas = -1;  // its entries, folders included
+};
+
 // Unpacks every entry into the folder (made when missing), overwriting files that exist.
 // Every entry name is checked before anything is written: one that would land outside the
-// folder refuses the whole archive. Each file is written whole or not at all.
-Resultado extrai(const QString& caminho, const QString& destino, const Progresso& progresso = {});
+// folder refuses the whole archive, and so does an archive beyond the bounds by what its
+// entries declare; the bytes actually unpacked are counted too, and unpacking stops at the
+// bound. Each file is written whole or not at all.
+Resultado extrai(const QString& caminho, const QString& destino, const Progresso& progresso = {},
+                 const Limites& limites = {});
+
+// Installs an archive over a folder that exists, all or nothing: every entry is unpacked into
+// a staging folder beside it and checked (a file where a folder stands, a folder where a file
+// stands), then each file is swapped in by renaming, the file it replaces kept aside. Any
+// failure, or a cancel from the progress, renames everything back and removes what was added:
+// the folder is exactly as it was. A file that replaces another keeps that one's permissions;
+// a new one takes the permissions stored in the archive, when there are any.
+Resultado instala(const QString& caminho, const QString& destino, const Limites& limites,
+                  const Progresso& progresso = {});
 
 } // namespace Arquivo

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+
 namespace Barras {
 
 namespace {
@@ -26,6 +28,10 @@ constexpr int kVersaoFormato = 1;
 constexpr int kMaxFerramentas = 2000;
 constexpr int kMaxBandas = 200;
 constexpr int kMaxProfundidade = 8;
+// Every tool of a pop-up is built again under each tool that opens it, so a few bytes of
+// pop-ups opening pop-ups can ask for millions of menus: the tools built for a whole
+// arrangement, pop-ups expanded, are bounded.
+constexpr qint64 kMaxFerramentasConstruidas = 5000;
 
 QString nomeTipo(TipoBanda t)
 {
@@ -237,7 +243,65 @@ std::optional<Disposicao> desserializa(const QByteArray& bytes, QString* erro)
                 if (it == d.bandas.cend() || it->tipo != TipoBanda::PopUp)
                     return falha(QStringLiteral("a ferramenta abre uma banda que não é um menu"));
             }
+    QString motivo;
+    if (!verificaMenus(d, &motivo))
+        return falha(motivo);
     return d;
+}
+
+bool verificaMenus(const Disposicao& d, QString* erro)
+{
+    auto falha = [erro](const QString& porque) {
+        if (erro)
+            *erro = porque;
+        return false;
+    };
+    QHash<QString, const Banda*> porNome;
+    for (const Banda& b : d.bandas)
+        porNome.insert(b.nome, &b);
+
+    // The tools a pop-up builds, its own pop-ups expanded, counted once per band and capped
+    // just above the bound; a pop-up met again on its own way down is a cycle.
+    enum class Estado { Aberta, Contada };
+    QHash<QString, Estado> estado;
+    QHash<QString, qint64> tamanho;
+    QString ciclo;
+    const qint64 teto = kMaxFerramentasConstruidas + 1;
+    std::function<qint64(const Banda&)> conta = [&](const Banda& b) -> qint64 {
+        if (const auto e = estado.constFind(b.nome); e != estado.cend()) {
+            if (*e == Estado::Aberta) {
+                if (ciclo.isEmpty())
+                    ciclo = b.nome;
+                return teto;
+            }
+            return tamanho.value(b.nome);
+        }
+        estado.insert(b.nome, Estado::Aberta);
+        qint64 n = 0;
+        for (const Ferramenta& f : b.ferramentas) {
+            n = qMin(teto, n + 1);
+            if (const Banda* sub = f.abre.isEmpty() ? nullptr : porNome.value(f.abre))
+                n = qMin(teto, n + conta(*sub));
+            if (!ciclo.isEmpty())
+                break;
+        }
+        estado.insert(b.nome, Estado::Contada);
+        tamanho.insert(b.nome, n);
+        return n;
+    };
+
+    // What the bar builds: every band's own tools, a pop-up under each tool that opens it, and
+    // once more on its own for the owner to show.
+    qint64 total = 0;
+    for (const Banda& b : d.bandas) {
+        total = qMin(teto, total + conta(b));
+        if (!ciclo.isEmpty())
+            return falha(QString::fromUtf8("o menu %1 abre-se a si próprio").arg(ciclo));
+    }
+    if (total > kMaxFerramentasConstruidas)
+        return falha(QString::fromUtf8("os menus abertos por outros menus dariam mais de %1 ferramentas")
+                         .arg(kMaxFerramentasConstruidas));
+    return true;
 }
 
 // --- Barra ---------------------------------------------------------------------------------
@@ -411,16 +475,29 @@ void Barra::aplicaEstado(QAction* a, const Ferramenta& f) const
     a->setEnabled(f.activa);
 }
 
+bool Barra::gastaFerramenta()
+{
+    if (m_restantes <= 0)
+        return false;
+    --m_restantes;
+    return true;
+}
+
 void Barra::preencheMenu(QMenu* m, const Banda& b, int profundidade)
 {
+    // An arrangement handed in by code is not checked like a file: a pop-up on its own way
+    // down is not opened again, and building stops when the bound is spent.
+    m_abertos.insert(b.nome);
     for (const Ferramenta& f : b.ferramentas) {
+        if (!gastaFerramenta())
+            break;
         QAction* a = nullptr;
         if (f.separador) {
             a = f.legenda.isEmpty() ? m->addSeparator() : m->addSection(QString(f.legenda).remove(QLatin1Char('&')));
             a->setVisible(f.visivel);
         } else if (!f.abre.isEmpty()) {
             const Banda* sub = banda(f.abre);
-            if (!sub || profundidade >= kMaxProfundidade)
+            if (!sub || profundidade >= kMaxProfundidade || m_abertos.contains(sub->nome))
                 continue;
             auto* sm = new QMenu(f.legenda, m);
             sm->setObjectName(sub->nome);
@@ -444,10 +521,13 @@ void Barra::preencheMenu(QMenu* m, const Banda& b, int profundidade)
                 m_accoesId.insert(f.id, a);
         }
     }
+    m_abertos.remove(b.nome);
 }
 
 void Barra::constroi()
 {
+    m_restantes = kMaxFerramentasConstruidas;
+    m_abertos.clear();
     // Pop-up menus that no tool opens are still built, for the owner to show them.
     for (const Banda& b : std::as_const(m_disp.bandas)) {
         switch (b.tipo) {
@@ -455,6 +535,8 @@ void Barra::constroi()
             QMenuBar* mb = m_janela->menuBar();
             mb->setObjectName(b.nome);
             for (const Ferramenta& f : b.ferramentas) {
+                if (!gastaFerramenta())
+                    break;
                 if (f.separador)
                     continue;
                 QAction* a = nullptr;
@@ -494,6 +576,8 @@ void Barra::constroi()
             m_barras.insert(b.nome, t);
             m_janela->addToolBar(areaBarra(b.lado), t);
             for (const Ferramenta& f : b.ferramentas) {
+                if (!gastaFerramenta())
+                    break;
                 if (f.separador) {
                     t->addSeparator()->setVisible(f.visivel);
                     continue;
@@ -552,6 +636,8 @@ void Barra::constroi()
             QStatusBar* sb = m_janela->statusBar();
             sb->setObjectName(b.nome);
             for (const Ferramenta& f : b.ferramentas) {
+                if (!gastaFerramenta())
+                    break;
                 if (f.separador)
                     continue;
                 const QString k = chave(b.nome, f.nome);
@@ -583,6 +669,8 @@ void Barra::constroi()
             auto* l = new QHBoxLayout(encaixe);
             l->setContentsMargins(0, 0, 0, 0);
             for (const Ferramenta& f : b.ferramentas) {
+                if (!gastaFerramenta())
+                    break;
                 const QString k = chave(b.nome, f.nome);
                 if (!f.nome.isEmpty() && m_controlos.value(k)) {
                     QWidget* w = m_controlos.value(k);

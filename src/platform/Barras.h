@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -60,6 +61,11 @@ struct Disposicao {
 // arrangement (unknown kinds, bad names, a pop-up that opens itself...).
 QByteArray serializa(const Disposicao& d);
 std::optional<Disposicao> desserializa(const QByteArray& bytes, QString* erro = nullptr);
+
+// Whether the pop-ups of an arrangement can be built: none opens itself, directly or through
+// others, and the tools built with every pop-up expanded under each tool that opens it stay
+// within a bound. False with the reason (reading a file checks it).
+bool verificaMenus(const Disposicao& d, QString* erro = nullptr);
 
 // Twips to pixels and back, at 15 twips to the pixel.
 inline int twipsParaPixeis(int twips) { return twips / 15; }
@@ -131,6 +137,7 @@ private:
     void desmonta();
     void aplicaEstado(QAction* a, const Ferramenta& f) const;
     void preencheMenu(QMenu* m, const Banda& b, int profundidade);
+    bool gastaFerramenta();
     QAction* criaAccao(const Ferramenta& f, QObject* pai);
     Banda* banda(const QString& nome);
     const Banda* banda(const QString& nome) const;
@@ -150,6 +157,8 @@ private:
     QMultiHash<QString, QPointer<QAction>> m_accoes;      // "band/tool" -> actions
     QMultiHash<int, QPointer<QAction>> m_accoesId;
     QList<QPointer<QObject>> m_construidos;               // what the next rebuild removes
+    qint64 m_restantes = 0;                               // tools the current build may still make
+    QSet<QString> m_abertos;                              // pop-ups being filled, outermost first
 };
 
 } // namespace Barras

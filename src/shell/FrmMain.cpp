@@ -727,8 +727,14 @@ void FrmMain::AlteraMenu()
         const QString caminho = pasta.filePath(f);
         if (!QFileInfo::exists(caminho))
             continue;
-        if (Abar->carregaFicheiro(caminho))
+        // A refused file leaves the layout in force, and the user is told why.
+        QString erro;
+        if (Abar->carregaFicheiro(caminho, &erro))
             depoisDaBarra();
+        else
+            Prompt::aviso(QString::fromUtf8("A barra de ferramentas do ficheiro %1 não foi aplicada: %2.")
+                              .arg(QDir::toNativeSeparators(caminho), erro),
+                          Prompt::tituloPrograma());
         break;
     }
     Abar->mostraBanda(QStringLiteral("TCom"), false);

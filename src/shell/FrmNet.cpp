@@ -1,34 +1,32 @@
 #include "shell/FrmNet.h"
 
-#include "base/Texto1252.h"
+#include "base/Assinatura.h"
+#include "base/Configuracao.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "platform/VersaoExecutavel.h"
 
-#include <QCryptographicHash>
+#include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace ModMain {
 
 QString enderecoVersaoPublicada()
 {
-    QString endereco = QString::fromLatin1(kEnderecoVersaoDefeito);
-    if (const auto linhas = Texto1252::leLinhas(ctx().sIniFicheiro)) {
-        for (const QString& linha : *linhas) {
-            const qsizetype igual = linha.indexOf(QLatin1Char('='));
-            if (igual > 0 && linha.left(igual).toUpper() == QLatin1String("UPDATEURL") && !linha.mid(igual + 1).trimmed().isEmpty())
-                endereco = linha.mid(igual + 1).trimmed();
-        }
-    }
-    return endereco;
+    const QString endereco = leDefinicoesActualizacao(ctx().sIniFicheiro).endereco;
+    return endereco.isEmpty() ? QString::fromLatin1(kEnderecoVersaoDefeito) : endereco;
 }
 
 QString arquivoActualizacao()
@@ -37,6 +35,14 @@ QString arquivoActualizacao()
 }
 
 } // namespace ModMain
+
+namespace {
+
+// The version file and the signature are a few bytes; anything far larger is not one.
+constexpr qint64 kMaxVersao = 4096;
+constexpr qint64 kMaxAssinatura = 1024;
+
+} // namespace
 
 FrmNet::FrmNet(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -75,38 +81,82 @@ void FrmNet::mostraEstado(const QString& texto)
     m_labDo->repaint();
 }
 
-bool FrmNet::descarrega(const QUrl& url, QByteArray* dados, QString* erro)
+bool FrmNet::descarrega(const QUrl& url, qint64 maximo, const QString& demasiado, QIODevice& destino, QString* erro)
 {
     QNetworkRequest pedido(url);
     pedido.setTransferTimeout(m_tempoLimite);
-    QNetworkReply* resposta = m_inet->get(pedido);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> resposta(m_inet->get(pedido),
+                                                                             [](QNetworkReply* r) { r->deleteLater(); });
+    // Qt keeps no more than this much unread: the body goes to destino as it arrives.
+    resposta->setReadBufferSize(64 * 1024);
+    qint64 recebidos = 0;
+    QString falha;
+    auto corta = [&](const QString& porque) {
+        if (falha.isEmpty())
+            falha = porque;
+        resposta->abort();
+    };
+    auto recebe = [&] {
+        while (falha.isEmpty() && resposta->bytesAvailable() > 0) {
+            const QByteArray bloco = resposta->read(64 * 1024);
+            recebidos += bloco.size();
+            if (recebidos > maximo)
+                return corta(demasiado);
+            if (destino.write(bloco) != bloco.size())
+                return corta(destino.errorString());
+        }
+    };
+    connect(resposta.get(), &QNetworkReply::metaDataChanged, this, [&] {
+        const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
+        if (tamanho.isValid() && tamanho.toLongLong() > maximo)
+            corta(demasiado);
+    });
+    connect(resposta.get(), &QNetworkReply::readyRead, this, recebe);
     QEventLoop espera;
-    connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
-    const bool ok = resposta->error() == QNetworkReply::NoError;
-    if (ok)
-        *dados = resposta->readAll();
-    else
+    connect(resposta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    if (!resposta->isFinished())
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    recebe();
+    resposta->disconnect(this);
+    if (!falha.isEmpty()) {
+        *erro = falha;
+        return false;
+    }
+    if (resposta->error() != QNetworkReply::NoError) {
         *erro = resposta->errorString();
-    resposta->deleteLater();
-    return ok;
+        return false;
+    }
+    return true;
 }
 
 bool FrmNet::verifica()
 {
     m_verificado = true;
     m_disponivel = false;
+    const ModMain::DefinicoesActualizacao def = ModMain::leDefinicoesActualizacao(ModMain::ctx().sIniFicheiro);
     const QUrl endereco(m_endereco.isEmpty() ? ModMain::enderecoVersaoPublicada() : m_endereco);
     if (!endereco.isValid() || endereco.scheme().isEmpty()) {
         mostraEstado(QString::fromUtf8("Endereço inválido: %1").arg(endereco.toString()));
         return false;
     }
+    // Over plain http anyone on the way could answer in the publisher's place.
+    if (endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        mostraEstado(QString::fromUtf8("O endereço das actualizações tem de ser seguro (https://): %1")
+                         .arg(endereco.toString()));
+        return false;
+    }
 
     QByteArray bytes;
     QString erro;
-    if (!descarrega(endereco, &bytes, &erro)) {
-        mostraEstado(erro);
-        return false;
+    {
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        if (!descarrega(endereco, kMaxVersao,
+                        QString::fromUtf8("O ficheiro de versão publicado é demasiado grande: não é um ficheiro de versão."),
+                        b, &erro)) {
+            mostraEstado(erro);
+            return false;
+        }
     }
     const QString publicada = QString::fromLatin1(bytes).trimmed();
     const QString actual = m_versao.isEmpty() ? ModMain::versaoPrograma() : m_versao;
@@ -123,28 +173,63 @@ bool FrmNet::verifica()
     }
     mostraEstado(QString::fromUtf8("A descarregar a versão ") + publicada + QStringLiteral(" do site..."));
 
-    // The archive is kept only when it matches the checksum published beside it.
-    QByteArray soma;
-    QByteArray arquivo;
-    if (!descarrega(endereco.resolved(QUrl(QStringLiteral("upd_vrel.exe.sha256"))), &soma, &erro)
-        || !descarrega(endereco.resolved(QUrl(QStringLiteral("upd_vrel.exe"))), &arquivo, &erro)) {
+    // The archive is kept only with the publisher's signature.
+    const QByteArray chave = Assinatura::leBase64(def.chavePublica, Assinatura::kBytesChavePublica);
+    if (chave.isEmpty()) {
+        mostraEstado(QString::fromUtf8("A chave pública das actualizações (UPDATEKEY) não está definida ou não é válida "
+                                       "no ficheiro de configuração: a actualização não pode ser verificada."));
+        return false;
+    }
+    QByteArray textoAssinatura;
+    {
+        QBuffer b(&textoAssinatura);
+        b.open(QIODevice::WriteOnly);
+        if (!descarrega(endereco.resolved(QUrl(QStringLiteral("upd_vrel.exe.sig"))), kMaxAssinatura,
+                        QString::fromUtf8("A assinatura publicada do arquivo de actualização não é válida."), b, &erro)) {
+            mostraEstado(erro);
+            return false;
+        }
+    }
+    const QByteArray assinatura = Assinatura::leBase64(textoAssinatura, Assinatura::kBytesAssinatura);
+    if (assinatura.isEmpty()) {
+        mostraEstado(QString::fromUtf8("A assinatura publicada do arquivo de actualização não é válida."));
+        return false;
+    }
+
+    const QString destino = ModMain::arquivoActualizacao();
+    QTemporaryFile temporario(destino + QStringLiteral(".XXXXXX"));
+    if (!temporario.open()) {
+        mostraEstado(QString::fromUtf8("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(destino)));
+        return false;
+    }
+    if (!descarrega(endereco.resolved(QUrl(QStringLiteral("upd_vrel.exe"))), def.maxDescarga,
+                    QString::fromUtf8("O arquivo de actualização tem mais de %1 MB, o máximo permitido (UPDATEMAXDOWNLOAD): "
+                                      "a descarga foi interrompida.")
+                        .arg(def.maxDescarga / (1024 * 1024)),
+                    temporario, &erro)) {
         mostraEstado(erro);
         return false;
     }
-    const QString publicado = QString::fromLatin1(soma).trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
-    const QString calculado = QString::fromLatin1(QCryptographicHash::hash(arquivo, QCryptographicHash::Sha256).toHex());
-    if (publicado != calculado) {
-        mostraEstado(QString::fromUtf8("O arquivo descarregado não corresponde ao código de verificação publicado."));
+    if (!temporario.flush()) {
+        mostraEstado(QString::fromUtf8("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(destino)));
         return false;
     }
-    const QString destino = ModMain::arquivoActualizacao();
-    QSaveFile fa(destino);
-    QSaveFile fs(destino + QStringLiteral(".sha256"));
-    if (!fa.open(QIODevice::WriteOnly) || fa.write(arquivo) != arquivo.size() || !fs.open(QIODevice::WriteOnly)
-        || fs.write(calculado.toLatin1() + "  upd_vrel.exe\n") < 0 || !fa.commit() || !fs.commit()) {
-        mostraEstado(QString::fromUtf8("Não foi possível gravar %1.").arg(destino));
+    QString motivo;
+    if (!Assinatura::verificaFicheiro(temporario.fileName(), assinatura, chave, &motivo)) {
+        mostraEstado(QString::fromUtf8("O arquivo descarregado não tem a assinatura do editor do programa (%1): foi recusado.")
+                         .arg(motivo));
         return false;
     }
+    QSaveFile fs(Assinatura::ficheiroAssinatura(destino));
+    const bool gravou = fs.open(QIODevice::WriteOnly) && fs.write(Assinatura::emBase64(assinatura) + '\n') > 0
+        && fs.commit();
+    if (!gravou || (QFileInfo::exists(destino) && !QFile::remove(destino)) || !temporario.rename(destino)) {
+        if (gravou)
+            QFile::remove(Assinatura::ficheiroAssinatura(destino));
+        mostraEstado(QString::fromUtf8("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(destino)));
+        return false;
+    }
+    temporario.setAutoRemove(false);
     m_disponivel = true;
     return true;
 }

@@ -1,10 +1,13 @@
 // Online update check: the latest version that the maker publishes against the running one
 // and, when there is a newer one, its update archive fetched into the program folder beside
-// its published checksum, ready for the companion program.
+// its detached signature, ready for the companion program. Only https addresses are used;
+// every transfer is streamed and bounded, the archive straight to a file; an archive that the
+// publisher's key of the configuration (UPDATEKEY) did not sign is not kept.
 #pragma once
 
 #include <QDialog>
 
+class QIODevice;
 class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
@@ -12,11 +15,11 @@ class QPushButton;
 namespace ModMain {
 
 // The address of the published version file: the configuration key UPDATEURL, or the maker's
-// site. The checksum "upd_vrel.exe.sha256" and the archive "upd_vrel.exe" sit beside it.
+// site. The signature "upd_vrel.exe.sig" and the archive "upd_vrel.exe" sit beside it.
 QString enderecoVersaoPublicada();
 inline constexpr const char* kEnderecoVersaoDefeito = "https://www.zelbor.pt/updates/vrel_upd.dat";
 
-// The update archive of the program folder and its checksum file.
+// The update archive of the program folder (its signature file beside it, ".sig" added).
 QString arquivoActualizacao();   // sAppPath + "/upd_vrel.exe"
 
 } // namespace ModMain
@@ -41,8 +44,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    // The bytes at an address; false with the failure's description.
-    bool descarrega(const QUrl& url, QByteArray* dados, QString* erro);
+    // The body at an address written to destino as it arrives, never more than maximo bytes:
+    // a larger body is cut off with demasiado as the failure. False with the failure's
+    // description.
+    bool descarrega(const QUrl& url, qint64 maximo, const QString& demasiado, QIODevice& destino, QString* erro);
     void mostraEstado(const QString& texto);
 
     QLabel* m_labDo;

@@ -215,6 +215,27 @@ private slots:
     }
 
     // Two blanks in a row give an empty word.
+    // The online update's settings: keys in any case; a bound that is not a positive number
+    // of megabytes (or entries) keeps its default; no key, no public key.
+    void definicoesActualizacao()
+    {
+        const DefinicoesActualizacao defeito = leDefinicoesActualizacao(ini());
+        QVERIFY(defeito.endereco.isEmpty());
+        QVERIFY(defeito.chavePublica.isEmpty());
+        QCOMPARE(defeito.maxDescarga, 256LL * 1024 * 1024);
+        QCOMPARE(defeito.maxDescompactado, 512LL * 1024 * 1024);
+        QCOMPARE(defeito.maxEntradas, 10000);
+        escreveIni({QStringLiteral("UpdateUrl= https://exemplo.pt/u/vrel_upd.dat "), QStringLiteral("UPDATEKEY= abc= "),
+                    QStringLiteral("updatemaxdownload=20"), QStringLiteral("UPDATEMAXSIZE=-3"),
+                    QStringLiteral("UPDATEMAXFILES=x"), QStringLiteral(" UPDATEMAXFILES=7")});
+        const DefinicoesActualizacao d = leDefinicoesActualizacao(ini());
+        QCOMPARE(d.endereco, QStringLiteral("https://exemplo.pt/u/vrel_upd.dat"));
+        QCOMPARE(d.chavePublica, QByteArray("abc="));
+        QCOMPARE(d.maxDescarga, 20LL * 1024 * 1024);
+        QCOMPARE(d.maxDescompactado, defeito.maxDescompactado);
+        QCOMPARE(d.maxEntradas, defeito.maxEntradas);
+    }
+
     void palavrasVazias()
     {
         QCOMPARE(palavrasLinhaComando({QStringLiteral("a  b")}), (QStringList{"a", "", "b"}));

@@ -1,4 +1,5 @@
 #include "companion/Tivorn.h"
+#include "base/Assinatura.h"
 #include "platform/Arquivo.h"
 #include "base/Texto1252.h"
 #include "base/ModMain.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -39,19 +41,31 @@ class TstTivorn : public QObject {
 
     // An installation with its configuration file, a central folder and stand-in programs that
     // record their start in "arranques.txt" of the main folder.
+    // The configuration carries the publisher's public key of the pair made here.
     struct Cenario {
         testsupport::InstalacaoTeste inst;
         QString central;
         QString registo;
+        Assinatura::ParChaves chaves = Assinatura::geraChaves();
 
-        Cenario()
+        explicit Cenario(const QStringList& mais = {QStringLiteral("UPDATEKEY=")})
         {
             central = inst.raiz() + QStringLiteral("/Central");
             registo = inst.raiz() + QStringLiteral("/arranques.txt");
-            Texto1252::escreveLinhas(inst.raiz() + QStringLiteral("/tivorn.ini"),
-                                     {QStringLiteral("MainDir=") + inst.raiz(), QStringLiteral("CentralDir=") + central,
-                                      QStringLiteral("Connect=Access")});
+            QStringList linhas{QStringLiteral("MainDir=") + inst.raiz(), QStringLiteral("CentralDir=") + central,
+                               QStringLiteral("Connect=Access")};
+            for (const QString& l : mais)
+                linhas << (l == QLatin1String("UPDATEKEY=") ? l + QString::fromLatin1(Assinatura::emBase64(chaves.publica)) : l);
+            Texto1252::escreveLinhas(inst.raiz() + QStringLiteral("/tivorn.ini"), linhas);
             ModMain::reiniciaContexto();
+        }
+        // Signs the archive with the pair's private key, beside it.
+        bool assina(const QString& arquivo, const QByteArray& privada = {}) const
+        {
+            QString erro;
+            const QByteArray a = Assinatura::assinaFicheiro(arquivo, privada.isEmpty() ? chaves.privada : privada, &erro);
+            return !a.isEmpty()
+                && testsupport::escreveFicheiro(Assinatura::ficheiroAssinatura(arquivo), Assinatura::emBase64(a) + "\n");
         }
         QByteArray programa(const QByteArray& marca) const
         {
@@ -173,8 +187,8 @@ private slots:
         QCOMPARE(ModMain::ctx().sCentralDir, c.central);
     }
 
-    // An archive that matches its published checksum is unpacked into its folder, overwriting,
-    // and deleted; the main program starts again.
+    // An archive signed by the publisher's key is unpacked into its folder, overwriting, and
+    // deleted with its signature; the main program starts again.
     void instalaActualizacao()
     {
         Cenario c;
@@ -190,9 +204,7 @@ private slots:
         QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}},
                                            {origem.filePath(QStringLiteral("ficha.txt")), {}},
                                            {origem.filePath(QStringLiteral("gfx/logo.txt")), QStringLiteral("gfx/logo.txt")}}).ok);
-        QCryptographicHash h(QCryptographicHash::Sha256);
-        h.addData(testsupport::leFicheiro(arquivo));
-        QVERIFY(testsupport::escreveFicheiro(arquivo + QStringLiteral(".sha256"), h.result().toHex().toUpper() + "  upd_vrel.exe\n"));
+        QVERIFY(c.assina(arquivo));
 
         // The update window stands while the job waits, before anything is unpacked.
         bool janelaVista = false;
@@ -209,60 +221,155 @@ private slots:
         QCOMPARE(testsupport::leFicheiro(c.inst.pastaPrograma() + QStringLiteral("/ficha.txt")), QByteArray("nova"));
         QCOMPARE(testsupport::leFicheiro(c.inst.pastaPrograma() + QStringLiteral("/gfx/logo.txt")), QByteArray("logo"));
         QVERIFY(!QFile::exists(arquivo));
-        QVERIFY(!QFile::exists(arquivo + QStringLiteral(".sha256")));
+        QVERIFY(!QFile::exists(Assinatura::ficheiroAssinatura(arquivo)));
         QVERIFY(c.arrancou());
     }
 
-    // Refused archives: the failure message, nothing written, the archive kept, no start.
+    // Refused archives: the failure message naming the reason, every byte of the installation
+    // as it was (the archive kept), no start. A signature must be the publisher's and of these
+    // very bytes; sizes and entries stay within the configuration's bounds; an archive that
+    // fails halfway (a damaged later entry, a file where it needs a folder) changes nothing.
     void actualizacaoRecusada_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::newRow("checksum errado") << "errado";
-        QTest::newRow("sem checksum") << "sem";
-        QTest::newRow("entrada fora da pasta") << "fora";
-        QTest::newRow("nao e um arquivo") << "lixo";
-        QTest::newRow("arquivo em falta") << "falta";
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("assinatura de outra chave") << "outra chave" << "assinatura do editor";
+        QTest::newRow("arquivo alterado depois de assinado") << "alterado" << "assinatura do editor";
+        QTest::newRow("sem assinatura") << "sem" << "upd_vrel.exe.sig";
+        QTest::newRow("assinatura ilegivel") << "ilegivel" << "upd_vrel.exe.sig";
+        QTest::newRow("sem chave publica") << "sem chave" << "UPDATEKEY";
+        QTest::newRow("chave publica invalida") << "chave invalida" << "UPDATEKEY";
+        QTest::newRow("entrada fora da pasta") << "fora" << "fora da pasta";
+        QTest::newRow("nao e um arquivo") << "lixo" << "upd_vrel.exe";
+        QTest::newRow("arquivo em falta") << "falta" << "não existe";
+        QTest::newRow("arquivo grande demais") << "grande" << "UPDATEMAXDOWNLOAD";
+        QTest::newRow("descompacta demais") << "bomba" << "mais de 1 MB descompactado";
+        QTest::newRow("entradas a mais") << "entradas" << "4 entradas";
+        QTest::newRow("entrada posterior danificada") << "danificada" << "danificado";
+        QTest::newRow("ficheiro no lugar de pasta") << "ficheiro" << "no seu lugar está um ficheiro";
     }
     void actualizacaoRecusada()
     {
         QFETCH(QString, caso);
-        Cenario c;
+        QFETCH(QString, motivo);
+        QStringList ini{QStringLiteral("UPDATEKEY=")};
+        if (caso == QLatin1String("sem chave"))
+            ini.clear();
+        else if (caso == QLatin1String("chave invalida"))
+            ini = {QStringLiteral("UPDATEKEY=bm90IGEga2V5")};
+        else if (caso == QLatin1String("grande"))
+            ini << QStringLiteral("UpdateMaxDownload=1");
+        else if (caso == QLatin1String("bomba"))
+            ini << QStringLiteral("UPDATEMAXSIZE=1");
+        else if (caso == QLatin1String("entradas"))
+            ini << QStringLiteral("UPDATEMAXFILES=1");
+        Cenario c(ini);
         testsupport::PromptRoteiro prompt;
         QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("antigo"), true));
+        QVERIFY(testsupport::escreveFicheiro(c.inst.pastaPrograma() + QStringLiteral("/lib/libx.so"), "velha"));
+        if (caso == QLatin1String("ficheiro"))
+            QVERIFY(testsupport::escreveFicheiro(c.inst.pastaPrograma() + QStringLiteral("/gfx"), "um ficheiro"));
         QTemporaryDir origem;
         QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), c.programa("novo"), true));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("lib/libx.so")), "nova"));
         QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("qqqqqqqqqqq")), "fora"));
+        QByteArray grande;
+        if (caso == QLatin1String("grande")) {
+            // Bytes that do not compress: the archive itself is over 1 MB.
+            for (int i = 0; grande.size() < 1200 * 1024; ++i)
+                grande += QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256);
+        } else if (caso == QLatin1String("bomba")) {
+            grande = QByteArray(2 * 1024 * 1024, '\0');
+        }
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("gfx/zz.bin")),
+                                             grande.isEmpty() ? QByteArray(5000, 'z') : grande));
         const QString arquivo = c.inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe");
         QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}},
-                                           {origem.filePath(QStringLiteral("qqqqqqqqqqq")), {}}}).ok);
+                                           {origem.filePath(QStringLiteral("lib/libx.so")), QStringLiteral("lib/libx.so")},
+                                           {origem.filePath(QStringLiteral("qqqqqqqqqqq")), {}},
+                                           {origem.filePath(QStringLiteral("gfx/zz.bin")), QStringLiteral("gfx/zz.bin")}}).ok);
         if (caso == QLatin1String("fora")) {
             QByteArray b = testsupport::leFicheiro(arquivo);
             b.replace("qqqqqqqqqqq", "../fora.txt");
             QVERIFY(testsupport::escreveFicheiro(arquivo, b));
         } else if (caso == QLatin1String("lixo")) {
             QVERIFY(testsupport::escreveFicheiro(arquivo, "MZ isto nao e um zip"));
+        } else if (caso == QLatin1String("danificada")) {
+            // The data of the last entry, after its local header (name and extra field).
+            QByteArray b = testsupport::leFicheiro(arquivo);
+            const qsizetype cab = b.indexOf("gfx/zz.bin") - 30;
+            auto u16 = [&](qsizetype o) { return int(uchar(b[o])) | (int(uchar(b[o + 1])) << 8); };
+            const qsizetype i = cab + 30 + u16(cab + 26) + u16(cab + 28) + 10;
+            b[i] = char(b[i] ^ 0x55);
+            b[i + 5] = char(b[i + 5] ^ 0x55);
+            QVERIFY(testsupport::escreveFicheiro(arquivo, b));
         }
-        QCryptographicHash h(QCryptographicHash::Sha256);
-        h.addData(testsupport::leFicheiro(arquivo));
-        QByteArray soma = h.result().toHex();
-        if (caso == QLatin1String("errado"))
-            soma[0] = soma[0] == '0' ? '1' : '0';
-        if (caso != QLatin1String("sem"))
-            QVERIFY(testsupport::escreveFicheiro(arquivo + QStringLiteral(".sha256"), soma + "\n"));
+        if (caso == QLatin1String("outra chave"))
+            QVERIFY(c.assina(arquivo, Assinatura::geraChaves().privada));
+        else if (caso == QLatin1String("ilegivel"))
+            QVERIFY(testsupport::escreveFicheiro(Assinatura::ficheiroAssinatura(arquivo), "nao e uma assinatura\n"));
+        else if (caso != QLatin1String("sem") && caso != QLatin1String("falta"))
+            QVERIFY(c.assina(arquivo));
+        if (caso == QLatin1String("alterado")) {
+            QVERIFY(testsupport::escreveFicheiro(arquivo, testsupport::leFicheiro(arquivo) + "x"));
+        }
         if (caso == QLatin1String("falta"))
             QVERIFY(QFile::remove(arquivo));
         const QStringList antes = arvore(c.inst.raiz());
+        const auto bytes = testsupport::fotografiaPasta(c.inst.pastaPrograma());
 
         QCOMPARE(c.corre({QStringLiteral("/Downl"), QStringLiteral("/O"), arquivo}), 1);
         QCOMPARE(prompt.mostrados().size(), 1);
         const auto& m = prompt.mostrados().first().mensagem;
         QVERIFY2(m.texto.startsWith(kErro), qPrintable(m.texto));
-        QVERIFY(m.texto.size() > kErro.size());
+        QVERIFY2(m.texto.contains(motivo), qPrintable(m.texto));
         QCOMPARE(m.icone, Prompt::Icone::Exclamacao);
         QCOMPARE(arvore(c.inst.raiz()), antes);
+        QCOMPARE(testsupport::fotografiaPasta(c.inst.pastaPrograma()), bytes);
         QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("antigo"));
         QTest::qWait(100);
         QVERIFY(!QFile::exists(c.registo));
+    }
+
+    // The publisher's tool makes the key pair (the private key readable by its owner only, the
+    // public key printed as the configuration line) and signs an archive that the companion
+    // program then installs.
+    void ferramentaDoEditor()
+    {
+        const QString ferramenta = qEnvironmentVariable("OVINTRA_BINARY_DIR") + QStringLiteral("/bin/ovintra-assinar");
+        if (!QFileInfo(ferramenta).isExecutable())
+            QSKIP("the publisher's tool is not built beside the tests");
+        QTemporaryDir editor;
+        const QString privada = editor.filePath(QStringLiteral("chave"));
+        QProcess p;
+        p.start(ferramenta, {QStringLiteral("chaves"), privada});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString linha = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        QVERIFY2(linha.startsWith(QLatin1String("UPDATEKEY=")), qPrintable(linha));
+        QCOMPARE(QFileInfo(privada).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        // A second pair never replaces the first one's private key.
+        const QByteArray chave = testsupport::leFicheiro(privada);
+        p.start(ferramenta, {QStringLiteral("chaves"), privada});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.exitCode() != 0);
+        QCOMPARE(testsupport::leFicheiro(privada), chave);
+
+        Cenario c({linha});
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("antigo"), true));
+        QTemporaryDir origem;
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), c.programa("novo"), true));
+        const QString arquivo = c.inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe");
+        QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}}}).ok);
+        p.start(ferramenta, {QStringLiteral("assina"), privada, arquivo});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFile::exists(Assinatura::ficheiroAssinatura(arquivo)));
+        QCOMPARE(c.corre({QStringLiteral("/Downl"), QStringLiteral("/O"), arquivo}), 0);
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("novo"));
+        QVERIFY(c.arrancou());
     }
 };
 

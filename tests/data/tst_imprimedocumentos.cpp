@@ -407,6 +407,72 @@ private slots:
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("\"Laser\" não existe")));
     }
 
+    // A document layout with its own SELECT prints the rows it reads, read-only, the document's
+    // key bound as :chave. One whose statement hides a write, or whose field nests past the
+    // bound, is refused with a message that names the layout file; nothing changes.
+    void layoutProprio_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QByteArray>("dados");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("falha");
+        for (const QString& t : testsupport::tiposBD()) {
+            auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QLatin1Char(' ') + nome)); };
+            *linha("select com parametro")
+                << t << QByteArray("<dados><sql>SELECT NOME_CLIENTE_S, NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = :chave"
+                                   "</sql></dados>")
+                << "NOME_CLIENTE_S" << "";
+            *linha("apaga escondido")
+                << t << QByteArray("<dados><sql>WITH [a'] AS (SELECT 1 AS n) DELETE FROM vrelcabstk WHERE 1 = "
+                                   "(SELECT n FROM [a'])</sql></dados>")
+                << "NRDOC_S" << "instrução recusada";
+            *linha("comentario executavel")
+                << t << QByteArray("<dados><sql>SELECT NRDOC_S FROM vrelcabstk /*!; DELETE FROM vrelcabstk */</sql></dados>")
+                << "NRDOC_S" << "executável";
+            *linha("expressao funda") << t << QByteArray()
+                                      << QStringLiteral("=") + QString(50000, QLatin1Char('(')) + QStringLiteral("LIQU_TD")
+                    + QString(50000, QLatin1Char(')'))
+                                      << "campo FCampo tem mais de 32";
+        }
+    }
+    void layoutProprio()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QByteArray, dados);
+        QFETCH(QString, campo);
+        QFETCH(QString, falha);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo);
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(emp.prepara());
+        const QByteArray xml = "<relatorio nome=\"Proprio\">" + dados
+            + "<seccao tipo=\"Detalhe\" altura=\"300\"><campo nome=\"FCampo\" campo=\"" + campo.toUtf8()
+            + "\" x=\"0\" y=\"0\" largura=\"4000\" altura=\"300\"/></seccao></relatorio>";
+        QFile f(emp.inst.pastaLayouts() + QStringLiteral("/proprio.rpx"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+        f.close();
+        QString layout = QStringLiteral("Proprio");
+        const bool ok = ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
+                                                          QStringLiteral("Laser"), emp.opcoes());
+        QSqlQuery q(ModBD::bdEmpresa());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+        if (falha.isEmpty()) {
+            QVERIFY2(ok, qPrintable(prompt.ultimoTexto()));
+            QCOMPARE(emp.trabalhos.size(), 1);
+            const QString texto = textoPdf(emp.trabalhos[0]);
+            QVERIFY2(texto.contains(QStringLiteral("Cliente 1")), qPrintable(texto));
+            QVERIFY(!texto.contains(QStringLiteral("Cliente 3")));
+            return;
+        }
+        QVERIFY(!ok);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("proprio.rpx")) && prompt.ultimoTexto().contains(falha),
+                 qPrintable(prompt.ultimoTexto()));
+        QVERIFY(emp.trabalhos.isEmpty());
+    }
+
     // The missing layout: the message once, the run ends at the first document; a type without
     // a layout cannot be printed even when the caller names one; a range without documents
     // says nothing.

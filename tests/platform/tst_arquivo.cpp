@@ -13,6 +13,23 @@ using testsupport::escreveFicheiro;
 using testsupport::leFicheiro;
 
 
+// Damages the data bytes of the named entry, after its local header.
+bool danificaEntrada(const QString& zip, const QByteArray& nome)
+{
+    QByteArray b = leFicheiro(zip);
+    const qsizetype i = b.indexOf(nome);
+    if (i < 30)
+        return false;
+    const qsizetype cabecalho = i - 30;
+    auto u16 = [&](qsizetype o) { return int(uchar(b[o])) | (int(uchar(b[o + 1])) << 8); };
+    const qsizetype dados = cabecalho + 30 + u16(cabecalho + 26) + u16(cabecalho + 28);
+    if (dados + 16 >= b.size())
+        return false;
+    b[dados + 10] = char(b[dados + 10] ^ 0x55);
+    b[dados + 15] = char(b[dados + 15] ^ 0x55);
+    return escreveFicheiro(zip, b);
+}
+
 QStringList conteudoPasta(const QString& pasta)
 {
     QStringList r;
@@ -227,6 +244,113 @@ private slots:
         const auto d = Arquivo::extrai(zip, p(QStringLiteral("d-out")));
         QVERIFY(!d.ok);
         QVERIFY(!QFile::exists(p(QStringLiteral("d-out/x.txt"))));
+    }
+
+    // An archive a few kilobytes long that would unpack to many megabytes, or that holds more
+    // entries than allowed, is refused before anything is written; within the bounds it unpacks.
+    void limites_data()
+    {
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<qint64>("maxEntradas");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("bytes a mais") << qint64(4 * 1024 * 1024) << qint64(-1) << "ocupa mais de 4 MB";
+        QTest::newRow("entradas a mais") << qint64(-1) << qint64(2) << "3 entradas";
+        QTest::newRow("dentro dos limites") << qint64(9 * 1024 * 1024) << qint64(3) << "";
+    }
+    void limites()
+    {
+        QFETCH(qint64, maxBytes);
+        QFETCH(qint64, maxEntradas);
+        QFETCH(QString, erro);
+        const QString zip = p(QStringLiteral("bomba.zip"));
+        if (!QFile::exists(zip)) {
+            QVERIFY(escreveFicheiro(p(QStringLiteral("bomba/zeros.bin")), QByteArray(8 * 1024 * 1024, '\0')));
+            QVERIFY(escreveFicheiro(p(QStringLiteral("bomba/a.txt")), "a"));
+            QVERIFY(Arquivo::escreve(zip, {{p(QStringLiteral("bomba/a.txt")), {}},
+                                           {p(QStringLiteral("bomba/zeros.bin")), {}},
+                                           {p(QStringLiteral("bomba/a.txt")), QStringLiteral("b.txt")}}).ok);
+            QVERIFY(QFileInfo(zip).size() < 100 * 1024);
+        }
+        const QString destino = p(QStringLiteral("bomba-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const auto r = Arquivo::extrai(zip, destino, {}, Arquivo::Limites{maxBytes, maxEntradas});
+        if (erro.isEmpty()) {
+            QVERIFY2(r.ok, qPrintable(r.erro));
+            QCOMPARE(QFileInfo(destino + QStringLiteral("/zeros.bin")).size(), qint64(8 * 1024 * 1024));
+            return;
+        }
+        QVERIFY(!r.ok);
+        QVERIFY2(r.erro.contains(erro), qPrintable(r.erro));
+        QVERIFY(conteudoPasta(destino).isEmpty());
+    }
+
+    // Installing over a program folder is all or nothing: a damaged later entry, a file where
+    // the archive needs a folder, a folder where it brings a file, an entry count beyond the
+    // bound, or a cancel in the middle of the swap leave every byte of the folder as it was, and
+    // nothing beside it; a good archive replaces every file it brings, keeping their permissions.
+    void instalaTudoOuNada_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("entrada danificada") << "danificada";
+        QTest::newRow("ficheiro no lugar de pasta") << "ficheiro";
+        QTest::newRow("pasta no lugar de ficheiro") << "pasta";
+        QTest::newRow("entradas a mais") << "entradas";
+        QTest::newRow("cancelado na troca") << "cancelado";
+        QTest::newRow("bom") << "bom";
+    }
+    void instalaTudoOuNada()
+    {
+        QFETCH(QString, caso);
+        QTemporaryDir raiz;
+        const QString programa = raiz.filePath(QStringLiteral("Ovintra"));
+        QVERIFY(escreveFicheiro(programa + QStringLiteral("/ovintra"), "#!/bin/sh\necho antigo\n", true));
+        QVERIFY(escreveFicheiro(programa + QStringLiteral("/ficha.txt"), "antiga"));
+        QVERIFY(escreveFicheiro(programa + QStringLiteral("/lib/libx.so"), "velha"));
+        QVERIFY(escreveFicheiro(programa + QStringLiteral("/docs/leia.txt"), "leia"));
+        QVERIFY(escreveFicheiro(programa + QStringLiteral("/fica.txt"), "fica"));
+        if (caso == QLatin1String("ficheiro"))
+            QVERIFY(escreveFicheiro(programa + QStringLiteral("/gfx"), "um ficheiro"));
+
+        QTemporaryDir origem;
+        auto o = [&](const QString& rel) { return origem.filePath(rel); };
+        QVERIFY(escreveFicheiro(o(QStringLiteral("ovintra")), "#!/bin/sh\necho novo\n"));
+        QVERIFY(escreveFicheiro(o(QStringLiteral("ficha.txt")), "nova"));
+        QVERIFY(escreveFicheiro(o(QStringLiteral("lib/libx.so")), "nova"));
+        QVERIFY(escreveFicheiro(o(QStringLiteral("gfx/logo.txt")), "logo"));
+        QVERIFY(escreveFicheiro(o(QStringLiteral("zz.bin")), QByteArray(5000, 'z') + "fim"));
+        QList<Arquivo::Ficheiro> fs{{o(QStringLiteral("ovintra")), {}},
+                                    {o(QStringLiteral("ficha.txt")), {}},
+                                    {o(QStringLiteral("lib/libx.so")), QStringLiteral("lib/libx.so")},
+                                    {o(QStringLiteral("gfx/logo.txt")), QStringLiteral("gfx/logo.txt")},
+                                    {o(QStringLiteral("zz.bin")), {}}};
+        if (caso == QLatin1String("pasta"))
+            fs << Arquivo::Ficheiro{o(QStringLiteral("ficha.txt")), QStringLiteral("docs")};
+        const QString zip = raiz.filePath(QStringLiteral("upd.zip"));
+        QVERIFY(Arquivo::escreve(zip, fs).ok);
+        if (caso == QLatin1String("danificada"))
+            QVERIFY(danificaEntrada(zip, "zz.bin"));
+
+        const auto antes = testsupport::fotografiaPasta(programa);
+        const QStringList vizinhos = conteudoPasta(raiz.path());
+        Arquivo::Limites limites{-1, caso == QLatin1String("entradas") ? 4 : -1};
+        const auto r = Arquivo::instala(zip, programa, limites, [&](double f) {
+            return !(caso == QLatin1String("cancelado") && f > 0.95);
+        });
+        QCOMPARE(conteudoPasta(raiz.path()), vizinhos);
+        if (caso != QLatin1String("bom")) {
+            QVERIFY(!r.ok);
+            QVERIFY(!r.erro.isEmpty());
+            QCOMPARE(testsupport::fotografiaPasta(programa), antes);
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/ovintra")), QByteArray("#!/bin/sh\necho novo\n"));
+        QVERIFY(QFileInfo(programa + QStringLiteral("/ovintra")).isExecutable());
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/ficha.txt")), QByteArray("nova"));
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/lib/libx.so")), QByteArray("nova"));
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/gfx/logo.txt")), QByteArray("logo"));
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/zz.bin")), QByteArray(5000, 'z') + "fim");
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/fica.txt")), QByteArray("fica"));
+        QCOMPARE(leFicheiro(programa + QStringLiteral("/docs/leia.txt")), QByteArray("leia"));
     }
 
     void extracaoCancelada()

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,7 +107,63 @@ private slots:
         QVERIFY(!erro.isEmpty());
     }
 
-    // A pop-up that opens itself is built to a bounded depth, and building ends.
+    // Pop-ups that open each other in a cycle, or that would expand into more tools than the
+    // bound, are refused with the reason; a bar that reaches the bound exactly still loads.
+    void menusRecusados_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("motivo");
+        // Six tools of P open P again: built to depth 8, some 1.7 million menus.
+        QTest::newRow("abre-se a si proprio") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[)"
+            R"({"nome":"M","tipo":"menu","ferramentas":[{"legenda":"&A","abre":"P"}]},)"
+            R"({"nome":"P","tipo":"popup","ferramentas":[{"id":1,"legenda":"x"},{"abre":"P"},{"abre":"P"},)"
+            R"({"abre":"P"},{"abre":"P"},{"abre":"P"},{"abre":"P"}]}]})")
+                                              << QString::fromUtf8("o menu P abre-se a si próprio");
+        QTest::newRow("ciclo por outro menu") << QByteArray(
+            R"({"formato":"ovintra-barras","versao":1,"bandas":[)"
+            R"({"nome":"P","tipo":"popup","ferramentas":[{"abre":"Q"}]},)"
+            R"({"nome":"Q","tipo":"popup","ferramentas":[{"abre":"R"}]},)"
+            R"({"nome":"R","tipo":"popup","ferramentas":[{"legenda":"x"},{"abre":"P"}]}]})")
+                                              << QString::fromUtf8("abre-se a si próprio");
+        // No cycle, but 20 x 20 x 20 tools once every pop-up is expanded.
+        Disposicao arvore;
+        for (int n = 1; n <= 3; ++n) {
+            Banda p{QStringLiteral("P%1").arg(n), TipoBanda::PopUp, {}, true, Lado::Cima, 0, {}};
+            for (int i = 0; i < 20; ++i)
+                p.ferramentas << (n < 3 ? f(0, QStringLiteral("n"), {}, QStringLiteral("P%1").arg(n + 1))
+                                        : f(0, QStringLiteral("x")));
+            arvore.bandas << p;
+        }
+        QTest::newRow("expansao sem ciclo") << serializa(arvore) << QStringLiteral("mais de 5000 ferramentas");
+    }
+    void menusRecusados()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        const QString ficheiro = dir.filePath(QStringLiteral("u.tb2"));
+        QFile fich(ficheiro);
+        QVERIFY(fich.open(QIODevice::WriteOnly));
+        fich.write(bytes);
+        fich.close();
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        QElapsedTimer relogio;
+        relogio.start();
+        QString erro;
+        QVERIFY(!b.carregaFicheiro(ficheiro, &erro));
+        QVERIFY2(erro.contains(motivo), qPrintable(erro));
+        QVERIFY(relogio.elapsed() < 2000);
+        // The arrangement in force stays.
+        QVERIFY(b.barraFerramentas(QStringLiteral("Atalhos")));
+        QCOMPARE(b.accoes(7).size(), 2);
+    }
+
+    // An arrangement handed in by code is not read from a file: a pop-up that opens itself is
+    // not opened again under itself, and however the pop-ups nest the bar builds a bounded
+    // number of tools, quickly.
     void popUpCiclicoTermina()
     {
         Disposicao d;
@@ -113,12 +171,28 @@ private slots:
                           {f(0, QStringLiteral("A"), {}, QStringLiteral("P"))}},
                     Banda{QStringLiteral("P"), TipoBanda::PopUp, {}, true, Lado::Cima, 0,
                           {f(1, QStringLiteral("x")), f(0, QStringLiteral("P"), {}, QStringLiteral("P"))}}};
-        QVERIFY(desserializa(serializa(d)));
+        QVERIFY(!verificaMenus(d));
+        for (int i = 0; i < 6; ++i)
+            d.bandas[1].ferramentas << f(0, QStringLiteral("P"), {}, QStringLiteral("P"));
+        // Pop-ups without a cycle, 30 tools each, nested eight deep: 30^8 tools expanded.
+        for (int n = 1; n <= 8; ++n) {
+            Banda p{QStringLiteral("N%1").arg(n), TipoBanda::PopUp, {}, true, Lado::Cima, 0, {}};
+            for (int i = 0; i < 30; ++i)
+                p.ferramentas << (n < 8 ? f(0, QStringLiteral("n"), {}, QStringLiteral("N%1").arg(n + 1))
+                                        : f(2, QStringLiteral("folha")));
+            d.bandas << p;
+        }
+        d.bandas[0].ferramentas << f(0, QStringLiteral("B"), {}, QStringLiteral("N1"));
+        QElapsedTimer relogio;
+        relogio.start();
         QMainWindow w;
         Barra b(&w);
         b.defineDisposicao(d);
         QVERIFY(b.menu(QStringLiteral("P")));
-        QVERIFY(b.accoes(1).size() >= 2);
+        QCOMPARE(b.accoes(1).size(), 1);   // P under the menu bar's tool, not again inside itself
+        QVERIFY(w.findChildren<QMenu*>().size() <= 5000);
+        QVERIFY(b.accoes(2).size() <= 5000);
+        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // Menus and toolbars are built with their captions; a click hands out the tool's id, and

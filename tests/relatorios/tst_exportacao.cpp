@@ -1,5 +1,6 @@
 // The six exports of a report's pages: each writes a file that its kind of reader opens,
 // with the report's values in it.
+#include "data/ConsultaLayout.h"
 #include "LeTiff.h"
 #include "Listagem.h"
 
@@ -34,7 +35,7 @@ private slots:
         m_bd = listagem::baseDados(m_dir.path(), QStringLiteral("vendas"));
         Relatorio r = listagem::relatorio();
         r.grupos[0].cabecalho.fundo = QColor(0xcc, 0xe0, 0xff);   // a coloured band for the TIFF test
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         MotorRelatorio motor(r);
         m_doc = motor.executa(fonte);
         QVERIFY2(m_doc, qPrintable(motor.erro()));
@@ -162,7 +163,7 @@ private slots:
     {
         Relatorio r = listagem::relatorio();
         r.paisagem = true;
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         MotorRelatorio motor(r);
         auto doc = motor.executa(fonte);
         QVERIFY(doc);

@@ -1,6 +1,7 @@
 // The report engine: a grouped listing over a layout's own SELECT laid out on the right
 // pages with group, page and report sums; the moments a report definition relies on; the
 // layout loader's refusals; a document layout with script-object fields.
+#include "data/ConsultaLayout.h"
 #include "Listagem.h"
 
 #include "platform/relatorios/Documento.h"
@@ -32,7 +33,7 @@ class TstMotorRelatorio : public QObject {
 
     std::shared_ptr<Documento> listagemPadrao()
     {
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         fonte.aoFormatar = [](Execucao& ex, Seccao& s) {
             if (s.tipo == TipoSeccao::CabecalhoPagina)
                 s.controlo(QStringLiteral("FEmpresa"))->defineValor(QStringLiteral("De Empresa Teste Lda"));
@@ -132,7 +133,7 @@ private slots:
             double soma;
         };
         std::vector<Visto> vistos;
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         int linhasBuscadas = 0;
         fonte.aoBuscar = [&](Execucao&, Linha&) { ++linhasBuscadas; };
         fonte.aoFormatar = [&](Execucao& ex, Seccao& s) {
@@ -160,7 +161,7 @@ private slots:
     {
         Relatorio r = listagem::relatorio();
         // A calculated field: the document's first letter doubles as a second grouping key.
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         fonte.aoBuscar = [](Execucao&, Linha& l) {
             l.define(QStringLiteral("METADE"),
                      l.valor(QStringLiteral("DOC")).toString().mid(1).toInt() <= 20 ? QStringLiteral("1a") : QStringLiteral("2a"));
@@ -300,7 +301,7 @@ private slots:
         QVERIFY2(r, qPrintable(erro));
         QCOMPARE(r->parametros.size(), size_t(1));
         {
-            FonteSql fonte(m_bd, {}, {{QStringLiteral("cliente"), QStringLiteral("Beta")}});
+            FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("cliente"), QStringLiteral("Beta")}});
             auto doc = corre(*r, fonte, &erro);
             QVERIFY2(doc, qPrintable(erro));
             const QString t = Exportacao::linhasTexto(*doc, 0).join(QLatin1Char('\n'));
@@ -309,7 +310,7 @@ private slots:
         }
         {
             // A typed filter that would change the statement is only a value: nothing matches.
-            FonteSql fonte(m_bd, {}, {{QStringLiteral("cliente"), QStringLiteral("x' OR '1'='1")}});
+            FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("cliente"), QStringLiteral("x' OR '1'='1")}});
             auto doc = corre(*r, fonte, &erro);
             QVERIFY(doc);
             QCOMPARE(doc->paginas(), 1);
@@ -317,7 +318,7 @@ private slots:
         }
         {
             // A statement handed in by a caller is checked as well.
-            FonteSql fonte(m_bd, QStringLiteral("DELETE FROM vendas"));
+            FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), QStringLiteral("DELETE FROM vendas"));
             QVERIFY(!corre(*r, fonte, &erro));
             QVERIFY(erro.contains(QStringLiteral("recusada")));
             QSqlQuery q(m_bd);
@@ -351,6 +352,41 @@ private slots:
         QTest::newRow("dtd") << QByteArray("<!DOCTYPE r [<!ENTITY x \"y\">]><relatorio/>") << "declarações";
         QTest::newRow("vbcode") << QByteArray("<relatorio><seccao tipo=\"Detalhe\"><campo script=\"Shell\"/></seccao></relatorio>")
                                 << "VBCode";
+        // Statements that hide a write or a file from a reading that knows one database's rules only.
+        auto sql = [](const char* instrucao) {
+            return QByteArray("<relatorio><dados><sql><![CDATA[") + instrucao + "]]></sql></dados></relatorio>";
+        };
+        QTest::newRow("nome entre parenteses rectos")
+            << sql("WITH [a'] AS (SELECT 1 AS n) DELETE FROM vrelmov WHERE 1 = (SELECT n FROM [a'])") << "DELETE";
+        QTest::newRow("comentario executavel") << sql("SELECT 1 /*!; DELETE FROM vrelmov */") << "executável";
+        QTest::newRow("comentario executavel mariadb") << sql("SELECT 1 /*M! INTO OUTFILE '/tmp/x' */") << "executável";
+        QTest::newRow("cardinal") << sql("SELECT 1 # '\n; DELETE FROM vrelmov; -- '") << "recusada";
+        QTest::newRow("barra") << sql("SELECT 'a\\'' INTO OUTFILE '/tmp/x' -- '") << "INTO";
+        QTest::newRow("traco sem espaco") << sql("SELECT 1 --'\n; DELETE FROM vrelmov -- '") << "recusada";
+        QTest::newRow("texto por fechar") << sql("SELECT 'abc") << "por fechar";
+        QTest::newRow("commit") << sql("SELECT 1 COMMIT DELETE FROM vrelmov") << "recusada";
+        // Bounds: a field nested deeper than the evaluator may go, too many controls or groups,
+        // a file too large.
+        const QByteArray fundo = QByteArray(50000, '(') + "1" + QByteArray(50000, ')');
+        QTest::newRow("expressao funda")
+            << QByteArray("<relatorio><seccao tipo=\"Detalhe\"><campo nome=\"FTotal\" campo=\"=") + fundo
+                   + "\"/></seccao></relatorio>"
+            << "campo FTotal tem mais de 32";
+        QTest::newRow("sinais fundos")
+            << QByteArray("<relatorio><seccao tipo=\"Detalhe\"><campo campo=\"=") + QByteArray(40, '-')
+                   + "1\"/></seccao></relatorio>"
+            << "níveis";
+        QTest::newRow("quebra funda") << QByteArray("<relatorio><grupo nome=\"G\" quebra=\"=") + QByteArray(40, '(') + "A"
+                                               + QByteArray(40, ')') + "\"/></relatorio>"
+                                      << "quebra do grupo G";
+        QTest::newRow("controlos a mais")
+            << QByteArray("<relatorio><seccao tipo=\"Detalhe\">") + QByteArray("<rotulo/>").repeated(5001)
+                   + "</seccao></relatorio>"
+            << "mais de 5000 controlos";
+        QTest::newRow("grupos a mais") << QByteArray("<relatorio>") + QByteArray("<grupo/>").repeated(51) + "</relatorio>"
+                                       << "mais de 50 grupos";
+        QTest::newRow("ficheiro grande")
+            << QByteArray("<relatorio>") + QByteArray(3 * 1024 * 1024, ' ') + "</relatorio>" << "bytes";
     }
     void layoutRecusado()
     {
@@ -359,6 +395,31 @@ private slots:
         QString erro;
         QVERIFY(!LayoutXml::leTexto(xml, &erro));
         QVERIFY2(erro.contains(motivo), qPrintable(erro));
+    }
+
+    // A binding nested past the bound is Null, without running the stack out; one at the bound
+    // is evaluated. A report built by code beyond the bounds does not run, and says why.
+    void expressaoFunda()
+    {
+        Linha l;
+        l.define(QStringLiteral("A"), 2);
+        const QString fundo = QLatin1Char('=') + QString(50000, QLatin1Char('(')) + QStringLiteral("A")
+            + QString(50000, QLatin1Char(')'));
+        QVERIFY(valorCampo(l, fundo).isNull());
+        QVERIFY(valorCampo(l, QLatin1Char('=') + QString(50000, QLatin1Char('-')) + QStringLiteral("A")).isNull());
+        const QString limite = QLatin1Char('=') + QString(kMaxProfundidadeExpressao, QLatin1Char('('))
+            + QStringLiteral("A*3") + QString(kMaxProfundidadeExpressao, QLatin1Char(')'));
+        QCOMPARE(valorCampo(l, limite).toDouble(), 6.0);
+        QVERIFY(expressaoAceitavel(limite));
+
+        Relatorio r;
+        r.nome = QStringLiteral("Fundo");
+        r.detalhe.adiciona(listagem::campo(QStringLiteral("FTotal"), 0, 0, 1000, 250, fundo));
+        MotorRelatorio motor(r);
+        FonteLinhas fonte({{{QStringLiteral("A"), 1}}});
+        QVERIFY(!motor.executa(fonte));
+        QVERIFY2(motor.erro().contains(QStringLiteral("Fundo")) && motor.erro().contains(QStringLiteral("FTotal")),
+                 qPrintable(motor.erro()));
     }
 
     void caminhoLayout_data()

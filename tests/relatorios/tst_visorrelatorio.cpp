@@ -1,5 +1,6 @@
 // The report viewer: page navigation and its tools, zoom, hyperlinks, and printing N
 // copies without a dialog.
+#include "data/ConsultaLayout.h"
 #include "Listagem.h"
 
 #include "platform/relatorios/Documento.h"
@@ -30,7 +31,7 @@ private slots:
         Relatorio r = listagem::relatorio();
         Controlo* cliente = r.grupos[0].cabecalho.controlo(QStringLiteral("FCliente"));
         cliente->ligacao = QStringLiteral("=");   // the client's name is a hyperlink
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         MotorRelatorio motor(r);
         m_doc = motor.executa(fonte);
         QVERIFY(m_doc);

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -420,6 +421,39 @@ private slots:
         m->Abar->mostraBanda(QStringLiteral("Atalhos"), false);
         m->AlteraMenu();
         QVERIFY(!m->Abar->bandaVisivel(QStringLiteral("Atalhos")));
+    }
+
+    // A user's layout whose pop-up opens itself (a few hundred bytes that used to build about a
+    // million menus at every login) is refused at once with a warning naming the file; the
+    // layout in force stays, with its controls docked.
+    void barraRecusada()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sNomeUtil = QStringLiteral("vendas");
+        ModMain::ctx().iCodEmpresa = 7;
+        auto m = janela();
+        const int bandas = m->Abar->disposicao().bandas.size();
+        const QString ficheiro = QDir(inst.pastaLayouts()).filePath(QStringLiteral("vendas7.tb2"));
+        QFile f(ficheiro);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"formato":"ovintra-barras","versao":1,"bandas":[)"
+                R"({"nome":"Menu","tipo":"menu","ferramentas":[{"legenda":"&A","abre":"P"}]},)"
+                R"({"nome":"P","tipo":"popup","ferramentas":[{"id":7,"legenda":"x"},{"abre":"P"},{"abre":"P"},)"
+                R"({"abre":"P"},{"abre":"P"},{"abre":"P"},{"abre":"P"}]}]})");
+        f.close();
+        QElapsedTimer relogio;
+        relogio.start();
+        m->AlteraMenu();
+        QVERIFY(relogio.elapsed() < 5000);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("vendas7.tb2"))
+                     && prompt.ultimoTexto().contains(QString::fromUtf8("o menu P abre-se a si próprio")),
+                 qPrintable(prompt.ultimoTexto()));
+        QCOMPARE(prompt.mostrados().first().mensagem.icone, Prompt::Icone::Exclamacao);
+        QCOMPARE(m->Abar->disposicao().bandas.size(), bandas);
+        QVERIFY(m->Abar->barraFerramentas(QStringLiteral("Posicao"))->isAncestorOf(m->CmbEmpresa));
+        QVERIFY(Barras::verificaMenus(FrmMain::disposicaoBase()));
     }
 
     // The load writes the built-in layout to "0.tb2" beside the program.

@@ -1,3 +1,5 @@
+#include "base/Assinatura.h"
+#include "base/Texto1252.h"
 #include "platform/Arquivo.h"
 #include "shell/FrmNet.h"
 #include "shell/FrmPronto.h"
@@ -6,71 +8,47 @@
 #include "support/Ficheiros.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/ServidorHttps.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ModMain;
 
 namespace {
 
-// A small HTTP server on loopback that serves files from a table by path.
-class ServidorHttp : public QObject {
-public:
-    QHash<QString, QByteArray> ficheiros;
-    QStringList pedidos;
+using testsupport::ServidorHttps;
 
-    ServidorHttp()
-    {
-        m_servidor.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_servidor.nextPendingConnection()) {
-                s->setParent(this);
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { responde(s); });
-            }
-        });
-    }
-    QString url(const QString& caminho) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_servidor.serverPort()).arg(caminho);
-    }
-
-private:
-    void responde(QTcpSocket* s)
-    {
-        QByteArray& pedido = m_pendente[s];
-        pedido += s->readAll();
-        if (!pedido.contains("\r\n\r\n"))
-            return;
-        const QString caminho = QString::fromLatin1(pedido.split(' ').value(1));
-        pedidos << caminho;
-        QByteArray resposta;
-        if (ficheiros.contains(caminho)) {
-            const QByteArray& corpo = ficheiros.value(caminho);
-            resposta = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
-        } else {
-            resposta = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        }
-        s->write(resposta);
-        s->disconnectFromHost();
-    }
-
-    QTcpServer m_servidor;
-    QHash<QTcpSocket*, QByteArray> m_pendente;
-};
-
-
-QString sha256(const QByteArray& b)
+// The installation's configuration with the publisher's public key of the pair, and more lines.
+void configura(const Assinatura::ParChaves& chaves, const QStringList& mais = {})
 {
-    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    QStringList linhas{QStringLiteral("MainDir=") + ctx().sMainDir, QStringLiteral("Connect=Access")};
+    if (!chaves.publica.isEmpty())
+        linhas << QStringLiteral("UPDATEKEY=") + QString::fromLatin1(Assinatura::emBase64(chaves.publica));
+    linhas << mais;
+    QVERIFY(Texto1252::escreveLinhas(ctx().sIniFicheiro, linhas));
+}
+
+// The detached signature file's text of the bytes.
+QByteArray assinatura(const QByteArray& bytes, const QByteArray& privada)
+{
+    QTemporaryDir d;
+    const QString f = d.filePath(QStringLiteral("a"));
+    testsupport::escreveFicheiro(f, bytes);
+    return Assinatura::emBase64(Assinatura::assinaFicheiro(f, privada, nullptr)) + "\n";
+}
+
+// What the download left in the program folder.
+QStringList restos()
+{
+    return QDir(ctx().sAppPath).entryList({QStringLiteral("upd_vrel*")}, QDir::Files | QDir::Hidden);
 }
 
 const QString kActualizado = QString::fromUtf8("A versão mais recente do programa Ovintra já está instalada no seu computador!");
@@ -82,7 +60,7 @@ class TstFrmNet : public QObject {
 
 private slots:
     // The published version against the running one, number by number; a newer one brings its
-    // archive and checksum into the program folder.
+    // archive and signature into the program folder.
     void comparaVersoes_data()
     {
         QTest::addColumn<QString>("actual");
@@ -101,10 +79,13 @@ private slots:
         QFETCH(QByteArray, publicada);
         QFETCH(bool, descarrega);
         testsupport::InstalacaoTeste inst;
-        ServidorHttp http;
-        const QByteArray arquivo = "conteudo do arquivo";
+        const Assinatura::ParChaves chaves = Assinatura::geraChaves();
+        configura(chaves);
+        ServidorHttps http;
+        // Large enough to arrive in many blocks.
+        const QByteArray arquivo = QByteArray("conteudo do arquivo ").repeated(150000);
         http.ficheiros[QStringLiteral("/updates/vrel_upd.dat")] = publicada;
-        http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sha256")] = sha256(arquivo).toLatin1() + "  upd_vrel.exe\n";
+        http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sig")] = assinatura(arquivo, chaves.privada);
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe")] = arquivo;
 
         FrmNet frm;
@@ -118,8 +99,9 @@ private slots:
             QCOMPARE(lab->text(), QString::fromUtf8("A descarregar a versão ") + QString::fromLatin1(publicada).trimmed()
                                       + QStringLiteral(" do site..."));
             QCOMPARE(testsupport::leFicheiro(arquivoActualizacao()), arquivo);
-            QCOMPARE(QString::fromLatin1(testsupport::leFicheiro(arquivoActualizacao() + QStringLiteral(".sha256"))).section(QLatin1Char(' '), 0, 0),
-                     sha256(arquivo));
+            QCOMPARE(testsupport::leFicheiro(Assinatura::ficheiroAssinatura(arquivoActualizacao())),
+                     http.ficheiros.value(QStringLiteral("/updates/upd_vrel.exe.sig")));
+            QCOMPARE(restos(), (QStringList{QStringLiteral("upd_vrel.exe"), QStringLiteral("upd_vrel.exe.sig")}));
         } else {
             QCOMPARE(lab->text(), kActualizado);
             QCOMPARE(http.pedidos, QStringList{QStringLiteral("/updates/vrel_upd.dat")});
@@ -127,47 +109,84 @@ private slots:
         }
     }
 
-    // Failures go to the state line; nothing is left in the program folder.
+    // Failures go to the state line, naming the reason; nothing is left in the program folder.
+    // Plain http is refused before anything is asked; the archive is kept only with the
+    // publisher's signature; every transfer stops at its bound, also a body that never ends.
     void falhas_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::newRow("sem ficheiro de versao") << "404";
-        QTest::newRow("sem ligacao") << "recusada";
-        QTest::newRow("versao ilegivel") << "html";
-        QTest::newRow("checksum errado") << "checksum";
-        QTest::newRow("sem arquivo") << "semarquivo";
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("sem ficheiro de versao") << "404" << "";
+        QTest::newRow("sem ligacao") << "recusada" << "";
+        QTest::newRow("versao ilegivel") << "html" << QString::fromUtf8("não contém uma versão válida");
+        QTest::newRow("versao sem fim") << "versao sem fim" << "demasiado grande";
+        QTest::newRow("http simples") << "http" << "https://";
+        QTest::newRow("sem chave publica") << "sem chave" << "UPDATEKEY";
+        QTest::newRow("assinatura de outra chave") << "outra chave" << "assinatura do editor";
+        QTest::newRow("assinatura de outro arquivo") << "outro arquivo" << "assinatura do editor";
+        QTest::newRow("sem assinatura") << "sem assinatura" << "";
+        QTest::newRow("assinatura ilegivel") << "assinatura ilegivel" << "assinatura publicada";
+        QTest::newRow("sem arquivo") << "semarquivo" << "";
+        QTest::newRow("arquivo grande demais") << "grande" << "UPDATEMAXDOWNLOAD";
+        QTest::newRow("arquivo sem fim") << "sem fim" << "UPDATEMAXDOWNLOAD";
     }
     void falhas()
     {
         QFETCH(QString, caso);
+        QFETCH(QString, motivo);
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        ServidorHttp http;
-        const QByteArray arquivo = "conteudo do arquivo";
-        if (caso != QLatin1String("404"))
+        const Assinatura::ParChaves chaves = Assinatura::geraChaves();
+        QStringList mais;
+        if (caso == QLatin1String("grande") || caso == QLatin1String("sem fim"))
+            mais << QStringLiteral("UPDATEMAXDOWNLOAD=1");
+        configura(caso == QLatin1String("sem chave") ? Assinatura::ParChaves{} : chaves, mais);
+        ServidorHttps http;
+        const QByteArray arquivo = caso == QLatin1String("grande") ? QByteArray(2 * 1024 * 1024, 'g') : QByteArray("conteudo do arquivo");
+        if (caso == QLatin1String("versao sem fim"))
+            http.semFim << QStringLiteral("/u/vrel_upd.dat");
+        else if (caso != QLatin1String("404"))
             http.ficheiros[QStringLiteral("/u/vrel_upd.dat")] = caso == QLatin1String("html") ? "<html>erro</html>" : "99.00.000";
-        http.ficheiros[QStringLiteral("/u/upd_vrel.exe.sha256")] =
-            caso == QLatin1String("checksum") ? sha256("outro").toLatin1() : sha256(arquivo).toLatin1();
-        if (caso != QLatin1String("semarquivo"))
+        if (caso == QLatin1String("outra chave"))
+            http.ficheiros[QStringLiteral("/u/upd_vrel.exe.sig")] = assinatura(arquivo, Assinatura::geraChaves().privada);
+        else if (caso == QLatin1String("outro arquivo"))
+            http.ficheiros[QStringLiteral("/u/upd_vrel.exe.sig")] = assinatura("outro", chaves.privada);
+        else if (caso == QLatin1String("assinatura ilegivel"))
+            http.ficheiros[QStringLiteral("/u/upd_vrel.exe.sig")] = "<html>nao</html>";
+        else if (caso != QLatin1String("sem assinatura"))
+            http.ficheiros[QStringLiteral("/u/upd_vrel.exe.sig")] = assinatura(arquivo, chaves.privada);
+        if (caso == QLatin1String("sem fim"))
+            http.semFim << QStringLiteral("/u/upd_vrel.exe");
+        else if (caso != QLatin1String("semarquivo"))
             http.ficheiros[QStringLiteral("/u/upd_vrel.exe")] = arquivo;
         QString url = http.url(QStringLiteral("/u/vrel_upd.dat"));
         if (caso == QLatin1String("recusada")) {
             QTcpServer livre;
             QVERIFY(livre.listen(QHostAddress::LocalHost, 0));
-            url = QStringLiteral("http://127.0.0.1:%1/u/vrel_upd.dat").arg(livre.serverPort());
+            url = QStringLiteral("https://127.0.0.1:%1/u/vrel_upd.dat").arg(livre.serverPort());
             livre.close();
+        } else if (caso == QLatin1String("http")) {
+            url.replace(QLatin1String("https://"), QLatin1String("http://"));
         }
         FrmNet frm;
         frm.defineEndereco(url);
         frm.defineVersaoActual(QStringLiteral("1.00.000"));
+        QElapsedTimer relogio;
+        relogio.start();
         QVERIFY(!frm.verifica());
+        QVERIFY(relogio.elapsed() < 20000);
         auto* lab = frm.findChild<QLabel*>(QStringLiteral("LabDo"));
         QVERIFY(!lab->text().isEmpty());
         QVERIFY(lab->text() != QStringLiteral("A localizar site da Zelbor..."));
         QVERIFY(!lab->text().startsWith(QString::fromUtf8("A versão mais recente")));
-        QVERIFY(!QFile::exists(arquivoActualizacao()));
-        QVERIFY(!QFile::exists(arquivoActualizacao() + QStringLiteral(".sha256")));
+        QVERIFY2(lab->text().contains(motivo), qPrintable(lab->text()));
+        QVERIFY(restos().isEmpty());
         QVERIFY(prompt.mostrados().isEmpty());
+        if (caso == QLatin1String("http"))
+            QVERIFY(http.pedidos.isEmpty());
+        // A body without end is cut off at the bound (above: in time, with the reason), not
+        // read until it ends.
+        QVERIFY(http.enviadosSemFim < 64 * 1024 * 1024);
 
         // "&Cancelar" does nothing.
         const QString antes = lab->text();
@@ -217,7 +236,7 @@ private slots:
         QVERIFY(!frm.isVisible());
     }
 
-    // The whole road: the version file, checksum and archive fetched from the site, "&Sim",
+    // The whole road: the version file, signature and archive fetched from the site, "&Sim",
     // the real companion program unpacking the archive into the program folder and starting
     // the main program again.
     void actualizacaoCompleta()
@@ -227,7 +246,8 @@ private slots:
             QSKIP("the companion program is not built beside the tests");
         testsupport::InstalacaoTeste inst;
         QVERIFY(QFile::copy(tivorn, executavelCompanheiro(inst.raiz())));
-        QVERIFY(testsupport::escreveFicheiro(ctx().sIniFicheiro, ("MainDir=" + inst.raiz() + "\r\nConnect=Access\r\n").toLocal8Bit()));
+        const Assinatura::ParChaves chaves = Assinatura::geraChaves();
+        configura(chaves);
         const QString registo = inst.raiz() + QStringLiteral("/arranques.txt");
         const QByteArray antigo = "#!/bin/sh\n# OVINTRA@VERSAO@1.0.0.0\necho antigo >> '" + registo.toLocal8Bit() + "'\n";
         const QByteArray novo = "#!/bin/sh\n# OVINTRA@VERSAO@2.0.0.0\necho novo >> '" + registo.toLocal8Bit() + "'\n";
@@ -237,9 +257,9 @@ private slots:
         QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), novo, true));
         QVERIFY(Arquivo::escreve(origem.filePath(QStringLiteral("upd.zip")), {{origem.filePath(QStringLiteral("ovintra")), {}}}).ok);
         const QByteArray arquivo = testsupport::leFicheiro(origem.filePath(QStringLiteral("upd.zip")));
-        ServidorHttp http;
+        ServidorHttps http;
         http.ficheiros[QStringLiteral("/updates/vrel_upd.dat")] = "2.00.000";
-        http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sha256")] = sha256(arquivo).toLatin1();
+        http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sig")] = assinatura(arquivo, chaves.privada);
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe")] = arquivo;
 
         FrmNet net;
@@ -255,8 +275,7 @@ private slots:
         QVERIFY(terminou);
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(testsupport::leFicheiro(registo)), QStringLiteral("novo\n"), 20000);
         QCOMPARE(Copias::LeVersaoFicheiro(executavelPrincipal(inst.raiz())), QStringLiteral("2.00.000"));
-        QVERIFY(!QFile::exists(arquivoActualizacao()));
-        QVERIFY(!QFile::exists(arquivoActualizacao() + QStringLiteral(".sha256")));
+        QVERIFY(restos().isEmpty());
     }
 };
 

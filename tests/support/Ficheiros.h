@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace testsupport {
@@ -11,5 +12,8 @@ namespace testsupport {
 bool escreveFicheiro(const QString& caminho, const QByteArray& conteudo, bool executavel = false);
 // The file's content, empty when it cannot be read.
 QByteArray leFicheiro(const QString& caminho);
+// Every entry under a folder by relative path, hidden ones included: a file's permissions and
+// bytes, a folder as "pasta", a link as where it points. Two equal maps: the same folder.
+QMap<QString, QByteArray> fotografiaPasta(const QString& pasta);
 
 } // namespace testsupport

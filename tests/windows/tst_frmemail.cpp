@@ -1,6 +1,7 @@
 // "Exportar": saves the viewer's report in each of the six formats under the chosen name,
 // and hands an e-mail with the right attachments, exported into the user's private cache
 // folder, to the mail service.
+#include "data/ConsultaLayout.h"
 #include "windows/dialogos/FrmEMail.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
@@ -44,7 +45,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_bd = listagem::baseDados(m_dir.path(), QStringLiteral("vendas"));
-        FonteSql fonte(m_bd, {}, {{QStringLiteral("ano"), 2026}});
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), {}, {{QStringLiteral("ano"), 2026}});
         MotorRelatorio motor(listagem::relatorio());
         m_doc = motor.executa(fonte);
         QVERIFY(m_doc);

@@ -1,6 +1,7 @@
 #include "data/documentos/ImprimeDocumentos.h"
 
 #include "data/documentos/CMod.h"
+#include "data/ConsultaLayout.h"
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
@@ -50,6 +51,7 @@ bool falha(QString* erro, const QString& motivo)
 
 // The rows of one document, read once and given to every copy.
 struct DadosDocumento {
+    QVariant chave;
     std::vector<QVariantMap> linhas;
     std::optional<Relatorios::Linha> terceiro;
 };
@@ -77,6 +79,7 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
     }
     if (q.lastError().isValid())
         return falha(erro, q.lastError().text());
+    dados.chave = chave;
     dados.terceiro.reset();
     if (!dados.linhas.empty()) {
         Relatorios::Linha t;
@@ -117,8 +120,15 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
     Relatorios::MotorRelatorio motor(modelo);
     motor.defineScript(&script);
     motor.definePastaImagens(opcoes.pastaLayouts);
-    Relatorios::FonteLinhas fonte(dados.linhas);
-    const std::shared_ptr<Relatorios::Documento> doc = motor.executa(fonte);
+    // A layout with its own SELECT reads its rows itself, read-only, the document's key bound
+    // as :chave; any other gets the document's rows.
+    std::unique_ptr<Relatorios::Definicao> fonte;
+    if (!modelo.sql.isEmpty())
+        fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ConsultaLayout>(bdEmpresa()), QString(),
+                                                       QVariantMap{{QStringLiteral("chave"), dados.chave}});
+    else
+        fonte = std::make_unique<Relatorios::FonteLinhas>(dados.linhas);
+    const std::shared_ptr<Relatorios::Documento> doc = motor.executa(*fonte);
     if (!doc)
         return falha(erro, motor.erro());
 

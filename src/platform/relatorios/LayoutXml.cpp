@@ -109,6 +109,10 @@ private:
                 }
                 leSeccao(*s);
             } else if (n == QLatin1String("grupo")) {
+                if (int(r.grupos.size()) >= kMaxGrupos) {
+                    falha(QString::fromUtf8("o formato tem mais de %1 grupos").arg(kMaxGrupos));
+                    return;
+                }
                 Grupo& g = r.adicionaGrupo(attr("nome", QStringLiteral("Group%1").arg(r.grupos.size() + 1)),
                                            attr("quebra"));
                 while (m_erro.isEmpty() && m_x.readNextStartElement()) {
@@ -249,6 +253,10 @@ private:
             c.grupoResumo = attr("grupo");
         }
         s.controlos.push_back(std::move(c));
+        if (++m_controlos > kMaxControlos) {
+            falha(QString::fromUtf8("o formato tem mais de %1 controlos").arg(kMaxControlos));
+            return;
+        }
         // Controls hold no children.
         while (m_erro.isEmpty() && m_x.readNextStartElement())
             falha(QStringLiteral("elemento desconhecido: ") + m_x.name().toString());
@@ -256,13 +264,32 @@ private:
 
     QXmlStreamReader m_x;
     QString m_erro;
+    int m_controlos = 0;
 };
+
+} // namespace
+
+namespace {
+
+bool demasiadoGrande(qint64 bytes, QString* erro)
+{
+    if (bytes <= kMaxBytesLayout)
+        return false;
+    if (erro)
+        *erro = QString::fromUtf8("o formato tem %1 bytes, mais do que os %2 permitidos").arg(bytes).arg(kMaxBytesLayout);
+    return true;
+}
 
 } // namespace
 
 std::optional<Relatorio> leTexto(const QByteArray& xml, QString* erro)
 {
-    return Leitor(xml).le(erro);
+    if (demasiadoGrande(xml.size(), erro))
+        return std::nullopt;
+    auto r = Leitor(xml).le(erro);
+    if (r && !validaRelatorio(*r, erro))
+        return std::nullopt;
+    return r;
 }
 
 std::optional<Relatorio> le(const QString& caminho, QString* erro)
@@ -273,7 +300,9 @@ std::optional<Relatorio> le(const QString& caminho, QString* erro)
             *erro = f.errorString();
         return std::nullopt;
     }
-    return leTexto(f.readAll(), erro);
+    if (demasiadoGrande(f.size(), erro))
+        return std::nullopt;
+    return leTexto(f.read(kMaxBytesLayout + 1), erro);
 }
 
 QString caminhoLayout(const QString& pasta, const QString& nome)

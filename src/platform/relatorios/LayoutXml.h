@@ -30,6 +30,8 @@
 //
 // A layout carries no connection string, no credentials and no script: the loader refuses
 // any element it does not know, a DTD, and a statement that is not a single read-only SELECT.
+// It refuses as well a file larger than kMaxBytesLayout and a layout beyond the engine's
+// bounds (controls, groups, depth of expressions: MotorRelatorio.h).
 #pragma once
 
 #include "platform/relatorios/Relatorio.h"
@@ -39,6 +41,8 @@
 #include <optional>
 
 namespace Relatorios::LayoutXml {
+
+inline constexpr qint64 kMaxBytesLayout = 2 * 1024 * 1024;
 
 std::optional<Relatorio> le(const QString& caminho, QString* erro = nullptr);
 std::optional<Relatorio> leTexto(const QByteArray& xml, QString* erro = nullptr);

@@ -5,10 +5,6 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <limits>
 
 namespace Relatorios {
@@ -16,134 +12,45 @@ namespace Relatorios {
 // ---------------------------------------------------------------------------------------
 // Data sources
 
-namespace {
-
-// The statement with its string literals, quoted names and comments blanked out, so that
-// words and parameter names are looked for in the statement's own text only.
-QString semLiterais(const QString& sql)
+FonteSql::FonteSql(std::unique_ptr<ExecutorConsulta> executor, const QString& sql, const QVariantMap& parametros)
+    : m_executor(std::move(executor)), m_sql(sql), m_parametros(parametros)
 {
-    QString s;
-    s.reserve(sql.size());
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            const QChar fim = c;
-            ++i;
-            while (i < sql.size()) {
-                if (sql.at(i) == fim) {
-                    if (i + 1 < sql.size() && sql.at(i + 1) == fim) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            s += QLatin1String(" x ");
-        } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < sql.size() && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            s += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('*')) {
-            const int f = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = f < 0 ? sql.size() : f + 1;
-            s += QLatin1Char(' ');
-        } else {
-            s += c;
-        }
-    }
-    return s;
 }
 
-} // namespace
-
-bool sqlSomenteLeitura(const QString& sql, QString* motivo)
+FonteSql::~FonteSql()
 {
-    auto falha = [&](const QString& m) {
-        if (motivo)
-            *motivo = m;
-        return false;
-    };
-    QString s = semLiterais(sql);
-    s = s.trimmed();
-    while (s.endsWith(QLatin1Char(';')))
-        s.chop(1);
-    if (s.contains(QLatin1Char(';')))
-        return falha(QStringLiteral("mais de uma instrução"));
-    static const QRegularExpression palavra(QStringLiteral("[A-Za-z_]+"));
-    auto it = palavra.globalMatch(s);
-    bool primeira = true;
-    static const QStringList proibidas = {
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
-        QStringLiteral("ALTER"), QStringLiteral("CREATE"), QStringLiteral("TRUNCATE"),
-        QStringLiteral("ATTACH"), QStringLiteral("DETACH"), QStringLiteral("PRAGMA"), QStringLiteral("EXEC"),
-        QStringLiteral("EXECUTE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("MERGE"),
-        QStringLiteral("CALL"), QStringLiteral("INTO"), QStringLiteral("LOCK"), QStringLiteral("VACUUM"),
-        QStringLiteral("OUTFILE"), QStringLiteral("DUMPFILE"), QStringLiteral("LOAD_FILE"), QStringLiteral("SLEEP"),
-        QStringLiteral("BENCHMARK"), QStringLiteral("OPENROWSET"), QStringLiteral("OPENQUERY"),
-        QStringLiteral("XP_CMDSHELL"), QStringLiteral("SHUTDOWN")};
-    while (it.hasNext()) {
-        const QString w = it.next().captured(0).toUpper();
-        if (primeira) {
-            if (w != QLatin1String("SELECT") && w != QLatin1String("WITH"))
-                return falha(QStringLiteral("a instrução não é um SELECT"));
-            primeira = false;
-        }
-        if (proibidas.contains(w))
-            return falha(QStringLiteral("a instrução contém ") + w);
-        if (w == QLatin1String("UPDLOCK") || w == QLatin1String("XLOCK") || w == QLatin1String("HOLDLOCK"))
-            return falha(QStringLiteral("a instrução pede bloqueios"));
-    }
-    if (primeira)
-        return falha(QStringLiteral("instrução vazia"));
-    return true;
-}
-
-FonteSql::FonteSql(const QSqlDatabase& bd, const QString& sql, const QVariantMap& parametros)
-    : m_bd(bd), m_sql(sql), m_parametros(parametros)
-{
+    if (m_executor)
+        m_executor->fecha();
 }
 
 void FonteSql::inicia(Execucao& ex)
 {
-    QString sql = m_sql.isEmpty() ? ex.relatorio().sql : m_sql;
+    const QString sql = m_sql.isEmpty() ? ex.relatorio().sql : m_sql;
     QString motivo;
     if (!sqlSomenteLeitura(sql, &motivo))
         throw ErroRelatorio(QStringLiteral("Instrução do formato recusada: ") + motivo);
-    m_consulta = std::make_unique<QSqlQuery>(m_bd);
-    m_consulta->setForwardOnly(true);
-    if (!m_consulta->prepare(sql))
-        throw ErroRelatorio(m_consulta->lastError().text());
-    // Every :name of the statement is bound; a name the caller did not give is Null.
-    static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-    auto it = nome.globalMatch(semLiterais(sql));
-    QSet<QString> vistos;
-    while (it.hasNext()) {
-        const QString n = it.next().captured(1);
-        if (vistos.contains(n))
-            continue;
-        vistos.insert(n);
-        QVariant v;
-        for (auto p = m_parametros.cbegin(); p != m_parametros.cend(); ++p)
-            if (p.key().compare(n, Qt::CaseInsensitive) == 0)
-                v = p.value();
-        m_consulta->bindValue(QLatin1Char(':') + n, v);
-    }
-    if (!m_consulta->exec())
-        throw ErroRelatorio(m_consulta->lastError().text());
-    m_colunas.clear();
-    const QSqlRecord r = m_consulta->record();
-    for (int i = 0; i < r.count(); ++i)
-        m_colunas << r.fieldName(i);
+    if (!m_executor)
+        throw ErroRelatorio(QString::fromUtf8("O formato não tem uma base de dados onde ler os seus dados."));
+    m_executor->fecha();
+    if (!m_executor->abre(sql, m_parametros, &motivo))
+        throw ErroRelatorio(motivo);
+    m_colunas = m_executor->colunas();
 }
 
 Definicao::Busca FonteSql::buscaLinha(Execucao& ex, Linha& linha)
 {
-    if (!m_consulta || !m_consulta->next())
+    if (!m_executor)
         return Busca::Fim;
+    QVariantList valores;
+    QString erro;
+    if (!m_executor->proxima(valores, &erro)) {
+        if (!erro.isEmpty())
+            throw ErroRelatorio(erro);
+        return Busca::Fim;
+    }
     linha.limpa();
     for (int i = 0; i < m_colunas.size(); ++i)
-        linha.define(m_colunas[i], m_consulta->value(i));
+        linha.define(m_colunas[i], valores.value(i));
     if (aoBuscar)
         aoBuscar(ex, linha);
     return Busca::Linha;
@@ -153,6 +60,13 @@ void FonteSql::formata(Execucao& ex, Seccao& s)
 {
     if (aoFormatar)
         aoFormatar(ex, s);
+}
+
+void FonteSql::termina(Execucao&)
+{
+    // The statement's read-only session ends with the report, not with the source.
+    if (m_executor)
+        m_executor->fecha();
 }
 
 Definicao::Busca FonteLinhas::buscaLinha(Execucao&, Linha& linha)
@@ -184,6 +98,9 @@ public:
             return std::nullopt;
         return v;
     }
+    // The expression nests parentheses or signs deeper than kMaxProfundidadeExpressao: it was
+    // not evaluated past that depth.
+    bool funda() const { return m_funda; }
 
 private:
     void espacos()
@@ -232,13 +149,25 @@ private:
             return 0;
         }
         const QChar c = m_s.at(m_i);
+        // Each sign and parenthesis is one more level of recursion: a layout's expression
+        // must not be able to run the stack out.
+        if ((c == QLatin1Char('-') || c == QLatin1Char('(')) && m_nivel >= kMaxProfundidadeExpressao) {
+            m_erro = m_funda = true;
+            m_i = m_s.size();
+            return 0;
+        }
         if (c == QLatin1Char('-')) {
             ++m_i;
-            return -fator();
+            ++m_nivel;
+            const double v = -fator();
+            --m_nivel;
+            return v;
         }
         if (c == QLatin1Char('(')) {
             ++m_i;
+            ++m_nivel;
             const double v = soma();
+            --m_nivel;
             espacos();
             if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char(')'))
                 ++m_i;
@@ -268,7 +197,9 @@ private:
     const QString& m_s;
     const Linha& m_l;
     int m_i = 0;
+    int m_nivel = 0;
     bool m_erro = false;
+    bool m_funda = false;
 };
 
 } // namespace
@@ -281,6 +212,42 @@ QVariant valorCampo(const Linha& linha, const QString& campo)
         return v ? QVariant(*v) : QVariant();
     }
     return linha.valor(campo);
+}
+
+bool expressaoAceitavel(const QString& campo)
+{
+    if (!campo.startsWith(QLatin1Char('=')))
+        return true;
+    const QString e = campo.mid(1);
+    const Linha vazia;
+    Expressao x(e, vazia);
+    x.avalia();
+    return !x.funda();
+}
+
+bool validaRelatorio(Relatorio& r, QString* erro)
+{
+    auto falha = [erro](const QString& m) {
+        if (erro)
+            *erro = m;
+        return false;
+    };
+    if (r.grupos.size() > size_t(kMaxGrupos))
+        return falha(QString::fromUtf8("tem %1 grupos, mais do que os %2 permitidos").arg(r.grupos.size()).arg(kMaxGrupos));
+    size_t controlos = 0;
+    for (const Seccao* s : r.seccoes())
+        controlos += s->controlos.size();
+    if (controlos > size_t(kMaxControlos))
+        return falha(QString::fromUtf8("tem %1 controlos, mais do que os %2 permitidos").arg(controlos).arg(kMaxControlos));
+    const QString funda = QString::fromUtf8("a expressão %1 tem mais de %2 níveis de parênteses ou sinais");
+    for (const Grupo& g : r.grupos)
+        if (!expressaoAceitavel(g.campoQuebra))
+            return falha(funda.arg(QStringLiteral("de quebra do grupo ") + g.nome).arg(kMaxProfundidadeExpressao));
+    for (const Seccao* s : r.seccoes())
+        for (const Controlo& c : s->controlos)
+            if (!expressaoAceitavel(c.campo))
+                return falha(funda.arg(QStringLiteral("do campo ") + c.nome).arg(kMaxProfundidadeExpressao));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -806,6 +773,13 @@ MotorRelatorio::~MotorRelatorio() = default;
 std::shared_ptr<Documento> MotorRelatorio::executa(Definicao& definicao)
 {
     m_erro.clear();
+    QString motivo;
+    if (!validaRelatorio(m_relatorio, &motivo)) {
+        m_erro = (m_relatorio.nome.isEmpty() ? QString::fromUtf8("O relatório ")
+                                             : QString::fromUtf8("O relatório %1 ").arg(m_relatorio.nome))
+            + motivo + QLatin1Char('.');
+        return nullptr;
+    }
     try {
         Corrida c(m_relatorio, definicao, m_script, m_pastaImagens);
         return c.corre();

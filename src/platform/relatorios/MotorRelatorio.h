@@ -31,10 +31,10 @@
 // the number of pages is known, so a single pass over the data suffices.
 #pragma once
 
+#include "platform/relatorios/LexicoSql.h"
 #include "platform/relatorios/Relatorio.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -93,12 +93,32 @@ public:
     virtual ObjectoScript* script() const = 0;
 };
 
-// A definition over the rows of one read-only SELECT on a database the caller hands in,
-// with named parameters bound by value. Hooks let the program add calculated fields to
-// each row and format sections.
+// What runs a layout's statement for the engine: the data layer implements it over a
+// connection, so that the statement runs where writing is impossible (a read-only
+// transaction, a reading-only authorizer), whatever its text manages to hide.
+class ExecutorConsulta {
+public:
+    virtual ~ExecutorConsulta() = default;
+    // Runs one SELECT read-only with its :name parameters bound by value (names compared
+    // without case; a name not given is Null). False with the reason when it is refused or
+    // fails; then nothing stays open.
+    virtual bool abre(const QString& sql, const QVariantMap& parametros, QString* erro) = 0;
+    // The columns of the rows, in order.
+    virtual QStringList colunas() const = 0;
+    // The next row's values in column order; false at the end, or on failure with erro set.
+    virtual bool proxima(QVariantList& valores, QString* erro) = 0;
+    // Ends the statement and whatever it holds open. Harmless when nothing is open.
+    virtual void fecha() = 0;
+};
+
+// A definition over the rows of one read-only SELECT, run by the executor the caller hands
+// in, with named parameters bound by value; an empty statement takes the layout's own. Hooks
+// let the program add calculated fields to each row and format sections.
 class FonteSql : public Definicao {
 public:
-    FonteSql(const QSqlDatabase& bd, const QString& sql, const QVariantMap& parametros = {});
+    explicit FonteSql(std::unique_ptr<ExecutorConsulta> executor, const QString& sql = {},
+                      const QVariantMap& parametros = {});
+    ~FonteSql() override;
 
     std::function<void(Execucao&, Linha&)> aoBuscar;
     std::function<void(Execucao&, Seccao&)> aoFormatar;
@@ -106,12 +126,12 @@ public:
     void inicia(Execucao& ex) override;
     Busca buscaLinha(Execucao& ex, Linha& linha) override;
     void formata(Execucao& ex, Seccao& s) override;
+    void termina(Execucao& ex) override;
 
 private:
-    QSqlDatabase m_bd;
+    std::unique_ptr<ExecutorConsulta> m_executor;
     QString m_sql;
     QVariantMap m_parametros;
-    std::unique_ptr<class QSqlQuery> m_consulta;
     QStringList m_colunas;
 };
 
@@ -135,11 +155,20 @@ private:
 
 // The value of a field's binding in a row: a column name, or "=" and an arithmetic
 // expression over columns and numbers (+ - * / and parentheses), for instance
-// "=QUANTIDADE_LS*PRECO_LS*(1-DESC1_LS/100)". An expression that does not parse is Null.
+// "=QUANTIDADE_LS*PRECO_LS*(1-DESC1_LS/100)". An expression that does not parse, or that
+// nests deeper than kMaxProfundidadeExpressao, is Null.
 QVariant valorCampo(const Linha& linha, const QString& campo);
 
-// Accepts only one SELECT (or WITH ... SELECT) statement that writes nothing.
-bool sqlSomenteLeitura(const QString& sql, QString* motivo = nullptr);
+// Bounds of what a report may hold: a layout beyond them is refused, so that no file can run
+// the program out of stack or memory.
+inline constexpr int kMaxProfundidadeExpressao = 32;   // parentheses and signs within signs
+inline constexpr int kMaxControlos = 5000;
+inline constexpr int kMaxGrupos = 50;
+// Whether a binding's expression stays within the depth (a plain column always does).
+bool expressaoAceitavel(const QString& campo);
+// Whether the report stays within the bounds above: groups, controls, and the depth of every
+// field's and group break's expression. False with the reason ("tem 6000 controlos, ...").
+bool validaRelatorio(Relatorio& r, QString* erro = nullptr);
 
 class MotorRelatorio {
 public:
@@ -152,7 +181,8 @@ public:
     // Folder of the layout's pictures; a picture name keeps only its bare file name.
     void definePastaImagens(const QString& pasta) { m_pastaImagens = pasta; }
 
-    // Runs the report; nothing and erro() on failure (a data error, a failing definition).
+    // Runs the report; nothing and erro() on failure (a report beyond the bounds, a data
+    // error, a failing definition).
     std::shared_ptr<Documento> executa(Definicao& definicao);
     QString erro() const { return m_erro; }
 

@@ -1,0 +1,54 @@
+// The runner of a layout's own statement (Relatorios::ExecutorConsulta) over a connection of
+// the program. A layout is a file that anyone with access to the layouts folder can change,
+// so its statement is not trusted to be what its text seems: it runs where writing is
+// impossible.
+//
+//   SQLite    on the connection itself, under an authorizer that allows reading only, set for
+//             each call into the statement (preparing, running, fetching) and removed after.
+//   MySQL     on a connection of its own (never inside a transaction of the caller), in a
+//             read-only transaction that is rolled back at the end, through the server's
+//             prepared statements, which take one statement only; the server first prepares
+//             the statement inside EXISTS (never run), where it refuses SELECT ... INTO, so
+//             that no file or variable is written.
+//   SQL Server on a connection of its own, in a transaction that is always rolled back.
+//
+// Before any of that the text must be a single SELECT under every rule of quotes and comments
+// (Relatorios::sqlSomenteLeitura): no second statement, no INTO, no executable comment.
+#pragma once
+
+#include "platform/relatorios/MotorRelatorio.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+class QSqlQuery;
+
+namespace ModBD {
+
+class ConsultaLayout final : public Relatorios::ExecutorConsulta {
+public:
+    explicit ConsultaLayout(QSqlDatabase bd);
+    ~ConsultaLayout() override;
+    ConsultaLayout(const ConsultaLayout&) = delete;
+    ConsultaLayout& operator=(const ConsultaLayout&) = delete;
+
+    bool abre(const QString& sql, const QVariantMap& parametros, QString* erro) override;
+    QStringList colunas() const override { return m_colunas; }
+    bool proxima(QVariantList& valores, QString* erro) override;
+    void fecha() override;
+
+    // ---- Part of abre, for its tests ----------------------------------------------------
+    // The database's own guard alone, without the check of the text: what a statement that got
+    // past the text check could do.
+    bool abreSemVerificarTexto(const QString& sql, const QVariantMap& parametros, QString* erro);
+
+private:
+    QSqlDatabase m_bd;
+    QString m_ligacao;                  // name of the connection of its own (servers)
+    std::unique_ptr<QSqlQuery> m_q;
+    QStringList m_colunas;
+    bool m_transaccao = false;
+};
+
+} // namespace ModBD

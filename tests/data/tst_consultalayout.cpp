@@ -1,0 +1,174 @@
+// The runner of layouts' own statements on each database kind: statements that hide a write,
+// a file or a second statement change nothing and write no file, whether the text check
+// catches them or only the database's own guard; plain SELECTs with parameters still print.
+// OVINTRA_USES_MARIADB
+#include "data/ConsultaLayout.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/LayoutXml.h"
+#include "platform/relatorios/MotorRelatorio.h"
+#include "support/BaseDados.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Relatorios;
+
+namespace {
+
+// A database with a movements table of three rows and, on MariaDB, a stored function that
+// empties it.
+struct Base {
+    explicit Base(const QString& tipo) : inst(tipo)
+    {
+        bd = inst.abreVazia(QStringLiteral("vrel901"), QStringLiteral("consulta"));
+        ok = bd.isOpen() && testsupport::executa(bd, QStringLiteral("CREATE TABLE vrelmov (MV_COD INT, MV_VAL DOUBLE)"));
+        for (int i = 1; ok && i <= 3; ++i)
+            ok = testsupport::executa(bd, QStringLiteral("INSERT INTO vrelmov VALUES (?, ?)"), {i, 10.5 * i});
+        if (ok && inst.servidor())
+            ok = testsupport::executa(bd, QStringLiteral("CREATE FUNCTION apaga_mov() RETURNS INT MODIFIES SQL DATA "
+                                                         "BEGIN DELETE FROM vrelmov; RETURN 1; END"));
+    }
+    int linhas() const
+    {
+        QSqlQuery q(bd);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelmov")) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    testsupport::InstalacaoTeste inst;
+    QSqlDatabase bd;
+    bool ok = false;
+};
+
+} // namespace
+
+class TstConsultaLayout : public QObject {
+    Q_OBJECT
+private slots:
+    // Each statement is refused by the runner; run past the text check, the database's guard
+    // alone leaves the rows and writes no file ("%1" is a file in a fresh folder).
+    void ataques_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("sql");
+        // A stored function that writes looks like any function to the text check: only the
+        // database's guard stops it.
+        const QList<std::pair<const char*, const char*>> casos{
+            {"with escondido", "WITH [a'] AS (SELECT 1 AS n) DELETE FROM vrelmov WHERE 1 = (SELECT n FROM [a'])"},
+            {"apaga", "DELETE FROM vrelmov"},
+            {"duas instrucoes", "SELECT MV_COD FROM vrelmov; DELETE FROM vrelmov"},
+            {"commit e apaga", "SELECT 1; COMMIT; DELETE FROM vrelmov"},
+            {"comentario executavel", "SELECT MV_COD FROM vrelmov /*!; DELETE FROM vrelmov */"},
+            {"cardinal", "SELECT MV_COD FROM vrelmov # '\n; DELETE FROM vrelmov; -- '"},
+            {"outfile", "SELECT MV_COD FROM vrelmov INTO OUTFILE '%1'"},
+            {"outfile escondido", "SELECT MV_COD FROM vrelmov /*!INTO OUTFILE '%1' */"},
+            {"outfile depois de barra", "SELECT 'a\\'' INTO OUTFILE '%1' -- '"},
+            {"dumpfile", "SELECT MV_COD FROM vrelmov LIMIT 1 INTO DUMPFILE '%1'"},
+            {"funcao que apaga", "SELECT apaga_mov() FROM vrelmov"},
+            {"attach", "ATTACH DATABASE '%1' AS x"},
+            {"vacuum into", "VACUUM INTO '%1'"},
+        };
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (const auto& [nome, sql] : casos)
+                QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))) << t << QString::fromUtf8(sql);
+    }
+    void ataques()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, sql);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        QTemporaryDir pasta;
+        const QString ficheiro = pasta.filePath(QStringLiteral("fuga.txt"));
+        const QString instrucao = sql.contains(QLatin1String("%1")) ? sql.arg(ficheiro) : sql;
+
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        QVERIFY(!consulta.abre(instrucao, {}, &erro));
+        if (!instrucao.contains(QLatin1String("apaga_mov")))
+            QVERIFY2(erro.startsWith(QString::fromUtf8("Instrução do formato recusada: ")), qPrintable(erro));
+        QCOMPARE(b.linhas(), 3);
+
+        // What the statement could do had it got past the text check.
+        if (consulta.abreSemVerificarTexto(instrucao, {}, &erro)) {
+            QVariantList v;
+            while (consulta.proxima(v, &erro)) {
+            }
+        }
+        consulta.fecha();
+        QCOMPARE(b.linhas(), 3);
+        QVERIFY(!QFileInfo::exists(ficheiro));
+
+        // The connection writes again once the statement is done.
+        QVERIFY(testsupport::executa(b.bd, QStringLiteral("DELETE FROM vrelmov WHERE MV_COD = 3")));
+        QCOMPARE(b.linhas(), 2);
+        QVERIFY(!QSqlDatabase::connectionNames().join(QLatin1Char(' ')).contains(QLatin1String("ovintra-formato")));
+    }
+
+    // A layout's SELECT with parameters prints its rows, on each kind, also from a WITH and
+    // with text that only looks like a write.
+    void selectComParametros_data() { testsupport::linhasTiposBD(); }
+    void selectComParametros()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        const QByteArray xml = R"(<relatorio nome="Movimentos">
+  <dados>
+    <sql>WITH m AS (SELECT MV_COD, MV_VAL, 'DELETE; INTO' AS NOTA FROM vrelmov) -- a note: DROP TABLE
+      SELECT MV_COD, MV_VAL, NOTA FROM m WHERE MV_COD &gt;= :minimo ORDER BY MV_COD;</sql>
+    <parametro nome="minimo" tipo="numero"/>
+  </dados>
+  <seccao tipo="Detalhe" altura="250">
+    <campo nome="FCod" campo="MV_COD" x="0" y="0" largura="1000" altura="250"/>
+    <campo nome="FVal" campo="MV_VAL" formato="#,##0.00" x="1500" y="0" largura="1500" altura="250"/>
+    <campo nome="FNota" campo="NOTA" x="3500" y="0" largura="3000" altura="250"/>
+  </seccao>
+</relatorio>)";
+        QString erro;
+        auto r = LayoutXml::leTexto(xml, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        MotorRelatorio motor(*r);
+        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(b.bd), {}, {{QStringLiteral("MINIMO"), 2}});
+        auto doc = motor.executa(fonte);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        const QStringList linhas = Exportacao::linhasTexto(*doc, 0);
+        const QString texto = linhas.join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("21,00")) && texto.contains(QStringLiteral("31,50")), qPrintable(texto));
+        QVERIFY(!texto.contains(QStringLiteral("10,50")));
+        QVERIFY(texto.contains(QStringLiteral("DELETE; INTO")));
+        QCOMPARE(b.linhas(), 3);
+    }
+
+    // On a server the statement runs on a connection of its own: a transaction the caller holds
+    // open is neither committed nor disturbed by the read-only one.
+    void transaccaoDoChamador()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        QVERIFY(b.bd.transaction());
+        QVERIFY(testsupport::executa(b.bd, QStringLiteral("INSERT INTO vrelmov VALUES (4, 42)")));
+        {
+            ModBD::ConsultaLayout consulta(b.bd);
+            QString erro;
+            QVERIFY2(consulta.abre(QStringLiteral("SELECT MV_COD FROM vrelmov ORDER BY MV_COD"), {}, &erro), qPrintable(erro));
+            QVariantList v;
+            int n = 0;
+            while (consulta.proxima(v, &erro))
+                ++n;
+            QCOMPARE(n, 3);   // the caller's row is not committed
+        }
+        QCOMPARE(b.linhas(), 4);
+        QVERIFY(b.bd.rollback());
+        QCOMPARE(b.linhas(), 3);
+    }
+};
+
+QTEST_MAIN(TstConsultaLayout)
+#include "tst_consultalayout.moc"
