@@ -61,6 +61,7 @@ struct Cabecalho {
     double dblTotal = 0;
     int iMoeda = 0;
     double dblCambio = 0;
+    int iTipoDoc = 0;
     int iMovCco = 0;
     QString sDocTipo;
     QString sDocTipo2;
@@ -71,7 +72,7 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
     QSqlQuery q(db);
     if (!corre(q,
                QStringLiteral("SELECT h.TIPTER_S, h.NRCLI_S, h.NRDOC_S, h.DATA_DOC_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, "
-                              "t.DOC_MOVCCO, t.DOC_TIPO, t.DOC_TIPO2 FROM vrelcabstk h "
+                              "t.DOC_MOVCCO, t.DOC_TIPO, t.DOC_TIPO2, h.TIPO_DOC_S FROM vrelcabstk h "
                               "LEFT JOIN vreldocstk t ON h.TIPO_DOC_S = t.DOC_COD WHERE h.CHAVE_CABECALHO = ?"),
                {chave}))
         return falhaDe(q, db);
@@ -89,7 +90,16 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
     c.iMovCco = q.value(7).toInt();
     c.sDocTipo = q.value(8).toString();
     c.sDocTipo2 = q.value(9).toString();
+    c.iTipoDoc = q.value(10).toInt();
     return {};
+}
+
+// The posting identity of a document whose type posts: its third party, its number and its
+// own type code plus 1000. The type's DOC_MOVCCO only says whether it posts: two types that
+// share a DOC_MOVCCO must never find (and overwrite) each other's postings.
+IdentidadeLancamento identidadeDe(const Cabecalho& c)
+{
+    return IdentidadeLancamento{c.sTipoTer, c.lCodTer, qint16(c.iTipoDoc + 1000), c.sNumero};
 }
 
 // The document's total in its third party's currency.
@@ -158,7 +168,7 @@ Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalh
         return r;
     if (!c.existe || c.iMovCco <= 1000)
         return {};
-    identidade = IdentidadeLancamento{c.sTipoTer, c.lCodTer, qint16(c.iMovCco), c.sNumero};
+    identidade = identidadeDe(c);
     return {};
 }
 
@@ -175,7 +185,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
     if (!c.existe || c.iMovCco <= 1000)
         return {};
 
-    const IdentidadeLancamento id{c.sTipoTer, c.lCodTer, qint16(c.iMovCco), c.sNumero};
+    const IdentidadeLancamento id = identidadeDe(c);
     const int lado = ladoDe(c.sDocTipo, c.sDocTipo2);
     double valor = 0;
     if (Resultado r = valorNaMoedaTerceiro(db, c, valor); !r)
@@ -267,6 +277,8 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
     const QVariant mes = q.value(0);
     const QVariant data = dataOuNulo(q.value(1));
     const int ladoPosto = q.value(2).toInt();   // Null or empty counts as a debit
+    // The settled row's side as it is stored: a Null stays Null.
+    const QVariant ladoGuardado = q.value(2).isNull() ? nulo(QMetaType::Int) : QVariant(ladoPosto);
     const QVariant valor = q.value(3).toDouble();
     const int moeda = q.value(4).toInt();
     const QString doPosto = q.value(5).toString();
@@ -292,7 +304,7 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
         if (!corre(q,
                    QStringLiteral("UPDATE vrelmov SET MV_MES = ?, MV_DATA = ?, MV_TRG = ?, MV_VAL = ?, MV_MOEDA = ?, "
                                   "MV_DATA_AB = ?, MV_VALI_AB = ?, MV_DTVC_AB = ?, MV_TREG_AB = ? WHERE MV_NR = ?"),
-                   {mes, data, lado, valor, moeda, data, valor, vencimento, ladoPosto, chave}))
+                   {mes, data, lado, valor, moeda, data, valor, vencimento, ladoGuardado, chave}))
             return falhaDe(q, db);
         resultado.estado = EstadoLancamento::Actualizado;
     } else {
@@ -302,7 +314,7 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
                                "MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {sTipoTer, mes, data, lCodTer, sNumero, QStringLiteral(""), int(iCdlLiquidacao), lado, valor,
-                 moeda, doPosto, cdlPosto, data, valor, vencimento, ladoPosto},
+                 moeda, doPosto, cdlPosto, data, valor, vencimento, ladoGuardado},
                 chave);
             !r)
             return r;

@@ -1,6 +1,8 @@
 // Current-account posting of stored documents and their immediate settlement. A document of a
 // type whose DOC_MOVCCO is above 1000 has exactly one movement in vrelmov: its third party's
-// type and code, MV_CDL the type's DOC_MOVCCO (the type's code plus 1000) and MV_DO its number.
+// type and code, MV_CDL its type's code plus 1000 and MV_DO its number. The posting is written
+// and found again under that identity, whatever DOC_MOVCCO holds beyond "posts or not", so that
+// no document refreshes another document's posting.
 // The immediate settlement writes, once per document and settling type, the movement of the
 // other side that settles it. Both run inside the caller's transaction; a failure comes back
 // as a result for the caller to roll back on, never only as a message.

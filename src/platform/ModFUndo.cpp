@@ -68,6 +68,11 @@ QImage imagemTextura()
     return img;
 }
 
+QPixmap texturaFundo()
+{
+    return QPixmap::fromImage(imagemTextura());
+}
+
 QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar)
 {
     const QSize tamanho(qMax(0, areaCliente.width()) + 5, qMax(0, areaCliente.height()) + 5);

@@ -17,6 +17,8 @@ namespace ModFUndo {
 // 1920 by 1067 pixels.
 QImage imagemLogo();
 QImage imagemTextura();
+// The texture as the windows paint it (the main window's "Fundo").
+QPixmap texturaFundo();
 
 // The composed background of an MDI client area of the given size (pixels): five pixels
 // larger than the area each way, the logo centred when the picture is larger than it,

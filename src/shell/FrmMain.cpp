@@ -690,7 +690,7 @@ bool FrmMain::VerificaBD()
         Prompt::erro(QString::fromUtf8("Não foi possível ler a versão da base de dados da empresa.\n\n") + v.mensagem);
         return false;
     }
-    if (*v < Empresas::kVersaoEsquema && m_ganchos.actualizaEsquema)
+    if (Empresas::precisaActualizacao(empresa, *v) && m_ganchos.actualizaEsquema)
         m_ganchos.actualizaEsquema(*v);
     return true;
 }

@@ -43,8 +43,9 @@ public:
 
     // What the program plugs in that the main window does not own.
     struct Ganchos {
-        // Shows the schema-upgrade window for a company database older than the program
-        // (modal). Without it an old schema opens as it is.
+        // Shows the schema-upgrade window for a company database that needs the upgrade: older
+        // than the program, or current but lacking the type of third party of its discounts
+        // and fees (modal). Without it the schema opens as it is.
         std::function<void(qint32 versao)> actualizaEsquema;
         // Offers to create a company's missing database (file kind), with its code and name;
         // true once it exists. Without it a missing database is a failure to open.

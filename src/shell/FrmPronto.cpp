@@ -1,5 +1,6 @@
 #include "shell/FrmPronto.h"
 
+#include "platform/ModFUndo.h"
 #include "platform/Processos.h"
 #include "shell/FrmNet.h"
 #include "base/ModMain.h"
@@ -22,6 +23,7 @@ FrmPronto::FrmPronto(QWidget* parent)
     , m_cmdOk(new QPushButton(QStringLiteral("&Sim"), this))
     , m_cmdCancel(new QPushButton(QString::fromUtf8("&Não"), this))
     , m_termino([] { QCoreApplication::exit(0); })
+    , m_fundo(ModFUndo::texturaFundo())
 {
     setObjectName(QStringLiteral("FrmPronto"));
     setWindowTitle(QString::fromUtf8("Actualização"));
@@ -46,6 +48,12 @@ FrmPronto::FrmPronto(QWidget* parent)
 
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmPronto::sim);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void FrmPronto::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    ModFUndo::PintaFundo(this, m_fundo);
 }
 
 void FrmPronto::sim()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <functional>
 
 class QLabel;
@@ -18,6 +19,10 @@ public:
     // loop ends at once, without the main window's closing steps).
     void defineTermino(std::function<void()> termino) { m_termino = std::move(termino); }
 
+protected:
+    // Every resize paints the main window's texture on the background.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void sim();
 
@@ -26,4 +31,5 @@ private:
     QPushButton* m_cmdOk;
     QPushButton* m_cmdCancel;
     std::function<void()> m_termino;
+    QPixmap m_fundo;
 };

@@ -19,12 +19,31 @@ using testsupport::executa;
 class TstEmpresas : public QObject {
     Q_OBJECT
 private slots:
+    // The list text: the name's first 40 characters, then trimmed, padded to 40, and the code in
+    // three digits; the name comes back as the first 40 characters, trimmed.
+    void textoDoItem_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("nomeLido");
+        const QString x40(40, QLatin1Char('x'));
+        QTest::newRow("short") << "Alfa" << 10 << "Alfa" + QString(36, QLatin1Char(' ')) + "(010)" << "Alfa";
+        QTest::newRow("long, cut before trimming")
+            << "  " + QString(50, QLatin1Char('x')) << 7 << QString(38, QLatin1Char('x')) + "  (007)"
+            << QString(38, QLatin1Char('x'));
+        QTest::newRow("blank at the cut") << QString(39, QLatin1Char('x')) + " y" << 999 << x40.left(39) + " (999)"
+                                          << x40.left(39);
+        QTest::newRow("exactly 40") << x40 << 0 << x40 + "(000)" << x40;
+    }
     void textoDoItem()
     {
-        QCOMPARE(Empresas::textoItem(QStringLiteral("Alfa"), 10), QStringLiteral("Alfa") + QString(36, QLatin1Char(' ')) + QStringLiteral("(010)"));
-        const QString longo(50, QLatin1Char('x'));
-        QCOMPARE(Empresas::textoItem(QStringLiteral("  ") + longo, 7), QString(40, QLatin1Char('x')) + QStringLiteral("(007)"));
-        QCOMPARE(Empresas::nomeDeItem(Empresas::textoItem(QStringLiteral("Beta Lda"), 2)), QStringLiteral("Beta Lda"));
+        QFETCH(QString, nome);
+        QFETCH(int, codigo);
+        QFETCH(QString, texto);
+        QFETCH(QString, nomeLido);
+        QCOMPARE(Empresas::textoItem(nome, codigo), texto);
+        QCOMPARE(Empresas::nomeDeItem(texto), nomeLido);
     }
 
     void booleano_data()

@@ -4,12 +4,15 @@
 #include "windows/empresa/FrmVersao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/Fundos.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlIndex>
@@ -231,6 +234,61 @@ const ModBD::Passo& passo(int versao)
     qFatal("no step %d", versao);
 }
 
+// What each step changes, as the upgrade's table lists it: "+t.c" adds column c to table t,
+// "*t" creates table t, "~t.c" gives column c its new type, "efeitos" fills the stock effects.
+const QList<std::pair<int, QStringList>>& mudancasDaTabela()
+{
+    static const QList<std::pair<int, QStringList>> tabela = [] {
+        QList<std::pair<int, QStringList>> r;
+        const auto linha = [&](int v, const char* m) { r.append({v, QString::fromLatin1(m).split(QLatin1Char(' '))}); };
+        linha(4, "+vrelter.ObsCCO +vrelmov.ObsCCO");
+        linha(5, "*vrelperm");
+        linha(6, "+vrelart.ART_PRCF");
+        linha(7, "+vrelart.ART_DESA");
+        linha(8, "+vrelfpc.FPC_CCusto +vrellinstk.nserie");
+        linha(9, "*vreloper");
+        linha(10, "+vrelcabstk.PerRet +vrelcabstk.ValRet");
+        linha(11, "+vrelter.PRet +vrelart.TipoA +vrellinstk.Ret");
+        linha(12, "~vrelfam.COD_FAMILIA ~vrelfpc.FPC_COD ~vrelart.ART_FAM ~vreldte.DTE_FAM");
+        linha(13, "+vrelprmfac.vencimento");
+        linha(14, "*dynatab *dynatoc +vrelprmstk.dynaon +vrelprmstk.dynasize");
+        linha(15, "+vrelprmstk.dstipo +vrelprmstk.dsbase +vrelprmstk.dscat +vrelprmstk.dsscat");
+        linha(16, "+vrelcabstk.dorsacab");
+        linha(17, "+vrelart.pic *vrelgrupos +vrellinstk.tiva +vrelfam.grupo +vrelfam.pic");
+        linha(18, "*gave +vrelart.art_abrev *reservas *taloes +vrelter.segcre +vrelter.ckobs");
+        linha(19, "+vrelprmstk.fecho +vrelcabstk.dataent");
+        linha(20, "+vrelart.dtconf");
+        linha(21, "+vrelprmfac.a2 +vrelcabstk.matricula");
+        linha(2007, "*excepcoes *vrelartc +vrelcabstk.datcria");
+        linha(200704, "*prod *param +vrelprmstk.tipoprod");
+        linha(200721, "+vreldocstk.doc_stkqtd +vreldocstk.doc_stkval +vreldocstk.doc_iva efeitos");
+        linha(200731, "+vreldocstk.doc_preco +vrelart.art_prcm +vrelart.art_prcu");
+        linha(200736, "+vrellinstk.Encomt_ls");
+        linha(200740, "+vrelter.desactivado");
+        linha(2010001, "+vrelter.AUTOFAC +vreliva.Tipo +vreliva.Regiao +vreliva.Codigo +vreliva.Descr "
+                       "+vreliva.DataExp +vreliva.Valor");
+        linha(2010012, "+vreldocstk.Doc_Prod +vrelart.Vidragem +vrelart.UniEmbala +vrellinstk.Cor "
+                       "+vrellinstk.Tamanho +vrellinstk.Custo");
+        linha(2010016, "+vrelart.Larg +vrelart.Compr");
+        return r;
+    }();
+    return tabela;
+}
+
+// The named primary key of each table a step creates, with its columns ("gave" has none).
+const QHash<QString, QString>& chavesDaTabela()
+{
+    static const QHash<QString, QString> r{
+        {"vrelperm", "PK_CUDT (CodUtil, Doc, Tabela)"}, {"vreloper", "PK_Chave (Chave)"},
+        {"dynatab", "PK_codtab (codtab, cod)"},        {"dynatoc", "PK_codt (codt)"},
+        {"vrelgrupos", "PK_codgf (codgf)"},            {"gave", ""},
+        {"reservas", "PK_tercod_linha (tercod, linha)"}, {"taloes", "PK_Talao (talao)"},
+        {"excepcoes", "PK_excepcoes (chave)"},        {"vrelartc", "PK_vrelartc (codart, codartc)"},
+        {"prod", "PK_Prod (tipodoc, nrdoc)"},          {"param", "PK_param (chave)"},
+    };
+    return r;
+}
+
 } // namespace
 
 class TstActualizacao : public QObject {
@@ -260,6 +318,63 @@ private slots:
             }
     }
 
+    // What each step changes, as the upgrade's table lists it: "+t.c" adds column c to table t,
+    // "*t" creates table t, "~t.c" gives column c its new type, "efeitos" fills the stock effects.
+    // The step holds exactly these changes, and on a database of the older schema run step by
+    // step, what it adds is absent before it and present after it: a column moved to another
+    // step fails here even though the older schema is derived from the same model.
+    void mudancasDosPassos_data()
+    {
+        QTest::addColumn<int>("versao");
+        QTest::addColumn<QStringList>("mudancas");
+        for (const auto& [versao, mudancas] : mudancasDaTabela())
+            QTest::newRow(qPrintable(QString::number(versao))) << versao << mudancas;
+    }
+    void mudancasDosPassos()
+    {
+        QFETCH(int, versao);
+        QFETCH(QStringList, mudancas);
+        QStringList doPasso;
+        for (const ModBD::Mudanca& m : passo(versao).mudancas) {
+            using T = ModBD::Mudanca::Tipo;
+            switch (m.tipo) {
+            case T::CriaTabela: doPasso << QLatin1Char('*') + m.tabela; break;
+            case T::AdicionaColuna: doPasso << QLatin1Char('+') + m.tabela + QLatin1Char('.') + m.coluna; break;
+            case T::AlteraColuna: doPasso << QLatin1Char('~') + m.tabela + QLatin1Char('.') + m.coluna; break;
+            case T::EfeitoStock: doPasso << QStringLiteral("efeitos"); break;
+            }
+        }
+        QCOMPARE(doPasso, mudancas);
+
+        // On SQLite, from the older schema: the steps below this one, then this one.
+        InstalacaoTeste inst;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        const auto corre = [&](const ModBD::Passo& p) {
+            for (const ModBD::Instrucao& i : ModBD::instrucoesPasso(TipoBD::SQLite, p))
+                if (!executa(empresa, i.sql, i.valores))
+                    return false;
+            return true;
+        };
+        for (const ModBD::Passo& p : ModBD::passosActualizacao())
+            if (p.versao < versao)
+                QVERIFY2(corre(p), qPrintable(QString::number(p.versao)));
+        const auto existe = [&](const QString& m) {
+            const QString tabela = m.mid(1).section(QLatin1Char('.'), 0, 0);
+            const QSqlRecord r = empresa.record(tabela);
+            if (m.startsWith(QLatin1Char('*')))
+                return !r.isEmpty();
+            return r.contains(m.section(QLatin1Char('.'), 1));
+        };
+        for (const QString& m : std::as_const(mudancas))
+            if (m.startsWith(QLatin1Char('*')) || m.startsWith(QLatin1Char('+')))
+                QVERIFY2(!existe(m), qPrintable(m + QStringLiteral(" before its step")));
+        QVERIFY(corre(passo(versao)));
+        for (const QString& m : std::as_const(mudancas))
+            if (m.startsWith(QLatin1Char('*')) || m.startsWith(QLatin1Char('+')))
+                QVERIFY2(existe(m), qPrintable(m + QStringLiteral(" after its step")));
+    }
+
     void passosDevidos_data()
     {
         QTest::addColumn<double>("versao");
@@ -284,42 +399,103 @@ private slots:
             QCOMPARE(r.first(), primeiro);
     }
 
-    // SQL Server cannot be reached here: its statements are checked as text.
+    // SQL Server cannot be reached here: its statements are checked for what they must be,
+    // step by step. Each statement is one of the forms below, in the server's own types, with
+    // one bound value per placeholder. A step adds each of its columns in a statement of its
+    // own and nothing else, creates its tables with the named keys of the upgrade's table,
+    // retypes its columns with every key and index it dropped for that made again after, and
+    // indexes only columns that exist by then.
     void instrucoesSQLServer()
     {
-        const auto p = [](int v) { return textos(ModBD::instrucoesPasso(TipoBD::SQLServer, passo(v))); };
-        QCOMPARE(p(4), (QStringList{QStringLiteral("ALTER TABLE vrelter ADD ObsCCO NVARCHAR(4000)"),
-                                    QStringLiteral("ALTER TABLE vrelmov ADD ObsCCO NVARCHAR(4000)")}));
-        QCOMPARE(p(5).size(), 1);
-        QVERIFY2(p(5).first().startsWith(QLatin1String("CREATE TABLE vrelperm (")), qPrintable(p(5).first()));
-        QVERIFY2(p(5).first().contains(QLatin1String("CONSTRAINT PK_CUDT PRIMARY KEY (CodUtil, Doc, Tabela)")),
-                 qPrintable(p(5).first()));
-        // The column and the index that needs it.
-        QVERIFY(p(11).contains(QStringLiteral("ALTER TABLE vrelart ADD TipoA INT")));
-        QVERIFY(p(11).contains(QStringLiteral("CREATE INDEX indice5 ON vrelart (TipoA)")));
-        // One added column per statement, so that an existing one cannot keep the other out.
-        QCOMPARE(p(14).filter(QStringLiteral("ALTER TABLE vrelprmstk ADD ")).size(), 2);
-        // A retyped key column: the key goes, the column changes, the key comes back.
-        const QStringList s12 = p(12);
-        const qsizetype solta = s12.indexOf(QRegularExpression(QStringLiteral("^DECLARE @pk.*vrelfam DROP CONSTRAINT.*")));
-        const qsizetype altera = s12.indexOf(QStringLiteral("ALTER TABLE vrelfam ALTER COLUMN COD_FAMILIA INT NOT NULL"));
-        const qsizetype chave = s12.indexOf(QStringLiteral("ALTER TABLE vrelfam ADD CONSTRAINT PK_vrelfam PRIMARY KEY (COD_FAMILIA)"));
-        QVERIFY2(solta >= 0 && solta < altera && altera < chave, qPrintable(s12.join('\n')));
-        // A retyped indexed column: the index is dropped first and made again after.
-        const qsizetype larga = s12.indexOf(QRegularExpression(QStringLiteral("^IF EXISTS .*DROP INDEX indice1 ON vrelart$")));
-        const qsizetype art = s12.indexOf(QStringLiteral("ALTER TABLE vrelart ALTER COLUMN ART_FAM INT"));
-        const qsizetype refaz = s12.indexOf(QStringLiteral("CREATE INDEX indice1 ON vrelart (ART_FAM)"));
-        QVERIFY2(larga >= 0 && larga < art && art < refaz, qPrintable(s12.join('\n')));
-        QVERIFY(p(2007).filter(QStringLiteral("CREATE TABLE excepcoes")).first().contains(QLatin1String("IDENTITY(1,1)")));
-        QCOMPARE(p(2010016), (QStringList{QStringLiteral("ALTER TABLE vrelart ADD Larg FLOAT"),
-                                          QStringLiteral("ALTER TABLE vrelart ADD Compr FLOAT")}));
-        // The stock effects are bound values, the same for every kind.
-        const auto efeitos = ModBD::instrucoesPasso(TipoBD::SQLServer, passo(200721));
-        QCOMPARE(efeitos.size(), 3 + 6);
-        QCOMPARE(efeitos[3].sql, QStringLiteral("UPDATE vreldocstk SET doc_stkqtd = ? WHERE (doc_tipo IN (?, ?) AND "
-                                                "DOC_QTDSTK = ?) OR (doc_tipo IN (?, ?) AND DOC_QTDSTK = ?)"));
-        QCOMPARE(efeitos[3].valores, (QVariantList{1, "V", "S", "S", "C", "E", "A"}));
-        QVERIFY(!efeitos[3].ddl);
+        const QString tipoSql = QStringLiteral(
+            "(NVARCHAR\\(\\d+\\)|VARCHAR\\(\\d+\\)|DECIMAL\\(\\d+,\\d+\\)|NUMERIC(\\(\\d+,\\d+\\))?|FLOAT|INT|INTEGER|BIGINT|"
+            "SMALLINT|DATETIME|SMALLDATETIME)( IDENTITY\\(1,1\\))?( COLLATE \\w+)?( NOT NULL)?");
+        const QRegularExpression adiciona(QStringLiteral("^ALTER TABLE (\\w+) ADD (\\w+) ") + tipoSql + QLatin1Char('$'));
+        const QRegularExpression altera(QStringLiteral("^ALTER TABLE (\\w+) ALTER COLUMN (\\w+) ") + tipoSql + QLatin1Char('$'));
+        const QRegularExpression cria(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"));
+        const QRegularExpression colunaCriada(QStringLiteral("^(\\w+) ") + tipoSql + QLatin1Char('$'));
+        const QRegularExpression chaveCriada(QStringLiteral(", CONSTRAINT (\\w+) PRIMARY KEY \\(([\\w, ]+)\\)$"));
+        const QRegularExpression indice(QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([\\w, ]+)\\)$"));
+        const QRegularExpression poeChave(QStringLiteral("^ALTER TABLE (\\w+) ADD CONSTRAINT (\\w+) PRIMARY KEY \\(([\\w, ]+)\\)$"));
+        // A key made again with the type of third party when the table has it already.
+        const QRegularExpression poeChaveSeTem(QStringLiteral(
+            "^IF COL_LENGTH\\(\\?, \\?\\) IS NOT NULL ALTER TABLE (\\w+) ADD CONSTRAINT (\\w+) PRIMARY KEY \\([\\w, ]+\\) "
+            "ELSE ALTER TABLE \\1 ADD CONSTRAINT \\2 PRIMARY KEY \\([\\w, ]+\\)$"));
+        const QRegularExpression tiraChave(QStringLiteral("^DECLARE @pk sysname; .*ALTER TABLE (\\w+) DROP CONSTRAINT .*$"));
+        const QRegularExpression tiraIndice(QStringLiteral("^IF EXISTS \\(.*\\) DROP INDEX (\\w+) ON (\\w+)$"));
+        const QRegularExpression actualiza(QStringLiteral("^UPDATE (\\w+) SET \\w+ = \\?"));
+
+        // The columns each table has before the first step, then as the steps add them.
+        QHash<QString, QSet<QString>> existem;
+        for (const Esquema::Tabela& t : ModBD::tabelasAnteriores())
+            for (const Esquema::Campo& c : t.campos)
+                existem[t.nome.toLower()] << c.nome.toLower();
+
+        for (const auto& [versao, mudancas] : mudancasDaTabela()) {
+            const QList<ModBD::Instrucao> l = ModBD::instrucoesPasso(TipoBD::SQLServer, passo(versao));
+            const QString onde = QStringLiteral("step %1: ").arg(versao);
+            QStringList adicionadas, criadas, alteradas;
+            QStringList soltas;   // "t.index" or "t.PK" dropped and not yet made again
+            int updates = 0;
+            for (const ModBD::Instrucao& i : l) {
+                const QString& sql = i.sql;
+                QCOMPARE(sql.count(QLatin1Char('?')), i.valores.size());
+                QRegularExpressionMatch m;
+                if ((m = adiciona.match(sql)).hasMatch()) {
+                    adicionadas << m.captured(1) + QLatin1Char('.') + m.captured(2);
+                    existem[m.captured(1).toLower()] << m.captured(2).toLower();
+                } else if ((m = cria.match(sql)).hasMatch()) {
+                    const QString t = m.captured(1);
+                    criadas << t;
+                    QString colunas = m.captured(2);
+                    QString chave;
+                    if (const auto k = chaveCriada.match(colunas); k.hasMatch()) {
+                        chave = k.captured(1) + QStringLiteral(" (") + k.captured(2) + QLatin1Char(')');
+                        colunas.truncate(k.capturedStart());
+                    }
+                    for (const QString& coluna : colunas.split(QStringLiteral(", "))) {
+                        const auto c = colunaCriada.match(coluna);
+                        QVERIFY2(c.hasMatch(), qPrintable(onde + coluna));
+                        existem[t.toLower()] << c.captured(1).toLower();
+                    }
+                    QVERIFY2(chavesDaTabela().contains(t), qPrintable(onde + t));
+                    QCOMPARE(chave, chavesDaTabela().value(t));
+                } else if ((m = altera.match(sql)).hasMatch()) {
+                    alteradas << m.captured(1) + QLatin1Char('.') + m.captured(2);
+                } else if ((m = indice.match(sql)).hasMatch()) {
+                    const QString t = m.captured(3).toLower();
+                    for (const QString& c : m.captured(4).split(QStringLiteral(", ")))
+                        QVERIFY2(existem.value(t).contains(c.toLower()), qPrintable(onde + sql));
+                    soltas.removeAll(t + QLatin1Char('.') + m.captured(2));
+                } else if ((m = tiraIndice.match(sql)).hasMatch()) {
+                    soltas << m.captured(2).toLower() + QLatin1Char('.') + m.captured(1);
+                } else if ((m = tiraChave.match(sql)).hasMatch()) {
+                    soltas << m.captured(1).toLower() + QStringLiteral(".PK");
+                } else if ((m = poeChave.match(sql)).hasMatch() || (m = poeChaveSeTem.match(sql)).hasMatch()) {
+                    soltas.removeAll(m.captured(1).toLower() + QStringLiteral(".PK"));
+                } else if ((m = actualiza.match(sql)).hasMatch()) {
+                    ++updates;
+                } else {
+                    QFAIL(qPrintable(onde + QStringLiteral("unexpected statement: ") + sql));
+                }
+            }
+            QStringList esperadas, esperadasCriadas, esperadasAlteradas;
+            for (const QString& mud : mudancas) {
+                if (mud.startsWith(QLatin1Char('+')))
+                    esperadas << mud.mid(1);
+                else if (mud.startsWith(QLatin1Char('*')))
+                    esperadasCriadas << mud.mid(1);
+                else if (mud.startsWith(QLatin1Char('~')))
+                    esperadasAlteradas << mud.mid(1);
+            }
+            QCOMPARE(adicionadas, esperadas);
+            QCOMPARE(criadas, esperadasCriadas);
+            QCOMPARE(alteradas, esperadasAlteradas);
+            QVERIFY2(soltas.isEmpty(), qPrintable(onde + soltas.join(QLatin1Char(' '))));
+            // The six stock-effect updates, with their values bound (their effect is checked on
+            // real databases below).
+            QCOMPARE(updates, mudancas.contains(QStringLiteral("efeitos")) ? 6 : 0);
+        }
         const ModBD::Instrucao v = ModBD::instrucaoVersao(200721);
         QCOMPARE(v.sql, QStringLiteral("UPDATE versao SET numero = ?"));
         QCOMPARE(v.valores, QVariantList{200721});
@@ -711,6 +887,23 @@ private slots:
         QVERIFY(!janela.isVisible());
         QCOMPARE(versaoDe(empresa), 2010016.0);
         QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnVersao)));
+    }
+
+    // The window paints the main window's texture on its background; its login stands on the
+    // plain window colour.
+    void janelaFundo()
+    {
+        InstalacaoTeste inst;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        ModMain::ctx().bFundo = true;
+        FrmVersao j(empresa);
+        j.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&j));
+        QVERIFY(testsupport::temTexturaDeFundo(j));
+        const QWidget* login = j.findChild<QWidget*>(QStringLiteral("fraLogin"));
+        QVERIFY(login->autoFillBackground());
+        QCOMPARE(login->palette().brush(QPalette::Window).style(), Qt::SolidPattern);
     }
 
     // The company opening's check: an older company shows the window; closing it without the

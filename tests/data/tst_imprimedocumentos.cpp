@@ -35,7 +35,9 @@ using ModMain::ctx;
 namespace {
 
 const QString kMensagemLayout = QString::fromUtf8("Atenção, formato do documento especificado não existe em disco!");
-
+// A last number that sorts after every number of the fixtures: with the empty first number,
+// the range of every document.
+const QString kUltimo = QStringLiteral("zzzz");
 
 bool insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
 {
@@ -223,7 +225,8 @@ private slots:
     }
 
     // The range is bound and compared as text by default ("1" to "2" holds "10", "15A" and
-    // "199" but not "3"), or by the numbers' value when asked; an empty bound is no bound.
+    // "199" but not "3"), or by the numbers' value when asked; an empty number is compared as
+    // the empty text, so "" to "" prints nothing.
     void intervalo_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -234,11 +237,14 @@ private slots:
         for (const QString& t : testsupport::tiposBD()) {
             auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QLatin1Char(' ') + nome)); };
             *linha("texto") << t << "1" << "2" << false << QStringList{"10", "15A", "199"};
-            *linha("texto ordem") << t << "" << "" << false << QStringList{"10", "15A", "199", "3", "9", "x' OR '1'='1"};
+            *linha("texto ordem") << t << "" << "zzzz" << false << QStringList{"10", "15A", "199", "3", "9", "x' OR '1'='1"};
+            // Empty numbers are bounds compared as text like any other.
+            *linha("vazio") << t << "" << "" << false << QStringList{};
+            *linha("sem ultimo") << t << "3" << "" << false << QStringList{};
             *linha("invertido") << t << "9" << "1" << false << QStringList{};
             *linha("aspas") << t << "x' OR '1'='1" << "x' OR '1'='1" << false << QStringList{"x' OR '1'='1"};
             *linha("numerico") << t << "3" << "15" << true << QStringList{"3", "9", "10", "15A"};
-            *linha("numerico sem fim") << t << "100" << "" << true << QStringList{"199"};
+            *linha("numerico acima de 100") << t << "100" << "1000" << true << QStringList{"199"};
         }
     }
     void intervalo()
@@ -278,7 +284,7 @@ private slots:
             fs << Factura{Chaves::novoGuid(), QString::number(i), i, 10.0 * i};
         QVERIFY(emp.prepara(fs));
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 1, layout, QString(), emp.opcoes()));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QString(), emp.opcoes()));
         QCOMPARE(emp.trabalhos.size(), 3);
         for (int i = 0; i < 3; ++i) {
             const QString texto = textoPdf(emp.trabalhos[i]);
@@ -296,7 +302,7 @@ private slots:
         testsupport::CorreioFalso correio;
         QVERIFY(emp.prepara());
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 2, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 0);
         QVERIFY(emp.trabalhos.isEmpty());
         QCOMPARE(correio.mensagens.size(), 2);   // the second customer has no address
@@ -358,7 +364,7 @@ private slots:
         QCOMPARE(nomes, (QStringList{"Factura_10_.pdf", "Factura_10__2.pdf", "Factura_10__3.pdf"}));
 
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 0, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 0, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 2);
         QVERIFY(correio.mensagens[0].anexos.isEmpty());
         QCOMPARE(prompt.mostrados().size(), 0);
@@ -377,7 +383,7 @@ private slots:
             + QStringLiteral("/documentos");
         const QStringList antes = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QString layout;
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 1, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("sem cliente de correio")));
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Factura nº 10")));
@@ -400,7 +406,7 @@ private slots:
             return Resultado::falha(QStringLiteral("A impressora \"Laser\" não existe."));
         };
         QString layout;
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 2, layout, QStringLiteral("Laser"), o));
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("Laser"), o));
         QCOMPARE(pedidos, 1);
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Não foi possível imprimir Factura nº 10")));
@@ -506,7 +512,7 @@ private slots:
             QVERIFY(QFile::remove(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx")));
         QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"),
                         {driver}));
-        const bool ok = ModBD::EmiteDocumentosComMensagem(1, primeiro, QString(), 1, layout, QString(), emp.opcoes());
+        const bool ok = ModBD::EmiteDocumentosComMensagem(1, primeiro, kUltimo, 1, layout, QString(), emp.opcoes());
         QCOMPARE(ok, mensagens == 0);
         QCOMPARE(prompt.mostrados().size(), mensagens);
         if (mensagens) {
@@ -545,7 +551,7 @@ private slots:
         }
 
         ctx().bExpPelmora = true;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 2, layout, QString(), o));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
         QCOMPARE(entregues, (QStringList{"1:10:1", "1:42/B:1", "1:9:1"}));
 
         // The hand-over also happens on the "@" route; its failure is reported.
@@ -555,7 +561,7 @@ private slots:
             entregues << numero;
             return Resultado::falha(QStringLiteral("pasta inacessível"));
         };
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), QString(), 1, layout, QStringLiteral("@"), o));
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), o));
         QCOMPARE(entregues, QStringList{QStringLiteral("10")});
         QVERIFY(correio.mensagens.isEmpty());
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("pasta inacessível")));

@@ -1,6 +1,7 @@
 // The main window's opening of a company: what the data layer reports is shown through the
 // prompt service as the program has always shown it, and a missing company database is offered
 // for creation through the program's hook.
+#include "data/Actualizacao.h"
 #include "data/ModBD.h"
 #include "shell/FrmMain.h"
 #include "platform/Barras.h"
@@ -10,6 +11,7 @@
 #include "support/Resultados.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -117,6 +119,48 @@ private slots:
         QVERIFY(m->AlteraLocal());
         QCOMPARE(ofertas, (QList<std::pair<qint16, QString>>{{qint16(5), QStringLiteral("Épsilon, Lda")}}));
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(5));
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+    }
+
+    // The upgrade window is shown for an older company and for a current one whose special
+    // discounts still lack the type of third party; a current, complete company opens without
+    // it.
+    void actualizacao_data()
+    {
+        QTest::addColumn<int>("versao");
+        QTest::addColumn<bool>("semTipoTerceiro");
+        QTest::addColumn<bool>("mostrada");
+        QTest::newRow("current") << Esquema::kVersaoActual << false << false;
+        QTest::newRow("older") << 2010012 << false << true;
+        QTest::newRow("current without the type of third party") << Esquema::kVersaoActual << true << true;
+    }
+    void actualizacao()
+    {
+        QFETCH(int, versao);
+        QFETCH(bool, semTipoTerceiro);
+        QFETCH(bool, mostrada);
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        prepara();
+        ctx().iCodEmpresa = 1;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        QSqlDatabase e = ModBD::bdEmpresa();
+        QVERIFY(testsupport::executa(e, QStringLiteral("UPDATE versao SET numero = ?"), {versao}));
+        if (semTipoTerceiro) {
+            // The special discounts as older databases have them: keyed by the code alone.
+            QVERIFY(testsupport::executa(e, QStringLiteral("DROP TABLE vreldte")));
+            const QRegularExpression daTabela(QStringLiteral("\\bvreldte\\b"));
+            for (const QString& s : ModBD::ddlAnterior(Dialecto::tipoDe(e)))
+                if (s.contains(daTabela))
+                    QVERIFY2(testsupport::executa(e, s), qPrintable(s));
+            QVERIFY(ModBD::faltaTipoTerceiro(e));
+        }
+        QList<qint32> pedidas;
+        FrmMain::Ganchos g;
+        g.actualizaEsquema = [&](qint32 v) { pedidas << v; };
+        auto m = janela(g);
+        QVERIFY(m->AlteraLocal());
+        QCOMPARE(pedidas, mostrada ? QList<qint32>{versao} : QList<qint32>{});
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
     }
 };

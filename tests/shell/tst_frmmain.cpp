@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -62,13 +63,55 @@ private:
     int& m_vezes;
 };
 
-// Every id of the command table, as the menus and toolbars know them.
-const QList<int> kIds = {7,   10,  13,  15,  17,  19,  20,  23,  24,  27,  28,  29,  30,  33,  38,  39,  40,  43,
-                         45,  47,  48,  49,  50,  52,  53,  54,  55,  56,  57,  79,  89,  90,  91,  93,  96,  116,
-                         117, 118, 119, 120, 121, 122, 123, 124, 125, 135, 136, 137, 139, 150, 152, 154, 156, 159,
-                         165, 167, 176, 180, 181, 188, 189, 190, 191, 193, 194, 195, 197, 198, 199, 204, 207, 210,
-                         211, 212, 213, 214, 215, 216, 218, 219, 220, 221, 225, 226, 227, 228, 229, 230, 231, 233,
-                         235};
+// The menu and toolbar commands as the program has them: each id with the window it opens
+// and how (the window's single instance, a modal dialog, a new instance at each click), or the
+// main window's own action.
+struct LinhaComando {
+    int id;
+    const char* janela;
+    FrmMain::Modo modo;
+};
+const QList<LinhaComando>& comandosDoPrograma()
+{
+    using M = FrmMain::Modo;
+    static const QList<LinhaComando> r = {
+        {7, "FrmDocumentos", M::Modal},      {10, "FrmTab", M::Modal},           {13, "", M::Propria},
+        {15, "FrmRecibos", M::Mostra},       {17, "frmEmiteDocs", M::Mostra},   {19, "FrmTransf", M::Modal},
+        {20, "FrmIntegracao", M::Modal},     {23, "FrmCTransf", M::Mostra},     {24, "FrmAnCV", M::Mostra},
+        {27, "FrmPreco", M::Mostra},         {28, "FrmBalArt", M::Mostra},      {29, "FrmBalTer", M::Mostra},
+        {30, "FrmInv", M::Mostra},           {33, "FrmCcoBal", M::Mostra},      {38, "frmCcoTextos", M::Mostra},
+        {39, "FrmEtiq", M::Mostra},          {40, "FrmAnalise", M::Mostra},     {43, "", M::Propria},
+        {45, "FrmCopias", M::Mostra},        {47, "", M::Propria},              {48, "", M::Propria},
+        {49, "", M::Propria},                {50, "", M::Propria},              {52, "Ovintra.chm", M::Mostra},
+        {53, "", M::Propria},                {54, "FrmTerceirosFicha", M::Nova}, {55, "FrmListTerc", M::Mostra},
+        {56, "FrmProdutosFicha", M::Nova},   {57, "FrmListArt", M::Mostra},     {79, "FrmListDesc", M::Mostra},
+        {89, "FrmCcoMov", M::Mostra},        {90, "FrmDDocs", M::Mostra},       {91, "FrmDCli", M::Mostra},
+        {93, "FrmDCliArt", M::Mostra},       {96, "FrmDVendArt", M::Mostra},    {116, "FrmDocumentos", M::Modal},
+        {117, "FrmTerceirosFicha", M::Nova}, {118, "FrmProdutosFicha", M::Nova}, {119, "FrmSetup", M::Modal},
+        {120, "", M::Propria},               {121, "", M::Propria},             {122, "", M::Propria},
+        {123, "", M::Propria},               {124, "", M::Propria},             {125, "", M::Propria},
+        {135, "FrmCcoDia", M::Mostra},       {136, "FrmCcoExt", M::Mostra},     {137, "FrmCCOPend", M::Mostra},
+        {139, "FrmMan", M::Mostra},          {150, "FrmUtilIva", M::Modal},     {152, "FrmExtArt", M::Mostra},
+        {154, "FrmReciclagem", M::Mostra},   {156, "FrmUtilSinc", M::Modal},    {159, "FrmUtilTSql", M::Mostra},
+        {165, "FrmDVend", M::Mostra},        {167, "FrmConvE", M::Modal},       {176, "FrmExpCont", M::Mostra},
+        {180, "FrmEncConsulta", M::Mostra},  {181, "FrmAve", M::Modal},         {188, "FrmCcoCP", M::Mostra},
+        {189, "FrmGraf", M::Mostra},         {190, "FrmMarLu", M::Mostra},      {191, "FrmConfig", M::Modal},
+        {193, "FrmCheques", M::Modal},       {194, "FrmDiaMov", M::Mostra},     {195, "FrmPLiq", M::Mostra},
+        {197, "FrmUtilPerm", M::Modal},      {198, "FrmMapRec", M::Mostra},     {199, "FrmUtilAnulDoc", M::Modal},
+        {204, "FrmMapRet", M::Mostra},       {207, "FrmUtilImpP", M::Modal},    {210, "FrmDynaToc", M::Mostra},
+        {211, "FrmDynaTab", M::Mostra},      {212, "FrmRelArtAbc", M::Mostra},  {213, "FrmUtilEnc", M::Modal},
+        {214, "frmutilopt", M::Modal},       {215, "FrmGrupos", M::Mostra},     {216, "FrmFamiliasPoc", M::Mostra},
+        {218, "FrmListInactivos", M::Mostra}, {219, "FrmCcoLetras", M::Mostra}, {220, "FrmListEntDev", M::Mostra},
+        {221, "FrmFecho", M::Mostra},        {225, "FrmListagens", M::Mostra},  {226, "FrmUtilProcura", M::Mostra},
+        {227, "FrmArtEtiq", M::Modal},       {228, "", M::Propria},             {229, "", M::Propria},
+        {230, "FrmSaft", M::Modal},          {231, "FrmExportarBD", M::Modal},  {233, "FrmConsultasPer", M::Mostra},
+        {235, "FrmExpPelmora", M::Modal},
+    };
+    return r;
+}
+
+// The ids with a command that no band of the built-in layout shows.
+const QList<int> kForaDasBarras = {15, 43, 116, 117, 118, 125, 233};
 
 QStringList legendas(QMenu* m)
 {
@@ -92,28 +135,30 @@ class TstFrmMain : public QObject {
     }
 
 private slots:
-    // One table holds every command id once, and nothing else.
+    // The command table: every id once; a window command names a window and how it opens it,
+    // an own command has its action and no window; every numbered tool of the built-in layout
+    // has a command, and every command stands on some band but those meant for layout files.
     void tabelaDeComandos()
     {
-        QList<int> ids;
+        QSet<int> ids;
         for (const FrmMain::Comando& c : FrmMain::comandos()) {
-            QVERIFY2(!ids.contains(c.id), qPrintable(QString::number(c.id)));
+            QVERIFY2(c.id > 0 && !ids.contains(c.id), qPrintable(QString::number(c.id)));
             ids << c.id;
+            const bool propria = c.modo == FrmMain::Modo::Propria;
+            QCOMPARE(c.accao != nullptr, propria);
+            QCOMPARE(QString::fromLatin1(c.janela).isEmpty(), propria);
         }
-        std::sort(ids.begin(), ids.end());
-        QCOMPARE(ids, kIds);
-        // Ids with a command that no band of the built-in layout shows.
-        const QList<int> naBarra = [] {
-            QMainWindow w;
-            Barras::Barra b(&w);
-            b.defineDisposicao(FrmMain::disposicaoBase());
-            return b.ids();
-        }();
-        for (int id : {15, 43, 116, 117, 118, 125, 233})
-            QVERIFY(!naBarra.contains(id));
-        for (int id : kIds)
-            if (!QList<int>{15, 43, 116, 117, 118, 125, 233}.contains(id))
-                QVERIFY2(naBarra.contains(id), qPrintable(QString::number(id)));
+        QVERIFY(!FrmMain::comando(0));
+        QMainWindow w;
+        Barras::Barra b(&w);
+        b.defineDisposicao(FrmMain::disposicaoBase());
+        const QList<int> naBarra = b.ids();
+        for (const Banda& banda : FrmMain::disposicaoBase().bandas)
+            for (const Ferramenta& f : banda.ferramentas)
+                if (f.id != 0 && f.abre.isEmpty())   // a tool that opens a pop-up is no command
+                    QVERIFY2(FrmMain::comando(f.id), qPrintable(QString::number(f.id)));
+        for (int id : std::as_const(ids))
+            QVERIFY2(naBarra.contains(id) != kForaDasBarras.contains(id), qPrintable(QString::number(id)));
     }
 
     // The menus carry their Portuguese captions in the built-in order.
@@ -149,21 +194,15 @@ private slots:
         QCOMPARE(m->CmbTipo->itemText(1), QStringLiteral("Manual"));
     }
 
-    // A few rows of the table: the window each command names and how it opens it.
+    // Each command of the program: the window it names and how it opens it, or the main
+    // window's own action; the table holds these commands and no others.
     void janelasDosComandos_data()
     {
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("janela");
         QTest::addColumn<int>("modo");
-        using M = FrmMain::Modo;
-        QTest::newRow("document types") << 7 << "FrmDocumentos" << int(M::Modal);
-        QTest::newRow("third party form") << 54 << "FrmTerceirosFicha" << int(M::Nova);
-        QTest::newRow("third parties list") << 55 << "FrmListTerc" << int(M::Mostra);
-        QTest::newRow("articles list") << 57 << "FrmListArt" << int(M::Mostra);
-        QTest::newRow("document register") << 139 << "FrmMan" << int(M::Mostra);
-        QTest::newRow("receipts, on no band") << 15 << "FrmRecibos" << int(M::Mostra);
-        QTest::newRow("leave") << 13 << "" << int(M::Propria);
-        QTest::newRow("new record") << 121 << "" << int(M::Propria);
+        for (const LinhaComando& l : comandosDoPrograma())
+            QTest::newRow(qPrintable(QString::number(l.id))) << l.id << QString::fromLatin1(l.janela) << int(l.modo);
     }
     void janelasDosComandos()
     {
@@ -174,8 +213,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(QString::fromLatin1(c->janela), janela);
         QCOMPARE(int(c->modo), modo);
-        QCOMPARE(c->accao != nullptr, c->modo == FrmMain::Modo::Propria);
-        QVERIFY(!FrmMain::comando(0));
+        QCOMPARE(FrmMain::comandos().size(), comandosDoPrograma().size());
     }
 
     // A window command's tools are enabled exactly when the window's catalogue has its window;

@@ -6,6 +6,7 @@
 #include "base/ModMain.h"
 #include "platform/VersaoExecutavel.h"
 #include "support/Ficheiros.h"
+#include "support/Fundos.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/ServidorHttps.h"
@@ -230,8 +231,12 @@ private slots:
                          QStringLiteral("/Downl /O ") + inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe\n"));
         }
         FrmPronto frm;
+        ModMain::ctx().bFundo = true;
         frm.show();
         QVERIFY(frm.isVisible());
+        // The main window's texture on the background, painted at every resize.
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QVERIFY(testsupport::temTexturaDeFundo(frm));
         QTest::mouseClick(frm.findChild<QPushButton*>(QStringLiteral("CmdCancel")), Qt::LeftButton);
         QVERIFY(!frm.isVisible());
     }

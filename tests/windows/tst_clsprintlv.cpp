@@ -3,7 +3,11 @@
 #include "windows/dialogos/clsPrintLV.h"
 #include "relatorios/Listagem.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -116,6 +120,121 @@ private slots:
         const auto m = re.match(QString::fromUtf8(info.readAllStandardOutput()));
         QVERIFY(m.hasMatch());
         QCOMPARE(m.captured(1).toDouble() > m.captured(2).toDouble(), paisagem);
+    }
+
+    // The page model, measured on the printed page: the titles, the rows one row height and
+    // the spacing apart starting one pitch below the header's bottom (0.1 inch below the
+    // titles' line), the columns' text at 0.25 inch and at the equal column edges, the grid
+    // line above each row half the spacing above it (6 printer pixels above the list's first
+    // row, 1 above every other), and the column lines 1/16 inch left of the inner edges.
+    void geometria()
+    {
+        const QString ficheiro = m_dir.filePath(QStringLiteral("geometria.pdf"));
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(ficheiro);
+        impressora.setPageSize(QPageSize(QPageSize::A4));
+        impressora.setResolution(1200);
+        auto modelo = lista(5);
+        clsPrintLV lv;
+        lv.defineImpressora(&impressora);
+        QSignalSpy completo(&lv, &clsPrintLV::PrintComplete);
+        lv.PrintListView(modelo.get(), 0.1, 8, QStringLiteral("Documentos a integrar"), 1, true, true);
+        QCOMPARE(completo.count(), 1);
+        const QRectF util = impressora.pageRect(QPrinter::Inch);   // printable area on the paper
+        const double espaco = 0.1;
+
+        // Words and their boxes (points, from the paper's top-left corner).
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-l"), QStringLiteral("1"), ficheiro, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        QHash<QString, QRectF> caixas;
+        const QRegularExpression palavra(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        for (auto it = palavra.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            caixas.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) / 72.0,
+                                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) / 72.0));
+        }
+        const auto topo = [&](const QString& t) { return caixas.value(t).top() - util.top(); };
+        const auto esquerda = [&](const QString& t) { return caixas.value(t).left() - util.left(); };
+        for (const char* t : {"Documento", "Data", "Terceiro", "0001", "0002", "0005"})
+            QVERIFY2(caixas.contains(QString::fromLatin1(t)), t);
+
+        // Rows one row height and the spacing apart; the first one pitch below the header's
+        // bottom, which lies 0.1 inch below the titles' line (the second title's, at 12 points).
+        const double passo = lv.sngRowHeight + espaco;
+        QVERIFY(lv.sngRowHeight > 8.0 / 72 && lv.sngRowHeight < 14.0 / 72);
+        for (int i = 1; i < 5; ++i)
+            QVERIFY2(qAbs(topo(QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')))
+                          - topo(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))) - passo) < 0.01,
+                     qPrintable(QString::number(i)));
+        QVERIFY(qAbs(topo(QStringLiteral("0001")) - (lv.sngHeaderBottom + passo)) < 0.02);
+        QVERIFY(qAbs(lv.sngHeaderBottom - (topo(QStringLiteral("Data")) + 0.1)) < 0.02);
+        QVERIFY(lv.sngHeaderBottom > 0.6 && lv.sngHeaderBottom < 0.6 + 20.0 / 72);
+
+        // Columns: equal widths over the printable width; text at 0.25 and at each edge.
+        QCOMPARE(int(lv.sngColumnEdges.size()), 4);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(qAbs(lv.sngColumnEdges[i] - i * util.width() / 3) < 1e-6);
+        QVERIFY(qAbs(esquerda(QStringLiteral("Documento")) - 0.25) < 0.02);
+        QVERIFY(qAbs(esquerda(QStringLiteral("Data")) - lv.sngColumnEdges[1]) < 0.02);
+        QVERIFY(qAbs(esquerda(QStringLiteral("Terceiro")) - lv.sngColumnEdges[2]) < 0.02);
+
+        // Grid lines, in the page drawn at 1200 dots per inch: a strip left of the text holds
+        // the row lines only; a strip below the last row holds the column lines only.
+        const auto faixa = [&](double x, double y, double w, double h) {
+            const QString prefixo = m_dir.filePath(QStringLiteral("faixa%1").arg(qRound(x * 1000 + y)));
+            QProcess r;
+            r.start(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-gray"), QStringLiteral("-f"),
+                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                     QStringLiteral("-x"), QString::number(qRound((util.left() + x) * 1200)), QStringLiteral("-y"),
+                     QString::number(qRound((util.top() + y) * 1200)), QStringLiteral("-W"),
+                     QString::number(qRound(w * 1200)), QStringLiteral("-H"), QString::number(qRound(h * 1200)),
+                     ficheiro, prefixo});
+            return r.waitForFinished(60000) ? QImage(prefixo + QStringLiteral(".pgm")) : QImage();
+        };
+        // Dark runs along a line of pixels: their starts and lengths.
+        const auto corridas = [](const QImage& img, bool vertical) {
+            QList<QPair<int, int>> r;
+            const int n = vertical ? img.height() : img.width();
+            int inicio = -1;
+            for (int i = 0; i <= n; ++i) {
+                const bool escuro = i < n && qGray(vertical ? img.pixel(img.width() / 2, i) : img.pixel(i, img.height() / 2)) < 128;
+                if (escuro && inicio < 0)
+                    inicio = i;
+                if (!escuro && inicio >= 0) {
+                    r.append({inicio, i - inicio});
+                    inicio = -1;
+                }
+            }
+            return r;
+        };
+        const QImage linhas = faixa(0.1, 0, 0.01, lv.sngHeaderBottom + 6 * passo);
+        QVERIFY(!linhas.isNull());
+        const auto horizontais = corridas(linhas, true);
+        QCOMPARE(horizontais.size(), 5);
+        QVERIFY2(horizontais.at(0).second >= 5 && horizontais.at(0).second <= 7, qPrintable(QString::number(horizontais.at(0).second)));
+        for (int i = 1; i < 5; ++i) {
+            QVERIFY2(horizontais.at(i).second <= 2, qPrintable(QString::number(horizontais.at(i).second)));
+            const double meio = (horizontais.at(i).first + horizontais.at(i).second / 2.0) / 1200;
+            QVERIFY(qAbs(meio - (lv.sngHeaderBottom + (i + 1) * passo - espaco / 2)) < 0.005);
+        }
+        const double meioPrimeira = (horizontais.at(0).first + horizontais.at(0).second / 2.0) / 1200;
+        QVERIFY(qAbs(meioPrimeira - (lv.sngHeaderBottom + passo - espaco / 2)) < 0.005);
+
+        const QImage colunas = faixa(0, lv.sngHeaderBottom + 7 * passo, util.width(), 0.01);
+        QVERIFY(!colunas.isNull());
+        const auto verticais = corridas(colunas, false);
+        QCOMPARE(verticais.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const double meio = (verticais.at(i).first + verticais.at(i).second / 2.0) / 1200;
+            QVERIFY(qAbs(meio - (lv.sngColumnEdges[i + 1] - 0.0625)) < 0.005);
+            QVERIFY(verticais.at(i).second <= 2);
+        }
     }
 
     // A printer that cannot start the job raises PrintError alone.

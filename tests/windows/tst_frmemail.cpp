@@ -7,7 +7,9 @@
 #include "platform/relatorios/VisorRelatorio.h"
 #include "relatorios/LeTiff.h"
 #include "relatorios/Listagem.h"
+#include "base/ModMain.h"
 #include "support/CorreioFalso.h"
+#include "support/Fundos.h"
 #include "support/PromptRoteiro.h"
 
 #include <QPushButton>
@@ -55,6 +57,11 @@ private slots:
     void janela()
     {
         FrmEMail f;
+        // The main window's texture on the background, painted at every resize.
+        ModMain::ctx().bFundo = true;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(testsupport::temTexturaDeFundo(f));
         QCOMPARE(f.windowTitle(), QStringLiteral("Exportar"));
         QVERIFY(f.findChild<QRadioButton*>(QStringLiteral("Opt(0)"))->isChecked());
         QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("cmdEMail"))->toolTip(), QStringLiteral("Para E-Mail"));

@@ -312,7 +312,9 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         }
     }
 
-    // The documents of the range, numbers bound; an empty bound is no bound.
+    // The documents of the range, both numbers bound and always compared: an empty number is a
+    // bound like any other (an empty last number takes only documents without a number), so
+    // that a range left empty prints nothing rather than every document of the type.
     std::vector<DocumentoDaLista> documentos;
     {
         const Dialecto::TipoBD tipoBD = Dialecto::tipoDe(bd);
@@ -323,10 +325,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
             " FROM vrelcabstk LEFT JOIN vrelmoe ON vrelcabstk.MOEDA_S = vrelmoe.MOEDAS_COD"
             " LEFT JOIN vrelter ON (vrelcabstk.NRCLI_S = vrelter.CODTER) AND (vrelcabstk.TIPTER_S = vrelter.TIPOTER)"
             " WHERE TIPO_DOC_S = :tipo");
-        if (!primeiro.isEmpty())
-            sql += QStringLiteral(" AND %1 >= :primeiro").arg(numeroSql);
-        if (!ultimo.isEmpty())
-            sql += QStringLiteral(" AND %1 <= :ultimo").arg(numeroSql);
+        sql += QStringLiteral(" AND %1 >= :primeiro AND %1 <= :ultimo").arg(numeroSql);
         sql += opcoes.ordemNumerica ? QStringLiteral(" ORDER BY TIPO_DOC_S, %1, NRDOC_S").arg(numeroSql)
                                     : QStringLiteral(" ORDER BY TIPO_DOC_S, NRDOC_S");
         QSqlQuery q(bd);
@@ -334,13 +333,12 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         if (!q.prepare(sql))
             return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
         q.bindValue(QStringLiteral(":tipo"), tipoDoc);
+        // A bound not given is the empty text (a null text would bind as Null and match nothing).
         auto limite = [&](const QString& v) {
-            return opcoes.ordemNumerica ? QVariant(valorNumerico(v)) : QVariant(v);
+            return opcoes.ordemNumerica ? QVariant(valorNumerico(v)) : QVariant(v.isNull() ? QStringLiteral("") : v);
         };
-        if (!primeiro.isEmpty())
-            q.bindValue(QStringLiteral(":primeiro"), limite(primeiro));
-        if (!ultimo.isEmpty())
-            q.bindValue(QStringLiteral(":ultimo"), limite(ultimo));
+        q.bindValue(QStringLiteral(":primeiro"), limite(primeiro));
+        q.bindValue(QStringLiteral(":ultimo"), limite(ultimo));
         if (!q.exec())
             return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
         while (q.next())

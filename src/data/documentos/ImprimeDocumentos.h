@@ -47,7 +47,8 @@ struct OpcoesEmissao {
 };
 
 // Prints copies 1..copias of every document of the type whose number lies between primeiro and
-// ultimo (an empty bound: no bound), in the order of the numbers, through the layout (empty: the
+// ultimo, compared as text (an empty bound is the empty text: "" to "" prints nothing), in the
+// order of the numbers, through the layout (empty: the
 // type's DOC_DRIVER; written back with the name used). Printer "@": each copy becomes a PDF file
 // in a private folder of this run, and each document with an e-mail address gets one mail with
 // its copies. Every failure (missing layout, database, print, PDF, mail) ends the run there and

@@ -1,5 +1,6 @@
 #include "data/empresa/AberturaEmpresa.h"
 
+#include "data/Actualizacao.h"
 #include "data/Dialecto.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"
@@ -28,7 +29,7 @@ QString valorOdbc(const QString& v)
 
 QString textoItem(const QString& nome, int codigo)
 {
-    return nome.trimmed().left(40).leftJustified(40, QLatin1Char(' ')) + QLatin1Char('(')
+    return nome.left(40).trimmed().leftJustified(40, QLatin1Char(' ')) + QLatin1Char('(')
         + QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0')) + QLatin1Char(')');
 }
 
@@ -77,6 +78,11 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
     std::stable_sort(itens.begin(), itens.end(),
                      [](const Item& a, const Item& b) { return Dialecto::comparaNomes(a.texto, b.texto) < 0; });
     return itens;
+}
+
+bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
+{
+    return versaoGuardada < kVersaoEsquema || ModBD::faltaTipoTerceiro(empresa);
 }
 
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)

@@ -22,8 +22,8 @@ struct Item {
     QString texto;   // name (40 characters, padded) and "(ccc)"
 };
 
-// The list text of a company: its name trimmed, cut and padded to 40, then "(", the code in
-// three digits and ")".
+// The list text of a company: the first 40 characters of its name, trimmed and padded to 40,
+// then "(", the code in three digits and ")".
 QString textoItem(const QString& nome, int codigo);
 // The name back from a list text: its first 40 characters, trimmed.
 QString nomeDeItem(const QString& texto);
@@ -37,6 +37,11 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil);
 
 // The schema version of a company database; a database without a version row gets one with 0.
 ResultadoDe<qint32> versao(QSqlDatabase& empresa);
+
+// Whether a company database at the stored version given needs the schema upgrade: an older
+// version, or a current one whose special discounts and recurring fees still lack the type of
+// third party in their key (which the upgrade gives too).
+bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada);
 
 struct Parametros {
     bool tabelasDinamicas = false;   // dynaon = 1

@@ -1,5 +1,6 @@
 #include "windows/dialogos/FrmEMail.h"
 
+#include "platform/ModFUndo.h"
 #include "platform/PastaEnvio.h"
 #include "platform/Correio.h"
 #include "platform/relatorios/Documento.h"
@@ -44,7 +45,9 @@ const FormatoExportacao kFormatos[6] = {
 
 } // namespace
 
-FrmEMail::FrmEMail(QWidget* pai) : QDialog(pai)
+FrmEMail::FrmEMail(QWidget* pai)
+    : QDialog(pai)
+    , m_fundo(ModFUndo::texturaFundo())
 {
     setObjectName(QStringLiteral("FrmEMail"));
     setWindowTitle(QStringLiteral("Exportar"));
@@ -102,6 +105,12 @@ FrmEMail::FrmEMail(QWidget* pai) : QDialog(pai)
     escolheFicheiro = [this](const QString& tituloDialogo, const QString& filtro) {
         return QFileDialog::getSaveFileName(this, tituloDialogo, QString(), filtro);
     };
+}
+
+void FrmEMail::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    ModFUndo::PintaFundo(this, m_fundo);
 }
 
 FrmEMail* FrmEMail::abre(Relatorios::VisorRelatorio* visor, QWidget* dono, bool modal)

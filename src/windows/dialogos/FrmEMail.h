@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <functional>
 
@@ -42,6 +43,10 @@ public:
     // The file name of page n of a TIFF saved as nome: "(n)" before the extension.
     static QString nomePaginaTiff(const QString& nome, int pagina);
 
+protected:
+    // Every resize paints the main window's texture on the background.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     bool temRelatorio();
     bool exportaPara(const QString& ficheiro, bool cores, const QStringList& nomesTiff);
@@ -53,4 +58,5 @@ private:
     QPushButton* m_cmdOk = nullptr;
     QPushButton* m_cmdCancel = nullptr;
     QString m_pastaEnvio;
+    QPixmap m_fundo;
 };

@@ -4,6 +4,7 @@
 #include "data/ModBD.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "platform/ModFUndo.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -31,6 +32,7 @@ FrmVersao::FrmVersao(QSqlDatabase empresa, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                        | Qt::WindowCloseButtonHint)
     , m_empresa(std::move(empresa))
+    , m_fundo(ModFUndo::texturaFundo())
 {
     setObjectName(QStringLiteral("FrmVersao"));
     setWindowTitle(QStringLiteral("Actualização de versão"));
@@ -59,6 +61,11 @@ FrmVersao::FrmVersao(QSqlDatabase empresa, QWidget* pai)
     auto* quadro = new QFrame(this);
     quadro->setObjectName(QStringLiteral("fraLogin"));
     quadro->setFrameShape(QFrame::StyledPanel);
+    // The login stands on the plain window colour, over the textured background.
+    quadro->setAutoFillBackground(true);
+    QPalette plano = quadro->palette();
+    plano.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    quadro->setPalette(plano);
     auto* grelha = new QGridLayout(quadro);
     m_txtuser = new QLineEdit(QStringLiteral("sa"), quadro);
     m_txtuser->setObjectName(QStringLiteral("txtuser"));
@@ -105,6 +112,12 @@ FrmVersao::FrmVersao(QWidget* pai)
 }
 
 FrmVersao::~FrmVersao() = default;
+
+void FrmVersao::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    ModFUndo::PintaFundo(this, m_fundo);
+}
 
 void FrmVersao::carrega()
 {

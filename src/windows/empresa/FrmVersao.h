@@ -7,6 +7,7 @@
 #include "data/Actualizacao.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QSqlDatabase>
 
 class QLabel;
@@ -30,12 +31,17 @@ public:
     // after telling the user why, when a step failed.
     bool ActualizaBD();
 
+protected:
+    // Every resize paints the main window's texture on the background.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void carrega();
     bool AbreBDAdministrador();
     void continua();
 
     QSqlDatabase m_empresa;
+    QPixmap m_fundo;
     ModBD::ActualizaBD m_driver;
     double m_versao = 0;
     QLabel* m_labVer0 = nullptr;
