@@ -1,27 +1,76 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. Usage: pacotes.sh programa|testes
+#
+# Every package the build needs is named here, because apt-get installs them without their
+# recommended packages:
+#   - qt6-base-dev brings Qt Core, Gui, Widgets, Sql, PrintSupport, Network, Xml, Test,
+#     OpenGLWidgets, the tools (moc, rcc) and the OpenGL headers Qt Gui needs (libgl-dev and the
+#     rest through its own dependencies);
+#   - Qt Charts' CMake package requires Qt OpenGL's, which only libqt6opengl6-dev holds (a
+#     recommended package of qt6-base-dev, so never brought along);
+#   - the pkg-config modules libzip, xlsxwriter, libsodium and sqlite3, and zint.h with libzint;
+#   - at run time: the Qt SQL drivers, Qt's own Portuguese translations, the ODBC driver of
+#     SQL Server.
+# A package that cannot be installed stops the script with an error that names it.
 set -euo pipefail
 
 programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libxml2-dev tdsodbc unixodbc-dev)
-testes=(mariadb-server mariadb-client poppler-utils libxml2-utils libbenchmark-dev xvfb xauth)
+testes=(mariadb-server mariadb-client poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)
 
-quais=("${programa[@]}")
-if [ "${1:-programa}" = "testes" ]; then
-  quais+=("${testes[@]}")
-fi
+case "${1:-programa}" in
+  programa) quais=("${programa[@]}") ;;
+  testes) quais=("${programa[@]}" "${testes[@]}") ;;
+  *) echo "Utilização: $0 programa|testes" >&2; exit 2 ;;
+esac
+
+instalado() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 faltam=()
 for p in "${quais[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    faltam+=("$p")
-  fi
+  instalado "$p" || faltam+=("$p")
 done
 [ ${#faltam[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "ERRO: faltam os pacotes ${faltam[*]} e, sem sudo, só o utilizador root os pode instalar." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
 echo "A instalar: ${faltam[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${faltam[@]}"
+if ! "${sudo[@]}" apt-get update -qq; then
+  echo "ERRO: não foi possível actualizar a lista de pacotes (apt-get update)." >&2
+  exit 1
+fi
+# A package without an installable version is named before apt-get is asked for anything.
+semVersao=()
+for p in "${faltam[@]}"; do
+  candidato=$(apt-cache policy "$p" 2>/dev/null | awk '/Candidate:/ {print $2}')
+  if [ -z "$candidato" ] || [ "$candidato" = "(none)" ]; then
+    semVersao+=("$p")
+  fi
+done
+if [ ${#semVersao[@]} -gt 0 ]; then
+  echo "ERRO: não há versão instalável destes pacotes: ${semVersao[*]}" >&2
+  exit 1
+fi
+if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${faltam[@]}"; then
+  echo "ERRO: a instalação falhou (apt-get install ${faltam[*]})." >&2
+  exit 1
+fi
+# Whatever apt-get said, every package must now be there.
+falhados=()
+for p in "${faltam[@]}"; do
+  instalado "$p" || falhados+=("$p")
+done
+if [ ${#falhados[@]} -gt 0 ]; then
+  echo "ERRO: estes pacotes não ficaram instalados: ${falhados[*]}" >&2
+  exit 1
+fi

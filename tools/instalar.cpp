@@ -2,13 +2,18 @@
 // data folders, and the shared configuration file. With --demo it also creates, through the
 // program's data layer, the main database with the administrator (password from the
 // environment variable OVINTRA_PASSWORD_ADMIN, stored hashed) and a demo company with its
-// database, and prints the administrator's user name.
+// database, writes the main program's state file with the navigation panel shown, and prints
+// the administrator's user name.
 #include "data/Instalacao.h"
 #include "base/Configuracao.h"
 #include "base/ModMain.h"
+#include "base/Texto1252.h"
+#include "shell/EstadoPrograma.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <cstdio>
 
@@ -50,6 +55,15 @@ int main(int argc, char* argv[])
     }
     if (!r) {
         std::fprintf(stderr, "%s\n", qPrintable(r.mensagem));
+        return 1;
+    }
+    // The main program's state file, as a first start would leave it but with the navigation
+    // panel shown, so that a newcomer sees its trees; kept when the installation has one.
+    const QString estado = EstadoPrograma::caminho(pastaPrograma);
+    if (!QFileInfo::exists(estado)
+        && !Texto1252::escreveLinhas(estado, EstadoPrograma::linhasFecho(false, Instalacao::kEmpresaDemo, QDate::currentDate(),
+                                                                         EstadoPrograma::kLarguraNavegador))) {
+        std::fprintf(stderr, "não foi possível escrever %s\n", qPrintable(estado));
         return 1;
     }
     std::printf("%s\n", qPrintable(Instalacao::kUtilizadorAdmin));

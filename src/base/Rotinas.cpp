@@ -249,6 +249,26 @@ qint32 valorInicial(const QString& texto)
     return static_cast<qint32>(negativo ? -v : v);
 }
 
+bool ContribuinteValido(const QString& numero)
+{
+    int d[9] = {};
+    for (int i = 0; i < 9 && i < numero.size(); ++i)
+        d[i] = numero.at(i).isDigit() && numero.at(i).unicode() < 128 ? numero.at(i).digitValue() : 0;
+    int soma = 0;
+    for (int i = 0; i < 8; ++i)
+        soma += (9 - i) * d[i];
+    int controlo = 11 - soma % 11;
+    if (controlo >= 10)
+        controlo = 0;
+    return controlo == d[8];
+}
+
+QString textoContribuinteInvalido()
+{
+    return QString::fromUtf8("O número que introduziu parece não ser um ID Fiscal válido! Por favor verifique.")
+        + QStringLiteral("\n\r") + QStringLiteral("Por favor corrija-o");
+}
+
 } // namespace ModMain
 
 #include "base/Prompt.h"

@@ -32,6 +32,15 @@ qint16 ContaDiasMes(const QDate& data);
 // a number beyond 32 bits, gives 0).
 qint32 valorInicial(const QString& texto);
 
+// The check digit of a Portuguese taxpayer number (modulus 11): the first nine characters give
+// the digits d1..d9 (a character that is no digit, or one past the text's end, counts as 0);
+// the number is valid when d9 is 11 - (9·d1 + 8·d2 + ... + 2·d8) mod 11, or 0 when that gives
+// 10 or 11. Nothing else is looked at: an empty text passes, and so does a short one that its
+// zeros make right.
+bool ContribuinteValido(const QString& numero);
+// The warning shown for a taxpayer number whose check digit fails (the save goes on).
+QString textoContribuinteInvalido();
+
 } // namespace ModMain
 
 namespace ModMain {

@@ -1,21 +1,27 @@
 #include "companion/FrmEmpresas.h"
 
 #include "data/administracao/Empresas.h"
+#include "data/administracao/FichaEmpresa.h"
+#include "data/ConsultaGrelha.h"
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/grelhas/ModeloConsulta.h"
 #include "base/Prompt.h"
+#include "base/Rotinas.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Tivorn;
@@ -80,7 +86,7 @@ bool inteiro(const QString& coluna)
 FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
     : QDialog(parent)
     , m_db(std::move(db))
-    , m_lista(new QListWidget(this))
+    , m_lista(new Grelhas::Grelha(this))
     , m_codigo(new QLineEdit(this))
     , m_cp1(new QLineEdit(this))
     , m_cp2(new QLineEdit(this))
@@ -114,6 +120,8 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
 
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("Código"), m_codigo);
+    // The order of the fields as typed, which Tab follows (the postal code after the address).
+    QList<QWidget*> ordem{m_codigo};
     for (const auto& [coluna, legenda] : legendas()) {
         auto* e = new QLineEdit(this);
         const QString c = QString::fromLatin1(coluna);
@@ -130,7 +138,9 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
             continue;
         }
         form->addRow(QString::fromUtf8(legenda), e);
+        ordem << e;
         if (c == QLatin1String("EMPEND2")) {
+            ordem << m_cp1 << m_cp2 << m_localidade;
             auto* cp = new QHBoxLayout;
             cp->addWidget(m_cp1);
             cp->addWidget(new QLabel(QStringLiteral("-"), this));
@@ -141,6 +151,7 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
     }
     form->addRow(QString::fromUtf8("Mês de fecho do ano fiscal"), m_mesFisco);
     form->addRow(QString::fromUtf8("Região da sede"), m_regiao);
+    ordem << m_mesFisco << m_regiao;
 
     auto* painel = new QWidget(this);
     painel->setLayout(form);
@@ -171,13 +182,40 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
     l->addLayout(botoes);
     resize(900, 600);
 
+    // Tab: the list, the fields in the order above, then the buttons.
+    ordem.prepend(m_lista->tabela());
+    ordem << novo << eliminar << gravar << sair;
+    for (qsizetype i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem.at(i - 1), ordem.at(i));
+
+    // The list: the companies of the main database's list, read through the grid layer.
+    const ConsultaLista consulta = consultaListaEmpresas();
+    auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, consulta.sql, consulta.valores);
+    fonte->defineChave(consulta.chave);
+    m_modeloLista = new Grelhas::ModeloConsulta(std::move(fonte), m_lista);
+    m_modeloLista->defineTamanhoBloco(1000);   // every company at once (codes 0 to 999)
+    Grelhas::Coluna cod = m_modeloLista->coluna(ColCodigo);
+    cod.legenda = QString::fromUtf8("Código");
+    cod.tipo = Grelhas::TipoColuna::Numero;
+    cod.formato = QStringLiteral("000");
+    m_modeloLista->defineColuna(ColCodigo, cod);
+    Grelhas::Coluna nome = m_modeloLista->coluna(ColNome);
+    nome.legenda = QStringLiteral("Nome");
+    m_modeloLista->defineColuna(ColNome, nome);
+    m_lista->defineModelo(m_modeloLista);
+    m_lista->defineModoFiltro(ColNome, Grelhas::ModoFiltro::Contem);
+    m_lista->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lista->tabela()->verticalHeader()->hide();
+    m_lista->tabela()->horizontalHeader()->setStretchLastSection(true);
+    connect(m_lista, &Grelhas::Grelha::falhou, this, [](const QString& erro) { Prompt::erro(erro, kTitulo); });
+
     connect(novo, &QPushButton::clicked, this, &FrmEmpresas::Novo);
     connect(gravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(eliminar, &QPushButton::clicked, this, &FrmEmpresas::Eliminar);
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_lista, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (!m_aCarregar && item)
-            Abrir(item->data(Qt::UserRole).toInt());
+    connect(m_lista, &Grelhas::Grelha::linhaMudou, this, [this](int, int linha) {
+        if (!m_aCarregar && linha >= 0)
+            Abrir(m_modeloLista->valor(linha, ColCodigo).toInt());
     });
 
     carregaLista();
@@ -186,19 +224,29 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
 
 bool FrmEmpresas::carregaLista()
 {
-    const ResultadoDe<QList<EmpresaLista>> lista = listaEmpresas(m_db);
-    if (!lista) {
-        Prompt::erro(lista.mensagem, kTitulo);
+    m_aCarregar = true;
+    m_modeloLista->recarrega();
+    m_lista->tabela()->setCurrentIndex(QModelIndex());
+    m_aCarregar = false;
+    if (!m_modeloLista->erro().isEmpty()) {
+        Prompt::erro(m_modeloLista->erro(), kTitulo);
         return false;
     }
-    m_aCarregar = true;
-    m_lista->clear();
-    for (const EmpresaLista& e : *lista) {
-        auto* i = new QListWidgetItem(QStringLiteral("%1 - %2").arg(e.codigo, 3, 10, QLatin1Char('0')).arg(e.nome), m_lista);
-        i->setData(Qt::UserRole, e.codigo);
-    }
-    m_aCarregar = false;
     return true;
+}
+
+void FrmEmpresas::marcaNaLista(int codigo)
+{
+    m_aCarregar = true;
+    int linha = -1;
+    for (int i = 0; i < m_modeloLista->rowCount() && linha < 0; ++i)
+        if (m_modeloLista->valor(i, ColCodigo).toInt() == codigo)
+            linha = i;
+    if (linha >= 0)
+        m_lista->defineLinhaActual(linha);
+    else
+        m_lista->tabela()->setCurrentIndex(QModelIndex());
+    m_aCarregar = false;
 }
 
 int FrmEmpresas::codigoActual() const
@@ -225,9 +273,11 @@ void FrmEmpresas::Novo()
     m_nova = true;
     m_codigo->setReadOnly(false);
     m_codigo->setText(QString::number(proximoCodigoEmpresa(m_db)));
-    m_aCarregar = true;
-    m_lista->setCurrentItem(nullptr);
-    m_aCarregar = false;
+    // A new company's fiscal year ends in December and its seat is on the mainland.
+    const QVariantMap defeito = valoresNovaEmpresa();
+    m_mesFisco->setCurrentIndex(defeito.value(QStringLiteral("mesfisco")).toInt());
+    m_regiao->setCurrentIndex(std::max(0, m_regiao->findData(defeito.value(QStringLiteral("EmpReg")))));
+    marcaNaLista(-1);
 }
 
 void FrmEmpresas::mostra(const QVariantMap& dados)
@@ -287,11 +337,7 @@ void FrmEmpresas::Abrir(int codigo)
     m_nova = false;
     m_codigo->setText(QString::number(codigo));
     m_codigo->setReadOnly(true);
-    m_aCarregar = true;
-    for (int i = 0; i < m_lista->count(); ++i)
-        if (m_lista->item(i)->data(Qt::UserRole).toInt() == codigo)
-            m_lista->setCurrentRow(i);
-    m_aCarregar = false;
+    marcaNaLista(codigo);
 }
 
 QVariantMap FrmEmpresas::leControlos(QString* erro) const
@@ -317,10 +363,10 @@ QVariantMap FrmEmpresas::leControlos(QString* erro) const
             *erro = QString::fromUtf8("O valor \"%1\" não é um número válido.").arg(t);
         d.insert(it.key(), v);
     }
-    QString end3 = m_localidade->text().trimmed();
-    if (!m_cp1->text().isEmpty() || !m_cp2->text().isEmpty())
-        end3 = QStringLiteral("%1-%2 %3").arg(m_cp1->text(), 4, QLatin1Char('0')).arg(m_cp2->text(), 3, QLatin1Char('0')).arg(end3).trimmed();
-    d.insert(QStringLiteral("EMPEND3"), end3.isEmpty() ? QVariant() : QVariant(end3));
+    const ResultadoDe<QVariant> end3 = linhaPostal(m_cp1->text(), m_cp2->text(), m_localidade->text());
+    if (!end3 && erro->isEmpty())
+        *erro = end3.mensagem;
+    d.insert(QStringLiteral("EMPEND3"), *end3);
     d.insert(QStringLiteral("mesfisco"), m_mesFisco->currentIndex());
     d.insert(QStringLiteral("EmpReg"), m_regiao->currentData());
     return d;
@@ -333,6 +379,10 @@ bool FrmEmpresas::Gravar()
     const QVariantMap dados = leControlos(&erro);
     if (erro.isEmpty() && codigo < 0)
         erro = QString::fromUtf8("Indique o código da empresa (0 a 999).");
+    // A tax number whose check digit fails is pointed out; the save goes on.
+    if (erro.isEmpty() && !ModMain::ContribuinteValido(m_campos.value(QStringLiteral("EMPCONTRIB"))->text().trimmed()))
+        Prompt::mensagem(ModMain::textoContribuinteInvalido(), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                         QStringLiteral("Protector da base de dados"));
     if (erro.isEmpty())
         erro = gravaEmpresa(m_db, codigo, dados, m_nova).mensagem;
     if (!erro.isEmpty()) {

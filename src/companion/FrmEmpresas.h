@@ -1,5 +1,5 @@
-// The companion program's company maintenance: the list of companies and the details of the
-// chosen one over the main database.
+// The companion program's company maintenance: the list of companies (a grid over the main
+// database's list, read through the grid layer) and the details of the chosen one.
 #pragma once
 
 #include <QDialog>
@@ -8,13 +8,20 @@
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+
+namespace Grelhas {
+class Grelha;
+class ModeloConsulta;
+}
 
 class FrmEmpresas : public QDialog {
     Q_OBJECT
 public:
     explicit FrmEmpresas(QSqlDatabase db, QWidget* parent = nullptr);
+
+    // Columns of the list.
+    enum ColunaLista { ColCodigo = 0, ColNome };
 
     bool carregaLista();
     // Shows a company of the list (offering to delete a list row without details).
@@ -28,9 +35,11 @@ private:
     void limpa();
     QVariantMap leControlos(QString* erro) const;
     void mostra(const QVariantMap& dados);
+    void marcaNaLista(int codigo);
 
     QSqlDatabase m_db;
-    QListWidget* m_lista;
+    Grelhas::Grelha* m_lista;
+    Grelhas::ModeloConsulta* m_modeloLista = nullptr;
     QLineEdit* m_codigo;
     QHash<QString, QLineEdit*> m_campos;   // by column name
     QLineEdit* m_cp1;

@@ -1,15 +1,16 @@
 #include "companion/FrmUtilizadores.h"
 
 #include "data/administracao/Utilizadores.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/grelhas/ModeloMemoria.h"
 #include "base/Prompt.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Tivorn;
@@ -17,6 +18,22 @@ using namespace Tivorn;
 namespace {
 
 const QString kMascara = QStringLiteral("********");
+const QString kTitulo = QStringLiteral("Utilizadores");
+
+// The users in memory: a stored user's code is its key and stays; a new row's code may be typed.
+class ModeloUtilizadores : public Grelhas::ModeloMemoria {
+public:
+    using ModeloMemoria::ModeloMemoria;
+
+    Qt::ItemFlags flags(const QModelIndex& indice) const override
+    {
+        Qt::ItemFlags f = ModeloMemoria::flags(indice);
+        if (indice.isValid() && indice.column() == FrmUtilizadores::ColCodigo
+            && !valor(indice.row(), FrmUtilizadores::ColNova).toBool())
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+};
 
 // The password cell: typed hidden, kept aside as the new password, shown masked. The stored
 // password never reaches the grid.
@@ -39,51 +56,43 @@ public:
         const QString s = static_cast<QLineEdit*>(editor)->text();
         if (s.isEmpty())
             return;   // nothing typed: the password stays as it was
-        model->setData(index, s, FrmUtilizadores::kPapelValor);
-        model->setData(index, kMascara, Qt::DisplayRole);
+        model->setData(index.siblingAtColumn(FrmUtilizadores::ColNovaPassword), s, Qt::EditRole);
+        model->setData(index, kMascara, Qt::EditRole);
     }
 };
 
-// The group cell: one of the seven profiles, shown by its name.
-class DelegadoGrupo : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* c = new QComboBox(parent);
-        c->setObjectName(QStringLiteral("EditorGrupo"));
-        for (const QString& p : perfis())
-            c->addItem(nomePerfil(p), p);
-        return c;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* c = static_cast<QComboBox*>(editor);
-        c->setCurrentIndex(std::max(0, c->findData(index.data(FrmUtilizadores::kPapelValor))));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* c = static_cast<QComboBox*>(editor);
-        model->setData(index, c->currentData(), FrmUtilizadores::kPapelValor);
-        model->setData(index, c->currentText(), Qt::DisplayRole);
-    }
-};
-
-QTableWidgetItem* itemCodigo(int codigo, bool editavel)
+Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto)
 {
-    auto* i = new QTableWidgetItem;
-    i->setData(Qt::DisplayRole, codigo);
-    if (!editavel)
-        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    return i;
+    Grelhas::Coluna c;
+    c.nome = nome;
+    c.legenda = legenda;
+    c.tipo = tipo;
+    c.editavel = true;
+    return c;
 }
 
-QTableWidgetItem* itemGrupo(const QString& perfil)
+QStringList nomesPerfis()
+{
+    QStringList r;
+    for (const QString& p : perfis())
+        r << nomePerfil(p);
+    return r;
+}
+
+// A stored profile as the group cell shows it: an empty one is the administrator's.
+QString nomeDoPerfil(const QString& perfil)
 {
     const QString p = perfil.trimmed().isEmpty() ? QStringLiteral("ADMIN") : perfil.trimmed().toUpper();
-    auto* i = new QTableWidgetItem(nomePerfil(p));
-    i->setData(FrmUtilizadores::kPapelValor, p);
-    return i;
+    return nomePerfil(p);
+}
+
+// The profile stored for the name a group cell shows.
+QString perfilDoNome(const QString& nome)
+{
+    for (const QString& p : perfis())
+        if (nomePerfil(p) == nome)
+            return p;
+    return nome;
 }
 
 } // namespace
@@ -91,23 +100,32 @@ QTableWidgetItem* itemGrupo(const QString& perfil)
 FrmUtilizadores::FrmUtilizadores(QSqlDatabase db, QWidget* parent)
     : QDialog(parent)
     , m_db(std::move(db))
-    , m_grelha(new QTableWidget(0, 4, this))
+    , m_grelha(new Grelhas::Grelha(this))
     , m_novo(new QPushButton(QStringLiteral("&Novo"), this))
     , m_eliminar(new QPushButton(QStringLiteral("&Eliminar"), this))
     , m_gravar(new QPushButton(QStringLiteral("&Gravar"), this))
     , m_sair(new QPushButton(QStringLiteral("&Sair"), this))
 {
     setObjectName(QStringLiteral("FrmUtilizadores"));
-    setWindowTitle(QStringLiteral("Utilizadores"));
+    setWindowTitle(kTitulo);
+
+    Grelhas::Coluna grupo = coluna(QStringLiteral("UTILPERM"), QStringLiteral("Grupo"), Grelhas::TipoColuna::Lista);
+    grupo.valores = nomesPerfis();
+    Grelhas::Coluna nova = coluna(QStringLiteral("nova"), QString(), Grelhas::TipoColuna::Caixa);
+    nova.editavel = false;
+    m_modelo = new ModeloUtilizadores(
+        {coluna(QStringLiteral("UTILCOD"), QString::fromUtf8("Código"), Grelhas::TipoColuna::Numero),
+         coluna(QStringLiteral("UTILNOME"), QStringLiteral("Nome")), coluna(QStringLiteral("password"), QStringLiteral("Password")),
+         grupo, coluna(QStringLiteral("novaPassword"), QString()), nova},
+        this);
+
     m_grelha->setObjectName(QStringLiteral("GrdUtilizadores"));
-    m_grelha->setHorizontalHeaderLabels({QString::fromUtf8("Código"), QStringLiteral("Nome"), QStringLiteral("Password"),
-                                         QStringLiteral("Grupo")});
-    m_grelha->setItemDelegateForColumn(ColPassword, new DelegadoPassword(m_grelha));
-    m_grelha->setItemDelegateForColumn(ColGrupo, new DelegadoGrupo(m_grelha));
-    m_grelha->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grelha->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grelha->verticalHeader()->hide();
-    m_grelha->horizontalHeader()->setSectionResizeMode(ColNome, QHeaderView::Stretch);
+    m_grelha->defineModelo(m_modelo);
+    m_grelha->ocultaColuna(ColNovaPassword);
+    m_grelha->ocultaColuna(ColNova);
+    m_grelha->tabela()->setItemDelegateForColumn(ColPassword, new DelegadoPassword(m_grelha->tabela()));
+    m_grelha->tabela()->verticalHeader()->hide();
+    m_grelha->tabela()->horizontalHeader()->setSectionResizeMode(ColNome, QHeaderView::Stretch);
     m_novo->setObjectName(QStringLiteral("CmdNovo"));
     m_eliminar->setObjectName(QStringLiteral("CmdEliminar"));
     m_gravar->setObjectName(QStringLiteral("CmdGravar"));
@@ -128,10 +146,17 @@ FrmUtilizadores::FrmUtilizadores(QSqlDatabase db, QWidget* parent)
     connect(m_eliminar, &QPushButton::clicked, this, &FrmUtilizadores::Eliminar);
     connect(m_gravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(m_sair, &QPushButton::clicked, this, &FrmUtilizadores::reject);
-    connect(m_grelha, &QTableWidget::itemChanged, this, [this] {
+    // The Delete key of the grid goes the same way as "Eliminar".
+    connect(m_grelha, &Grelhas::Grelha::antesDeEliminar, this, [this](int linha, bool* cancelar) {
+        *cancelar = !podeEliminar(linha);
+    });
+    const auto alterou = [this] {
         if (!m_aCarregar)
             m_alterado = true;
-    });
+    };
+    connect(m_modelo, &QAbstractItemModel::dataChanged, this, alterou);
+    connect(m_modelo, &QAbstractItemModel::rowsInserted, this, alterou);
+    connect(m_modelo, &QAbstractItemModel::rowsRemoved, this, alterou);
     carrega();
 }
 
@@ -142,16 +167,11 @@ bool FrmUtilizadores::carrega()
         Prompt::erro(lista.mensagem);
         return false;
     }
+    std::vector<QVariantList> linhas;
+    for (const Utilizador& u : *lista)
+        linhas.push_back({u.codigo, u.nome, u.temSenha ? kMascara : QString(), nomeDoPerfil(u.perfil), QVariant(), false});
     m_aCarregar = true;
-    m_grelha->setRowCount(0);
-    for (const Utilizador& u : *lista) {
-        const int r = m_grelha->rowCount();
-        m_grelha->insertRow(r);
-        m_grelha->setItem(r, ColCodigo, itemCodigo(u.codigo, false));
-        m_grelha->setItem(r, ColNome, new QTableWidgetItem(u.nome));
-        m_grelha->setItem(r, ColPassword, new QTableWidgetItem(u.temSenha ? kMascara : QString()));
-        m_grelha->setItem(r, ColGrupo, itemGrupo(u.perfil));
-    }
+    m_modelo->defineLinhas(std::move(linhas));
     m_aCarregar = false;
     m_alterado = false;
     return true;
@@ -160,56 +180,56 @@ bool FrmUtilizadores::carrega()
 bool FrmUtilizadores::Novo()
 {
     int codigo = 1;
-    for (int r = 0; r < m_grelha->rowCount(); ++r)
-        codigo = std::max(codigo, m_grelha->item(r, ColCodigo)->data(Qt::DisplayRole).toInt() + 1);
+    for (int r = 0; r < m_modelo->rowCount(); ++r)
+        codigo = std::max(codigo, m_modelo->valor(r, ColCodigo).toInt() + 1);
     if (codigo == kUtilReservado)
         ++codigo;
-    const int r = m_grelha->rowCount();
-    m_grelha->insertRow(r);
-    m_grelha->setItem(r, ColCodigo, itemCodigo(codigo, true));
-    m_grelha->setItem(r, ColNome, new QTableWidgetItem);
-    m_grelha->setItem(r, ColPassword, new QTableWidgetItem);
-    m_grelha->setItem(r, ColGrupo, itemGrupo(QStringLiteral("OPERA0")));
-    m_grelha->setCurrentCell(r, ColNome);
+    const int r = m_modelo->acrescentaLinha({codigo, QString(), QString(), nomePerfil(QStringLiteral("OPERA0")), QVariant(), true});
+    m_grelha->defineLinhaActual(r);
+    const int v = m_grelha->linhaVista(r);
+    if (v >= 0)
+        m_grelha->tabela()->setCurrentIndex(m_grelha->tabela()->model()->index(v, ColNome));
+    // What the user types next goes into the new user's name.
+    m_grelha->tabela()->setFocus();
     m_alterado = true;
     return true;
 }
 
+bool FrmUtilizadores::podeEliminar(int linha)
+{
+    if (m_modelo->valor(linha, ColCodigo).toInt() == kUtilAdministrador) {
+        Prompt::aviso(QString::fromUtf8("O administrador não pode ser apagado."), kTitulo);
+        return false;
+    }
+    return Prompt::confirma(
+        QString::fromUtf8("Deseja apagar o utilizador %1?").arg(m_modelo->valor(linha, ColNome).toString()), kTitulo);
+}
+
 void FrmUtilizadores::Eliminar()
 {
-    const int r = m_grelha->currentRow();
-    if (r < 0)
-        return;
-    const int codigo = m_grelha->item(r, ColCodigo)->data(Qt::DisplayRole).toInt();
-    if (codigo == kUtilAdministrador) {
-        Prompt::aviso(QString::fromUtf8("O administrador não pode ser apagado."), QStringLiteral("Utilizadores"));
-        return;
-    }
-    if (!Prompt::confirma(QString::fromUtf8("Deseja apagar o utilizador %1?").arg(m_grelha->item(r, ColNome)->text()),
-                          QStringLiteral("Utilizadores")))
-        return;
-    m_grelha->removeRow(r);
-    m_alterado = true;
+    const int r = m_grelha->linhaActual();
+    if (r >= 0)
+        m_grelha->eliminaLinha(r);
 }
 
 bool FrmUtilizadores::Gravar()
 {
     QList<Utilizador> lista;
-    for (int r = 0; r < m_grelha->rowCount(); ++r) {
+    for (int r = 0; r < m_modelo->rowCount(); ++r) {
         Utilizador u;
         bool ok = false;
-        u.codigo = m_grelha->item(r, ColCodigo)->data(Qt::DisplayRole).toString().trimmed().toInt(&ok);
+        u.codigo = m_modelo->valor(r, ColCodigo).toString().trimmed().toInt(&ok);
         if (!ok)
             u.codigo = -1;
-        u.nome = m_grelha->item(r, ColNome)->text();
-        u.perfil = m_grelha->item(r, ColGrupo)->data(kPapelValor).toString();
-        const QVariant nova = m_grelha->item(r, ColPassword)->data(kPapelValor);
-        if (nova.isValid())
-            u.novaSenha = nova.toString();
+        u.nome = m_modelo->valor(r, ColNome).toString();
+        u.perfil = perfilDoNome(m_modelo->valor(r, ColGrupo).toString());
+        const QString nova = m_modelo->valor(r, ColNovaPassword).toString();
+        if (!nova.isEmpty())
+            u.novaSenha = nova;
         lista << u;
     }
     if (const Resultado r = gravaUtilizadores(m_db, lista); !r) {
-        Prompt::erro(r.mensagem, QStringLiteral("Utilizadores"));
+        Prompt::erro(r.mensagem, kTitulo);
         return false;
     }
     return carrega();
@@ -219,7 +239,7 @@ void FrmUtilizadores::reject()
 {
     if (m_alterado) {
         const int r = Prompt::mensagem(QString::fromUtf8("Deseja gravar as alterações?"), Prompt::Botoes::SimNaoCancelar,
-                                       Prompt::Icone::Pergunta, QStringLiteral("Utilizadores"));
+                                       Prompt::Icone::Pergunta, kTitulo);
         if (r == Prompt::Cancelar || (r == Prompt::Sim && !Gravar()))
             return;
     }

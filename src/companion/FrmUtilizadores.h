@@ -1,21 +1,25 @@
 // The companion program's user maintenance: a grid of the users (code, name, password, group)
-// over the main database. Changes are written together by "Gravar".
+// over the main database, held in memory and edited in place; "Gravar" writes them all at once.
 #pragma once
 
 #include <QDialog>
 #include <QSqlDatabase>
 
 class QPushButton;
-class QTableWidget;
+
+namespace Grelhas {
+class Grelha;
+class ModeloMemoria;
+}
 
 class FrmUtilizadores : public QDialog {
     Q_OBJECT
 public:
     explicit FrmUtilizadores(QSqlDatabase db, QWidget* parent = nullptr);
 
-    enum Coluna { ColCodigo = 0, ColNome, ColPassword, ColGrupo };
-    // Item roles: the stored profile of the group cell and the new password of a password cell.
-    static constexpr int kPapelValor = Qt::UserRole + 1;
+    // Columns of the grid: the four shown, then the new password typed (kept aside, never
+    // shown) and whether the row is new (its code may then be typed).
+    enum Coluna { ColCodigo = 0, ColNome, ColPassword, ColGrupo, ColNovaPassword, ColNova };
 
     bool carrega();
     bool Novo();
@@ -23,12 +27,18 @@ public:
     bool Gravar();
     bool alterado() const { return m_alterado; }
 
+    Grelhas::Grelha* grelha() const { return m_grelha; }
+
 protected:
     void reject() override;
 
 private:
+    // Whether the row may go: the administrator stays; any other user goes once confirmed.
+    bool podeEliminar(int linha);
+
     QSqlDatabase m_db;
-    QTableWidget* m_grelha;
+    Grelhas::Grelha* m_grelha;
+    Grelhas::ModeloMemoria* m_modelo;
     QPushButton* m_novo;
     QPushButton* m_eliminar;
     QPushButton* m_gravar;

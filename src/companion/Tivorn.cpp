@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace Tivorn {
 
 Pedido lePedido(const QStringList& argumentos)
@@ -43,6 +45,34 @@ Pedido lePedido(const QStringList& argumentos)
         p.trabalho = Trabalho::Desconhecido;
     return p;
 }
+
+QString textoUtilizacao(const QStringList& argumentos)
+{
+    QString t;
+    if (!argumentos.isEmpty())
+        t = QString::fromUtf8("Opção não reconhecida: %1\n\n").arg(argumentos.join(QLatin1Char(' ')));
+    return t
+        + QString::fromUtf8("Utilização:\n"
+                            "tivorn /utilizadores: manutenção dos utilizadores\n"
+                            "tivorn /empresas: manutenção das empresas\n"
+                            "tivorn /Sinc1 /O: copia o programa da pasta central para esta instalação\n"
+                            "tivorn /Sinc2 /O: copia o programa desta instalação para a pasta central\n"
+                            "tivorn /Downl /O <arquivo>: instala uma actualização descarregada");
+}
+
+namespace {
+
+// A command line that was not understood: how to start the program, on the screen and on the
+// error output.
+int mostraUtilizacao(const QStringList& argumentos)
+{
+    const QString texto = textoUtilizacao(argumentos);
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Tivorn"));
+    return kSaidaUtilizacao;
+}
+
+} // namespace
 
 void mostraErroActualizacao(const QString& descricao)
 {
@@ -208,17 +238,18 @@ int Main(const QString& pastaPrograma, const QStringList& argumentos, int atraso
     const Pedido p = lePedido(argumentos);
     switch (p.trabalho) {
     case Trabalho::Nenhum:
-    case Trabalho::Desconhecido:
         return 0;
+    case Trabalho::Desconhecido:
+        return mostraUtilizacao(argumentos);
     case Trabalho::Sinc1:
     case Trabalho::Sinc2:
         if (p.produto != QLatin1String("/o"))
-            return 0;
+            return mostraUtilizacao(argumentos);
         Sincroniza(p.trabalho == Trabalho::Sinc1);
         return 0;
     case Trabalho::Downl:
         if (p.produto != QLatin1String("/o"))
-            return 0;
+            return mostraUtilizacao(argumentos);
         return actualiza(p.arquivo, atrasoActualizacaoMs);
     case Trabalho::Utilizadores:
         return ManutencaoUtilizadores();

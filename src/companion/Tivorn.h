@@ -20,8 +20,15 @@ struct Pedido {
 // The job of a command line: the first word compared lower-cased.
 Pedido lePedido(const QStringList& argumentos);
 
+// How to start the program, with the command line that was not understood (empty: none).
+QString textoUtilizacao(const QStringList& argumentos = {});
+// Exit code of a command line that was not understood.
+inline constexpr int kSaidaUtilizacao = 2;
+
 // The program's run: reads "tivorn.ini" in its own folder, does the job and returns the exit
 // code. atrasoActualizacaoMs is the pause with the update window shown before unpacking.
+// Without a word it does nothing more; a word it does not know, or a copy or update job
+// without the product switch "/O", is answered with how to start it (kSaidaUtilizacao).
 int Main(const QString& pastaPrograma, const QStringList& argumentos, int atrasoActualizacaoMs = 3000);
 
 // The failure message of the copy and update jobs.

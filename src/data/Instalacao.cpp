@@ -95,6 +95,21 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
         const Resultado r = ModBD::criaBDEmpresa(kEmpresaDemo, chavesGuid);
         if (!r && (ficheiro || !r.mensagem.startsWith(QStringLiteral("A base de dados já existe"))))
             return r;
+        if (r) {
+            // The demo company shows what a company may have: its dynamic tables are on, so that
+            // their menu is there for a newcomer to see.
+            ModMain::ctx().iCodEmpresa = kEmpresaDemo;
+            if (Resultado a = ModBD::AbreBDEmpresa(); !a)
+                return a;
+            QSqlDatabase e = ModBD::bdEmpresa();
+            QSqlQuery q(e);
+            const bool ok = q.exec(QStringLiteral("UPDATE vrelprmstk SET dynaon = 1"));
+            const Resultado falha = ok ? Resultado() : ModBD::falhaCompletaDe(q, e);
+            q.finish();
+            ModBD::fechaBDEmpresa();
+            if (!falha)
+                return falha;
+        }
     }
     return {};
 }

@@ -10,6 +10,10 @@
 
 namespace EstadoPrograma {
 
+// The navigation band's width (twips) until the state file gives one: wide enough for the
+// names of the panel's trees to show whole, the document types of a new company's included.
+inline constexpr int kLarguraNavegador = 4050;
+
 QString caminho(const QString& pastaPrograma);
 
 // The lines a new file gets: "TPData=D", "DefEmp=1", "ACData=" and the date.

@@ -6,6 +6,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,18 @@
 
 namespace {
 
+const QString kMarca = QStringLiteral("Ovintra");
+// Space between the mark and the buttons beside it.
+constexpr int kFolgaMarca = 16;
+
+QFont fonteMarca()
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    return f;
+}
+
 // The window's picture: the program's colours, its name at the foot.
 QPixmap imagemLogin(const QSize& tamanho)
 {
@@ -31,17 +44,20 @@ QPixmap imagemLogin(const QSize& tamanho)
     g.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
     g.setColorAt(1, QColor(0x6f, 0x9c, 0xd1));
     pintor.fillRect(p.rect(), g);
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setPixelSize(30);
-    f.setBold(true);
-    pintor.setFont(f);
+    pintor.setFont(fonteMarca());
     pintor.setPen(QColor(255, 255, 255, 200));
-    pintor.drawText(QRect(24, tamanho.height() - 56, tamanho.width() / 2, 40), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("Ovintra"));
+    pintor.drawText(FrmLogin::areaMarca(tamanho), Qt::AlignLeft | Qt::AlignVCenter, kMarca);
     return p;
 }
 
 } // namespace
+
+QRect FrmLogin::areaMarca(const QSize& tamanho)
+{
+    const QFontMetrics m(fonteMarca());
+    const QRect texto = m.boundingRect(kMarca);
+    return QRect(24, tamanho.height() - 56, m.horizontalAdvance(kMarca) + 2, qMax(40, texto.height()));
+}
 
 FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
     : QWidget(pai, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -103,6 +119,9 @@ FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
 
     auto* g = new QGridLayout(this);
     g->setContentsMargins(24, 60, 24, 18);
+    // The first column is as wide as the mark at the foot, so that the buttons stand clear of
+    // it whatever the font.
+    g->setColumnMinimumWidth(0, areaMarca(size()).width() + kFolgaMarca);
     g->addWidget(lUtil, 0, 0);
     g->addWidget(m_util, 0, 1, 1, 2);
     g->addWidget(lPass, 1, 0);
@@ -196,9 +215,9 @@ void FrmLogin::cmdOk_Click()
     auto* principalJanela = new FrmMain(m_ganchos);
     m_principal = principalJanela;
     principalJanela->Carrega();
-    // Maximised; without a window manager to maximise it, it takes the whole screen.
+    // Maximised, and centred on the screen with its title bar in sight once un-maximised.
     if (QScreen* ecra = screen())
-        principalJanela->setGeometry(ecra->availableGeometry());
+        principalJanela->setGeometry(FrmMain::geometriaNormal(ecra->availableGeometry()));
     principalJanela->showMaximized();
     close();
 }

@@ -4,6 +4,7 @@
 
 #include "shell/FrmMain.h"
 
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
 
     // The version text of the two labels: "Versão: " and major.minor(2).revision(3).
     static QString textoVersao();
+    // Where the picture of a window of that size shows the program's mark.
+    static QRect areaMarca(const QSize& tamanho);
 
     // The main window opened by the last good login (tests).
     FrmMain* janelaPrincipal() const { return m_principal; }

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QCalendarWidget>
 
+#include <cstdlib>
+
 using Barras::Banda;
 using Barras::Disposicao;
 using Barras::Ferramenta;
@@ -43,7 +45,7 @@ using Barras::TipoBanda;
 namespace {
 
 const QString kTitulo = QStringLiteral("Ovintra 2010 - Zelbor");
-constexpr int kLarguraNavegador = 2955;
+using EstadoPrograma::kLarguraNavegador;
 
 QString u(const char* s)
 {
@@ -445,6 +447,15 @@ FrmMain* FrmMain::instancia()
     return nullptr;
 }
 
+QRect FrmMain::geometriaNormal(const QRect& areaDisponivel)
+{
+    // The frame is not part of a window's geometry: a window as large as the area would put
+    // its title bar above the screen's top edge.
+    QRect r(QPoint(0, 0), QSize(areaDisponivel.width() * 9 / 10, areaDisponivel.height() * 17 / 20));
+    r.moveCenter(areaDisponivel.center());
+    return r;
+}
+
 QWidget* FrmMain::filhoActivo() const
 {
     QMdiSubWindow* s = mdiArea->activeSubWindow();
@@ -631,7 +642,15 @@ bool FrmMain::AlteraLocal()
 {
     ModMain::Contexto& c = ModMain::ctx();
     fechaJanelas();
-    const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao);
+    // Declining to create a missing company database ends the program at once; the state file
+    // is written first, as at any end of the program.
+    const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao, [this] {
+        gravaEstado();
+        if (m_ganchos.termina)
+            m_ganchos.termina();
+        else
+            std::exit(0);
+    });
     if (!aberta.mensagem.isEmpty())
         Prompt::mensagem(aberta.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Nenhum, QStringLiteral("Erro"));
     else if (!aberta.avisoMoedas.isEmpty())

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QRect>
 #include <functional>
 
 class Catalogo;
@@ -50,6 +51,9 @@ public:
         // Offers to create a company's missing database (file kind), with its code and name;
         // true once it exists. Without it a missing database is a failure to open.
         std::function<bool(qint16 codEmpresa, const QString& nomeEmpresa)> ofereceCriacao;
+        // Ends the program at once when the user declines to create that database, after the
+        // state file has been written. Without it the process ends.
+        std::function<void()> termina;
     };
 
     explicit FrmMain(Ganchos ganchos = {}, QWidget* pai = nullptr);
@@ -59,6 +63,10 @@ public:
 
     // The one main window of the program, when it is open.
     static FrmMain* instancia();
+
+    // The window's place when it is not maximised, on a screen with the available area given:
+    // centred, with room around it for the window's frame and title bar.
+    static QRect geometriaNormal(const QRect& areaDisponivel);
 
     // The load sequence: the built-in layout (also written to "0.tb2"), the company list, the
     // state file, the company opening, the user's layout and the background.

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,6 +26,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -484,8 +486,24 @@ FrmNav::FrmNav(FrmMain* principal, QWidget* pai)
         t->setColumnCount(1);
         t->setIconSize(QSize(16, 16));
         t->setRootIsDecorated(true);
-        connect(t, &QTreeWidget::itemClicked, this, [this, i](QTreeWidgetItem* it, int) { tvList_NodeClick(i, it); });
+        t->setFrameShape(QFrame::NoFrame);
+        // Names are shown whole: a narrow panel scrolls sideways rather than cutting them.
+        t->setTextElideMode(Qt::ElideNone);
+        t->header()->setStretchLastSection(false);
+        t->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        connect(t, &QTreeWidget::itemClicked, this, [this, i](QTreeWidgetItem* it, int) { noClicado(i, it); });
+        // Enter on the selected node, or a double click, runs the node too.
+        connect(t, &QTreeWidget::itemActivated, this, [this, i](QTreeWidgetItem* it, int) { noActivado(i, it); });
         m_arvores[i] = t;
+
+        // The header line right under the frame's top edge and the tree filling the rest.
+        auto* l = new QVBoxLayout(f);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        h->setFixedHeight(255 / kTwips);
+        l->addWidget(h);
+        l->addWidget(t, 1);
 
         auto* b = new QLabel(this);
         b->setObjectName(QStringLiteral("botao%1").arg(i));
@@ -530,6 +548,22 @@ void FrmNav::Carrega()
     MostraPainel(0);
 }
 
+void FrmNav::noClicado(int arvore, QTreeWidgetItem* no)
+{
+    m_ultimoClique = {arvore, no};
+    m_relogioClique.start();
+    tvList_NodeClick(arvore, no);
+}
+
+void FrmNav::noActivado(int arvore, QTreeWidgetItem* no)
+{
+    // A double click activates the node its first click has just run: it runs once.
+    if (m_ultimoClique == std::make_pair(arvore, no) && m_relogioClique.isValid()
+        && m_relogioClique.elapsed() <= QApplication::doubleClickInterval())
+        return;
+    tvList_NodeClick(arvore, no);
+}
+
 void FrmNav::MostraPainel(int i)
 {
     if (i < 0 || i > iUltimoBotao)
@@ -571,7 +605,7 @@ bool FrmNav::eventFilter(QObject* o, QEvent* e)
 
 // --- Layout ----------------------------------------------------------------------------------
 
-FrmNav::Geometria FrmNav::geometria(int W, int H, int SW, int SH, int L, int ultimoBotao)
+FrmNav::Geometria FrmNav::geometria(int W, int H, int SW, int /*SH*/, int L, int ultimoBotao)
 {
     Geometria g;
     const int B = H - (ultimoBotao + 1) * kPassoBotao;
@@ -580,9 +614,6 @@ FrmNav::Geometria FrmNav::geometria(int W, int H, int SW, int SH, int L, int ult
     // A negative size is refused: that control keeps its last size and place.
     if (B - 390 >= 0 && SW >= 0)
         g.painel = QRect(L, 390, SW, B - 390);
-    g.labHeader = QRect(L, 255, SW, 255);
-    if (SW - 90 >= 0 && SH - 3010 >= 0)
-        g.arvore = QRect(L, 510, SW - 90, SH - 3010);
     for (int i = 0; i <= ultimoBotao; ++i)
         g.botoes << QRect(L, B + i * kPassoBotao, W, kAlturaBotao);
     return g;
@@ -599,9 +630,6 @@ void FrmNav::resizeEvent(QResizeEvent* e)
     for (int i = 0; i <= iUltimoBotao && i < 4; ++i) {
         if (g.painel)
             m_paineis[i]->setGeometry(emPixeis(*g.painel));
-        m_headers[i]->setGeometry(emPixeis(g.labHeader));
-        if (g.arvore)
-            m_arvores[i]->setGeometry(emPixeis(*g.arvore));
         m_botoes[i]->setGeometry(emPixeis(g.botoes.at(i)));
     }
     PintaBotoes(-1);

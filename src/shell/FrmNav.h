@@ -9,6 +9,7 @@
 #include "data/terceiros/TiposTerceiro.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 
 class Catalogo;
 class FrmMain;
@@ -98,10 +100,11 @@ public:
     static quint32 cor(int r, int g, int b) { return quint32(r) | (quint32(g) << 8) | (quint32(b) << 16); }
 
     // Places of the controls, in twips, for outer size W x H, inside size SW x SH, own left L.
+    // Inside each panel frame the header line stands right under the frame's top edge and the
+    // tree fills the rest of the frame.
     struct Geometria {
         QRect picTitulo, labTitulo;
-        std::optional<QRect> painel, arvore;   // nothing: the size would be negative
-        QRect labHeader;
+        std::optional<QRect> painel;   // nothing: the size would be negative
         QList<QRect> botoes;
     };
     static Geometria geometria(int W, int H, int SW, int SH, int L, int ultimoBotao);
@@ -130,6 +133,8 @@ protected:
 private:
     void MostraPainel(int i);
     void CarregaConsultas();
+    void noClicado(int arvore, QTreeWidgetItem* no);
+    void noActivado(int arvore, QTreeWidgetItem* no);
     void botaoPremido(int i);
     QTreeWidgetItem* adiciona(int arvore, QTreeWidgetItem* pai, const QString& chave, const QString& texto,
                               int imagem, QString* erro = nullptr);
@@ -155,4 +160,6 @@ private:
     std::array<QHash<QString, QTreeWidgetItem*>, 4> m_chaves;
     int m_frente = 0;
     QString m_nota;
+    std::pair<int, QTreeWidgetItem*> m_ultimoClique{-1, nullptr};
+    QElapsedTimer m_relogioClique;
 };

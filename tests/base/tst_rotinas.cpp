@@ -92,6 +92,29 @@ private slots:
         QFETCH(int, dias);
         QCOMPARE(int(ModMain::ContaDiasMes(data)), dias);
     }
+
+    // The taxpayer number's check digit, modulus 11, on its first nine characters.
+    void contribuinte_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("demo company") << "599999993" << true;
+        QTest::newRow("check digit 9") << "123456789" << true;
+        QTest::newRow("wrong check digit") << "123456780" << false;
+        QTest::newRow("remainder 1 gives 0") << "501234560" << true;
+        QTest::newRow("remainder 1, digit 7") << "501234567" << false;
+        QTest::newRow("empty: all zeros") << "" << true;
+        QTest::newRow("short, zeros after") << "1" << false;
+        QTest::newRow("a letter counts as 0") << "5O1234560" << true;
+        QTest::newRow("beyond nine ignored") << "501234560999" << true;
+        QTest::newRow("blanks count as 0") << " 01234567" << false;
+    }
+    void contribuinte()
+    {
+        QFETCH(QString, numero);
+        QFETCH(bool, valido);
+        QCOMPARE(ModMain::ContribuinteValido(numero), valido);
+    }
 };
 
 QTEST_APPLESS_MAIN(TstRotinas)

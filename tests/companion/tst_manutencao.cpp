@@ -2,6 +2,7 @@
 // command words, on every database kind. OVINTRA_USES_MARIADB
 #include "data/administracao/EsquemaPrincipal.h"
 #include "companion/FrmEmpresas.h"
+#include "platform/grelhas/Grelha.h"
 #include "companion/FrmUtilizadores.h"
 #include "companion/Tivorn.h"
 #include "data/Esquema.h"
@@ -15,12 +16,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -102,12 +102,30 @@ int conta(const QString& sql)
     return linha(sql).value(0, -1).toInt();
 }
 
-// Types into a grid cell through its editor and moves on, which commits it.
-void editaCelula(QTableWidget* g, int linhaGrelha, int coluna, const QString& texto)
+// A grid's rows as its view shows them.
+int linhas(const Grelhas::Grelha* g)
 {
-    g->setCurrentCell(linhaGrelha, coluna);
-    g->editItem(g->item(linhaGrelha, coluna));
-    QWidget* editor = g->viewport()->focusWidget();
+    return g->tabela()->model()->rowCount();
+}
+
+QString texto(const Grelhas::Grelha* g, int linha, int coluna)
+{
+    return g->tabela()->model()->index(linha, coluna).data().toString();
+}
+
+void seleccionaCelula(Grelhas::Grelha* g, int linha, int coluna)
+{
+    g->tabela()->setCurrentIndex(g->tabela()->model()->index(linha, coluna));
+}
+
+// Types into a grid cell through its editor and moves on, which commits it.
+void editaCelula(Grelhas::Grelha* g, int linhaGrelha, int coluna, const QString& texto)
+{
+    QTableView* t = g->tabela();
+    const QModelIndex i = t->model()->index(linhaGrelha, coluna);
+    t->setCurrentIndex(i);
+    t->edit(i);
+    QWidget* editor = t->viewport()->focusWidget();
     if (!editor)
         editor = QApplication::focusWidget();
     if (auto* e = qobject_cast<QLineEdit*>(editor)) {
@@ -115,13 +133,13 @@ void editaCelula(QTableWidget* g, int linhaGrelha, int coluna, const QString& te
     } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
         c->setCurrentIndex(c->findText(texto));
     }
-    g->setCurrentCell(linhaGrelha, coluna == 0 ? 1 : 0);
+    seleccionaCelula(g, linhaGrelha, coluna == 0 ? 1 : 0);
 }
 
-int linhaDoCodigo(QTableWidget* g, int codigo)
+int linhaDoCodigo(const Grelhas::Grelha* g, int codigo)
 {
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->item(r, 0)->data(Qt::DisplayRole).toInt() == codigo)
+    for (int r = 0; r < linhas(g); ++r)
+        if (g->tabela()->model()->index(r, 0).data(Qt::EditRole).toInt() == codigo)
             return r;
     return -1;
 }
@@ -148,21 +166,26 @@ private slots:
             // The login refused the wrong password, then took the right one.
             QVERIFY(prompt.mostrou(QString::fromUtf8("Login inválido! Tente novamente.")));
             prompt.limpa();
-            auto* g = j->findChild<QTableWidget*>(QStringLiteral("GrdUtilizadores"));
+            auto* g = j->findChild<Grelhas::Grelha*>(QStringLiteral("GrdUtilizadores"));
             QVERIFY(g);
-            QCOMPARE(g->rowCount(), 1);   // the reserved account is not listed
-            QCOMPARE(g->item(0, FrmUtilizadores::ColNome)->text(), QStringLiteral("Admin"));
-            QCOMPARE(g->item(0, FrmUtilizadores::ColPassword)->text(), QStringLiteral("********"));
-            QCOMPARE(g->item(0, FrmUtilizadores::ColGrupo)->text(), QStringLiteral("ADMIN"));
+            QCOMPARE(linhas(g), 1);   // the reserved account is not listed
+            QCOMPARE(texto(g, 0, FrmUtilizadores::ColNome), QStringLiteral("Admin"));
+            QCOMPARE(texto(g, 0, FrmUtilizadores::ColPassword), QStringLiteral("********"));
+            QCOMPARE(texto(g, 0, FrmUtilizadores::ColGrupo), QStringLiteral("ADMIN"));
+            // Only the four columns show; a stored user's code cannot be typed over.
+            QVERIFY(g->colunaOculta(FrmUtilizadores::ColNovaPassword) && g->colunaOculta(FrmUtilizadores::ColNova));
+            QVERIFY(!(g->tabela()->model()->index(0, FrmUtilizadores::ColCodigo).flags() & Qt::ItemIsEditable));
 
             // A new user with its password and group.
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
-            QCOMPARE(g->rowCount(), 2);
-            QCOMPARE(g->item(1, 0)->data(Qt::DisplayRole).toInt(), 2);
+            QCOMPARE(linhas(g), 2);
+            QCOMPARE(texto(g, 1, 0).toInt(), 2);
+            QVERIFY(g->tabela()->model()->index(1, FrmUtilizadores::ColCodigo).flags() & Qt::ItemIsEditable);
+            QCOMPARE(g->tabela()->currentIndex(), g->tabela()->model()->index(1, FrmUtilizadores::ColNome));
             editaCelula(g, 1, FrmUtilizadores::ColNome, QString::fromUtf8("Maria Antónia"));
             editaCelula(g, 1, FrmUtilizadores::ColPassword, QStringLiteral("abc123"));
             editaCelula(g, 1, FrmUtilizadores::ColGrupo, QStringLiteral("NIVEL 3"));
-            QCOMPARE(g->item(1, FrmUtilizadores::ColPassword)->text(), QStringLiteral("********"));
+            QCOMPARE(texto(g, 1, FrmUtilizadores::ColPassword), QStringLiteral("********"));
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
             QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
 
@@ -173,8 +196,8 @@ private slots:
             QVERIFY(Senhas::eHash(u.value(1).toString()));
             QCOMPARE(Senhas::verifica(u.value(1).toString(), QStringLiteral("abc123")), Senhas::Verificacao::Certa);
             QCOMPARE(u.value(2).toString(), QStringLiteral("OPERA3"));
-            for (int r = 0; r < g->rowCount(); ++r)
-                QVERIFY(!g->item(r, FrmUtilizadores::ColPassword)->text().contains(QLatin1Char('$')));
+            for (int r = 0; r < linhas(g); ++r)
+                QVERIFY(!texto(g, r, FrmUtilizadores::ColPassword).contains(QLatin1Char('$')));
 
             // Renamed without touching the password.
             const int r2 = linhaDoCodigo(g, 2);
@@ -190,18 +213,21 @@ private slots:
             QCOMPARE(prompt.mostrados().size(), 1);
             QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("repetido")));
             QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")), 3);
-            g->setCurrentCell(2, 1);
+            seleccionaCelula(g, 2, 1);
             prompt.responde(Prompt::Sim);
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
-            QCOMPARE(g->rowCount(), 2);
+            QCOMPARE(linhas(g), 2);
 
-            // The administrator stays; the other user goes.
-            g->setCurrentCell(linhaDoCodigo(g, 1), 1);
+            // The administrator stays, also when the Delete key asks; the other user goes.
+            seleccionaCelula(g, linhaDoCodigo(g, 1), 1);
             prompt.limpa();
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
-            QCOMPARE(g->rowCount(), 2);
+            QCOMPARE(linhas(g), 2);
             QCOMPARE(prompt.mostrados().size(), 1);
-            g->setCurrentCell(linhaDoCodigo(g, 2), 1);
+            QTest::keyClick(g->tabela(), Qt::Key_Delete);
+            QCOMPARE(linhas(g), 2);
+            QCOMPARE(prompt.mostrados().size(), 2);
+            seleccionaCelula(g, linhaDoCodigo(g, 2), 1);
             prompt.responde(Prompt::Sim);
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
@@ -301,14 +327,28 @@ private slots:
         bool correu = false;
         quandoAbrir<FrmEmpresas>([&](FrmEmpresas* j) {
             prompt.limpa();
-            auto* lista = j->findChild<QListWidget*>(QStringLiteral("LstEmpresas"));
+            auto* lista = j->findChild<Grelhas::Grelha*>(QStringLiteral("LstEmpresas"));
             auto* codigo = j->findChild<QLineEdit*>(QStringLiteral("TxtCodigo"));
             auto* nome = j->findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
-            QCOMPARE(lista->count(), 2);
+            QVERIFY(lista);
             QCOMPARE(codigo->text(), QStringLiteral("4"));   // one above the highest with details
+            // The list: code in three digits and name, in code order, the older company's
+            // apostrophe shown as such.
+            QCOMPARE(linhas(lista), 2);
+            QCOMPARE(texto(lista, 0, FrmEmpresas::ColCodigo), QStringLiteral("003"));
+            QCOMPARE(texto(lista, 0, FrmEmpresas::ColNome), QStringLiteral("Casa d'Oliveira"));
+            QCOMPARE(texto(lista, 1, FrmEmpresas::ColCodigo), QStringLiteral("007"));
+            QCOMPARE(texto(lista, 1, FrmEmpresas::ColNome), QStringLiteral("Sem detalhes"));
+            QCOMPARE(lista->tabela()->model()->headerData(FrmEmpresas::ColCodigo, Qt::Horizontal).toString(),
+                     QString::fromUtf8("Código"));
+            // A new company starts with its fiscal year ending in December, on the mainland.
+            QCOMPARE(j->findChild<QComboBox*>(QStringLiteral("CmbMesFisco"))->currentText(), QStringLiteral("Dezembro"));
+            QCOMPARE(j->findChild<QComboBox*>(QStringLiteral("CmbRegiao"))->currentText(), QStringLiteral("Continente"));
 
-            // The older company shows its apostrophe and its postal code in parts.
-            j->Abrir(3);
+            // Choosing the older company in the list shows it, with its apostrophe and its
+            // postal code in parts.
+            seleccionaCelula(lista, 0, FrmEmpresas::ColNome);
+            QCOMPARE(codigo->text(), QStringLiteral("3"));
             QCOMPARE(nome->text(), QStringLiteral("Casa d'Oliveira"));
             QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("TxtCP1"))->text(), QStringLiteral("4000"));
             QCOMPARE(j->findChild<QLineEdit*>(QStringLiteral("TxtLocalidade"))->text(), QStringLiteral("Porto"));
@@ -319,21 +359,23 @@ private slots:
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
             QCOMPARE(codigo->text(), QStringLiteral("4"));
             QTest::keyClicks(nome, QStringLiteral("Alfa d'Ouro, Lda"));
-            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("EMPCONTRIB")), QStringLiteral("501234567"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("EMPCONTRIB")), QStringLiteral("501234560"));
             QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("EMPCAPSOC")), QStringLiteral("5000,50"));
             QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtCP1")), QStringLiteral("1000"));
-            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtCP2")), QStringLiteral("1"));
+            QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtCP2")), QStringLiteral("001"));
             QTest::keyClicks(j->findChild<QLineEdit*>(QStringLiteral("TxtLocalidade")), QStringLiteral("Lisboa"));
             j->findChild<QComboBox*>(QStringLiteral("CmbMesFisco"))->setCurrentIndex(6);
             j->findChild<QComboBox*>(QStringLiteral("CmbRegiao"))->setCurrentIndex(1);
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
             QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
-            QCOMPARE(lista->count(), 3);
+            QCOMPARE(linhas(lista), 3);
+            QCOMPARE(texto(lista, 1, FrmEmpresas::ColCodigo), QStringLiteral("004"));
+            QCOMPARE(lista->linhaActual(), 1);   // the saved company is the one chosen
             QVERIFY(codigo->isReadOnly());
             const QVariantList d = linha(QStringLiteral("SELECT EMPNOME, EMPCONTRIB, EMPEND3, mesfisco, EmpReg, EMPCAPSOC, EMPTELEF1 "
                                                         "FROM mainempresa WHERE EMPCOD = 4"));
             QCOMPARE(d.value(0).toString(), QStringLiteral("Alfa d'Ouro, Lda"));
-            QCOMPARE(d.value(1).toLongLong(), 501234567LL);
+            QCOMPARE(d.value(1).toLongLong(), 501234560LL);
             QCOMPARE(d.value(2).toString(), QStringLiteral("1000-001 Lisboa"));
             QCOMPARE(d.value(3).toInt(), 6);
             QCOMPARE(d.value(4).toInt(), 1);
@@ -375,7 +417,7 @@ private slots:
             QCOMPARE(prompt.ultimoTexto(),
                      QString::fromUtf8("Esta empresa não se encontra na base de dados!\rDeseja apagar a referência à mesma?"));
             QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 7")), 0);
-            QCOMPARE(lista->count(), 2);
+            QCOMPARE(linhas(lista), 2);
 
             // Deleted from both tables together.
             j->Abrir(4);
@@ -383,7 +425,58 @@ private slots:
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdEliminar")), Qt::LeftButton);
             QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 4")), 0);
             QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = 4")), 0);
-            QCOMPARE(lista->count(), 1);
+            QCOMPARE(linhas(lista), 1);
+
+            // Typed field by field, Tab goes from the address to the postal code's two parts and
+            // the locality, then to the tax number.
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+            j->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(j));
+            j->findChild<QLineEdit*>(QStringLiteral("EMPEND2"))->setFocus();
+            for (const char* seguinte : {"TxtCP1", "TxtCP2", "TxtLocalidade", "EMPCONTRIB"}) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(seguinte));
+            }
+
+            // A postal code typed with a letter is refused, not saved as another code.
+            prompt.limpa();
+            const int nova = codigo->text().toInt();
+            nome->setText(QStringLiteral("Beta"));
+            auto* cp1 = j->findChild<QLineEdit*>(QStringLiteral("TxtCP1"));
+            auto* cp2 = j->findChild<QLineEdit*>(QStringLiteral("TxtCP2"));
+            QTest::keyClicks(cp1, QStringLiteral("40A0"));
+            QTest::keyClicks(cp2, QStringLiteral("123"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.mostrados().size(), 1);
+            QVERIFY2(prompt.ultimoTexto().contains(QString::fromUtf8("código postal")), qPrintable(prompt.ultimoTexto()));
+            QCOMPARE(linha(QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = ?"), {nova}).value(0).toInt(), 0);
+            cp1->clear();
+            QTest::keyClicks(cp1, QStringLiteral("4000"));
+            cp2->setText(QStringLiteral("1"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.mostrados().size(), 2);
+            QCOMPARE(linha(QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = ?"), {nova}).value(0).toInt(), 0);
+
+            // A tax number whose check digit fails is pointed out as for a third party; the
+            // company is saved all the same, with its December year end and mainland seat.
+            prompt.limpa();
+            cp2->setText(QStringLiteral("123"));
+            j->findChild<QLineEdit*>(QStringLiteral("EMPCONTRIB"))->setText(QStringLiteral("123456780"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.mostrados().size(), 1);
+            const Prompt::Mensagem& aviso = prompt.mostrados().first().mensagem;
+            QCOMPARE(aviso.texto, QString::fromUtf8("O número que introduziu parece não ser um ID Fiscal válido! Por favor "
+                                                    "verifique.\n\rPor favor corrija-o"));
+            QCOMPARE(aviso.titulo, QStringLiteral("Protector da base de dados"));
+            QCOMPARE(aviso.icone, Prompt::Icone::Informacao);
+            QCOMPARE(aviso.botoes, Prompt::Botoes::Ok);
+            const QVariantList gravada = linha(QStringLiteral("SELECT EMPCONTRIB, EMPEND3, mesfisco, EmpReg FROM mainempresa "
+                                                              "WHERE EMPCOD = ?"),
+                                               {nova});
+            QCOMPARE(gravada.value(0).toLongLong(), 123456780LL);
+            QCOMPARE(gravada.value(1).toString(), QStringLiteral("4000-123"));
+            QCOMPARE(gravada.value(2).toInt(), 12);
+            QCOMPARE(gravada.value(3).toInt(), 1);
         }, &correu);
 
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 0);

@@ -161,24 +161,37 @@ private slots:
         QVERIFY(c.arrancou());
     }
 
-    // No word, an unknown word or another product: nothing copied, nothing started.
+    // No word, an unknown word or another product: nothing copied, nothing started. Without a
+    // word the program ends quietly; a word it does not understand is answered with how to
+    // start it, naming the command line, and an exit code that says so.
     void semTrabalho_data()
     {
         QTest::addColumn<QStringList>("argumentos");
-        QTest::newRow("nada") << QStringList{};
-        QTest::newRow("outra palavra") << QStringList{QStringLiteral("/copia")};
-        QTest::newRow("outro produto") << QStringList{QStringLiteral("/Sinc1"), QStringLiteral("/X")};
-        QTest::newRow("sem produto") << QStringList{QStringLiteral("/Sinc2")};
+        QTest::addColumn<bool>("utilizacao");
+        QTest::newRow("nada") << QStringList{} << false;
+        QTest::newRow("outra palavra") << QStringList{QStringLiteral("/copia")} << true;
+        QTest::newRow("outro produto") << QStringList{QStringLiteral("/Sinc1"), QStringLiteral("/X")} << true;
+        QTest::newRow("sem produto") << QStringList{QStringLiteral("/Sinc2")} << true;
+        QTest::newRow("actualização sem produto") << QStringList{QStringLiteral("/Downl"), QStringLiteral("/x.zip")} << true;
     }
     void semTrabalho()
     {
         QFETCH(QStringList, argumentos);
+        QFETCH(bool, utilizacao);
         Cenario c;
         testsupport::PromptRoteiro prompt;
         QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("local"), true));
         QVERIFY(testsupport::escreveFicheiro(c.centralExe(), c.programa("central"), true));
-        QCOMPARE(c.corre(argumentos), 0);
-        QVERIFY(prompt.mostrados().isEmpty());
+        QCOMPARE(c.corre(argumentos), utilizacao ? Tivorn::kSaidaUtilizacao : 0);
+        QCOMPARE(prompt.mostrados().size(), utilizacao ? 1 : 0);
+        if (utilizacao) {
+            const Prompt::Mensagem& m = prompt.mostrados().first().mensagem;
+            QVERIFY2(m.texto.contains(QString::fromUtf8("Utilização:")), qPrintable(m.texto));
+            QVERIFY(m.texto.contains(argumentos.join(QLatin1Char(' '))));
+            for (const char* s : {"/utilizadores", "/empresas", "/Sinc1 /O", "/Sinc2 /O", "/Downl /O"})
+                QVERIFY2(m.texto.contains(QLatin1String(s)), s);
+            QCOMPARE(m.titulo, QStringLiteral("Tivorn"));
+        }
         QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("local"));
         QCOMPARE(testsupport::leFicheiro(c.centralExe()), c.programa("central"));
         QTest::qWait(100);

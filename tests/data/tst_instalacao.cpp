@@ -61,6 +61,9 @@ private slots:
         QSqlQuery e(ModBD::bdEmpresa());
         QVERIFY(e.exec(QStringLiteral("SELECT numero FROM versao")) && e.next());
         QCOMPARE(e.value(0).toInt(), 2010016);
+        // Its dynamic tables are on: their menu shows.
+        QVERIFY(e.exec(QStringLiteral("SELECT dynaon FROM vrelprmstk")) && e.next());
+        QCOMPARE(e.value(0).toInt(), 1);
     }
 };
 

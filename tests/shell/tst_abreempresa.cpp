@@ -3,13 +3,16 @@
 // for creation through the program's hook.
 #include "data/Actualizacao.h"
 #include "data/ModBD.h"
+#include "shell/EstadoPrograma.h"
 #include "shell/FrmMain.h"
+#include "base/Texto1252.h"
 #include "platform/Barras.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -120,6 +123,34 @@ private slots:
         QCOMPARE(ofertas, (QList<std::pair<qint16, QString>>{{qint16(5), QStringLiteral("Épsilon, Lda")}}));
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(5));
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+    }
+
+    // Declining to create the missing database ends the program, the state file written first.
+    void criacaoRecusada()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        prepara();
+        const QString estado = EstadoPrograma::caminho(ctx().sAppPath);
+        QFile::remove(estado);
+        bool terminou = false;
+        FrmMain::Ganchos g;
+        g.ofereceCriacao = [](qint16, const QString&) { return false; };
+        g.termina = [&] {
+            QVERIFY(QFile::exists(estado));
+            terminou = true;
+        };
+        auto m = janela(g);
+        m->CmbEmpresa->addItem(QStringLiteral("Zeta"), 5);
+        m->CmbEmpresa->setCurrentIndex(0);
+        ctx().iCodEmpresa = 5;
+        QVERIFY(!m->AlteraLocal());
+        QVERIFY(terminou);
+        const auto linhas = Texto1252::leLinhas(estado);
+        QVERIFY(linhas);
+        QVERIFY2(linhas->contains(QStringLiteral("DefEmp=5")), qPrintable(linhas->join(QLatin1Char('|'))));
+        QVERIFY(prompt.mostrados().isEmpty());
+        QVERIFY(!QFile::exists(ModBD::ficheiroBDEmpresa(5)));
     }
 
     // The upgrade window is shown for an older company and for a current one whose special

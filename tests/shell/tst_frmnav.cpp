@@ -571,6 +571,50 @@ private slots:
         ModBD::fechaBDEmpresa();
     }
 
+    // Enter on the selected node runs it, as a click does; a double click runs it once.
+    void tecladoEDuploClique()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QVERIFY(preparaEmpresa());
+        QHash<QString, int> criadas;
+        Catalogo catalogo;
+        poeFalsas(catalogo, criadas);
+        auto m = principal(catalogo);
+        FrmNav nav(m.get());
+        nav.Carrega();
+        m->show();
+        nav.resize(250, 600);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+
+        // Enter on a family chosen with the keyboard loads the list of articles.
+        QTreeWidget* artigos = nav.tvList(2);
+        artigos->setFocus();
+        artigos->setCurrentItem(nav.no(2, QStringLiteral("FAM=3")));
+        QTest::keyClick(artigos, Qt::Key_Return);
+        auto* p = falsa<ListaFalsa>(*m, QStringLiteral("FrmProdutos"));
+        QVERIFY(p);
+        QCOMPARE(p->grupo, QStringLiteral("3"));
+        QCOMPARE(p->cargas, 1);
+        artigos->setCurrentItem(nav.no(2, QStringLiteral("FAM=12")));
+        QTest::keyClick(artigos, Qt::Key_Enter);
+        QCOMPARE(p->grupo, QStringLiteral("12"));
+        QCOMPARE(p->cargas, 2);
+
+        // A double click on a listing: its window, once.
+        QTreeWidget* consultas = nav.tvList(3);
+        QTest::mousePress(nav.findChild<QLabel*>(QStringLiteral("botao3")), Qt::LeftButton);
+        QTreeWidgetItem* diarios = nav.no(3, QStringLiteral("diarios"));
+        consultas->scrollToItem(diarios);
+        const QPoint ponto = consultas->visualItemRect(diarios).center();
+        QTest::mouseClick(consultas->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(consultas->viewport(), Qt::LeftButton, {}, ponto);
+        QCOMPARE(criadas.value(QStringLiteral("FrmDDocs")), 1);
+        QCOMPARE(janelaActiva(*m), QStringLiteral("FrmDDocs"));
+        ModBD::fechaBDEmpresa();
+    }
+
     // A document type that cannot be read is reported and leaves the register as it was.
     void tipoIlegivel()
     {
@@ -705,25 +749,23 @@ private slots:
         ModBD::fechaBDEmpresa();
     }
 
-    // Button stack from the bottom, frames and trees between the title and the buttons;
-    // negative sizes are refused.
+    // Button stack from the bottom, frames between the title and the buttons; a negative
+    // size is refused.
     void geometria_data()
     {
         QTest::addColumn<int>("altura");
         QTest::addColumn<QList<int>>("topos");
         QTest::addColumn<int>("alturaPainel");   // -1: frame not moved
-        QTest::addColumn<int>("alturaArvore");   // -1: tree not moved
-        QTest::newRow("6000") << 6000 << QList<int>{4020, 4515, 5010, 5505} << 3630 << 2990;
-        QTest::newRow("2370") << 2370 << QList<int>{390, 885, 1380, 1875} << 0 << -1;
-        QTest::newRow("2355") << 2355 << QList<int>{375, 870, 1365, 1860} << -1 << -1;
-        QTest::newRow("3010") << 3010 << QList<int>{1030, 1525, 2020, 2515} << 640 << 0;
+        QTest::newRow("6000") << 6000 << QList<int>{4020, 4515, 5010, 5505} << 3630;
+        QTest::newRow("2370") << 2370 << QList<int>{390, 885, 1380, 1875} << 0;
+        QTest::newRow("2355") << 2355 << QList<int>{375, 870, 1365, 1860} << -1;
+        QTest::newRow("3010") << 3010 << QList<int>{1030, 1525, 2020, 2515} << 640;
     }
     void geometria()
     {
         QFETCH(int, altura);
         QFETCH(QList<int>, topos);
         QFETCH(int, alturaPainel);
-        QFETCH(int, alturaArvore);
         const FrmNav::Geometria g = FrmNav::geometria(3750, altura, 3750, altura, 0, 3);
         QCOMPARE(g.botoes.size(), 4);
         for (int i = 0; i < 4; ++i) {
@@ -734,10 +776,6 @@ private slots:
         QCOMPARE(g.painel.has_value(), alturaPainel >= 0);
         if (g.painel)
             QCOMPARE(*g.painel, QRect(0, 390, 3750, alturaPainel));
-        QCOMPARE(g.arvore.has_value(), alturaArvore >= 0);
-        if (g.arvore)
-            QCOMPARE(*g.arvore, QRect(0, 510, 3660, alturaArvore));
-        QCOMPARE(g.labHeader, QRect(0, 255, 3750, 255));
         QCOMPARE(g.picTitulo, QRect(0, 0, 3750, 345));
         QCOMPARE(g.labTitulo, QRect(45, 90, 3750, 195));
     }
@@ -755,6 +793,17 @@ private slots:
         QCOMPARE(nav.findChild<QLabel*>(QStringLiteral("botao3"))->geometry().top(), 367);
         const QRect painel = nav.findChild<QFrame*>(QStringLiteral("Frame1"))->geometry();
         QCOMPARE(painel, QRect(0, 26, 250, 242));
+        // Inside the frame: the header line right under its top edge, the tree filling the
+        // rest, nothing empty between them.
+        auto* quadro = nav.findChild<QFrame*>(QStringLiteral("Frame1"));
+        const QRect dentro = quadro->contentsRect();
+        const QRect cabecalho = nav.findChild<QLabel*>(QStringLiteral("labHeader1"))->geometry();
+        const QRect arvore = nav.tvList(1)->geometry();
+        QCOMPARE(cabecalho.topLeft(), dentro.topLeft());
+        QCOMPARE(cabecalho.height(), 17);
+        QCOMPARE(arvore.top(), cabecalho.bottom() + 1);
+        QCOMPARE(arvore.bottom(), dentro.bottom());
+        QCOMPARE(arvore.width(), dentro.width());
         nav.resize(250, 100);
         QCOMPARE(nav.findChild<QFrame*>(QStringLiteral("Frame1"))->geometry(), painel);
         QCOMPARE(nav.findChild<QLabel*>(QStringLiteral("botao0"))->geometry().top(), (1500 - 4 * 495) / 15);

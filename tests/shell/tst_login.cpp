@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -127,6 +128,13 @@ private slots:
                      .arg(OVINTRA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
                      .arg(OVINTRA_VERSION_PATCH, 3, 10, QLatin1Char('0')));
         QCOMPARE(login->findChild<QLabel*>(QStringLiteral("LblV_1"))->text(), FrmLogin::textoVersao());
+        // The mark at the foot stands clear of the buttons and the boxes.
+        const QRect marca = FrmLogin::areaMarca(login->size());
+        for (const char* nome : {"cmdOk", "CmdCancel", "TxtUtil", "TxtPass"}) {
+            const auto* w = login->findChild<QWidget*>(QString::fromLatin1(nome));
+            QVERIFY2(!marca.intersects(w->geometry()), nome);
+        }
+        QVERIFY(login->rect().contains(marca));
 
         util->setText(QStringLiteral("Administrador"));
         pass->setText(QStringLiteral("errada"));
@@ -148,6 +156,12 @@ private slots:
         FrmMain* m = FrmMain::instancia();
         QVERIFY(m);
         QVERIFY(m->isVisible());
+        // Un-maximised, it stands centred inside the screen's area, room left for its title bar.
+        const QRect area = m->screen()->availableGeometry();
+        const QRect normal = m->normalGeometry();
+        QVERIFY2(area.contains(normal) && normal.top() - area.top() >= 30,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height())));
+        QVERIFY(qAbs(normal.center().x() - area.center().x()) <= 1);
         m->close();
 
         // The next start offers the name as last typed, blanks included.

@@ -1,0 +1,94 @@
+// The demo installation as the README's command makes it: the installation tool lays it out,
+// and the main program's first start on it shows the navigation panel with its four trees and
+// the demo company's dynamic-tables menu.
+#include "data/ModBD.h"
+#include "platform/Barras.h"
+#include "base/Configuracao.h"
+#include "base/ModMain.h"
+#include "base/Texto1252.h"
+#include "shell/EstadoPrograma.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmNav.h"
+#include "support/BaseDados.h"
+#include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+class TstInstalar : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void demo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString ferramenta = qEnvironmentVariable("OVINTRA_BINARY_DIR") + QStringLiteral("/bin/ovintra-instalar");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OVINTRA_PASSWORD_ADMIN"), QStringLiteral("demo"));
+        p.setProcessEnvironment(env);
+        p.start(ferramenta, {dir.path(), QStringLiteral("--demo")});
+        QVERIFY2(p.waitForFinished(120000), qPrintable(ferramenta));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Zelbor"));
+
+        // The state file: the demo company, the automatic date and the panel shown.
+        const QString programa = QDir(dir.path()).filePath(QStringLiteral("Ovintra"));
+        const auto linhas = Texto1252::leLinhas(EstadoPrograma::caminho(programa));
+        QVERIFY(linhas);
+        QCOMPARE(linhas->size(), 4);
+        QCOMPARE(linhas->at(0), QStringLiteral("TPData=D"));
+        QCOMPARE(linhas->at(1), QStringLiteral("DefEmp=1"));
+        QVERIFY(linhas->at(2).startsWith(QStringLiteral("ACData=")));
+        QCOMPARE(linhas->at(3), QStringLiteral("Navegador=%1").arg(EstadoPrograma::kLarguraNavegador));
+
+        // The main program's first start there, the administrator logged in.
+        ModMain::reiniciaContexto();
+        ModMain::Contexto& c = ModMain::ctx();
+        c.sAppPath = programa;
+        c.sIniFicheiro = programa + QStringLiteral("/../tivorn.ini");
+        ModMain::LeIni();
+        c.iCodUtil = 1;
+        c.sNomeUtil = QStringLiteral("Zelbor");
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        testsupport::PromptRoteiro prompt;
+        FrmMain m;
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Carrega();
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QVERIFY(m.Abar->bandaVisivel(QStringLiteral("Navegador")));
+        QCOMPARE(m.Abar->larguraBanda(QStringLiteral("Navegador")), EstadoPrograma::kLarguraNavegador);
+        QVERIFY(m.Nav);
+        QCOMPARE(m.Nav->tvList(0)->topLevelItemCount(), 6);
+        QCOMPARE(m.Nav->tvList(1)->topLevelItemCount(), 3);
+        QCOMPARE(m.Nav->tvList(2)->topLevelItemCount(), 1);
+        QCOMPARE(m.Nav->tvList(3)->topLevelItemCount(), 5);
+        QVERIFY(m.Abar->accoes(208).first()->isVisible());
+
+        // At that width every name of the trees shows whole, the deepest nodes open.
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        for (int i = 0; i < 4; ++i) {
+            QTreeWidget* t = m.Nav->tvList(i);
+            t->expandAll();
+            t->resizeColumnToContents(0);
+            QCoreApplication::processEvents();
+            QVERIFY2(t->header()->sectionSize(0) <= t->viewport()->width(),
+                     qPrintable(QStringLiteral("tree %1: %2 > %3").arg(i).arg(t->header()->sectionSize(0)).arg(t->viewport()->width())));
+        }
+        ModBD::fechaBDEmpresa();
+    }
+};
+
+QTEST_MAIN(TstInstalar)
+#include "tst_instalar.moc"
