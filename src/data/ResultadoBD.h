@@ -28,7 +28,8 @@ Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db);
 // The number carries a leading blank when it is not negative.
 QString textoErroBD(const Resultado& r);
 
-// Prepares and runs one statement with its values bound in order.
+// Runs one statement with its values bound in order (Dialecto::corre: on MySQL as plain text
+// with the values escaped by the client library, elsewhere prepared).
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
 
 } // namespace ModBD
