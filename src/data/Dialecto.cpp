@@ -800,9 +800,11 @@ bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo)
     switch (tipo) {
     case TipoBD::MySQL:
         // 2006 server gone away, 2013 lost during a query, 2055 lost with a system error, 1927
-        // connection killed, 4031 disconnected for inactivity.
+        // connection killed, 4031 disconnected for inactivity; 2002 and 2003, the server cannot
+        // be reached when the connection is made again.
         return codigo == QLatin1String("2006") || codigo == QLatin1String("2013") || codigo == QLatin1String("2055")
-            || codigo == QLatin1String("1927") || codigo == QLatin1String("4031")
+            || codigo == QLatin1String("1927") || codigo == QLatin1String("4031") || codigo == QLatin1String("2002")
+            || codigo == QLatin1String("2003")
             || texto.contains(QLatin1String("server has gone away"))
             || texto.contains(QLatin1String("lost connection to"));
     case TipoBD::SQLServer:
@@ -1042,11 +1044,21 @@ bool Transacao::confirma()
 {
     if (!m_activa)
         return false;
-    if (m_db.commit()) {
+    // SQLite's COMMIT runs as a statement, whose error keeps the database's code (the driver's
+    // own commit drops it); the servers commit through the driver, which keeps it.
+    if (tipoDe(m_db) == TipoBD::SQLite) {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("COMMIT"))) {
+            m_activa = false;
+            return true;
+        }
+        m_erroBD = q.lastError();
+    } else if (m_db.commit()) {
         m_activa = false;
         return true;
+    } else {
+        m_erroBD = m_db.lastError();
     }
-    m_erroBD = m_db.lastError();
     m_erro = m_erroBD.text();
     desfaz();
     return false;

@@ -217,9 +217,10 @@ bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo);
 // (reported as a deadlock, at a statement or at COMMIT) or a node that is not ready yet.
 // Running the whole transaction again is the cure.
 bool erroConflito(const QSqlError& erro, TipoBD tipo);
-// The connection to the server is gone (lost during a statement, gone away, killed): the
-// transaction was rolled back by the server, unless it was lost at COMMIT, where nothing tells
-// whether the commit was made. Reopening the connection is the cure.
+// The connection to the server is gone (lost during a statement, gone away, killed) or the
+// server cannot be reached: the transaction was rolled back by the server, unless it was lost
+// at COMMIT, where nothing tells whether the commit was made. Reopening the connection is the
+// cure.
 bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo);
 // The kind of a failure for the program's result: a conflict, a key clash, a lost connection,
 // or any other.

@@ -120,6 +120,12 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
 {
     QElapsedTimer relogio;
     relogio.start();
+    // A connection that an earlier save could not open again is tried once more.
+    if (!db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite && !reabre(db)) {
+        ResultadoGravacao g = falhaEm(EtapaGravacao::Transacao, falhaDe(db.lastError(), db, kTextoLigacaoPerdida));
+        g.tipo = Resultado::Tipo::LigacaoPerdida;
+        return g;
+    }
     bool reaberta = false;
     qint64 pausa = kPausaInicialMs;
     for (;;) {
