@@ -2,7 +2,9 @@
 // between SQLite (the file kind), MariaDB/MySQL and SQL Server takes its dialect-specific text
 // from here: column types, first rows, null replacement, concatenation, upsert, row locks and
 // write transactions, error classification, identifier quoting, date parts and collations.
-// Values are always bound parameters; this module only builds the statement text around them.
+// Values are always placeholders in the statements; this module binds them (corre): on MySQL
+// it writes them into the text through the client library's escaping, elsewhere the driver
+// binds them to the prepared statement.
 #pragma once
 
 #include "base/Resultado.h"
@@ -244,8 +246,9 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela);
 QString colacao(TipoBD tipo);
 // Registers that collation on a SQLite connection (the other kinds carry it in the server) and
 // sets the connection's page cache; every SQLite connection of the program opens through ModBD,
-// which calls it, and a connection that runs statements on name columns without it fails with
-// "no such collation sequence". Harmless on other kinds. False when it could not be registered.
+// which calls it (through preparaSessao), and a connection that runs statements on name columns
+// without it fails with "no such collation sequence". Harmless on other kinds. False when it
+// could not be registered.
 bool registaColacao(const QSqlDatabase& db);
 // The comparison the collation makes: case and accents ignored, then the plain text decides.
 int comparaNomes(const QString& a, const QString& b);
