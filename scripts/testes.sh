@@ -22,7 +22,7 @@ utilizador=()
 [ "$(id -u)" -eq 0 ] && utilizador=(--user=root)
 parar() {
   if [ -n "${galera:-}" ]; then
-    scripts/galera.sh para "$galera" || true
+    "$raiz/scripts/galera.sh" para "$galera" || true
     rm -rf "$galera"
   fi
   if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
@@ -61,7 +61,7 @@ export QT_QPA_PLATFORM=offscreen
 if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   galera=$(mktemp -d /tmp/ovintra-galera.XXXXXX)
   export OVINTRA_TEST_GALERA_NODES
-  OVINTRA_TEST_GALERA_NODES=$(scripts/galera.sh inicia "$galera" ovtestes "$palavra")
+  OVINTRA_TEST_GALERA_NODES=$("$raiz/scripts/galera.sh" inicia "$galera" ovtestes "$palavra")
   export OVINTRA_TEST_GALERA_DIR=$galera
   export OVINTRA_TEST_GALERA_CTL=$raiz/scripts/galera.sh
   export OVINTRA_TEST_REQUIRE_GALERA=1

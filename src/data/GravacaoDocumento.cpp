@@ -38,9 +38,10 @@ ResultadoGravacao falhaEm(EtapaGravacao etapa, const Resultado& r)
     return g;
 }
 
-// The first pause after a conflict, and the longest one.
+// The first pause after a conflict, and the longest one: short enough that a desk that keeps
+// losing to others on a busy cluster still gets many runs within its wait.
 constexpr qint64 kPausaInicialMs = 8;
-constexpr qint64 kPausaMaximaMs = 1000;
+constexpr qint64 kPausaMaximaMs = 200;
 
 // The failure of a transaction that could not begin or commit, classified like a statement's,
 // with the database's native code: a busy SQLite file or a deadlock at commit is a lock
@@ -162,7 +163,7 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
             return g;
         // The other writer is finishing: a pause, random so that desks that collided do not
         // collide again, and longer each time; no new run that could end past the wait.
-        const qint64 espera = QRandomGenerator::global()->bounded(pausa / 2, pausa + 1);
+        const qint64 espera = QRandomGenerator::global()->bounded(qint64(1), pausa + 1);
         if (relogio.elapsed() + espera + Dialecto::kEsperaBloqueioMs > opcoes.esperaMaxima.count())
             return comTexto(g, kTextoOcupado);
         QThread::msleep(static_cast<unsigned long>(espera));

@@ -178,12 +178,11 @@ class TstGalera : public QObject {
     }
 
     // The desks, each saving through its own node in its own thread; when matar is given, that
-    // node is killed once all the desks together have acknowledged half their saves.
-    QList<Secretaria> corre(std::optional<int> matar)
+    // node is killed once its desk has acknowledged half its saves (morto tells it was).
+    QList<Secretaria> corre(std::optional<int> matar, bool* morto = nullptr)
     {
         QList<Secretaria> secretarias(kSecretarias);
-        std::atomic<int> gravados{0};
-        std::atomic<bool> morto{false};
+        std::atomic<int> gravadosVitima{0};
         auto secretaria = [&](int n) {
             const QString nome = QStringLiteral("galera_secretaria%1").arg(n);
             {
@@ -209,7 +208,8 @@ class TstGalera : public QObject {
                         const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, c));
                         if (g) {
                             s.gravados << Gravado{d.vChave.toLongLong(), d.sNumero};
-                            ++gravados;
+                            if (matar && n == *matar)
+                                ++gravadosVitima;
                         } else {
                             ++s.falhas;
                             if (!g.ligacaoPerdida())
@@ -228,11 +228,11 @@ class TstGalera : public QObject {
             threads.back()->start();
         }
         if (matar) {
-            while (gravados < kSecretarias * kPorSecretaria / 2 && !threads.front()->isFinished())
-                QThread::msleep(5);
-            morto = controla(QStringLiteral("mata"), *matar + 1);
-            if (!morto)
-                qWarning() << "the node could not be killed";
+            while (gravadosVitima < kPorSecretaria / 2 && !threads.at(*matar)->isFinished())
+                QThread::msleep(2);
+            const bool feito = controla(QStringLiteral("mata"), *matar + 1);
+            if (morto)
+                *morto = feito;
         }
         for (auto& t : threads)
             t->wait();
@@ -271,6 +271,27 @@ class TstGalera : public QObject {
         QCOMPARE(e.liquidacoesDistintas, n);
     }
 
+    // The conflicts the cluster resolved so far (certification failures and transactions that
+    // a replicated commit aborted), summed over the nodes that answer.
+    qint64 conflitos()
+    {
+        qint64 total = 0;
+        for (int no = 0; no < m_nos.size(); ++no) {
+            const QString nome = QStringLiteral("galera_estado%1").arg(no);
+            {
+                QSqlDatabase db = liga(m_nos.at(no), nome, QString());
+                QSqlQuery q(db);
+                if (db.isOpen()
+                    && q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
+                                             "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')")))
+                    while (q.next())
+                        total += q.value(1).toLongLong();
+            }
+            remove(nome);
+        }
+        return total;
+    }
+
     Estado estadoDoNo(int no)
     {
         const QString nome = QStringLiteral("galera_leitura%1").arg(no);
@@ -300,7 +321,9 @@ private slots:
     void tresNos()
     {
         QVERIFY(preparaBase());
+        const qint64 antes = conflitos();
         const QList<Secretaria> secretarias = corre(std::nullopt);
+        qInfo("conflicts resolved by running the save again: %lld", conflitos() - antes);
         for (int n = 0; n < kSecretarias; ++n)
             QVERIFY2(secretarias.at(n).falhas == 0, qPrintable(secretarias.at(n).mensagens.join(QLatin1Char('\n'))));
         const Estado primeiro = estadoDoNo(0);
@@ -315,14 +338,17 @@ private slots:
     {
         QVERIFY(preparaBase());
         const int vitima = kSecretarias - 1;
-        const QList<Secretaria> secretarias = corre(vitima);
+        bool morto = false;
+        const QList<Secretaria> secretarias = corre(vitima, &morto);
+        QVERIFY2(morto, "the node could not be killed");
         for (int n = 0; n < kSecretarias; ++n) {
             const Secretaria& s = secretarias.at(n);
             if (n != vitima) {
                 QVERIFY2(s.falhas == 0, qPrintable(s.mensagens.join(QLatin1Char('\n'))));
                 continue;
             }
-            QVERIFY2(s.falhas > 0, "the killed node's desk went on saving");
+            QVERIFY2(s.falhas > 0, qPrintable(QStringLiteral("the killed node's desk went on saving (%1 saves)")
+                                                  .arg(s.gravados.size())));
             QVERIFY2(s.todasLigacaoPerdida, qPrintable(s.mensagens.join(QLatin1Char('\n'))));
             for (const QString& m : s.mensagens)
                 QVERIFY2(m == ModBD::kTextoLigacaoPerdida || m.startsWith(QString::fromUtf8("Perdeu-se a ligação ao servidor")),
