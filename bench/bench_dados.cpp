@@ -69,21 +69,19 @@ bool preenche(QSqlDatabase db, int docs, QString* erro)
     // is fastest with one prepared row at a time.
     const int porInsercao = Dialecto::tipoDe(db) == TipoBD::SQLite ? 1 : kLinhas;
     QSqlQuery cab(db), lin(db);
-    if (!cab.prepare(QStringLiteral(
-            "INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, ARMAZEM_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
-            "MOEDA_S, NOME_CLIENTE_S, MARCA_S, UTILIZADOR_S, CAMBIO_S, TOTINC_TD, TOTIVA_TD, LIQU_TD, datcria) "
-            "VALUES (?, ?, 1, 1, ?, 'CLI', ?, 1, ?, 0, 1, 1, ?, ?, ?, ?)"))
-        || !lin.prepare(Dialecto::insercaoMultipla(
-            QStringLiteral("vrellinstk"),
-            {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"),
-             QStringLiteral("ARMAZEM_LS"), QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"),
-             QStringLiteral("TIPTER_LS"), QStringLiteral("NRCLI_LS"), QStringLiteral("LINHA_DOC_LS"),
-             QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
-             QStringLiteral("PRECO_LS"), QStringLiteral("IVA_LS")},
-            porInsercao))) {
-        *erro = cab.lastError().text() + lin.lastError().text();
-        return false;
-    }
+    const QString sqlCabecalho = QStringLiteral(
+        "INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, ARMAZEM_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
+        "MOEDA_S, NOME_CLIENTE_S, MARCA_S, UTILIZADOR_S, CAMBIO_S, TOTINC_TD, TOTIVA_TD, LIQU_TD, datcria) "
+        "VALUES (?, ?, 1, 1, ?, 'CLI', ?, 1, ?, 0, 1, 1, ?, ?, ?, ?)");
+    const QString sqlLinhas = Dialecto::insercaoMultipla(
+        QStringLiteral("vrellinstk"),
+        {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"),
+         QStringLiteral("ARMAZEM_LS"), QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"),
+         QStringLiteral("TIPTER_LS"), QStringLiteral("NRCLI_LS"), QStringLiteral("LINHA_DOC_LS"),
+         QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
+         QStringLiteral("PRECO_LS"), QStringLiteral("IVA_LS")},
+        porInsercao);
+    QVariantList valoresLinhas;
     const QDate inicio(2024, 1, 1);
     const QDateTime agora = QDateTime::currentDateTime();
     for (int d = 0; d < docs;) {
@@ -101,35 +99,20 @@ bool preenche(QSqlDatabase db, int docs, QString* erro)
                 const double qtd = l % 3 + 1;
                 const double preco = 1.25 * ((d + l) % 40 + 1);
                 total += qtd * preco;
-                lin.addBindValue(d + 1);
-                lin.addBindValue(l);
-                lin.addBindValue(data);
-                lin.addBindValue(1);
-                lin.addBindValue(1);
-                lin.addBindValue(numero);
-                lin.addBindValue(QStringLiteral("CLI"));
-                lin.addBindValue(terceiro);
-                lin.addBindValue(l);
-                lin.addBindValue(QStringLiteral("A%1").arg((d * 7 + l) % 2000));
-                lin.addBindValue(QStringLiteral("Artigo de demonstração %1").arg((d * 7 + l) % 2000));
-                lin.addBindValue(qtd);
-                lin.addBindValue(preco);
-                lin.addBindValue(23);
-                if (l % porInsercao == 0 && !lin.exec()) {
-                    *erro = lin.lastError().text();
-                    return false;
+                valoresLinhas << d + 1 << l << data << 1 << 1 << numero << QStringLiteral("CLI") << terceiro << l
+                              << QStringLiteral("A%1").arg((d * 7 + l) % 2000)
+                              << QStringLiteral("Artigo de demonstração %1").arg((d * 7 + l) % 2000) << qtd << preco << 23;
+                if (l % porInsercao == 0) {
+                    if (!Dialecto::corre(lin, sqlLinhas, valoresLinhas)) {
+                        *erro = lin.lastError().text();
+                        return false;
+                    }
+                    valoresLinhas.clear();
                 }
             }
-            cab.addBindValue(d + 1);
-            cab.addBindValue(data);
-            cab.addBindValue(numero);
-            cab.addBindValue(terceiro);
-            cab.addBindValue(QStringLiteral("Cliente %1").arg(terceiro));
-            cab.addBindValue(total);
-            cab.addBindValue(total * 0.23);
-            cab.addBindValue(total * 1.23);
-            cab.addBindValue(agora);
-            if (!cab.exec()) {
+            if (!Dialecto::corre(cab, sqlCabecalho,
+                                 {d + 1, data, numero, terceiro, QStringLiteral("Cliente %1").arg(terceiro), total,
+                                  total * 0.23, total * 1.23, agora})) {
                 *erro = cab.lastError().text();
                 return false;
             }

@@ -22,14 +22,10 @@ const QDate kData(2024, 3, 5);
 Resultado escreveCabecalho(QSqlDatabase db, const QVariant& chave, const QString& numero)
 {
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
-                                  "NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (?, ?, ?, ?, 'CLI', 1, 1, 1, 123.45, 0)")))
-        return ModBD::falhaDe(q, db);
-    q.addBindValue(chave);
-    q.addBindValue(kData);
-    q.addBindValue(kTipo);
-    q.addBindValue(numero);
-    if (!q.exec())
+    if (!Dialecto::corre(q,
+                         QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
+                                        "NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (?, ?, ?, ?, 'CLI', 1, 1, 1, 123.45, 0)"),
+                         {chave, kData, kTipo, numero}))
         return ModBD::falhaDe(q, db);
     return {};
 }
@@ -40,7 +36,7 @@ bool preparaEmpresa(QSqlDatabase db, QString& erro)
         erro = db.lastError().text();
         return false;
     }
-    Dialecto::registaColacao(db);
+    Dialecto::preparaSessao(db);
     if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
         erro = r.mensagem;
         return false;

@@ -16,8 +16,8 @@ set -euo pipefail
 
 programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
-  libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libxml2-dev tdsodbc unixodbc-dev)
-testes=(mariadb-server mariadb-client poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)
+  libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev)
+testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)
 
 case "${1:-programa}" in
   programa) quais=("${programa[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: installs what is missing, builds, starts a private
-# MariaDB server on loopback in a temporary data folder, runs ctest and stops the server.
+# MariaDB server on loopback in a temporary data folder (and, when the run includes the cluster
+# tests, a three-node Galera cluster, scripts/galera.sh), runs ctest and stops them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -20,6 +21,10 @@ porta=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); p
 utilizador=()
 [ "$(id -u)" -eq 0 ] && utilizador=(--user=root)
 parar() {
+  if [ -n "${galera:-}" ]; then
+    "$raiz/scripts/galera.sh" para "$galera" || true
+    rm -rf "$galera"
+  fi
   if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid"; wait "$pid" 2>/dev/null || true
   fi
@@ -51,6 +56,16 @@ export OVINTRA_TEST_MYSQL_USER=ovtestes
 export OVINTRA_TEST_MYSQL_PASSWORD=$palavra
 export OVINTRA_TEST_REQUIRE_MYSQL=1
 export QT_QPA_PLATFORM=offscreen
+
+# The Galera cluster, only when the tests selected include a cluster test.
+if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Tests: [1-9]"; then
+  galera=$(mktemp -d /tmp/ovintra-galera.XXXXXX)
+  export OVINTRA_TEST_GALERA_NODES
+  OVINTRA_TEST_GALERA_NODES=$("$raiz/scripts/galera.sh" inicia "$galera" ovtestes "$palavra")
+  export OVINTRA_TEST_GALERA_DIR=$galera
+  export OVINTRA_TEST_GALERA_CTL=$raiz/scripts/galera.sh
+  export OVINTRA_TEST_REQUIRE_GALERA=1
+fi
 
 cd "$build"
 ctest -j"$(nproc)" --output-on-failure --timeout 900 "$@"

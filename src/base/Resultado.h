@@ -12,7 +12,8 @@ struct Resultado {
     enum class Tipo {
         Geral,            // any other failure
         Conflito,         // a lock conflict: deadlock victim, lock wait timed out, busy file
-        ChaveDuplicada    // a primary or unique key clash
+        ChaveDuplicada,   // a primary or unique key clash
+        LigacaoPerdida    // the connection to the database server was lost
     };
 
     bool ok = true;
@@ -27,6 +28,7 @@ struct Resultado {
     const QString& texto() const { return mensagem; }
     bool conflito() const { return !ok && tipo == Tipo::Conflito; }
     bool chaveDuplicada() const { return !ok && tipo == Tipo::ChaveDuplicada; }
+    bool ligacaoPerdida() const { return !ok && tipo == Tipo::LigacaoPerdida; }
 
     static Resultado sucesso() { return {}; }
     static Resultado falha(QString mensagem, QString origem = {}, QString codigo = {}, Tipo tipo = Tipo::Geral)

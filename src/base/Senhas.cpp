@@ -41,7 +41,27 @@ Verificacao verifica(const QString& guardada, const QString& tentativa)
             ? Verificacao::Certa
             : Verificacao::Errada;
     }
+    verificaSemGuardada(tentativa);
     return guardada.trimmed() == tentativa.trimmed() ? Verificacao::CertaEmClaro : Verificacao::Errada;
+}
+
+Verificacao verificaSemGuardada(const QString& tentativa)
+{
+    iniciaSodium();
+    // A hash made once per run, with the same costs as every stored one, of random bytes that no
+    // password typed can match.
+    static const QByteArray ficticio = [] {
+        unsigned char aleatorio[32];
+        randombytes_buf(aleatorio, sizeof aleatorio);
+        char hash[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str(hash, reinterpret_cast<const char*>(aleatorio), sizeof aleatorio,
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            throw std::runtime_error("out of memory while hashing a password");
+        return QByteArray(hash);
+    }();
+    const QByteArray t = tentativa.trimmed().toUtf8();
+    crypto_pwhash_str_verify(ficticio.constData(), t.constData(), static_cast<unsigned long long>(t.size()));
+    return Verificacao::Errada;
 }
 
 } // namespace Senhas

@@ -16,6 +16,13 @@ enum class Verificacao { Errada, Certa, CertaEmClaro };
 // Checks a typed password against the stored value. An old clear value still matches (blanks
 // around either side ignored, case significant) and answers CertaEmClaro, so the caller
 // replaces it by its hash.
+// Every check costs one password-hash verification, also against a clear value, so that the
+// time of a login does not tell how the password is stored.
 Verificacao verifica(const QString& guardada, const QString& tentativa);
+
+// The work of a check when there is no stored value to check against (an unknown user name):
+// the same password-hash verification, against a hash of no one's password, so that a refused
+// login takes as long whether the name exists or not. Always Errada.
+Verificacao verificaSemGuardada(const QString& tentativa);
 
 } // namespace Senhas

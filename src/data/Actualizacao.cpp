@@ -454,6 +454,74 @@ QList<Instrucao> instrucoesTipoTerceiro(TipoBD tipo, const TipoTerceiro& tt, boo
     return r;
 }
 
+QStringList tabelasChaveRegisto()
+{
+    QStringList r;
+    for (const Tabela& t : Esquema::tabelasEmpresa())
+        if (t.chave == QStringList{QString::fromLatin1(Esquema::kColunaRegisto)})
+            r << t.nome;
+    return r;
+}
+
+QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, const QStringList& colunas)
+{
+    const Tabela& t = tabelaModelo(tabela);
+    const Campo& c = campoModelo(t, QString::fromLatin1(Esquema::kColunaRegisto));
+    QList<Instrucao> r;
+    switch (tipo) {
+    case TipoBD::MySQL:
+        // The key in the same statement: an auto-numbered column must be a key.
+        r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome, tipoSql(tipo, c, false) + QStringLiteral(" NOT NULL"))
+                           + QStringLiteral(", ADD PRIMARY KEY (%1)").arg(c.nome),
+                       {}};
+        return r;
+    case TipoBD::SQLServer:
+        r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome,
+                                                   tipoSql(tipo, c, false) + QStringLiteral(" NOT NULL CONSTRAINT %1 PRIMARY KEY")
+                                                                                 .arg(nomeChaveDe(t))),
+                       {}};
+        return r;
+    case TipoBD::SQLite:
+        break;
+    }
+
+    // A new table with the model's columns and key (and any other column the table has,
+    // untyped), the rows copied and numbered by the new key, the old table replaced.
+    Tabela nova = t;
+    nova.nome = t.nome + QStringLiteral("_novo");
+    nova.indices.clear();
+    QStringList copiadas;
+    for (const Campo& m : t.campos)
+        if (!mesmoNome(m.nome, c.nome) && (colunas.isEmpty() || contemNome(colunas, m.nome)))
+            copiadas << m.nome;
+    QStringList criacao = Esquema::ddlTabela(tipo, nova, false);
+    for (const QString& outra : colunas)
+        if (!t.campo(outra)) {
+            const QString citada = Dialecto::citaNomeLido(tipo, outra);
+            copiadas << citada;
+            criacao.first().insert(criacao.first().lastIndexOf(QLatin1Char(')')), QStringLiteral(", ") + citada);
+        }
+    for (const QString& s : criacao)
+        r << Instrucao{s, {}, false};
+    r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
+                       .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
+                   {},
+                   false};
+    r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
+    r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
+    for (const Indice& i : t.indices)
+        r << Instrucao{sqlIndice(tipo, t, i), {}};
+    return r;
+}
+
+bool faltaChaveRegisto(QSqlDatabase db)
+{
+    for (const QString& t : tabelasChaveRegisto())
+        if (Dialecto::existeTabela(db, t) && db.primaryIndex(t).isEmpty())
+            return true;
+    return false;
+}
+
 namespace {
 
 // Whether a table has the column, and a key with it.
@@ -529,7 +597,7 @@ Resultado ActualizaBD::abreBDAdministrador(qint16 codEmpresa)
             if (texto.trimmed().isEmpty())
                 texto = QStringLiteral("Não foi possível abrir a base de dados %1.").arg(nomeBDEmpresa(codEmpresa));
             r = falhaDe(db->lastError(), *db, texto);
-        } else if (!Dialecto::registaColacao(*db)) {
+        } else if (!Dialecto::preparaSessao(*db)) {
             r = Resultado::falha(QStringLiteral("Não foi possível registar a ordenação portuguesa."));
         }
     }
@@ -542,6 +610,7 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
 {
     m_executados.clear();
     m_tabelasFeitas.clear();
+    m_chavesFeitas.clear();
     QSqlDatabase db = ligacao();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
@@ -555,7 +624,30 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
             return r;
         m_executados << p.versao;
     }
-    return executaTipoTerceiro(db, guid);
+    if (Resultado r = executaTipoTerceiro(db, guid); !r)
+        return r;
+    return executaChavesRegisto(db);
+}
+
+Resultado ActualizaBD::executaChavesRegisto(QSqlDatabase db)
+{
+    m_chavesFeitas.clear();
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    for (const QString& tabela : tabelasChaveRegisto()) {
+        if (!Dialecto::existeTabela(db, tabela) || !db.primaryIndex(tabela).isEmpty())
+            continue;
+        const QSqlRecord registo = db.record(tabela);
+        QStringList colunas;
+        for (int i = 0; i < registo.count(); ++i)
+            colunas << registo.fieldName(i);
+        if (Resultado r = executaInstrucoes(db, instrucoesChaveRegisto(tipo, tabela, colunas),
+                                            QStringLiteral("Actualização da chave da tabela %1 falhou").arg(tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_chavesFeitas << tabela;
+    }
+    return {};
 }
 
 Resultado ActualizaBD::executaPasso(QSqlDatabase db, const Passo& p, bool guid)
@@ -601,15 +693,7 @@ Resultado ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>
     };
     const auto executaUma = [&](const Instrucao& i) -> Resultado {
         QSqlQuery q(db);
-        bool feito;
-        if (i.valores.isEmpty()) {
-            feito = q.exec(i.sql);
-        } else {
-            feito = q.prepare(i.sql);
-            for (const QVariant& v : i.valores)
-                q.addBindValue(v);
-            feito = feito && q.exec();
-        }
+        const bool feito = i.valores.isEmpty() ? q.exec(i.sql) : corre(q, i.sql, i.valores);
         if (feito || (i.ddl && Dialecto::erroJaExiste(q.lastError(), tipo)))
             return {};
         return falha(q.lastError().text(), i.sql, q.lastError());

@@ -95,6 +95,19 @@ QList<Instrucao> instrucoesTipoTerceiro(Dialecto::TipoBD tipo, const TipoTerceir
 // Whether a company database lacks one of these columns, or a key with it.
 bool faltaTipoTerceiro(QSqlDatabase db);
 
+// The tables that older company databases have without a primary key, which the model keys by
+// a row number of this program's own (Esquema::kColunaRegisto). These are no numbered step
+// either: the driver gives every table that lacks it its key after the steps.
+QStringList tabelasChaveRegisto();
+// The statements that give one of these tables its key: the column added as a key numbered by
+// the database (MySQL and SQL Server in one statement, every row numbered); SQLite cannot add a
+// key, so there the table is made again (new table, rows copied and numbered, old one dropped,
+// new one renamed, indexes made). colunas: the columns the table has (SQLite copies them all;
+// empty: those of the model).
+QList<Instrucao> instrucoesChaveRegisto(Dialecto::TipoBD tipo, const QString& tabela, const QStringList& colunas = {});
+// Whether a company database has one of these tables without a primary key.
+bool faltaChaveRegisto(QSqlDatabase db);
+
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
 // database of the company it is given, as the program's own connections are made but with the
 // login given through its setters (the server kinds; the file kind has none), and runs every
@@ -106,8 +119,8 @@ bool faltaTipoTerceiro(QSqlDatabase db);
 // exists counts as done; any other failure stops the run with the database's message, and the
 // stored version stays that of the last completed step, so that the next run resumes there.
 // After the steps, every run gives the tables of tabelasTipoTerceiro() that lack it their type
-// of third party and its key, under the same rule (one transaction per table where the kind
-// allows it).
+// of third party and its key, and the tables of tabelasChaveRegisto() that have no key their
+// key, under the same rule (one transaction per table where the kind allows it).
 class ActualizaBD {
 public:
     ActualizaBD() = default;
@@ -134,10 +147,12 @@ public:
 
     const QList<int>& passosExecutados() const { return m_executados; }
     const QStringList& tabelasTipoTerceiroFeitas() const { return m_tabelasFeitas; }
+    const QStringList& tabelasChaveRegistoFeitas() const { return m_chavesFeitas; }
 
 private:
     Resultado executaPasso(QSqlDatabase db, const Passo& p, bool guid);
     Resultado executaTipoTerceiro(QSqlDatabase db, bool guid);
+    Resultado executaChavesRegisto(QSqlDatabase db);
     // Runs a list of statements under the rule above; a version, when given, is recorded last.
     Resultado executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
                                 std::optional<int> versao);
@@ -146,6 +161,7 @@ private:
     QString m_password;
     QList<int> m_executados;
     QStringList m_tabelasFeitas;
+    QStringList m_chavesFeitas;
     bool m_ligacaoCriada = false;
 };
 

@@ -21,6 +21,7 @@ ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString
         return Resultado::falha(QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(tabela, coluna));
     const TipoBD tipo = Dialecto::tipoDe(db);
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela) + Dialecto::dicaBloqueio(tipo)
                 + Dialecto::paraActualizar(tipo)))
         return ModBD::falhaDe(q, db);
@@ -29,9 +30,10 @@ ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString
 }
 
 Resultado insereComNovaChave(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid,
-                             const std::function<Resultado(const QVariant& chave)>& insere, QVariant* chave)
+                             const std::function<Resultado(const QVariant& chave)>& insere, QVariant* chave,
+                             const QVariant& primeira)
 {
-    ResultadoDe<QVariant> k = nova(db, tabela, coluna, guid);
+    ResultadoDe<QVariant> k = primeira.isValid() && !guid ? ResultadoDe<QVariant>(primeira) : nova(db, tabela, coluna, guid);
     if (!k)
         return k;
     for (int tentativa = 1;; ++tentativa) {

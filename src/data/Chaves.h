@@ -33,8 +33,11 @@ inline constexpr int kTentativas = 20;
 // it, and while insere fails on a key clash (Resultado::chaveDuplicada) another key is taken,
 // beyond the one that clashed, and insere runs again, up to kTentativas runs in all; the last
 // clash is then returned. Any other failure returns at once. chave (when given) gets the key
-// the row was stored with.
+// the row was stored with. primeira: the key to try first instead of reading the highest one,
+// when the caller knows it is beyond every key (the next number after a key this transaction
+// has just stored under the lock of nova).
 Resultado insereComNovaChave(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid,
-                             const std::function<Resultado(const QVariant& chave)>& insere, QVariant* chave = nullptr);
+                             const std::function<Resultado(const QVariant& chave)>& insere, QVariant* chave = nullptr,
+                             const QVariant& primeira = {});
 
 } // namespace Chaves

@@ -2,12 +2,15 @@
 
 #include "base/ModMain.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <array>
+#include <cmath>
 
+#include <mysql.h>
 #include <sqlite3.h>
 
 namespace Dialecto {
@@ -45,6 +48,230 @@ QString driverDe(TipoBD tipo)
     case TipoBD::SQLite: break;
     }
     return QStringLiteral("QSQLITE");
+}
+
+// ---- Running statements -------------------------------------------------------------------
+
+namespace {
+
+MYSQL* handleMySQL(const QSqlDriver* driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::MySqlServer || !driver->isOpen())
+        return nullptr;
+    const QVariant h = driver->handle();
+    // The driver declares the handle's type as MYSQL*, which the client library's header
+    // names st_mysql*.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL* const*>(h.constData());
+}
+
+// Whether a value binds as Null, as the drivers decide it for a prepared statement: a Null
+// variant, a null text or byte array, an invalid date, time or date-time.
+bool valorNulo(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
+}
+
+QString textoEscapado(MYSQL* mysql, const QString& texto)
+{
+    const QByteArray bruto = texto.toUtf8();
+    QByteArray escapado(bruto.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n = mysql_real_escape_string(mysql, escapado.data(), bruto.constData(),
+                                                     static_cast<unsigned long>(bruto.size()));
+    return QLatin1Char('\'') + QString::fromUtf8(escapado.constData(), qsizetype(n)) + QLatin1Char('\'');
+}
+
+// One value as an SQL literal of MySQL.
+QString literalMySQL(MYSQL* mysql, const QVariant& v)
+{
+    if (valorNulo(v))
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return QString::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+        return QString::number(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return QStringLiteral("NULL");
+        // The shortest text that reads back as the same double.
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+    case QMetaType::QTime:
+        return QLatin1Char('\'') + v.toTime().toString(Qt::ISODateWithMs) + QLatin1Char('\'');
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return QLatin1Char('\'') + dt.date().toString(Qt::ISODate) + QLatin1Char(' ')
+             + dt.time().toString(Qt::ISODateWithMs) + QLatin1Char('\'');
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
+    default:
+        return textoEscapado(mysql, v.toString());
+    }
+}
+
+} // namespace
+
+std::optional<QString> textoComValores(const QSqlDriver* driver, const QString& sql, const QVariantList& valores)
+{
+    MYSQL* mysql = handleMySQL(driver);
+    if (!mysql)
+        return std::nullopt;
+    // The placeholders are found as the server reads the text: not inside quoted texts (a
+    // backslash escapes, a doubled quote stands for itself), quoted names or comments.
+    QString r;
+    r.reserve(sql.size() + 16 * valores.size());
+    qsizetype usados = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        const QChar seg = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const qsizetype inicio = i;
+            for (++i; i < n; ++i) {
+                const QChar d = sql.at(i);
+                if (d == QLatin1Char('\\') && c != QLatin1Char('`')) {
+                    ++i;
+                } else if (d == c) {
+                    if (i + 1 < n && sql.at(i + 1) == c)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            r += QStringView(sql).mid(inicio, qMin(i, n - 1) - inicio + 1);
+        } else if ((c == QLatin1Char('-') && seg == QLatin1Char('-')
+                    && (i + 2 >= n || sql.at(i + 2).isSpace() || sql.at(i + 2).unicode() < 0x20))
+                   || c == QLatin1Char('#')) {
+            const qsizetype inicio = i;
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            r += QStringView(sql).mid(inicio, i - inicio + (i < n ? 1 : 0));
+        } else if (c == QLatin1Char('/') && seg == QLatin1Char('*')) {
+            const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype ate = fim < 0 ? n : fim + 2;
+            r += QStringView(sql).mid(i, ate - i);
+            i = ate - 1;
+        } else if (c == QLatin1Char('?')) {
+            if (usados >= valores.size())
+                return std::nullopt;
+            r += literalMySQL(mysql, valores.at(usados++));
+        } else {
+            r += c;
+        }
+    }
+    if (usados != valores.size())
+        return std::nullopt;
+    return r;
+}
+
+bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
+{
+    if (q.driver() && q.driver()->dbmsType() == QSqlDriver::MySqlServer) {
+        if (valores.isEmpty())
+            return q.exec(sql);
+        if (const std::optional<QString> texto = textoComValores(q.driver(), sql, valores))
+            return q.exec(*texto);
+        // A count of values that does not match the statement: the server refuses it, so that
+        // the failure is in q.lastError() like any other.
+        q.exec(QStringLiteral("SIGNAL SQLSTATE '07001' SET MESSAGE_TEXT = 'Wrong number of bound values'"));
+        return false;
+    }
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)
+{
+    // The names become positional placeholders, read outside quotes and comments.
+    QString texto;
+    QVariantList ordem;
+    bool falta = false;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const qsizetype inicio = i;
+            for (++i; i < n && sql.at(i) != c; ++i)
+                if (sql.at(i) == QLatin1Char('\\') && c != QLatin1Char('`'))
+                    ++i;
+            texto += QStringView(sql).mid(inicio, qMin(i, n - 1) - inicio + 1);
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
+                   && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
+            qsizetype fim = i + 1;
+            while (fim < n && (sql.at(fim).isLetterOrNumber() || sql.at(fim) == QLatin1Char('_')))
+                ++fim;
+            const QString nome = sql.mid(i + 1, fim - i - 1);
+            if (!valores.contains(nome))
+                falta = true;
+            ordem << valores.value(nome);
+            texto += QLatin1Char('?');
+            i = fim - 1;
+        } else {
+            texto += c;
+        }
+    }
+    if (falta)
+        ordem << QVariant();   // one value too many: refused as a wrong count
+    return corre(q, texto, ordem);
+}
+
+// ---- Sessions -----------------------------------------------------------------------------
+
+bool preparaSessao(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    switch (tipoDe(db)) {
+    case TipoBD::SQLite: {
+        if (!registaColacao(db))
+            return false;
+        sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+        // Write-ahead logging: readers never block the desk that saves, and a commit costs one
+        // sync of the log; full sync keeps a committed document through a power cut.
+        bool ok = sqlite3_exec(handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        return sqlite3_busy_timeout(handle, kEsperaBloqueioMs) == SQLITE_OK && ok;
+    }
+    case TipoBD::MySQL: {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, kEsperaBloqueioMs / 1000)));
+    }
+    case TipoBD::SQLServer: {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(kEsperaBloqueioMs));
+    }
+    }
+    return false;
 }
 
 // ---- Column types -------------------------------------------------------------------------
@@ -548,9 +775,11 @@ bool erroConflito(const QSqlError& erro, TipoBD tipo)
     const QString texto = (erro.databaseText() + QLatin1Char(' ') + erro.text()).toLower();
     switch (tipo) {
     case TipoBD::MySQL:
-        // 1213 deadlock, 1205 lock wait timeout.
-        return codigo == QLatin1String("1213") || codigo == QLatin1String("1205")
-            || texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("lock wait timeout"));
+        // 1213 deadlock (also a Galera certification failure), 1205 lock wait timeout, 1047 a
+        // cluster node that is not ready to take statements.
+        return codigo == QLatin1String("1213") || codigo == QLatin1String("1205") || codigo == QLatin1String("1047")
+            || texto.contains(QLatin1String("deadlock")) || texto.contains(QLatin1String("lock wait timeout"))
+            || texto.contains(QLatin1String("wsrep has not yet prepared node"));
     case TipoBD::SQLServer:
         // 1205 deadlock victim, 1222 lock request timeout.
         return codigo == QLatin1String("1205") || codigo == QLatin1String("1222")
@@ -564,12 +793,38 @@ bool erroConflito(const QSqlError& erro, TipoBD tipo)
     return false;
 }
 
+bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo)
+{
+    const QString codigo = erro.nativeErrorCode().trimmed();
+    const QString texto = (erro.databaseText() + QLatin1Char(' ') + erro.text()).toLower();
+    switch (tipo) {
+    case TipoBD::MySQL:
+        // 2006 server gone away, 2013 lost during a query, 2055 lost with a system error, 1927
+        // connection killed, 4031 disconnected for inactivity; 2002 and 2003, the server cannot
+        // be reached when the connection is made again.
+        return codigo == QLatin1String("2006") || codigo == QLatin1String("2013") || codigo == QLatin1String("2055")
+            || codigo == QLatin1String("1927") || codigo == QLatin1String("4031") || codigo == QLatin1String("2002")
+            || codigo == QLatin1String("2003")
+            || texto.contains(QLatin1String("server has gone away"))
+            || texto.contains(QLatin1String("lost connection to"));
+    case TipoBD::SQLServer:
+        // SQLSTATE 08S01 communication link failure, 08003 connection not open.
+        return codigo == QLatin1String("08S01") || codigo == QLatin1String("08003")
+            || texto.contains(QLatin1String("communication link failure"));
+    case TipoBD::SQLite:
+        return false;
+    }
+    return false;
+}
+
 Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo)
 {
     if (erroChaveDuplicada(erro, tipo))
         return Resultado::Tipo::ChaveDuplicada;
     if (erroConflito(erro, tipo))
         return Resultado::Tipo::Conflito;
+    if (erroLigacaoPerdida(erro, tipo))
+        return Resultado::Tipo::LigacaoPerdida;
     return Resultado::Tipo::Geral;
 }
 
@@ -769,12 +1024,14 @@ Transacao::Transacao(QSqlDatabase db)
         QSqlQuery q(m_db);
         m_activa = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!m_activa)
-            m_erro = q.lastError().text();
+            m_erroBD = q.lastError();
     } else {
         m_activa = m_db.transaction();
         if (!m_activa)
-            m_erro = m_db.lastError().text();
+            m_erroBD = m_db.lastError();
     }
+    if (!m_activa)
+        m_erro = m_erroBD.text();
 }
 
 Transacao::~Transacao()
@@ -787,11 +1044,22 @@ bool Transacao::confirma()
 {
     if (!m_activa)
         return false;
-    if (m_db.commit()) {
+    // SQLite's COMMIT runs as a statement, whose error keeps the database's code (the driver's
+    // own commit drops it); the servers commit through the driver, which keeps it.
+    if (tipoDe(m_db) == TipoBD::SQLite) {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("COMMIT"))) {
+            m_activa = false;
+            return true;
+        }
+        m_erroBD = q.lastError();
+    } else if (m_db.commit()) {
         m_activa = false;
         return true;
+    } else {
+        m_erroBD = m_db.lastError();
     }
-    m_erro = m_db.lastError().text();
+    m_erro = m_erroBD.text();
     desfaz();
     return false;
 }

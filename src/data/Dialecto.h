@@ -2,7 +2,9 @@
 // between SQLite (the file kind), MariaDB/MySQL and SQL Server takes its dialect-specific text
 // from here: column types, first rows, null replacement, concatenation, upsert, row locks and
 // write transactions, error classification, identifier quoting, date parts and collations.
-// Values are always bound parameters; this module only builds the statement text around them.
+// Values are always placeholders in the statements; this module binds them (corre): on MySQL
+// it writes them into the text through the client library's escaping, elsewhere the driver
+// binds them to the prepared statement.
 #pragma once
 
 #include "base/Resultado.h"
@@ -12,8 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
+#include <QSqlError>
+#include <optional>
 
-class QSqlError;
+class QSqlDriver;
+class QSqlQuery;
 
 namespace Dialecto {
 
@@ -28,6 +34,41 @@ TipoBD tipoDe(const QSqlDatabase& db);
 TipoBD tipoDeNome(const QString& sConnect);
 // The Qt driver of a kind.
 QString driverDe(TipoBD tipo);
+
+// ---- Running statements -------------------------------------------------------------------
+
+// Runs one statement with its values bound, in order, to its "?" placeholders: the one way the
+// program sends a statement with values. On MySQL this module binds them itself: each value is
+// written into the text by the client library's escaping on the open connection (which follows
+// the connection's character set and SQL mode) and the statement goes as plain text, one round
+// trip, never through the prepared-statement protocol (three round trips a statement, and on a
+// Galera cluster a transaction that another node's commit aborted would go unreported). The
+// other kinds prepare the statement and bind the values. False on failure, with the error in
+// q.lastError(); a count of values that does not match the placeholders is a failure too.
+bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
+
+// The same for a statement with named parameters (":nome"), each bound to the value of its
+// name; a name without a value fails.
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
+
+// The statement text that corre sends on MySQL through the connection's driver: every "?"
+// outside quotes, quoted names and comments replaced by its value as an SQL literal (NULL for
+// a Null value, a null text or an invalid date; numbers as numbers; dates and times quoted in
+// ISO form; bytes as a hexadecimal literal; any other value as escaped text). Nothing when the
+// count of values does not match the placeholders, or the driver is not an open MySQL one.
+std::optional<QString> textoComValores(const QSqlDriver* driver, const QString& sql, const QVariantList& valores);
+
+// ---- Sessions -----------------------------------------------------------------------------
+
+// How long one statement waits for a lock held by another desk before the database gives up
+// (a busy SQLite file, an InnoDB lock wait): short, so that a save blocked by another desk runs
+// again within its bounded wait instead of freezing the window for the database's own timeout.
+inline constexpr int kEsperaBloqueioMs = 2000;
+
+// Prepares a newly opened connection of the program: on SQLite the collation and text
+// functions (registaColacao), write-ahead logging with full sync, and the lock wait above; on
+// MySQL the lock wait above for the session. False when a part of it failed.
+bool preparaSessao(const QSqlDatabase& db);
 
 // ---- Column types -------------------------------------------------------------------------
 
@@ -174,9 +215,17 @@ bool erroJaExiste(const QSqlError& erro, TipoBD tipo);
 bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo);
 // A lock conflict: the database rolled the transaction back (or never began it) because
 // another writer held what it needed: a deadlock victim, a lock wait that timed out, a busy
-// SQLite file. Running the whole transaction again is the cure.
+// SQLite file, and on a Galera cluster a transaction that another node's commit aborted
+// (reported as a deadlock, at a statement or at COMMIT) or a node that is not ready yet.
+// Running the whole transaction again is the cure.
 bool erroConflito(const QSqlError& erro, TipoBD tipo);
-// The kind of a failure for the program's result: a conflict, a key clash, or any other.
+// The connection to the server is gone (lost during a statement, gone away, killed) or the
+// server cannot be reached: the transaction was rolled back by the server, unless it was lost
+// at COMMIT, where nothing tells whether the commit was made. Reopening the connection is the
+// cure.
+bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo);
+// The kind of a failure for the program's result: a conflict, a key clash, a lost connection,
+// or any other.
 Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo);
 
 // ---- Identifiers --------------------------------------------------------------------------
@@ -197,8 +246,9 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela);
 QString colacao(TipoBD tipo);
 // Registers that collation on a SQLite connection (the other kinds carry it in the server) and
 // sets the connection's page cache; every SQLite connection of the program opens through ModBD,
-// which calls it, and a connection that runs statements on name columns without it fails with
-// "no such collation sequence". Harmless on other kinds. False when it could not be registered.
+// which calls it (through preparaSessao), and a connection that runs statements on name columns
+// without it fails with "no such collation sequence". Harmless on other kinds. False when it
+// could not be registered.
 bool registaColacao(const QSqlDatabase& db);
 // The comparison the collation makes: case and accents ignored, then the plain text decides.
 int comparaNomes(const QString& a, const QString& b);
@@ -218,6 +268,9 @@ public:
 
     bool activa() const { return m_activa; }
     QString erro() const { return m_erro; }
+    // The database's error of the failed begin or commit, with its native code, so that a
+    // deadlock at COMMIT is told apart from any other failure.
+    const QSqlError& erroBD() const { return m_erroBD; }
     bool confirma();     // commit; false (and rolled back) on failure, with erro()
     void desfaz();       // rollback
 
@@ -225,6 +278,7 @@ private:
     QSqlDatabase m_db;
     bool m_activa = false;
     QString m_erro;
+    QSqlError m_erroBD;
 };
 
 // ---- Layouts' own statements --------------------------------------------------------------

@@ -55,6 +55,9 @@ Campo au(const char* n) { return campo(n, TipoCampo::AutoNumero); }
 Campo daAct(Campo c) { c.origem = Origem::Actualizacao; return c; }
 Campo doPrograma(Campo c) { c.origem = Origem::Programa; return c; }
 Campo zeroNaoNulo(Campo c) { c.naoNulo = true; c.defeito = QStringLiteral("0"); return c; }
+// The row number of the tables that older databases have without a key (kColunaRegisto).
+constexpr const char* kRegisto = kColunaRegisto;
+Campo registo() { return doPrograma(au(kRegisto)); }
 
 QStringList cols(std::initializer_list<const char*> l)
 {
@@ -256,7 +259,8 @@ QList<Tabela> constroiEmpresa()
     r << tab("vrelvend", {pq("VENDE_COD"), nm("VENDE_TER"), nu("VENDE_COM")}, {"VENDE_COD"},
              indices({{"VENDE_TER"}}));
     r << tab("vrelzon", {pq("ZONAS_COD"), nm("ZONAS_TER")}, {"ZONAS_COD"}, indices({{"ZONAS_TER"}}));
-    r << tab("vrelcpl", {in("CPL_COD"), nm("CPL_LOCAL")}, {}, {Indice{QStringLiteral("ix_cpl"), cols({"CPL_COD"})}});
+    r << tab("vrelcpl", {in("CPL_COD"), nm("CPL_LOCAL"), registo()}, {kRegisto},
+             {Indice{QStringLiteral("ix_cpl"), cols({"CPL_COD"})}});
     r << tab("vreltip",
              {tx("TIPOS_ABRV", 3), nm("TIPOS_NOME"), lg("TIPOS_MOV"), lg("TIPOS_FICHA"), tx("TIPOS_TIPO", 1),
               tx("TIPOS_POC", 50)},
@@ -272,25 +276,25 @@ QList<Tabela> constroiEmpresa()
              {"COD_IVA"});
     r << tab("vrelmoe", {pq("MOEDAS_COD"), nm("MOEDAS_TER", 50), nu("MOEDAS_CAMB"), dt("MOEDAS_DATA"), in("MOEDAS_ARRD")},
              {"MOEDAS_COD"});
-    r << tab("vrelmda", {in("EURO_ACT"), in("EURO_MDA"), in("EURO_ESC")}, {});
+    r << tab("vrelmda", {in("EURO_ACT"), in("EURO_MDA"), in("EURO_ESC"), registo()}, {kRegisto});
     r << tab("vrelcamb", {pq("CAMBIO_COD"), dt("CAMBIO_DATA")}, {"CAMBIO_COD", "CAMBIO_DATA"});
     r << tab("vrelperm", {in("CodUtil"), in("Doc"), in("Tabela"), in("PermC"), in("PermA"), in("PermE")},
              {"CodUtil", "Doc", "Tabela"}, {}, "PK_CUDT", Origem::Actualizacao);
     r << tab("vrelprmstk",
              {dt("DATA_STK"), tx("CODFOR", 3), in("dynaon"), in("dynasize"), in("dstipo"), tx("dsbase"), du("dscat"),
-              du("dsscat"), dt("fecho"), in("tipoprod"), dt("TIPO_DATA")},
-             {});
+              du("dsscat"), dt("fecho"), in("tipoprod"), dt("TIPO_DATA"), registo()},
+             {kRegisto});
     {
         QList<Campo> c;
         for (int i = 1; i <= 5; ++i)
             c << tx(qPrintable(QStringLiteral("DESCRICAO_VIAS_%1").arg(i)), 50);
         for (int i = 1; i <= 3; ++i)
             c << tx(qPrintable(QStringLiteral("OBSERVACOES_OCASIONAIS_%1").arg(i)));
-        c << in("EXISTENCIA_DO") << in("vencimento") << in("a2") << dt("TIPO_DATA");
-        r << tab("vrelprmfac", c, {});
+        c << in("EXISTENCIA_DO") << in("vencimento") << in("a2") << dt("TIPO_DATA") << registo();
+        r << tab("vrelprmfac", c, {kRegisto});
     }
     r << tab("param", {tx("chave"), tx("dados")}, {"chave"}, {}, "PK_param", Origem::Actualizacao);
-    r << tab("versao", {in("numero")}, {});
+    r << tab("versao", {in("numero"), registo()}, {kRegisto});
     r << tab("dynatoc", {in("codt"), nm("nomet", 50), in("ordemt"), in("sizet")}, {"codt"}, {}, "PK_codt",
              Origem::Actualizacao);
     r << tab("dynatab", {in("codtab"), tx("cod", 50), nm("nome", 50), nu("preco")}, {"codtab", "cod"}, {},
@@ -306,7 +310,7 @@ QList<Tabela> constroiEmpresa()
              {in("talao"), dt("data"), dh("hora"), du("pag1"), du("pag2"), du("pag3"), du("pag4"), du("pag5"),
               du("troco"), du("total"), tx("nome"), lg("bi"), lg("tel"), tx("banco"), tx("cheque")},
              {"talao"}, {}, "PK_Talao", Origem::Actualizacao);
-    r << tab("gave", {dt("data"), du("abert"), du("fecho")}, {}, {}, nullptr, Origem::Actualizacao);
+    r << tab("gave", {dt("data"), du("abert"), du("fecho"), registo()}, {kRegisto}, {}, nullptr, Origem::Actualizacao);
     return r;
 }
 
@@ -543,11 +547,7 @@ Resultado insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas)
             marcas << QStringLiteral("?");
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(l.tabela, l.colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-        if (!q.prepare(sql))
-            return ModBD::falhaCompletaDe(q, db);
-        for (const QVariant& v : l.valores)
-            q.addBindValue(v);
-        if (!q.exec())
+        if (!ModBD::corre(q, sql, l.valores))
             return ModBD::falhaDe(q.lastError(), db, l.tabela + QStringLiteral(": ") + q.lastError().text());
     }
     return {};

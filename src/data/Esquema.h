@@ -20,6 +20,12 @@ inline constexpr int kVersaoActual = 2010016;
 // Version of the main database's own schema (table setup).
 inline constexpr int kVersaoPrincipal = 3;
 
+// The row number of this program's own that keys the tables older databases have without a key
+// (vrelcpl, vrelmda, vrelprmstk, vrelprmfac, versao, gave): a Galera cluster replicates the
+// updates and deletes only of tables with a primary key. The database numbers it, so that the
+// statements that insert into these tables name only their own columns.
+inline constexpr const char* kColunaRegisto = "ID_REGISTO";
+
 // Where a table or column comes from, for the schema upgrade: the base schema of the oldest
 // company databases, a step of the upgrade, or this program (columns older databases never had).
 enum class Origem { Base, Actualizacao, Programa };

@@ -4,11 +4,29 @@
 #include "data/Dialecto.h"
 #include "data/Numeracao.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace ModBD {
+
+const QString kTextoOcupado = QString::fromUtf8(
+    "Outro posto está a gravar na base de dados e este documento não pôde ser gravado.\n"
+    "Nada foi gravado. Tente gravar de novo dentro de momentos.");
+
+const QString kTextoLigacaoPerdida = QString::fromUtf8(
+    "Perdeu-se a ligação ao servidor da base de dados e não foi possível restabelecê-la.\n"
+    "O documento não foi gravado. Verifique a rede e o servidor e tente gravar de novo.");
+
+QString textoConfirmacaoIncerta(const QString& sNumero)
+{
+    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados quando a gravação do documento "
+                             "n.º %1 estava a ser confirmada.\n"
+                             "Não é possível saber se o documento ficou gravado: verifique-o antes de o gravar de novo.")
+        .arg(sNumero);
+}
 
 namespace {
 
@@ -20,22 +38,30 @@ ResultadoGravacao falhaEm(EtapaGravacao etapa, const Resultado& r)
     return g;
 }
 
-// How many times a save that lost a lock conflict runs again from the start.
-constexpr int kTentativasGravacao = 8;
+// The first pause after a conflict, and the longest one: short enough that a desk that keeps
+// losing to others on a busy cluster still gets many runs within its wait.
+constexpr qint64 kPausaInicialMs = 8;
+constexpr qint64 kPausaMaximaMs = 200;
 
-// The failure of a transaction that could not begin or commit, classified like a statement's:
-// a busy SQLite file or a deadlock at commit is a lock conflict.
-Resultado falhaTransacao(const QSqlDatabase& db, const QString& texto)
+// The failure of a transaction that could not begin or commit, classified like a statement's,
+// with the database's native code: a busy SQLite file or a deadlock at commit is a lock
+// conflict, a connection gone is a lost connection.
+Resultado falhaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
 {
-    return falhaDe(QSqlError(QString(), texto, QSqlError::TransactionError), db);
+    const QSqlError& e = t.erroBD();
+    if (e.isValid())
+        return falhaDe(e, db, t.erro());
+    return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
 }
 
-ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve)
+// One run of the save. On a failed commit, tentado gets the key and number the run used.
+ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
+                              DocumentoAGravar* tentado = nullptr)
 {
     const DocumentoAGravar original = doc;
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return falhaEm(EtapaGravacao::Transacao, falhaTransacao(db, t.erro()));
+        return falhaEm(EtapaGravacao::Transacao, falhaTransacao(db, t));
     ResultadoGravacao g = GravaDocumentoNaTransacao(db, doc, escreve);
     if (!g) {
         t.desfaz();
@@ -43,10 +69,106 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
         return g;
     }
     if (!t.confirma()) {
+        if (tentado)
+            *tentado = doc;
         doc = original;
-        return falhaEm(EtapaGravacao::Confirmacao, falhaTransacao(db, t.erro()));
+        ResultadoGravacao f = falhaEm(EtapaGravacao::Confirmacao, falhaTransacao(db, t));
+        f.lancamento = g.lancamento;
+        f.liquidacao = g.liquidacao;
+        return f;
     }
     return g;
+}
+
+// Opens the connection again, as the program opens its connections.
+bool reabre(QSqlDatabase& db)
+{
+    db.close();
+    if (!db.open())
+        return false;
+    Dialecto::preparaSessao(db);
+    return true;
+}
+
+// Whether the header with the key and number is stored, read as the cluster has committed it.
+std::optional<bool> cabecalhoGravado(QSqlDatabase& db, const QVariant& chave, const QString& numero)
+{
+    QSqlQuery q(db);
+    const bool mysql = Dialecto::tipoDe(db) == TipoBD::MySQL;
+    // On a Galera node, wait until the node has applied every commit the cluster made before the
+    // read (harmless on a single server).
+    if (mysql)
+        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    const bool lido = corre(q, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
+    std::optional<bool> r;
+    if (lido)
+        r = q.next() && q.value(0).toString() == numero;
+    q.finish();
+    if (mysql)
+        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+    return r;
+}
+
+ResultadoGravacao comTexto(ResultadoGravacao g, const QString& texto)
+{
+    g.mensagem = texto;
+    return g;
+}
+
+// The save with the waits and the reconnection of GravaDocumento, without asking the user.
+ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
+                                 const OpcoesGravacao& opcoes)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    // A connection that an earlier save could not open again is tried once more.
+    if (!db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite && !reabre(db)) {
+        ResultadoGravacao g = falhaEm(EtapaGravacao::Transacao, falhaDe(db.lastError(), db, kTextoLigacaoPerdida));
+        g.tipo = Resultado::Tipo::LigacaoPerdida;
+        return g;
+    }
+    bool reaberta = false;
+    qint64 pausa = kPausaInicialMs;
+    for (;;) {
+        DocumentoAGravar tentado;
+        ResultadoGravacao g = gravaUmaVez(db, doc, escreve, &tentado);
+        if (g)
+            return g;
+
+        if (g.ligacaoPerdida()) {
+            if (reaberta || !reabre(db))
+                return comTexto(g, g.etapa == EtapaGravacao::Confirmacao ? textoConfirmacaoIncerta(tentado.sNumero)
+                                                                         : kTextoLigacaoPerdida);
+            reaberta = true;
+            const bool novo = doc.vChave.isNull();
+            if (g.etapa == EtapaGravacao::Confirmacao && novo) {
+                // The commit may have been made before the connection went.
+                if (!doc.bChavesGuid)
+                    return comTexto(g, textoConfirmacaoIncerta(tentado.sNumero));
+                const std::optional<bool> gravado = cabecalhoGravado(db, tentado.vChave, tentado.sNumero);
+                if (!gravado)
+                    return comTexto(g, textoConfirmacaoIncerta(tentado.sNumero));
+                if (*gravado) {
+                    doc = tentado;
+                    ResultadoGravacao feito;
+                    feito.lancamento = g.lancamento;
+                    feito.liquidacao = g.liquidacao;
+                    return feito;
+                }
+            }
+            continue;
+        }
+
+        if (!g.conflito())
+            return g;
+        // The other writer is finishing: a pause, random so that desks that collided do not
+        // collide again, and longer each time; no new run that could end past the wait.
+        const qint64 espera = QRandomGenerator::global()->bounded(qint64(1), pausa + 1);
+        if (relogio.elapsed() + espera + Dialecto::kEsperaBloqueioMs > opcoes.esperaMaxima.count())
+            return comTexto(g, kTextoOcupado);
+        QThread::msleep(static_cast<unsigned long>(espera));
+        pausa = qMin(pausa * 2, kPausaMaximaMs);
+    }
 }
 
 } // namespace
@@ -64,9 +186,15 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
             return falhaEm(EtapaGravacao::Documento, r);
     }
 
+    // The type's row, read once: locked for the numbering of a new document, and its posting
+    // columns for the posting.
+    TipoDocumentoGravacao tipo;
+    if (Resultado r = LeTipoGravacao(db, doc.iTipoDoc, novo, tipo); !r)
+        return falhaEm(novo ? EtapaGravacao::Numeracao : EtapaGravacao::Documento, r);
+
     QString numero = doc.sNumero;
     if (novo) {
-        if (Resultado r = AtribuiNumero(db, doc.iTipoDoc, doc.dData, numero); !r)
+        if (Resultado r = AtribuiNumero(db, tipo, doc.iTipoDoc, doc.dData, numero); !r)
             return falhaEm(EtapaGravacao::Numeracao, r);
     }
     QVariant chave = doc.vChave;
@@ -85,12 +213,12 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         op.anterior = anterior;
         op.dVencimento = doc.dVencimento;
         op.bChavesGuid = doc.bChavesGuid;
+        if (tipo.existe)
+            op.tipo = TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
         if (Resultado r = LancaCcoDocumento(db, chave, &g.lancamento, op); !r)
             return falhaEm(EtapaGravacao::Lancamento, r);
         if (doc.iCdlLiquidacao && g.lancamento.estado != EstadoLancamento::NaoLancado) {
-            const IdentidadeLancamento& id = g.lancamento.identidade;
-            if (Resultado r = LancaAutoLiquidacao(db, id.sTipoTer, id.lCodTer, id.iCdl, id.sNumero, *doc.iCdlLiquidacao,
-                                                  &g.liquidacao, doc.bChavesGuid);
+            if (Resultado r = LancaAutoLiquidacao(db, g.lancamento, *doc.iCdlLiquidacao, &g.liquidacao, doc.bChavesGuid);
                 !r) {
                 ResultadoGravacao f = falhaEm(EtapaGravacao::Liquidacao, r);
                 f.lancamento = g.lancamento;
@@ -104,17 +232,10 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
 }
 
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
-                                 const RepeteGravacao& repete)
+                                 const RepeteGravacao& repete, const OpcoesGravacao& opcoes)
 {
     for (;;) {
-        ResultadoGravacao g;
-        for (int tentativa = 1;; ++tentativa) {
-            g = gravaUmaVez(db, doc, escreve);
-            if (g || tentativa >= kTentativasGravacao || !g.conflito())
-                break;
-            // The other writer is finishing: give it a moment, a little different each time.
-            QThread::msleep(QRandomGenerator::global()->bounded(2, 10 * tentativa));
-        }
+        ResultadoGravacao g = gravaComEspera(db, doc, escreve, opcoes);
         if (g || !repete || !repete(g))
             return g;
     }

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -55,12 +56,39 @@ using RepeteGravacao = std::function<bool(const ResultadoGravacao& falha)>;
 // transaction again, as GravaDocumento does.
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
 
+// How a save waits for other desks.
+struct OpcoesGravacao {
+    // The longest a save goes on running again after lock conflicts, from its start: each
+    // statement waits for a lock at most Dialecto::kEsperaBloqueioMs, and a save that still
+    // conflicts when this is spent gives up with kTextoOcupado.
+    std::chrono::milliseconds esperaMaxima{15000};
+};
+
+// The message of a save that other desks kept from its locks for the whole wait.
+extern const QString kTextoOcupado;
+// The message of a save whose connection was lost and could not be made again.
+extern const QString kTextoLigacaoPerdida;
+// The message of a new document whose connection was lost while its commit was under way, when
+// the program cannot tell whether it was stored (a numbered key; a GUID key is looked up).
+QString textoConfirmacaoIncerta(const QString& sNumero);
+
 // The whole save in a transaction of its own: committed on success, rolled back on failure
-// (doc keeps the values it came with). A save that loses a lock conflict with another desk is
-// run again from the start a few times before it counts as failed. A failed save is then
-// offered to repete (when given), which decides whether the whole save runs again; without it,
-// or when it answers false, the failure is returned.
+// (doc keeps the values it came with).
+//
+// A save that loses a lock conflict with another desk (a lock wait that timed out, a deadlock,
+// a transaction that a Galera cluster aborted at a statement or at COMMIT) runs again from the
+// start after a growing, randomised pause, for at most opcoes.esperaMaxima in all; then it fails
+// with kTextoOcupado (its kind still Conflito and its native code kept). A save whose
+// connection to the server was lost reopens the connection and runs again once; when the
+// connection cannot be made again, or is lost again, it fails with kTextoLigacaoPerdida (kind
+// LigacaoPerdida). A connection lost at COMMIT leaves the commit's fate unknown: an existing
+// document is saved again (the same rows are written), a new document with a GUID key is looked
+// up by its key and counts as stored when it is there, and a new document with a numbered key
+// fails with textoConfirmacaoIncerta, never stored twice.
+//
+// A failed save is then offered to repete (when given), which decides whether the whole save
+// runs again; without it, or when it answers false, the failure is returned.
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
-                                 const RepeteGravacao& repete = {});
+                                 const RepeteGravacao& repete = {}, const OpcoesGravacao& opcoes = {});
 
 } // namespace ModBD

@@ -18,11 +18,7 @@ Resultado upsert(QSqlDatabase db, const QString& tabela, const QStringList& colu
                  const QVariantList& valores)
 {
     QSqlQuery q(db);
-    if (!q.prepare(Dialecto::upsert(Dialecto::tipoDe(db), tabela, colunas, chaves)))
-        return ModBD::falhaCompletaDe(q, db);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!ModBD::corre(q, Dialecto::upsert(Dialecto::tipoDe(db), tabela, colunas, chaves), valores))
         return ModBD::falhaDe(q.lastError(), db, tabela + QStringLiteral(": ") + q.lastError().text());
     return {};
 }
@@ -35,8 +31,8 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
         return Resultado::falha(QStringLiteral("A password do administrador não pode ser vazia."));
 
     const bool ficheiro = ModMain::tipoBD() == QLatin1String("ACCESS");
-    // A missing SQLite main database is created when it is opened; a server one here.
-    if (!ficheiro && !ModBD::AbreBDPrincipal()) {
+    // The installation makes the main database when it is missing.
+    if (ficheiro ? !QFileInfo::exists(ModBD::ficheiroBDPrincipal()) : !ModBD::AbreBDPrincipal()) {
         if (Resultado r = ModBD::criaBDPrincipal(); !r)
             return r;
     }

@@ -35,21 +35,36 @@ int ladoDe(const QString& docTipo, const QString& docTipo2)
 
 // Inserts a new movement under a new key of vrelmov (the key is the statement's first bound
 // value), taking another key while the one taken clashes; the key used comes back in chave.
-Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& sql, const QVariantList& resto, QVariant& chave)
+// primeira: the key to try first, when the caller knows it is beyond the table's highest.
+Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& sql, const QVariantList& resto, QVariant& chave,
+                          const QVariant& primeira = {})
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        return falhaDe(q, db);
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
         [&](const QVariant& k) {
-            q.addBindValue(k);
-            for (const QVariant& v : resto)
-                q.addBindValue(v);
-            return q.exec() ? Resultado::sucesso() : falhaDe(q, db);
+            return corre(q, sql, QVariantList{k} + resto) ? Resultado::sucesso() : falhaDe(q, db);
         },
-        &chave);
+        &chave, primeira);
 }
+
+// The posting that a settlement settles, as read or as just written.
+struct Posto {
+    QVariant mes;
+    QVariant data;
+    int ladoPosto = 0;
+    QVariant ladoGuardado;   // MV_TRG as stored: a Null stays Null
+    double valor = 0;
+    int moeda = 0;
+    QString doPosto;
+    int cdlPosto = 0;
+    QVariant vencimento;
+};
+
+// Writes (or refreshes) the settlement of a posting.
+Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl, const QString& sNumero,
+                  qint16 iCdlLiquidacao, const Posto& p, Lancamento* liquidacao, bool bChavesGuid,
+                  const QVariant& primeiraChave = {});
 
 // The document's header and type, as the posting reads them.
 struct Cabecalho {
@@ -65,21 +80,53 @@ struct Cabecalho {
     int iMovCco = 0;
     QString sDocTipo;
     QString sDocTipo2;
+    // The third party's currency, its rate and decimals (read with the header when asked).
+    bool bTerceiroLido = false;
+    bool bTerceiro = false;
+    int iMoedaTer = 0;
+    QVariant vCambioTer;
+    QVariant vCasasTer;
 };
 
-Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
+Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c, const std::optional<TipoLancamento>& tipo = {},
+                      bool comTerceiro = false)
 {
     QSqlQuery q(db);
-    if (!corre(q,
-               QStringLiteral("SELECT h.TIPTER_S, h.NRCLI_S, h.NRDOC_S, h.DATA_DOC_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, "
-                              "t.DOC_MOVCCO, t.DOC_TIPO, t.DOC_TIPO2, h.TIPO_DOC_S FROM vrelcabstk h "
-                              "LEFT JOIN vreldocstk t ON h.TIPO_DOC_S = t.DOC_COD WHERE h.CHAVE_CABECALHO = ?"),
-               {chave}))
+    // The header with its type's posting columns (unless the caller has the type's row) and,
+    // when asked, its third party's currency: one statement.
+    QString colunas = QStringLiteral("h.TIPTER_S, h.NRCLI_S, h.NRDOC_S, h.DATA_DOC_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, "
+                                     "h.TIPO_DOC_S");
+    QString origem = QStringLiteral("vrelcabstk h");
+    if (!tipo) {
+        colunas += QStringLiteral(", t.DOC_MOVCCO, t.DOC_TIPO, t.DOC_TIPO2");
+        origem += QStringLiteral(" LEFT JOIN vreldocstk t ON h.TIPO_DOC_S = t.DOC_COD");
+    }
+    if (comTerceiro) {
+        colunas += QStringLiteral(", ter.CODTER, ter.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD");
+        origem += QStringLiteral(" LEFT JOIN vrelter ter ON ter.TIPOTER = h.TIPTER_S AND ter.CODTER = h.NRCLI_S"
+                                 " LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER");
+    }
+    if (!corre(q, QStringLiteral("SELECT %1 FROM %2 WHERE h.CHAVE_CABECALHO = ?").arg(colunas, origem), {chave}))
         return falhaDe(q, db);
     c = {};
     if (!q.next())
         return {};
+    int col = 8;
+    if (!tipo) {
+        c.iMovCco = q.value(col++).toInt();
+        c.sDocTipo = q.value(col++).toString();
+        c.sDocTipo2 = q.value(col++).toString();
+    }
+    if (comTerceiro) {
+        c.bTerceiroLido = true;
+        c.bTerceiro = !q.value(col).isNull();
+        c.iMoedaTer = q.value(col + 1).toInt();
+        c.vCambioTer = q.value(col + 2);
+        c.vCasasTer = q.value(col + 3);
+    }
+    const int tipoCabecalho = q.value(7).toInt();
     c.existe = true;
+    c.iTipoDoc = tipoCabecalho;
     c.sTipoTer = q.value(0).toString();
     c.lCodTer = q.value(1).toInt();
     c.sNumero = q.value(2).toString();
@@ -87,10 +134,24 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c)
     c.dblTotal = q.value(4).toDouble();
     c.iMoeda = q.value(5).toInt();
     c.dblCambio = q.value(6).toDouble();
-    c.iMovCco = q.value(7).toInt();
-    c.sDocTipo = q.value(8).toString();
-    c.sDocTipo2 = q.value(9).toString();
-    c.iTipoDoc = q.value(10).toInt();
+    q.finish();
+    if (tipo) {
+        if (tipoCabecalho == tipo->iTipoDoc) {
+            c.iMovCco = tipo->iMovCco;
+            c.sDocTipo = tipo->sDocTipo;
+            c.sDocTipo2 = tipo->sDocTipo2;
+        } else {
+            // A header of another type than the one read: its own type's row.
+            if (!corre(q, QStringLiteral("SELECT DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk WHERE DOC_COD = ?"),
+                       {tipoCabecalho}))
+                return falhaDe(q, db);
+            if (q.next()) {
+                c.iMovCco = q.value(0).toInt();
+                c.sDocTipo = q.value(1).toString();
+                c.sDocTipo2 = q.value(2).toString();
+            }
+        }
+    }
     return {};
 }
 
@@ -107,21 +168,17 @@ Resultado valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
 {
     valor = c.dblTotal;
     QSqlQuery q(db);
-    if (!corre(q,
-               QStringLiteral("SELECT t.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelter t "
-                              "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER WHERE t.TIPOTER = ? AND t.CODTER = ?"),
-               {c.sTipoTer, c.lCodTer}))
-        return falhaDe(q, db);
-    if (!q.next())
+    if (!c.bTerceiroLido)
+        return Resultado::falha(QStringLiteral("Terceiro do documento não lido."));
+    if (!c.bTerceiro)
         return {};
-    const int moedaTer = q.value(0).toInt();
-    if (moedaTer == 0 || moedaTer == c.iMoeda || q.value(1).isNull())
+    const int moedaTer = c.iMoedaTer;
+    if (moedaTer == 0 || moedaTer == c.iMoeda || c.vCambioTer.isNull())
         return {};
-    double cambioTer = q.value(1).toDouble();
+    double cambioTer = c.vCambioTer.toDouble();
     if (cambioTer == 0)
         cambioTer = 1;
-    const int casas = q.value(2).isNull() ? 2 : q.value(2).toInt();
-    q.finish();
+    const int casas = c.vCasasTer.isNull() ? 2 : c.vCasasTer.toInt();
 
     double cambioDoc = c.dblCambio;
     if (cambioDoc == 0) {
@@ -180,7 +237,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
         *lancamento = resultado;
 
     Cabecalho c;
-    if (Resultado r = leCabecalho(db, vChaveCabecalho, c); !r)
+    if (Resultado r = leCabecalho(db, vChaveCabecalho, c, opcoes.tipo, true); !r)
         return r;
     if (!c.existe || c.iMovCco <= 1000)
         return {};
@@ -248,6 +305,8 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
             !r)
             return r;
         resultado.estado = EstadoLancamento::Inserido;
+        resultado.escrito = MovimentoEscrito{mes, data, lado, valor, c.iMoeda,
+                                             opcoes.dVencimento ? dataOuNulo(*opcoes.dVencimento) : nulo(QMetaType::QDate)};
     }
     resultado.vChave = chave;
     resultado.identidade = id;
@@ -274,18 +333,66 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
         return falhaDe(q, db);
     if (!q.next())
         return {};
-    const QVariant mes = q.value(0);
-    const QVariant data = dataOuNulo(q.value(1));
-    const int ladoPosto = q.value(2).toInt();   // Null or empty counts as a debit
-    // The settled row's side as it is stored: a Null stays Null.
-    const QVariant ladoGuardado = q.value(2).isNull() ? nulo(QMetaType::Int) : QVariant(ladoPosto);
-    const QVariant valor = q.value(3).toDouble();
-    const int moeda = q.value(4).toInt();
-    const QString doPosto = q.value(5).toString();
-    const int cdlPosto = q.value(6).toInt();
-    const QVariant vencimento = dataOuNulo(q.value(7));
-    const int lado = ladoPosto == 0 ? 1 : 0;
+    Posto p;
+    p.mes = q.value(0);
+    p.data = dataOuNulo(q.value(1));
+    p.ladoPosto = q.value(2).toInt();   // Null or empty counts as a debit
+    p.ladoGuardado = q.value(2).isNull() ? nulo(QMetaType::Int) : QVariant(p.ladoPosto);
+    p.valor = q.value(3).toDouble();
+    p.moeda = q.value(4).toInt();
+    p.doPosto = q.value(5).toString();
+    p.cdlPosto = q.value(6).toInt();
+    p.vencimento = dataOuNulo(q.value(7));
     q.finish();
+    return liquida(db, sTipoTer, lCodTer, iCdl, sNumero, iCdlLiquidacao, p, liquidacao, bChavesGuid);
+}
+
+Resultado LancaAutoLiquidacao(QSqlDatabase db, const Lancamento& posto, qint16 iCdlLiquidacao, Lancamento* liquidacao,
+                              bool bChavesGuid)
+{
+    const IdentidadeLancamento& id = posto.identidade;
+    if (!posto.escrito || posto.estado != EstadoLancamento::Inserido)
+        return LancaAutoLiquidacao(db, id.sTipoTer, id.lCodTer, id.iCdl, id.sNumero, iCdlLiquidacao, liquidacao,
+                                   bChavesGuid);
+    if (liquidacao)
+        *liquidacao = Lancamento();
+    const MovimentoEscrito& e = *posto.escrito;
+    Posto p;
+    p.mes = e.iMes;
+    p.data = e.vData;
+    p.ladoPosto = e.iLado;
+    p.ladoGuardado = e.iLado;
+    p.valor = e.dblValor;
+    p.moeda = e.iMoeda;
+    p.doPosto = id.sNumero;
+    p.cdlPosto = id.iCdl;
+    p.vencimento = e.vVencimento;
+    // A movement just inserted under a number is above every key of the table, which this
+    // transaction holds: the next number is free.
+    const QVariant seguinte =
+        bChavesGuid || posto.vChave.isNull() ? QVariant() : QVariant(posto.vChave.toLongLong() + 1);
+    return liquida(db, id.sTipoTer, id.lCodTer, id.iCdl, id.sNumero, iCdlLiquidacao, p, liquidacao, bChavesGuid,
+                   seguinte);
+}
+
+namespace {
+
+Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl, const QString& sNumero,
+                  qint16 iCdlLiquidacao, const Posto& p, Lancamento* liquidacao, bool bChavesGuid,
+                  const QVariant& primeiraChave)
+{
+    Lancamento resultado;
+    const TipoBD tipo = tipoDe(db);
+    QSqlQuery q(db);
+    const QVariant& mes = p.mes;
+    const QVariant& data = p.data;
+    const int ladoPosto = p.ladoPosto;
+    const QVariant valor = p.valor;
+    const int moeda = p.moeda;
+    const QString& doPosto = p.doPosto;
+    const int cdlPosto = p.cdlPosto;
+    const QVariant& vencimento = p.vencimento;
+    const int lado = ladoPosto == 0 ? 1 : 0;
 
     // The settlement already written for this document and settling type, if any.
     QVariant chave;
@@ -304,7 +411,7 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
         if (!corre(q,
                    QStringLiteral("UPDATE vrelmov SET MV_MES = ?, MV_DATA = ?, MV_TRG = ?, MV_VAL = ?, MV_MOEDA = ?, "
                                   "MV_DATA_AB = ?, MV_VALI_AB = ?, MV_DTVC_AB = ?, MV_TREG_AB = ? WHERE MV_NR = ?"),
-                   {mes, data, lado, valor, moeda, data, valor, vencimento, ladoGuardado, chave}))
+                   {mes, data, lado, valor, moeda, data, valor, vencimento, p.ladoGuardado, chave}))
             return falhaDe(q, db);
         resultado.estado = EstadoLancamento::Actualizado;
     } else {
@@ -314,8 +421,8 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
                                "MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {sTipoTer, mes, data, lCodTer, sNumero, QStringLiteral(""), int(iCdlLiquidacao), lado, valor,
-                 moeda, doPosto, cdlPosto, data, valor, vencimento, ladoGuardado},
-                chave);
+                 moeda, doPosto, cdlPosto, data, valor, vencimento, p.ladoGuardado},
+                chave, primeiraChave);
             !r)
             return r;
         resultado.estado = EstadoLancamento::Inserido;
@@ -326,5 +433,7 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
         *liquidacao = resultado;
     return {};
 }
+
+} // namespace
 
 } // namespace ModBD

@@ -30,11 +30,33 @@ struct IdentidadeLancamento {
 
 enum class EstadoLancamento { NaoLancado, Inserido, Actualizado };
 
+// The values a new posting was written with, so that its settlement in the same save needs
+// not read the posting back.
+struct MovimentoEscrito {
+    int iMes = 0;
+    QVariant vData;         // a date, or a Null date
+    int iLado = 0;          // MV_TRG
+    double dblValor = 0;
+    int iMoeda = 0;
+    QVariant vVencimento;   // a date, or a Null date
+};
+
 // The movement a posting or settlement wrote.
 struct Lancamento {
     EstadoLancamento estado = EstadoLancamento::NaoLancado;
     QVariant vChave;                   // its MV_NR
     IdentidadeLancamento identidade;   // of the posted document
+    // Set when the posting was inserted as the only movement of its identity.
+    std::optional<MovimentoEscrito> escrito;
+};
+
+// The posting columns of the document's type, when the caller has read its row already (a
+// save reads it once, with its numbering).
+struct TipoLancamento {
+    int iTipoDoc = 0;        // DOC_COD: used only for a header of this type
+    int iMovCco = 0;         // DOC_MOVCCO
+    QString sDocTipo;        // DOC_TIPO
+    QString sDocTipo2;       // DOC_TIPO2
 };
 
 struct OpcoesLancamento {
@@ -46,6 +68,8 @@ struct OpcoesLancamento {
     std::optional<QDate> dVencimento;
     // The company's key form: a new movement's MV_NR is a GUID text, else a number.
     bool bChavesGuid = false;
+    // The document type's posting columns as the caller read them.
+    std::optional<TipoLancamento> tipo;
 };
 
 // The posting identity of a stored document from its header and type; nothing when the header
@@ -71,6 +95,11 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
 Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, qint16 iCdl,
                               const QString& sNumero, qint16 iCdlLiquidacao, Lancamento* liquidacao = nullptr,
                               bool bChavesGuid = false);
+
+// The same for the posting that LancaCcoDocumento has just written in this transaction: a
+// posting it inserted is not read back.
+Resultado LancaAutoLiquidacao(QSqlDatabase db, const Lancamento& posto, qint16 iCdlLiquidacao,
+                              Lancamento* liquidacao = nullptr, bool bChavesGuid = false);
 
 // The message shown when the settlement cannot be written: "Erro a gravar autoliquidação!",
 // two line breaks and the failure as textoErroBD gives it.

@@ -105,6 +105,8 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
             db.setDatabaseName(temporario);
             if (!db.open())
                 r = falhaDe(db.lastError(), db, textoErro(db.lastError()));
+            else if (!Dialecto::preparaSessao(db))
+                r = Resultado::falha(QStringLiteral("Não foi possível preparar a base de dados ") + ficheiro);
             else
                 r = criaEsquema(db);
             db.close();
@@ -230,7 +232,7 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
     switch (*tipo) {
     case TipoBD::SQLite:
         db.setDatabaseName(QDir(c.sDataDir).filePath(base + QStringLiteral(".db")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialecto::kEsperaBloqueioMs));
         break;
     case TipoBD::MySQL:
         db.setHostName(c.sODBCPCS);
@@ -261,22 +263,32 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
 
 // ---- The shared connections ----------------------------------------------------------------
 
+QString textoPrincipalEmFalta()
+{
+    const QString pasta = QDir::toNativeSeparators(QDir(ctx().sDataDir).absolutePath());
+    QString t = QString::fromUtf8("A base de dados principal não foi encontrada na pasta de dados \"%1\".").arg(pasta);
+    if (ctx().sDataDir.trimmed().isEmpty())
+        t += QString::fromUtf8("\nO ficheiro de configuração não indica a pasta de dados (DataDir).");
+    return t;
+}
+
 Resultado AbreBDPrincipal()
 {
     QString e;
     const auto tipo = tipoSuportado(&e);
     if (!tipo)
         return Resultado::falha(e);
-    if (*tipo == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDPrincipal())) {
-        if (Resultado r = criaBDPrincipal(); !r)
-            return r;
-    }
+    // A main database is made by the installation or the companion program, never here: a
+    // configuration that names no data folder, or the wrong one, must not leave an empty main
+    // database where the users and companies are looked for.
+    if (*tipo == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDPrincipal()))
+        return Resultado::falha(textoPrincipalEmFalta());
     ResultadoDe<QSqlDatabase> db = preparaLigacao(QString::fromLatin1(ModMain::kCnPrincipal), nomeBDPrincipal());
     if (!db)
         return db;
     if (!db->open())
         return falhaDe(db->lastError(), *db, textoErro(db->lastError()));
-    Dialecto::registaColacao(*db);
+    Dialecto::preparaSessao(*db);
     return {};
 }
 
@@ -369,8 +381,7 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         QString nomeEmpresa = ctx().sNomeEmpresa;
         if (nomeEmpresa.trimmed().isEmpty() && bdPrincipal().isOpen()) {
             QSqlQuery q(bdPrincipal());
-            if (q.prepare(QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = ?"))
-                && (q.addBindValue(cod), q.exec()) && q.next())
+            if (corre(q, QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = ?"), {cod}) && q.next())
                 nomeEmpresa = q.value(0).toString();
         }
         if (!ofereceCriacao(cod, nomeEmpresa)) {
@@ -395,7 +406,7 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
             return falha(db.mensagem);
         if (!db->open())
             return falha(textoErro(db->lastError()));
-        Dialecto::registaColacao(*db);
+        Dialecto::preparaSessao(*db);
         if (!leMoedas(*db, m, &e))
             return falha(e);
         db->close();
@@ -408,13 +419,13 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         if (anterior) {
             ResultadoDe<QSqlDatabase> volta = preparaLigacao(nome, nomeBDEmpresa(*anterior));
             if (volta && volta->open())
-                Dialecto::registaColacao(*volta);
+                Dialecto::preparaSessao(*volta);
         } else {
             removeLigacao(nome);
         }
         return falha(motivo);
     }
-    Dialecto::registaColacao(*db);
+    Dialecto::preparaSessao(*db);
 
     reiniciaValoresEmpresa();
     auto& c = ctx();

@@ -32,9 +32,11 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
 // ---- The shared connections ----------------------------------------------------------------
 
 // Opens (or reopens) the main database on ModMain::kCnPrincipal. A missing SQLite main
-// database is created with the full schema. The failure's text is the reason, which the login
-// shows.
+// database is not created (the installation and the companion program make it): the failure
+// then says so and names the data folder (textoPrincipalEmFalta). The failure's text is the
+// reason, which the login shows.
 Resultado AbreBDPrincipal();
+QString textoPrincipalEmFalta();
 
 // Offers to create the missing database of a company (file kind), with the company's code and
 // name as the company list shows it; true once the database exists whole, false when the user

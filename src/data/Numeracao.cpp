@@ -33,23 +33,24 @@ struct TipoNumeracao {
 // Reads the type's numbering; with bloqueia the type row stays locked until the transaction
 // ends, which serialises every allocation and commit of the type (the yearly and monthly rows
 // may not exist yet, so the type row is the one lock that always exists).
+TipoNumeracao numeracaoDe(const TipoDocumentoGravacao& g)
+{
+    TipoNumeracao t;
+    t.existe = g.existe;
+    if (!g.existe)
+        return t;
+    t.ultimo = g.lUltimo;
+    t.modo = modoDe(g.sAutoNum);
+    t.serie = g.sSerie;
+    return t;
+}
+
 Resultado leTipo(QSqlDatabase& db, int iTipoDoc, bool bloqueia, TipoNumeracao& t)
 {
-    const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
-    const QString sql = QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT FROM vreldocstk")
-                      + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
-                      + QStringLiteral(" WHERE DOC_COD = ?")
-                      + (bloqueia ? Dialecto::paraActualizar(tipo) : QString());
-    if (!corre(q, sql, {iTipoDoc}))
-        return falhaDe(q, db);
-    t = {};
-    if (!q.next())
-        return {};
-    t.existe = true;
-    t.ultimo = valorNumerico(q.value(0).toString());
-    t.modo = modoDe(q.value(1));
-    t.serie = q.value(2).toString();
+    TipoDocumentoGravacao g;
+    if (Resultado r = LeTipoGravacao(db, iTipoDoc, bloqueia, g); !r)
+        return r;
+    t = numeracaoDe(g);
     return {};
 }
 
@@ -71,17 +72,20 @@ Resultado lePeriodo(QSqlDatabase& db, int iTipoDoc, int ano, int mes, bool bloqu
 
 int mesDoModo(Modo m, const QDate& d) { return m == Modo::Mensal ? d.month() : 0; }
 
-// The proposal, optionally with the counter rows locked. sNumero empty when the type does not
-// exist; bAutomatico false for a type without automatic numbering.
-Resultado propoe(QSqlDatabase& db, int iTipoDoc, const QDate& dData, bool bloqueia, QString& sNumero,
-                 QString& sSerie, bool& bAutomatico)
+// The period row of a proposal, as it was read (modes "A" and "M").
+struct Periodo {
+    bool existe = false;
+    qint64 ultimo = 0;
+};
+
+// The proposal from the type's numbering, optionally with the period row locked. sNumero empty
+// when the type does not exist; bAutomatico false for a type without automatic numbering.
+Resultado propoeDe(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const QDate& dData, bool bloqueia,
+                   QString& sNumero, QString& sSerie, bool& bAutomatico, Periodo* lido = nullptr)
 {
     sNumero.clear();
     sSerie.clear();
     bAutomatico = false;
-    TipoNumeracao t;
-    if (Resultado r = leTipo(db, iTipoDoc, bloqueia, t); !r)
-        return r;
     if (!t.existe)
         return {};
     sSerie = t.serie;
@@ -97,6 +101,8 @@ Resultado propoe(QSqlDatabase& db, int iTipoDoc, const QDate& dData, bool bloque
         qint64 ultimo = 0;
         if (Resultado r = lePeriodo(db, iTipoDoc, dData.year(), mesDoModo(t.modo, dData), bloqueia, existe, ultimo); !r)
             return r;
+        if (lido)
+            *lido = Periodo{existe, ultimo};
         if (ultimo != 0)
             numero = ultimo + 1;
         else if (t.modo == Modo::Anual)
@@ -114,13 +120,9 @@ Resultado propoe(QSqlDatabase& db, int iTipoDoc, const QDate& dData, bool bloque
 
     // Skip the numbers already stored in a header of the type (cancelled ones included).
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?")))
-        return falhaDe(q, db);
     for (;;) {
         const QString candidato = QString::number(numero) + t.serie;
-        q.addBindValue(iTipoDoc);
-        q.addBindValue(candidato);
-        if (!q.exec())
+        if (!corre(q, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, candidato}))
             return falhaDe(q, db);
         const bool usado = q.next();
         q.finish();
@@ -130,6 +132,51 @@ Resultado propoe(QSqlDatabase& db, int iTipoDoc, const QDate& dData, bool bloque
         }
         ++numero;
     }
+}
+
+Resultado propoe(QSqlDatabase& db, int iTipoDoc, const QDate& dData, bool bloqueia, QString& sNumero,
+                 QString& sSerie, bool& bAutomatico)
+{
+    TipoNumeracao t;
+    if (Resultado r = leTipo(db, iTipoDoc, bloqueia, t); !r)
+        return r;
+    return propoeDe(db, t, iTipoDoc, dData, bloqueia, sNumero, sSerie, bAutomatico);
+}
+
+// Commits a number to the counters the proposal read (the type's, or the period row as read).
+Resultado gravaContador(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const QDate& dData,
+                        const QString& sNumero, const Periodo& periodo)
+{
+    if (!t.existe || t.modo == Modo::Nenhum)
+        return {};
+    const qint64 valor = valorNumerico(partNumero(sNumero, t.serie));
+    if (valor <= 0)
+        return {};
+
+    QSqlQuery q(db);
+    if (t.modo == Modo::Continuo) {
+        if (!corre(q,
+                   QStringLiteral("UPDATE vreldocstk SET DOC_NUM = ? WHERE DOC_COD = ? AND (DOC_NUM IS NULL OR DOC_NUM < ?)"),
+                   {valor, iTipoDoc, valor}))
+            return falhaDe(q, db);
+        return {};
+    }
+
+    const int ano = dData.year();
+    const int mes = mesDoModo(t.modo, dData);
+    if (periodo.existe) {
+        if (periodo.ultimo >= valor)
+            return {};
+        if (!corre(q,
+                   QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = ? WHERE DOC_CODSTK = ? AND DOC_ANO = ? AND DOC_MES = ?"),
+                   {valor, iTipoDoc, ano, mes}))
+            return falhaDe(q, db);
+    } else if (!corre(q,
+                      QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
+                      {iTipoDoc, ano, mes, valor})) {
+        return falhaDe(q, db);
+    }
+    return {};
 }
 
 } // namespace
@@ -175,59 +222,69 @@ Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, c
     TipoNumeracao t;
     if (Resultado r = leTipo(db, iTipoDoc, true, t); !r)
         return r;
-    if (!t.existe || t.modo == Modo::Nenhum)
+    if (!t.existe || t.modo == Modo::Nenhum || valorNumerico(partNumero(sNumero, t.serie)) <= 0)
         return {};
-    const qint64 valor = valorNumerico(partNumero(sNumero, t.serie));
-    if (valor <= 0)
-        return {};
+    Periodo periodo;
+    if (t.modo != Modo::Continuo) {
+        if (Resultado r = lePeriodo(db, iTipoDoc, dData.year(), mesDoModo(t.modo, dData), true, periodo.existe,
+                                    periodo.ultimo);
+            !r)
+            return r;
+    }
+    return gravaContador(db, t, iTipoDoc, dData, sNumero, periodo);
+}
 
+Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocumentoGravacao& t)
+{
+    const TipoBD tipo = tipoDe(db);
     QSqlQuery q(db);
-    if (t.modo == Modo::Continuo) {
-        if (!corre(q,
-                   QStringLiteral("UPDATE vreldocstk SET DOC_NUM = ? WHERE DOC_COD = ? AND (DOC_NUM IS NULL OR DOC_NUM < ?)"),
-                   {valor, iTipoDoc, valor}))
-            return falhaDe(q, db);
-        return {};
-    }
-
-    const int ano = dData.year();
-    const int mes = mesDoModo(t.modo, dData);
-    bool existe = false;
-    qint64 ultimo = 0;
-    if (Resultado r = lePeriodo(db, iTipoDoc, ano, mes, true, existe, ultimo); !r)
-        return r;
-    if (existe) {
-        if (ultimo >= valor)
-            return {};
-        if (!corre(q,
-                   QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = ? WHERE DOC_CODSTK = ? AND DOC_ANO = ? AND DOC_MES = ?"),
-                   {valor, iTipoDoc, ano, mes}))
-            return falhaDe(q, db);
-    } else if (!corre(q,
-                      QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
-                      {iTipoDoc, ano, mes, valor})) {
+    const QString sql = QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk")
+                      + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
+                      + QStringLiteral(" WHERE DOC_COD = ?")
+                      + (bloqueia ? Dialecto::paraActualizar(tipo) : QString());
+    if (!corre(q, sql, {iTipoDoc}))
         return falhaDe(q, db);
-    }
+    t = {};
+    if (!q.next())
+        return {};
+    t.existe = true;
+    t.lUltimo = valorNumerico(q.value(0).toString());
+    t.sAutoNum = q.value(1).toString();
+    t.sSerie = q.value(2).toString();
+    t.iMovCco = q.value(3).toInt();
+    t.sDocTipo = q.value(4).toString();
+    t.sDocTipo2 = q.value(5).toString();
+    return {};
+}
+
+Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
+                        QString& sNumero, bool* bAutomatico)
+{
+    const TipoNumeracao t = numeracaoDe(tipo);
+    QString numero, serie;
+    bool automatico = false;
+    Periodo periodo;
+    if (Resultado r = propoeDe(db, t, iTipoDoc, dData, true, numero, serie, automatico, &periodo); !r)
+        return r;
+    if (bAutomatico)
+        *bAutomatico = automatico;
+    if (!automatico)
+        return {};
+    if (Resultado r = gravaContador(db, t, iTipoDoc, dData, numero, periodo); !r)
+        return r;
+    sNumero = numero;
     return {};
 }
 
 Resultado AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie,
                         bool* bAutomatico)
 {
-    QString numero, serie;
-    bool automatico = false;
-    if (Resultado r = propoe(db, iTipoDoc, dData, true, numero, serie, automatico); !r)
+    TipoDocumentoGravacao tipo;
+    if (Resultado r = LeTipoGravacao(db, iTipoDoc, true, tipo); !r)
         return r;
     if (sSerie)
-        *sSerie = serie;
-    if (bAutomatico)
-        *bAutomatico = automatico;
-    if (!automatico)
-        return {};
-    if (Resultado r = ActualizaContador(db, iTipoDoc, dData, numero); !r)
-        return r;
-    sNumero = numero;
-    return {};
+        *sSerie = tipo.sSerie;
+    return AtribuiNumero(db, tipo, iTipoDoc, dData, sNumero, bAutomatico);
 }
 
 } // namespace ModBD

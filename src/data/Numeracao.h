@@ -46,4 +46,25 @@ Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, c
 Resultado AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie = nullptr,
                         bool* bAutomatico = nullptr);
 
+// The row of a document type as a save reads it, once: its numbering and what its posting
+// needs.
+struct TipoDocumentoGravacao {
+    bool existe = false;
+    qint64 lUltimo = 0;     // DOC_NUM, the continuous counter
+    QString sAutoNum;       // DOC_AUTONUM
+    QString sSerie;         // DOC_EXT
+    int iMovCco = 0;        // DOC_MOVCCO
+    QString sDocTipo;       // DOC_TIPO
+    QString sDocTipo2;      // DOC_TIPO2
+};
+
+// Reads the type's row; with bloqueia it stays locked until the transaction ends, which
+// serialises every allocation of the type (see AtribuiNumero).
+Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocumentoGravacao& tipo);
+
+// AtribuiNumero with the type's row already read and locked by LeTipoGravacao: the counter and
+// the period row are each read once.
+Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
+                        QString& sNumero, bool* bAutomatico = nullptr);
+
 } // namespace ModBD

@@ -44,11 +44,7 @@ QString textoErroBD(const Resultado& r)
 
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
 {
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    return q.exec();
+    return Dialecto::corre(q, sql, valores);
 }
 
 } // namespace ModBD

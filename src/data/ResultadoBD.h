@@ -29,7 +29,8 @@ Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db);
 // otherwise ("Error # -2147467259").
 QString textoErroBD(const Resultado& r);
 
-// Prepares and runs one statement with its values bound in order.
+// Runs one statement with its values bound in order (Dialecto::corre: on MySQL as plain text
+// with the values escaped by the client library, elsewhere prepared).
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
 
 } // namespace ModBD

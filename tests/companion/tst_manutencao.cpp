@@ -1,5 +1,6 @@
 // Users and companies maintained through the companion program's windows, started by its
 // command words, on every database kind. OVINTRA_USES_MARIADB
+#include "data/Dialecto.h"
 #include "data/administracao/EsquemaPrincipal.h"
 #include "companion/FrmEmpresas.h"
 #include "platform/grelhas/Grelha.h"
@@ -87,11 +88,8 @@ void quandoAbrir(std::function<void(Janela*)> roteiro, bool* correu)
 QVariantList linha(const QString& sql, const QVariantList& valores = {})
 {
     QSqlQuery q(ModBD::bdPrincipal());
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
     QVariantList r;
-    if (q.exec() && q.next())
+    if (Dialecto::corre(q, sql, valores) && q.next())
         for (int i = 0; i < q.record().count(); ++i)
             r << q.value(i);
     return r;
@@ -313,13 +311,12 @@ private slots:
             // A list row without details, and a company written by an older version.
             QSqlQuery q(ModBD::bdPrincipal());
             QVERIFY(q.exec(QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Sem detalhes')")));
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, ?)")));
-            q.addBindValue(QString::fromUtf8("Casa dÞOliveira"));
-            QVERIFY(q.exec());
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND3, mesfisco, EmpReg) VALUES (3, ?, ?, 12, 2)")));
-            q.addBindValue(QString::fromUtf8("Casa dÞOliveira"));
-            q.addBindValue(QStringLiteral("4000-123 Porto"));
-            QVERIFY(q.exec());
+            QVERIFY(Dialecto::corre(q, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, ?)"),
+                                    {QString::fromUtf8("Casa dÞOliveira")}));
+            QVERIFY(Dialecto::corre(q,
+                                    QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND3, mesfisco, EmpReg) "
+                                                   "VALUES (3, ?, ?, 12, 2)"),
+                                    {QString::fromUtf8("Casa dÞOliveira"), QStringLiteral("4000-123 Porto")}));
         }
         testsupport::PromptRoteiro prompt;
         prompt.respondeTexto(QStringLiteral("segredo"));

@@ -17,11 +17,7 @@ namespace testedocs {
 inline QSqlQuery corre(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        qWarning() << "prepare:" << sql << q.lastError().text();
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!Dialecto::corre(q, sql, valores))
         qWarning() << "exec:" << sql << q.lastError().text();
     return q;
 }
@@ -69,21 +65,18 @@ inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const 
 {
     return [=](QSqlDatabase db, const QVariant& chave, const QString& numero) -> Resultado {
         QSqlQuery q(db);
-        bool preparada = false;
-        if (novo) {
-            preparada = q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
-                                     "NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
-            for (const QVariant& v : QVariantList{chave, data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda,
-                                                  c.dblCambio, c.dblTotal})
-                q.addBindValue(v);
-        } else {
-            preparada = q.prepare(QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPO_DOC_S = ?, NRDOC_S = ?, TIPTER_S = ?, "
-                                     "NRCLI_S = ?, MOEDA_S = ?, CAMBIO_S = ?, LIQU_TD = ? WHERE CHAVE_CABECALHO = ?"));
-            for (const QVariant& v : QVariantList{data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda, c.dblCambio,
-                                                  c.dblTotal, chave})
-                q.addBindValue(v);
-        }
-        if (!preparada || !q.exec())
+        const bool feito =
+            novo ? Dialecto::corre(q,
+                                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, "
+                                                  "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                                   {chave, data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda, c.dblCambio, c.dblTotal})
+                 : Dialecto::corre(q,
+                                   QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPO_DOC_S = ?, NRDOC_S = ?, "
+                                                  "TIPTER_S = ?, NRCLI_S = ?, MOEDA_S = ?, CAMBIO_S = ?, LIQU_TD = ? "
+                                                  "WHERE CHAVE_CABECALHO = ?"),
+                                   {data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda, c.dblCambio, c.dblTotal, chave});
+        if (!feito)
             return ModBD::falhaDe(q, db);
         return {};
     };

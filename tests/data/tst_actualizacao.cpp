@@ -453,6 +453,13 @@ private slots:
                         chave = k.captured(1) + QStringLiteral(" (") + k.captured(2) + QLatin1Char(')');
                         colunas.truncate(k.capturedStart());
                     }
+                    // A table without a key of its own gets this program's row number as key.
+                    const QString chaveRegisto =
+                        QStringLiteral(", PRIMARY KEY (%1)").arg(QLatin1String(Esquema::kColunaRegisto));
+                    if (chave.isEmpty() && colunas.endsWith(chaveRegisto)) {
+                        QVERIFY2(ModBD::tabelasChaveRegisto().contains(t, Qt::CaseInsensitive), qPrintable(onde + t));
+                        colunas.chop(chaveRegisto.size());
+                    }
                     for (const QString& coluna : colunas.split(QStringLiteral(", "))) {
                         const auto c = colunaCriada.match(coluna);
                         QVERIFY2(c.hasMatch(), qPrintable(onde + coluna));

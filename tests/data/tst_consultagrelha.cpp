@@ -311,12 +311,10 @@ private slots:
         QFETCH(QString, filtro);
         Base b(QStringLiteral("sqlite"));
         QSqlQuery q(b.db);
-        QVERIFY(q.prepare(QStringLiteral("SELECT ovintra_contem(?, ?), ovintra_comeca(?, ?)")));
-        q.addBindValue(texto);
-        q.addBindValue(filtro);
-        q.addBindValue(texto);
-        q.addBindValue(filtro);
-        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q, QStringLiteral("SELECT ovintra_contem(?, ?), ovintra_comeca(?, ?)"),
+                                 {texto, filtro, texto, filtro})
+                     && q.next(),
+                 qPrintable(q.lastError().text()));
         QCOMPARE(q.value(0).toInt() == 1, Grelhas::correspondeFiltro(texto, filtro, ModoFiltro::Contem));
         QCOMPARE(q.value(1).toInt() == 1, Grelhas::correspondeFiltro(texto, filtro, ModoFiltro::Prefixo));
     }

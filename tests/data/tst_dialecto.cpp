@@ -177,23 +177,20 @@ private slots:
         const QString up = Dialecto::upsert(t, QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("v"),
                                                                       QStringLiteral("n")}, {QStringLiteral("k")});
         for (const char* v : {"um", "dois"}) {
-            QVERIFY(q.prepare(up));
-            q.addBindValue(QStringLiteral("a"));
-            q.addBindValue(QString::fromLatin1(v));
-            q.addBindValue(1.5);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text() + up));
+            QVERIFY2(Dialecto::corre(q, up, {QStringLiteral("a"), QString::fromLatin1(v), 1.5}),
+                     qPrintable(q.lastError().text() + up));
         }
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), MAX(v) FROM kv")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toString(), QStringLiteral("dois"));
 
         // Several rows in one statement.
-        QVERIFY(q.prepare(Dialecto::insercaoMultipla(QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("n")}, 3)));
-        for (int i = 1; i <= 3; ++i) {
-            q.addBindValue(QStringLiteral("m%1").arg(i));
-            q.addBindValue(i * 0.5);
-        }
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVariantList linhas;
+        for (int i = 1; i <= 3; ++i)
+            linhas << QStringLiteral("m%1").arg(i) << i * 0.5;
+        QVERIFY2(Dialecto::corre(q, Dialecto::insercaoMultipla(QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("n")}, 3),
+                                 linhas),
+                 qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT SUM(n) FROM kv WHERE k LIKE 'm%'")) && q.next());
         QCOMPARE(q.value(0).toDouble(), 3.0);
         QVERIFY(q.exec(QStringLiteral("DELETE FROM kv WHERE k LIKE 'm%'")));
@@ -221,20 +218,22 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("c"));
         QVERIFY(!q.next());
-        QVERIFY(q.prepare(QStringLiteral("SELECT %1, %2").arg(Dialecto::ano(t, QStringLiteral("?")),
-                                                            Dialecto::mes(t, QStringLiteral("?")))));
-        q.addBindValue(QDate(2024, 3, 9));
-        q.addBindValue(QDate(2024, 3, 9));
-        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q,
+                                 QStringLiteral("SELECT %1, %2").arg(Dialecto::ano(t, QStringLiteral("?")),
+                                                                     Dialecto::mes(t, QStringLiteral("?"))),
+                                 {QDate(2024, 3, 9), QDate(2024, 3, 9)})
+                     && q.next(),
+                 qPrintable(q.lastError().text()));
         QCOMPARE(q.value(0).toInt(), 2024);
         QCOMPARE(q.value(1).toInt(), 3);
-        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape()));
-        q.addBindValue(Dialecto::padraoLike(QStringLiteral("50%")));
-        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape(),
+                                 {Dialecto::padraoLike(QStringLiteral("50%"))})
+                     && q.next(),
+                 qPrintable(q.lastError().text()));
         QCOMPARE(q.value(0).toInt(), 1);
-        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape()));
-        q.addBindValue(Dialecto::padraoLike(QStringLiteral("5_%")));
-        QVERIFY(q.exec() && q.next());
+        QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape(),
+                                {Dialecto::padraoLike(QStringLiteral("5_%"))})
+                && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
 
         // A quoted identifier works as a column name.

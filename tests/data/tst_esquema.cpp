@@ -23,7 +23,8 @@ struct Esperada {
 };
 
 // Written from the data model's tables, column by column. vreldte and vrelave carry one column
-// more than the old layout: the type of third party, which completes their key.
+// more than the old layout: the type of third party, which completes their key; the six tables
+// the old layout left without a key carry one more as well, their row number ID_REGISTO.
 const Esperada kPrincipal[] = {
     {"mainutilizadores", "UTILCOD", 4},
     {"mainempresas", "EMPCOD", 2},
@@ -62,26 +63,26 @@ const Esperada kEmpresa[] = {
     {"vreluni", "COD_UNIDADE", 3},
     {"vrelvend", "VENDE_COD", 3},
     {"vrelzon", "ZONAS_COD", 2},
-    {"vrelcpl", "", 2},
+    {"vrelcpl", "ID_REGISTO", 3},
     {"vreltip", "TIPOS_ABRV", 6},
     {"vrelfam", "COD_FAMILIA", 4},
     {"vrelgrupos", "codgf", 3},
     {"vrelfpc", "FPC_COD", 5},
     {"vreliva", "COD_IVA", 8},
     {"vrelmoe", "MOEDAS_COD", 5},
-    {"vrelmda", "", 3},
+    {"vrelmda", "ID_REGISTO", 4},
     {"vrelcamb", "CAMBIO_COD,CAMBIO_DATA", 2},
     {"vrelperm", "CodUtil,Doc,Tabela", 6},
-    {"vrelprmstk", "", 11},
-    {"vrelprmfac", "", 12},
+    {"vrelprmstk", "ID_REGISTO", 12},
+    {"vrelprmfac", "ID_REGISTO", 13},
     {"param", "chave", 2},
-    {"versao", "", 1},
+    {"versao", "ID_REGISTO", 2},
     {"dynatoc", "codt", 4},
     {"dynatab", "codtab,cod", 4},
     {"excepcoes", "chave", 8},
     {"reservas", "tercod,linha", 9},
     {"taloes", "talao", 15},
-    {"gave", "", 3},
+    {"gave", "ID_REGISTO", 4},
 };
 
 QStringList chaveDe(const QSqlDatabase& db, const QString& tabela)
@@ -136,10 +137,10 @@ int contaIndices(const QSqlDatabase& db, const QString& tabela)
     QSqlQuery q(db);
     QSet<QString> nomes;
     if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite) {
-        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                                 "AND name NOT LIKE 'sqlite_autoindex%'"));
-        q.addBindValue(tabela);
-        q.exec();
+        Dialecto::corre(q,
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                       "AND name NOT LIKE 'sqlite_autoindex%'"),
+                        {tabela});
     } else {
         q.exec(QStringLiteral("SHOW INDEX FROM ") + tabela);
     }
@@ -174,14 +175,12 @@ private slots:
                                        "PrimaryKey PRIMARY KEY(aplica, util, emp))")));
         QVERIFY(Dialecto::erroJaExiste(q.lastError(), Dialecto::tipoDe(db)));
         // A password hash fits the password column.
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
-                                         "VALUES (?, ?, ?, ?)")));
         const QString hash = QString(120, QLatin1Char('h'));
-        q.addBindValue(1);
-        q.addBindValue(QStringLiteral("Zelbor"));
-        q.addBindValue(hash);
-        q.addBindValue(QStringLiteral("ADMIN"));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q,
+                                 QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                                "VALUES (?, ?, ?, ?)"),
+                                 {1, QStringLiteral("Zelbor"), hash, QStringLiteral("ADMIN")}),
+                 qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores")) && q.next());
         QCOMPARE(q.value(0).toString(), hash);
     }
@@ -237,13 +236,11 @@ private slots:
         QCOMPARE(q.value(3).toDouble(), 1.0);
 
         // Money columns keep their decimals.
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, PRECO_LS, QUANTIDADE_LS) "
-                                         "VALUES (?, ?, ?, ?)")));
-        q.addBindValue(1);
-        q.addBindValue(1);
-        q.addBindValue(1234.5678901);
-        q.addBindValue(0.125);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q,
+                                 QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, PRECO_LS, QUANTIDADE_LS) "
+                                                "VALUES (?, ?, ?, ?)"),
+                                 {1, 1, 1234.5678901, 0.125}),
+                 qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT PRECO_LS, QUANTIDADE_LS FROM vrellinstk")) && q.next());
         QCOMPARE(q.value(0).toDouble(), 1234.5678901);
         QCOMPARE(q.value(1).toDouble(), 0.125);
@@ -259,28 +256,24 @@ private slots:
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel2"), QStringLiteral("esq_c"));
         OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
         QSqlQuery q(db);
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', ?, ?)")));
         const QStringList nomes{QStringLiteral("Bruno"), QString::fromUtf8("Álvaro"), QStringLiteral("alberto"),
                                 QStringLiteral("Alvaro Z"), QString::fromUtf8("Çarlos"), QStringLiteral("Carla")};
-        for (int i = 0; i < nomes.size(); ++i) {
-            q.addBindValue(i + 1);
-            q.addBindValue(nomes.at(i));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
+        for (int i = 0; i < nomes.size(); ++i)
+            QVERIFY2(Dialecto::corre(q, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', ?, ?)"),
+                                     {i + 1, nomes.at(i)}),
+                     qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT NOMETER FROM vrelter ORDER BY NOMETER")));
         QStringList ordem;
         while (q.next())
             ordem << q.value(0).toString();
         QCOMPARE(ordem, (QStringList{QStringLiteral("alberto"), QString::fromUtf8("Álvaro"), QStringLiteral("Alvaro Z"),
                                      QStringLiteral("Bruno"), QStringLiteral("Carla"), QString::fromUtf8("Çarlos")}));
-        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER >= ? AND NOMETER < ?")));
-        q.addBindValue(QStringLiteral("a"));
-        q.addBindValue(QStringLiteral("b"));
-        QVERIFY(q.exec() && q.next());
+        QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER >= ? AND NOMETER < ?"),
+                                {QStringLiteral("a"), QStringLiteral("b")})
+                && q.next());
         QCOMPARE(q.value(0).toInt(), 3);
-        QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER = ?")));
-        q.addBindValue(QStringLiteral("ALVARO"));
-        QVERIFY(q.exec() && q.next());
+        QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER = ?"), {QStringLiteral("ALVARO")})
+                && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
     }
 

@@ -174,20 +174,15 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("Empresa Velha"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Rua A"));
         QCOMPARE(q.value(2).toLongLong(), 501234567LL);
-        QVERIFY(q.prepare(QStringLiteral("UPDATE mainempresa SET CAE = ?, CSF = ?, mesfisco = ?, EmpReg = ?, EmpEmail = ?, "
-                                         "EMPNOME = ?, EMPTELEF1 = ? WHERE EMPCOD = 1")));
-        q.addBindValue(47190);
-        q.addBindValue(3085);
-        q.addBindValue(12);
-        q.addBindValue(2);
-        q.addBindValue(QStringLiteral("geral@exemplo.pt"));
-        q.addBindValue(QString(200, QLatin1Char('N')));
-        q.addBindValue(351912345678LL);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q,
+                                 QStringLiteral("UPDATE mainempresa SET CAE = ?, CSF = ?, mesfisco = ?, EmpReg = ?, "
+                                                "EmpEmail = ?, EMPNOME = ?, EMPTELEF1 = ? WHERE EMPCOD = 1"),
+                                 {47190, 3085, 12, 2, QStringLiteral("geral@exemplo.pt"), QString(200, QLatin1Char('N')),
+                                  351912345678LL}),
+                 qPrintable(q.lastError().text()));
         const QString hash = Senhas::cria(QStringLiteral("nova"));
-        QVERIFY(q.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = 1")));
-        q.addBindValue(hash);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q, QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = 1"), {hash}),
+                 qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")) && q.next());
         QCOMPARE(q.value(0).toString(), hash);
         QVERIFY(q.exec(QStringLiteral("SELECT EMPNOME, EMPTELEF1 FROM mainempresa WHERE EMPCOD = 1")) && q.next());

@@ -1,5 +1,6 @@
 // The database fixture works on every kind: SQLite always, MariaDB when the test command
 // started the private server. OVINTRA_USES_MARIADB
+#include "data/Dialecto.h"
 #include "support/BaseDados.h"
 
 #include <QSqlError>
@@ -21,10 +22,9 @@ private slots:
         QSqlQuery q(db);
         QVERIFY2(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, nome VARCHAR(50))")),
                  qPrintable(q.lastError().text()));
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (id, nome) VALUES (?, ?)")));
-        q.addBindValue(1);
-        q.addBindValue(QString::fromUtf8("Álvaro d'Ávila"));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(Dialecto::corre(q, QStringLiteral("INSERT INTO t (id, nome) VALUES (?, ?)"),
+                                 {1, QString::fromUtf8("Álvaro d'Ávila")}),
+                 qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT nome FROM t")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString::fromUtf8("Álvaro d'Ávila"));

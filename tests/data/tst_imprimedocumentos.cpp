@@ -1,5 +1,6 @@
 // Printing and e-mailing documents through their layouts, on a fixture company with three
 // invoices. OVINTRA_USES_MARIADB
+#include "data/Dialecto.h"
 #include "data/documentos/ImprimeDocumentos.h"
 #include "windows/documentos/EmissaoDocumentos.h"
 #include "data/Chaves.h"
@@ -45,11 +46,10 @@ bool insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
     for (int i = 0; i < valores.size(); ++i)
         marcas << QStringLiteral("?");
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(tabela, valores.keys().join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    if (!Dialecto::corre(q,
+                         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(tabela, valores.keys().join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                         valores.values())) {
         qWarning() << tabela << q.lastError().text();
         return false;
     }

@@ -1,5 +1,6 @@
 // Opening the main and company databases per kind, the company database creation window, the
 // parameter store and the last purchase cost. OVINTRA_USES_MARIADB
+#include "data/Dialecto.h"
 #include "windows/empresa/FrmCriAno.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"
@@ -77,15 +78,18 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         testsupport::PromptRoteiro prompt;
-        if (inst.servidor()) {
-            // A server main database that does not exist is a failure the login shows.
-            const Resultado r = ModBD::AbreBDPrincipal();
-            QVERIFY(!r);
-            QVERIFY(!r.mensagem.isEmpty());
-            OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
-            QVERIFY(!ModBD::criaBDPrincipal());   // never over an existing one
+        // A main database that does not exist is a failure the login shows; nothing is made.
+        const Resultado r = ModBD::AbreBDPrincipal();
+        QVERIFY(!r);
+        QVERIFY(!r.mensagem.isEmpty());
+        if (!inst.servidor()) {
+            QCOMPARE(r.mensagem, QString::fromUtf8("A base de dados principal não foi encontrada na pasta de dados \"%1\".")
+                                     .arg(QDir::toNativeSeparators(inst.pastaDados())));
+            QVERIFY(QDir(inst.pastaDados()).isEmpty());
         }
-        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());   // the file kind creates a missing main database
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+        QVERIFY(!ModBD::criaBDPrincipal());   // never over an existing one
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         QSqlDatabase p = ModBD::bdPrincipal();
         QVERIFY(p.isOpen());
         QCOMPARE(p.connectionName(), QString::fromLatin1(ModMain::kCnPrincipal));
@@ -262,6 +266,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
         OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         ctx().iCodEmpresa = 5;
         ctx().sNomeEmpresa = QStringLiteral("Alfa, Lda") + QString(31, QLatin1Char(' ')) + QStringLiteral("(005)");
@@ -331,6 +336,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
         OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         QVERIFY(QDir(inst.pastaDados()).mkdir(QStringLiteral("vrel6.db.novo")));   // blocks the new file
         FrmCriAno w(QStringLiteral("Beta"), 6);
@@ -472,21 +478,17 @@ private slots:
         };
         QSqlQuery q(db);
         for (const Linha& l : linhas) {
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, DATA_DOC_S, CAMBIO_S) "
-                                             "VALUES (?, ?, ?, ?)")));
-            q.addBindValue(l.cab);
-            q.addBindValue(l.tipo);
-            q.addBindValue(l.data);
-            q.addBindValue(l.cambio.isValid() ? l.cambio : QVariant(QMetaType::fromType<double>()));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, DATA_DOC_LS, "
-                                             "CODART_LS, PRECO_LS) VALUES (?, 1, ?, ?, ?, ?)")));
-            q.addBindValue(l.cab);
-            q.addBindValue(l.tipo);
-            q.addBindValue(l.data);
-            q.addBindValue(QString::fromLatin1(l.art));
-            q.addBindValue(l.preco);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QVERIFY2(Dialecto::corre(q,
+                                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, DATA_DOC_S, "
+                                                    "CAMBIO_S) VALUES (?, ?, ?, ?)"),
+                                     {l.cab, l.tipo, l.data,
+                                      l.cambio.isValid() ? l.cambio : QVariant(QMetaType::fromType<double>())}),
+                     qPrintable(q.lastError().text()));
+            QVERIFY2(Dialecto::corre(q,
+                                     QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, DATA_DOC_LS, "
+                                                    "CODART_LS, PRECO_LS) VALUES (?, 1, ?, ?, ?, ?)"),
+                                     {l.cab, l.tipo, l.data, QString::fromLatin1(l.art), l.preco}),
+                     qPrintable(q.lastError().text()));
         }
         const ResultadoDe<double> custo = ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 31));
         OVINTRA_VERIFICA(custo);

@@ -9,6 +9,7 @@
 // Values: Alfa n, Beta 10n, Gama 100n (n = 1..40): sums 820, 8200, 82000, total 91020.
 #pragma once
 
+#include "data/Dialecto.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Relatorio.h"
 
@@ -111,27 +112,19 @@ inline QSqlDatabase baseDados(const QString& pasta, const QString& conexao)
     QSqlQuery q(bd);
     q.exec(QStringLiteral("CREATE TABLE vendas (CLIENTE TEXT, DOC TEXT, DATA DATE, VALOR DOUBLE, ANO INTEGER)"));
     bd.transaction();
-    q.prepare(QStringLiteral("INSERT INTO vendas VALUES (?, ?, ?, ?, ?)"));
+    const QString insercao = QStringLiteral("INSERT INTO vendas VALUES (?, ?, ?, ?, ?)");
     const struct {
         const char* nome;
         char letra;
         double mult;
     } grupos[] = {{"Alfa", 'A', 1}, {"Beta", 'B', 10}, {"Gama", 'G', 100}};
     for (const auto& g : grupos)
-        for (int n = 1; n <= 40; ++n) {
-            q.addBindValue(QString::fromLatin1(g.nome));
-            q.addBindValue(QStringLiteral("%1%2").arg(QLatin1Char(g.letra)).arg(n, 3, 10, QLatin1Char('0')));
-            q.addBindValue(QDate(2026, 3, 1).addDays(n));
-            q.addBindValue(n * g.mult);
-            q.addBindValue(2026);
-            q.exec();
-        }
-    q.addBindValue(QStringLiteral("Alfa"));
-    q.addBindValue(QStringLiteral("X999"));
-    q.addBindValue(QDate(2025, 1, 1));
-    q.addBindValue(5000.0);
-    q.addBindValue(2025);
-    q.exec();
+        for (int n = 1; n <= 40; ++n)
+            Dialecto::corre(q, insercao,
+                            {QString::fromLatin1(g.nome),
+                             QStringLiteral("%1%2").arg(QLatin1Char(g.letra)).arg(n, 3, 10, QLatin1Char('0')),
+                             QDate(2026, 3, 1).addDays(n), n * g.mult, 2026});
+    Dialecto::corre(q, insercao, {QStringLiteral("Alfa"), QStringLiteral("X999"), QDate(2025, 1, 1), 5000.0, 2025});
     bd.commit();
     return bd;
 }

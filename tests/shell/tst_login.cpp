@@ -23,20 +23,17 @@ namespace {
 void insereUtilizador(QSqlDatabase& db, int cod, const QString& nome, const QVariant& senha, const QVariant& perfil)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(cod);
-    q.addBindValue(nome);
-    q.addBindValue(senha);
-    q.addBindValue(perfil);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY2(Dialecto::corre(q,
+                             QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                            "VALUES (?, ?, ?, ?)"),
+                             {cod, nome, senha, perfil}),
+             qPrintable(q.lastError().text()));
 }
 
 QString senhaGuardada(QSqlDatabase& db, int cod)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"));
-    q.addBindValue(cod);
-    if (!q.exec() || !q.next())
+    if (!Dialecto::corre(q, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"), {cod}) || !q.next())
         return QStringLiteral("<none>");
     return q.value(0).toString();
 }

@@ -1,6 +1,7 @@
 #include "support/BaseDados.h"
 
 #include "base/ModMain.h"
+#include "data/Dialecto.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -38,12 +39,7 @@ QStringList tiposBD()
 bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q(db);
-    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
-    if (ok && !valores.isEmpty()) {
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
+    const bool ok = valores.isEmpty() ? q.exec(sql) : Dialecto::corre(q, sql, valores);
     if (!ok)
         qWarning() << sql << q.lastError().text();
     return ok;

@@ -4,6 +4,7 @@
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/Validacao.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,9 +62,8 @@ ResultadoDe<QVariantMap> leEmpresa(QSqlDatabase db, int codigo)
 {
     const QStringList colunas = colunasEmpresa();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT %1 FROM mainempresa WHERE EMPCOD = ?").arg(colunas.join(QStringLiteral(", "))));
-    q.addBindValue(codigo);
-    if (!q.exec())
+    if (!ModBD::corre(q, QStringLiteral("SELECT %1 FROM mainempresa WHERE EMPCOD = ?").arg(colunas.join(QStringLiteral(", "))),
+                      {codigo}))
         return ModBD::falhaCompletaDe(q, db);
     if (!q.next())
         return Resultado::falha(QString::fromUtf8("Esta empresa não se encontra na base de dados!"));
@@ -84,7 +84,18 @@ Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bo
     const QString nome = dados.value(QStringLiteral("EMPNOME")).toString().trimmed();
     if (nome.isEmpty())
         return Resultado::falha(QString::fromUtf8("Indique o nome da empresa."));
+    if (Resultado r = Validacao::nome(QStringLiteral("mainempresa"), QStringLiteral("EMPNOME"),
+                                      QString::fromUtf8("Nome da empresa"), nome);
+        !r)
+        return r;
     const QStringList colunas = colunasEmpresa();
+    for (const QString& c : colunas) {
+        const QVariant v = dados.value(c);
+        if (c == QLatin1String("EMPNOME") || !colunaTexto(c) || !v.isValid() || v.isNull())
+            continue;
+        if (Resultado r = Validacao::tamanho(QStringLiteral("mainempresa"), c, QString(), v.toString()); !r)
+            return r;
+    }
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
 
     Dialecto::Transacao t(db);

@@ -34,8 +34,8 @@ int proximoCodigoEmpresa(QSqlDatabase db);
 ResultadoDe<QVariantMap> leEmpresa(QSqlDatabase db, int codigo);
 
 // Writes the company's details and its list row (same code and name) in one transaction.
-// nova: the code must not be in use yet. Code 0 to 999; a name is required. Null values
-// (invalid QVariant) store Null.
+// nova: the code must not be in use yet. Code 0 to 999; a name is required, without control
+// characters; no text may be longer than its column. Null values (invalid QVariant) store Null.
 Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova);
 // Deletes the details and the list row together.
 Resultado eliminaEmpresa(QSqlDatabase db, int codigo);

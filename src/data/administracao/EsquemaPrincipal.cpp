@@ -38,9 +38,7 @@ int versaoEsquemaPrincipal(QSqlDatabase db)
     if (!Dialecto::existeTabela(db, QStringLiteral("setup")))
         return 0;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT versao FROM setup WHERE chave = ?"));
-    q.addBindValue(0);
-    if (!q.exec() || !q.next())
+    if (!ModBD::corre(q, QStringLiteral("SELECT versao FROM setup WHERE chave = ?"), {0}) || !q.next())
         return 0;
     return q.value(0).toInt();
 }
@@ -113,11 +111,10 @@ Resultado actualizaEsquemaPrincipal(QSqlDatabase db)
 
     // The version, once every step above succeeded.
     QSqlQuery v(db);
-    v.prepare(Dialecto::upsert(tipo, QStringLiteral("setup"), {QStringLiteral("chave"), QStringLiteral("versao")},
-                               {QStringLiteral("chave")}));
-    v.addBindValue(0);
-    v.addBindValue(Esquema::kVersaoPrincipal);
-    if (!v.exec())
+    if (!ModBD::corre(v,
+                      Dialecto::upsert(tipo, QStringLiteral("setup"), {QStringLiteral("chave"), QStringLiteral("versao")},
+                                       {QStringLiteral("chave")}),
+                      {0, Esquema::kVersaoPrincipal}))
         return ModBD::falhaCompletaDe(v, db);
     return {};
 }

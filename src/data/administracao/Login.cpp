@@ -2,6 +2,7 @@
 
 #include "data/ResultadoBD.h"
 #include "base/Senhas.h"
+#include "data/Validacao.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,14 +14,19 @@ namespace Login {
 ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
 {
     Entrada r;
+    if (Validacao::temControlo(utilizador)) {
+        Senhas::verificaSemGuardada(senha);
+        return r;
+    }
     QSqlQuery q(principal);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT UTILCOD, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILNOME = ?"));
-    q.addBindValue(utilizador);
-    if (!q.exec())
+    if (!ModBD::corre(q, QStringLiteral("SELECT UTILCOD, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILNOME = ?"),
+                      {utilizador}))
         return ModBD::falhaCompletaDe(q, principal);
-    if (!q.next())
+    if (!q.next()) {
+        Senhas::verificaSemGuardada(senha);
         return r;
+    }
     const QVariant codigo = q.value(0);
     const QString guardada = q.value(1).isNull() ? QString() : q.value(1).toString();
     const QString perfil = q.value(2).isNull() ? QString() : q.value(2).toString();
@@ -37,19 +43,18 @@ ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador
         // The clear password goes; only its hash stays. The old value is part of the
         // condition, so a change made meanwhile at another desk is not overwritten.
         QSqlQuery u(principal);
-        u.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ? AND UTILPASSW = ?"));
-        u.addBindValue(Senhas::cria(senha));
-        u.addBindValue(codigo);
-        u.addBindValue(guardada);
-        if (u.exec() && u.numRowsAffected() > 0)
+        if (ModBD::corre(u, QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ? AND UTILPASSW = ?"),
+                         {Senhas::cria(senha), codigo, guardada})
+            && u.numRowsAffected() > 0)
             r.passouAHash = true;
         else if (guardada.isEmpty()) {
             // An empty password may be stored as NULL.
             QSqlQuery n(principal);
-            n.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ? AND UTILPASSW IS NULL"));
-            n.addBindValue(Senhas::cria(senha));
-            n.addBindValue(codigo);
-            r.passouAHash = n.exec() && n.numRowsAffected() > 0;
+            r.passouAHash = ModBD::corre(n,
+                                         QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ? "
+                                                        "AND UTILPASSW IS NULL"),
+                                         {Senhas::cria(senha), codigo})
+                         && n.numRowsAffected() > 0;
         }
     }
     return r;

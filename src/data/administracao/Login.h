@@ -20,7 +20,10 @@ struct Entrada {
 };
 
 // Checks the typed user name (as typed) and password. Only the first row the database returns
-// for the name is examined. A failure carries the database's message.
+// for the name is examined. A refusal takes the same password-hash work whether the name exists
+// or not, so that its time does not tell which names exist; a name with a control character
+// (an embedded NUL, a line break) is refused without being looked up. A failure carries the
+// database's message.
 ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha);
 
 } // namespace Login

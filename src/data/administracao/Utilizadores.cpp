@@ -2,6 +2,7 @@
 
 #include "data/Dialecto.h"
 #include "data/ResultadoBD.h"
+#include "data/Validacao.h"
 #include "base/Senhas.h"
 
 #include <QSet>
@@ -28,9 +29,10 @@ ResultadoDe<QList<Utilizador>> listaUtilizadores(QSqlDatabase db)
 {
     QList<Utilizador> lista;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILCOD <> ? ORDER BY UTILCOD"));
-    q.addBindValue(kUtilReservado);
-    if (!q.exec())
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores "
+                                     "WHERE UTILCOD <> ? ORDER BY UTILCOD"),
+                      {kUtilReservado}))
         return ModBD::falhaCompletaDe(q, db);
     while (q.next()) {
         Utilizador u;
@@ -46,9 +48,7 @@ ResultadoDe<QList<Utilizador>> listaUtilizadores(QSqlDatabase db)
 Resultado verificaAdministrador(QSqlDatabase db, const QString& senha)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"));
-    q.addBindValue(kUtilAdministrador);
-    if (!q.exec())
+    if (!ModBD::corre(q, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"), {kUtilAdministrador}))
         return ModBD::falhaCompletaDe(q, db);
     if (!q.next())
         return Resultado::falha(QString::fromUtf8("O administrador (utilizador 1) não existe na base de dados."));
@@ -57,10 +57,9 @@ Resultado verificaAdministrador(QSqlDatabase db, const QString& senha)
         return Resultado::falha(QString::fromUtf8("Login inválido! Tente novamente."));
     if (v == Senhas::Verificacao::CertaEmClaro) {
         QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ?"));
-        u.addBindValue(Senhas::cria(senha));
-        u.addBindValue(kUtilAdministrador);
-        u.exec();   // the login stands; the hash is written at the next one otherwise
+        // The login stands; the hash is written at the next one otherwise.
+        ModBD::corre(u, QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ?"),
+                     {Senhas::cria(senha), kUtilAdministrador});
     }
     return {};
 }
@@ -94,6 +93,10 @@ Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizador
         const QString nome = u.nome.trimmed();
         if (nome.isEmpty())
             return Resultado::falha(QString::fromUtf8("O utilizador %1 não tem nome.").arg(u.codigo));
+        if (Resultado r = Validacao::nome(QStringLiteral("mainutilizadores"), QStringLiteral("UTILNOME"),
+                                          QString::fromUtf8("Nome do utilizador %1").arg(u.codigo), nome);
+            !r)
+            return r;
         if (nomes.contains(chaveNome(nome)))
             return Resultado::falha(QString::fromUtf8("O nome %1 está repetido.").arg(nome));
         nomes.insert(chaveNome(nome));
@@ -118,9 +121,7 @@ Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizador
     auto falha = [&](const QSqlQuery& qq) { return ModBD::falhaCompletaDe(qq, db); };
 
     QSet<int> existentes;
-    q.prepare(QStringLiteral("SELECT UTILCOD FROM mainutilizadores WHERE UTILCOD <> ?"));
-    q.addBindValue(kUtilReservado);
-    if (!q.exec())
+    if (!ModBD::corre(q, QStringLiteral("SELECT UTILCOD FROM mainutilizadores WHERE UTILCOD <> ?"), {kUtilReservado}))
         return falha(q);
     while (q.next())
         existentes.insert(q.value(0).toInt());
@@ -128,33 +129,27 @@ Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizador
     for (int codigo : std::as_const(existentes)) {
         if (codigos.contains(codigo))
             continue;
-        q.prepare(QStringLiteral("DELETE FROM mainutilizadores WHERE UTILCOD = ?"));
-        q.addBindValue(codigo);
-        if (!q.exec())
+        if (!ModBD::corre(q, QStringLiteral("DELETE FROM mainutilizadores WHERE UTILCOD = ?"), {codigo}))
             return falha(q);
     }
     for (const Utilizador& u : utilizadores) {
         const QString perfil = u.perfil.trimmed().toUpper();
-        if (existentes.contains(u.codigo)) {
-            if (hashes.contains(u.codigo)) {
-                q.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILNOME = ?, UTILPERM = ?, UTILPASSW = ? WHERE UTILCOD = ?"));
-                q.addBindValue(u.nome.trimmed());
-                q.addBindValue(perfil);
-                q.addBindValue(hashes.value(u.codigo));
-            } else {
-                q.prepare(QStringLiteral("UPDATE mainutilizadores SET UTILNOME = ?, UTILPERM = ? WHERE UTILCOD = ?"));
-                q.addBindValue(u.nome.trimmed());
-                q.addBindValue(perfil);
-            }
-            q.addBindValue(u.codigo);
-        } else {
-            q.prepare(QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"));
-            q.addBindValue(u.codigo);
-            q.addBindValue(u.nome.trimmed());
-            q.addBindValue(hashes.contains(u.codigo) ? hashes.value(u.codigo) : Senhas::cria(QString()));
-            q.addBindValue(perfil);
-        }
-        if (!q.exec())
+        bool feito = false;
+        if (existentes.contains(u.codigo) && hashes.contains(u.codigo))
+            feito = ModBD::corre(q,
+                                 QStringLiteral("UPDATE mainutilizadores SET UTILNOME = ?, UTILPERM = ?, UTILPASSW = ? "
+                                                "WHERE UTILCOD = ?"),
+                                 {u.nome.trimmed(), perfil, hashes.value(u.codigo), u.codigo});
+        else if (existentes.contains(u.codigo))
+            feito = ModBD::corre(q, QStringLiteral("UPDATE mainutilizadores SET UTILNOME = ?, UTILPERM = ? WHERE UTILCOD = ?"),
+                                 {u.nome.trimmed(), perfil, u.codigo});
+        else
+            feito = ModBD::corre(q,
+                                 QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                                "VALUES (?, ?, ?, ?)"),
+                                 {u.codigo, u.nome.trimmed(),
+                                  hashes.contains(u.codigo) ? hashes.value(u.codigo) : Senhas::cria(QString()), perfil});
+        if (!feito)
             return falha(q);
     }
     if (!t.confirma())

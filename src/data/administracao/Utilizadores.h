@@ -37,8 +37,8 @@ Resultado verificaAdministrador(QSqlDatabase db, const QString& senha);
 
 // Writes the users as they stand in the window: rows removed from the list are deleted, the
 // others inserted or updated, in one transaction. Codes must be 1 to 32767, not 100, and unique;
-// names must be filled in and unique; the administrator cannot be removed. A failure with the
-// reason, and nothing written.
+// names must be filled in, unique, without control characters and not longer than their column;
+// the administrator cannot be removed. A failure with the reason, and nothing written.
 Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizadores);
 
 } // namespace Tivorn

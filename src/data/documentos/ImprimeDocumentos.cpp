@@ -60,10 +60,7 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
 {
     QSqlQuery q(bdEmpresa());
     q.setForwardOnly(true);
-    if (!q.prepare(sqlDocumento()))
-        return falha(erro, q.lastError().text());
-    q.bindValue(QStringLiteral(":chave"), chave);
-    if (!q.exec())
+    if (!Dialecto::correNomeado(q, sqlDocumento(), {{QStringLiteral("chave"), chave}}))
         return falha(erro, q.lastError().text());
     const QSqlRecord r = q.record();
     dados.linhas.clear();
@@ -295,9 +292,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
     QString nomeTipo;
     {
         QSqlQuery q(bd);
-        q.prepare(QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"));
-        q.addBindValue(tipoDoc);
-        if (!q.exec())
+        if (!corre(q, QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
             return falhaEmissao(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
         if (q.next()) {
             const QString driver = q.value(0).toString().trimmed();
@@ -330,16 +325,14 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
                                     : QStringLiteral(" ORDER BY TIPO_DOC_S, NRDOC_S");
         QSqlQuery q(bd);
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
-        q.bindValue(QStringLiteral(":tipo"), tipoDoc);
         // A bound not given is the empty text (a null text would bind as Null and match nothing).
+        QVariantMap valores{{QStringLiteral("tipo"), tipoDoc}};
         auto limite = [&](const QString& v) {
             return opcoes.ordemNumerica ? QVariant(valorNumerico(v)) : QVariant(v.isNull() ? QStringLiteral("") : v);
         };
-        q.bindValue(QStringLiteral(":primeiro"), limite(primeiro));
-        q.bindValue(QStringLiteral(":ultimo"), limite(ultimo));
-        if (!q.exec())
+        valores.insert(QStringLiteral("primeiro"), limite(primeiro));
+        valores.insert(QStringLiteral("ultimo"), limite(ultimo));
+        if (!Dialecto::correNomeado(q, sql, valores))
             return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
         while (q.next())
             documentos.push_back({q.value(0), static_cast<qint16>(q.value(1).toInt()), q.value(2).toString(),

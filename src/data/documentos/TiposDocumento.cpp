@@ -1,5 +1,7 @@
 #include "data/documentos/TiposDocumento.h"
 
+#include "data/ResultadoBD.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,12 +52,7 @@ bool le(QSqlDatabase db, int codigo, std::optional<Linha>& linha, QString* erro)
     linha.reset();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM vreldocstk WHERE DOC_COD = ?").arg(QLatin1String(kColunas)))) {
-        falha(erro, q);
-        return false;
-    }
-    q.addBindValue(codigo);
-    if (!q.exec()) {
+    if (!ModBD::corre(q, QStringLiteral("SELECT %1 FROM vreldocstk WHERE DOC_COD = ?").arg(QLatin1String(kColunas)), {codigo})) {
         falha(erro, q);
         return false;
     }

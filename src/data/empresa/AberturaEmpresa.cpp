@@ -55,9 +55,7 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
     std::array<bool, 1000> barrada{};
     QSqlQuery q(principal);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT emp, permi FROM permiemp WHERE aplica = 1 AND util = ?"));
-    q.addBindValue(int(codUtil));
-    if (!q.exec())
+    if (!ModBD::corre(q, QStringLiteral("SELECT emp, permi FROM permiemp WHERE aplica = 1 AND util = ?"), {int(codUtil)}))
         return ModBD::falhaCompletaDe(q, principal);
     while (q.next()) {
         const int emp = q.value(0).toInt();
@@ -129,9 +127,8 @@ ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa)
         }
     }
     q.finish();
-    q.prepare(QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE ?"));
-    q.addBindValue(QStringLiteral("GestaoDocumental%"));
-    if (!q.exec())
+    if (!ModBD::corre(q, QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE ?"),
+                      {QStringLiteral("GestaoDocumental%")}))
         return ModBD::falhaCompletaDe(q, empresa);
     while (q.next()) {
         const QString chave = q.value(0).toString().toUpper();

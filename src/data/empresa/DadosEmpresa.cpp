@@ -29,10 +29,7 @@ void LeDadosEmpresa()
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT * FROM mainempresa WHERE EMPCOD = ?")))
-        return;
-    q.addBindValue(ctx().iCodEmpresa);
-    if (!q.exec() || !q.next())
+    if (!ModBD::corre(q, QStringLiteral("SELECT * FROM mainempresa WHERE EMPCOD = ?"), {ctx().iCodEmpresa}) || !q.next())
         return;
     auto& c = ctx();
     c.sEmpNome = texto(q, "EMPNOME");

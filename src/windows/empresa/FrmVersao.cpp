@@ -178,7 +178,9 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
 {
     // A current version may still lack the type of third party of the special discounts and
     // recurring fees, which the upgrade run gives too.
-    const auto actual = [&](double versao) { return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa); };
+    const auto actual = [&](double versao) {
+        return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa) && !faltaChaveRegisto(empresa);
+    };
     const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
     if (!versao)
         return false;

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# A three-node MariaDB Galera cluster on loopback for the cluster tests, in a folder of its own:
+# every node has its own data folder, socket and ports (client, group communication, incremental
+# and full state transfer), and the first one starts the cluster.
+#
+#   galera.sh inicia PASTA UTILIZADOR PALAVRA   starts the three nodes, makes the login given on
+#                                               the cluster and prints the nodes' addresses
+#                                               (127.0.0.1:p1,127.0.0.1:p2,127.0.0.1:p3)
+#   galera.sh para PASTA                        stops every node
+#   galera.sh mata PASTA N                      kills node N at once (SIGKILL), as a crash would
+#   galera.sh reinicia PASTA N                  starts node N again; it rejoins the cluster
+set -euo pipefail
+
+provedor=/usr/lib/galera/libgalera_smm.so
+# As root the nodes run under the server's own account: the rsync daemon of a state transfer
+# would drop root for "nobody", which cannot write a node's data folder.
+conta=mysql
+comando=${1:?comando}
+pasta=${2:?pasta}
+
+porta_livre() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# The value of a status variable of node N.
+estado() {
+  mariadb --no-defaults --socket="$pasta/no$1/sock" -u root -N -B \
+    -e "SHOW GLOBAL STATUS LIKE '$2'" 2>/dev/null | awk '{print $2}'
+}
+
+# Waits until node N has joined the cluster and applied its state (at most about 120 s).
+espera_sincronizado() {
+  for _ in $(seq 1 240); do
+    if [ "$(estado "$1" wsrep_local_state_comment)" = "Synced" ] && [ "$(estado "$1" wsrep_ready)" = "ON" ]; then
+      return 0
+    fi
+    if ! kill -0 "$(cat "$pasta/no$1/pid.arranque")" 2>/dev/null; then
+      echo "O nó $1 terminou ao arrancar:" >&2
+      tail -n 30 "$pasta/no$1/erro.log" >&2 || true
+      return 1
+    fi
+    sleep 0.5
+  done
+  echo "O nó $1 não se juntou ao cluster:" >&2
+  tail -n 30 "$pasta/no$1/erro.log" >&2 || true
+  return 1
+}
+
+configura() {
+  local n=$1
+  mkdir -p "$pasta/no$n/db"
+  local p g i s
+  p=$(porta_livre); g=$(porta_livre); i=$(porta_livre); s=$(porta_livre)
+  echo "$p $g $i $s" >"$pasta/no$n/portas"
+}
+
+endereco_cluster() {
+  local l=()
+  for n in 1 2 3; do
+    read -r _ g _ _ <"$pasta/no$n/portas"
+    l+=("127.0.0.1:$g")
+  done
+  (IFS=,; echo "${l[*]}")
+}
+
+escreve_cnf() {
+  local n=$1
+  local p g i s
+  read -r p g i s <"$pasta/no$n/portas"
+  local utilizador=""
+  [ "$(id -u)" -eq 0 ] && utilizador="user=$conta"
+  cat >"$pasta/no$n/my.cnf" <<CNF
+[mysqld]
+$utilizador
+datadir=$pasta/no$n/db
+socket=$pasta/no$n/sock
+pid-file=$pasta/no$n/mariadbd.pid
+port=$p
+bind-address=127.0.0.1
+skip-name-resolve
+log-error=$pasta/no$n/erro.log
+character-set-server=utf8mb4
+collation-server=utf8mb4_unicode_ci
+innodb-buffer-pool-size=128M
+innodb-log-file-size=64M
+innodb-flush-log-at-trx-commit=2
+binlog_format=ROW
+default_storage_engine=InnoDB
+innodb_autoinc_lock_mode=2
+wsrep_on=ON
+wsrep_provider=$provedor
+wsrep_cluster_name=ovintra_testes
+wsrep_cluster_address=gcomm://$(endereco_cluster)
+wsrep_node_name=no$n
+wsrep_node_address=127.0.0.1
+wsrep_node_incoming_address=127.0.0.1:$p
+wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$g;ist.recv_addr=127.0.0.1:$i;gcache.size=128M"
+wsrep_sst_method=rsync
+wsrep_sst_receive_address=127.0.0.1:$s
+wsrep_slave_threads=2
+CNF
+}
+
+arranca() {
+  local n=$1
+  shift
+  mariadbd --defaults-file="$pasta/no$n/my.cnf" "$@" >>"$pasta/no$n/saida.log" 2>&1 &
+  echo $! >"$pasta/no$n/pid.arranque"
+}
+
+para_no() {
+  local f="$pasta/no$1/pid.arranque"
+  [ -f "$f" ] || return 0
+  local pid
+  pid=$(cat "$f")
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+}
+
+case "$comando" in
+inicia)
+  utilizador=${3:?utilizador}
+  palavra=${4:?palavra}
+  mkdir -p "$pasta"
+  for n in 1 2 3; do configura "$n"; done
+  for n in 1 2 3; do escreve_cnf "$n"; done
+  utilizador_sistema=()
+  if [ "$(id -u)" -eq 0 ]; then
+    utilizador_sistema=(--user="$conta")
+    chmod 755 "$pasta"
+    chown -R "$conta" "$pasta"/no1 "$pasta"/no2 "$pasta"/no3
+  fi
+  mariadb-install-db --no-defaults --datadir="$pasta/no1/db" "${utilizador_sistema[@]}" \
+    --auth-root-authentication-method=socket >"$pasta/no1/install.log" 2>&1
+  arranca 1 --wsrep-new-cluster
+  espera_sincronizado 1
+  mariadb --no-defaults --socket="$pasta/no1/sock" -u root <<SQL
+CREATE USER '$utilizador'@'127.0.0.1' IDENTIFIED BY '$palavra';
+GRANT ALL PRIVILEGES ON *.* TO '$utilizador'@'127.0.0.1' WITH GRANT OPTION;
+SQL
+  # The others join one at a time, each taking the whole state from a node that has it.
+  for n in 2 3; do
+    arranca "$n"
+    espera_sincronizado "$n"
+  done
+  l=()
+  for n in 1 2 3; do
+    read -r p _ _ _ <"$pasta/no$n/portas"
+    l+=("127.0.0.1:$p")
+  done
+  (IFS=,; echo "${l[*]}")
+  ;;
+para)
+  for n in 3 2 1; do para_no "$n"; done
+  ;;
+mata)
+  n=${3:?no}
+  pid=$(cat "$pasta/no$n/pid.arranque")
+  kill -9 "$pid"
+  for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ;;
+reinicia)
+  n=${3:?no}
+  arranca "$n"
+  espera_sincronizado "$n"
+  ;;
+*)
+  echo "Comando desconhecido: $comando" >&2
+  exit 2
+  ;;
+esac

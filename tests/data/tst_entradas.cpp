@@ -1,0 +1,204 @@
+// What comes in from the login, the configuration file and the companion's windows: a refused
+// login takes as long for an unknown name as for a known one; a name with a control character
+// is refused; texts longer than their columns are refused with a message in Portuguese on every
+// kind; a configuration that names no data folder, or one without the main database, is told so
+// and nothing is created. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "data/Dialecto.h"
+#include "data/Esquema.h"
+#include "data/ModBD.h"
+#include "data/administracao/Empresas.h"
+#include "data/administracao/Login.h"
+#include "data/administracao/Utilizadores.h"
+#include "base/Configuracao.h"
+#include "base/ModMain.h"
+#include "base/Senhas.h"
+#include "support/BaseDados.h"
+#include "support/Resultados.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+QSqlDatabase principal(testsupport::InstalacaoTeste& inst)
+{
+    QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QStringLiteral("principal_entradas"));
+    if (const Resultado r = Esquema::criaEsquemaPrincipal(db); !r)
+        qWarning() << r.mensagem;
+    testsupport::executa(db,
+                         QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"),
+                         {1, QStringLiteral("admin"), Senhas::cria(QStringLiteral("certa")), QStringLiteral("ADMIN")});
+    return db;
+}
+
+// The median time of a refused login, in microseconds.
+qint64 tempoRecusa(QSqlDatabase& db, const QString& nome)
+{
+    QList<qint64> tempos;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("errada"));
+        tempos << t.nsecsElapsed() / 1000;
+        if (!e || e->aceite)
+            return -1;
+    }
+    std::sort(tempos.begin(), tempos.end());
+    return tempos.at(tempos.size() / 2);
+}
+
+int conta(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TstEntradas : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // A refused login does the password-hash work whether the name exists or not: the times of
+    // the two are alike, and a name that does not exist tells nothing by its speed.
+    void loginTempoIgual()
+    {
+        testsupport::InstalacaoTeste inst;
+        QSqlDatabase db = principal(inst);
+        Login::verifica(db, QStringLiteral("aquecimento"), QStringLiteral("x"));   // the first hash of the run
+        const qint64 existente = tempoRecusa(db, QStringLiteral("admin"));
+        const qint64 desconhecido = tempoRecusa(db, QStringLiteral("ninguem"));
+        QVERIFY(existente > 0 && desconhecido > 0);
+        const double razao = double(desconhecido) / double(existente);
+        QVERIFY2(razao > 0.5 && razao < 2.0,
+                 qPrintable(QStringLiteral("existing %1 us, unknown %2 us").arg(existente).arg(desconhecido)));
+    }
+
+    // A name with a control character never logs in as the plain name, on any kind.
+    void nomeComControlo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("nome");
+        for (const char* tipo : {"sqlite", "mariadb"}) {
+            const QString t = QString::fromLatin1(tipo);
+            QTest::newRow(qPrintable(t + QStringLiteral(":NUL"))) << t << QStringLiteral("admin") + QChar(0);
+            QTest::newRow(qPrintable(t + QStringLiteral(":NUL no meio"))) << t << QStringLiteral("adm") + QChar(0) + QStringLiteral("in");
+            QTest::newRow(qPrintable(t + QStringLiteral(":quebra"))) << t << QStringLiteral("admin\n");
+            QTest::newRow(qPrintable(t + QStringLiteral(":tabulação"))) << t << QStringLiteral("admin\t");
+        }
+    }
+    void nomeComControlo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, nome);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = principal(inst);
+        const ResultadoDe<Login::Entrada> certo = Login::verifica(db, QStringLiteral("admin"), QStringLiteral("certa"));
+        QVERIFY(certo && certo->aceite);
+        const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("certa"));
+        OVINTRA_VERIFICA(e);
+        QVERIFY(!e->aceite);
+
+        // Nor can such a name be stored.
+        const Resultado r = Tivorn::gravaUtilizadores(
+            db, {Tivorn::Utilizador{1, QStringLiteral("admin"), QStringLiteral("ADMIN"), true, {}},
+                 Tivorn::Utilizador{2, QStringLiteral("x") + nome + QStringLiteral("y"), QStringLiteral("OPERA1"), false,
+                                    QStringLiteral("s")}});
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.contains(QString::fromUtf8("caracteres de controlo")), qPrintable(r.mensagem));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")), 1);
+    }
+
+    // Texts longer than their columns are refused by the services on every kind, with a message
+    // in Portuguese, and nothing is written; a text of the column's size is stored whole.
+    void tamanhos_data() { testsupport::linhasTiposBD(); }
+    void tamanhos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = principal(inst);
+        const QString longo(10000, QLatin1Char('N'));
+        const QString medida(255, QString::fromUtf8("é").at(0));
+
+        Resultado r = Tivorn::gravaUtilizadores(
+            db, {Tivorn::Utilizador{1, QStringLiteral("admin"), QStringLiteral("ADMIN"), true, {}},
+                 Tivorn::Utilizador{2, longo, QStringLiteral("OPERA1"), false, QStringLiteral("s")}});
+        QVERIFY(!r);
+        QCOMPARE(r.mensagem, QString::fromUtf8("O campo \"Nome do utilizador 2\" tem 10000 caracteres, mais do que os 255 "
+                                               "que pode ter."));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")), 1);
+        OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(
+            db, {Tivorn::Utilizador{1, QStringLiteral("admin"), QStringLiteral("ADMIN"), true, {}},
+                 Tivorn::Utilizador{2, medida, QStringLiteral("OPERA1"), false, QStringLiteral("s")}}));
+
+        QVariantMap empresa{{QStringLiteral("EMPNOME"), longo}};
+        r = Tivorn::gravaEmpresa(db, 7, empresa, true);
+        QVERIFY(!r);
+        QCOMPARE(r.mensagem,
+                 QString::fromUtf8("O campo \"Nome da empresa\" tem 10000 caracteres, mais do que os 255 que pode ter."));
+        empresa = {{QStringLiteral("EMPNOME"), QStringLiteral("Alfa")}, {QStringLiteral("EMPEND1"), QStringLiteral("Rua ") + longo}};
+        r = Tivorn::gravaEmpresa(db, 7, empresa, true);
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.startsWith(QString::fromUtf8("O texto \"Rua NNNN")), qPrintable(r.mensagem));
+        QVERIFY(r.mensagem.endsWith(QString::fromUtf8("tem 10004 caracteres, mais do que os 255 que o campo pode ter.")));
+        empresa = {{QStringLiteral("EMPNOME"), QStringLiteral("Alfa") + QChar(0)}};
+        QVERIFY(!Tivorn::gravaEmpresa(db, 7, empresa, true));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM mainempresas")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM mainempresa")), 0);
+
+        empresa = {{QStringLiteral("EMPNOME"), medida}, {QStringLiteral("EMPEND1"), medida}};
+        OVINTRA_VERIFICA(Tivorn::gravaEmpresa(db, 7, empresa, true));
+        const ResultadoDe<QVariantMap> lida = Tivorn::leEmpresa(db, 7);
+        OVINTRA_VERIFICA(lida);
+        QCOMPARE(lida->value(QStringLiteral("EMPNOME")).toString(), medida);
+    }
+
+    // A configuration without a data folder, or with one that holds no main database: opening
+    // the main database says that it was not found and names the folder; nothing is created,
+    // neither there nor in the current folder.
+    void principalEmFalta_data()
+    {
+        QTest::addColumn<bool>("comPasta");
+        QTest::newRow("sem DataDir") << false;
+        QTest::newRow("pasta sem base") << true;
+    }
+    void principalEmFalta()
+    {
+        QFETCH(bool, comPasta);
+        testsupport::InstalacaoTeste inst;
+        const QString pasta = inst.raiz() + QStringLiteral("/vazia");
+        QVERIFY(QDir().mkpath(pasta));
+        const QString corrente = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(pasta));
+        QFile ini(inst.raiz() + QStringLiteral("/tivorn.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Ovintra]\r\nMainDir=" + inst.raiz().toLocal8Bit() + "\r\nConnect=Access\r\n");
+        if (comPasta)
+            ini.write("DataDir=" + pasta.toLocal8Bit() + "\r\n");
+        ini.close();
+        // The program's start: a fresh working context that reads the file.
+        ModMain::reiniciaContexto();
+        ModMain::ctx().sIniFicheiro = ini.fileName();
+        ModMain::LeIni();
+
+        const Resultado r = ModBD::AbreBDPrincipal();
+        QDir::setCurrent(corrente);
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.startsWith(QString::fromUtf8("A base de dados principal não foi encontrada na pasta de dados \"%1\".")
+                                           .arg(QDir::toNativeSeparators(pasta))),
+                 qPrintable(r.mensagem));
+        QCOMPARE(r.mensagem.contains(QStringLiteral("(DataDir)")), !comPasta);
+        QVERIFY(QDir(pasta).isEmpty());
+        QVERIFY(!ModBD::bdPrincipal().isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEntradas)
+#include "tst_entradas.moc"

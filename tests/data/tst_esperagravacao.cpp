@@ -1,0 +1,235 @@
+// A save that another desk keeps waiting, or whose connection goes: the wait is bounded and
+// ends in a message in Portuguese with nothing written, a lost connection is opened again and
+// the save run once more, a failed commit keeps the database's error code, and SQLite's
+// write-ahead log lets readers be while a desk saves. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "DocumentosTeste.h"
+
+#include "data/GravacaoDocumento.h"
+#include "data/ModBD.h"
+#include "base/ModMain.h"
+#include "support/Resultados.h"
+
+#include <QElapsedTimer>
+
+using namespace testedocs;
+
+namespace {
+
+constexpr int kTipo = 350;
+const QDate kData(2024, 3, 5);
+
+ModBD::DocumentoAGravar novo()
+{
+    ModBD::DocumentoAGravar d;
+    d.iTipoDoc = kTipo;
+    d.dData = kData;
+    d.iCdlLiquidacao = 1;
+    return d;
+}
+
+// A second desk's connection to the same database.
+QSqlDatabase outraSecretaria(const QSqlDatabase& modelo, const QString& nome)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(modelo.driverName(), nome);
+    db.setDatabaseName(modelo.databaseName());
+    db.setHostName(modelo.hostName());
+    db.setPort(modelo.port());
+    db.setUserName(modelo.userName());
+    db.setPassword(modelo.password());
+    if (db.open())
+        Dialecto::preparaSessao(db);
+    return db;
+}
+
+void removeLigacao(const QString& nome)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(nome, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+qint64 idLigacao(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+class TstEsperaGravacao : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // Another desk holds the lock the save needs (SQLite's write lock, the type's counter row on
+    // MariaDB) for longer than any wait: the save gives up after about 15 seconds, not eight
+    // times the database's lock timeout, with a message in Portuguese and nothing written; once
+    // the other desk is done, the same save stores the document with the first number.
+    void esperaLimitada_data() { testsupport::linhasTiposBD(); }
+    void esperaLimitada()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = abreEmpresa(inst);
+        Dialecto::preparaSessao(db);
+        defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        {
+            QSqlDatabase outra = outraSecretaria(db, QStringLiteral("outra"));
+            QVERIFY(outra.isOpen());
+            Dialecto::Transacao bloqueio(outra);
+            QVERIFY(bloqueio.activa());
+            QSqlQuery q(outra);
+            QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?")
+                                          + Dialecto::paraActualizar(Dialecto::tipoDe(outra)),
+                                    {kTipo}));
+
+            ModBD::DocumentoAGravar d = novo();
+            QElapsedTimer relogio;
+            relogio.start();
+            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
+            const qint64 esperou = relogio.elapsed();
+            QVERIFY(!g);
+            QVERIFY(g.conflito());
+            QCOMPARE(g.texto(), ModBD::kTextoOcupado);
+            QVERIFY2(esperou >= 10000 && esperou <= 17000, qPrintable(QString::number(esperou)));
+            QVERIFY(d.sNumero.isEmpty() && d.vChave.isNull());
+            bloqueio.desfaz();
+        }
+        removeLigacao(QStringLiteral("outra"));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
+
+        ModBD::DocumentoAGravar d = novo();
+        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
+        QVERIFY2(g, qPrintable(g.texto()));
+        QCOMPARE(d.sNumero, QStringLiteral("2024000001"));
+    }
+
+    // The server drops the desk's connection in the middle of a save: the connection is opened
+    // again and the whole save runs once more, stored once. When it cannot be opened again, the
+    // save ends in a message in Portuguese and nothing is stored.
+    void ligacaoPerdida_data()
+    {
+        QTest::addColumn<bool>("servidorAlcancavel");
+        QTest::newRow("reaberta") << true;
+        QTest::newRow("sem servidor") << false;
+    }
+    void ligacaoPerdida()
+    {
+        QFETCH(bool, servidorAlcancavel);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
+        QSqlDatabase db = abreEmpresa(inst);
+        Dialecto::preparaSessao(db);
+        defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        QSqlDatabase adm = outraSecretaria(db, QStringLiteral("administrador"));
+        QVERIFY(adm.isOpen());
+
+        int escritas = 0;
+        const ModBD::EscritorDocumento escreve = [&](QSqlDatabase base, const QVariant& chave, const QString& numero) {
+            if (++escritas == 1) {
+                // The server ends this desk's session while its transaction is open.
+                QSqlQuery k(adm);
+                k.exec(QStringLiteral("KILL CONNECTION %1").arg(idLigacao(base)));
+                if (!servidorAlcancavel)
+                    base.setPort(1);   // no server answers there: the connection cannot be made again
+            }
+            return escritor(kTipo, kData, {})(base, chave, numero);
+        };
+        ModBD::DocumentoAGravar d = novo();
+        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escreve);
+        if (servidorAlcancavel) {
+            QVERIFY2(g, qPrintable(g.texto()));
+            QCOMPARE(escritas, 2);
+            QCOMPARE(d.sNumero, QStringLiteral("2024000001"));
+        } else {
+            QVERIFY(!g);
+            QVERIFY(g.ligacaoPerdida());
+            QCOMPARE(g.texto(), ModBD::kTextoLigacaoPerdida);
+            QCOMPARE(escritas, 1);
+            QVERIFY(d.vChave.isNull());
+        }
+        const int guardados = servidorAlcancavel ? 1 : 0;
+        QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), guardados);
+        QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2 * guardados);
+        QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), guardados);
+        adm.close();
+        adm = QSqlDatabase();
+        removeLigacao(QStringLiteral("administrador"));
+    }
+
+    // A commit the database refuses (a deferred constraint) keeps the database's own code: the
+    // message reads "Error # 787", not "Error # 0".
+    void codigoNaConfirmacao()
+    {
+        testsupport::InstalacaoTeste inst;
+        QSqlDatabase db = abreEmpresa(inst);
+        defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE pai (id INTEGER PRIMARY KEY)")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE filho (pai_id INTEGER REFERENCES pai (id) DEFERRABLE INITIALLY DEFERRED)")));
+        const ModBD::EscritorDocumento escreve = [](QSqlDatabase base, const QVariant& chave, const QString& numero) {
+            Resultado r = escritor(kTipo, kData, {})(base, chave, numero);
+            QSqlQuery f(base);
+            if (r && !f.exec(QStringLiteral("INSERT INTO filho (pai_id) VALUES (99)")))
+                r = ModBD::falhaDe(f, base);
+            return r;
+        };
+        ModBD::DocumentoAGravar d = novo();
+        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escreve);
+        QVERIFY(!g);
+        QCOMPARE(g.etapa, ModBD::EtapaGravacao::Confirmacao);
+        QCOMPARE(g.codigo, QStringLiteral("787"));
+        QVERIFY2(ModBD::textoErroBD(g).startsWith(QStringLiteral("Error #  787 was generated by QSQLITE\r")),
+                 qPrintable(ModBD::textoErroBD(g)));
+        QVERIFY(d.sNumero.isEmpty());
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
+    }
+
+    // The company and main databases of the file kind open in write-ahead logging with full
+    // sync, so a list that holds a read open does not keep a desk from saving.
+    void leitorNaoBloqueia()
+    {
+        testsupport::InstalacaoTeste inst;
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
+        ModMain::ctx().iCodEmpresa = 1;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        for (QSqlDatabase b : {ModBD::bdPrincipal(), ModBD::bdEmpresa()}) {
+            QCOMPARE(valor(b, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+            QCOMPARE(valor(b, QStringLiteral("PRAGMA synchronous")).toInt(), 2);   // FULL
+        }
+        QSqlDatabase db = ModBD::bdEmpresa();
+        defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        {
+            QSqlDatabase leitor = outraSecretaria(db, QStringLiteral("leitor"));
+            QVERIFY(leitor.isOpen());
+            QSqlQuery l(leitor);
+            QVERIFY(l.exec(QStringLiteral("BEGIN")));
+            QVERIFY(l.exec(QStringLiteral("SELECT * FROM vrelcabstk")));   // a read held open
+            l.next();
+            QElapsedTimer relogio;
+            relogio.start();
+            ModBD::DocumentoAGravar d = novo();
+            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
+            QVERIFY2(g, qPrintable(g.texto()));
+            QVERIFY2(relogio.elapsed() < 1500, qPrintable(QString::number(relogio.elapsed())));
+            l.finish();
+            QVERIFY(l.exec(QStringLiteral("COMMIT")));
+        }
+        removeLigacao(QStringLiteral("leitor"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEsperaGravacao)
+#include "tst_esperagravacao.moc"

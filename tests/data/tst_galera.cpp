@@ -1,0 +1,381 @@
+// The server kind on a MariaDB Galera cluster of three nodes on loopback, started by the test
+// command: three desks, each writing through its own node, save documents with numbering,
+// posting and settlement at once. Every save the service acknowledged is stored whole, numbers
+// are distinct and have no gap, postings and settlements are not doubled, and every node holds
+// the same data; also when one node is killed halfway, whose desk then gets a clear message.
+// OVINTRA_USES_GALERA
+#include "DocumentosTeste.h"
+
+#include "data/Dialecto.h"
+#include "data/GravacaoDocumento.h"
+#include "data/Numeracao.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+using namespace testedocs;
+
+namespace {
+
+constexpr int kTipo = 340;
+constexpr int kCdlLiquidacao = 1;
+constexpr int kSecretarias = 3;
+constexpr int kPorSecretaria = 300;
+const QDate kData(2024, 3, 5);
+const QString kBase = QStringLiteral("teste_galera");
+
+struct No {
+    QString host;
+    int porta = 0;
+};
+
+QList<No> nos()
+{
+    QList<No> r;
+    for (const QString& s : QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_NODES")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype dois = s.lastIndexOf(QLatin1Char(':'));
+        r << No{s.left(dois), s.mid(dois + 1).toInt()};
+    }
+    return r;
+}
+
+QSqlDatabase liga(const No& no, const QString& conexao, const QString& base)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
+    db.setHostName(no.host);
+    db.setPort(no.porta);
+    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
+    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
+    db.setDatabaseName(base);
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    if (db.open())
+        Dialecto::preparaSessao(db);
+    return db;
+}
+
+void remove(const QString& conexao)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(conexao, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexao);
+}
+
+// Runs the cluster helper of the test command (kill or restart a node).
+bool controla(const QString& comando, int no)
+{
+    const QString ctl = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_CTL"));
+    const QString pasta = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(ctl, {comando, pasta, QString::number(no)});
+    return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Gravado {
+    qint64 chave = 0;
+    QString numero;
+};
+
+struct Secretaria {
+    QList<Gravado> gravados;   // acknowledged saves
+    int falhas = 0;
+    QStringList mensagens;     // distinct failure messages
+    bool todasLigacaoPerdida = true;
+};
+
+// What every node must agree on, read after the node has applied every commit of the cluster.
+struct Estado {
+    QString resumo;   // hash of the rows
+    QHash<qint64, QString> cabecalhos;
+    QStringList numeros;
+    int lancamentos = 0;
+    int lancamentosDistintos = 0;
+    int liquidacoes = 0;
+    int liquidacoesDistintas = 0;
+    qint64 contador = 0;
+};
+
+Estado leEstado(QSqlDatabase db)
+{
+    Estado e;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    q.exec(QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, NRCLI_S, LIQU_TD FROM vrelcabstk ORDER BY CHAVE_CABECALHO"));
+    while (q.next()) {
+        e.cabecalhos.insert(q.value(0).toLongLong(), q.value(1).toString());
+        e.numeros << q.value(1).toString();
+        for (int i = 0; i < 4; ++i)
+            h.addData(q.value(i).toString().toUtf8() + '|');
+    }
+    q.exec(QStringLiteral("SELECT MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, MV_VAL, MV_NCDL_AB, MV_NDOC_AB, MV_TRG "
+                          "FROM vrelmov ORDER BY MV_NR"));
+    while (q.next())
+        for (int i = 0; i < 9; ++i)
+            h.addData(q.value(i).toString().toUtf8() + '|');
+    Dialecto::corre(q,
+                    QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MV_DO) FROM vrelmov WHERE MV_CDL = ? AND MV_NDOC_AB IS NULL"),
+                    {kTipo + 1000});
+    if (q.next()) {
+        e.lancamentos = q.value(0).toInt();
+        e.lancamentosDistintos = q.value(1).toInt();
+    }
+    Dialecto::corre(q,
+                    QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MV_NDOC_AB) FROM vrelmov WHERE MV_CDL = ? AND MV_NCDL_AB = ?"),
+                    {kCdlLiquidacao, kTipo + 1000});
+    if (q.next()) {
+        e.liquidacoes = q.value(0).toInt();
+        e.liquidacoesDistintas = q.value(1).toInt();
+    }
+    Dialecto::corre(q, QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = ?"), {kTipo});
+    if (q.next())
+        e.contador = q.value(0).toLongLong();
+    h.addData(QByteArray::number(e.contador));
+    e.resumo = QString::fromLatin1(h.result().toHex());
+    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+    return e;
+}
+
+} // namespace
+
+class TstGalera : public QObject {
+    Q_OBJECT
+
+    QList<No> m_nos;
+
+    // A fresh company database on the cluster, made through the first node.
+    bool preparaBase()
+    {
+        const QString adm = QStringLiteral("galera_adm");
+        bool ok = false;
+        {
+            QSqlDatabase db = liga(m_nos.first(), adm, QString());
+            QSqlQuery q(db);
+            ok = db.isOpen() && q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase)
+              && q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(kBase))
+              && q.exec(QStringLiteral("USE ") + kBase);
+            if (!ok)
+                qWarning() << db.lastError().text() << q.lastError().text();
+            if (ok) {
+                const Resultado r = Esquema::criaEsquemaEmpresa(db, false);
+                if (!r)
+                    qWarning() << r.mensagem;
+                ok = bool(r);
+            }
+            if (ok) {
+                defineTipo(db, kTipo, QStringLiteral("A"), 0, QStringLiteral("/G"));
+                for (int n = 1; n <= kSecretarias; ++n)
+                    defineTerceiro(db, QStringLiteral("CLI"), n);
+            }
+        }
+        remove(adm);
+        return ok;
+    }
+
+    // The desks, each saving through its own node in its own thread; when matar is given, that
+    // node is killed once its desk has acknowledged half its saves (morto tells it was).
+    QList<Secretaria> corre(std::optional<int> matar, bool* morto = nullptr)
+    {
+        QList<Secretaria> secretarias(kSecretarias);
+        std::atomic<int> gravadosVitima{0};
+        auto secretaria = [&](int n) {
+            const QString nome = QStringLiteral("galera_secretaria%1").arg(n);
+            {
+                QSqlDatabase db = liga(m_nos.at(n), nome, kBase);
+                Secretaria& s = secretarias[n];
+                if (!db.isOpen()) {
+                    s.falhas = kPorSecretaria;
+                    s.mensagens << db.lastError().text();
+                } else {
+                    // Wait until this node has the schema and rows made through the first.
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+                    q.exec(QStringLiteral("SELECT COUNT(*) FROM vreldocstk"));
+                    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+                    Cabecalho c;
+                    c.lCodTer = n + 1;
+                    for (int i = 0; i < kPorSecretaria; ++i) {
+                        ModBD::DocumentoAGravar d;
+                        d.iTipoDoc = kTipo;
+                        d.dData = kData;
+                        d.iCdlLiquidacao = kCdlLiquidacao;
+                        c.dblTotal = 100 + i;
+                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, c));
+                        if (g) {
+                            s.gravados << Gravado{d.vChave.toLongLong(), d.sNumero};
+                            if (matar && n == *matar)
+                                ++gravadosVitima;
+                        } else {
+                            ++s.falhas;
+                            if (!g.ligacaoPerdida())
+                                s.todasLigacaoPerdida = false;
+                            if (!s.mensagens.contains(g.texto()) && s.mensagens.size() < 8)
+                                s.mensagens << g.texto();
+                        }
+                    }
+                }
+            }
+            remove(nome);
+        };
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int n = 0; n < kSecretarias; ++n) {
+            threads.emplace_back(QThread::create(secretaria, n));
+            threads.back()->start();
+        }
+        if (matar) {
+            while (gravadosVitima < kPorSecretaria / 2 && !threads.at(*matar)->isFinished())
+                QThread::msleep(2);
+            const bool feito = controla(QStringLiteral("mata"), *matar + 1);
+            if (morto)
+                *morto = feito;
+        }
+        for (auto& t : threads)
+            t->wait();
+        return secretarias;
+    }
+
+    // Everything acknowledged is stored whole on the node, numbers are distinct with no gap,
+    // and nothing is doubled.
+    void verificaNo(const Estado& e, const QList<Secretaria>& secretarias, bool todosGravados)
+    {
+        int acknowledged = 0;
+        for (const Secretaria& s : secretarias)
+            for (const Gravado& g : s.gravados) {
+                ++acknowledged;
+                QVERIFY2(e.cabecalhos.value(g.chave) == g.numero,
+                         qPrintable(QStringLiteral("acknowledged save %1 (%2) not stored").arg(g.chave).arg(g.numero)));
+            }
+        if (todosGravados)
+            QCOMPARE(acknowledged, kSecretarias * kPorSecretaria);
+        // Saves whose commit was under way when their node died may be stored though not
+        // acknowledged: never the other way round.
+        const int n = int(e.numeros.size());
+        QVERIFY(n >= acknowledged);
+        QList<qint64> valores;
+        for (const QString& numero : e.numeros) {
+            QVERIFY(numero.endsWith(QStringLiteral("/G")));
+            valores << ModBD::valorNumerico(numero);
+        }
+        std::sort(valores.begin(), valores.end());
+        for (int i = 0; i < n; ++i)
+            QCOMPARE(valores.at(i), 2024000001LL + i);   // distinct, consecutive, no gap
+        QCOMPARE(e.contador, 2024000000LL + n);
+        QCOMPARE(e.lancamentos, n);
+        QCOMPARE(e.lancamentosDistintos, n);
+        QCOMPARE(e.liquidacoes, n);
+        QCOMPARE(e.liquidacoesDistintas, n);
+    }
+
+    // The conflicts the cluster resolved so far (certification failures and transactions that
+    // a replicated commit aborted), summed over the nodes that answer.
+    qint64 conflitos()
+    {
+        qint64 total = 0;
+        for (int no = 0; no < m_nos.size(); ++no) {
+            const QString nome = QStringLiteral("galera_estado%1").arg(no);
+            {
+                QSqlDatabase db = liga(m_nos.at(no), nome, QString());
+                QSqlQuery q(db);
+                if (db.isOpen()
+                    && q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
+                                             "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')")))
+                    while (q.next())
+                        total += q.value(1).toLongLong();
+            }
+            remove(nome);
+        }
+        return total;
+    }
+
+    Estado estadoDoNo(int no)
+    {
+        const QString nome = QStringLiteral("galera_leitura%1").arg(no);
+        Estado e;
+        {
+            QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
+            if (db.isOpen())
+                e = leEstado(db);
+        }
+        remove(nome);
+        return e;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_nos = nos();
+        if (m_nos.size() < kSecretarias) {
+            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
+                QFAIL("the test command promised a Galera cluster, but it is not there");
+            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
+        }
+    }
+
+    // Three desks, one per node, 300 saves each: all acknowledged, all stored whole, the same
+    // on every node.
+    void tresNos()
+    {
+        QVERIFY(preparaBase());
+        const qint64 antes = conflitos();
+        const QList<Secretaria> secretarias = corre(std::nullopt);
+        qInfo("conflicts resolved by running the save again: %lld", conflitos() - antes);
+        for (int n = 0; n < kSecretarias; ++n)
+            QVERIFY2(secretarias.at(n).falhas == 0, qPrintable(secretarias.at(n).mensagens.join(QLatin1Char('\n'))));
+        const Estado primeiro = estadoDoNo(0);
+        verificaNo(primeiro, secretarias, true);
+        for (int no = 1; no < kSecretarias; ++no)
+            QCOMPARE(estadoDoNo(no).resumo, primeiro.resumo);
+    }
+
+    // The third node is killed halfway: its desk gets the lost connection's message, the other
+    // desks go on, nothing acknowledged is lost, and the node rejoins with the same data.
+    void noMorto()
+    {
+        QVERIFY(preparaBase());
+        const int vitima = kSecretarias - 1;
+        bool morto = false;
+        const QList<Secretaria> secretarias = corre(vitima, &morto);
+        QVERIFY2(morto, "the node could not be killed");
+        for (int n = 0; n < kSecretarias; ++n) {
+            const Secretaria& s = secretarias.at(n);
+            if (n != vitima) {
+                QVERIFY2(s.falhas == 0, qPrintable(s.mensagens.join(QLatin1Char('\n'))));
+                continue;
+            }
+            QVERIFY2(s.falhas > 0, qPrintable(QStringLiteral("the killed node's desk went on saving (%1 saves)")
+                                                  .arg(s.gravados.size())));
+            QVERIFY2(s.todasLigacaoPerdida, qPrintable(s.mensagens.join(QLatin1Char('\n'))));
+            for (const QString& m : s.mensagens)
+                QVERIFY2(m == ModBD::kTextoLigacaoPerdida || m.startsWith(QString::fromUtf8("Perdeu-se a ligação ao servidor")),
+                         qPrintable(m));
+        }
+        const Estado primeiro = estadoDoNo(0);
+        verificaNo(primeiro, secretarias, false);
+        QCOMPARE(estadoDoNo(1).resumo, primeiro.resumo);
+
+        // Back in the cluster, the killed node has caught up.
+        QVERIFY(controla(QStringLiteral("reinicia"), vitima + 1));
+        QCOMPARE(estadoDoNo(vitima).resumo, primeiro.resumo);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_nos.isEmpty())
+            return;
+        const QString adm = QStringLiteral("galera_limpeza");
+        {
+            QSqlDatabase db = liga(m_nos.first(), adm, QString());
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
+        }
+        remove(adm);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstGalera)
+#include "tst_galera.moc"
