@@ -5,6 +5,9 @@
 //   c.regista(QStringLiteral("FrmListTerc"), [](FrmMain* m) { return new FrmListTerc(m); });
 // and its name comes off porConstruir().
 
+#include "shell/FrmMain.h"
+#include "windows/documentos/FrmDocumentos.h"
+
 #include <QWidget>
 #include <algorithm>
 
@@ -12,7 +15,7 @@ namespace {
 
 void registaJanelas(Catalogo& c)
 {
-    Q_UNUSED(c);
+    c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
 }
 
 } // namespace
@@ -56,7 +59,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDDocs"),
         QStringLiteral("FrmDiaMov"),
-        QStringLiteral("FrmDocumentos"),
         QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"),
         QStringLiteral("FrmDynaTab"),

@@ -141,6 +141,9 @@ private slots:
         QFETCH(QStringList, acrescentadas);
         QFETCH(QStringList, esperados);
         Catalogo c;
+        // The windows the program has stand in the catalogue as they do in the program's.
+        for (const QString& n : Catalogo::programa().nomes())
+            QVERIFY(c.regista(n, [](FrmMain*) { return new Simples; }));
         for (const QString& n : registadas)
             QVERIFY(c.regista(n, [](FrmMain*) { return new Registo; }));
         QStringList lista = Catalogo::porConstruir();
