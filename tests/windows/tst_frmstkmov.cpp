@@ -319,6 +319,18 @@ private slots:
         f = FrmStkMov::abre(novo(1));
         f->TxtData->setDate(QDate(2025, 1, 2));
         QCOMPARE(f->TxtNum->text(), QStringLiteral("2025000001"));
+        // The next document in the same window keeps the plate and the withholding, and starts
+        // from the working date again.
+        f->txtMatricula->setText(QStringLiteral("ZZ-11-ZZ"));
+        f->TxtRetV->setText(QStringLiteral("3,00"));
+        f->TxtNome->setText(QStringLiteral("Alguém"));
+        f->BNovo();
+        QCOMPARE(f->txtMatricula->text(), QStringLiteral("ZZ-11-ZZ"));
+        QCOMPARE(f->TxtRetV->text(), QStringLiteral("3,00"));
+        QVERIFY(f->TxtNome->text().isEmpty());
+        QCOMPARE(f->TxtNum->text(), QStringLiteral("2024000001"));
+        QCOMPARE(f->documento().cabecalho.sMatricula, QStringLiteral("ZZ-11-ZZ"));
+        QVERIFY(!f->documento().bAlterado);
         delete f;
     }
 
@@ -609,6 +621,16 @@ private slots:
         QCOMPARE(f->CmbConta->currentText(), QStringLiteral("Caixa geral"));
         QCOMPARE(f->documento().cabecalho.iConta, 10);
         f->documento().bAlterado = false;
+        delete f;
+
+        // A new document takes the default category and sub-category of the stock parameters.
+        corre(e.db, QStringLiteral("UPDATE vrelprmstk SET dscat = 2, dsscat = 7"));
+        f = FrmStkMov::abre(novo(1));
+        QCOMPARE(f->CmbCateg->currentText(), QStringLiteral("Compras"));
+        QCOMPARE(f->CmbSCateg->currentText(), QStringLiteral("Materias"));
+        QCOMPARE(f->CmbBan->currentIndex(), -1);
+        QCOMPARE(f->cmbBanC->currentIndex(), -1);
+        QCOMPARE(f->documento().cabecalho.iSubCategoria, 7);
         delete f;
     }
 };

@@ -185,6 +185,7 @@ FrmStkMov::FrmStkMov(Janelas::Principal* principal, QWidget* origem)
 
 FrmStkMov::~FrmStkMov()
 {
+    qApp->removeEventFilter(this);
     // The grid goes before the document whose lines it shows.
     if (Grid)
         Grid->defineModelo(nullptr);
@@ -318,6 +319,10 @@ void FrmStkMov::constroi()
         h->setSortIndicatorShown(false);
         h->setContextMenuPolicy(Qt::CustomContextMenu);
         Grid->tabela()->setSelectionBehavior(QAbstractItemView::SelectItems);
+        // The built-in widths, until a stored layout says otherwise.
+        const int larguras[kColunasLinha] = {90, 230, 80, 95, 80, 80, 80, 50, 70, 80, 100, 70, 65, 60, 70, 70};
+        for (int c = 0; c < kColunasLinha; ++c)
+            h->resizeSection(c, larguras[c]);
         g->addWidget(Grid, 5, 0, 1, 4);
         g->setRowStretch(5, 1);
     }
@@ -432,7 +437,7 @@ void FrmStkMov::constroi()
         auto total = [&](const QString& nome, const QString& legenda, int coluna) {
             QLineEdit* e = caixaNumero(nome, FrameTot);
             e->setReadOnly(true);
-            e->setMinimumWidth(80);
+            e->setMinimumWidth(72);
             g->addWidget(rotulo(legenda, FrameTot), 0, coluna, Qt::AlignHCenter);
             g->addWidget(e, 1, coluna);
             return e;
@@ -444,9 +449,11 @@ void FrmStkMov::constroi()
         TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), FrameTot);
         TxtTotDesc = caixaNumero(QStringLiteral("TxtTotDesc"), FrameTot);
         TxtTotDesc->setReadOnly(true);
-        for (QLineEdit* e : {TxtDesc1, TxtDesc2})
-            e->setMaximumWidth(48);
-        TxtTotDesc->setMinimumWidth(70);
+        for (QLineEdit* e : {TxtDesc1, TxtDesc2}) {
+            e->setMinimumWidth(46);
+            e->setMaximumWidth(52);
+        }
+        TxtTotDesc->setMinimumWidth(64);
         descontos->addWidget(TxtDesc1);
         descontos->addWidget(TxtDesc2);
         descontos->addWidget(TxtTotDesc, 1);
@@ -456,9 +463,10 @@ void FrmStkMov::constroi()
         auto* retencao = new QHBoxLayout;
         retencao->setSpacing(2);
         TxtRetP = caixaNumero(QStringLiteral("TxtRetP"), FrameTot);
-        TxtRetP->setMaximumWidth(56);
+        TxtRetP->setMinimumWidth(54);
+        TxtRetP->setMaximumWidth(60);
         TxtRetV = caixaNumero(QStringLiteral("TxtRetV"), FrameTot);
-        TxtRetV->setMinimumWidth(64);
+        TxtRetV->setMinimumWidth(60);
         retencao->addWidget(TxtRetP);
         retencao->addWidget(TxtRetV, 1);
         g->addWidget(rotulo(QStringLiteral("Retenção"), FrameTot), 0, 4, Qt::AlignHCenter);
@@ -473,7 +481,7 @@ void FrmStkMov::constroi()
         txtStkMin = caixaNumero(QStringLiteral("txtStkMin"), FrameTot);
         for (QLineEdit* e : {txtExist, txtStkMin}) {
             e->setReadOnly(true);
-            e->setMaximumWidth(60);
+            e->setMaximumWidth(54);
         }
         existencias->addWidget(rotulo(QStringLiteral("Qtd Exist"), FrameTot), 0, 0);
         existencias->addWidget(txtExist, 0, 1);
@@ -484,6 +492,15 @@ void FrmStkMov::constroi()
             g->setColumnStretch(c, 1);
     }
     geral->addWidget(FrameTot);
+
+    // The boxes' values before any document.
+    TxtCod->setText(QStringLiteral("0"));
+    TxtComissao->setText(formataNumero(0));
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2})
+        e->setText(Relatorios::formataNumero(0, kFormatoDesconto));
+    TxtRetP->setText(Relatorios::formataNumero(0, kFormatoDesconto) + QLatin1Char('%'));
+    TxtRetV->setText(Relatorios::formataNumero(0, kFormatoRetencao));
+    mostraTotais();
 }
 
 void FrmStkMov::constroiBarra()
