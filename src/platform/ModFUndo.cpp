@@ -122,8 +122,9 @@ void PintaFundo(QWidget* janela, const QPixmap& textura)
     if (!janela || textura.isNull())
         return;
     const QSize tam = janela->size().expandedTo(QSize(1, 1));
+    const QColor cor = QPalette().color(QPalette::Window);
     QPixmap fundo(tam);
-    fundo.fill(QPalette().color(QPalette::Window));
+    fundo.fill(cor);
     {
         QPainter p(&fundo);
         if (ModMain::ctx().bFundo) {
@@ -135,7 +136,9 @@ void PintaFundo(QWidget* janela, const QPixmap& textura)
         }
     }
     QPalette pal = janela->palette();
-    pal.setBrush(QPalette::Window, QBrush(fundo));
+    // The brush keeps the plain colour beside the texture: a style that fills a bar or a frame
+    // with the brush's colour paints the window's colour, not black.
+    pal.setBrush(QPalette::Window, QBrush(cor, fundo));
     janela->setPalette(pal);
     janela->setAutoFillBackground(true);
 }

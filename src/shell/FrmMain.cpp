@@ -484,6 +484,17 @@ QMdiSubWindow* FrmMain::abreFilho(QWidget* janela)
     return s;
 }
 
+bool FrmMain::navegadorVisivel() const
+{
+    return Abar && Abar->bandaVisivel(QStringLiteral("Navegador"));
+}
+
+void FrmMain::acolhe(QWidget* janela)
+{
+    if (janela)
+        abreFilho(janela);
+}
+
 void FrmMain::defineDataPropria(const QDate& d)
 {
     const QSignalBlocker b(TxtData);

@@ -2,6 +2,8 @@
 // working-date picker with its date type, the background and the state file "vrel.cfg".
 #pragma once
 
+#include "windows/Interfaces.h"
+
 #include <QDate>
 #include <QImage>
 #include <QMainWindow>
@@ -24,7 +26,7 @@ class Barra;
 struct Disposicao;
 }
 
-class FrmMain : public QMainWindow {
+class FrmMain : public QMainWindow, public Janelas::Principal {
     Q_OBJECT
 public:
     // How a command opens its window: the single instance modeless (or brought forward), a
@@ -121,6 +123,11 @@ public:
     QWidget* filhoActivo() const;
     // Adds a window as an MDI child.
     QMdiSubWindow* abreFilho(QWidget* janela);
+
+    // The main window as the windows it opens see it: whether the navigation panel is shown,
+    // and taking a window in as an MDI child.
+    bool navegadorVisivel() const override;
+    void acolhe(QWidget* janela) override;
     // Shows a note in the text pane of the status bar (for a few seconds on the status bar
     // itself while that pane is hidden).
     void notaEstado(const QString& texto);

@@ -7,5 +7,7 @@ namespace Janelas {
 ComandosRegisto::~ComandosRegisto() = default;
 RegistoDocumentos::~RegistoDocumentos() = default;
 ListaPorGrupo::~ListaPorGrupo() = default;
+Principal::~Principal() = default;
+OrigemDocumentos::~OrigemDocumentos() = default;
 
 } // namespace Janelas

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace Janelas {
 
 // The record commands of the main window's record band (Novo, Altera, Eliminar, Guardar and
@@ -44,6 +46,24 @@ public:
     // The group the next load shows.
     virtual void defineGrupo(const QString& grupo) = 0;
     // Loads the list for the group.
+    virtual void Carrega() = 0;
+};
+
+// The main window as the windows it opens see it.
+class Principal {
+public:
+    virtual ~Principal();
+    // Whether the navigation panel (the band "Navegador") is shown.
+    virtual bool navegadorVisivel() const = 0;
+    // Takes a window in as a child of the main window, inside its work area.
+    virtual void acolhe(QWidget* janela) = 0;
+};
+
+// A window that opens documents in editors of their own (the document register): the editor
+// reloads its list and enables it when the editor closes.
+class OrigemDocumentos {
+public:
+    virtual ~OrigemDocumentos();
     virtual void Carrega() = 0;
 };
 

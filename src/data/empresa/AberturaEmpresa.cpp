@@ -152,6 +152,12 @@ void fechaTesouraria()
     }
 }
 
+QSqlDatabase bdTesouraria()
+{
+    const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
+    return QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false) : QSqlDatabase();
+}
+
 Resultado abreTesouraria(int tipo, const QString& base)
 {
     fechaTesouraria();

@@ -63,5 +63,7 @@ bool paraBooleano(const QString& texto);
 // first. An empty name leaves it closed. A failure (with the reason) when it cannot be opened.
 Resultado abreTesouraria(int tipo, const QString& base);
 void fechaTesouraria();
+// The treasury connection; an invalid one while the company is not linked to the treasury.
+QSqlDatabase bdTesouraria();
 
 } // namespace Empresas

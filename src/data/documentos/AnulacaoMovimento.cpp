@@ -1,0 +1,192 @@
+#include "data/documentos/AnulacaoMovimento.h"
+
+#include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/ListasCabecalho.h"
+#include "data/documentos/Movimento.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace Movimentos {
+
+namespace {
+
+const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+
+// The area and operation of the permission to cancel.
+constexpr qint32 kAreaMovimentos = 4;
+constexpr qint32 kOperacaoEliminar = 2;
+
+struct CabecalhoAnular {
+    QDate dData;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    QString sNumero;
+    QVariant vDorsa;
+};
+
+ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const QVariant& chave)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DATA_DOC_S, TIPTER_S, NRCLI_S, NRDOC_S, dorsacab FROM vrelcabstk "
+                                     "WHERE CHAVE_CABECALHO = ?"),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    std::optional<CabecalhoAnular> r;
+    if (q.next()) {
+        CabecalhoAnular c;
+        const QVariant d = q.value(0);
+        c.dData = d.typeId() == QMetaType::QString ? QDate::fromString(d.toString().left(10), Qt::ISODate) : d.toDate();
+        c.sTipoTer = q.value(1).isNull() ? QString() : q.value(1).toString().trimmed();
+        c.lCodTer = qint32(std::llround(valorNumerico(q.value(2))));
+        c.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();
+        c.vDorsa = q.value(4);
+        r = c;
+    }
+    return r;
+}
+
+ResultadoAnulacao recusa(RecusaAnulacao r, const QString& texto, const QString& titulo)
+{
+    ResultadoAnulacao a;
+    a.recusa = r;
+    a.mensagem = texto;
+    a.titulo = titulo;
+    return a;
+}
+
+ResultadoAnulacao falha(const Resultado& r)
+{
+    ResultadoAnulacao a;
+    static_cast<Resultado&>(a) = r;
+    return a;
+}
+
+// The writes of a cancellation, inside the transaction.
+Resultado escreve(QSqlDatabase db, const QVariant& chave, int iTipoDoc, const CabecalhoAnular& c)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1 WHERE CHAVE_CABECALHO = ?"), {chave}))
+        return ModBD::falhaDe(q, db);
+    // The lines no longer deliver any order.
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrellinstk SET Encom_LS = ? WHERE CAB_NUMERO = ?"),
+                      {QStringLiteral("0"), chave}))
+        return ModBD::falhaDe(q, db);
+    // Its own current-account movement, found by the identity its posting is written under.
+    if (!ModBD::corre(q,
+                      QStringLiteral("DELETE FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ?"),
+                      {c.sTipoTer, c.lCodTer, iTipoDoc + 1000, c.sNumero}))
+        return ModBD::falhaDe(q, db);
+    // The documents that were transformed into this one are free again.
+    if (!ModBD::corre(q, QStringLiteral("DELETE FROM vreltrf WHERE TIPODOC_DES2 = ? AND NRDOC_DES2 = ?"),
+                      {iTipoDoc, c.sNumero}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+} // namespace
+
+QString textoSemPermissaoEliminar()
+{
+    return QStringLiteral("Você não tem permissão para eliminar movimentos!");
+}
+
+QString textoFechoExistente(const QDate& dataFecho)
+{
+    return QStringLiteral("Não é possivel anular documentos anteriores a") + dataFecho.toString(QStringLiteral("dd-MM-yyyy"))
+         + QLatin1Char('.');
+}
+
+QString textoTransformado()
+{
+    return QStringLiteral("Este documento foi transformado noutro e não poderá ser anulado.\r"
+                          "Para anular este documento terá que anular primeiro o de destino.");
+}
+
+QString textoPagoNaoAnula()
+{
+    return QStringLiteral("Este documento já foi pago e não poderá ser anulado.");
+}
+
+QString textoPerguntaAnulacao()
+{
+    return QStringLiteral("Deseja realmente eliminar este documento?");
+}
+
+ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
+                                 const ConfirmaAnulacao& confirma)
+{
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, kOperacaoEliminar, kAreaMovimentos, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falha(falhaPermissao);
+        return recusa(RecusaAnulacao::Permissao, textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"));
+    }
+
+    ResultadoDe<std::optional<CabecalhoAnular>> lido = leCabecalho(empresa, pedido.vChave);
+    if (!lido)
+        return falha(lido);
+    if (!*lido)
+        return recusa(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
+                      QStringLiteral("Desconhecido"));
+    const CabecalhoAnular antes = **lido;
+
+    if (pedido.dDataFecho && pedido.dDataFecho->isValid() && antes.dData.isValid() && *pedido.dDataFecho >= antes.dData)
+        return recusa(RecusaAnulacao::Fecho, textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
+
+    if (confirma && !confirma())
+        return recusa(RecusaAnulacao::Desistencia, {}, {});
+
+    CabecalhoAnular c;
+    {
+        Dialecto::Transacao t(empresa);
+        if (!t.activa())
+            return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+        // Read again under the write transaction: what is checked is what is changed.
+        lido = leCabecalho(empresa, pedido.vChave);
+        if (!lido)
+            return falha(lido);
+        if (!*lido)
+            return recusa(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
+                          QStringLiteral("Desconhecido"));
+        c = **lido;
+        const ResultadoDe<bool> transformado = movimentoTransformado(empresa, pedido.iTipoDoc, c.sNumero);
+        if (!transformado)
+            return falha(transformado);
+        if (*transformado)
+            return recusa(RecusaAnulacao::Transformado, textoTransformado(), kTituloProtector);
+        const ResultadoDe<bool> pago = movimentoPago(empresa, c.sTipoTer, c.lCodTer, c.dData, pedido.iTipoDoc, c.sNumero);
+        if (!pago)
+            return falha(pago);
+        if (*pago)
+            return recusa(RecusaAnulacao::Pago, textoPagoNaoAnula(), kTituloProtector);
+        if (const Resultado r = escreve(empresa, pedido.vChave, pedido.iTipoDoc, c); !r)
+            return falha(r);
+        if (!t.confirma())
+            return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    }
+
+    ResultadoAnulacao a;
+    a.bAnulado = true;
+    // The treasury database is another database: its movement goes once the cancellation is
+    // committed, and a failure there is told, never hidden. The header keeps dorsacab.
+    const double dorsa = valorNumerico(c.vDorsa);
+    if (dorsa > 0 && tesourariaAberta(tesouraria)) {
+        QSqlQuery q(tesouraria);
+        if (!ModBD::corre(q, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {qint64(std::llround(dorsa))})) {
+            const Resultado r = ModBD::falhaDe(q, tesouraria);
+            a.sAvisoTesouraria = QStringLiteral("O documento foi anulado, mas não foi possível apagar o movimento nº %1 "
+                                                "da tesouraria.\n\n%2")
+                                     .arg(qint64(std::llround(dorsa)))
+                                     .arg(r.mensagem);
+        }
+    }
+    return a;
+}
+
+} // namespace Movimentos

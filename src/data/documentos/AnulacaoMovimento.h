@@ -1,0 +1,66 @@
+// Cancelling a stored commercial or stock document. A document is never deleted: cancelling
+// marks its header (MARCA_S = 1) and keeps header, lines, number and totals, frees the orders
+// its lines delivered, and removes what it posted elsewhere: its current-account movement and
+// the transformation links that name it as their destination, whatever its kind, in one
+// transaction on the company database; then, once that is committed, its treasury movement.
+//
+// It is refused without the user's permission to delete documents, for a document dated on or
+// before the closing date, for one transformed into another and for one that a current-account
+// movement settles, in that order, with the program's messages.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace Movimentos {
+
+struct PedidoAnulacao {
+    QVariant vChave;                     // the header's key (a number or the GUID text)
+    int iTipoDoc = 0;                    // the document type the editor holds
+    qint16 iCodUtil = 0;                 // the user, whose permission is checked
+    std::optional<QDate> dDataFecho;     // the company's closing date
+};
+
+enum class RecusaAnulacao {
+    Nenhuma,
+    Permissao,       // "Você não tem permissão para eliminar movimentos!"
+    Fecho,           // dated on or before the closing date
+    Desistencia,     // the user did not confirm
+    NaoExiste,       // no header has the key
+    Transformado,    // transformed into another document
+    Pago             // settled by a current-account movement
+};
+
+struct ResultadoAnulacao : Resultado {
+    bool bAnulado = false;                       // committed
+    RecusaAnulacao recusa = RecusaAnulacao::Nenhuma;
+    QString titulo;                              // the title of the refusal's message
+    // Set when the document was cancelled but its treasury movement could not be removed.
+    QString sAvisoTesouraria;
+};
+
+// The messages of the refusals.
+QString textoSemPermissaoEliminar();
+QString textoFechoExistente(const QDate& dataFecho);
+QString textoTransformado();
+QString textoPagoNaoAnula();
+QString textoPerguntaAnulacao();
+
+// Asked once the closing date has let the cancellation through: true goes on.
+using ConfirmaAnulacao = std::function<bool()>;
+
+// Cancels the document. The checks read the stored header (its date, third party and number),
+// not what a window shows. tesouraria: the treasury connection, used only when it is open.
+// A refusal answers ok with recusa set and mensagem/titulo to show; a failure of the database
+// answers not ok and nothing is changed; a failed removal of the treasury movement after the
+// commit answers ok, bAnulado, with sAvisoTesouraria.
+ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
+                                 const ConfirmaAnulacao& confirma);
+
+} // namespace Movimentos

@@ -1,0 +1,219 @@
+#include "data/documentos/ConfiguracaoTipo.h"
+
+#include "data/Numeracao.h"
+#include "data/ResultadoBD.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace Movimentos {
+
+namespace {
+
+QString textoMaiusculo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed().toUpper();
+}
+
+// The type code of a stock closing.
+constexpr int kTipoFechoStock = 1002;
+
+} // namespace
+
+QString legendaTipoMovimento(int tipoMov)
+{
+    switch (tipoMov) {
+    case MovVendas: return QStringLiteral("Vendas");
+    case MovCompras: return QStringLiteral("Compras");
+    case MovEntradas: return QStringLiteral("Entradas");
+    case MovSaidas: return QStringLiteral("Saídas");
+    case MovTransferencias: return QStringLiteral("Transferências de armazém");
+    case MovEncomendas: return QStringLiteral("Encomendas");
+    case MovAbertura: return QStringLiteral("Abertura");
+    default: return {};
+    }
+}
+
+std::optional<int> tipoMovimentoDe(const QString& docTipo)
+{
+    const QString t = docTipo.trimmed().toUpper();
+    if (t == QLatin1String("V"))
+        return MovVendas;
+    if (t == QLatin1String("C"))
+        return MovCompras;
+    if (t == QLatin1String("E"))
+        return MovEntradas;
+    if (t == QLatin1String("S"))
+        return MovSaidas;
+    if (t == QLatin1String("T"))
+        return MovTransferencias;
+    if (t == QLatin1String("N"))
+        return MovEncomendas;
+    if (t == QLatin1String("A"))
+        return MovAbertura;
+    return std::nullopt;
+}
+
+QString letraTipoTerceiro(int tipoMov)
+{
+    if (tipoMov < 1 || tipoMov > 8)
+        return {};
+    if (tipoMov == MovCompras || tipoMov == MovEntradas || tipoMov == MovAbertura)
+        return QStringLiteral("F");
+    return QStringLiteral("C");
+}
+
+ResultadoDe<std::optional<TipoAbertura>> leTipoAbertura(QSqlDatabase db, int tipoDoc)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_TIPO, doc_iva FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
+        return ModBD::falhaDe(q, db);
+    std::optional<TipoAbertura> r;
+    if (q.next()) {
+        TipoAbertura t;
+        t.docTipo = textoMaiusculo(q.value(0));
+        t.bPrecoComIva = valorNumerico(q.value(1)) == 1;
+        t.tipoMov = tipoMovimentoDe(t.docTipo);
+        r = t;
+    }
+    return r;
+}
+
+double valorNumerico(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    // Text: its leading number (blanks, a sign, digits, a point and decimals).
+    const QString t = v.toString().trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    while (i < t.size() && t.at(i).isDigit())
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && t.at(i).isDigit())
+            ++i;
+    }
+    bool ok = false;
+    const double d = t.left(i).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+int controloStockDe(const QVariant& existenciaDo)
+{
+    const double n = valorNumerico(existenciaDo);
+    return n > 0 ? int(std::lround(n)) : 0;
+}
+
+bool avisaRepetidosDe(const QVariant& a2)
+{
+    return valorNumerico(a2) != 1;
+}
+
+int sinalStock(const QString& qtdStk, const QString& docTipo, int anterior)
+{
+    const QString q = qtdStk.trimmed().toUpper();
+    const QString t = docTipo.trimmed().toUpper();
+    if (q == QLatin1String("N"))
+        return 0;
+    const bool saida = t == QLatin1String("V") || t == QLatin1String("S") || t == QLatin1String("T");
+    const bool entrada = t == QLatin1String("C") || t == QLatin1String("E");
+    if (q == QLatin1String("A")) {
+        if (saida)
+            return -1;
+        if (entrada)
+            return 1;
+    } else if (q == QLatin1String("S")) {
+        if (saida)
+            return 1;
+        if (entrada)
+            return -1;
+    }
+    return anterior;
+}
+
+ResultadoDe<PropostaNumero> propoeNumero(QSqlDatabase db, int tipoDoc, const QDate& data)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_AUTONUM FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
+        return ModBD::falhaDe(q, db);
+    PropostaNumero p;
+    if (!q.next())
+        return p;
+    const QString modo = textoMaiusculo(q.value(0));
+    p.bAutomatico = modo == QLatin1String("S") || modo == QLatin1String("A") || modo == QLatin1String("M");
+    if (!p.bAutomatico)
+        return p;
+    QString serie;
+    if (const Resultado r = ModBD::BuscaProximoNumero(db, tipoDoc, data, p.sNumero, serie); !r)
+        return r;
+    return p;
+}
+
+ResultadoDe<QDate> ultimoFechoStock(QSqlDatabase db, const QDate& ate)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // A cancelled closing holds no stock: the one before it counts.
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
+                                     "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
+                      {kTipoFechoStock, ate}))
+        return ModBD::falhaDe(q, db);
+    QDate d(1900, 1, 1);
+    if (q.next() && !q.value(0).isNull()) {
+        const QVariant v = q.value(0);
+        const QDate lida = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString().left(10), Qt::ISODate)
+                                                            : v.toDate();
+        if (lida.isValid())
+            d = lida;
+    }
+    return d;
+}
+
+ResultadoDe<ConfiguracaoTipo> leConfiguracaoTipo(QSqlDatabase db, int tipoDoc, const QDate& dataTrabalho,
+                                                 const ConfiguracaoTipo& anterior)
+{
+    ConfiguracaoTipo c;
+    c.iSinalStock = anterior.iSinalStock;
+    {
+        // The invoicing parameters: a table that cannot be read leaves the defaults.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT EXISTENCIA_DO, a2 FROM vrelprmfac")) && q.next()) {
+            c.iControloStock = controloStockDe(q.value(0));
+            c.bAvisaRepetidos = avisaRepetidosDe(q.value(1));
+        }
+    }
+    const ResultadoDe<QDate> fecho = ultimoFechoStock(db, dataTrabalho);
+    if (!fecho)
+        return Resultado(fecho);
+    c.dUltimoFecho = *fecho;
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_QTDSTK, DOC_TIPO, doc_iva, Doc_Prod FROM vreldocstk WHERE DOC_COD = ?"),
+                      {tipoDoc}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next()) {
+        c.bPrecoComIva = false;
+        c.iSinalStock = 0;
+        c.iTipoProducao = 0;
+        return c;
+    }
+    c.iSinalStock = sinalStock(textoMaiusculo(q.value(0)), textoMaiusculo(q.value(1)), c.iSinalStock);
+    c.bPrecoComIva = valorNumerico(q.value(2)) == 1;
+    c.iTipoProducao = int(valorNumerico(q.value(3)));
+    return c;
+}
+
+} // namespace Movimentos

@@ -1,0 +1,382 @@
+#include "data/documentos/LinhasMovimento.h"
+
+#include "base/Rotinas.h"
+#include "data/ResultadoBD.h"
+#include "platform/grelhas/FonteLinhas.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace Movimentos {
+
+namespace {
+
+const std::array<const char*, kColunasLinha> kNomes = {
+    "Código",   "Descrição", "Quantidade",     "Preço unitário", "Valor", "Desconto 1", "Desconto 2", "I.V.A.",
+    "Comissão", "Encomenda", "N.º Série/Loc.", "Retenção",       "EncTipo", "Cor",      "Tamanho",    "Custo"};
+
+bool valida(int coluna)
+{
+    return coluna >= 0 && coluna < kColunasLinha;
+}
+
+// A stored or typed number; nothing for Null, empty text or text that is no number. Text takes
+// a comma or a point as its decimal separator.
+std::optional<double> numero(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString) {
+        QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return std::nullopt;
+        t.remove(QLatin1Char(' '));
+        if (t.contains(QLatin1Char(',')))
+            t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QVariant celulaNumero(const QVariant& v)
+{
+    const std::optional<double> n = numero(v);
+    return n ? QVariant(*n) : QVariant();
+}
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+double ouZero(const QVariant& v)
+{
+    return numero(v).value_or(0);
+}
+
+} // namespace
+
+QString nomeColunaLinha(int coluna)
+{
+    return valida(coluna) ? QString::fromUtf8(kNomes[std::size_t(coluna)]) : QString();
+}
+
+bool colunaNumerica(int coluna)
+{
+    return (coluna >= ColQuantidade && coluna <= ColComissao) || coluna == ColRetencao || coluna == ColCusto;
+}
+
+QString formataNumero(double valor)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (valor == 0)
+        valor = 0;   // no "-0"
+    return l.toString(valor, 'g', 15);
+}
+
+double precoComIva(double liquido, double taxaIva)
+{
+    return ModMain::ArredondaValor(liquido * (1 + taxaIva / 100), 2);
+}
+
+double precoSemIva(double comIva, double taxaIva)
+{
+    const double divisor = 1 + taxaIva / 100;
+    if (divisor == 0)
+        return 0;
+    return ModMain::ArredondaValor(comIva / divisor, 4);
+}
+
+bool LinhaMovimento::vazia() const
+{
+    for (int i = 0; i < kColunasLinha; ++i) {
+        const QVariant& c = celulas[std::size_t(i)];
+        if (i != ColValor && c.isValid() && !c.isNull() && !(c.typeId() == QMetaType::QString && c.toString().isEmpty()))
+            return false;
+    }
+    return true;
+}
+
+LinhaMovimento linhaDeGuardada(const LinhaGuardada& g, bool bPrecoComIva, int decimais)
+{
+    LinhaMovimento l;
+    auto& c = l.celulas;
+    c[ColCodigo] = texto(g.codArt);
+    c[ColDescricao] = texto(g.designacao);
+    c[ColQuantidade] = celulaNumero(g.quantidade);
+    const std::optional<double> preco = numero(g.preco);
+    if (preco) {
+        l.precoLiquido = *preco;
+        c[ColPreco] = bPrecoComIva ? precoComIva(*preco, ouZero(g.iva)) : *preco;
+    } else {
+        c[ColPreco] = QVariant();
+    }
+    c[ColValor] = ModMain::ArredondaValor(ouZero(c[ColQuantidade]) * ouZero(c[ColPreco]), decimais);
+    c[ColDesconto1] = celulaNumero(g.desc1);
+    c[ColDesconto2] = celulaNumero(g.desc2);
+    c[ColIva] = celulaNumero(g.iva);
+    c[ColComissao] = celulaNumero(g.comissao);
+    c[ColEncomenda] = texto(g.encomenda);
+    c[ColNSerie] = texto(g.nserie);
+    c[ColRetencao] = celulaNumero(g.ret);
+    c[ColEncTipo] = texto(g.encTipo);
+    c[ColCor] = texto(g.cor);
+    c[ColTamanho] = texto(g.tamanho);
+    c[ColCusto] = celulaNumero(g.custo);
+    return l;
+}
+
+ValoresLinha valoresParaGravar(const LinhaMovimento& l, bool bPrecoComIva)
+{
+    const auto& c = l.celulas;
+    ValoresLinha v;
+    v.codArt = texto(c[ColCodigo]);
+    v.designacao = texto(c[ColDescricao]).replace(QLatin1Char('\''), QChar(0x00B4));
+    v.quantidade = ouZero(c[ColQuantidade]);
+    v.iva = ouZero(c[ColIva]);
+    if (l.precoLiquido)
+        v.preco = *l.precoLiquido;
+    else if (bPrecoComIva)
+        v.preco = precoSemIva(ouZero(c[ColPreco]), v.iva);
+    else
+        v.preco = ouZero(c[ColPreco]);
+    v.desc1 = ouZero(c[ColDesconto1]);
+    v.desc2 = ouZero(c[ColDesconto2]);
+    v.comissao = ouZero(c[ColComissao]);
+    v.encomenda = texto(c[ColEncomenda]);
+    v.nserie = texto(c[ColNSerie]);
+    v.ret = ouZero(c[ColRetencao]);
+    v.encTipo = ModMain::valorInicial(texto(c[ColEncTipo]));
+    v.cor = texto(c[ColCor]);
+    v.tamanho = texto(c[ColTamanho]);
+    v.custo = ouZero(c[ColCusto]);
+    return v;
+}
+
+ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVariant& chaveCabecalho, bool bPrecoComIva,
+                                                  int decimais)
+{
+    std::vector<LinhaMovimento> r;
+    if (chaveCabecalho.isNull() || !chaveCabecalho.isValid())
+        return r;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, "
+                                     "COMV_LS, Encom_LS, nserie, Ret, Encomt_LS, Cor, Tamanho, Custo FROM vrellinstk "
+                                     "WHERE CAB_NUMERO = ? ORDER BY CAB_NUMERO, CAB_LINHA"),
+                      {chaveCabecalho}))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        LinhaGuardada g{q.value(0),  q.value(1),  q.value(2),  q.value(3),  q.value(4),
+                        q.value(5),  q.value(6),  q.value(7),  q.value(8),  q.value(9),
+                        q.value(10), q.value(11), q.value(12), q.value(13), q.value(14)};
+        r.push_back(linhaDeGuardada(g, bPrecoComIva, decimais));
+    }
+    return r;
+}
+
+// ---- The model ------------------------------------------------------------------------------
+
+ModeloLinhas::ModeloLinhas(QObject* pai)
+    : QAbstractTableModel(pai)
+{
+    m_linhas.resize(1);
+}
+
+void ModeloLinhas::definePrecoComIva(bool comIva)
+{
+    if (comIva == m_precoComIva)
+        return;
+    for (LinhaMovimento& l : m_linhas) {
+        const std::optional<double> mostrado = numero(l.celulas[ColPreco]);
+        if (!mostrado)
+            continue;
+        const double iva = ouZero(l.celulas[ColIva]);
+        const double liquido = l.precoLiquido ? *l.precoLiquido : (m_precoComIva ? precoSemIva(*mostrado, iva) : *mostrado);
+        l.precoLiquido = liquido;
+        l.celulas[ColPreco] = comIva ? Movimentos::precoComIva(liquido, iva) : liquido;
+    }
+    m_precoComIva = comIva;
+    for (LinhaMovimento& l : m_linhas)
+        recalculaValor(l);
+    if (!m_linhas.empty())
+        emit dataChanged(index(0, 0), index(int(m_linhas.size()) - 1, kColunasLinha - 1));
+}
+
+void ModeloLinhas::defineSoLeitura(bool soLeitura)
+{
+    if (soLeitura == m_soLeitura)
+        return;
+    beginResetModel();
+    m_soLeitura = soLeitura;
+    endResetModel();
+}
+
+void ModeloLinhas::defineLinhas(std::vector<LinhaMovimento> linhas)
+{
+    beginResetModel();
+    m_linhas = std::move(linhas);
+    if (m_linhas.empty())
+        m_linhas.resize(1);
+    endResetModel();
+}
+
+QVariant ModeloLinhas::celula(int linha, int coluna) const
+{
+    if (linha < 0 || linha >= rowCount() || !valida(coluna))
+        return {};
+    return m_linhas[std::size_t(linha)].celulas[std::size_t(coluna)];
+}
+
+void ModeloLinhas::recalculaValor(LinhaMovimento& l) const
+{
+    if (!numero(l.celulas[ColQuantidade]) && !numero(l.celulas[ColPreco])) {
+        l.celulas[ColValor] = QVariant();
+        return;
+    }
+    l.celulas[ColValor] = ModMain::ArredondaValor(ouZero(l.celulas[ColQuantidade]) * ouZero(l.celulas[ColPreco]), m_decimais);
+}
+
+bool ModeloLinhas::defineCelula(int linha, int coluna, const QVariant& valor)
+{
+    if (m_soLeitura || linha < 0 || linha >= rowCount() || !valida(coluna) || coluna == ColValor)
+        return false;
+    LinhaMovimento& l = m_linhas[std::size_t(linha)];
+    QVariant novo;
+    if (colunaNumerica(coluna)) {
+        if (!valor.isNull() && valor.isValid() && !(valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty())) {
+            const std::optional<double> n = numero(valor);
+            if (!n)
+                return false;
+            novo = *n;
+        }
+    } else {
+        novo = texto(valor);
+    }
+    QVariant& antigo = l.celulas[std::size_t(coluna)];
+    if (antigo == novo && antigo.isNull() == novo.isNull())
+        return true;
+    antigo = novo;
+    if (coluna == ColPreco || coluna == ColIva)
+        l.precoLiquido.reset();
+    int ultima = coluna;
+    if (coluna == ColQuantidade || coluna == ColPreco) {
+        recalculaValor(l);
+        ultima = qMax(coluna, int(ColValor));
+    }
+    emit dataChanged(index(linha, qMin(coluna, int(ColValor))), index(linha, ultima));
+    emit celulaEditada(linha, coluna);
+    return true;
+}
+
+int ModeloLinhas::acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas)
+{
+    const int c = rowCount();
+    const int b = (c > 0 && m_linhas.back().vazia()) ? c - 1 : c;
+    const int n = int(escolhidas.size());
+    if (n == 0)
+        return c;
+    if (b + n > c)
+        beginInsertRows({}, c, b + n - 1);
+    m_linhas.resize(std::size_t(b + n));
+    for (int r = 0; r < n; ++r) {
+        const LinhaEscolhida& e = escolhidas.at(r);
+        LinhaMovimento l;
+        auto& cel = l.celulas;
+        cel[ColCodigo] = e.codArt;
+        cel[ColDescricao] = e.designacao;
+        cel[ColQuantidade] = celulaNumero(e.quantidade);
+        cel[ColPreco] = celulaNumero(e.preco);
+        cel[ColValor] = celulaNumero(e.valor);
+        cel[ColDesconto1] = celulaNumero(e.desc1);
+        cel[ColDesconto2] = celulaNumero(e.desc2);
+        cel[ColIva] = celulaNumero(e.iva);
+        cel[ColComissao] = celulaNumero(e.comissao);
+        cel[ColEncomenda] = e.referencia;
+        cel[ColEncTipo] = e.tipoOrigem;
+        if (const std::optional<double> preco = numero(e.preco)) {
+            l.precoLiquido = *preco;
+            if (m_precoComIva) {
+                cel[ColPreco] = Movimentos::precoComIva(*preco, ouZero(e.iva));
+                recalculaValor(l);
+            }
+        }
+        m_linhas[std::size_t(b + r)] = std::move(l);
+    }
+    if (b + n > c)
+        endInsertRows();
+    if (b < c)
+        emit dataChanged(index(b, 0), index(b, kColunasLinha - 1));
+    return b;
+}
+
+int ModeloLinhas::rowCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : int(m_linhas.size());
+}
+
+int ModeloLinhas::columnCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : kColunasLinha;
+}
+
+QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
+{
+    if (!indice.isValid() || indice.row() >= rowCount() || !valida(indice.column()))
+        return {};
+    const QVariant& v = m_linhas[std::size_t(indice.row())].celulas[std::size_t(indice.column())];
+    switch (papel) {
+    case Qt::DisplayRole:
+        if (colunaNumerica(indice.column())) {
+            const std::optional<double> n = numero(v);
+            return n ? formataNumero(*n) : QString();
+        }
+        return texto(v);
+    case Qt::EditRole:
+        return v;
+    case Qt::TextAlignmentRole:
+        return colunaNumerica(indice.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool ModeloLinhas::setData(const QModelIndex& indice, const QVariant& valor, int papel)
+{
+    if (!indice.isValid() || papel != Qt::EditRole)
+        return false;
+    return defineCelula(indice.row(), indice.column(), valor);
+}
+
+QVariant ModeloLinhas::headerData(int seccao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao != Qt::Horizontal || !valida(seccao))
+        return QAbstractTableModel::headerData(seccao, orientacao, papel);
+    Grelhas::Coluna c;
+    c.nome = nomeColunaLinha(seccao);
+    c.legenda = c.nome;
+    c.tipo = colunaNumerica(seccao) ? Grelhas::TipoColuna::Numero : Grelhas::TipoColuna::Texto;
+    c.editavel = !m_soLeitura && seccao != ColValor;
+    if (papel == Qt::DisplayRole)
+        return c.legenda;
+    return Grelhas::dadoCabecalho(c, papel);
+}
+
+Qt::ItemFlags ModeloLinhas::flags(const QModelIndex& indice) const
+{
+    if (!indice.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!m_soLeitura && indice.column() != ColValor)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+} // namespace Movimentos

@@ -1,0 +1,1422 @@
+#include "windows/documentos/FrmStkMov.h"
+
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "data/ModBD.h"
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "platform/Barras.h"
+#include "platform/ModFUndo.h"
+#include "platform/Registo.h"
+#include "platform/grelhas/FicheiroDisposicoes.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/relatorios/Formato.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Movimentos;
+
+// Programmatic changes of the controls (loading, clearing, the lists' fills): they keep the
+// document's header in step but mark nothing as changed by the user.
+class FrmStkMov::Carregando {
+public:
+    explicit Carregando(FrmStkMov& f)
+        : m_f(f)
+    {
+        ++m_f.m_carregar;
+    }
+    ~Carregando()
+    {
+        --m_f.m_carregar;
+        m_f.escreveCabecalho();
+    }
+    Carregando(const Carregando&) = delete;
+    Carregando& operator=(const Carregando&) = delete;
+
+private:
+    FrmStkMov& m_f;
+};
+
+namespace {
+
+const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+const QString kFormatoTotal = QStringLiteral("###########0.00");
+const QString kFormatoRetencao = QStringLiteral("########0.00");
+const QString kFormatoDesconto = QStringLiteral("#0.00");
+// The window's size and place, in twips.
+constexpr int kLarguraTwips = 11655;
+constexpr int kAlturaTwips = 7260;
+constexpr int kPosicaoTwips = 1000;
+
+int px(int twips)
+{
+    return Barras::twipsParaPixeis(twips);
+}
+
+QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {})
+{
+    auto* l = new QLabel(texto, pai);
+    if (!nome.isEmpty())
+        l->setObjectName(nome);
+    return l;
+}
+
+QLineEdit* caixa(const QString& nome, QWidget* pai)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    return e;
+}
+
+QLineEdit* caixaNumero(const QString& nome, QWidget* pai)
+{
+    QLineEdit* e = caixa(nome, pai);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QComboBox* lista(const QString& nome, QWidget* pai)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    return c;
+}
+
+qint64 codigoDe(const QComboBox* c)
+{
+    return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong();
+}
+
+void preenche(QComboBox* c, const Lista& l)
+{
+    const QSignalBlocker b(c);
+    c->clear();
+    for (const EntradaLista& e : l)
+        c->addItem(e.texto, e.codigo);
+}
+
+Lista entradas(const QComboBox* c)
+{
+    Lista l;
+    for (int i = 0; i < c->count(); ++i)
+        l << EntradaLista{c->itemText(i), c->itemData(i).toLongLong()};
+    return l;
+}
+
+// Sets the list to the entry given, then to the first entry of the code when there is one.
+void corresponde(QComboBox* c, qint64 codigo, int inicial)
+{
+    const int i = primeiroIndice(entradas(c), codigo);
+    c->setCurrentIndex(i >= 0 ? i : (inicial < c->count() ? inicial : -1));
+}
+
+// A refill by the rule of the coded lists: the entry of the code selected before stays
+// selected (the blank entry when nothing was).
+void refaz(QComboBox* c, const Lista& l)
+{
+    const qint64 anterior = codigoDe(c);
+    preenche(c, l);
+    const QSignalBlocker b(c);
+    c->setCurrentIndex(indiceSeleccao(l, anterior));
+}
+
+// The number in a box: a comma or a point as decimal separator, blanks and "%" ignored.
+double numeroDe(const QLineEdit* e)
+{
+    QString t = e->text().trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QLatin1Char('%'));
+    if (t.contains(QLatin1Char(',')))
+        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString textoCambio(const QVariant& cambio)
+{
+    return QStringLiteral("Cambio: ") + (cambio.isNull() || !cambio.isValid() ? QString() : formataNumero(valorNumerico(cambio)));
+}
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+FrmStkMov::FrmStkMov(Janelas::Principal* principal, QWidget* origem)
+    : QMainWindow(nullptr)
+    , m_principal(principal)
+    , m_origem(origem)
+{
+    setObjectName(QStringLiteral("FrmStkMov"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    constroi();
+    constroiBarra();
+    ligaControlos();
+    qApp->installEventFilter(this);
+}
+
+FrmStkMov::~FrmStkMov()
+{
+    qApp->removeEventFilter(this);
+    // The grid goes before the document whose lines it shows.
+    if (Grid)
+        Grid->defineModelo(nullptr);
+}
+
+void FrmStkMov::constroi()
+{
+    auto* centro = new QWidget(this);
+    centro->setObjectName(QStringLiteral("centro"));
+    setCentralWidget(centro);
+    auto* geral = new QVBoxLayout(centro);
+    geral->setContentsMargins(6, 4, 6, 6);
+    geral->setSpacing(4);
+
+    // Above the pages: type, number and date, and the hidden key labels.
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(rotulo(QStringLiteral("Documento"), centro));
+    CmbDoc = lista(QStringLiteral("CmbDoc"), centro);
+    CmbDoc->setMinimumContentsLength(24);
+    topo->addWidget(CmbDoc, 3);
+    topo->addSpacing(8);
+    topo->addWidget(rotulo(QStringLiteral("Número"), centro));
+    TxtNum = caixa(QStringLiteral("TxtNum"), centro);
+    TxtNum->setMaximumWidth(140);
+    topo->addWidget(TxtNum, 1);
+    topo->addSpacing(8);
+    topo->addWidget(rotulo(QStringLiteral("Data"), centro));
+    TxtData = new QDateEdit(centro);
+    TxtData->setObjectName(QStringLiteral("TxtData"));
+    TxtData->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    TxtData->setCalendarPopup(true);
+    TxtData->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    topo->addWidget(TxtData);
+    LCod = rotulo({}, centro, QStringLiteral("LCod"));
+    LNR = rotulo({}, centro, QStringLiteral("LNR"));
+    labDorsa = rotulo({}, centro, QStringLiteral("labDorsa"));
+    for (QLabel* l : {LCod, LNR, labDorsa}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(40);
+        l->hide();
+        topo->addWidget(l);
+    }
+    topo->addStretch();
+    geral->addLayout(topo);
+
+    TabStrip1 = new QTabWidget(centro);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    const QStringList abas = {QStringLiteral("&Principal"), QStringLiteral("&Transporte"), QStringLiteral("&Outros dados")};
+    for (int i = 0; i < 3; ++i) {
+        Frame1[std::size_t(i)] = new QWidget(TabStrip1);
+        Frame1[std::size_t(i)]->setObjectName(QStringLiteral("Frame1_%1").arg(i + 1));
+        TabStrip1->addTab(Frame1[std::size_t(i)], abas.at(i));
+    }
+    geral->addWidget(TabStrip1, 1);
+
+    // Page 1: the third party, payment, references, state marks and the lines.
+    {
+        QWidget* p = Frame1[0];
+        auto* g = new QGridLayout(p);
+        g->setContentsMargins(6, 6, 6, 6);
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(3);
+        g->addWidget(rotulo(QStringLiteral("Código:"), p), 0, 0);
+        auto* codigo = new QHBoxLayout;
+        codigo->setSpacing(2);
+        TxtCod = caixaNumero(QStringLiteral("TxtCod"), p);
+        TxtCod->setValidator(new QIntValidator(0, 999999999, TxtCod));
+        TxtCod->setMaximumWidth(100);
+        codigo->addWidget(TxtCod);
+        picProcuraTer = new QToolButton(p);
+        picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
+        picProcuraTer->setText(QStringLiteral("..."));
+        picProcuraTer->setEnabled(false);   // the third party search comes with its dialog
+        codigo->addWidget(picProcuraTer);
+        codigo->addSpacing(10);
+        codigo->addWidget(rotulo(QStringLiteral("Tipo:"), p));
+        cmbTip = lista(QStringLiteral("cmbTip"), p);
+        cmbTip->setMinimumContentsLength(4);
+        codigo->addWidget(cmbTip);
+        codigo->addStretch();
+        g->addLayout(codigo, 0, 1);
+        auto* marcas = new QHBoxLayout;
+        LAnul = rotulo(QStringLiteral("Documento anulado"), p, QStringLiteral("LAnul"));
+        Lpago = rotulo(QStringLiteral("Documento pago"), p, QStringLiteral("Lpago"));
+        for (QLabel* l : {LAnul, Lpago}) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+            l->setPalette(pal);
+            l->hide();
+            marcas->addWidget(l);
+        }
+        marcas->addStretch();
+        g->addLayout(marcas, 0, 2, 1, 2);
+
+        g->addWidget(rotulo(QStringLiteral("Terceiro:"), p), 1, 0);
+        TxtNome = caixa(QStringLiteral("TxtNome"), p);
+        g->addWidget(TxtNome, 1, 1);
+        g->addWidget(rotulo(QStringLiteral("Contribuinte"), p), 1, 2);
+        TxtContr = caixa(QStringLiteral("TxtContr"), p);
+        g->addWidget(TxtContr, 1, 3);
+
+        g->addWidget(rotulo(QStringLiteral("Endereço:"), p), 2, 0);
+        TxtMor1 = caixa(QStringLiteral("TxtMor1"), p);
+        TxtMor2 = caixa(QStringLiteral("TxtMor2"), p);
+        txtMor3 = caixa(QStringLiteral("txtMor3"), p);
+        g->addWidget(TxtMor1, 2, 1);
+        g->addWidget(TxtMor2, 3, 1);
+        g->addWidget(txtMor3, 4, 1);
+        g->addWidget(rotulo(QStringLiteral("Pagamento"), p), 2, 2);
+        CmbPag = lista(QStringLiteral("CmbPag"), p);
+        g->addWidget(CmbPag, 2, 3);
+        g->addWidget(rotulo(QStringLiteral("Guia"), p), 3, 2);
+        TxtGuia = caixa(QStringLiteral("TxtGuia"), p);
+        g->addWidget(TxtGuia, 3, 3);
+        g->addWidget(rotulo(QStringLiteral("Encomenda"), p), 4, 2);
+        TxtEnc = caixa(QStringLiteral("TxtEnc"), p);
+        g->addWidget(TxtEnc, 4, 3);
+        g->setColumnStretch(1, 3);
+        g->setColumnStretch(3, 2);
+
+        Grid = new Grelhas::Grelha(p);
+        Grid->setObjectName(QStringLiteral("Grid"));
+        Grid->linhaFiltros()->hide();
+        Grid->defineModelo(&m_doc.linhas());
+        QHeaderView* h = Grid->tabela()->horizontalHeader();
+        h->setSectionsClickable(false);
+        h->setSortIndicatorShown(false);
+        h->setContextMenuPolicy(Qt::CustomContextMenu);
+        Grid->tabela()->setSelectionBehavior(QAbstractItemView::SelectItems);
+        // The built-in widths, until a stored layout says otherwise.
+        const int larguras[kColunasLinha] = {90, 230, 80, 95, 80, 80, 80, 50, 70, 80, 100, 70, 65, 60, 70, 70};
+        for (int c = 0; c < kColunasLinha; ++c)
+            h->resizeSection(c, larguras[c]);
+        g->addWidget(Grid, 5, 0, 1, 4);
+        g->setRowStretch(5, 1);
+    }
+
+    // Page 2: transport.
+    {
+        QWidget* p = Frame1[1];
+        auto* g = new QGridLayout(p);
+        g->setContentsMargins(6, 6, 6, 6);
+        g->addWidget(rotulo(QStringLiteral("Meio de expedição"), p), 0, 0);
+        CmbExp = lista(QStringLiteral("CmbExp"), p);
+        g->addWidget(CmbExp, 0, 1, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Carga (Local / Hora)"), p), 1, 0);
+        TxtCarga = caixa(QStringLiteral("TxtCarga"), p);
+        g->addWidget(TxtCarga, 1, 1);
+        TxtHora1 = new QTimeEdit(p);
+        TxtHora1->setObjectName(QStringLiteral("TxtHora1"));
+        TxtHora1->setDisplayFormat(QStringLiteral("HH:mm"));
+        g->addWidget(TxtHora1, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Descarga (Local / Hora)"), p), 2, 0);
+        TxtDescarga = caixa(QStringLiteral("TxtDescarga"), p);
+        g->addWidget(TxtDescarga, 2, 1);
+        TxtHora2 = new QTimeEdit(p);
+        TxtHora2->setObjectName(QStringLiteral("TxtHora2"));
+        TxtHora2->setDisplayFormat(QStringLiteral("HH:mm"));
+        g->addWidget(TxtHora2, 2, 2);
+        g->addWidget(rotulo(QStringLiteral("Matricula"), p), 3, 0);
+        txtMatricula = caixa(QStringLiteral("txtMatricula"), p);
+        g->addWidget(txtMatricula, 3, 1);
+        g->addWidget(rotulo(QStringLiteral("Observações:"), p), 4, 0, Qt::AlignTop);
+        txtObs = new QPlainTextEdit(p);
+        txtObs->setObjectName(QStringLiteral("txtObs"));
+        g->addWidget(txtObs, 4, 1, 1, 2);
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(4, 1);
+    }
+
+    // Page 3: warehouses, salesperson, settlement, delivery and the treasury.
+    {
+        QWidget* p = Frame1[2];
+        auto* g = new QGridLayout(p);
+        g->setContentsMargins(6, 6, 6, 6);
+        g->addWidget(rotulo(QStringLiteral("Armazém origem"), p), 0, 0);
+        CmbArmS = lista(QStringLiteral("CmbArmS"), p);
+        g->addWidget(CmbArmS, 0, 1);
+        Label2 = rotulo(QStringLiteral("Armazém destino"), p, QStringLiteral("Label2"));
+        g->addWidget(Label2, 1, 0);
+        CmbArmE = lista(QStringLiteral("CmbArmE"), p);
+        g->addWidget(CmbArmE, 1, 1);
+        Label2->hide();
+        CmbArmE->hide();
+        g->addWidget(rotulo(QStringLiteral("Vendedor"), p), 2, 0);
+        CmbVend = lista(QStringLiteral("CmbVend"), p);
+        g->addWidget(CmbVend, 2, 1);
+        g->addWidget(rotulo(QStringLiteral("Comissão"), p), 3, 0);
+        TxtComissao = caixaNumero(QStringLiteral("TxtComissao"), p);
+        TxtComissao->setMaximumWidth(100);
+        g->addWidget(TxtComissao, 3, 1, Qt::AlignLeft);
+        ckAutoLiquida = new QCheckBox(QStringLiteral("Lança autoliquidação"), p);
+        ckAutoLiquida->setObjectName(QStringLiteral("ckAutoLiquida"));
+        g->addWidget(ckAutoLiquida, 4, 0);
+        cmbDocsCco = lista(QStringLiteral("cmbDocsCco"), p);
+        cmbDocsCco->setEnabled(false);
+        g->addWidget(cmbDocsCco, 4, 1);
+        lbldataent = rotulo(QStringLiteral("Previsão Entrega:"), p, QStringLiteral("lbldataent"));
+        g->addWidget(lbldataent, 5, 0);
+        txtDataEnt = new QDateEdit(p);
+        txtDataEnt->setObjectName(QStringLiteral("txtDataEnt"));
+        txtDataEnt->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        txtDataEnt->setCalendarPopup(true);
+        g->addWidget(txtDataEnt, 5, 1, Qt::AlignLeft);
+
+        FrameTes = new QGroupBox(QStringLiteral("Tesouraria"), p);
+        FrameTes->setObjectName(QStringLiteral("FrameTes"));
+        auto* t = new QGridLayout(FrameTes);
+        t->addWidget(rotulo(QStringLiteral("Banco/Caixa:"), FrameTes), 0, 0);
+        CmbBan = lista(QStringLiteral("CmbBan"), FrameTes);
+        t->addWidget(CmbBan, 0, 1);
+        t->addWidget(rotulo(QStringLiteral("Conta:"), FrameTes), 1, 0);
+        CmbConta = lista(QStringLiteral("CmbConta"), FrameTes);
+        t->addWidget(CmbConta, 1, 1);
+        t->addWidget(rotulo(QStringLiteral("Categoria:"), FrameTes), 2, 0);
+        CmbCateg = lista(QStringLiteral("CmbCateg"), FrameTes);
+        t->addWidget(CmbCateg, 2, 1);
+        t->addWidget(rotulo(QStringLiteral("Sub-Categoria:"), FrameTes), 3, 0);
+        CmbSCateg = lista(QStringLiteral("CmbSCateg"), FrameTes);
+        t->addWidget(CmbSCateg, 3, 1);
+        t->addWidget(rotulo(QStringLiteral("Nº Cheque:"), FrameTes), 4, 0);
+        TxtNumChq = caixa(QStringLiteral("TxtNumChq"), FrameTes);
+        t->addWidget(TxtNumChq, 4, 1);
+        t->addWidget(rotulo(QStringLiteral("Do banco:"), FrameTes), 5, 0);
+        cmbBanC = lista(QStringLiteral("cmbBanC"), FrameTes);
+        t->addWidget(cmbBanC, 5, 1);
+        t->setColumnStretch(1, 1);
+        g->addWidget(FrameTes, 0, 2, 7, 1);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(2, 1);
+        g->setRowStretch(6, 1);
+    }
+
+    // The totals.
+    FrameTot = new QGroupBox(QStringLiteral("Totais"), centro);
+    FrameTot->setObjectName(QStringLiteral("FrameTot"));
+    {
+        auto* g = new QGridLayout(FrameTot);
+        g->setContentsMargins(6, 2, 6, 4);
+        g->setVerticalSpacing(2);
+        CmbMoe = lista(QStringLiteral("CmbMoe"), FrameTot);
+        g->addWidget(CmbMoe, 1, 0);
+        LblCambio = rotulo(QStringLiteral("Cambio: "), FrameTot, QStringLiteral("LblCambio"));
+        g->addWidget(LblCambio, 0, 0);
+        auto total = [&](const QString& nome, const QString& legenda, int coluna) {
+            QLineEdit* e = caixaNumero(nome, FrameTot);
+            e->setReadOnly(true);
+            e->setMinimumWidth(72);
+            g->addWidget(rotulo(legenda, FrameTot), 0, coluna, Qt::AlignHCenter);
+            g->addWidget(e, 1, coluna);
+            return e;
+        };
+        TxtTotMerc = total(QStringLiteral("TxtTotMerc"), QStringLiteral("Mercadoria"), 1);
+        auto* descontos = new QHBoxLayout;
+        descontos->setSpacing(2);
+        TxtDesc1 = caixaNumero(QStringLiteral("TxtDesc1"), FrameTot);
+        TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), FrameTot);
+        TxtTotDesc = caixaNumero(QStringLiteral("TxtTotDesc"), FrameTot);
+        TxtTotDesc->setReadOnly(true);
+        for (QLineEdit* e : {TxtDesc1, TxtDesc2}) {
+            e->setMinimumWidth(46);
+            e->setMaximumWidth(52);
+        }
+        TxtTotDesc->setMinimumWidth(64);
+        descontos->addWidget(TxtDesc1);
+        descontos->addWidget(TxtDesc2);
+        descontos->addWidget(TxtTotDesc, 1);
+        g->addWidget(rotulo(QStringLiteral("Descontos"), FrameTot), 0, 2, Qt::AlignHCenter);
+        g->addLayout(descontos, 1, 2);
+        TxtTotIVA = total(QStringLiteral("TxtTotIVA"), QStringLiteral("IVA"), 3);
+        auto* retencao = new QHBoxLayout;
+        retencao->setSpacing(2);
+        TxtRetP = caixaNumero(QStringLiteral("TxtRetP"), FrameTot);
+        TxtRetP->setMinimumWidth(54);
+        TxtRetP->setMaximumWidth(60);
+        TxtRetV = caixaNumero(QStringLiteral("TxtRetV"), FrameTot);
+        TxtRetV->setMinimumWidth(60);
+        retencao->addWidget(TxtRetP);
+        retencao->addWidget(TxtRetV, 1);
+        g->addWidget(rotulo(QStringLiteral("Retenção"), FrameTot), 0, 4, Qt::AlignHCenter);
+        g->addLayout(retencao, 1, 4);
+        TxtTotal = total(QStringLiteral("TxtTotal"), QStringLiteral("Total"), 5);
+        QFont f = TxtTotal->font();
+        f.setBold(true);
+        TxtTotal->setFont(f);
+        auto* existencias = new QGridLayout;
+        existencias->setVerticalSpacing(2);
+        txtExist = caixaNumero(QStringLiteral("txtExist"), FrameTot);
+        txtStkMin = caixaNumero(QStringLiteral("txtStkMin"), FrameTot);
+        for (QLineEdit* e : {txtExist, txtStkMin}) {
+            e->setReadOnly(true);
+            e->setMaximumWidth(54);
+        }
+        existencias->addWidget(rotulo(QStringLiteral("Qtd Exist"), FrameTot), 0, 0);
+        existencias->addWidget(txtExist, 0, 1);
+        existencias->addWidget(rotulo(QStringLiteral("Stk Min"), FrameTot), 1, 0);
+        existencias->addWidget(txtStkMin, 1, 1);
+        g->addLayout(existencias, 0, 6, 2, 1);
+        for (int c = 1; c <= 5; ++c)
+            g->setColumnStretch(c, 1);
+    }
+    geral->addWidget(FrameTot);
+
+    // The boxes' values before any document.
+    TxtCod->setText(QStringLiteral("0"));
+    TxtComissao->setText(formataNumero(0));
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2})
+        e->setText(Relatorios::formataNumero(0, kFormatoDesconto));
+    TxtRetP->setText(Relatorios::formataNumero(0, kFormatoDesconto) + QLatin1Char('%'));
+    TxtRetV->setText(Relatorios::formataNumero(0, kFormatoRetencao));
+    mostraTotais();
+}
+
+void FrmStkMov::constroiBarra()
+{
+    using namespace Barras;
+    Disposicao d;
+    Banda barra;
+    barra.nome = QStringLiteral("ToolBar");
+    barra.tipo = TipoBanda::Ferramentas;
+    barra.legenda = QStringLiteral("ToolBar");
+    auto ferramenta = [](int id, const QString& nome) {
+        Ferramenta f;
+        f.id = id;
+        f.nome = nome;
+        f.legenda = nome;
+        return f;
+    };
+    barra.ferramentas << ferramenta(IdGuardar, QStringLiteral("Guardar")) << ferramenta(IdEspecificos, QStringLiteral("Especificos"))
+                      << ferramenta(IdCodBar, QStringLiteral("CodBar")) << ferramenta(IdIntegra, QStringLiteral("Integra"));
+    Banda menu;
+    menu.nome = QStringLiteral("Menu");
+    menu.tipo = TipoBanda::PopUp;
+    for (int c = 0; c < kColunasLinha; ++c) {
+        Ferramenta f = ferramenta(c, QStringLiteral("Coluna%1").arg(c));
+        f.legenda = nomeColunaLinha(c);
+        menu.ferramentas << f;
+    }
+    Ferramenta sep;
+    sep.id = IdSeparador;
+    sep.separador = true;
+    menu.ferramentas << sep << ferramenta(IdReset, QStringLiteral("Reset"));
+    d.bandas << barra << menu;
+
+    Abar = new Barra(this);
+    Abar->setObjectName(QStringLiteral("Abar"));
+    Abar->defineDisposicao(d);
+    if (QMenu* m = Abar->menu(menu.nome))
+        for (QAction* a : m->actions())
+            if (!a->isSeparator())
+                a->setCheckable(true);
+    // Tools whose windows the program does not have yet.
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Especificos"), false);
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("CodBar"), false);
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Integra"), false);
+    connect(Abar, &Barra::ferramentaClicada, this, &FrmStkMov::Abar_ToolClick);
+    connect(Grid->tabela()->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QMenu* m = Abar->menu(QStringLiteral("Menu")))
+            m->popup(Grid->tabela()->horizontalHeader()->mapToGlobal(pos));
+    });
+}
+
+void FrmStkMov::ligaControlos()
+{
+    auto muda = [this] { controloAlterado(); };
+    for (QLineEdit* e : {TxtCod, TxtNome, TxtMor1, TxtMor2, txtMor3, TxtContr, TxtGuia, TxtEnc, TxtCarga, TxtDescarga,
+                         txtMatricula, TxtComissao, TxtNumChq, TxtDesc1, TxtDesc2, TxtRetP, TxtRetV})
+        connect(e, &QLineEdit::textChanged, this, muda);
+    for (QComboBox* c : {cmbTip, CmbPag, CmbExp, CmbArmS, CmbArmE, CmbVend, cmbDocsCco, CmbBan, CmbConta, CmbCateg,
+                         CmbSCateg, cmbBanC, CmbMoe})
+        connect(c, &QComboBox::currentIndexChanged, this, muda);
+    for (QTimeEdit* t : {TxtHora1, TxtHora2})
+        connect(t, &QTimeEdit::timeChanged, this, muda);
+    connect(txtDataEnt, &QDateEdit::dateChanged, this, muda);
+    connect(txtObs, &QPlainTextEdit::textChanged, this, muda);
+    connect(ckAutoLiquida, &QCheckBox::toggled, this, muda);
+
+    connect(TxtNum, &QLineEdit::textChanged, this, [this] {
+        TxtNum_Change();
+        controloAlterado();
+    });
+    connect(TxtData, &QDateEdit::dateChanged, this, [this] {
+        TxtData_Change();
+        controloAlterado();
+    });
+    connect(CmbMoe, &QComboBox::currentIndexChanged, this, &FrmStkMov::CmbMoe_Click);
+    connect(CmbVend, &QComboBox::currentIndexChanged, this, &FrmStkMov::CmbVend_Click);
+    connect(CmbBan, &QComboBox::currentIndexChanged, this, &FrmStkMov::CmbBan_Click);
+    connect(CmbCateg, &QComboBox::currentIndexChanged, this, &FrmStkMov::CmbCateg_Click);
+    connect(ckAutoLiquida, &QCheckBox::toggled, this, &FrmStkMov::ckAutoLiquida_Click);
+    connect(TabStrip1, &QTabWidget::currentChanged, this, [this](int i) { mudaSeparador(i + 1); });
+    connect(&m_doc.linhas(), &ModeloLinhas::celulaEditada, this, [this] {
+        if (!m_carregar)
+            m_doc.bAlterado = true;
+    });
+    m_ligado = true;
+}
+
+// ---- Set-up by the opener --------------------------------------------------------------------
+
+void FrmStkMov::defineTipoDocumento(int codigo, const QString& texto)
+{
+    const Carregando c(*this);
+    CmbDoc->clear();
+    CmbDoc->addItem(texto, codigo);
+    CmbDoc->setCurrentIndex(0);
+    m_doc.iTipoDoc = codigo;
+}
+
+void FrmStkMov::defineTipoMovimento(int tipoMov)
+{
+    m_doc.iTipoMov = tipoMov;
+    const QString legenda = legendaTipoMovimento(tipoMov);
+    if (!legenda.isEmpty())
+        setWindowTitle(legenda);
+    const bool transferencia = tipoMov == MovTransferencias;
+    Label2->setVisible(transferencia);
+    CmbArmE->setVisible(transferencia);
+}
+
+bool FrmStkMov::PreCIVA() const
+{
+    return m_doc.precoComIva();
+}
+
+void FrmStkMov::definePreCIVA(bool comIva)
+{
+    m_doc.definePrecoComIva(comIva);
+}
+
+void FrmStkMov::defineSeleccaoLinhas(SeleccaoLinhas seleccao)
+{
+    m_seleccao = std::move(seleccao);
+    aplicaSoLeitura();
+}
+
+QString FrmStkMov::ficheiroDisposicao()
+{
+    return QDir(ModMain::ctx().sAppPath).filePath(QStringLiteral("movimentos.dat"));
+}
+
+const QString& FrmStkMov::nomeDisposicao()
+{
+    static const QString nome = QStringLiteral("Standard");
+    return nome;
+}
+
+// ---- The opening -----------------------------------------------------------------------------
+
+FrmStkMov* FrmStkMov::abre(const Pedido& pedido, Janelas::Principal* principal, QWidget* origem)
+{
+    ModMain::Contexto& c = ModMain::ctx();
+    c.byOrigemDoc = 1;
+    QPointer<FrmStkMov> f = new FrmStkMov(principal, origem);
+    if (!f->Form_Load())
+        return nullptr;
+
+    // The price mode and the kind of the type, before any of the editor's own operations.
+    f->definePreCIVA(false);
+    const ResultadoDe<std::optional<TipoAbertura>> tipo = leTipoAbertura(ModBD::bdEmpresa(), pedido.iTipoDoc);
+    if (!tipo) {
+        Prompt::erro(tipo.mensagem);
+        f->fecha();
+        return nullptr;
+    }
+    if (*tipo) {
+        f->definePreCIVA((*tipo)->bPrecoComIva);
+        if ((*tipo)->tipoMov)
+            c.iTipoMov = qint16(*(*tipo)->tipoMov);
+    }
+    f->defineTipoMovimento(c.iTipoMov);
+    f->defineTipoDocumento(pedido.iTipoDoc, pedido.sTextoTipo);
+
+    if (pedido.operacao == Pedido::Operacao::Novo) {
+        {
+            const Carregando g(*f);
+            f->TxtNum->clear();
+            f->LCod->clear();
+            f->m_doc.vChave = QVariant();
+        }
+        f->BNovo();
+        f->mostra();
+        if (!f->TxtNum->isEnabled())
+            f->TxtCod->setFocus();
+    } else {
+        {
+            const Carregando g(*f);
+            f->TxtNum->setText(pedido.sNumero);
+            f->m_doc.vChave = pedido.vChave;
+            f->LCod->setText(f->m_doc.textoChave());
+        }
+        if (!f->Busca())
+            return nullptr;
+        f->mostra();
+        f->Grid->setFocus();
+        if (pedido.operacao == Pedido::Operacao::Anular) {
+            f->repaint();
+            f->Eliminar();
+            return nullptr;
+        }
+    }
+    if (const Resultado r = f->VeTipo(); !r) {
+        Prompt::erro(r.mensagem);
+        f->fecha();
+        return nullptr;
+    }
+    return f;
+}
+
+bool FrmStkMov::Form_Load()
+{
+    m_dentroPrincipal = m_principal && !m_principal->navegadorVisivel();
+    resize(px(kLarguraTwips), px(kAlturaTwips));
+
+    // The grid layout: a missing file or name leaves the built-in sixteen columns.
+    const std::optional<Grelhas::DisposicaoColunas> disposicao =
+        Grelhas::FicheiroDisposicoes(ficheiroDisposicao()).le(nomeDisposicao());
+    if (disposicao) {
+        if (disposicao->colunas.size() < kColunasLinha) {
+            Prompt::mensagem(QStringLiteral("Atenção! O layout dos documentos está desactualizado!\r\n"
+                                            "O programa vai actualizar o layout.\r\nRepita novamente a operação!"),
+                             Prompt::Botoes::Ok, Prompt::Icone::Informacao);
+            marcaEntrada(IdReset, true);
+            fecha();
+            return false;
+        }
+        Grelhas::aplicaDisposicao(Grid->tabela()->horizontalHeader(), *disposicao);
+    }
+    for (int c = 0; c < kColunasLinha; ++c)
+        marcaEntrada(c, !Grid->colunaOculta(c));
+
+    const Carregando g(*this);
+    m_doc.bAlterado = false;
+    m_doc.dblTotalGravado = 0;
+    Carrega();
+    labDorsa->clear();
+    TxtData->setDate(QDate::currentDate());
+    TxtHora1->setTime(QTime::currentTime());
+    TxtHora2->setTime(QTime::currentTime());
+    TDB(QVariant());
+    const bool doRegisto = ModMain::ctx().byOrigemDoc == 1;
+    lbldataent->setVisible(!doRegisto);
+    txtDataEnt->setVisible(!doRegisto);
+    TabStrip1->setCurrentIndex(0);
+    iSeparador = 1;
+    return true;
+}
+
+void FrmStkMov::mostra()
+{
+    if (m_dentroPrincipal && m_principal) {
+        m_principal->acolhe(this);
+        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            s->resize(px(kLarguraTwips), px(kAlturaTwips));
+            s->move(px(kPosicaoTwips), px(kPosicaoTwips));
+        }
+    } else {
+        move(px(kPosicaoTwips), px(kPosicaoTwips));
+        show();
+    }
+}
+
+bool FrmStkMov::fecha()
+{
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return s->close();
+    return close();
+}
+
+// ---- Header lists ----------------------------------------------------------------------------
+
+void FrmStkMov::Carrega()
+{
+    QSqlDatabase db = ModBD::bdEmpresa();
+    const ListasCabecalho l = leListasCabecalho(db);
+    const Carregando g(*this);
+
+    const int moedaAntes = CmbMoe->currentIndex();
+    const qint64 codigoMoeda = codigoDe(CmbMoe);
+    refaz(CmbMoe, l.moedas);
+    if (codigoMoeda == 0 && CmbMoe->count() > 0) {
+        const QSignalBlocker b(CmbMoe);
+        CmbMoe->setCurrentIndex(0);
+    }
+    if (CmbMoe->currentIndex() >= 0 && (CmbMoe->currentIndex() != moedaAntes || codigoDe(CmbMoe) != codigoMoeda))
+        CmbMoe_Click();
+    refaz(CmbPag, l.pagamentos);
+    refaz(CmbExp, l.expedicoes);
+    const qint64 vendedorAntes = codigoDe(CmbVend);
+    refaz(CmbVend, l.vendedores);
+    if (codigoDe(CmbVend) != vendedorAntes || vendedorAntes == 0)
+        CmbVend_Click();
+
+    {
+        const QString anterior = cmbTip->currentText();
+        const QSignalBlocker b(cmbTip);
+        cmbTip->clear();
+        cmbTip->addItems(l.tiposTerceiro);
+        const int i = anterior.isEmpty() ? -1 : int(l.tiposTerceiro.indexOf(anterior));
+        cmbTip->setCurrentIndex(i >= 0 ? i : (l.tiposTerceiro.isEmpty() ? -1 : 0));
+    }
+    {
+        preenche(cmbDocsCco, l.liquidacoes);
+        const QSignalBlocker b(cmbDocsCco);
+        cmbDocsCco->setCurrentIndex(indiceLiquidacao(
+            l.liquidacoes, Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao"))));
+    }
+    refaz(CmbArmS, l.armazens);
+    refaz(CmbArmE, l.armazens);
+
+    const ListasTesouraria t = leListasTesouraria(db, Empresas::bdTesouraria());
+    if (!t.ligada)
+        return;
+    dblCategTesouraria = t.dblCategoria;
+    dblSubCategTesouraria = t.dblSubCategoria;
+    for (QComboBox* c : {CmbBan, cmbBanC}) {
+        preenche(c, t.bancos);
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(-1);
+    }
+    preenche(CmbCateg, t.categorias);
+    const QSignalBlocker b(CmbCateg);
+    CmbCateg->setCurrentIndex(-1);
+}
+
+void FrmStkMov::CmbMoe_Click()
+{
+    if (CmbMoe->currentIndex() < 0)
+        return;
+    const ResultadoDe<std::optional<Moeda>> m = leMoeda(ModBD::bdEmpresa(), codigoDe(CmbMoe));
+    if (!m)
+        return;
+    if (*m) {
+        m_doc.defineDecimais((*m)->decimais);
+        LblCambio->setText(textoCambio((*m)->cambio));
+        m_doc.cabecalho.vCambio = (*m)->cambio;
+        return;
+    }
+    // The currency went after the list was filled: the amounts keep the decimals they had.
+    LblCambio->setText(QStringLiteral("Cambio: "));
+    Prompt::mensagem(textoMoedaInexistente(), Prompt::Botoes::OkCancelar, Prompt::Icone::Critico);
+}
+
+void FrmStkMov::CmbVend_Click()
+{
+    const ResultadoDe<double> c = leComissaoVendedor(ModBD::bdEmpresa(), codigoDe(CmbVend));
+    TxtComissao->setText(formataNumero(c ? *c : 0));
+}
+
+void FrmStkMov::CmbBan_Click()
+{
+    QSqlDatabase t = Empresas::bdTesouraria();
+    if (!tesourariaAberta(t))
+        return;
+    const ResultadoDe<Lista> contas = leContas(t, codigoDe(CmbBan));
+    preenche(CmbConta, contas ? *contas : Lista{});
+    CmbConta->setCurrentIndex(CmbConta->count() > 0 ? 0 : -1);
+    escreveCabecalho();
+}
+
+void FrmStkMov::CmbCateg_Click()
+{
+    const ResultadoDe<Lista> sub = leSubCategorias(Empresas::bdTesouraria(), codigoDe(CmbCateg));
+    preenche(CmbSCateg, sub ? *sub : Lista{});
+    {
+        const QSignalBlocker b(CmbSCateg);
+        CmbSCateg->setCurrentIndex(-1);
+    }
+    escreveCabecalho();
+}
+
+void FrmStkMov::ckAutoLiquida_Click()
+{
+    cmbDocsCco->setEnabled(ckAutoLiquida->isChecked() && !m_doc.soLeitura());
+}
+
+// ---- The header kept in the document -----------------------------------------------------------
+
+void FrmStkMov::controloAlterado()
+{
+    if (!m_ligado)
+        return;
+    escreveCabecalho();
+    if (!m_carregar)
+        m_doc.bAlterado = true;
+}
+
+void FrmStkMov::escreveCabecalho()
+{
+    CabecalhoMovimento& c = m_doc.cabecalho;
+    c.sNumero = TxtNum->text();
+    c.dData = TxtData->date();
+    c.sTipoTer = cmbTip->currentText();
+    c.lCodTer = qint32(numeroDe(TxtCod));
+    c.sNome = TxtNome->text();
+    c.sMorada = TxtMor1->text();
+    c.sEndereco1 = TxtMor2->text();
+    c.sEndereco2 = txtMor3->text();
+    c.sContribuinte = TxtContr->text();
+    c.iCondPag = codigoDe(CmbPag);
+    c.iMoeda = CmbMoe->currentIndex() < 0 ? c.iMoeda : codigoDe(CmbMoe);
+    c.sGuia = TxtGuia->text();
+    c.sEncomenda = TxtEnc->text();
+    c.dblDesc1 = numeroDe(TxtDesc1);
+    c.dblDesc2 = numeroDe(TxtDesc2);
+    c.iArmazem = codigoDe(CmbArmS);
+    c.iArmazemDestino = codigoDe(CmbArmE);
+    c.iMeioExp = codigoDe(CmbExp);
+    c.iVendedor = codigoDe(CmbVend);
+    c.dblComissao = numeroDe(TxtComissao);
+    c.sLocalCarga = TxtCarga->text();
+    c.tHoraSaida = TxtHora1->time();
+    c.sLocalDescarga = TxtDescarga->text();
+    c.tHoraChegada = TxtHora2->time();
+    c.dblRetPerc = numeroDe(TxtRetP);
+    c.dblRetValor = numeroDe(TxtRetV);
+    c.dDataEntrega = txtDataEnt->date();
+    c.sMatricula = txtMatricula->text();
+    c.sObs = txtObs->toPlainText();
+    c.bAutoLiquida = ckAutoLiquida->isChecked();
+    c.iCdlLiquidacao = codigoDe(cmbDocsCco);
+    c.iBanco = codigoDe(CmbBan);
+    c.iConta = codigoDe(CmbConta);
+    c.iCategoria = codigoDe(CmbCateg);
+    c.iSubCategoria = codigoDe(CmbSCateg);
+    c.sNumCheque = TxtNumChq->text();
+    c.sBancoCheque = cmbBanC->currentIndex() < 0 ? QString() : cmbBanC->currentText();
+}
+
+void FrmStkMov::mostraTotais()
+{
+    const TotaisMovimento& t = m_doc.totais;
+    TxtTotMerc->setText(Relatorios::formataNumero(t.dblMercadoria, kFormatoTotal));
+    TxtTotDesc->setText(Relatorios::formataNumero(t.dblDescontos, kFormatoTotal));
+    TxtTotIVA->setText(Relatorios::formataNumero(t.dblIva, kFormatoTotal));
+    TxtTotal->setText(Relatorios::formataNumero(t.dblTotal, kFormatoTotal));
+}
+
+// A cancelled document, or one whose currency is missing, is shown and cannot be changed.
+void FrmStkMov::aplicaSoLeitura()
+{
+    const bool so = m_doc.soLeitura();
+    for (QWidget* pagina : {Frame1[0], Frame1[1], Frame1[2], static_cast<QWidget*>(FrameTot)}) {
+        for (QLineEdit* e : pagina->findChildren<QLineEdit*>())
+            if (e != TxtTotMerc && e != TxtTotDesc && e != TxtTotIVA && e != TxtTotal && e != txtExist && e != txtStkMin
+                && !qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget())
+                && !Grid->isAncestorOf(e))
+                e->setReadOnly(so);
+        for (QComboBox* c : pagina->findChildren<QComboBox*>())
+            c->setEnabled(!so);
+        for (QAbstractSpinBox* s : pagina->findChildren<QAbstractSpinBox*>())
+            s->setEnabled(!so);
+        for (QCheckBox* c : pagina->findChildren<QCheckBox*>())
+            c->setEnabled(!so);
+    }
+    txtObs->setReadOnly(so);
+    TxtData->setEnabled(!so);
+    cmbDocsCco->setEnabled(!so && ckAutoLiquida->isChecked());
+    m_doc.linhas().defineSoLeitura(so);
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Guardar"), !so);
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Integra"), !so && m_seleccao);
+}
+
+// ---- Loading ---------------------------------------------------------------------------------
+
+Resultado FrmStkMov::TDB(const QVariant& chave)
+{
+    ResultadoDe<std::vector<LinhaMovimento>> r =
+        leLinhas(ModBD::bdEmpresa(), chave, m_doc.precoComIva(), m_doc.iDecimais);
+    if (!r)
+        return r;
+    m_doc.linhas().defineLinhas(std::move(*r));
+    return {};
+}
+
+bool FrmStkMov::Busca()
+{
+    const ResultadoDe<std::optional<MovimentoLido>> r =
+        leMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_doc.vChave, m_doc.iTipoDoc, m_doc.precoComIva(),
+                    m_doc.iDecimais);
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        fecha();
+        return false;
+    }
+    if (!*r) {
+        Prompt::mensagem(QStringLiteral("Este movimento não se encontra na base de dados."), Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, QStringLiteral("Desconhecido"));
+        fecha();
+        return false;
+    }
+    const MovimentoLido& lido = **r;
+    const CabecalhoMovimento& c = lido.cabecalho;
+    {
+        const Carregando g(*this);
+        m_doc.aplica(lido);
+        LAnul->setVisible(lido.bAnulado);
+        TxtNum->setText(c.sNumero);
+        TxtData->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+        TxtData->setDate(c.dData);
+        if (lido.dDataMinima.isValid() && lido.dDataMaxima.isValid())
+            TxtData->setDateRange(lido.dDataMinima, lido.dDataMaxima);
+        TxtCod->setText(QString::number(c.lCodTer));
+        TxtContr->setText(c.sContribuinte);
+        corresponde(CmbPag, c.iCondPag, 0);
+        if (const int i = cmbTip->findText(c.sTipoTer, Qt::MatchExactly); i >= 0)
+            cmbTip->setCurrentIndex(i);
+        TxtNome->setText(c.sNome);
+        TxtMor1->setText(c.sMorada);
+        TxtMor2->setText(c.sEndereco1);
+        txtMor3->setText(c.sEndereco2);
+        {
+            // The currency: from no entry selected, so that a missing one selects none.
+            const int i = primeiroIndice(entradas(CmbMoe), c.iMoeda);
+            {
+                const QSignalBlocker b(CmbMoe);
+                CmbMoe->setCurrentIndex(-1);
+            }
+            if (i >= 0)
+                CmbMoe->setCurrentIndex(i);
+        }
+        LblCambio->setText(textoCambio(c.vCambio));
+        m_doc.cabecalho.vCambio = c.vCambio;
+        TxtGuia->setText(c.sGuia);
+        TxtEnc->setText(c.sEncomenda);
+        TxtDesc1->setText(Relatorios::formataNumero(c.dblDesc1, kFormatoDesconto));
+        TxtDesc2->setText(Relatorios::formataNumero(c.dblDesc2, kFormatoDesconto));
+        CmbArmS->setCurrentIndex(CmbArmS->count() > 0 ? 0 : -1);
+        CmbArmE->setCurrentIndex(CmbArmE->count() > 0 ? 0 : -1);
+        corresponde(CmbArmS, c.iArmazem, 0);
+        corresponde(CmbArmE, c.iArmazemDestino, 0);
+        corresponde(CmbExp, c.iMeioExp, 0);
+        corresponde(CmbVend, c.iVendedor, 0);
+        TxtComissao->setText(formataNumero(c.dblComissao));
+        TxtCarga->setText(c.sLocalCarga);
+        TxtHora1->setTime(c.tHoraSaida);
+        TxtDescarga->setText(c.sLocalDescarga);
+        TxtHora2->setTime(c.tHoraChegada);
+        mostraTotais();
+        TxtRetP->setText(Relatorios::formataNumero(c.dblRetPerc, kFormatoDesconto) + QLatin1Char('%'));
+        TxtRetV->setText(Relatorios::formataNumero(c.dblRetValor, kFormatoRetencao));
+        txtDataEnt->setDate(c.dDataEntrega.isValid() ? c.dDataEntrega : QDate::currentDate());
+        txtMatricula->setText(c.sMatricula);
+        txtObs->setPlainText(c.sObs);
+
+        LCod->setText(m_doc.textoChave());
+        TxtNum->setEnabled(false);
+        labDorsa->setText(lido.vDorsa.isNull() ? QString() : lido.vDorsa.toString());
+        if (lido.tesouraria)
+            carregaTesouraria(*lido.tesouraria);
+        LNR->setText(lido.vChaveMovimento.isNull() ? QString() : lido.vChaveMovimento.toString());
+        Lpago->setVisible(lido.bPago);
+    }
+    // The decimals of a loaded document are those of its own currency.
+    m_doc.defineDecimais(lido.iDecimais);
+    m_doc.bAlterado = false;
+    aplicaSoLeitura();
+    if (!lido.sAvisoTesouraria.isEmpty())
+        Prompt::mensagem(QStringLiteral("Não foi possível ler o movimento da tesouraria deste documento.\n\n")
+                             + lido.sAvisoTesouraria,
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+    if (m_doc.bMoedaEmFalta)
+        Prompt::mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+    return true;
+}
+
+void FrmStkMov::carregaTesouraria(const MovimentoTesouraria& m)
+{
+    if (!m.sNumCheque.isEmpty())
+        TxtNumChq->setText(m.sNumCheque);
+    if (const int i = cmbBanC->findText(m.sNomeBanco, Qt::MatchExactly); i >= 0 && !m.sNomeBanco.isEmpty())
+        cmbBanC->setCurrentIndex(i);
+    if (const int i = primeiroIndice(entradas(CmbBan), m.iBanco); i >= 0)
+        CmbBan->setCurrentIndex(i);
+    if (const int i = primeiroIndice(entradas(CmbConta), m.iConta); i >= 0)
+        CmbConta->setCurrentIndex(i);
+    if (const int i = primeiroIndice(entradas(CmbCateg), m.iCategoria); i >= 0)
+        CmbCateg->setCurrentIndex(i);
+    if (const int i = primeiroIndice(entradas(CmbSCateg), m.iSubCategoria); i >= 0)
+        CmbSCateg->setCurrentIndex(i);
+}
+
+Resultado FrmStkMov::VeTipo()
+{
+    const ResultadoDe<ConfiguracaoTipo> r =
+        leConfiguracaoTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc, ModMain::ctx().dDataTrabalho, m_doc.configuracao);
+    if (!r)
+        return r;
+    m_doc.configuracao = *r;
+    m_doc.definePrecoComIva(r->bPrecoComIva);
+    return {};
+}
+
+// ---- New and clear -----------------------------------------------------------------------------
+
+void FrmStkMov::BLimpar()
+{
+    const ModMain::Contexto& ctx = ModMain::ctx();
+    {
+        const Carregando g(*this);
+        m_doc.iPrecoTer = 0;
+        m_doc.bAnulado = false;
+        m_doc.bMoedaEmFalta = false;
+        LAnul->hide();
+        TxtNum->setText(QStringLiteral("0"));
+        TxtData->setDate(ctx.dDataTrabalho.isValid() ? ctx.dDataTrabalho : QDate::currentDate());
+        TxtCod->setText(QStringLiteral("0"));
+        for (QLineEdit* e : {TxtNome, TxtContr, TxtMor1, TxtMor2, txtMor3, TxtGuia, TxtEnc})
+            e->clear();
+        {
+            const int i = indiceSeleccao(entradas(CmbMoe), ctx.byMoedaActiva);
+            if (i >= 0)
+                CmbMoe->setCurrentIndex(i);
+        }
+        CmbPag->setCurrentIndex(CmbPag->count() > 0 ? 0 : -1);
+        TxtDesc1->setText(Relatorios::formataNumero(0, kFormatoDesconto));
+        TxtDesc2->setText(Relatorios::formataNumero(0, kFormatoDesconto));
+        CmbExp->setCurrentIndex(CmbExp->count() > 0 ? 0 : -1);
+        CmbVend->setCurrentIndex(CmbVend->count() > 0 ? 0 : -1);
+        TxtComissao->setText(formataNumero(0));
+        TxtCarga->clear();
+        TxtHora1->setTime(QTime::currentTime());
+        TxtDescarga->clear();
+        TxtHora2->setTime(QTime(0, 0));
+        m_doc.totais = {};
+        mostraTotais();
+        txtObs->clear();
+        LCod->clear();
+        m_doc.vChave = QVariant();
+        ckAutoLiquida->setChecked(false);
+        txtDataEnt->setDate(QDate::currentDate());
+        if (dblCategTesouraria > 0)
+            if (const int i = primeiroIndice(entradas(CmbCateg), qint64(std::llround(dblCategTesouraria))); i >= 0)
+                CmbCateg->setCurrentIndex(i);
+        if (dblSubCategTesouraria > 0)
+            if (const int i = primeiroIndice(entradas(CmbSCateg), qint64(std::llround(dblSubCategTesouraria))); i >= 0)
+                CmbSCateg->setCurrentIndex(i);
+        labDorsa->clear();
+        m_doc.vDorsa = QVariant();
+        TxtNumChq->clear();
+        cmbBanC->setCurrentIndex(-1);
+    }
+    // The user-defined header fields collected for the previous document.
+    ModMain::Contexto& c = ModMain::ctx();
+    c.lNumCamposAva = 0;
+    c.lColCamposAva = 0;
+    c.xaCamposAva.clear();
+    c.xaValoresAva.clear();
+    if (const Resultado r = TDB(QVariant()); !r)
+        Prompt::erro(r.mensagem);
+    aplicaSoLeitura();
+}
+
+void FrmStkMov::BNovo()
+{
+    if (CmbDoc->currentIndex() < 0)
+        return;
+    BLimpar();
+    BuscaProximoNumero();
+    const Carregando g(*this);
+    LCod->clear();
+    m_doc.vChave = QVariant();
+    if (CmbArmS->count() > 1)
+        if (const int i = primeiroIndice(entradas(CmbArmS), 1); i >= 0)
+            CmbArmS->setCurrentIndex(i);
+    const QString letra = letraTipoTerceiro(m_doc.iTipoMov);
+    if (!letra.isEmpty())
+        for (int i = 0; i < cmbTip->count(); ++i)
+            if (cmbTip->itemText(i).startsWith(letra)) {
+                cmbTip->setCurrentIndex(i);
+                break;
+            }
+    if (const Resultado r = TDB(QVariant()); !r)
+        Prompt::erro(r.mensagem);
+    m_doc.bAlterado = false;
+}
+
+void FrmStkMov::BuscaProximoNumero()
+{
+    TabStrip1->setCurrentIndex(0);
+    if (CmbDoc->currentIndex() < 0)
+        return;
+    const ResultadoDe<PropostaNumero> p = propoeNumero(ModBD::bdEmpresa(), int(codigoDe(CmbDoc)), TxtData->date());
+    if (!p) {
+        Prompt::erro(p.mensagem);
+        return;
+    }
+    const Carregando g(*this);
+    if (p->bAutomatico) {
+        TxtNum->setText(p->sNumero);
+        TxtNum->setEnabled(false);
+    } else {
+        TxtNum->setEnabled(true);
+        TxtNum->setText(QStringLiteral("0"));
+        TxtNum->selectAll();
+        TxtNum->setFocus();
+    }
+}
+
+void FrmStkMov::TxtNum_Change()
+{
+    setWindowTitle(CmbDoc->currentText() + QStringLiteral(" nº ") + TxtNum->text());
+}
+
+void FrmStkMov::TxtData_Change()
+{
+    if (!m_carregar && m_doc.novo())
+        BuscaProximoNumero();
+}
+
+void FrmStkMov::mudaSeparador(int i)
+{
+    iSeparador = i;
+    if (m_carregar)
+        return;
+    if (i == 1)
+        Grid->tabela()->setFocus();
+    else if (i == 2)
+        CmbExp->setFocus();
+    else if (i == 3)
+        CmbArmS->setFocus();
+}
+
+// ---- Save and cancel ---------------------------------------------------------------------------
+
+void FrmStkMov::Gravar()
+{
+    BGravar();
+}
+
+void FrmStkMov::BGravar()
+{
+    const QString recusa = m_doc.recusaGravacao();
+    if (!recusa.isEmpty()) {
+        Prompt::mensagem(recusa, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+        return;
+    }
+    // The save of the header and lines, its postings and printing are the saving's own.
+}
+
+void FrmStkMov::Eliminar()
+{
+    Resultado falha;
+    if (ModMain::TemPermissao(ModBD::bdEmpresa(), ModMain::ctx().iCodUtil, 2, 4, &falha))
+        BEliminar();
+    else if (!falha)
+        Prompt::erro(falha.mensagem);
+    else
+        Prompt::mensagem(textoSemPermissaoEliminar(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+                         QStringLiteral("Acesso negado"));
+    fecha();
+}
+
+void FrmStkMov::BEliminar()
+{
+    const ModMain::Contexto& ctx = ModMain::ctx();
+    PedidoAnulacao p;
+    p.vChave = m_doc.vChave;
+    p.iTipoDoc = m_doc.iTipoDoc;
+    p.iCodUtil = ctx.iCodUtil;
+    p.dDataFecho = ctx.vDataFecho;
+    const ResultadoAnulacao r = anulaMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), p, [] {
+        return Prompt::mensagem(textoPerguntaAnulacao(), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloProtector, 1)
+            == Prompt::Sim;
+    });
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        return;
+    }
+    switch (r.recusa) {
+    case RecusaAnulacao::Nenhuma:
+        break;
+    case RecusaAnulacao::Desistencia:
+        return;
+    case RecusaAnulacao::Fecho:
+    case RecusaAnulacao::Permissao:
+        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
+        return;
+    case RecusaAnulacao::NaoExiste:
+    case RecusaAnulacao::Transformado:
+    case RecusaAnulacao::Pago:
+        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Informacao, r.titulo);
+        return;
+    }
+    if (!r.sAvisoTesouraria.isEmpty())
+        Prompt::mensagem(r.sAvisoTesouraria, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+}
+
+// ---- Toolbar and line integration -----------------------------------------------------------------
+
+bool FrmStkMov::entradaMarcada(int id) const
+{
+    return id >= 0 && id < int(m_marcadas.size()) ? m_marcadas[std::size_t(id)] : false;
+}
+
+void FrmStkMov::marcaEntrada(int id, bool marcada)
+{
+    if (id < 0 || id >= int(m_marcadas.size()))
+        return;
+    m_marcadas[std::size_t(id)] = marcada;
+    if (QMenu* m = Abar->menu(QStringLiteral("Menu")))
+        for (QAction* a : m->actions())
+            if (a->isCheckable() && a->data().toInt() == id)
+                a->setChecked(marcada);
+}
+
+void FrmStkMov::Abar_ToolClick(int id, const QString& nome)
+{
+    if (nome == QLatin1String("Guardar")) {
+        BGravar();
+        return;
+    }
+    if (nome == QLatin1String("Especificos") || nome == QLatin1String("CodBar"))
+        return;   // their windows come with the user-defined fields and the labels
+    if (nome == QLatin1String("Integra")) {
+        integra();
+        return;
+    }
+    if (id == IdReset) {
+        marcaEntrada(IdReset, !entradaMarcada(IdReset));
+        fecha();
+        return;
+    }
+    if (id >= 0 && id < kColunasLinha) {
+        marcaEntrada(id, !entradaMarcada(id));
+        Grid->ocultaColuna(id, !entradaMarcada(id));
+    }
+}
+
+void FrmStkMov::integra()
+{
+    if (!m_seleccao || m_doc.soLeitura())
+        return;
+    const std::optional<QList<LinhaEscolhida>> escolhidas = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod)));
+    if (!escolhidas)
+        return;
+    m_doc.linhas().acrescentaEscolhidas(*escolhidas);
+    if (!escolhidas->isEmpty())
+        m_doc.bAlterado = true;
+}
+
+// ---- Window events -------------------------------------------------------------------------------
+
+void FrmStkMov::closeEvent(QCloseEvent* e)
+{
+    if (m_fechado) {
+        e->accept();
+        return;
+    }
+    if (m_doc.bAlterado
+        && Prompt::mensagem(QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?"),
+                            Prompt::Botoes::SimNao, Prompt::Icone::Pergunta)
+               != Prompt::Sim) {
+        e->ignore();
+        return;
+    }
+    m_fechado = true;
+    if (m_origem) {
+        if (auto* o = dynamic_cast<Janelas::OrigemDocumentos*>(m_origem.data()))
+            o->Carrega();
+        m_origem->setEnabled(true);
+    }
+    setWindowTitle(QString());
+    Grelhas::FicheiroDisposicoes ficheiro(ficheiroDisposicao());
+    ficheiro.remove(nomeDisposicao());
+    if (!entradaMarcada(IdReset))
+        ficheiro.grava(nomeDisposicao(), Grelhas::capturaDisposicao(Grid->tabela()->horizontalHeader()));
+    e->accept();
+}
+
+void FrmStkMov::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    ModFUndo::PintaFundo(this, ModFUndo::texturaFundo());
+}
+
+void FrmStkMov::moveFoco(QWidget* de)
+{
+    QWidget* n = de->nextInFocusChain();
+    while (n && n != de) {
+        if (isAncestorOf(n) && n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus) && !n->focusProxy()) {
+            n->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        n = n->nextInFocusChain();
+    }
+}
+
+bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(objecto, evento);
+    auto* w = qobject_cast<QWidget*>(objecto);
+    if (!w || (w != this && !isAncestorOf(w)))
+        return false;
+    auto* k = static_cast<QKeyEvent*>(evento);
+    if (k->key() == Qt::Key_F5 && k->modifiers() == Qt::NoModifier) {
+        Gravar();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        fecha();
+        return true;
+    }
+    if (k->text() == QLatin1String("|")) {
+        // The same key going up to a parent that its control left it to: seen once.
+        if (k == m_teclaBarra && m_alvoBarra && w != m_alvoBarra && w->isAncestorOf(m_alvoBarra))
+            return false;
+        m_teclaBarra = k;
+        m_alvoBarra = w;
+        const bool mostra = LCod->isHidden();
+        for (QLabel* l : {LCod, LNR, labDorsa})
+            l->setVisible(mostra);
+        return false;   // the character goes on to the control
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (w == Grid || Grid->isAncestorOf(w))
+            return false;   // the grid handles Enter itself
+        if (w == TxtNome) {
+            if (numeroDe(TxtCod) != 0)
+                Grid->tabela()->setFocus();
+            else
+                moveFoco(w);
+            return true;
+        }
+        moveFoco(w);
+        return true;
+    }
+    return false;
+}

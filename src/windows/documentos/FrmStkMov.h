@@ -1,0 +1,243 @@
+// FrmStkMov: the one editor of commercial and stock documents (sales, purchases, entries,
+// exits, warehouse transfers, orders and opening stock). Every opening makes a new instance,
+// so several editors are open at once, each with its own document.
+//
+// The window is thin. The document it edits lives in a Movimentos::DocumentoMovimento: the
+// header values (kept in step with the controls), the stored totals, the state marks, the
+// set-up of the type and the lines, whose table model the lines grid shows. Loading, the
+// header lists, the set-up per type and cancelling are services of data/documentos; the
+// window reads its controls into the document, calls them and shows what they answer.
+//
+// The opening sequence is abre(): a new instance, loaded (its grid layout "Standard" from
+// "movimentos.dat" beside the program, its header lists), handed the type and kind, then a new
+// document (BNovo) or a stored one (Busca), shown (inside the main window when the navigation
+// panel was hidden), and set up for its type (VeTipo) or asked to cancel it (Eliminar).
+#pragma once
+
+#include "data/documentos/Movimento.h"
+#include "windows/Interfaces.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimeEdit;
+class QToolButton;
+
+namespace Barras {
+class Barra;
+}
+namespace Grelhas {
+class Grelha;
+}
+
+class FrmStkMov : public QMainWindow, public Janelas::ComandosRegisto {
+    Q_OBJECT
+public:
+    // What the opener asks of a new editor.
+    struct Pedido {
+        enum class Operacao { Novo, Abrir, Anular };
+        Operacao operacao = Operacao::Novo;
+        int iTipoDoc = 0;          // DOC_COD
+        QString sTextoTipo;        // the type as the opener lists it
+        QVariant vChave;           // a stored document's header key (a number or the GUID text)
+        QString sNumero;           // its NRDOC_S
+    };
+
+    // Opens an editor: loads it, sets it up for the type and its kind, starts a new document
+    // or loads the stored one, shows it and sets it up for the type (or cancels the document
+    // and closes). principal: the main window (nullptr: a free window); origem: the window the
+    // document comes from, reloaded and enabled again when the editor closes. Answers the shown
+    // editor; nullptr when it closed on the way (outdated grid layout, a key without header, a
+    // failure shown to the user, or a cancellation).
+    static FrmStkMov* abre(const Pedido& pedido, Janelas::Principal* principal = nullptr, QWidget* origem = nullptr);
+
+    explicit FrmStkMov(Janelas::Principal* principal = nullptr, QWidget* origem = nullptr);
+    ~FrmStkMov() override;
+
+    // ---- Set-up by the opener, before loading or starting a document ------------------------
+    // The one entry of the type list (the opener's text, the type code as item data).
+    void defineTipoDocumento(int codigo, const QString& texto);
+    // The kind (Movimentos::TipoMovimento): the caption and, for transfers, the destination
+    // warehouse with its label.
+    void defineTipoMovimento(int tipoMov);
+    // Whether line prices include VAT.
+    bool PreCIVA() const;
+    void definePreCIVA(bool comIva);
+
+    // ---- The editor's operations ------------------------------------------------------------
+    // The window's load: grid layout, header lists, an empty line array. False when the stored
+    // grid layout is outdated: the user is told, the window closes and the opening stops.
+    bool Form_Load();
+    // Fills the header lists.
+    void Carrega();
+    // Loads the stored document whose key LCod holds. False when there is none (the user is
+    // told and the window closes) or it cannot be read (the failure is shown and the window
+    // closes).
+    bool Busca();
+    // Rebuilds the lines from the stored lines of a header key (Null: one empty line).
+    Resultado TDB(const QVariant& chave);
+    // Sets the editor up for its document type; a failure is returned to the opener.
+    Resultado VeTipo();
+    void BNovo();
+    void BLimpar();
+    // Cancels the loaded document (with its refusals and question); the caller closes.
+    void BEliminar();
+    // Proposes the next number of the type for the document's date.
+    void BuscaProximoNumero();
+    // Saves the document; a document that cannot be changed (cancelled, paid, currency
+    // missing) is refused with its message.
+    void BGravar();
+    // Shows the window: inside the main window when the navigation panel was hidden at load.
+    void mostra();
+    // Closes the window (its frame inside the main window too), through the closing question.
+    bool fecha();
+
+    // The record commands: Novo starts a new document, Abrir does nothing, Eliminar checks the
+    // permission, cancels and closes, Gravar saves, Limpar clears.
+    void Novo() override { BNovo(); }
+    void Abrir() override {}
+    void Eliminar() override;
+    void Gravar() override;
+    void Limpar() override { BLimpar(); }
+
+    Movimentos::DocumentoMovimento& documento() { return m_doc; }
+    const Movimentos::DocumentoMovimento& documento() const { return m_doc; }
+
+    // The line picker of the tool "Integra": the lines of other documents of a third party
+    // chosen by the user, nothing when the user left without picking. Without one the tool is
+    // disabled.
+    using SeleccaoLinhas =
+        std::function<std::optional<QList<Movimentos::LinhaEscolhida>>(const QString& tipoTer, qint32 codTer)>;
+    void defineSeleccaoLinhas(SeleccaoLinhas seleccao);
+
+    // The layout file of the lines grid and its layout name.
+    static QString ficheiroDisposicao();
+    static const QString& nomeDisposicao();
+
+    // Controls, named as objectName.
+    Barras::Barra* Abar = nullptr;
+    QComboBox* CmbDoc = nullptr;
+    QLineEdit* TxtNum = nullptr;
+    QDateEdit* TxtData = nullptr;
+    QLabel* LCod = nullptr;
+    QLabel* LNR = nullptr;
+    QLabel* labDorsa = nullptr;
+    QTabWidget* TabStrip1 = nullptr;
+    std::array<QWidget*, 3> Frame1{};
+    // Page 1.
+    QLineEdit* TxtCod = nullptr;
+    QToolButton* picProcuraTer = nullptr;
+    QComboBox* cmbTip = nullptr;
+    QLineEdit* TxtNome = nullptr;
+    QLineEdit* TxtMor1 = nullptr;
+    QLineEdit* TxtMor2 = nullptr;
+    QLineEdit* txtMor3 = nullptr;
+    QLineEdit* TxtContr = nullptr;
+    QComboBox* CmbPag = nullptr;
+    QLineEdit* TxtGuia = nullptr;
+    QLineEdit* TxtEnc = nullptr;
+    QLabel* LAnul = nullptr;
+    QLabel* Lpago = nullptr;
+    Grelhas::Grelha* Grid = nullptr;
+    // Page 2.
+    QComboBox* CmbExp = nullptr;
+    QLineEdit* TxtCarga = nullptr;
+    QTimeEdit* TxtHora1 = nullptr;
+    QLineEdit* TxtDescarga = nullptr;
+    QTimeEdit* TxtHora2 = nullptr;
+    QLineEdit* txtMatricula = nullptr;
+    QPlainTextEdit* txtObs = nullptr;
+    // Page 3.
+    QComboBox* CmbArmS = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* CmbArmE = nullptr;
+    QComboBox* CmbVend = nullptr;
+    QLineEdit* TxtComissao = nullptr;
+    QCheckBox* ckAutoLiquida = nullptr;
+    QComboBox* cmbDocsCco = nullptr;
+    QLabel* lbldataent = nullptr;
+    QDateEdit* txtDataEnt = nullptr;
+    QGroupBox* FrameTes = nullptr;
+    QComboBox* CmbBan = nullptr;
+    QComboBox* CmbConta = nullptr;
+    QComboBox* CmbCateg = nullptr;
+    QComboBox* CmbSCateg = nullptr;
+    QLineEdit* TxtNumChq = nullptr;
+    QComboBox* cmbBanC = nullptr;
+    // Totals.
+    QGroupBox* FrameTot = nullptr;
+    QComboBox* CmbMoe = nullptr;
+    QLabel* LblCambio = nullptr;
+    QLineEdit* TxtTotMerc = nullptr;
+    QLineEdit* TxtDesc1 = nullptr;
+    QLineEdit* TxtDesc2 = nullptr;
+    QLineEdit* TxtTotDesc = nullptr;
+    QLineEdit* TxtTotIVA = nullptr;
+    QLineEdit* TxtRetP = nullptr;
+    QLineEdit* TxtRetV = nullptr;
+    QLineEdit* TxtTotal = nullptr;
+    QLineEdit* txtExist = nullptr;
+    QLineEdit* txtStkMin = nullptr;
+
+    // The ids of the tools.
+    enum : int { IdGuardar = 21, IdEspecificos = 22, IdCodBar = 23, IdIntegra = 24, IdSeparador = 16, IdReset = 17 };
+    // Whether an entry of the column menu (0 to 15, and 17 "Reset") is checked.
+    bool entradaMarcada(int id) const;
+    // The tool click, by id and name.
+    void Abar_ToolClick(int id, const QString& nome);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* objecto, QEvent* evento) override;
+
+private:
+    class Carregando;
+
+    void constroi();
+    void constroiBarra();
+    void ligaControlos();
+    void marcaEntrada(int id, bool marcada);
+    void controloAlterado();
+    void escreveCabecalho();
+    void mostraTotais();
+    void aplicaSoLeitura();
+    void integra();
+    void carregaTesouraria(const Movimentos::MovimentoTesouraria& m);
+    void mudaSeparador(int i);
+    void TxtNum_Change();
+    void TxtData_Change();
+    void CmbMoe_Click();
+    void CmbVend_Click();
+    void CmbBan_Click();
+    void CmbCateg_Click();
+    void ckAutoLiquida_Click();
+    void moveFoco(QWidget* de);
+
+    Janelas::Principal* m_principal = nullptr;
+    QPointer<QWidget> m_origem;
+    Movimentos::DocumentoMovimento m_doc;
+    SeleccaoLinhas m_seleccao;
+    std::array<bool, 18> m_marcadas{};
+    int m_carregar = 0;            // programmatic changes under way: they mark nothing changed
+    bool m_dentroPrincipal = false;
+    bool m_fechado = false;
+    bool m_ligado = false;         // the change signals are connected
+    const QKeyEvent* m_teclaBarra = nullptr;
+    QPointer<QWidget> m_alvoBarra;
+    int iSeparador = 1;
+    double dblCategTesouraria = 0;
+    double dblSubCategTesouraria = 0;
+};

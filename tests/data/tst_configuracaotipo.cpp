@@ -1,0 +1,188 @@
+// The document editor's set-up per document type: the sign of the stock effect, the stock
+// control and repeated-article warning from the invoicing parameters, the last stock closing
+// (cancelled closings do not count), the price mode and the production follow-up, the kinds and
+// captions of the movement types, and the number a new document is offered. The database cases
+// run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "MovimentosTeste.h"
+
+#include "data/documentos/ConfiguracaoTipo.h"
+
+using namespace Movimentos;
+
+namespace {
+
+constexpr int kTipo = 400;
+const QDate kTrabalho(2024, 6, 10);
+
+void fecho(QSqlDatabase db, int chave, const QDate& data, int marca)
+{
+    testemov::Cabecalho c;
+    c.chave = chave;
+    c.iTipo = 1002;
+    c.sNumero = QString::number(chave);
+    c.dData = data;
+    c.marca = marca;
+    testemov::insereCabecalho(db, c);
+}
+
+} // namespace
+
+class TstConfiguracaoTipo : public QObject {
+    Q_OBJECT
+private slots:
+    void sinal_data()
+    {
+        QTest::addColumn<QString>("qtdStk");
+        QTest::addColumn<QString>("docTipo");
+        QTest::addColumn<int>("anterior");
+        QTest::addColumn<int>("sinal");
+        // Sales and exits: adding to stock (a credit note taking goods back) counts against.
+        QTest::newRow("venda que soma") << "A" << "V" << 0 << -1;
+        QTest::newRow("venda que subtrai") << "S" << "V" << 0 << 1;
+        QTest::newRow("saída que subtrai") << "S" << "S" << 0 << 1;
+        QTest::newRow("transferência que subtrai") << "S" << "T" << 0 << 1;
+        QTest::newRow("transferência que soma") << "a" << "t" << 0 << -1;
+        QTest::newRow("compra que soma") << "A" << "C" << 0 << 1;
+        QTest::newRow("compra que subtrai") << "S" << "C" << 0 << -1;
+        QTest::newRow("entrada que soma") << "A" << "E" << 0 << 1;
+        QTest::newRow("sem efeito") << "N" << "V" << 1 << 0;
+        QTest::newRow("encomenda sem efeito") << "N" << "N" << -1 << 0;
+        QTest::newRow("encomenda que soma") << "A" << "N" << 0 << 0;
+        QTest::newRow("abertura guarda o anterior") << "A" << "A" << 1 << 1;
+        QTest::newRow("letra desconhecida") << "X" << "V" << -1 << -1;
+        QTest::newRow("letra vazia") << "" << "C" << 0 << 0;
+    }
+    void sinal()
+    {
+        QFETCH(QString, qtdStk);
+        QFETCH(QString, docTipo);
+        QFETCH(int, anterior);
+        QFETCH(int, sinal);
+        QCOMPARE(sinalStock(qtdStk, docTipo, anterior), sinal);
+    }
+
+    void parametros_data()
+    {
+        QTest::addColumn<QVariant>("existencia");
+        QTest::addColumn<QVariant>("a2");
+        QTest::addColumn<int>("controlo");
+        QTest::addColumn<bool>("avisa");
+        QTest::newRow("avisa e não permite") << QVariant(2) << QVariant(0) << 2 << true;
+        QTest::newRow("avisa só") << QVariant(1) << QVariant(2) << 1 << true;
+        QTest::newRow("negativo") << QVariant(-1) << QVariant(1) << 0 << false;
+        QTest::newRow("não numérico") << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral("1")) << 0 << false;
+        QTest::newRow("nulos") << QVariant() << QVariant() << 0 << true;
+    }
+    void parametros()
+    {
+        QFETCH(QVariant, existencia);
+        QFETCH(QVariant, a2);
+        QFETCH(int, controlo);
+        QFETCH(bool, avisa);
+        QCOMPARE(controloStockDe(existencia), controlo);
+        QCOMPARE(avisaRepetidosDe(a2), avisa);
+    }
+
+    void tiposMovimento_data()
+    {
+        QTest::addColumn<QString>("docTipo");
+        QTest::addColumn<int>("tipoMov");
+        QTest::addColumn<QString>("legenda");
+        QTest::addColumn<QString>("letra");
+        QTest::newRow("V") << "V" << 1 << "Vendas" << "C";
+        QTest::newRow("C") << "c" << 2 << "Compras" << "F";
+        QTest::newRow("E") << "E" << 3 << "Entradas" << "F";
+        QTest::newRow("S") << "S" << 4 << "Saídas" << "C";
+        QTest::newRow("T") << "T" << 5 << "Transferências de armazém" << "C";
+        QTest::newRow("N") << "N" << 6 << "Encomendas" << "C";
+        QTest::newRow("A") << "A" << 8 << "Abertura" << "F";
+        QTest::newRow("AV") << "AV" << 0 << "" << "";
+    }
+    void tiposMovimento()
+    {
+        QFETCH(QString, docTipo);
+        QFETCH(int, tipoMov);
+        QFETCH(QString, legenda);
+        QFETCH(QString, letra);
+        QCOMPARE(tipoMovimentoDe(docTipo).value_or(0), tipoMov);
+        QCOMPARE(legendaTipoMovimento(tipoMov), legenda);
+        QCOMPARE(letraTipoTerceiro(tipoMov), letra);
+    }
+
+    // The whole set-up read from a company: the parameters, the last closing up to the working
+    // date (a cancelled one and one after the working date do not count), the type's sign,
+    // price mode and follow-up.
+    void configuracao_data() { testsupport::linhasTiposBD(); }
+    void configuracao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = testemov::abreEmpresa(inst);
+        testemov::corre(db, QStringLiteral("UPDATE vrelprmfac SET EXISTENCIA_DO = 2, a2 = 1"));
+        testemov::corre(db,
+                        QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_QTDSTK, doc_iva, Doc_Prod) "
+                                       "VALUES (?, 'C', 'S', 1, 23)"),
+                        {kTipo});
+        fecho(db, 1, QDate(2024, 1, 31), 0);
+        fecho(db, 2, QDate(2024, 5, 31), 1);        // cancelled
+        fecho(db, 3, kTrabalho.addDays(1), 0);      // after the working date
+        fecho(db, 4, QDate(2023, 12, 31), 0);
+
+        ResultadoDe<ConfiguracaoTipo> r = leConfiguracaoTipo(db, kTipo, kTrabalho);
+        OVINTRA_VERIFICA(r);
+        ConfiguracaoTipo esperada;
+        esperada.iControloStock = 2;
+        esperada.bAvisaRepetidos = false;
+        esperada.dUltimoFecho = QDate(2024, 1, 31);
+        esperada.iSinalStock = -1;
+        esperada.bPrecoComIva = true;
+        esperada.iTipoProducao = 23;
+        QCOMPARE(*r, esperada);
+
+        // The closing on the working date itself counts.
+        r = leConfiguracaoTipo(db, kTipo, kTrabalho.addDays(1));
+        QCOMPARE(r->dUltimoFecho, kTrabalho.addDays(1));
+
+        // No parameters, no closing, a type that does not exist: the defaults, whatever the
+        // editor had.
+        testemov::corre(db, QStringLiteral("DELETE FROM vrelprmfac"));
+        testemov::corre(db, QStringLiteral("DELETE FROM vrelcabstk"));
+        ConfiguracaoTipo anterior;
+        anterior.iSinalStock = 1;
+        r = leConfiguracaoTipo(db, 999, kTrabalho, anterior);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(*r, ConfiguracaoTipo{});
+
+        // An order type keeps the sign the editor had only for letters it does not know.
+        testemov::corre(db, QStringLiteral("UPDATE vreldocstk SET DOC_TIPO = 'N', DOC_QTDSTK = 'A' WHERE DOC_COD = ?"),
+                        {kTipo});
+        r = leConfiguracaoTipo(db, kTipo, kTrabalho, anterior);
+        QCOMPARE(r->iSinalStock, 1);
+    }
+
+    // The number offered to a new document: the counter's next with its series for automatic
+    // types, nothing to offer for manual ones.
+    void proposta_data() { testsupport::linhasTiposBD(); }
+    void proposta()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = testemov::abreEmpresa(inst);
+        testedocs::defineTipo(db, kTipo, QStringLiteral("S"), 41, QStringLiteral("B"));
+        testedocs::defineTipo(db, kTipo + 1, QStringLiteral("N"), 0, QString());
+        ResultadoDe<PropostaNumero> p = propoeNumero(db, kTipo, kTrabalho);
+        OVINTRA_VERIFICA(p);
+        QVERIFY(p->bAutomatico);
+        QCOMPARE(p->sNumero, QStringLiteral("42B"));
+        p = propoeNumero(db, kTipo + 1, kTrabalho);
+        OVINTRA_VERIFICA(p);
+        QVERIFY(!p->bAutomatico);
+        p = propoeNumero(db, 998, kTrabalho);
+        QVERIFY(!p->bAutomatico);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConfiguracaoTipo)
+#include "tst_configuracaotipo.moc"
