@@ -32,8 +32,9 @@ parar() {
 }
 trap parar EXIT
 
-mariadb-install-db --no-defaults --datadir="$dados/db" "${utilizador[@]}" \
-  --auth-root-authentication-method=socket >"$dados/install.log" 2>&1
+mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$dados/db" "${utilizador[@]}" \
+  --auth-root-authentication-method=socket >"$dados/install.log" 2>&1 ||
+  { echo "ERRO: não foi possível preparar o servidor MariaDB de testes:" >&2; cat "$dados/install.log" >&2; exit 1; }
 mariadbd --no-defaults --datadir="$dados/db" "${utilizador[@]}" --socket="$dados/sock" \
   --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve --innodb-buffer-pool-size=256M \
   --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
