@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>

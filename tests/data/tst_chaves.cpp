@@ -8,7 +8,6 @@
 #include "support/Resultados.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QThread>
 #include <QUuid>
 #include <atomic>

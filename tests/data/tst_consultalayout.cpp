@@ -10,7 +10,6 @@
 #include "support/BaseDados.h"
 
 #include <QFileInfo>
-#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -8,7 +8,6 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 using ModMain::ctx;
