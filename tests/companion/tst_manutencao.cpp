@@ -13,12 +13,12 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -42,25 +42,18 @@ void escreveIni(const testsupport::InstalacaoTeste& inst)
 }
 
 // A main database with its administrator (password still in the clear, as older installations
-// keep it) and the reserved account.
-bool preparaPrincipal(const testsupport::InstalacaoTeste& inst)
+// keep it) and the reserved account; the first step that fails, for OVINTRA_VERIFICA.
+Resultado preparaPrincipal(const testsupport::InstalacaoTeste& inst)
 {
     escreveIni(inst);
     Resultado r = ModBD::criaBDPrincipal();
     if (r)
         r = ModBD::AbreBDPrincipal();
-    if (!r) {
-        qWarning() << r.mensagem;
-        return false;
-    }
-    QSqlQuery q(ModBD::bdPrincipal());
     for (const char* s : {"INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (1, 'Admin', 'segredo', 'ADMIN')",
                           "INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (100, 'Reservado', 'x', 'ADMIN')"})
-        if (!q.exec(QString::fromLatin1(s))) {
-            qWarning() << q.lastError().text();
-            return false;
-        }
-    return true;
+        if (r)
+            r = testsupport::consulta(ModBD::bdPrincipal(), QString::fromLatin1(s));
+    return r;
 }
 
 // Runs the script on the window once it is shown modal, then leaves it.
@@ -85,19 +78,23 @@ void quandoAbrir(std::function<void(Janela*)> roteiro, bool* correu)
     t->start();
 }
 
+// The first row of a read of the main database (empty when there is none); when the read
+// fails the test fails with its statement.
 QVariantList linha(const QString& sql, const QVariantList& valores = {})
 {
-    QSqlQuery q(ModBD::bdPrincipal());
+    ResultadoDe<QSqlQuery> q = testsupport::consulta(ModBD::bdPrincipal(), sql, valores);
+    if (!q)
+        QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
     QVariantList r;
-    if (Dialecto::corre(q, sql, valores) && q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i);
+    if (q && q->next())
+        for (int i = 0; i < q->record().count(); ++i)
+            r << q->value(i);
     return r;
 }
 
 int conta(const QString& sql)
 {
-    return linha(sql).value(0, -1).toInt();
+    return testsupport::conta(ModBD::bdPrincipal(), sql);
 }
 
 // A grid's rows as its view shows them.
@@ -154,7 +151,7 @@ private slots:
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
-        QVERIFY(preparaPrincipal(inst));
+        OVINTRA_VERIFICA(preparaPrincipal(inst));
         testsupport::PromptRoteiro prompt;
         prompt.respondeTexto(QStringLiteral("errada"));
         prompt.respondeTexto(QStringLiteral(" segredo "));
@@ -252,14 +249,13 @@ private slots:
         escreveIni(inst);
         {
             QSqlDatabase db = inst.abreVazia(ModBD::nomeBDPrincipal(), QStringLiteral("antiga"));
-            QSqlQuery q(db);
             for (const char* s : {"CREATE TABLE mainutilizadores (UTILCOD INTEGER NOT NULL PRIMARY KEY, UTILNOME VARCHAR(20), "
                                   "UTILPASSW VARCHAR(10), UTILPERM VARCHAR(10))",
                                   "CREATE TABLE mainempresas (EMPCOD INTEGER NOT NULL PRIMARY KEY, EMPNOME VARCHAR(40))",
                                   "CREATE TABLE mainempresa (EMPCOD INTEGER NOT NULL PRIMARY KEY, EMPNOME VARCHAR(40), "
                                   "EMPEND1 VARCHAR(40), EMPTELEF1 INTEGER)",
                                   "INSERT INTO mainutilizadores VALUES (1, 'Admin', 'segredo', 'ADMIN')"})
-                QVERIFY2(q.exec(QString::fromLatin1(s)), qPrintable(q.lastError().text()));
+                OVINTRA_EXECUTA(db, QString::fromLatin1(s));
             db.close();
         }
         testsupport::PromptRoteiro prompt;
@@ -281,7 +277,7 @@ private slots:
     void loginRecusado()
     {
         testsupport::InstalacaoTeste inst;
-        QVERIFY(preparaPrincipal(inst));
+        OVINTRA_VERIFICA(preparaPrincipal(inst));
         testsupport::PromptRoteiro prompt;
         for (int i = 0; i < 3; ++i)
             prompt.respondeTexto(QStringLiteral("errada"));
@@ -306,17 +302,17 @@ private slots:
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
-        QVERIFY(preparaPrincipal(inst));
+        OVINTRA_VERIFICA(preparaPrincipal(inst));
         {
             // A list row without details, and a company written by an older version.
-            QSqlQuery q(ModBD::bdPrincipal());
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Sem detalhes')")));
-            QVERIFY(Dialecto::corre(q, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, ?)"),
-                                    {QString::fromUtf8("Casa dÞOliveira")}));
-            QVERIFY(Dialecto::corre(q,
-                                    QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND3, mesfisco, EmpReg) "
-                                                   "VALUES (3, ?, ?, 12, 2)"),
-                                    {QString::fromUtf8("Casa dÞOliveira"), QStringLiteral("4000-123 Porto")}));
+            QSqlDatabase p = ModBD::bdPrincipal();
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Sem detalhes')"));
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, ?)"),
+                            {QString::fromUtf8("Casa dÞOliveira")});
+            OVINTRA_EXECUTA(p,
+                            QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND3, mesfisco, EmpReg) "
+                                           "VALUES (3, ?, ?, 12, 2)"),
+                            {QString::fromUtf8("Casa dÞOliveira"), QStringLiteral("4000-123 Porto")});
         }
         testsupport::PromptRoteiro prompt;
         prompt.respondeTexto(QStringLiteral("segredo"));
@@ -380,11 +376,11 @@ private slots:
             QVERIFY(d.value(6).isNull());
 
             // The main program's company list reads it at its next start.
-            QSqlQuery q(ModBD::bdPrincipal());
-            QVERIFY(q.exec(QStringLiteral("select empcod, empnome from mainempresas")));
+            auto q = testsupport::consulta(ModBD::bdPrincipal(), QStringLiteral("select empcod, empnome from mainempresas"));
+            OVINTRA_VERIFICA(q);
             QMap<int, QString> empresas;
-            while (q.next())
-                empresas.insert(q.value(0).toInt(), q.value(1).toString());
+            while (q->next())
+                empresas.insert(q->value(0).toInt(), q->value(1).toString());
             QCOMPARE(empresas.value(4), QStringLiteral("Alfa d'Ouro, Lda"));
 
             // Renamed in both tables together.

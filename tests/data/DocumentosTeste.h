@@ -1,55 +1,41 @@
-// Small company-database fixture for the numbering, posting and saving suites: a fresh company
-// database of the kind under test, with helpers to set a document type, add third parties and
-// headers, and read counters and movements back.
+// Helpers of the numbering, posting and saving suites over a company database (the company
+// fixture, testsupport::EmpresaTeste): set a document type, add third parties and headers, and
+// read counters and movements back. A statement that fails fails the current test.
 #pragma once
 
 #include "data/Dialecto.h"
-#include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 namespace testedocs {
 
-inline QSqlQuery corre(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    if (!Dialecto::corre(q, sql, valores))
-        qWarning() << "exec:" << sql << q.lastError().text();
-    return q;
-}
-
-inline QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q = corre(db, sql, valores);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-inline int conta(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    return valor(db, sql, valores).toInt();
-}
+using testsupport::consulta;
+using testsupport::conta;
+using testsupport::valor;
 
 // A document type of the test's own (its code free in the model's content).
 inline void defineTipo(QSqlDatabase db, int cod, const QString& autonum, const QVariant& docNum, const QString& ext,
                        const QString& docTipo = QStringLiteral("V"), const QString& docTipo2 = QStringLiteral("F"),
                        int movCco = -1)
 {
-    corre(db, QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = ?"), {cod});
-    corre(db,
-          QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, "
-                         "DOC_TIPO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          {cod, docTipo, QStringLiteral("Tipo %1").arg(cod), docNum, autonum, ext, movCco < 0 ? cod + 1000 : movCco,
-           docTipo2});
+    if (!testsupport::executa(db, QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = ?"), {cod}))
+        return;
+    testsupport::executa(db,
+                         QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_NUM, DOC_AUTONUM, DOC_EXT, "
+                                        "DOC_MOVCCO, DOC_TIPO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {cod, docTipo, QStringLiteral("Tipo %1").arg(cod), docNum, autonum, ext,
+                          movCco < 0 ? cod + 1000 : movCco, docTipo2});
 }
 
 inline void defineTerceiro(QSqlDatabase db, const QString& tipo, int cod, int moeda = 1)
 {
-    corre(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES (?, ?, ?, ?)"),
-          {tipo, cod, QStringLiteral("Terceiro %1").arg(cod), moeda});
+    testsupport::executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES (?, ?, ?, ?)"),
+                         {tipo, cod, QStringLiteral("Terceiro %1").arg(cod), moeda});
 }
 
 struct Cabecalho {
@@ -88,38 +74,26 @@ inline void insereCabecalho(QSqlDatabase db, const QVariant& chave, int iTipoDoc
 {
     const Resultado r = escritor(iTipoDoc, data, c)(db, chave, numero);
     if (!r)
-        qWarning() << "header:" << r.texto();
-}
-
-// A company database of the kind, under the connection name given, with the key form given.
-inline QSqlDatabase abreEmpresa(testsupport::InstalacaoTeste& inst, const QString& conexao = QStringLiteral("cnEmpresa"),
-                                bool guid = false)
-{
-    QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), conexao);
-    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, guid); !r)
-        qWarning() << "schema:" << r.mensagem;
-    return db;
+        QTest::qFail(qPrintable(QStringLiteral("header %1: %2").arg(numero, r.texto())), __FILE__, __LINE__);
 }
 
 // Makes a statement fail on the kind: every insert into vrelmov, or only those that settle an
 // item (MV_NDOC_AB given).
-inline bool injectaFalhaMovimentos(QSqlDatabase db, bool soLiquidacao)
+inline Resultado injectaFalhaMovimentos(QSqlDatabase db, bool soLiquidacao)
 {
-    QSqlQuery q(db);
     if (Dialecto::tipoDe(db) == TipoBD::SQLite)
-        return q.exec(QStringLiteral("CREATE TRIGGER falha_mov BEFORE INSERT ON vrelmov %1 BEGIN "
-                                     "SELECT RAISE(ABORT, 'falha injectada'); END")
-                          .arg(soLiquidacao ? QStringLiteral("WHEN NEW.MV_NDOC_AB IS NOT NULL") : QString()));
-    return q.exec(QStringLiteral("CREATE TRIGGER falha_mov BEFORE INSERT ON vrelmov FOR EACH ROW BEGIN %1 "
-                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha injectada'; %2 END")
-                      .arg(soLiquidacao ? QStringLiteral("IF NEW.MV_NDOC_AB IS NOT NULL THEN") : QString(),
-                           soLiquidacao ? QStringLiteral("END IF;") : QString()));
+        return testsupport::consulta(db, QStringLiteral("CREATE TRIGGER falha_mov BEFORE INSERT ON vrelmov %1 BEGIN "
+                                                        "SELECT RAISE(ABORT, 'falha injectada'); END")
+                                             .arg(soLiquidacao ? QStringLiteral("WHEN NEW.MV_NDOC_AB IS NOT NULL") : QString()));
+    return testsupport::consulta(db, QStringLiteral("CREATE TRIGGER falha_mov BEFORE INSERT ON vrelmov FOR EACH ROW BEGIN %1 "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha injectada'; %2 END")
+                                         .arg(soLiquidacao ? QStringLiteral("IF NEW.MV_NDOC_AB IS NOT NULL THEN") : QString(),
+                                              soLiquidacao ? QStringLiteral("END IF;") : QString()));
 }
 
-inline void retiraFalhaMovimentos(QSqlDatabase db)
+inline bool retiraFalhaMovimentos(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("DROP TRIGGER falha_mov"));
+    return testsupport::executa(db, QStringLiteral("DROP TRIGGER falha_mov"));
 }
 
 } // namespace testedocs

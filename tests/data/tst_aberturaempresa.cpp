@@ -6,15 +6,7 @@
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
-
-namespace {
-
-using testsupport::executa;
-
-} // namespace
 
 class TstEmpresas : public QObject {
     Q_OBJECT
@@ -75,26 +67,26 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
         OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
-        QVERIFY(executa(db, QStringLiteral("DROP TABLE permiemp")));
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE permiemp"));
         for (const auto& [cod, nome] : QList<std::pair<int, QString>>{{2, QStringLiteral("Beta")},
                                                                         {10, QStringLiteral("Alfa")},
                                                                         {3, QStringLiteral("Gama")},
                                                                         {4, QString::fromUtf8("Ávila")},
                                                                         {5, QStringLiteral("Delta")},
                                                                         {1200, QStringLiteral("Fora")}})
-            QVERIFY(executa(db, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome}));
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
 
         auto r = Empresas::lista(db, 7);
         OVINTRA_VERIFICA(r);
         QVERIFY(db.tables().contains(QStringLiteral("permiemp"), Qt::CaseInsensitive));
         // Barred to user 7 for this program: company 3. Rows with permi 0 or Null, for
         // another program or for another user bar nothing.
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 7, 3, 1}));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 7, 2, 0}));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"),
-                        {1, 7, 5, QVariant(QMetaType(QMetaType::Int))}));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {2, 7, 10, 1}));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 8, 4, 1}));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 7, 3, 1});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 7, 2, 0});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"),
+                        {1, 7, 5, QVariant(QMetaType(QMetaType::Int))});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {2, 7, 10, 1});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 8, 4, 1});
         r = Empresas::lista(db, 7);
         OVINTRA_VERIFICA(r);
         QStringList nomes;
@@ -124,14 +116,15 @@ private slots:
         auto v = Empresas::versao(db);
         OVINTRA_VERIFICA(v);
         QCOMPARE(*v, Empresas::kVersaoEsquema);
-        QVERIFY(executa(db, QStringLiteral("DELETE FROM versao")));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM versao"));
         v = Empresas::versao(db);
         OVINTRA_VERIFICA(v);
         QCOMPARE(*v, 0);
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), MAX(numero) FROM versao")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        QCOMPARE(q.value(1).toInt(), 0);
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT COUNT(*), MAX(numero) FROM versao"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QCOMPARE(q->value(1).toInt(), 0);
 
         auto p = Empresas::leParametros(db);
         OVINTRA_VERIFICA(p);
@@ -140,14 +133,14 @@ private slots:
         QVERIFY(p->baseTesouraria.isEmpty());
         QVERIFY(!p->expPelmora);
 
-        QVERIFY(executa(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?, fecho = ?, dstipo = ?"), {1, QDate(2009, 12, 31), 2}));
-        QVERIFY(executa(db, QStringLiteral("DELETE FROM param")));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
-                        {QStringLiteral("GestaoDocumentalUsa"), QStringLiteral("True")}));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
-                        {QStringLiteral("GestaoDocumentalDir"), QStringLiteral("/srv/gd")}));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
-                        {QStringLiteral("OutraCoisa"), QStringLiteral("1")}));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?, fecho = ?, dstipo = ?"), {1, QDate(2009, 12, 31), 2});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM param"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
+                        {QStringLiteral("GestaoDocumentalUsa"), QStringLiteral("True")});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
+                        {QStringLiteral("GestaoDocumentalDir"), QStringLiteral("/srv/gd")});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)"),
+                        {QStringLiteral("OutraCoisa"), QStringLiteral("1")});
         p = Empresas::leParametros(db);
         OVINTRA_VERIFICA(p);
         QVERIFY(p->tabelasDinamicas);
@@ -157,7 +150,7 @@ private slots:
         QCOMPARE(p->pelmoraDir, std::optional<QString>(QStringLiteral("/srv/gd")));
 
         for (const QVariant& v : {QVariant(0), QVariant(2), QVariant(QMetaType(QMetaType::Int))}) {
-            QVERIFY(executa(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?"), {v}));
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = ?"), {v});
             QVERIFY(!Empresas::leParametros(db)->tabelasDinamicas);
         }
     }

@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -54,6 +53,15 @@ QString afinidade(const QString& declarado)
     return QStringLiteral("NUMERIC");
 }
 
+// A read of the shape; when it fails the test fails with its statement, and it has no rows.
+ResultadoDe<QSqlQuery> leForma(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    ResultadoDe<QSqlQuery> q = testsupport::consulta(db, sql, valores);
+    if (!q)
+        QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
+    return q;
+}
+
 QMap<QString, Forma> formaDe(QSqlDatabase db)
 {
     QMap<QString, Forma> r;
@@ -62,41 +70,41 @@ QMap<QString, Forma> formaDe(QSqlDatabase db)
         if (tabela.startsWith(QLatin1String("sqlite_")))
             continue;
         Forma f;
-        QSqlQuery q(db);
         if (sqlite) {
-            q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
-            while (q.next())
-                f.colunas.insert(q.value(1).toString().toLower(),
-                                 afinidade(q.value(2).toString()) + (q.value(2).toString().contains(QLatin1String("COLLATE")) ? "+col" : ""));
+            ResultadoDe<QSqlQuery> q = leForma(db, QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
+            while (q && q->next())
+                f.colunas.insert(q->value(1).toString().toLower(),
+                                 afinidade(q->value(2).toString()) + (q->value(2).toString().contains(QLatin1String("COLLATE")) ? "+col" : ""));
             QStringList nomes;
-            q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(tabela));
-            while (q.next())
-                if (q.value(3).toString() == QLatin1String("c"))
-                    nomes << q.value(1).toString();
+            q = leForma(db, QStringLiteral("PRAGMA index_list(%1)").arg(tabela));
+            while (q && q->next())
+                if (q->value(3).toString() == QLatin1String("c"))
+                    nomes << q->value(1).toString();
             for (const QString& n : nomes) {
                 QStringList cols;
-                q.exec(QStringLiteral("PRAGMA index_info(%1)").arg(n));
-                while (q.next())
-                    cols << q.value(2).toString().toLower();
+                q = leForma(db, QStringLiteral("PRAGMA index_info(%1)").arg(n));
+                while (q && q->next())
+                    cols << q->value(2).toString().toLower();
                 f.indices.insert(n.toLower(), cols.join(QLatin1Char(',')));
             }
         } else {
-            q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLLATION_NAME FROM "
-                                     "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
-            q.addBindValue(tabela);
-            q.exec();
-            while (q.next())
-                f.colunas.insert(q.value(0).toString().toLower(), q.value(1).toString() + QLatin1Char(' ')
-                                                                      + q.value(2).toString() + QLatin1Char(' ')
-                                                                      + q.value(3).toString());
-            q.prepare(QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
-                                     "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME <> 'PRIMARY' "
-                                     "ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
-            q.addBindValue(tabela);
-            q.exec();
-            while (q.next()) {
-                QString& cols = f.indices[q.value(0).toString().toLower()];
-                cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + q.value(1).toString().toLower();
+            ResultadoDe<QSqlQuery> q = leForma(db,
+                                               QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLLATION_NAME "
+                                                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                              "DATABASE() AND TABLE_NAME = ?"),
+                                               {tabela});
+            while (q && q->next())
+                f.colunas.insert(q->value(0).toString().toLower(), q->value(1).toString() + QLatin1Char(' ')
+                                                                       + q->value(2).toString() + QLatin1Char(' ')
+                                                                       + q->value(3).toString());
+            q = leForma(db,
+                        QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                                       "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME <> 'PRIMARY' "
+                                       "ORDER BY INDEX_NAME, SEQ_IN_INDEX"),
+                        {tabela});
+            while (q && q->next()) {
+                QString& cols = f.indices[q->value(0).toString().toLower()];
+                cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + q->value(1).toString().toLower();
             }
         }
         const QSqlIndex chave = db.primaryIndex(tabela);
@@ -135,17 +143,7 @@ QString diferencas(const QMap<QString, Forma>& a, const QMap<QString, Forma>& b)
 }
 
 using testsupport::executa;
-
-QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<sem linha>");
-    return q.value(0);
-}
+using testsupport::valor;
 
 // Document types of the fixture: code, movement type, quantity and value letters, and the
 // effects that the upgrade gives them (an invalid value: left empty).
@@ -610,17 +608,18 @@ private slots:
 
         // The rows, with the stock effects that step 200721 gave the document types.
         for (const TipoDoc& t : tiposDoc()) {
-            QSqlQuery q(empresa);
-            q.prepare(QStringLiteral("SELECT doc_stkqtd, doc_stkval, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"));
-            q.addBindValue(t.cod);
-            QVERIFY(q.exec() && q.next());
-            QCOMPARE(q.value(2).toString(), QStringLiteral("Tipo %1").arg(t.cod));
-            QCOMPARE(q.value(0).isNull(), !t.efeitoQtd.isValid());
-            QCOMPARE(q.value(1).isNull(), !t.efeitoVal.isValid());
+            auto q = testsupport::consulta(empresa,
+                                           QStringLiteral("SELECT doc_stkqtd, doc_stkval, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"),
+                                           {t.cod});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            QCOMPARE(q->value(2).toString(), QStringLiteral("Tipo %1").arg(t.cod));
+            QCOMPARE(q->value(0).isNull(), !t.efeitoQtd.isValid());
+            QCOMPARE(q->value(1).isNull(), !t.efeitoVal.isValid());
             if (t.efeitoQtd.isValid())
-                QCOMPARE(q.value(0).toInt(), t.efeitoQtd.toInt());
+                QCOMPARE(q->value(0).toInt(), t.efeitoQtd.toInt());
             if (t.efeitoVal.isValid())
-                QCOMPARE(q.value(1).toInt(), t.efeitoVal.toInt());
+                QCOMPARE(q->value(1).toInt(), t.efeitoVal.toInt());
         }
         QCOMPARE(valor(empresa, QStringLiteral("SELECT NOMETER FROM vrelter WHERE CODTER = 1")).toString(),
                  QString::fromUtf8("Álvaro d'Ávila"));
@@ -655,19 +654,19 @@ private slots:
         const TipoBD t = Dialecto::tipoDe(empresa);
         // Code 1: a customer (from the fixture) and a supplier; code 2: a supplier only;
         // code 3: no third party. A column the model does not know keeps its values.
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
-                        {QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor 1")}));
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
-                        {QStringLiteral("FOR"), 2, QStringLiteral("Fornecedor 2")}));
-        QVERIFY(executa(empresa, QStringLiteral("ALTER TABLE vreldte ADD DTE_NOTA ")
-                                     + Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 20)));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
+                        {QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor 1")});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"),
+                        {QStringLiteral("FOR"), 2, QStringLiteral("Fornecedor 2")});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("ALTER TABLE vreldte ADD DTE_NOTA ")
+                                     + Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 20));
         for (int cod : {1, 2, 3}) {
-            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vreldte (DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, DTE_PRECO, "
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vreldte (DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, DTE_PRECO, "
                                                     "DTE_NOTA) VALUES (?, ?, ?, ?, ?, ?)"),
-                            {cod, 0, QStringLiteral("A1"), QStringLiteral("D1"), 1.5 * cod, QStringLiteral("nota %1").arg(cod)}));
-            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Codter, Ave_Tipo, Ave_Dia, Ave_Valor) "
+                            {cod, 0, QStringLiteral("A1"), QStringLiteral("D1"), 1.5 * cod, QStringLiteral("nota %1").arg(cod)});
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Codter, Ave_Tipo, Ave_Dia, Ave_Valor) "
                                                     "VALUES (?, ?, ?, ?)"),
-                            {cod, 3, 10 + cod, 100.0 * cod}));
+                            {cod, 3, 10 + cod, 100.0 * cod});
         }
         QVERIFY(ModBD::faltaTipoTerceiro(empresa));
 
@@ -681,21 +680,25 @@ private slots:
 
         const QStringList esperados{QStringLiteral("CLI"), QStringLiteral("FOR"), QStringLiteral("CLI")};
         for (int cod : {1, 2, 3}) {
-            QSqlQuery q(empresa);
-            q.prepare(QStringLiteral("SELECT DTE_TIPO, DTE_TERD1, DTE_PRECO, DTE_NOTA FROM vreldte WHERE DTE_COD = ?"));
-            q.addBindValue(cod);
-            QVERIFY(q.exec() && q.next());
-            QCOMPARE(q.value(0).toString(), esperados[cod - 1]);
-            QCOMPARE(q.value(1).toString(), QStringLiteral("D1"));
-            QCOMPARE(q.value(2).toDouble(), 1.5 * cod);
-            QCOMPARE(q.value(3).toString(), QStringLiteral("nota %1").arg(cod));
-            QVERIFY(!q.next());
-            q.prepare(QStringLiteral("SELECT Ave_Tipoter, Ave_Dia, Ave_Valor FROM vrelave WHERE Ave_Codter = ?"));
-            q.addBindValue(cod);
-            QVERIFY(q.exec() && q.next());
-            QCOMPARE(q.value(0).toString(), esperados[cod - 1]);
-            QCOMPARE(q.value(1).toInt(), 10 + cod);
-            QCOMPARE(q.value(2).toDouble(), 100.0 * cod);
+            auto q = testsupport::consulta(empresa,
+                                           QStringLiteral("SELECT DTE_TIPO, DTE_TERD1, DTE_PRECO, DTE_NOTA FROM vreldte "
+                                                          "WHERE DTE_COD = ?"),
+                                           {cod});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            QCOMPARE(q->value(0).toString(), esperados[cod - 1]);
+            QCOMPARE(q->value(1).toString(), QStringLiteral("D1"));
+            QCOMPARE(q->value(2).toDouble(), 1.5 * cod);
+            QCOMPARE(q->value(3).toString(), QStringLiteral("nota %1").arg(cod));
+            QVERIFY(!q->next());
+            q = testsupport::consulta(empresa,
+                                      QStringLiteral("SELECT Ave_Tipoter, Ave_Dia, Ave_Valor FROM vrelave WHERE Ave_Codter = ?"),
+                                      {cod});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            QCOMPARE(q->value(0).toString(), esperados[cod - 1]);
+            QCOMPARE(q->value(1).toInt(), 10 + cod);
+            QCOMPARE(q->value(2).toDouble(), 100.0 * cod);
         }
 
         // The tables now have the shape of a fresh database's (but for the unknown column).
@@ -711,11 +714,11 @@ private slots:
         }
 
         // A supplier's rows beside the customer's of the same code.
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
                                                 "VALUES (?, ?, ?, ?, ?)"),
-                        {QStringLiteral("FOR"), 1, 0, QStringLiteral("A1"), 9.0}));
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Tipoter, Ave_Codter, Ave_Tipo) VALUES (?, ?, ?)"),
-                        {QStringLiteral("FOR"), 1, 0}));
+                        {QStringLiteral("FOR"), 1, 0, QStringLiteral("A1"), 9.0});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Tipoter, Ave_Codter, Ave_Tipo) VALUES (?, ?, ?)"),
+                        {QStringLiteral("FOR"), 1, 0});
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_COD = 1")).toInt(), 2);
 
         // Done once: another run leaves the tables alone.
@@ -735,12 +738,12 @@ private slots:
         InstalacaoTeste inst(tipo);
         QSqlDatabase empresa = abreEmpresa(inst);
         QVERIFY(criaAnterior(empresa, Esquema::kVersaoActual));
-        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrelave")));
-        QVERIFY(executa(empresa, QStringLiteral("CREATE TABLE vrelave (Ave_Codter INT, Ave_Tipo INT, Ave_Dia INT, "
+        OVINTRA_EXECUTA(empresa, QStringLiteral("DROP TABLE vrelave"));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("CREATE TABLE vrelave (Ave_Codter INT, Ave_Tipo INT, Ave_Dia INT, "
                                                 "Ave_Valor FLOAT, Ave_Codart VARCHAR(20), Ave_DataExtra1 DATE, "
-                                                "Ave_DataExtra2 DATE)")));
+                                                "Ave_DataExtra2 DATE)"));
         for (int i = 0; i < 2; ++i)
-            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Codter, Ave_Tipo) VALUES (?, ?)"), {5, i}));
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelave (Ave_Codter, Ave_Tipo) VALUES (?, ?)"), {5, i});
 
         ModBD::ActualizaBD d;
         defineLogin(d);
@@ -796,7 +799,7 @@ private slots:
         InstalacaoTeste inst(tipo);
         QSqlDatabase empresa = abreEmpresa(inst);
         QVERIFY(criaAnterior(empresa, 0));
-        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrellinstk")));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("DROP TABLE vrellinstk"));
 
         ModBD::ActualizaBD d;
         defineLogin(d);
@@ -814,7 +817,7 @@ private slots:
         for (const Esquema::Tabela& t : ModBD::tabelasAnteriores())
             if (t.nome == QLatin1String("vrellinstk"))
                 for (const QString& s : Esquema::ddlTabela(Dialecto::tipoDe(empresa), t))
-                    QVERIFY(executa(empresa, s));
+                    OVINTRA_EXECUTA(empresa, s);
         OVINTRA_VERIFICA(d.executa(*ModBD::leVersaoEmpresa(empresa), false));
         QCOMPARE(d.passosExecutados().first(), 8);
         QCOMPARE(d.passosExecutados().size(), 23);
@@ -838,8 +841,8 @@ private slots:
         QFETCH(double, lida);
         InstalacaoTeste inst;
         QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_versao"), QStringLiteral("v"));
-        QVERIFY(executa(db, QStringLiteral("CREATE TABLE versao (numero)")));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {guardado}));
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE versao (numero)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {guardado});
         QCOMPARE(*ModBD::leVersaoEmpresa(db), lida);
     }
 
@@ -979,7 +982,7 @@ private slots:
         testsupport::PromptRoteiro prompt;
         QSqlDatabase empresa = abreEmpresa(inst);
         QVERIFY(criaAnterior(empresa, 0));
-        QVERIFY(executa(empresa, QStringLiteral("DROP TABLE vrellinstk")));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("DROP TABLE vrellinstk"));
         FrmVersao janela(empresa);
         janela.show();
         janela.findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();

@@ -8,7 +8,6 @@
 #include "support/Resultados.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
@@ -59,12 +58,13 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         ResultadoDe<QVariant> k = Chaves::nova(db, kTabela, kColuna, false);
         OVINTRA_VERIFICA(k);
         QCOMPARE(k->toLongLong(), 1LL);
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (41, 1)")));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (41, 1)"));
         k = Chaves::nova(db, kTabela, kColuna, false);
         QCOMPARE(k->toLongLong(), 42LL);
         QVERIFY(!Chaves::nova(db, QStringLiteral("vrelmov; DROP TABLE x"), kColuna, false));
@@ -88,9 +88,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (7, 1)")));
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (7, 1)"));
 
         auto primeira = std::make_unique<Dialecto::Transacao>(db);
         QVERIFY(primeira->activa());
@@ -152,8 +153,9 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst, QStringLiteral("cnEmpresa"), guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         Dialecto::Transacao t(db);
         QVERIFY(t.activa());
         QVariantList tentadas;
@@ -186,10 +188,11 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
-        QVERIFY(executa(db, QStringLiteral("CREATE TABLE chaves_teste (k BIGINT NOT NULL PRIMARY KEY, u INT NOT NULL UNIQUE)")));
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO chaves_teste (k, u) VALUES (1, 7)")));
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE chaves_teste (k BIGINT NOT NULL PRIMARY KEY, u INT NOT NULL UNIQUE)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO chaves_teste (k, u) VALUES (1, 7)"));
         QList<qint64> tentadas;
         QVariant chave;
         Resultado r = Chaves::insereComNovaChave(

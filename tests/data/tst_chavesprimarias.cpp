@@ -11,21 +11,14 @@
 #include "support/Resultados.h"
 
 #include <QSqlIndex>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
-using testsupport::executa;
+using testsupport::conta;
 
 namespace {
 
 constexpr qint16 kEmpresa = 1;
-
-int conta(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
 
 QStringList semChave(QSqlDatabase db)
 {
@@ -59,10 +52,10 @@ private slots:
             OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, guid));
             QCOMPARE(semChave(empresa), QStringList());
             // The one-row tables take their rows as before, without naming the key.
-            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
-                            {4000, QStringLiteral("Porto")}));
-            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
-                            {4000, QStringLiteral("Porto")}));
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
+                            {4000, QStringLiteral("Porto")});
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
+                            {4000, QStringLiteral("Porto")});
             QCOMPARE(conta(empresa, QStringLiteral("SELECT COUNT(DISTINCT ID_REGISTO) FROM vrelcpl")), 2);
         }
     }
@@ -80,13 +73,13 @@ private slots:
         QSqlDatabase empresa = inst.abreVazia(QStringLiteral("vrel1"), QString::fromLatin1(ModMain::kCnEmpresa));
         QVERIFY(Dialecto::registaColacao(empresa));
         for (const QString& s : ModBD::ddlAnterior(Dialecto::tipoDe(empresa)))
-            QVERIFY(executa(empresa, s));
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {0}));
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelmda (EURO_ACT, EURO_MDA, EURO_ESC) VALUES (1, 1, 2)")));
+            OVINTRA_EXECUTA(empresa, s);
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {0});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmda (EURO_ACT, EURO_MDA, EURO_ESC) VALUES (1, 1, 2)"));
         for (int i = 0; i < 2; ++i)
-            QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
-                            {4000, QString::fromUtf8("Porto")}));
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelprmfac (DESCRICAO_VIAS_1) VALUES (?)"), {QStringLiteral("Original")}));
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
+                            {4000, QString::fromUtf8("Porto")});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelprmfac (DESCRICAO_VIAS_1) VALUES (?)"), {QStringLiteral("Original")});
         QVERIFY(ModBD::faltaChaveRegisto(empresa));
         QCOMPARE(semChave(empresa).size() >= 5, true);   // gave is made by a step
 
@@ -109,8 +102,8 @@ private slots:
         QCOMPARE(conta(empresa, QStringLiteral("SELECT EURO_ESC FROM vrelmda")), 2);
         QCOMPARE(conta(empresa, QStringLiteral("SELECT numero FROM versao")), Esquema::kVersaoActual);
         QCOMPARE(conta(empresa, QStringLiteral("SELECT COUNT(*) FROM versao")), 1);
-        QVERIFY(executa(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
-                        {1000, QStringLiteral("Lisboa")}));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"),
+                        {1000, QStringLiteral("Lisboa")});
         QCOMPARE(conta(empresa, QStringLiteral("SELECT COUNT(DISTINCT ID_REGISTO) FROM vrelcpl")), 3);
         QVERIFY(empresa.record(QStringLiteral("vrelcpl")).contains(QStringLiteral("CPL_LOCAL")));
 

@@ -6,10 +6,9 @@
 #include "data/Dialecto.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/BaseDados.h"
+#include "support/Resultados.h"
 
 #include <QSignalSpy>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <set>
 
@@ -70,17 +69,17 @@ struct Base {
                                      Dialecto::tipoColuna(tipo, TipoCampo::Texto, 60, true),
                                      Dialecto::tipoColuna(tipo, TipoCampo::Texto, 30, true),
                                      Dialecto::tipoColuna(tipo, TipoCampo::Numero), Dialecto::sufixoTabela(tipo));
-        QVERIFY2(testsupport::executa(db, sql), "create table");
+        OVINTRA_EXECUTA(db, sql);
         const QString ins = QStringLiteral("INSERT INTO clientes (ID, NOME, CIDADE, VALOR) VALUES (?, ?, ?, ?)");
         db.transaction();
         for (const Escolhida& e : kLinhas)
-            QVERIFY(testsupport::executa(db, ins,
-                                         {e.id, e.nome ? QVariant(QString::fromUtf8(e.nome)) : QVariant(QMetaType(QMetaType::QString)),
-                                          QString::fromUtf8(e.cidade), e.valor}));
+            OVINTRA_EXECUTA(db, ins,
+                            {e.id, e.nome ? QVariant(QString::fromUtf8(e.nome)) : QVariant(QMetaType(QMetaType::QString)),
+                             QString::fromUtf8(e.cidade), e.valor});
         for (int i = 1; i <= kGenericos; ++i)
-            QVERIFY(testsupport::executa(db, ins,
-                                         {kEscolhidas + i, QStringLiteral("Cliente %1").arg(i, 4, 10, QLatin1Char('0')),
-                                          kCidades.at(i % 3), i * 1.5}));
+            OVINTRA_EXECUTA(db, ins,
+                            {kEscolhidas + i, QStringLiteral("Cliente %1").arg(i, 4, 10, QLatin1Char('0')),
+                             kCidades.at(i % 3), i * 1.5});
         db.commit();
     }
 };
@@ -273,7 +272,7 @@ private slots:
         QVERIFY(!fonte.bloco(0, 10, {{4, QStringLiteral("x"), ModoFiltro::Prefixo}}, {}).ok());
         QVERIFY(!fonte.bloco(0, 10, {}, Ordem{7, Qt::AscendingOrder}).ok());
         // A failure of the database while reading a chunk reaches the model.
-        QVERIFY(testsupport::executa(b.db, QStringLiteral("DROP TABLE clientes")));
+        OVINTRA_EXECUTA(b.db, QStringLiteral("DROP TABLE clientes"));
         const Grelhas::Bloco r = fonte.bloco(0, 10, {}, {});
         QVERIFY(!r.ok());
         QVERIFY(r.linhas.empty());
@@ -310,13 +309,12 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QString, filtro);
         Base b(QStringLiteral("sqlite"));
-        QSqlQuery q(b.db);
-        QVERIFY2(Dialecto::corre(q, QStringLiteral("SELECT ovintra_contem(?, ?), ovintra_comeca(?, ?)"),
-                                 {texto, filtro, texto, filtro})
-                     && q.next(),
-                 qPrintable(q.lastError().text()));
-        QCOMPARE(q.value(0).toInt() == 1, Grelhas::correspondeFiltro(texto, filtro, ModoFiltro::Contem));
-        QCOMPARE(q.value(1).toInt() == 1, Grelhas::correspondeFiltro(texto, filtro, ModoFiltro::Prefixo));
+        auto q = testsupport::consulta(b.db, QStringLiteral("SELECT ovintra_contem(?, ?), ovintra_comeca(?, ?)"),
+                                       {texto, filtro, texto, filtro});
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt() == 1, Grelhas::correspondeFiltro(texto, filtro, ModoFiltro::Contem));
+        QCOMPARE(q->value(1).toInt() == 1, Grelhas::correspondeFiltro(texto, filtro, ModoFiltro::Prefixo));
     }
 
     // SQL Server is not run here: its chunk statement is checked by its properties.

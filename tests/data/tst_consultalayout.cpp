@@ -10,8 +10,6 @@
 #include "support/BaseDados.h"
 
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,11 +30,7 @@ struct Base {
             ok = testsupport::executa(bd, QStringLiteral("CREATE FUNCTION apaga_mov() RETURNS INT MODIFIES SQL DATA "
                                                          "BEGIN DELETE FROM vrelmov; RETURN 1; END"));
     }
-    int linhas() const
-    {
-        QSqlQuery q(bd);
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelmov")) && q.next() ? q.value(0).toInt() : -1;
-    }
+    int linhas() const { return testsupport::conta(bd, QStringLiteral("SELECT COUNT(*) FROM vrelmov")); }
 
     testsupport::InstalacaoTeste inst;
     QSqlDatabase bd;
@@ -104,7 +98,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(ficheiro));
 
         // The connection writes again once the statement is done.
-        QVERIFY(testsupport::executa(b.bd, QStringLiteral("DELETE FROM vrelmov WHERE MV_COD = 3")));
+        OVINTRA_EXECUTA(b.bd, QStringLiteral("DELETE FROM vrelmov WHERE MV_COD = 3"));
         QCOMPARE(b.linhas(), 2);
         QVERIFY(!QSqlDatabase::connectionNames().join(QLatin1Char(' ')).contains(QLatin1String("ovintra-formato")));
     }
@@ -153,7 +147,7 @@ private slots:
         Base b(QStringLiteral("mariadb"));
         QVERIFY(b.ok);
         QVERIFY(b.bd.transaction());
-        QVERIFY(testsupport::executa(b.bd, QStringLiteral("INSERT INTO vrelmov VALUES (4, 42)")));
+        OVINTRA_EXECUTA(b.bd, QStringLiteral("INSERT INTO vrelmov VALUES (4, 42)"));
         {
             ModBD::ConsultaLayout consulta(b.bd);
             QString erro;

@@ -4,37 +4,15 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using ModMain::ctx;
-
-namespace {
-
-using testsupport::executa;
-
-bool abreEmpresa1()
-{
-    Resultado r = ModBD::criaBDPrincipal();
-    if (r)
-        r = ModBD::AbreBDPrincipal();
-    if (r)
-        r = ModBD::criaBDEmpresa(1, false);
-    if (!r) {
-        qWarning() << r.mensagem;
-        return false;
-    }
-    ctx().iCodEmpresa = 1;
-    return bool(ModBD::AbreBDEmpresa());
-}
-
-} // namespace
 
 class TstDadosEmpresa : public QObject {
     Q_OBJECT
@@ -46,15 +24,15 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(abreEmpresa1());
-        QSqlDatabase p = ModBD::bdPrincipal();
-        QVERIFY(executa(p, QStringLiteral(
+        QSqlDatabase p = empresa.principal();
+        OVINTRA_EXECUTA(p, QStringLiteral(
             "INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB, EMPCONSERV, EMPCONSERVN, "
             "EMPCAPSOC, EMPTELEF1, EmpEmail) VALUES (1, 'Sá & Filhos, Lda', 'Rua D''Ávila, 1', '4000-123 Porto', "
-            "501234567, 'Porto', 987, NULL, 223456789, 'geral@sa.pt')")));
-        QVERIFY(executa(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC) VALUES (2, 'Outra', 5000)")));
+            "501234567, 'Porto', 987, NULL, 223456789, 'geral@sa.pt')"));
+        OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC) VALUES (2, 'Outra', 5000)"));
         ctx().dblEmpCapSoc = 77;
         ModMain::LeDadosEmpresa();
         QCOMPARE(ctx().sEmpNome, QString::fromUtf8("Sá & Filhos, Lda"));
@@ -82,23 +60,23 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(abreEmpresa1());
-        QVERIFY(executa(ModBD::bdEmpresa(),
-                        QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_2 = 'Obrigado pela preferência'")));
+        OVINTRA_EXECUTA(empresa.bd(),
+                        QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_2 = 'Obrigado pela preferência'"));
         QVERIFY(ModMain::LeViasObservacoes());
         QCOMPARE(ctx().sVias[1], QStringLiteral("Original"));
         QCOMPARE(ctx().sVias[5], QStringLiteral("Quintuplicado"));
         QCOMPARE(ctx().sObservacoes[1], QString());
         QCOMPARE(ctx().sObservacoes[2], QString::fromUtf8("Obrigado pela preferência"));
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelprmfac")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelprmfac"));
         QVERIFY(ModMain::LeViasObservacoes());
         for (int i = 1; i <= 5; ++i)
             QVERIFY(ctx().sVias[i].isEmpty());
         for (int i = 1; i <= 3; ++i)
             QVERIFY(ctx().sObservacoes[i].isEmpty());
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE vrelprmfac")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DROP TABLE vrelprmfac"));
         const Resultado r = ModMain::LeViasObservacoes();
         QVERIFY(!r);
         QVERIFY(!r.mensagem.isEmpty());
@@ -109,19 +87,19 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(abreEmpresa1());
-        QSqlDatabase e = ModBD::bdEmpresa();
+        QSqlDatabase e = empresa.bd();
         // No rows: everything allowed, except area 0.
         for (int op = 0; op <= 2; ++op)
             for (int area = 1; area <= 5; ++area)
                 QVERIFY(ModMain::TemPermissao(e, 4, op, area));
         QVERIFY(!ModMain::TemPermissao(e, 4, 0, 0));
-        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 2, 0, 0, 1)")));
-        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 3, 1, NULL, 0)")));
-        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 4, 1, 1, 1)")));
-        QVERIFY(executa(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 7, 0, 1, 1, 1)")));
+        OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 2, 0, 0, 1)"));
+        OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 3, 1, NULL, 0)"));
+        OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 4, 1, 1, 1)"));
+        OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 7, 0, 1, 1, 1)"));
         Resultado falha;
         QVERIFY(ModMain::TemPermissao(e, 4, 0, 2, &falha));
         QVERIFY(falha);
@@ -133,7 +111,7 @@ private slots:
         QVERIFY(ModMain::TemPermissao(e, 4, 2, 4));    // another user's row
         QVERIFY(!ModMain::TemPermissao(e, 5, 1, 4));
         // A failed query refuses and says so.
-        QVERIFY(executa(e, QStringLiteral("DROP TABLE vrelperm")));
+        OVINTRA_EXECUTA(e, QStringLiteral("DROP TABLE vrelperm"));
         QVERIFY(!ModMain::TemPermissao(e, 4, 0, 1, &falha));
         QVERIFY(!falha);
         QVERIFY(!falha.mensagem.isEmpty());

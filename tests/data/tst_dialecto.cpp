@@ -3,6 +3,7 @@
 #include "data/Dialecto.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/Resultados.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,12 +19,11 @@ class TstDialecto : public QObject {
     {
         QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_dialecto"), conexao);
         Dialecto::registaColacao(db);
-        QSqlQuery q(db);
         const TipoBD t = Dialecto::tipoDe(db);
-        q.exec(QStringLiteral("CREATE TABLE kv (k %1 NOT NULL, v %2, n %3, PRIMARY KEY (k))%4")
-                   .arg(Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 50),
-                        Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 255, true),
-                        Dialecto::tipoColuna(t, Dialecto::TipoCampo::Numero), Dialecto::sufixoTabela(t)));
+        testsupport::executa(db, QStringLiteral("CREATE TABLE kv (k %1 NOT NULL, v %2, n %3, PRIMARY KEY (k))%4")
+                                     .arg(Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 50),
+                                          Dialecto::tipoColuna(t, Dialecto::TipoCampo::Texto, 255, true),
+                                          Dialecto::tipoColuna(t, Dialecto::TipoCampo::Numero), Dialecto::sufixoTabela(t)));
         return db;
     }
 
@@ -171,31 +171,30 @@ private slots:
         QVERIFY(db.isOpen());
         const TipoBD t = Dialecto::tipoDe(db);
         QCOMPARE(t, tipo == QLatin1String("sqlite") ? TipoBD::SQLite : TipoBD::MySQL);
-        QSqlQuery q(db);
 
         // Upsert inserts, then replaces.
         const QString up = Dialecto::upsert(t, QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("v"),
                                                                       QStringLiteral("n")}, {QStringLiteral("k")});
-        for (const char* v : {"um", "dois"}) {
-            QVERIFY2(Dialecto::corre(q, up, {QStringLiteral("a"), QString::fromLatin1(v), 1.5}),
-                     qPrintable(q.lastError().text() + up));
-        }
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), MAX(v) FROM kv")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        QCOMPARE(q.value(1).toString(), QStringLiteral("dois"));
+        for (const char* v : {"um", "dois"})
+            OVINTRA_EXECUTA(db, up, {QStringLiteral("a"), QString::fromLatin1(v), 1.5});
+        auto l = testsupport::consulta(db, QStringLiteral("SELECT COUNT(*), MAX(v) FROM kv"));
+        OVINTRA_VERIFICA(l);
+        QVERIFY(l->next());
+        QCOMPARE(l->value(0).toInt(), 1);
+        QCOMPARE(l->value(1).toString(), QStringLiteral("dois"));
 
         // Several rows in one statement.
         QVariantList linhas;
         for (int i = 1; i <= 3; ++i)
             linhas << QStringLiteral("m%1").arg(i) << i * 0.5;
-        QVERIFY2(Dialecto::corre(q, Dialecto::insercaoMultipla(QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("n")}, 3),
-                                 linhas),
-                 qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("SELECT SUM(n) FROM kv WHERE k LIKE 'm%'")) && q.next());
-        QCOMPARE(q.value(0).toDouble(), 3.0);
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM kv WHERE k LIKE 'm%'")));
+        OVINTRA_EXECUTA(db, Dialecto::insercaoMultipla(QStringLiteral("kv"), {QStringLiteral("k"), QStringLiteral("n")}, 3),
+                        linhas);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT SUM(n) FROM kv WHERE k LIKE 'm%'")).toDouble(), 3.0);
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM kv WHERE k LIKE 'm%'"));
 
-        // Duplicate key and existing table are told apart.
+        // Duplicate key and existing table are told apart: the statements run bare, for their
+        // errors.
+        QSqlQuery q(db);
         QVERIFY(!q.exec(QStringLiteral("INSERT INTO kv (k, v) VALUES ('a', 'x')")));
         QVERIFY(Dialecto::erroChaveDuplicada(q.lastError(), t));
         QVERIFY(!Dialecto::erroJaExiste(q.lastError(), t));
@@ -206,41 +205,38 @@ private slots:
         QVERIFY(Dialecto::erroJaExiste(q.lastError(), t));
 
         // Concatenation, null replacement, first rows, year and month, LIKE with escapes.
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k, v) VALUES ('b', NULL), ('c', '50%')")));
-        QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM kv WHERE k = 'b'")
-                           .arg(Dialecto::concatena(t, {QStringLiteral("k"), QStringLiteral("'-'"),
-                                                        Dialecto::seNulo(t, QStringLiteral("v"), QStringLiteral("'?'")),
-                                                        Dialecto::primeiroNaoNulo(t, {QStringLiteral("v"), QStringLiteral("NULL"),
-                                                                                      QStringLiteral("'!'")})}))));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("b-?!"));
-        QVERIFY(q.exec(Dialecto::primeiras(t, QStringLiteral("SELECT k FROM kv ORDER BY k DESC"), 1)));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("c"));
-        QVERIFY(!q.next());
-        QVERIFY2(Dialecto::corre(q,
-                                 QStringLiteral("SELECT %1, %2").arg(Dialecto::ano(t, QStringLiteral("?")),
-                                                                     Dialecto::mes(t, QStringLiteral("?"))),
-                                 {QDate(2024, 3, 9), QDate(2024, 3, 9)})
-                     && q.next(),
-                 qPrintable(q.lastError().text()));
-        QCOMPARE(q.value(0).toInt(), 2024);
-        QCOMPARE(q.value(1).toInt(), 3);
-        QVERIFY2(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape(),
-                                 {Dialecto::padraoLike(QStringLiteral("50%"))})
-                     && q.next(),
-                 qPrintable(q.lastError().text()));
-        QCOMPARE(q.value(0).toInt(), 1);
-        QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape(),
-                                {Dialecto::padraoLike(QStringLiteral("5_%"))})
-                && q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO kv (k, v) VALUES ('b', NULL), ('c', '50%')"));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT %1 FROM kv WHERE k = 'b'")
+                                            .arg(Dialecto::concatena(
+                                                t, {QStringLiteral("k"), QStringLiteral("'-'"),
+                                                    Dialecto::seNulo(t, QStringLiteral("v"), QStringLiteral("'?'")),
+                                                    Dialecto::primeiroNaoNulo(t, {QStringLiteral("v"), QStringLiteral("NULL"),
+                                                                                  QStringLiteral("'!'")})})))
+                     .toString(),
+                 QStringLiteral("b-?!"));
+        l = testsupport::consulta(db, Dialecto::primeiras(t, QStringLiteral("SELECT k FROM kv ORDER BY k DESC"), 1));
+        OVINTRA_VERIFICA(l);
+        QVERIFY(l->next());
+        QCOMPARE(l->value(0).toString(), QStringLiteral("c"));
+        QVERIFY(!l->next());
+        l = testsupport::consulta(db, QStringLiteral("SELECT %1, %2").arg(Dialecto::ano(t, QStringLiteral("?")),
+                                                                          Dialecto::mes(t, QStringLiteral("?"))),
+                                  {QDate(2024, 3, 9), QDate(2024, 3, 9)});
+        OVINTRA_VERIFICA(l);
+        QVERIFY(l->next());
+        QCOMPARE(l->value(0).toInt(), 2024);
+        QCOMPARE(l->value(1).toInt(), 3);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape(),
+                                    {Dialecto::padraoLike(QStringLiteral("50%"))}),
+                 1);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM kv WHERE v LIKE ?") + Dialecto::clausulaEscape(),
+                                    {Dialecto::padraoLike(QStringLiteral("5_%"))}),
+                 0);
 
         // A quoted identifier works as a column name.
         const QString col = Dialecto::citaIdentificador(db, QStringLiteral("xNota"));
-        QVERIFY(q.exec(Dialecto::sqlAdicionaColuna(t, QStringLiteral("kv"), col,
-                                                   Dialecto::tipoColunaUtilizador(t, 202, 20))));
-        QVERIFY2(q.exec(QStringLiteral("UPDATE kv SET %1 = 'x'").arg(col)), qPrintable(q.lastError().text()));
+        OVINTRA_EXECUTA(db, Dialecto::sqlAdicionaColuna(t, QStringLiteral("kv"), col, Dialecto::tipoColunaUtilizador(t, 202, 20)));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE kv SET %1 = 'x'").arg(col));
     }
 
     // A write transaction commits on confirma() and rolls back when it goes out of scope.
@@ -251,24 +247,24 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = preparada(inst, QStringLiteral("dt"));
-        QSqlQuery q(db);
         {
             Dialecto::Transacao tr(db);
             QVERIFY2(tr.activa(), qPrintable(tr.erro()));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k) VALUES ('perdida')")));
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO kv (k) VALUES ('perdida')"));
         }
         {
             Dialecto::Transacao tr(db);
-            QVERIFY(q.exec(Dialecto::primeiras(Dialecto::tipoDe(db),
-                                               QStringLiteral("SELECT k FROM kv") + Dialecto::dicaBloqueio(Dialecto::tipoDe(db)), 1)
-                           + Dialecto::paraActualizar(Dialecto::tipoDe(db))));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO kv (k) VALUES ('guardada')")));
+            OVINTRA_EXECUTA(db, Dialecto::primeiras(Dialecto::tipoDe(db),
+                                                    QStringLiteral("SELECT k FROM kv") + Dialecto::dicaBloqueio(Dialecto::tipoDe(db)), 1)
+                                    + Dialecto::paraActualizar(Dialecto::tipoDe(db)));
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO kv (k) VALUES ('guardada')"));
             QVERIFY2(tr.confirma(), qPrintable(tr.erro()));
         }
-        QVERIFY(q.exec(QStringLiteral("SELECT k FROM kv")));
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT k FROM kv"));
+        OVINTRA_VERIFICA(q);
         QStringList ks;
-        while (q.next())
-            ks << q.value(0).toString();
+        while (q->next())
+            ks << q->value(0).toString();
         QCOMPARE(ks, QStringList{QStringLiteral("guardada")});
     }
 };

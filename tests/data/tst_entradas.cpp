@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
 
@@ -28,10 +27,12 @@ QSqlDatabase principal(testsupport::InstalacaoTeste& inst)
 {
     QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QStringLiteral("principal_entradas"));
     if (const Resultado r = Esquema::criaEsquemaPrincipal(db); !r)
-        qWarning() << r.mensagem;
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"),
-                         {1, QStringLiteral("admin"), Senhas::cria(QStringLiteral("certa")), QStringLiteral("ADMIN")});
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+    else
+        testsupport::executa(db,
+                             QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                            "VALUES (?, ?, ?, ?)"),
+                             {1, QStringLiteral("admin"), Senhas::cria(QStringLiteral("certa")), QStringLiteral("ADMIN")});
     return db;
 }
 
@@ -51,11 +52,7 @@ qint64 tempoRecusa(QSqlDatabase& db, const QString& nome)
     return tempos.at(tempos.size() / 2);
 }
 
-int conta(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
+using testsupport::conta;
 
 } // namespace
 

@@ -52,8 +52,7 @@ void removeLigacao(const QString& nome)
 
 qint64 idLigacao(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong() : -1;
+    return valor(db, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
 }
 
 } // namespace
@@ -72,9 +71,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
-        Dialecto::preparaSessao(db);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         {
@@ -82,10 +81,10 @@ private slots:
             QVERIFY(outra.isOpen());
             Dialecto::Transacao bloqueio(outra);
             QVERIFY(bloqueio.activa());
-            QSqlQuery q(outra);
-            QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?")
-                                          + Dialecto::paraActualizar(Dialecto::tipoDe(outra)),
-                                    {kTipo}));
+            OVINTRA_EXECUTA(outra,
+                            QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?")
+                                + Dialecto::paraActualizar(Dialecto::tipoDe(outra)),
+                            {kTipo});
 
             ModBD::DocumentoAGravar d = novo();
             QElapsedTimer relogio;
@@ -123,9 +122,9 @@ private slots:
     {
         QFETCH(bool, servidorAlcancavel);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
-        QSqlDatabase db = abreEmpresa(inst);
-        Dialecto::preparaSessao(db);
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         QSqlDatabase adm = outraSecretaria(db, QStringLiteral("administrador"));
@@ -135,8 +134,7 @@ private slots:
         const ModBD::EscritorDocumento escreve = [&](QSqlDatabase base, const QVariant& chave, const QString& numero) {
             if (++escritas == 1) {
                 // The server ends this desk's session while its transaction is open.
-                QSqlQuery k(adm);
-                k.exec(QStringLiteral("KILL CONNECTION %1").arg(idLigacao(base)));
+                testsupport::executa(adm, QStringLiteral("KILL CONNECTION ?"), {idLigacao(base)});
                 if (!servidorAlcancavel)
                     base.setPort(1);   // no server answers there: the connection cannot be made again
             }
@@ -168,19 +166,18 @@ private slots:
     // message reads "Error # 787", not "Error # 0".
     void codigoNaConfirmacao()
     {
-        testsupport::InstalacaoTeste inst;
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE pai (id INTEGER PRIMARY KEY)")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE filho (pai_id INTEGER REFERENCES pai (id) DEFERRABLE INITIALLY DEFERRED)")));
+        OVINTRA_EXECUTA(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE pai (id INTEGER PRIMARY KEY)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE filho (pai_id INTEGER REFERENCES pai (id) DEFERRABLE INITIALLY DEFERRED)"));
         const ModBD::EscritorDocumento escreve = [](QSqlDatabase base, const QVariant& chave, const QString& numero) {
             Resultado r = escritor(kTipo, kData, {})(base, chave, numero);
-            QSqlQuery f(base);
-            if (r && !f.exec(QStringLiteral("INSERT INTO filho (pai_id) VALUES (99)")))
-                r = ModBD::falhaDe(f, base);
+            if (r)
+                r = testsupport::consulta(base, QStringLiteral("INSERT INTO filho (pai_id) VALUES (?)"), {99});
             return r;
         };
         ModBD::DocumentoAGravar d = novo();
@@ -198,34 +195,30 @@ private slots:
     // sync, so a list that holds a read open does not keep a desk from saving.
     void leitorNaoBloqueia()
     {
-        testsupport::InstalacaoTeste inst;
-        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
-        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
-        OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
-        ModMain::ctx().iCodEmpresa = 1;
-        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         for (QSqlDatabase b : {ModBD::bdPrincipal(), ModBD::bdEmpresa()}) {
             QCOMPARE(valor(b, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
             QCOMPARE(valor(b, QStringLiteral("PRAGMA synchronous")).toInt(), 2);   // FULL
         }
-        QSqlDatabase db = ModBD::bdEmpresa();
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         {
             QSqlDatabase leitor = outraSecretaria(db, QStringLiteral("leitor"));
             QVERIFY(leitor.isOpen());
-            QSqlQuery l(leitor);
-            QVERIFY(l.exec(QStringLiteral("BEGIN")));
-            QVERIFY(l.exec(QStringLiteral("SELECT * FROM vrelcabstk")));   // a read held open
-            l.next();
+            OVINTRA_EXECUTA(leitor, QStringLiteral("BEGIN"));
+            ResultadoDe<QSqlQuery> l = testsupport::consulta(leitor, QStringLiteral("SELECT * FROM vrelcabstk"));
+            OVINTRA_VERIFICA(l);   // a read held open
+            l->next();
             QElapsedTimer relogio;
             relogio.start();
             ModBD::DocumentoAGravar d = novo();
             const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
             QVERIFY2(g, qPrintable(g.texto()));
             QVERIFY2(relogio.elapsed() < 1500, qPrintable(QString::number(relogio.elapsed())));
-            l.finish();
-            QVERIFY(l.exec(QStringLiteral("COMMIT")));
+            l->finish();
+            OVINTRA_EXECUTA(leitor, QStringLiteral("COMMIT"));
         }
         removeLigacao(QStringLiteral("leitor"));
     }

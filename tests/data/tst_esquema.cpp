@@ -123,29 +123,26 @@ void comparaTabelas(const QSqlDatabase& db, const Esperada (&esperadas)[N])
         QVERIFY2(nomes.contains(t.toLower()) || t.startsWith(QLatin1String("sqlite_")), qPrintable(t));
 }
 
-int contagem(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
+using testsupport::conta;
 
-// Secondary indexes of a table (the primary key left out).
+// Secondary indexes of a table (the primary key left out); -1 when they cannot be read, the
+// test failing with the reason.
 int contaIndices(const QSqlDatabase& db, const QString& tabela)
 {
-    QSqlQuery q(db);
-    QSet<QString> nomes;
-    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite) {
-        Dialecto::corre(q,
-                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                                       "AND name NOT LIKE 'sqlite_autoindex%'"),
-                        {tabela});
-    } else {
-        q.exec(QStringLiteral("SHOW INDEX FROM ") + tabela);
+    const bool sqlite = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite;
+    ResultadoDe<QSqlQuery> q = sqlite ? testsupport::consulta(db,
+                                                              QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                                             "'index' AND tbl_name = ? AND name NOT LIKE "
+                                                                             "'sqlite_autoindex%'"),
+                                                              {tabela})
+                                      : testsupport::consulta(db, QStringLiteral("SHOW INDEX FROM ") + tabela);
+    if (!q) {
+        QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
+        return -1;
     }
-    while (q.next()) {
-        const QString n = q.value(Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite ? 0 : 2).toString();
+    QSet<QString> nomes;
+    while (q->next()) {
+        const QString n = q->value(sqlite ? 0 : 2).toString();
         if (n != QLatin1String("PRIMARY"))
             nomes.insert(n);
     }
@@ -167,7 +164,7 @@ private slots:
         QVERIFY(db.isOpen());
         OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
         comparaTabelas(db, kPrincipal);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT versao FROM setup WHERE chave = 0")), 3);
+        QCOMPARE(conta(db, QStringLiteral("SELECT versao FROM setup WHERE chave = 0")), 3);
         // The statement the company list runs each time fails on the existing table and is ignored.
         QSqlQuery q(db);
         QVERIFY(!q.exec(QStringLiteral("CREATE TABLE permiemp (aplica INTEGER NOT NULL DEFAULT 0, util INTEGER NOT "
@@ -176,13 +173,11 @@ private slots:
         QVERIFY(Dialecto::erroJaExiste(q.lastError(), Dialecto::tipoDe(db)));
         // A password hash fits the password column.
         const QString hash = QString(120, QLatin1Char('h'));
-        QVERIFY2(Dialecto::corre(q,
-                                 QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
-                                                "VALUES (?, ?, ?, ?)"),
-                                 {1, QStringLiteral("Zelbor"), hash, QStringLiteral("ADMIN")}),
-                 qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores")) && q.next());
-        QCOMPARE(q.value(0).toString(), hash);
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                       "VALUES (?, ?, ?, ?)"),
+                        {1, QStringLiteral("Zelbor"), hash, QStringLiteral("ADMIN")});
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores")).toString(), hash);
     }
 
     void empresa_data() { testsupport::linhasTiposBD(); }
@@ -205,45 +200,47 @@ private slots:
             QCOMPARE(contaIndices(db, QString::fromLatin1(tabela)), n);
 
         // The content a new company works with at once.
-        QCOMPARE(contagem(db, QStringLiteral("SELECT numero FROM versao")), 2010016);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM versao")), 1);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelmoe")), 2);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelmda")), 1);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreliva WHERE TAX_IVA = 23 AND Regiao = 'PT'")), 1);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")), 1);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmfac")), 1);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreltip WHERE TIPOS_TIPO = 'C'")), 1);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreltip WHERE TIPOS_TIPO = 'F'")), 1);
-        QVERIFY(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelcond")) >= 1);
-        QVERIFY(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm")) >= 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT numero FROM versao")), 2010016);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM versao")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmoe")), 2);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmda")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreliva WHERE TAX_IVA = 23 AND Regiao = 'PT'")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmfac")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreltip WHERE TIPOS_TIPO = 'C'")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreltip WHERE TIPOS_TIPO = 'F'")), 1);
+        QVERIFY(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcond")) >= 1);
+        QVERIFY(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm")) >= 1);
         for (const char* k : {"V", "C", "E", "S", "A", "N"})
-            QVERIFY2(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_TIPO = '%1' AND DOC_COD < 1000")
+            QVERIFY2(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_TIPO = '%1' AND DOC_COD < 1000")
                                       .arg(QString::fromLatin1(k)))
                          >= 1,
                      k);
         // Every type that posts to the current account has its current-account type.
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk d LEFT JOIN vreldoccco c ON c.DESCR_COD = "
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk d LEFT JOIN vreldoccco c ON c.DESCR_COD = "
                                              "d.DOC_MOVCCO WHERE d.DOC_MOVCCO > 1000 AND c.DESCR_COD IS NULL")),
                  0);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 1002 AND DOC_NOME = "
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 1002 AND DOC_NOME = "
                                              "'ENCERRAMENTO STK'")),
                  1);
         // The currency load of the company opening finds the euro at rate 1.
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB "
-                                      "FROM vrelmda LEFT OUTER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(3).toDouble(), 1.0);
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, "
+                                                          "vrelmoe.MOEDAS_CAMB FROM vrelmda LEFT OUTER JOIN vrelmoe ON "
+                                                          "vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(3).toDouble(), 1.0);
 
         // Money columns keep their decimals.
-        QVERIFY2(Dialecto::corre(q,
-                                 QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, PRECO_LS, QUANTIDADE_LS) "
-                                                "VALUES (?, ?, ?, ?)"),
-                                 {1, 1, 1234.5678901, 0.125}),
-                 qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("SELECT PRECO_LS, QUANTIDADE_LS FROM vrellinstk")) && q.next());
-        QCOMPARE(q.value(0).toDouble(), 1234.5678901);
-        QCOMPARE(q.value(1).toDouble(), 0.125);
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, PRECO_LS, QUANTIDADE_LS) "
+                                       "VALUES (?, ?, ?, ?)"),
+                        {1, 1, 1234.5678901, 0.125});
+        q = testsupport::consulta(db, QStringLiteral("SELECT PRECO_LS, QUANTIDADE_LS FROM vrellinstk"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toDouble(), 1234.5678901);
+        QCOMPARE(q->value(1).toDouble(), 0.125);
     }
 
     // Names sort and compare without regard to case and accents, so a range never drops them.
@@ -255,26 +252,22 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel2"), QStringLiteral("esq_c"));
         OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
-        QSqlQuery q(db);
         const QStringList nomes{QStringLiteral("Bruno"), QString::fromUtf8("Álvaro"), QStringLiteral("alberto"),
                                 QStringLiteral("Alvaro Z"), QString::fromUtf8("Çarlos"), QStringLiteral("Carla")};
         for (int i = 0; i < nomes.size(); ++i)
-            QVERIFY2(Dialecto::corre(q, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', ?, ?)"),
-                                     {i + 1, nomes.at(i)}),
-                     qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("SELECT NOMETER FROM vrelter ORDER BY NOMETER")));
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', ?, ?)"),
+                            {i + 1, nomes.at(i)});
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT NOMETER FROM vrelter ORDER BY NOMETER"));
+        OVINTRA_VERIFICA(q);
         QStringList ordem;
-        while (q.next())
-            ordem << q.value(0).toString();
+        while (q->next())
+            ordem << q->value(0).toString();
         QCOMPARE(ordem, (QStringList{QStringLiteral("alberto"), QString::fromUtf8("Álvaro"), QStringLiteral("Alvaro Z"),
                                      QStringLiteral("Bruno"), QStringLiteral("Carla"), QString::fromUtf8("Çarlos")}));
-        QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER >= ? AND NOMETER < ?"),
-                                {QStringLiteral("a"), QStringLiteral("b")})
-                && q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
-        QVERIFY(Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER = ?"), {QStringLiteral("ALVARO")})
-                && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER >= ? AND NOMETER < ?"),
+                       {QStringLiteral("a"), QStringLiteral("b")}),
+                 3);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER = ?"), {QStringLiteral("ALVARO")}), 1);
     }
 
     // The key of special prices and fees includes the type of third party: a customer and a
@@ -287,18 +280,16 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel3"), QStringLiteral("esq_t"));
         OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
-        QSqlQuery q(db);
         for (const char* t : {"CLI", "FOR"}) {
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
-                                             "VALUES (?, 7, 0, 'A1', 10)")));
-            q.addBindValue(QString::fromLatin1(t));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrelave (Ave_Tipoter, Ave_Codter, Ave_Valor) VALUES (?, 7, 5)")));
-            q.addBindValue(QString::fromLatin1(t));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            OVINTRA_EXECUTA(db,
+                            QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
+                                           "VALUES (?, 7, 0, 'A1', 10)"),
+                            {QString::fromLatin1(t)});
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelave (Ave_Tipoter, Ave_Codter, Ave_Valor) VALUES (?, 7, 5)"),
+                            {QString::fromLatin1(t)});
         }
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_COD = 7")), 2);
-        QCOMPARE(contagem(db, QStringLiteral("SELECT COUNT(*) FROM vrelave WHERE Ave_Codter = 7")), 2);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_COD = 7")), 2);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelave WHERE Ave_Codter = 7")), 2);
     }
 
     // GUID keys: the key columns of headers, lines and movements hold the program's GUID text.
@@ -307,13 +298,9 @@ private slots:
         testsupport::InstalacaoTeste inst;
         QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel4"), QStringLiteral("esq_g"));
         OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, true));
-        QSqlQuery q(db);
         const QString g = QUuid::createUuid().toString();
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S) VALUES (?, 1)")));
-        q.addBindValue(g);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk")) && q.next());
-        QCOMPARE(q.value(0).toString(), g);
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S) VALUES (?, 1)"), {g});
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk")).toString(), g);
     }
 
     // SQL Server has no server here: its DDL is checked as text.

@@ -6,8 +6,6 @@
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -16,10 +14,9 @@ using namespace Tivorn;
 namespace {
 
 // A main database as the oldest installations have it: narrow texts and numbers, no CAE or
-// later detail columns, no conv and no setup.
-bool criaAntiga(QSqlDatabase db)
+// later detail columns, no conv and no setup. The first statement that fails, for the caller.
+Resultado criaAntiga(QSqlDatabase db)
 {
-    QSqlQuery q(db);
     const QStringList ddl{
         QStringLiteral("CREATE TABLE mainutilizadores (UTILCOD INTEGER NOT NULL PRIMARY KEY, UTILNOME VARCHAR(20), "
                        "UTILPASSW VARCHAR(10), UTILPERM VARCHAR(10))"),
@@ -32,12 +29,11 @@ bool criaAntiga(QSqlDatabase db)
         QStringLiteral("INSERT INTO mainempresas VALUES (1, 'Empresa Velha')"),
         QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPCONTRIB) VALUES (1, 'Empresa Velha', 'Rua A', 501234567)"),
     };
+    Resultado r;
     for (const QString& s : ddl)
-        if (!q.exec(s)) {
-            qWarning() << s << q.lastError().text();
-            return false;
-        }
-    return true;
+        if (r)
+            r = testsupport::consulta(db, s);
+    return r;
 }
 
 QStringList colunas(QSqlDatabase db, const QString& tabela)
@@ -51,8 +47,7 @@ QStringList colunas(QSqlDatabase db, const QString& tabela)
 
 int contaSetup(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM setup")) && q.next() ? q.value(0).toInt() : -1;
+    return testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM setup"));
 }
 
 } // namespace
@@ -154,7 +149,7 @@ private slots:
         QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QStringLiteral("principal"));
         QVERIFY(db.isOpen());
         Dialecto::registaColacao(db);
-        QVERIFY(criaAntiga(db));
+        OVINTRA_VERIFICA(criaAntiga(db));
         QCOMPARE(versaoEsquemaPrincipal(db), 0);
 
         OVINTRA_VERIFICA(actualizaEsquemaPrincipal(db));
@@ -169,25 +164,26 @@ private slots:
 
         // Rows kept; the new columns take values, the password column takes a hash, the
         // taxpayer and telephone columns take nine-digit and longer numbers.
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT EMPNOME, EMPEND1, EMPCONTRIB FROM mainempresa WHERE EMPCOD = 1")) && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("Empresa Velha"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("Rua A"));
-        QCOMPARE(q.value(2).toLongLong(), 501234567LL);
-        QVERIFY2(Dialecto::corre(q,
-                                 QStringLiteral("UPDATE mainempresa SET CAE = ?, CSF = ?, mesfisco = ?, EmpReg = ?, "
-                                                "EmpEmail = ?, EMPNOME = ?, EMPTELEF1 = ? WHERE EMPCOD = 1"),
-                                 {47190, 3085, 12, 2, QStringLiteral("geral@exemplo.pt"), QString(200, QLatin1Char('N')),
-                                  351912345678LL}),
-                 qPrintable(q.lastError().text()));
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT EMPNOME, EMPEND1, EMPCONTRIB FROM mainempresa WHERE EMPCOD = 1"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("Empresa Velha"));
+        QCOMPARE(q->value(1).toString(), QStringLiteral("Rua A"));
+        QCOMPARE(q->value(2).toLongLong(), 501234567LL);
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("UPDATE mainempresa SET CAE = ?, CSF = ?, mesfisco = ?, EmpReg = ?, "
+                                       "EmpEmail = ?, EMPNOME = ?, EMPTELEF1 = ? WHERE EMPCOD = 1"),
+                        {47190, 3085, 12, 2, QStringLiteral("geral@exemplo.pt"), QString(200, QLatin1Char('N')),
+                         351912345678LL});
         const QString hash = Senhas::cria(QStringLiteral("nova"));
-        QVERIFY2(Dialecto::corre(q, QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = 1"), {hash}),
-                 qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")) && q.next());
-        QCOMPARE(q.value(0).toString(), hash);
-        QVERIFY(q.exec(QStringLiteral("SELECT EMPNOME, EMPTELEF1 FROM mainempresa WHERE EMPCOD = 1")) && q.next());
-        QCOMPARE(q.value(0).toString().size(), 200);
-        QCOMPARE(q.value(1).toLongLong(), 351912345678LL);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = 1"), {hash});
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = 1")).toString(),
+                 hash);
+        q = testsupport::consulta(db, QStringLiteral("SELECT EMPNOME, EMPTELEF1 FROM mainempresa WHERE EMPCOD = 1"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString().size(), 200);
+        QCOMPARE(q->value(1).toLongLong(), 351912345678LL);
 
         OVINTRA_VERIFICA(actualizaEsquemaPrincipal(db));
         QCOMPARE(contaSetup(db), 1);
@@ -218,9 +214,8 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QStringLiteral("principal"));
         Dialecto::registaColacao(db);
-        QVERIFY(criaAntiga(db));
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE mainempresa")));
+        OVINTRA_VERIFICA(criaAntiga(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE mainempresa"));
         const Resultado r = actualizaEsquemaPrincipal(db);
         QVERIFY(!r);
         QVERIFY(r.mensagem.contains(QStringLiteral("mainempresa")));

@@ -29,8 +29,8 @@ private slots:
         QSqlDatabase db = ModBD::bdPrincipal();
         for (const auto& [cod, nome] : QList<std::pair<int, QString>>{
                  {12, QStringLiteral("Zeta")}, {3, QString::fromUtf8("Casa dÞOliveira")}, {7, QString::fromUtf8("Ávila, Lda")}})
-            QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"),
-                                         {cod, nome}));
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"),
+                            {cod, nome});
         const ConsultaLista c = consultaListaEmpresas();
         ModBD::FonteConsulta fonte(db, c.sql, c.valores);
         fonte.defineChave(c.chave);

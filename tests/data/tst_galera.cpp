@@ -7,6 +7,7 @@
 #include "DocumentosTeste.h"
 
 #include "data/Dialecto.h"
+#include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 
@@ -100,44 +101,48 @@ struct Estado {
     qint64 contador = 0;
 };
 
+// Read in the test's own thread: a statement that fails fails the test.
 Estado leEstado(QSqlDatabase db)
 {
     Estado e;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+    // A read that failed has no rows; the test has failed with its statement.
+    const auto le = [&db](const QString& sql, const QVariantList& valores = {}) {
+        ResultadoDe<QSqlQuery> q = consulta(db, sql, valores);
+        if (!q)
+            QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
+        return q;
+    };
+    testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
     QCryptographicHash h(QCryptographicHash::Sha256);
-    q.exec(QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, NRCLI_S, LIQU_TD FROM vrelcabstk ORDER BY CHAVE_CABECALHO"));
-    while (q.next()) {
-        e.cabecalhos.insert(q.value(0).toLongLong(), q.value(1).toString());
-        e.numeros << q.value(1).toString();
+    ResultadoDe<QSqlQuery> q =
+        le(QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, NRCLI_S, LIQU_TD FROM vrelcabstk ORDER BY CHAVE_CABECALHO"));
+    while (q && q->next()) {
+        e.cabecalhos.insert(q->value(0).toLongLong(), q->value(1).toString());
+        e.numeros << q->value(1).toString();
         for (int i = 0; i < 4; ++i)
-            h.addData(q.value(i).toString().toUtf8() + '|');
+            h.addData(q->value(i).toString().toUtf8() + '|');
     }
-    q.exec(QStringLiteral("SELECT MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, MV_VAL, MV_NCDL_AB, MV_NDOC_AB, MV_TRG "
+    q = le(QStringLiteral("SELECT MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, MV_VAL, MV_NCDL_AB, MV_NDOC_AB, MV_TRG "
                           "FROM vrelmov ORDER BY MV_NR"));
-    while (q.next())
+    while (q && q->next())
         for (int i = 0; i < 9; ++i)
-            h.addData(q.value(i).toString().toUtf8() + '|');
-    Dialecto::corre(q,
-                    QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MV_DO) FROM vrelmov WHERE MV_CDL = ? AND MV_NDOC_AB IS NULL"),
-                    {kTipo + 1000});
-    if (q.next()) {
-        e.lancamentos = q.value(0).toInt();
-        e.lancamentosDistintos = q.value(1).toInt();
+            h.addData(q->value(i).toString().toUtf8() + '|');
+    q = le(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MV_DO) FROM vrelmov WHERE MV_CDL = ? AND MV_NDOC_AB IS NULL"),
+           {kTipo + 1000});
+    if (q && q->next()) {
+        e.lancamentos = q->value(0).toInt();
+        e.lancamentosDistintos = q->value(1).toInt();
     }
-    Dialecto::corre(q,
-                    QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MV_NDOC_AB) FROM vrelmov WHERE MV_CDL = ? AND MV_NCDL_AB = ?"),
-                    {kCdlLiquidacao, kTipo + 1000});
-    if (q.next()) {
-        e.liquidacoes = q.value(0).toInt();
-        e.liquidacoesDistintas = q.value(1).toInt();
+    q = le(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MV_NDOC_AB) FROM vrelmov WHERE MV_CDL = ? AND MV_NCDL_AB = ?"),
+           {kCdlLiquidacao, kTipo + 1000});
+    if (q && q->next()) {
+        e.liquidacoes = q->value(0).toInt();
+        e.liquidacoesDistintas = q->value(1).toInt();
     }
-    Dialecto::corre(q, QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = ?"), {kTipo});
-    if (q.next())
-        e.contador = q.value(0).toLongLong();
+    e.contador = valor(db, QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = ?"), {kTipo}).toLongLong();
     h.addData(QByteArray::number(e.contador));
     e.resumo = QString::fromLatin1(h.result().toHex());
-    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+    testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
     return e;
 }
 
@@ -148,33 +153,32 @@ class TstGalera : public QObject {
 
     QList<No> m_nos;
 
-    // A fresh company database on the cluster, made through the first node.
-    bool preparaBase()
+    // A fresh company database on the cluster, made through the first node; the first step
+    // that fails, for the caller's OVINTRA_VERIFICA.
+    Resultado preparaBase()
     {
         const QString adm = QStringLiteral("galera_adm");
-        bool ok = false;
+        Resultado r;
         {
             QSqlDatabase db = liga(m_nos.first(), adm, QString());
-            QSqlQuery q(db);
-            ok = db.isOpen() && q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase)
-              && q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(kBase))
-              && q.exec(QStringLiteral("USE ") + kBase);
-            if (!ok)
-                qWarning() << db.lastError().text() << q.lastError().text();
-            if (ok) {
-                const Resultado r = Esquema::criaEsquemaEmpresa(db, false);
-                if (!r)
-                    qWarning() << r.mensagem;
-                ok = bool(r);
-            }
-            if (ok) {
+            if (!db.isOpen())
+                r = Resultado::falha(QStringLiteral("the first node cannot be reached: ") + db.lastError().text());
+            if (r)
+                r = consulta(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
+            if (r)
+                r = consulta(db, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(kBase));
+            if (r)
+                r = consulta(db, QStringLiteral("USE ") + kBase);
+            if (r)
+                r = Esquema::criaEsquemaEmpresa(db, false);
+            if (r) {
                 defineTipo(db, kTipo, QStringLiteral("A"), 0, QStringLiteral("/G"));
                 for (int n = 1; n <= kSecretarias; ++n)
                     defineTerceiro(db, QStringLiteral("CLI"), n);
             }
         }
         remove(adm);
-        return ok;
+        return r;
     }
 
     // The desks, each saving through its own node in its own thread; when matar is given, that
@@ -192,14 +196,21 @@ class TstGalera : public QObject {
                     s.falhas = kPorSecretaria;
                     s.mensagens << db.lastError().text();
                 } else {
-                    // Wait until this node has the schema and rows made through the first.
-                    QSqlQuery q(db);
-                    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
-                    q.exec(QStringLiteral("SELECT COUNT(*) FROM vreldocstk"));
-                    q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+                    // Wait until this node has the schema and rows made through the first. In the
+                    // desk's own thread a failure is the desk's, reported with its saves.
+                    Resultado r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+                    if (r)
+                        r = consulta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk"));
+                    if (r)
+                        r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+                    if (!r) {
+                        s.falhas = kPorSecretaria;
+                        s.mensagens << r.mensagem;
+                        s.todasLigacaoPerdida = false;
+                    }
                     Cabecalho c;
                     c.lCodTer = n + 1;
-                    for (int i = 0; i < kPorSecretaria; ++i) {
+                    for (int i = 0; r && i < kPorSecretaria; ++i) {
                         ModBD::DocumentoAGravar d;
                         d.iTipoDoc = kTipo;
                         d.dData = kData;
@@ -280,12 +291,15 @@ class TstGalera : public QObject {
             const QString nome = QStringLiteral("galera_estado%1").arg(no);
             {
                 QSqlDatabase db = liga(m_nos.at(no), nome, QString());
-                QSqlQuery q(db);
-                if (db.isOpen()
-                    && q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
-                                             "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')")))
-                    while (q.next())
-                        total += q.value(1).toLongLong();
+                if (db.isOpen()) {
+                    ResultadoDe<QSqlQuery> q = consulta(db, QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
+                                                                           "('wsrep_local_cert_failures', "
+                                                                           "'wsrep_local_bf_aborts')"));
+                    if (!q)
+                        QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
+                    while (q && q->next())
+                        total += q->value(1).toLongLong();
+                }
             }
             remove(nome);
         }
@@ -320,7 +334,7 @@ private slots:
     // on every node.
     void tresNos()
     {
-        QVERIFY(preparaBase());
+        OVINTRA_VERIFICA(preparaBase());
         const qint64 antes = conflitos();
         const QList<Secretaria> secretarias = corre(std::nullopt);
         qInfo("conflicts resolved by running the save again: %lld", conflitos() - antes);
@@ -336,7 +350,7 @@ private slots:
     // desks go on, nothing acknowledged is lost, and the node rejoins with the same data.
     void noMorto()
     {
-        QVERIFY(preparaBase());
+        OVINTRA_VERIFICA(preparaBase());
         const int vitima = kSecretarias - 1;
         bool morto = false;
         const QList<Secretaria> secretarias = corre(vitima, &morto);
@@ -370,8 +384,7 @@ private slots:
         const QString adm = QStringLiteral("galera_limpeza");
         {
             QSqlDatabase db = liga(m_nos.first(), adm, QString());
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
+            testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
         }
         remove(adm);
     }

@@ -56,8 +56,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 41, QStringLiteral("/B"));
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         defineTerceiro(db, QStringLiteral("CLI"), 2);
@@ -108,11 +109,12 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, soLiquidacao);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("M"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
-        QVERIFY(injectaFalhaMovimentos(db, soLiquidacao));
+        OVINTRA_VERIFICA(injectaFalhaMovimentos(db, soLiquidacao));
 
         ModBD::DocumentoAGravar d = novo();
         d.iCdlLiquidacao = 1;
@@ -161,11 +163,12 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
-        QVERIFY(injectaFalhaMovimentos(db, false));
+        OVINTRA_VERIFICA(injectaFalhaMovimentos(db, false));
         int escritas = 0;
         const ModBD::EscritorDocumento escreve = [&](QSqlDatabase base, const QVariant& chave, const QString& numero) {
             ++escritas;
@@ -208,8 +211,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst, QStringLiteral("cnEmpresa"), true);
+        testsupport::EmpresaTeste empresa(tipo, true);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         for (const bool confirma : {false, true}) {
@@ -240,17 +244,16 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 9, QString());
         ModBD::DocumentoAGravar d = novo();
         const ModBD::EscritorDocumento falha = [](QSqlDatabase base, const QVariant& chave, const QString& numero) {
             Resultado r = escritor(kTipo, kData, {})(base, chave, numero);
             if (!r)
                 return r;
-            QSqlQuery q(base);
-            q.exec(QStringLiteral("INSERT INTO tabela_que_nao_existe VALUES (1)"));
-            return ModBD::falhaDe(q, base);
+            return Resultado(consulta(base, QStringLiteral("INSERT INTO tabela_que_nao_existe VALUES (1)")));
         };
         ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, falha);
         QVERIFY(!g);
@@ -277,8 +280,9 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(int, tiposDoc);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QStringLiteral("/C"));
         defineTipo(db, kTipo + 1, QStringLiteral("A"), 0, QStringLiteral("/C"));
         defineTerceiro(db, QStringLiteral("CLI"), 1);
@@ -324,9 +328,10 @@ private slots:
         const int porTipo = kTotal / tiposDoc;
         for (int t = 0; t < tiposDoc; ++t) {
             QList<qint64> numeros;
-            QSqlQuery q = corre(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo + t});
-            while (q.next()) {
-                const QString n = q.value(0).toString();
+            auto q = consulta(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo + t});
+            OVINTRA_VERIFICA(q);
+            while (q->next()) {
+                const QString n = q->value(0).toString();
                 QVERIFY(n.endsWith(QStringLiteral("/C")));
                 numeros << ModBD::valorNumerico(n);
             }

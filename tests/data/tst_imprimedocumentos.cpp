@@ -13,6 +13,7 @@
 #include "base/Prompt.h"
 #include "support/BaseDados.h"
 #include "support/CorreioFalso.h"
+#include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
@@ -23,8 +24,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,20 +39,16 @@ const QString kMensagemLayout = QString::fromUtf8("Atenção, formato do documen
 // the range of every document.
 const QString kUltimo = QStringLiteral("zzzz");
 
-bool insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
+// A row of the columns and values given.
+Resultado insere(QSqlDatabase db, const QString& tabela, const QVariantMap& valores)
 {
     QStringList marcas;
     for (int i = 0; i < valores.size(); ++i)
         marcas << QStringLiteral("?");
-    QSqlQuery q(db);
-    if (!Dialecto::corre(q,
-                         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(tabela, valores.keys().join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-                         valores.values())) {
-        qWarning() << tabela << q.lastError().text();
-        return false;
-    }
-    return true;
+    return testsupport::consulta(db,
+                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(tabela, valores.keys().join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                                 valores.values());
 }
 
 using testsupport::executa;
@@ -89,63 +84,58 @@ struct Factura {
 // the default invoice layout and a PDF-file printer that keeps every print job apart.
 class Empresa {
 public:
-    explicit Empresa(const QString& tipo) : inst(tipo) {}
-
-    bool prepara(const QList<Factura>& facturas = {{1, QStringLiteral("10"), 1, 123.45},
-                                                   {2, QStringLiteral("9"), 2, 1000},
-                                                   {3, QStringLiteral("42/B"), 3, 7.5}})
+    explicit Empresa(const QString& tipo, bool chavesGuid = false)
+        : empresa(tipo, chavesGuid)
+        , inst(empresa.instalacao())
     {
-        Resultado r = ModBD::criaBDPrincipal();
+    }
+
+    // The rows and the layout; the first step that fails, for the caller's OVINTRA_VERIFICA.
+    Resultado prepara(const QList<Factura>& facturas = {{1, QStringLiteral("10"), 1, 123.45},
+                                                        {2, QStringLiteral("9"), 2, 1000},
+                                                        {3, QStringLiteral("42/B"), 3, 7.5}})
+    {
+        Resultado r = empresa.estado();
         if (r)
-            r = ModBD::AbreBDPrincipal();
-        if (r)
-            r = ModBD::criaBDEmpresa(1, ctx().bUseGUID);   // the key form the test chose
-        if (!r) {
-            qWarning() << r.mensagem;
-            return false;
-        }
-        ctx().iCodEmpresa = 1;
-        if (!ModBD::AbreBDEmpresa())
-            return false;
-        if (!insere(ModBD::bdPrincipal(), QStringLiteral("mainempresa"),
-                    {{QStringLiteral("EMPCOD"), 1},
-                     {QStringLiteral("EMPNOME"), QString::fromUtf8("Sá & Filhos, Lda")},
-                     {QStringLiteral("EMPEND1"), QStringLiteral("Rua Direita, 1")},
-                     {QStringLiteral("EMPCONTRIB"), QStringLiteral("501234567")}}))
-            return false;
-        QSqlDatabase e = ModBD::bdEmpresa();
+            r = insere(empresa.principal(), QStringLiteral("mainempresa"),
+                       {{QStringLiteral("EMPCOD"), 1},
+                        {QStringLiteral("EMPNOME"), QString::fromUtf8("Sá & Filhos, Lda")},
+                        {QStringLiteral("EMPEND1"), QStringLiteral("Rua Direita, 1")},
+                        {QStringLiteral("EMPCONTRIB"), QStringLiteral("501234567")}});
+        QSqlDatabase e = empresa.bd();
         const QStringList emails{QStringLiteral("um@cliente.pt"), QString(), QStringLiteral("tres@cliente.pt")};
-        for (int i = 1; i <= 3; ++i)
-            if (!insere(e, QStringLiteral("vrelter"),
-                        {{QStringLiteral("TIPOTER"), QStringLiteral("CLI")},
-                         {QStringLiteral("CODTER"), i},
-                         {QStringLiteral("NOMETER"), QStringLiteral("Cliente %1").arg(i)},
-                         {QStringLiteral("MORADA1TER"), QStringLiteral("Rua do Cliente %1").arg(i)},
-                         {QStringLiteral("TerEmail"), emails[i - 1]}}))
-                return false;
+        for (int i = 1; r && i <= 3; ++i)
+            r = insere(e, QStringLiteral("vrelter"),
+                       {{QStringLiteral("TIPOTER"), QStringLiteral("CLI")},
+                        {QStringLiteral("CODTER"), i},
+                        {QStringLiteral("NOMETER"), QStringLiteral("Cliente %1").arg(i)},
+                        {QStringLiteral("MORADA1TER"), QStringLiteral("Rua do Cliente %1").arg(i)},
+                        {QStringLiteral("TerEmail"), emails[i - 1]}});
         for (const Factura& f : facturas) {
-            if (!insere(e, QStringLiteral("vrelcabstk"),
-                        {{QStringLiteral("CHAVE_CABECALHO"), f.chave},
-                         {QStringLiteral("TIPO_DOC_S"), 1},
-                         {QStringLiteral("NRDOC_S"), f.numero},
-                         {QStringLiteral("DATA_DOC_S"), QDate(2026, 5, 4)},
-                         {QStringLiteral("TIPTER_S"), QStringLiteral("CLI")},
-                         {QStringLiteral("NRCLI_S"), f.cliente},
-                         {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Cliente %1").arg(f.cliente)},
-                         {QStringLiteral("MOEDA_S"), 1},
-                         {QStringLiteral("LIQU_TD"), f.total}}))
-                return false;
-            if (!insere(e, QStringLiteral("vrellinstk"),
-                        {{QStringLiteral("CAB_NUMERO"), f.chave},
-                         {QStringLiteral("CAB_LINHA"), 1},
-                         {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(f.numero)},
-                         {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Artigo da factura %1").arg(f.numero)},
-                         {QStringLiteral("QUANTIDADE_LS"), 1},
-                         {QStringLiteral("PRECO_LS"), f.total}}))
-                return false;
+            if (r)
+                r = insere(e, QStringLiteral("vrelcabstk"),
+                           {{QStringLiteral("CHAVE_CABECALHO"), f.chave},
+                            {QStringLiteral("TIPO_DOC_S"), 1},
+                            {QStringLiteral("NRDOC_S"), f.numero},
+                            {QStringLiteral("DATA_DOC_S"), QDate(2026, 5, 4)},
+                            {QStringLiteral("TIPTER_S"), QStringLiteral("CLI")},
+                            {QStringLiteral("NRCLI_S"), f.cliente},
+                            {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Cliente %1").arg(f.cliente)},
+                            {QStringLiteral("MOEDA_S"), 1},
+                            {QStringLiteral("LIQU_TD"), f.total}});
+            if (r)
+                r = insere(e, QStringLiteral("vrellinstk"),
+                           {{QStringLiteral("CAB_NUMERO"), f.chave},
+                            {QStringLiteral("CAB_LINHA"), 1},
+                            {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(f.numero)},
+                            {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Artigo da factura %1").arg(f.numero)},
+                            {QStringLiteral("QUANTIDADE_LS"), 1},
+                            {QStringLiteral("PRECO_LS"), f.total}});
         }
         const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/factura.rpx");
-        return QFile::copy(origem, inst.pastaLayouts() + QStringLiteral("/factura.rpx"));
+        if (r && !QFile::copy(origem, inst.pastaLayouts() + QStringLiteral("/factura.rpx")))
+            r = Resultado::falha(QStringLiteral("the layout cannot be copied from ") + origem);
+        return r;
     }
 
     // Options whose printer writes each job to its own PDF file, in order.
@@ -164,7 +154,8 @@ public:
         return o;
     }
 
-    testsupport::InstalacaoTeste inst;
+    testsupport::EmpresaTeste empresa;
+    testsupport::InstalacaoTeste& inst;
     QTemporaryDir saida;
     QStringList trabalhos;
     QStringList impressoras;
@@ -191,7 +182,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         Empresa emp(tipo);
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         QString layout;
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("1"), QStringLiteral("99"), 2, layout,
                                        QStringLiteral("Laser"), emp.opcoes()));
@@ -261,7 +252,7 @@ private slots:
         const QStringList numeros{"3", "199", "10", "x' OR '1'='1", "15A", "9"};
         for (int i = 0; i < numeros.size(); ++i)
             fs << Factura{i + 1, numeros[i], 1, 1};
-        QVERIFY(emp.prepara(fs));
+        OVINTRA_VERIFICA(emp.prepara(fs));
         auto o = emp.opcoes();
         o.ordemNumerica = numerica;
         QString layout;
@@ -276,13 +267,12 @@ private slots:
     // With GUID keys the documents are found by their key text.
     void chavesGuid()
     {
-        Empresa emp(QStringLiteral("sqlite"));
+        Empresa emp(QStringLiteral("sqlite"), true);
         testsupport::PromptRoteiro prompt;
-        ctx().bUseGUID = true;
         QList<Factura> fs;
         for (int i = 1; i <= 3; ++i)
             fs << Factura{Chaves::novoGuid(), QString::number(i), i, 10.0 * i};
-        QVERIFY(emp.prepara(fs));
+        OVINTRA_VERIFICA(emp.prepara(fs));
         QString layout;
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QString(), emp.opcoes()));
         QCOMPARE(emp.trabalhos.size(), 3);
@@ -300,7 +290,7 @@ private slots:
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
         testsupport::CorreioFalso correio;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         QString layout;
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 0);
@@ -349,9 +339,9 @@ private slots:
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
         testsupport::CorreioFalso correio;
-        QVERIFY(emp.prepara());
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelprmfac SET DESCRICAO_VIAS_1 = '', "
-                                                          "DESCRICAO_VIAS_2 = '', DESCRICAO_VIAS_3 = ''")));
+        OVINTRA_VERIFICA(emp.prepara());
+        OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vrelprmfac SET DESCRICAO_VIAS_1 = '', "
+                                                          "DESCRICAO_VIAS_2 = '', DESCRICAO_VIAS_3 = ''"));
         QString layout;
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout,
                                        QStringLiteral("@"), emp.opcoes()));
@@ -378,7 +368,7 @@ private slots:
         testsupport::PromptRoteiro prompt;
         testsupport::CorreioFalso correio;
         correio.falha = QStringLiteral("sem cliente de correio");
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
             + QStringLiteral("/documentos");
         const QStringList antes = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -398,7 +388,7 @@ private slots:
     {
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         ModBD::OpcoesEmissao o;
         int pedidos = 0;
         o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
@@ -450,7 +440,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         Empresa emp(tipo);
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         const QByteArray xml = "<relatorio nome=\"Proprio\">" + dados
             + "<seccao tipo=\"Detalhe\" altura=\"300\"><campo nome=\"FCampo\" campo=\"" + campo.toUtf8()
             + "\" x=\"0\" y=\"0\" largura=\"4000\" altura=\"300\"/></seccao></relatorio>";
@@ -461,9 +451,7 @@ private slots:
         QString layout = QStringLiteral("Proprio");
         const bool ok = ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
                                                           QStringLiteral("Laser"), emp.opcoes());
-        QSqlQuery q(ModBD::bdEmpresa());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
+        QCOMPARE(testsupport::conta(emp.empresa.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 3);
         if (falha.isEmpty()) {
             QVERIFY2(ok, qPrintable(prompt.ultimoTexto()));
             QCOMPARE(emp.trabalhos.size(), 1);
@@ -504,14 +492,14 @@ private slots:
         QFETCH(QString, layoutFinal);
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         // A file of the same name outside the layouts folder is never used.
         QVERIFY(QFile::copy(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx"),
                             emp.inst.pastaPrograma() + QStringLiteral("/factura.rpx")));
         if (layout.startsWith(QLatin1String("../")))
             QVERIFY(QFile::remove(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx")));
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"),
-                        {driver}));
+        OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"),
+                        {driver});
         const bool ok = ModBD::EmiteDocumentosComMensagem(1, primeiro, kUltimo, 1, layout, QString(), emp.opcoes());
         QCOMPARE(ok, mensagens == 0);
         QCOMPARE(prompt.mostrados().size(), mensagens);
@@ -530,11 +518,11 @@ private slots:
     {
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         auto o = emp.opcoes();
         auto cria = o.criaImpressora;
         o.criaImpressora = [&](const QString& nome) {
-            executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelcabstk SET NOME_CLIENTE_S = 'Mudou'"));
+            executa(emp.empresa.bd(), QStringLiteral("UPDATE vrelcabstk SET NOME_CLIENTE_S = 'Mudou'"));
             return cria(nome);
         };
         QStringList entregues;
@@ -573,7 +561,7 @@ private slots:
     {
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         QVERIFY(ModMain::LeViasObservacoes());
         ctx().sErpsDir = emp.inst.raiz() + QStringLiteral("/nao/existe");
         ctx().bExpPelmora = false;
@@ -605,7 +593,7 @@ private slots:
     {
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
-        QVERIFY(emp.prepara());
+        OVINTRA_VERIFICA(emp.prepara());
         QVERIFY(ModMain::LeViasObservacoes());
         const QString pdf = emp.saida.filePath(QStringLiteral("copia.pdf"));
         const ModBD::OpcoesEmissao o = ModBD::opcoesDoContexto();

@@ -8,7 +8,6 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 using ModMain::ctx;
@@ -36,34 +35,34 @@ private slots:
         // Again: the password is replaced, nothing is duplicated.
         OVINTRA_VERIFICA(Instalacao::criaDemo(QStringLiteral("s3gr3d0 d'Ávila"), false));
 
-        QSqlQuery q(ModBD::bdPrincipal());
-        QVERIFY(q.exec(QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        QCOMPARE(q.value(1).toString(), QStringLiteral("Zelbor"));
-        const QString guardada = q.value(2).toString();
+        auto q = testsupport::consulta(ModBD::bdPrincipal(),
+                                       QStringLiteral("SELECT UTILCOD, UTILNOME, UTILPASSW, UTILPERM FROM mainutilizadores"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QCOMPARE(q->value(1).toString(), QStringLiteral("Zelbor"));
+        const QString guardada = q->value(2).toString();
         QVERIFY(Senhas::eHash(guardada));
         QCOMPARE(Senhas::verifica(guardada, QStringLiteral("s3gr3d0 d'Ávila")), Senhas::Verificacao::Certa);
         QCOMPARE(Senhas::verifica(guardada, QStringLiteral("primeira")), Senhas::Verificacao::Errada);
-        QCOMPARE(q.value(3).toString(), QStringLiteral("ADMIN"));
-        QVERIFY(!q.next());
-        QVERIFY(q.exec(QStringLiteral("SELECT e.EMPNOME, d.EMPNOME, d.EMPEND3, d.EMPCONTRIB FROM mainempresas e "
-                                      "JOIN mainempresa d ON d.EMPCOD = e.EMPCOD WHERE e.EMPCOD = 1")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), q.value(1).toString());
-        QVERIFY(!q.value(0).toString().isEmpty());
-        QCOMPARE(q.value(2).toString(), QStringLiteral("1100-053 Lisboa"));
-        QVERIFY(!q.next());
+        QCOMPARE(q->value(3).toString(), QStringLiteral("ADMIN"));
+        QVERIFY(!q->next());
+        q = testsupport::consulta(ModBD::bdPrincipal(),
+                                  QStringLiteral("SELECT e.EMPNOME, d.EMPNOME, d.EMPEND3, d.EMPCONTRIB FROM mainempresas e "
+                                                 "JOIN mainempresa d ON d.EMPCOD = e.EMPCOD WHERE e.EMPCOD = 1"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString(), q->value(1).toString());
+        QVERIFY(!q->value(0).toString().isEmpty());
+        QCOMPARE(q->value(2).toString(), QStringLiteral("1100-053 Lisboa"));
+        QVERIFY(!q->next());
 
         ctx().iCodEmpresa = 1;
         OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
         QVERIFY(prompt.mostrados().isEmpty());
-        QSqlQuery e(ModBD::bdEmpresa());
-        QVERIFY(e.exec(QStringLiteral("SELECT numero FROM versao")) && e.next());
-        QCOMPARE(e.value(0).toInt(), 2010016);
+        QCOMPARE(testsupport::valor(ModBD::bdEmpresa(), QStringLiteral("SELECT numero FROM versao")).toInt(), 2010016);
         // Its dynamic tables are on: their menu shows.
-        QVERIFY(e.exec(QStringLiteral("SELECT dynaon FROM vrelprmstk")) && e.next());
-        QCOMPARE(e.value(0).toInt(), 1);
+        QCOMPARE(testsupport::valor(ModBD::bdEmpresa(), QStringLiteral("SELECT dynaon FROM vrelprmstk")).toInt(), 1);
     }
 };
 

@@ -43,31 +43,33 @@ private slots:
         QFETCH(QString, docTipo2);
         QFETCH(int, lado);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), docTipo, docTipo2);
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
         ModBD::Lancamento l;
         QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
         QCOMPARE(l.estado, ModBD::EstadoLancamento::Inserido);
-        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_TRG, MV_CDL, MV_DO, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_VAL, "
-                                               "MV_MOEDA, MV_DI, MV_NR, MV_NDOC_AB, MV_DTV FROM vrelmov"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), lado);
-        QCOMPARE(q.value(1).toInt(), kTipo + 1000);
-        QCOMPARE(q.value(2).toString(), QStringLiteral("5"));
-        QCOMPARE(q.value(3).toString(), QStringLiteral("CLI"));
-        QCOMPARE(q.value(4).toInt(), 1);
-        QCOMPARE(q.value(5).toInt(), 3);
-        QCOMPARE(q.value(6).toDate(), kData);
-        QCOMPARE(q.value(7).toDouble(), 123.45);
-        QCOMPARE(q.value(8).toInt(), 1);
-        QCOMPARE(q.value(9).toString(), QString());
-        QCOMPARE(q.value(10).toLongLong(), 1LL);   // first key of an empty table
-        QVERIFY(q.value(11).isNull());
-        QVERIFY(q.value(12).isNull());
-        QVERIFY(!q.next());
+        auto q = consulta(db, QStringLiteral("SELECT MV_TRG, MV_CDL, MV_DO, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_VAL, "
+                                             "MV_MOEDA, MV_DI, MV_NR, MV_NDOC_AB, MV_DTV FROM vrelmov"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), lado);
+        QCOMPARE(q->value(1).toInt(), kTipo + 1000);
+        QCOMPARE(q->value(2).toString(), QStringLiteral("5"));
+        QCOMPARE(q->value(3).toString(), QStringLiteral("CLI"));
+        QCOMPARE(q->value(4).toInt(), 1);
+        QCOMPARE(q->value(5).toInt(), 3);
+        QCOMPARE(q->value(6).toDate(), kData);
+        QCOMPARE(q->value(7).toDouble(), 123.45);
+        QCOMPARE(q->value(8).toInt(), 1);
+        QCOMPARE(q->value(9).toString(), QString());
+        QCOMPARE(q->value(10).toLongLong(), 1LL);   // first key of an empty table
+        QVERIFY(q->value(11).isNull());
+        QVERIFY(q->value(12).isNull());
+        QVERIFY(!q->next());
     }
 
     // Documents that do not post write nothing.
@@ -88,8 +90,9 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(int, movCco);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         if (movCco >= 0)
             defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), QStringLiteral("V"), QStringLiteral("F"), movCco);
         if (movCco != -3)
@@ -107,37 +110,39 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), QStringLiteral("V"), QStringLiteral("C"));
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         defineTerceiro(db, QStringLiteral("CLI"), 2);
-        corre(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO) VALUES (40, 'X', 9, 1, 'z')"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO) VALUES (40, 'X', 9, 1, 'z')"));
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
         ModBD::Lancamento l;
         QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
         QCOMPARE(l.vChave.toLongLong(), 41LL);
 
-        corre(db, QStringLiteral("UPDATE vrelcabstk SET LIQU_TD = 99.5, DATA_DOC_S = ? WHERE CHAVE_CABECALHO = 1"),
-              {QDate(2024, 7, 1)});
-        corre(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 7 WHERE MV_NR = 41"));   // the side is kept
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET LIQU_TD = 99.5, DATA_DOC_S = ? WHERE CHAVE_CABECALHO = 1"),
+                        {QDate(2024, 7, 1)});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 7 WHERE MV_NR = 41"));   // the side is kept
         QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
         QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
         QCOMPARE(movimentos(db), 2);
-        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_VAL, MV_DATA, MV_MES, MV_TRG FROM vrelmov WHERE MV_NR = 41"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toDouble(), 99.5);
-        QCOMPARE(q.value(1).toDate(), QDate(2024, 7, 1));
-        QCOMPARE(q.value(2).toInt(), 7);
-        QCOMPARE(q.value(3).toInt(), 7);
-        corre(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 1 WHERE MV_NR = 41"));
+        auto q = consulta(db, QStringLiteral("SELECT MV_VAL, MV_DATA, MV_MES, MV_TRG FROM vrelmov WHERE MV_NR = 41"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toDouble(), 99.5);
+        QCOMPARE(q->value(1).toDate(), QDate(2024, 7, 1));
+        QCOMPARE(q->value(2).toInt(), 7);
+        QCOMPARE(q->value(3).toInt(), 7);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 1 WHERE MV_NR = 41"));
 
         // The document moves to another customer and number; its settlement follows it.
         QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("5"), 1));
         std::optional<ModBD::IdentidadeLancamento> anterior;
         QVERIFY(ModBD::LeIdentidadeLancamento(db, 1, anterior));
         QVERIFY(anterior.has_value());
-        corre(db, QStringLiteral("UPDATE vrelcabstk SET NRCLI_S = 2, NRDOC_S = '6' WHERE CHAVE_CABECALHO = 1"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET NRCLI_S = 2, NRDOC_S = '6' WHERE CHAVE_CABECALHO = 1"));
         ModBD::OpcoesLancamento op;
         op.anterior = anterior;
         QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l, op));
@@ -163,8 +168,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTipo(db, kTipo + 1, QStringLiteral("S"), 0, QString(), QStringLiteral("V"), QStringLiteral("F"), kTipo + 1000);
         defineTerceiro(db, QStringLiteral("CLI"), 1);
@@ -224,8 +230,9 @@ private slots:
         QFETCH(int, moedaTer);
         QFETCH(double, esperado);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1, moedaTer);
         Cabecalho c;
@@ -234,10 +241,11 @@ private slots:
         c.dblTotal = total;
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData, c);
         QVERIFY(ModBD::LancaCcoDocumento(db, 1));
-        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_VAL, MV_MOEDA FROM vrelmov"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toDouble(), esperado);
-        QCOMPARE(q.value(1).toInt(), moedaDoc);
+        auto q = consulta(db, QStringLiteral("SELECT MV_VAL, MV_MOEDA FROM vrelmov"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toDouble(), esperado);
+        QCOMPARE(q->value(1).toInt(), moedaDoc);
     }
 
     // The settlement: the other side, the posted row's values, written once.
@@ -259,13 +267,14 @@ private slots:
         QFETCH(QVariant, ladoPosto);
         QFETCH(int, lado);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         const QString doc = QStringLiteral("2024000003");
-        corre(db,
-              QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
-                             "MV_VAL, MV_MOEDA, MV_DTV) VALUES (8, 'CLI', 4, 3, ?, 1001, ?, '', ?, 1234.5678, 1, ?)"),
-              {kData, doc, ladoPosto, QDate(2024, 4, 4)});
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                                       "MV_VAL, MV_MOEDA, MV_DTV) VALUES (8, 'CLI', 4, 3, ?, 1001, ?, '', ?, 1234.5678, 1, ?)"),
+                        {kData, doc, ladoPosto, QDate(2024, 4, 4)});
 
         // No posting for another third party: nothing written.
         ModBD::Lancamento liq;
@@ -276,28 +285,29 @@ private slots:
         QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
         QCOMPARE(liq.estado, ModBD::EstadoLancamento::Inserido);
         QCOMPARE(liq.vChave.toLongLong(), 9LL);
-        QSqlQuery q = corre(db, QStringLiteral("SELECT MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, MV_VAL, "
-                                               "MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, "
-                                               "MV_TREG_AB, MV_DTV FROM vrelmov WHERE MV_NR = 9"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("CLI"));
-        QCOMPARE(q.value(1).toInt(), 4);
-        QCOMPARE(q.value(2).toInt(), 3);
-        QCOMPARE(q.value(3).toDate(), kData);
-        QCOMPARE(q.value(4).toInt(), 1);
-        QCOMPARE(q.value(5).toString(), doc);
-        QCOMPARE(q.value(6).toInt(), lado);
-        QCOMPARE(q.value(7).toDouble(), 1234.5678);
-        QCOMPARE(q.value(8).toInt(), 1);
-        QCOMPARE(q.value(9).toString(), doc);
-        QCOMPARE(q.value(10).toInt(), 1001);
-        QCOMPARE(q.value(11).toDate(), kData);
-        QCOMPARE(q.value(12).toDouble(), 1234.5678);
-        QCOMPARE(q.value(13).toDate(), QDate(2024, 4, 4));
+        auto q = consulta(db, QStringLiteral("SELECT MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, MV_VAL, "
+                                             "MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, "
+                                             "MV_TREG_AB, MV_DTV FROM vrelmov WHERE MV_NR = 9"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("CLI"));
+        QCOMPARE(q->value(1).toInt(), 4);
+        QCOMPARE(q->value(2).toInt(), 3);
+        QCOMPARE(q->value(3).toDate(), kData);
+        QCOMPARE(q->value(4).toInt(), 1);
+        QCOMPARE(q->value(5).toString(), doc);
+        QCOMPARE(q->value(6).toInt(), lado);
+        QCOMPARE(q->value(7).toDouble(), 1234.5678);
+        QCOMPARE(q->value(8).toInt(), 1);
+        QCOMPARE(q->value(9).toString(), doc);
+        QCOMPARE(q->value(10).toInt(), 1001);
+        QCOMPARE(q->value(11).toDate(), kData);
+        QCOMPARE(q->value(12).toDouble(), 1234.5678);
+        QCOMPARE(q->value(13).toDate(), QDate(2024, 4, 4));
         // The settled row's side as stored: a Null stays Null.
-        QCOMPARE(q.value(14).isNull(), ladoPosto.isNull());
-        QCOMPARE(q.value(14).toInt(), ladoPosto.toInt());
-        QVERIFY(q.value(15).isNull());
+        QCOMPARE(q->value(14).isNull(), ladoPosto.isNull());
+        QCOMPARE(q->value(14).toInt(), ladoPosto.toInt());
+        QVERIFY(q->value(15).isNull());
 
         // The document leaves nothing pending.
         QCOMPARE(valor(db, QStringLiteral("SELECT d.MV_VAL - SUM(s.MV_VAL) FROM vrelmov d JOIN vrelmov s ON s.MV_TIPO = d.MV_TIPO "
@@ -307,19 +317,20 @@ private slots:
                  0.0);
 
         // Settling again refreshes the same row, following a changed value and date.
-        corre(db, QStringLiteral("UPDATE vrelmov SET MV_VAL = 10, MV_DATA = ?, MV_MES = 6 WHERE MV_NR = 8"),
-              {QDate(2024, 6, 30)});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_VAL = 10, MV_DATA = ?, MV_MES = 6 WHERE MV_NR = 8"),
+                        {QDate(2024, 6, 30)});
         QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
         QCOMPARE(liq.estado, ModBD::EstadoLancamento::Actualizado);
         QCOMPARE(liq.vChave.toLongLong(), 9LL);
         QCOMPARE(movimentos(db), 2);
-        q = corre(db, QStringLiteral("SELECT MV_VAL, MV_VALI_AB, MV_DATA, MV_DATA_AB, MV_MES FROM vrelmov WHERE MV_NR = 9"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toDouble(), 10.0);
-        QCOMPARE(q.value(1).toDouble(), 10.0);
-        QCOMPARE(q.value(2).toDate(), QDate(2024, 6, 30));
-        QCOMPARE(q.value(3).toDate(), QDate(2024, 6, 30));
-        QCOMPARE(q.value(4).toInt(), 6);
+        q = consulta(db, QStringLiteral("SELECT MV_VAL, MV_VALI_AB, MV_DATA, MV_DATA_AB, MV_MES FROM vrelmov WHERE MV_NR = 9"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toDouble(), 10.0);
+        QCOMPARE(q->value(1).toDouble(), 10.0);
+        QCOMPARE(q->value(2).toDate(), QDate(2024, 6, 30));
+        QCOMPARE(q->value(3).toDate(), QDate(2024, 6, 30));
+        QCOMPARE(q->value(4).toInt(), 6);
     }
 
     // GUID keys are bound as text: the header key, the lookup and the new movement keys.
@@ -328,8 +339,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst, QStringLiteral("cnEmpresa"), true);
+        testsupport::EmpresaTeste empresa(tipo, true);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         // A key text that would break a statement it were pasted into.

@@ -5,6 +5,7 @@
 #include "data/ModBD.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -26,13 +25,7 @@ const QString kSemMoedas = QStringLiteral("ATENÇÃO! As moedas não estão defi
                                           "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas.");
 
 
-using testsupport::executa;
-
-int conta(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
+using testsupport::conta;
 
 // Runs f on the modal window as soon as it shows.
 void quandoModal(std::function<void(FrmCriAno*)> f)
@@ -52,16 +45,6 @@ bool ofertaProibida(qint16 codEmpresa, const QString&)
 {
     QTest::qFail(qPrintable(QStringLiteral("creation offered for company %1").arg(codEmpresa)), __FILE__, __LINE__);
     return false;
-}
-
-// Main and company 1 created and open.
-void preparaEmpresa1()
-{
-    OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
-    OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
-    OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
-    ctx().iCodEmpresa = 1;
-    OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
 }
 
 } // namespace
@@ -132,7 +115,11 @@ private slots:
         ctx().sBaseTesouraria = QStringLiteral("tes");
         ctx().sEmpNome = QStringLiteral("Anterior");
         ctx().sVias[1] = QStringLiteral("Via antiga");
-        preparaEmpresa1();
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
+        ctx().iCodEmpresa = 1;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
         QVERIFY(prompt.mostrados().isEmpty());
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
         QVERIFY(ModBD::bdEmpresa().connectionName() == QString::fromLatin1(ModMain::kCnEmpresa));
@@ -148,7 +135,7 @@ private slots:
         QVERIFY(ctx().sVias[1].isEmpty());
 
         // The active currency without a currency row: codes loaded, rate 0, no warning.
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelmda SET EURO_ACT = 9")));
+        OVINTRA_EXECUTA(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelmda SET EURO_ACT = 9"));
         ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa();
         OVINTRA_VERIFICA(r);
         QVERIFY(r.avisoMoedas.isEmpty());
@@ -156,7 +143,7 @@ private slots:
         QCOMPARE(ctx().dblCambioActiva, 0.0);
 
         // No currency settings: all zero, the warning, and the company opens all the same.
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelmda")));
+        OVINTRA_EXECUTA(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelmda"));
         r = ModBD::AbreBDEmpresa();
         OVINTRA_VERIFICA(r);
         QCOMPARE(r.avisoMoedas, kSemMoedas);
@@ -173,18 +160,18 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        preparaEmpresa1();
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelmda SET EURO_ACT = 2")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("UPDATE vrelmda SET EURO_ACT = 2"));
         QVERIFY(ModBD::AbreBDEmpresa());
         QCOMPARE(ctx().dblCambioActiva, 200.482);
         ctx().sPelmoraDir = QStringLiteral("/docs/empresa1");
         ctx().sEmpNome = QStringLiteral("Empresa Um");
 
-        if (!inst.servidor()) {
+        if (!empresa.instalacao().servidor()) {
             // A file that is not a database.
-            QFile f(inst.pastaDados() + QStringLiteral("/vrel2.db"));
+            QFile f(empresa.instalacao().pastaDados() + QStringLiteral("/vrel2.db"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'x'));
         }
@@ -217,9 +204,9 @@ private slots:
     // (terminar) and nothing opens. Without an offer it is a failure to show.
     void ofertaCriacao()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        preparaEmpresa1();
         ctx().iCodEmpresa = 8;
         ctx().sNomeEmpresa = QStringLiteral("Delta, Lda");
         QList<std::pair<qint16, QString>> ofertas;
@@ -304,11 +291,11 @@ private slots:
     void criaAnoRecusado()
     {
         QFETCH(bool, escape);
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        preparaEmpresa1();
         // Without the company list, the name comes from the main database.
-        QVERIFY(executa(ModBD::bdPrincipal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Gama')")));
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Gama')"));
         ctx().sNomeEmpresa.clear();
         ctx().iCodEmpresa = 7;
         QString pergunta;
@@ -326,7 +313,7 @@ private slots:
         QVERIFY(r.mensagem.isEmpty());   // nothing to show: the program ends
         QVERIFY(terminou);
         QVERIFY(pergunta.contains(QStringLiteral("'Gama'.")));
-        QVERIFY(!QFile::exists(inst.pastaDados() + QStringLiteral("/vrel7.db")));
+        QVERIFY(!QFile::exists(empresa.instalacao().pastaDados() + QStringLiteral("/vrel7.db")));
         // No connection changed before the end.
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
     }
@@ -406,9 +393,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        preparaEmpresa1();
         ResultadoDe<QString> lido = ModBD::LeParametro(QStringLiteral("PrecarioRPX"));
         OVINTRA_VERIFICA(lido);
         QCOMPARE(*lido, QString());
@@ -424,10 +411,10 @@ private slots:
         OVINTRA_VERIFICA(lido);
         QCOMPARE(*lido, QString());
         QCOMPARE(conta(ModBD::bdEmpresa(), QStringLiteral("SELECT COUNT(*) FROM param")), 3);
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("INSERT INTO param (chave, dados) VALUES ('Nulo', NULL)")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO param (chave, dados) VALUES ('Nulo', NULL)"));
         QCOMPARE(*ModBD::LeParametro(QStringLiteral("Nulo")), QString());
         // A missing table is a failure the caller sees.
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE param")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DROP TABLE param"));
         QVERIFY(!ModBD::LeParametro(QStringLiteral("x")));
         const Resultado r = ModBD::GravaParametro(QStringLiteral("x"), QStringLiteral("y"));
         QVERIFY(!r);
@@ -440,19 +427,19 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        preparaEmpresa1();
-        QSqlDatabase db = ModBD::bdEmpresa();
+        QSqlDatabase db = empresa.bd();
         QCOMPARE(ModBD::cambioEfectivo(QVariant()), 1.0);
         QCOMPARE(ModBD::cambioEfectivo(0.0), 1.0);
         QCOMPARE(ModBD::cambioEfectivo(200.482), 200.482);
-        QVERIFY(executa(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, LIQU_TD, CAMBIO_S) VALUES (1, 10, 0), "
-                                           "(2, 10, NULL), (3, 10, 2)")));
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT SUM(LIQU_TD / %1) FROM vrelcabstk").arg(ModBD::sqlCambioEfectivo(QStringLiteral("CAMBIO_S")))));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toDouble(), 25.0);
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, LIQU_TD, CAMBIO_S) VALUES (1, 10, 0), "
+                                           "(2, 10, NULL), (3, 10, 2)"));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT SUM(LIQU_TD / %1) FROM vrelcabstk")
+                                            .arg(ModBD::sqlCambioEfectivo(QStringLiteral("CAMBIO_S"))))
+                     .toDouble(),
+                 25.0);
     }
 
     void ultimoCusto_data() { testsupport::linhasTiposBD(); }
@@ -460,10 +447,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        preparaEmpresa1();
-        QSqlDatabase db = ModBD::bdEmpresa();
+        QSqlDatabase db = empresa.bd();
         // Types of the new company: 11 counts in the average price ("A"), 1 does not ("N").
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 11 AND DOC_PRMSTK = 'A'")), 1);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 1 AND DOC_PRMSTK = 'N'")), 1);
@@ -476,19 +463,15 @@ private slots:
             {5, 11, QDate(2024, 1, 5), 40, QVariant(), "C3"},   // Null rate counts as 1
             {6, 11, QDate(2024, 3, 1), 80, 1.0, "D4"},     // only after the date
         };
-        QSqlQuery q(db);
         for (const Linha& l : linhas) {
-            QVERIFY2(Dialecto::corre(q,
-                                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, DATA_DOC_S, "
-                                                    "CAMBIO_S) VALUES (?, ?, ?, ?)"),
-                                     {l.cab, l.tipo, l.data,
-                                      l.cambio.isValid() ? l.cambio : QVariant(QMetaType::fromType<double>())}),
-                     qPrintable(q.lastError().text()));
-            QVERIFY2(Dialecto::corre(q,
-                                     QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, DATA_DOC_LS, "
-                                                    "CODART_LS, PRECO_LS) VALUES (?, 1, ?, ?, ?, ?)"),
-                                     {l.cab, l.tipo, l.data, QString::fromLatin1(l.art), l.preco}),
-                     qPrintable(q.lastError().text()));
+            OVINTRA_EXECUTA(db,
+                            QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, DATA_DOC_S, "
+                                           "CAMBIO_S) VALUES (?, ?, ?, ?)"),
+                            {l.cab, l.tipo, l.data, l.cambio.isValid() ? l.cambio : QVariant(QMetaType::fromType<double>())});
+            OVINTRA_EXECUTA(db,
+                            QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, DATA_DOC_LS, "
+                                           "CODART_LS, PRECO_LS) VALUES (?, 1, ?, ?, ?, ?)"),
+                            {l.cab, l.tipo, l.data, QString::fromLatin1(l.art), l.preco});
         }
         const ResultadoDe<double> custo = ModBD::BuscaUltimoCusto(QStringLiteral("A1"), QDate(2024, 1, 31));
         OVINTRA_VERIFICA(custo);

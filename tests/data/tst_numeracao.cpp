@@ -86,12 +86,13 @@ private slots:
         QFETCH(int, caso);
         OVINTRA_REQUER_TIPO(tipo);
         const Caso& c = casos()[caso];
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         QVERIFY(db.isOpen());
         defineTipo(db, kTipo, QString::fromLatin1(c.modo), c.docNum, QString::fromLatin1(c.ext));
         for (const Contador& k : c.contadores)
-            corre(db, QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
                   {kTipo, k.ano, k.mes, k.valor});
         qint64 chave = 1;
         for (const QString& n : c.guardados)
@@ -134,8 +135,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         const QDate d(2024, 2, 10);
         QString n, s;
@@ -158,8 +160,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         QString n = QStringLiteral("x"), s = QStringLiteral("y");
         QVERIFY(ModBD::BuscaProximoNumero(db, 999, QDate(2024, 1, 1), n, s));
         QVERIFY(n.isEmpty());
@@ -176,8 +179,9 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abreEmpresa(inst);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 7, QStringLiteral("/B"));
         const QDate d(2024, 5, 5);
         {

@@ -7,6 +7,7 @@
 
 #include "data/Dialecto.h"
 #include "data/GravacaoDocumento.h"
+#include "support/Resultados.h"
 
 #include <QSqlDriver>
 
@@ -20,10 +21,12 @@ const QDate kData(2024, 3, 5);
 // A session status counter of the connection (Com_stmt_prepare, Questions...).
 qint64 estadoSessao(QSqlDatabase db, const QString& nome)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(nome)) || !q.next())
+    ResultadoDe<QSqlQuery> q = consulta(db, QStringLiteral("SHOW SESSION STATUS LIKE ?"), {nome});
+    if (!q) {
+        QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
         return -1;
-    return q.value(1).toLongLong();
+    }
+    return q->next() ? q->value(1).toLongLong() : -1;
 }
 
 } // namespace
@@ -62,9 +65,9 @@ private slots:
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
         QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_texto"), QStringLiteral("texto"));
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE kv (k INT PRIMARY KEY, t TEXT, b BLOB, n BIGINT, d DOUBLE, "
+                                           "x DECIMAL(19,7), dt DATE, dh DATETIME)"));
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE kv (k INT PRIMARY KEY, t TEXT, b BLOB, n BIGINT, d DOUBLE, "
-                                      "x DECIMAL(19,7), dt DATE, dh DATETIME)")));
         const int tipo = valor.typeId();
         const QString coluna = tipo == QMetaType::QByteArray              ? QStringLiteral("b")
                              : tipo == QMetaType::LongLong || tipo == QMetaType::Int || tipo == QMetaType::Bool
@@ -98,8 +101,7 @@ private slots:
             QCOMPARE(lido.toInt(), 1);
         else
             QCOMPARE(lido.toString(), valor.toString());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM kv")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM kv")), 1);
         QCOMPARE(estadoSessao(db, QStringLiteral("Com_stmt_prepare")), qint64(antes));   // nothing prepared
     }
 
@@ -110,9 +112,9 @@ private slots:
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
         QSqlDatabase db = inst.abreVazia(QStringLiteral("teste_texto"), QStringLiteral("texto"));
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE kv (k INT PRIMARY KEY, t TEXT)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE kv (k INT PRIMARY KEY, t TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")));
         const QString texto = QStringLiteral("C:\\pasta\\' OR '1'='1");
         QVERIFY2(Dialecto::corre(q, QStringLiteral("INSERT INTO kv (k, t) VALUES (?, ?)"), {1, texto}),
                  qPrintable(q.lastError().text()));
@@ -199,9 +201,9 @@ private slots:
         QFETCH(bool, guid);
         QFETCH(int, instrucoes);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
-        QSqlDatabase db = abreEmpresa(inst, QStringLiteral("cnEmpresa"), guid);
-        Dialecto::preparaSessao(db);
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, autonum, 0, QStringLiteral("/T"));
         defineTerceiro(db, QStringLiteral("CLI"), 1);
 

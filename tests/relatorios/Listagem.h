@@ -9,14 +9,15 @@
 // Values: Alfa n, Beta 10n, Gama 100n (n = 1..40): sums 820, 8200, 82000, total 91020.
 #pragma once
 
-#include "data/Dialecto.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Relatorio.h"
+#include "support/BaseDados.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QSqlError>
+#include <QTest>
 
 namespace listagem {
 
@@ -104,13 +105,18 @@ inline Relatorio relatorio()
 }
 
 // The sales table with the three groups, and a row of another year that the filter leaves out.
+// A statement that fails fails the current test (or the whole run, from initTestCase).
 inline QSqlDatabase baseDados(const QString& pasta, const QString& conexao)
 {
     QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
     bd.setDatabaseName(pasta + QStringLiteral("/vendas.db"));
-    bd.open();
-    QSqlQuery q(bd);
-    q.exec(QStringLiteral("CREATE TABLE vendas (CLIENTE TEXT, DOC TEXT, DATA DATE, VALOR DOUBLE, ANO INTEGER)"));
+    if (!bd.open()) {
+        QTest::qFail(qPrintable(QStringLiteral("SQLite: ") + bd.lastError().text()), __FILE__, __LINE__);
+        return bd;
+    }
+    if (!testsupport::executa(bd, QStringLiteral("CREATE TABLE vendas (CLIENTE TEXT, DOC TEXT, DATA DATE, VALOR DOUBLE, "
+                                                 "ANO INTEGER)")))
+        return bd;
     bd.transaction();
     const QString insercao = QStringLiteral("INSERT INTO vendas VALUES (?, ?, ?, ?, ?)");
     const struct {
@@ -118,13 +124,15 @@ inline QSqlDatabase baseDados(const QString& pasta, const QString& conexao)
         char letra;
         double mult;
     } grupos[] = {{"Alfa", 'A', 1}, {"Beta", 'B', 10}, {"Gama", 'G', 100}};
+    bool ok = true;
     for (const auto& g : grupos)
-        for (int n = 1; n <= 40; ++n)
-            Dialecto::corre(q, insercao,
-                            {QString::fromLatin1(g.nome),
-                             QStringLiteral("%1%2").arg(QLatin1Char(g.letra)).arg(n, 3, 10, QLatin1Char('0')),
-                             QDate(2026, 3, 1).addDays(n), n * g.mult, 2026});
-    Dialecto::corre(q, insercao, {QStringLiteral("Alfa"), QStringLiteral("X999"), QDate(2025, 1, 1), 5000.0, 2025});
+        for (int n = 1; ok && n <= 40; ++n)
+            ok = testsupport::executa(bd, insercao,
+                                      {QString::fromLatin1(g.nome),
+                                       QStringLiteral("%1%2").arg(QLatin1Char(g.letra)).arg(n, 3, 10, QLatin1Char('0')),
+                                       QDate(2026, 3, 1).addDays(n), n * g.mult, 2026});
+    if (ok)
+        testsupport::executa(bd, insercao, {QStringLiteral("Alfa"), QStringLiteral("X999"), QDate(2025, 1, 1), 5000.0, 2025});
     bd.commit();
     return bd;
 }

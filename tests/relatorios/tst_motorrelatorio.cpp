@@ -321,9 +321,7 @@ private slots:
             FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(m_bd), QStringLiteral("DELETE FROM vendas"));
             QVERIFY(!corre(*r, fonte, &erro));
             QVERIFY(erro.contains(QStringLiteral("recusada")));
-            QSqlQuery q(m_bd);
-            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM vendas")) && q.next());
-            QCOMPARE(q.value(0).toInt(), 121);
+            QCOMPARE(testsupport::conta(m_bd, QStringLiteral("SELECT COUNT(*) FROM vendas")), 121);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "platform/Barras.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 
@@ -34,12 +35,15 @@ std::unique_ptr<FrmMain> janela(FrmMain::Ganchos ganchos = {})
     return m;
 }
 
-// The main database and company 1.
-void prepara()
+// The main database, open, and company 1's database, for the tests of its opening.
+Resultado prepara()
 {
-    OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
-    OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
-    OVINTRA_VERIFICA(ModBD::criaBDEmpresa(1, false));
+    Resultado r = ModBD::criaBDPrincipal();
+    if (r)
+        r = ModBD::AbreBDPrincipal();
+    if (r)
+        r = ModBD::criaBDEmpresa(1, false);
+    return r;
 }
 
 } // namespace
@@ -52,12 +56,10 @@ private slots:
     // A company without currency settings opens, with the warning.
     void avisoMoedas()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        prepara();
-        ctx().iCodEmpresa = 1;
-        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
-        QVERIFY(testsupport::executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vrelmda")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelmda"));
         auto m = janela();
         QVERIFY(m->AlteraLocal());
         QCOMPARE(prompt.mostrados().size(), 1);
@@ -82,7 +84,7 @@ private slots:
         QFETCH(bool, ficheiroEstragado);
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        prepara();
+        OVINTRA_VERIFICA(prepara());
         if (ficheiroEstragado) {
             QFile f(ModBD::ficheiroBDEmpresa(2));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -109,7 +111,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        prepara();
+        OVINTRA_VERIFICA(prepara());
         QList<std::pair<qint16, QString>> ofertas;
         FrmMain::Ganchos g;
         g.ofereceCriacao = [&](qint16 cod, const QString& nome) {
@@ -130,7 +132,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        prepara();
+        OVINTRA_VERIFICA(prepara());
         const QString estado = EstadoPrograma::caminho(ctx().sAppPath);
         QFile::remove(estado);
         bool terminou = false;
@@ -170,20 +172,18 @@ private slots:
         QFETCH(int, versao);
         QFETCH(bool, semTipoTerceiro);
         QFETCH(bool, mostrada);
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        prepara();
-        ctx().iCodEmpresa = 1;
-        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
-        QSqlDatabase e = ModBD::bdEmpresa();
-        QVERIFY(testsupport::executa(e, QStringLiteral("UPDATE versao SET numero = ?"), {versao}));
+        QSqlDatabase e = empresa.bd();
+        OVINTRA_EXECUTA(e, QStringLiteral("UPDATE versao SET numero = ?"), {versao});
         if (semTipoTerceiro) {
             // The special discounts as older databases have them: keyed by the code alone.
-            QVERIFY(testsupport::executa(e, QStringLiteral("DROP TABLE vreldte")));
+            OVINTRA_EXECUTA(e, QStringLiteral("DROP TABLE vreldte"));
             const QRegularExpression daTabela(QStringLiteral("\\bvreldte\\b"));
             for (const QString& s : ModBD::ddlAnterior(Dialecto::tipoDe(e)))
                 if (s.contains(daTabela))
-                    QVERIFY2(testsupport::executa(e, s), qPrintable(s));
+                    OVINTRA_EXECUTA(e, s);
             QVERIFY(ModBD::faltaTipoTerceiro(e));
         }
         QList<qint32> pedidas;

@@ -9,7 +9,9 @@
 #include "base/ModMain.h"
 #include "platform/Barras.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +26,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -41,27 +41,15 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-using testsupport::executa;
-
-// Company 1 with its own document types, types of third party and families in place of the
-// starting rows.
-bool preparaEmpresa()
+// The company's own document types, types of third party and families in place of the
+// starting rows; the first statement that fails, for the caller's OVINTRA_VERIFICA.
+Resultado preencheEmpresa(QSqlDatabase db)
 {
-    Resultado r = ModBD::criaBDPrincipal();
-    if (r)
-        r = ModBD::AbreBDPrincipal();
-    if (r)
-        r = ModBD::criaBDEmpresa(1, false);
-    if (!r) {
-        qWarning() << r.mensagem;
-        return false;
-    }
-    ModMain::ctx().iCodEmpresa = 1;
-    if (!ModBD::AbreBDEmpresa())
-        return false;
-    QSqlDatabase db = ModBD::bdEmpresa();
-    bool ok = executa(db, QStringLiteral("DELETE FROM vreldocstk")) && executa(db, QStringLiteral("DELETE FROM vreltip"))
-        && executa(db, QStringLiteral("DELETE FROM vrelfam"));
+    using testsupport::consulta;
+    Resultado r;
+    for (const char* tabela : {"vreldocstk", "vreltip", "vrelfam"})
+        if (r)
+            r = consulta(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabela));
     const QList<QVariantList> tipos = {
         {1, u("Factura"), QStringLiteral("V"), QStringLiteral("F"), QStringLiteral("factura.rpx")},
         {2, u("Recibo"), QStringLiteral("V"), QStringLiteral("R"), QStringLiteral("recibo.rpx")},
@@ -76,8 +64,10 @@ bool preparaEmpresa()
         {10, u("Transferência"), QStringLiteral("AV"), QVariant(), QVariant()},
     };
     for (const QVariantList& t : tipos)
-        ok = ok && executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_NOME, DOC_TIPO, DOC_TIPO2, DOC_DRIVER) "
-                                              "VALUES (?, ?, ?, ?, ?)"), t);
+        if (r)
+            r = consulta(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_NOME, DOC_TIPO, DOC_TIPO2, DOC_DRIVER) "
+                                            "VALUES (?, ?, ?, ?, ?)"),
+                         t);
     const QList<QVariantList> terceiros = {
         {QStringLiteral("CN"), u("Clientes nacionais"), QStringLiteral("C")},
         {QStringLiteral("CE"), u("Clientes estrangeiros"), QStringLiteral("c")},
@@ -86,11 +76,13 @@ bool preparaEmpresa()
         {QStringLiteral("QQ"), u("Quaisquer"), QStringLiteral("Q")},
     };
     for (const QVariantList& t : terceiros)
-        ok = ok && executa(db, QStringLiteral("INSERT INTO vreltip (TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO) VALUES (?, ?, ?)"), t);
+        if (r)
+            r = consulta(db, QStringLiteral("INSERT INTO vreltip (TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO) VALUES (?, ?, ?)"), t);
     const QList<QVariantList> familias = {{0, u("Zeta")}, {3, u("Beta")}, {12, u("Alfa")}, {-4, u("Negativa")}};
     for (const QVariantList& f : familias)
-        ok = ok && executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), f);
-    return ok;
+        if (r)
+            r = consulta(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), f);
+    return r;
 }
 
 // Every node of a tree as "parent key>key=text" lines, in display order.
@@ -213,9 +205,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         FrmNav nav;
         nav.Carrega();
         QVERIFY(prompt.mostrados().isEmpty());
@@ -247,8 +240,8 @@ private slots:
         // The list of third parties relabels the selected node; the next company selection
         // (the toolbar-layout step refills the trees) gives it its plain name back.
         nav.no(1, QStringLiteral("CN"))->setText(0, u("Clientes nacionais (42)"));
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
-                        {7, u("Nova")}));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
+                        {7, u("Nova")});
         nav.CarregaFamiliasArt();
         nav.CarregaTiposTer();
         QVERIFY(nav.CarregaDocs());
@@ -263,9 +256,10 @@ private slots:
     // The listings tree: five groups with their listings; only "Comerciais" shows open.
     void consultas()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         FrmNav nav;
         nav.Carrega();
         QTreeWidget* t = nav.tvList(3);
@@ -383,9 +377,10 @@ private slots:
         QFETCH(int, arvore);
         QFETCH(QString, chave);
         QFETCH(QString, nota);
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         const Catalogo vazio;
         auto m = principal(vazio);
         FrmNav nav(m.get());
@@ -471,9 +466,10 @@ private slots:
         QFETCH(QString, filtro);
         QFETCH(int, cargas);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         QHash<QString, int> criadas;
         Catalogo catalogo;
         poeFalsas(catalogo, criadas);
@@ -530,9 +526,10 @@ private slots:
     // type with a layout enables the print command that a type without one disabled.
     void segundoClique()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         QHash<QString, int> criadas;
         Catalogo catalogo;
         poeFalsas(catalogo, criadas);
@@ -574,9 +571,10 @@ private slots:
     // Enter on the selected node runs it, as a click does; a double click runs it once.
     void tecladoEDuploClique()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         QHash<QString, int> criadas;
         Catalogo catalogo;
         poeFalsas(catalogo, criadas);
@@ -618,16 +616,17 @@ private slots:
     // A document type that cannot be read is reported and leaves the register as it was.
     void tipoIlegivel()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         QHash<QString, int> criadas;
         Catalogo catalogo;
         poeFalsas(catalogo, criadas);
         auto m = principal(catalogo);
         FrmNav nav(m.get());
         nav.Carrega();
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DROP TABLE vreldocstk")));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DROP TABLE vreldocstk"));
         nav.tvList_NodeClick(0, nav.no(0, QStringLiteral("DOC=001;DRV=factura.rpx")));
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().startsWith(u("Erro a ler o tipo de documento\n")));
@@ -683,9 +682,10 @@ private slots:
     // Button looks after load, hover, press and resize.
     void botoes()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         FrmNav nav;
         nav.resize(250, 400);
         nav.Carrega();
@@ -813,9 +813,10 @@ private slots:
     // the trees at the next company selection.
     void naJanelaPrincipal()
     {
-        testsupport::InstalacaoTeste inst;
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaEmpresa());
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
         auto m = principal(Catalogo::programa());
         QVERIFY(!m->Nav);
         m->AlteraMenu();
@@ -824,7 +825,7 @@ private slots:
         QVERIFY(d && d->isAncestorOf(m->Nav));
         QCOMPARE(m->Nav->tvList(0)->topLevelItemCount(), 6);
         QVERIFY(m->Nav->no(0, QStringLiteral("DOC=001;DRV=factura.rpx")));
-        QVERIFY(executa(ModBD::bdEmpresa(), QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = ?"), {1}));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = ?"), {1});
         FrmNav* antes = m->Nav;
         m->AlteraMenu();
         QCOMPARE(m->Nav, antes);

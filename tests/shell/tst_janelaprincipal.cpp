@@ -11,6 +11,7 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 #include "windows/Interfaces.h"
 
 #include <QAction>
@@ -22,48 +23,51 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
 
-using testsupport::executa;
+using testsupport::consulta;
 
 // An installation with the demo user, companies 1 Alfa, 2 Beta and 3 Gama (an old schema)
-// and 4 Delta (barred to the user).
-bool preparaInstalacao()
+// and 4 Delta (barred to the user); the first step that fails, for OVINTRA_VERIFICA.
+Resultado preparaInstalacao()
 {
     Resultado r = ModBD::criaBDPrincipal();
     if (r)
         r = ModBD::AbreBDPrincipal();
-    if (!r) {
-        qWarning() << r.mensagem;
-        return false;
-    }
+    if (!r)
+        return r;
     QSqlDatabase p = ModBD::bdPrincipal();
-    bool ok = executa(p, QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"),
-                      {1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("demo")), QStringLiteral("ADMIN")});
+    r = consulta(p, QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"),
+                 {1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("demo")), QStringLiteral("ADMIN")});
     const QList<std::pair<int, QString>> empresas = {
         {1, QStringLiteral("Alfa")}, {2, QStringLiteral("Beta")}, {3, QStringLiteral("Gama")}, {4, QStringLiteral("Delta")}};
     for (const auto& [cod, nome] : empresas) {
-        ok = ok && executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
-        ok = ok && executa(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
-        if (r = ModBD::criaBDEmpresa(cod, false); !r) {
-            qWarning() << r.mensagem;
-            return false;
-        }
+        if (r)
+            r = consulta(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
+        if (r)
+            r = consulta(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
+        if (r)
+            r = ModBD::criaBDEmpresa(cod, false);
     }
-    ok = ok && executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 1, 4, 1});
+    if (r)
+        r = consulta(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 1, 4, 1});
     // Company 3 is an older database; company 2 has dynamic tables and a closing date.
     ModMain::ctx().iCodEmpresa = 3;
-    ok = ok && ModBD::AbreBDEmpresa() && executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE versao SET numero = ?"), {2009001});
+    if (r)
+        r = ModBD::AbreBDEmpresa();
+    if (r)
+        r = consulta(ModBD::bdEmpresa(), QStringLiteral("UPDATE versao SET numero = ?"), {2009001});
     ModMain::ctx().iCodEmpresa = 2;
-    ok = ok && ModBD::AbreBDEmpresa()
-        && executa(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelprmstk SET dynaon = ?, fecho = ?"), {1, QDate(2009, 6, 30)});
+    if (r)
+        r = ModBD::AbreBDEmpresa();
+    if (r)
+        r = consulta(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelprmstk SET dynaon = ?, fecho = ?"),
+                     {1, QDate(2009, 6, 30)});
     ModBD::fechaBDEmpresa();
     ModMain::ctx().iCodEmpresa = 0;
-    return ok;
+    return r;
 }
 
 // The list of third parties and the document register, as far as a company change sees them.
@@ -117,7 +121,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::InstalacaoTeste inst(tipo);
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaInstalacao());
+        OVINTRA_VERIFICA(preparaInstalacao());
         QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), {QStringLiteral("TPData=S"), QStringLiteral("DefEmp=2"),
                                                             QStringLiteral("ACData=31-12-2009"), QStringLiteral("Navegador=0")}));
 
@@ -270,7 +274,7 @@ private slots:
         QFETCH(QDate, data);
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaInstalacao());
+        OVINTRA_VERIFICA(preparaInstalacao());
         if (!linhas.isEmpty())
             QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), linhas));
         QPointer<FrmMain> m = entra();
@@ -300,7 +304,7 @@ private slots:
     {
         testsupport::InstalacaoTeste inst;
         testsupport::PromptRoteiro prompt;
-        QVERIFY(preparaInstalacao());
+        OVINTRA_VERIFICA(preparaInstalacao());
         QPointer<FrmMain> m = entra();
         QVERIFY(m);
         QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));

@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -22,28 +20,25 @@ namespace {
 
 void insereUtilizador(QSqlDatabase& db, int cod, const QString& nome, const QVariant& senha, const QVariant& perfil)
 {
-    QSqlQuery q(db);
-    QVERIFY2(Dialecto::corre(q,
-                             QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
-                                            "VALUES (?, ?, ?, ?)"),
-                             {cod, nome, senha, perfil}),
-             qPrintable(q.lastError().text()));
+    testsupport::executa(db,
+                         QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         {cod, nome, senha, perfil});
 }
 
 QString senhaGuardada(QSqlDatabase& db, int cod)
 {
-    QSqlQuery q(db);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"), {cod}) || !q.next())
-        return QStringLiteral("<none>");
-    return q.value(0).toString();
+    return testsupport::valor(db, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"), {cod}).toString();
 }
 
 // The main database of a test installation with its users.
 QSqlDatabase preparaPrincipal(testsupport::InstalacaoTeste& inst)
 {
     QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
-    if (const Resultado r = Esquema::criaEsquemaPrincipal(db); !r)
-        qWarning() << r.mensagem;
+    if (const Resultado r = Esquema::criaEsquemaPrincipal(db); !r) {
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+        return db;
+    }
     insereUtilizador(db, 1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("segredo")), QStringLiteral("ADMIN"));
     insereUtilizador(db, 2, QStringLiteral("vendas"), QStringLiteral(" abc "), QStringLiteral("OPERA1"));
     insereUtilizador(db, 3, QStringLiteral("vazio"), QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::QString)));

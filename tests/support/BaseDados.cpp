@@ -36,13 +36,55 @@ QStringList tiposBD()
     return r;
 }
 
+namespace {
+
+// The text of a fixture failure: what ran, with which values, and what the driver said.
+QString textoFalha(const QString& sql, const QVariantList& valores, const QString& erro)
+{
+    QString r = QStringLiteral("statement failed: ") + sql;
+    if (!valores.isEmpty()) {
+        QStringList textos;
+        for (const QVariant& v : valores)
+            textos << (v.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + v.toString() + QLatin1Char('\''));
+        r += QStringLiteral("\nvalues: ") + textos.join(QStringLiteral(", "));
+    }
+    return r + QStringLiteral("\ndriver: ") + erro;
+}
+
+} // namespace
+
+ResultadoDe<QSqlQuery> consulta(QSqlDatabase db, const QString& sql, const QVariantList& valores)
+{
+    if (!db.isOpen())
+        return Resultado::falha(textoFalha(sql, valores,
+                                           QStringLiteral("the connection \"%1\" is not open").arg(db.connectionName())));
+    QSqlQuery q(db);
+    if (!Dialecto::corre(q, sql, valores))
+        return Resultado::falha(textoFalha(sql, valores, q.lastError().text()));
+    return ResultadoDe<QSqlQuery>(std::move(q));
+}
+
 bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores)
 {
-    QSqlQuery q(db);
-    const bool ok = valores.isEmpty() ? q.exec(sql) : Dialecto::corre(q, sql, valores);
-    if (!ok)
-        qWarning() << sql << q.lastError().text();
-    return ok;
+    const Resultado r = consulta(db, sql, valores);
+    if (!r)
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+    return r.ok;
+}
+
+QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores, std::source_location onde)
+{
+    ResultadoDe<QSqlQuery> q = consulta(db, sql, valores);
+    if (!q) {
+        QTest::qFail(qPrintable(q.mensagem), onde.file_name(), int(onde.line()));
+        return {};
+    }
+    return q->next() ? q->value(0) : QVariant();
+}
+
+int conta(QSqlDatabase db, const QString& sql, const QVariantList& valores, std::source_location onde)
+{
+    return valor(db, sql, valores, onde).toInt();
 }
 
 void fechaLigacoesPartilhadas()
@@ -151,18 +193,22 @@ void InstalacaoTeste::limpaServidor()
     const QString nome = QStringLiteral("limpeza_") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = ligaServidor(*s, nome, {});
-        if (db.open()) {
-            QSqlQuery q(db);
+        if (!db.open()) {
+            QTest::qFail(qPrintable(QStringLiteral("the test server cannot be reached: ") + db.lastError().text()),
+                         __FILE__, __LINE__);
+        } else if (ResultadoDe<QSqlQuery> q = consulta(db, QStringLiteral("SHOW DATABASES")); !q) {
+            QTest::qFail(qPrintable(q.mensagem), __FILE__, __LINE__);
+        } else {
             QStringList bases;
-            q.exec(QStringLiteral("SHOW DATABASES"));
-            while (q.next()) {
-                const QString b = q.value(0).toString();
+            while (q->next()) {
+                const QString b = q->value(0).toString();
                 if (b == QLatin1String("tivorn") || b.startsWith(QLatin1String("vrel"))
                     || b.startsWith(QLatin1String("teste_")))
                     bases << b;
             }
+            q->finish();
             for (const QString& b : std::as_const(bases))
-                q.exec(QStringLiteral("DROP DATABASE `%1`").arg(b));
+                executa(db, QStringLiteral("DROP DATABASE `%1`").arg(b));
         }
         db.close();
     }
@@ -176,23 +222,24 @@ QSqlDatabase InstalacaoTeste::abreVazia(const QString& nome, const QString& cone
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
         db.setDatabaseName(pastaDados() + QLatin1Char('/') + nome + QStringLiteral(".db"));
         if (!db.open())
-            qWarning() << "SQLite:" << db.lastError().text();
+            QTest::qFail(qPrintable(QStringLiteral("SQLite: ") + db.lastError().text()), __FILE__, __LINE__);
         return db;
     }
     const auto s = servidorMariaDB();
-    Q_ASSERT(s);
+    if (!s) {
+        QTest::qFail("MariaDB was not started for this run", __FILE__, __LINE__);
+        return QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
+    }
     {
         const QString adm = conexao + QStringLiteral("_adm");
         {
             QSqlDatabase a = ligaServidor(*s, adm, {});
             if (a.open()) {
-                QSqlQuery q(a);
-                q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome));
-                if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                                .arg(nome)))
-                    qWarning() << "MariaDB:" << q.lastError().text();
+                if (executa(a, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome)))
+                    executa(a, QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                                   .arg(nome));
             } else {
-                qWarning() << "MariaDB:" << a.lastError().text();
+                QTest::qFail(qPrintable(QStringLiteral("MariaDB: ") + a.lastError().text()), __FILE__, __LINE__);
             }
             a.close();
         }
@@ -200,7 +247,7 @@ QSqlDatabase InstalacaoTeste::abreVazia(const QString& nome, const QString& cone
     }
     QSqlDatabase db = ligaServidor(*s, conexao, nome);
     if (!db.open())
-        qWarning() << "MariaDB:" << db.lastError().text();
+        QTest::qFail(qPrintable(QStringLiteral("MariaDB: ") + db.lastError().text()), __FILE__, __LINE__);
     return db;
 }
 

@@ -4,12 +4,17 @@
 // its source, so that ctest runs it alone against the shared server.
 #pragma once
 
+#include "base/Resultado.h"
+
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariantList>
 #include <optional>
+#include <source_location>
 
 namespace testsupport {
 
@@ -26,9 +31,30 @@ std::optional<ServidorTeste> servidorMariaDB();
 // Kinds to run: "sqlite", and "mariadb" when the server is there.
 QStringList tiposBD();
 
-// Runs a statement with its values bound in order (a statement without values runs as it
-// stands); false, with a warning naming it, on failure.
+// ---- Fixture statements -----------------------------------------------------------------
+// Every statement a test runs to set up or read back its data goes through consulta, which
+// sends it the way the program does (Dialecto::corre: values bound in order, as plain text with
+// the client library's escaping on MariaDB). A failure names the statement, its values and the
+// driver's message. The other forms are built on it:
+// - in a test slot, OVINTRA_EXECUTA(db, sql, valores) fails the test and leaves the slot;
+// - executa fails the current test (QTest::qFail) and answers false, for callers that stop early;
+// - a helper that returns its failure to the caller's OVINTRA_VERIFICA uses consulta itself;
+// - valor and conta read one value, failing the current test when the statement fails.
+
+// The query, run and standing before its first row; or the failure.
+ResultadoDe<QSqlQuery> consulta(QSqlDatabase db, const QString& sql, const QVariantList& valores = {});
+
+// Runs a statement; on failure the current test fails with the statement and the driver's
+// message, and the answer is false.
 bool executa(QSqlDatabase db, const QString& sql, const QVariantList& valores = {});
+
+// The first column of the first row (an invalid value when there is no row). On failure the
+// current test fails, at the caller's line, and the answer is an invalid value.
+QVariant valor(QSqlDatabase db, const QString& sql, const QVariantList& valores = {},
+               std::source_location onde = std::source_location::current());
+// The same as a number, for "SELECT COUNT(*)" checks.
+int conta(QSqlDatabase db, const QString& sql, const QVariantList& valores = {},
+          std::source_location onde = std::source_location::current());
 
 // Closes and removes the program's shared main and company connections.
 void fechaLigacoesPartilhadas();
@@ -42,6 +68,16 @@ bool tipoDisponivel(const QString& tipo);
 bool tipoObrigatorio(const QString& tipo);
 
 } // namespace testsupport
+
+// Runs a fixture statement in a test slot: on failure the test fails with the statement, its
+// values and the driver's message, and the slot ends there.
+//   OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO t (a, b) VALUES (?, ?)"), {1, 2});
+#define OVINTRA_EXECUTA(db, ...)                                                        \
+    do {                                                                                \
+        const Resultado ovintraInstrucao_ = testsupport::consulta((db), __VA_ARGS__);   \
+        if (!ovintraInstrucao_.ok)                                                      \
+            QFAIL(qPrintable(ovintraInstrucao_.mensagem));                              \
+    } while (false)
 
 // Skips the current data row when its database kind is not available, or fails it when the
 // test command promised that kind.
@@ -76,10 +112,12 @@ public:
     QString pastaLayouts() const;
 
     // A connection to an empty database of this kind named nome (a file in the data folder, or
-    // a server database created fresh), under the Qt connection name given.
+    // a server database created fresh), under the Qt connection name given. When it cannot be
+    // made the current test fails with the driver's message and the connection is not open.
     QSqlDatabase abreVazia(const QString& nome, const QString& conexao);
 
-    // Drops the program's databases on the server (tivorn, vrel*, and any named here).
+    // Drops the program's databases on the server (tivorn, vrel*, and the tests' teste_*); the
+    // current test fails when the server cannot be reached or a database cannot be dropped.
     void limpaServidor();
 
 private:

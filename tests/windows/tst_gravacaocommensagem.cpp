@@ -50,9 +50,9 @@ class TstGravacaoComMensagem : public QObject {
 private slots:
     void cursorEMensagem()
     {
-        testsupport::InstalacaoTeste inst;
-        QSqlDatabase db = abreEmpresa(inst);
-        Dialecto::preparaSessao(db);
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         PromptCursor prompt;
@@ -77,8 +77,7 @@ private slots:
         outra.setDatabaseName(db.databaseName());
         QVERIFY(outra.open());
         {
-            QSqlQuery q(outra);
-            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            OVINTRA_EXECUTA(outra, QStringLiteral("BEGIN IMMEDIATE"));
             ModBD::DocumentoAGravar e;
             e.iTipoDoc = kTipo;
             e.dData = kData;
@@ -87,7 +86,7 @@ private slots:
             QCOMPARE(prompt.textos, QStringList{ModBD::kTextoOcupado});
             QCOMPARE(prompt.ocupadoAoPerguntar, QList<bool>{false});
             QVERIFY(!QGuiApplication::overrideCursor());
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            OVINTRA_EXECUTA(outra, QStringLiteral("ROLLBACK"));
         }
         outra.close();
         outra = QSqlDatabase();
