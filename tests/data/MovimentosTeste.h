@@ -6,6 +6,7 @@
 #include "DocumentosTeste.h"
 
 #include "base/ModMain.h"
+#include "data/Esquema.h"
 #include "support/Resultados.h"
 
 #include <QSqlDatabase>
@@ -14,13 +15,20 @@
 namespace testemov {
 
 using testedocs::conta;
-using testedocs::corre;
 using testedocs::valor;
+
+// Runs a fixture statement; one that fails fails the current test.
+inline bool corre(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    return testsupport::executa(db, sql, valores);
+}
 
 // The company database on the shared company connection, ready as the program opens it.
 inline QSqlDatabase abreEmpresa(testsupport::InstalacaoTeste& inst, bool guid = false)
 {
-    QSqlDatabase db = testedocs::abreEmpresa(inst, QString::fromLatin1(ModMain::kCnEmpresa), guid);
+    QSqlDatabase db = inst.abreVazia(QStringLiteral("vrel1"), QString::fromLatin1(ModMain::kCnEmpresa));
+    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, guid); !r)
+        QTest::qFail(qPrintable(QStringLiteral("company schema: ") + r.mensagem), __FILE__, __LINE__);
     Dialecto::preparaSessao(db);
     ModMain::ctx().bUseGUID = guid;
     return db;

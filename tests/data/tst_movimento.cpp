@@ -420,7 +420,8 @@ private slots:
         QVERIFY2(r.sAvisoTesouraria.startsWith(QStringLiteral("O documento foi anulado, mas não foi possível apagar o "
                                                               "movimento nº 55 da tesouraria.")),
                  qPrintable(r.sAvisoTesouraria));
-        QCOMPARE(estado(f).marca, 1);
+        QCOMPARE(valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {f.chave}).toInt(),
+                 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "DocumentosTeste.h"
 
 #include "data/documentos/TiposDocumento.h"
+#include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 
 using namespace testedocs;
@@ -17,11 +18,10 @@ namespace {
 // Types of the tests, free in the model's content.
 constexpr int kTipo = 40;
 
-QSqlDatabase abre(testsupport::InstalacaoTeste& inst)
+QSqlDatabase abre(testsupport::EmpresaTeste& emp)
 {
-    QSqlDatabase db = abreEmpresa(inst);
-    Dialecto::preparaSessao(db);
-    return db;
+    // The company's connection, as the program opens it.
+    return emp.bd();
 }
 
 // A sale type as the window shows it after "Novo" and a name.
@@ -212,8 +212,10 @@ private slots:
         QFETCH(QList<int>, codigos);
         QFETCH(int, esperado);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vreldocstk")));
         for (int c : codigos)
             QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_NOME) VALUES (?, ?)"),
@@ -257,8 +259,10 @@ private slots:
         QFETCH(QString, esperado);
         QCOMPARE(TiposDocumento::nomeLayout(texto), esperado);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         Ecra e = ecraNovo(kTipo);
         e.layout = texto;
         const auto r = TiposDocumento::grava(db, 1, e, {});
@@ -278,14 +282,16 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         for (const char* t : {"vreldocstk WHERE DOC_COD", "vreldocpoc WHERE DOC_CODSTK", "vreldoccco WHERE DESCR_COD"})
             QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM %1 = ?").arg(QLatin1String(t)),
                                          {QString::fromLatin1(t).startsWith(QLatin1String("vreldoccco")) ? 1007 : 7}));
 
         const auto cco = [&db] {
-            QSqlQuery q = corre(db, QStringLiteral("SELECT DESCR_ABRV, DESCR_NOME, DESCR_MR FROM vreldoccco WHERE DESCR_COD = 1007"));
+            QSqlQuery q = std::move(*testsupport::consulta(db, QStringLiteral("SELECT DESCR_ABRV, DESCR_NOME, DESCR_MR FROM vreldoccco WHERE DESCR_COD = 1007")));
             return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()} : QStringList();
         };
         const struct {
@@ -323,8 +329,10 @@ private slots:
         QFETCH(int, caso);
         OVINTRA_REQUER_TIPO(tipo);
         const CasoContador& c = casosContador()[caso];
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         const QString nomeGuardado = QStringLiteral("Nome guardado");
         if (c.existente) {
             defineTipo(db, kTipo, QString::fromLatin1(c.modo), 50, QString::fromLatin1(c.serie));
@@ -371,8 +379,10 @@ private slots:
     // The question names the counter and the number already stored.
     void perguntaDoContador()
     {
-        testsupport::InstalacaoTeste inst;
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp;
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         defineTipo(db, kTipo, QStringLiteral("M"), 0, QString());
         insereCabecalho(db, 1, kTipo, QStringLiteral("2024030017"), QDate(2024, 3, 9));
         Ecra e = ecraNovo(kTipo);
@@ -397,8 +407,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
 
         // A new type saved without a choice on the additional page.
         Ecra e = ecraNovo(kTipo);
@@ -406,10 +418,10 @@ private slots:
         e.contabilidade = 3;
         QVERIFY(TiposDocumento::grava(db, 1, e, {}).feito());
         {
-            QSqlQuery q = corre(db, QStringLiteral("SELECT doc_iva, doc_preco, doc_stkqtd, doc_stkval, Doc_Prod, DOC_TIPO, "
+            QSqlQuery q = std::move(*testsupport::consulta(db, QStringLiteral("SELECT doc_iva, doc_preco, doc_stkqtd, doc_stkval, Doc_Prod, DOC_TIPO, "
                                                    "DOC_TIPO2, DOC_AUTONUM, DOC_VALSTK, DOC_QTDSTK, DOC_PRMSTK, DOC_VIAS "
                                                    "FROM vreldocstk WHERE DOC_COD = ?"),
-                                {kTipo});
+                                {kTipo}));
             QVERIFY(q.next());
             QCOMPARE((QList<int>{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()}),
                      (QList<int>{0, 0, 1, 1, 0}));
@@ -420,9 +432,9 @@ private slots:
             QCOMPARE(q.value(11).toInt(), 1);
         }
         {
-            QSqlQuery q = corre(db, QStringLiteral("SELECT DOC_POCDOC, DOC_POCCNT_1, DOC_POCCNT_2, DOC_POCCNT_9, DOC_POCCNT_10 "
+            QSqlQuery q = std::move(*testsupport::consulta(db, QStringLiteral("SELECT DOC_POCDOC, DOC_POCCNT_1, DOC_POCCNT_2, DOC_POCCNT_9, DOC_POCCNT_10 "
                                                    "FROM vreldocpoc WHERE DOC_CODSTK = ?"),
-                                {kTipo});
+                                {kTipo}));
             QVERIFY(q.next());
             QCOMPARE((QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                                   q.value(4).toString()}),
@@ -499,8 +511,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         Ecra e = ecraNovo(kTipo);
         e.numeracao = TiposDocumento::posicao(TiposDocumento::numeracoes(), QStringLiteral("M"));
         QVERIFY(TiposDocumento::grava(db, 1, e, {}).feito());
@@ -553,8 +567,10 @@ private slots:
         QFETCH(QString, accao);
         QFETCH(QString, mensagem);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         defineTipo(db, kTipo, QStringLiteral("S"), 3, QString());
         const int novo = kTipo + 1;
         // The refusal is the user's own: another user's row does not count.

@@ -25,13 +25,11 @@ using namespace testedocs;
 
 namespace {
 
-QSqlDatabase abre(testsupport::InstalacaoTeste& inst)
+QSqlDatabase abre(testsupport::EmpresaTeste& emp)
 {
-    // The company's connection, as the window takes it.
-    QSqlDatabase db = abreEmpresa(inst, QString::fromLatin1(ModMain::kCnEmpresa));
-    Dialecto::preparaSessao(db);
+    // The company's connection, as the program opens it.
     ModMain::ctx().iCodUtil = 1;
-    return db;
+    return emp.bd();
 }
 
 template <class T>
@@ -128,8 +126,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         ficheiro(inst.pastaLayouts() + QStringLiteral("/Factura.rpx"));
         ficheiro(inst.pastaLayouts() + QStringLiteral("/Mensal.RPX"));
         ficheiro(inst.pastaLayouts() + QStringLiteral("/nota.txt"));
@@ -193,8 +193,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         QVERIFY(testsupport::executa(
             db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (1, 0, 1, 1, 0, 0)")));
         testsupport::PromptRoteiro prompt;
@@ -217,8 +219,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_NUM = 41, DOC_AUTONUM = 'S' WHERE DOC_COD = 5")));
         testsupport::PromptRoteiro prompt;
         FrmDocumentos w;
@@ -281,8 +285,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         defineTipo(db, 30, QStringLiteral("M"), 0, QString(), QStringLiteral("P"), QStringLiteral("O"));
         QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Sumido' WHERE DOC_COD = 30")));
         for (int m = 1; m <= 12; ++m)
@@ -368,8 +374,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        abre(emp);
         testsupport::PromptRoteiro prompt;
         FrmDocumentos w;
         escreve(texto(w, QStringLiteral("TxtDriver")), QStringLiteral("../../etc/passwd.rpx"));
@@ -401,8 +409,10 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = abre(inst);
+        testsupport::EmpresaTeste emp(tipo);
+        QVERIFY(emp.aberta());
+        auto& inst = emp.instalacao();
+        QSqlDatabase db = abre(emp);
         insereCabecalho(db, 1, 4, QStringLiteral("1"), QDate(2024, 1, 1));
         testsupport::PromptRoteiro prompt;
         FrmDocumentos w;
