@@ -5,6 +5,9 @@
 //   c.regista(QStringLiteral("FrmListTerc"), [](FrmMain* m) { return new FrmListTerc(m); });
 // and its name comes off porConstruir().
 
+#include "data/ModBD.h"
+#include "windows/dialogos/FrmUtilProcura.h"
+
 #include <QWidget>
 #include <algorithm>
 
@@ -12,7 +15,7 @@ namespace {
 
 void registaJanelas(Catalogo& c)
 {
-    Q_UNUSED(c);
+    c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
 }
 
 } // namespace
@@ -103,7 +106,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmUtilIva"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
-        QStringLiteral("FrmUtilProcura"),
         QStringLiteral("FrmUtilSinc"),
         QStringLiteral("FrmUtilTSql"),
     };

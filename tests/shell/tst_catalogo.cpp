@@ -140,7 +140,8 @@ private slots:
         QFETCH(QStringList, tiradas);
         QFETCH(QStringList, acrescentadas);
         QFETCH(QStringList, esperados);
-        Catalogo c;
+        // The program's windows, and the case's.
+        Catalogo c = Catalogo::programa();
         for (const QString& n : registadas)
             QVERIFY(c.regista(n, [](FrmMain*) { return new Registo; }));
         QStringList lista = Catalogo::porConstruir();
