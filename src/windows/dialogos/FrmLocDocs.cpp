@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -79,6 +80,9 @@ FrmLocDocs::FrmLocDocs(QSqlDatabase db, QWidget* pai)
     connect(m_grelha, &Grelhas::Grelha::falhou, this, [](const QString& erro) {
         Prompt::mensagem(erro, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
     });
+    // Enter or a double click on a list without rows closes the dialog too.
+    m_grelha->tabela()->installEventFilter(this);
+    m_grelha->tabela()->viewport()->installEventFilter(this);
     // The key's heading reads the list again in the order it had.
     QHeaderView* h = m_grelha->tabela()->horizontalHeader();
     connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int coluna, Qt::SortOrder direccao) {
@@ -124,6 +128,7 @@ void FrmLocDocs::lista()
     ListaPesquisa::mostra(*m_grelha, novo.get(), l,
                           {1100, 1200, 800, 900, 3000, 450, 450, 650, 1100}, false);
     m_modelo = std::move(novo);
+    ListaPesquisa::primeiraLinhaActual(*m_grelha);
     m_colunaOrdem = l.colunaOrdem;
     m_direccao = Qt::AscendingOrder;
 }
@@ -147,6 +152,23 @@ void FrmLocDocs::done(int resultado)
     Registo::gravar(Registo::Raiz::Maquina, Registo::kChavePrograma, kDiasDif,
                     QString::number(m_txtData[0]->date().daysTo(m_txtData[1]->date())));
     QDialog::done(resultado);
+}
+
+bool FrmLocDocs::eventFilter(QObject* objecto, QEvent* evento)
+{
+    const bool semLinha = m_grelha->linhaActual() < 0;
+    if (semLinha && objecto == m_grelha->tabela() && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            Busca();
+            return true;
+        }
+    }
+    if (semLinha && objecto == m_grelha->tabela()->viewport() && evento->type() == QEvent::MouseButtonDblClick) {
+        Busca();
+        return true;
+    }
+    return QDialog::eventFilter(objecto, evento);
 }
 
 void FrmLocDocs::resizeEvent(QResizeEvent* e)

@@ -51,6 +51,7 @@ public:
 protected:
     void done(int resultado) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* objecto, QEvent* evento) override;
 
 private:
     void lista();

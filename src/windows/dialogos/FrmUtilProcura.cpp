@@ -222,9 +222,12 @@ void FrmUtilProcura::Executa()
 {
     auto fonte = ProcuraAvancada::procura(m_db, pedido(), m_catalogo, ModMain::ctx().iCodUtil);
     if (!fonte) {
-        Prompt::mensagem(QStringLiteral("Erro # ") + fonte.codigo + QStringLiteral(" gerado por ") + fonte.origem
-                             + QLatin1Char('\r') + fonte.mensagem,
-                         Prompt::Botoes::Ok, Prompt::Icone::Nenhum, QStringLiteral("Erro "));
+        // The database's failures with their number and source; a search that could not be made
+        // (no field) with its reason.
+        const QString texto = fonte.origem.isEmpty() ? fonte.mensagem
+                                                     : QStringLiteral("Erro # ") + fonte.codigo + QStringLiteral(" gerado por ")
+                                                           + fonte.origem + QLatin1Char('\r') + fonte.mensagem;
+        Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Nenhum, QStringLiteral("Erro "));
         return;
     }
     auto novo = std::make_unique<Grelhas::ModeloConsulta>(std::move(*fonte));
