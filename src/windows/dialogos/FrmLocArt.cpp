@@ -148,7 +148,8 @@ void FrmLocArt::posiciona()
     const int topo = h - 78;
     m_cmdEscolher->setGeometry(w - 193, topo, 90, 28);
     m_cmdSair->setGeometry(w - 94, topo, 80, 28);
-    const int y = topo + 6;
+    // The two boxes between the grid and the buttons.
+    const int y = m_grelha->geometry().bottom() + 8;
     m_label2->setGeometry(8, y, m_label2->sizeHint().width(), 18);
     m_ckContem->setGeometry(m_label2->geometry().right() + 4, y, 18, 18);
     m_label1->setGeometry(m_ckContem->geometry().right() + 16, y, m_label1->sizeHint().width(), 18);

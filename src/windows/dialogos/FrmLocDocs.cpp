@@ -126,7 +126,7 @@ void FrmLocDocs::lista()
                                                    ModMain::ctx().iCodUtil);
     auto novo = ListaPesquisa::modelo(m_db, l);
     ListaPesquisa::mostra(*m_grelha, novo.get(), l,
-                          {1100, 1200, 800, 900, 3000, 450, 450, 650, 1100}, false);
+                          {1350, 1100, 800, 900, 3000, 450, 450, 650, 1100}, false);
     m_modelo = std::move(novo);
     ListaPesquisa::primeiraLinhaActual(*m_grelha);
     m_colunaOrdem = l.colunaOrdem;

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using ProcuraAvancada::Condicao;
@@ -126,6 +127,12 @@ FrmUtilProcura::FrmUtilProcura(QSqlDatabase db, QWidget* pai)
     m_txtCmd->setEnabled(false);
     m_txtCmd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtCmd->setFixedHeight(3 * m_txtCmd->fontMetrics().lineSpacing() + 12);
+    {
+        // Not to be edited, but to be read: the text keeps its normal colour.
+        QPalette p = m_txtCmd->palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+        m_txtCmd->setPalette(p);
+    }
     layout->addWidget(m_txtCmd);
 
     m_grid = new Grelhas::Grelha(this);
@@ -231,10 +238,24 @@ void FrmUtilProcura::Executa()
         return;
     }
     auto novo = std::make_unique<Grelhas::ModeloConsulta>(std::move(*fonte));
+    // Dates and numbers shown by the kind the field catalogue gives them.
+    for (const ProcuraAvancada::Campo& c : std::as_const(m_catalogo)) {
+        const int i = novo->indiceColuna(c.nome);
+        if (i < 0)
+            continue;
+        Grelhas::Coluna coluna = novo->coluna(i);
+        coluna.tipo = c.tipo == TipoCampo::Numero ? Grelhas::TipoColuna::Numero
+                    : c.tipo == TipoCampo::Texto  ? Grelhas::TipoColuna::Texto
+                                                  : Grelhas::TipoColuna::Data;
+        if (c.tipo == TipoCampo::DataHora)
+            coluna.formato = QStringLiteral("dd-mm-yyyy hh:nn");
+        novo->defineColuna(i, coluna);
+    }
     m_grid->defineModelo(novo.get());
     m_modelo = std::move(novo);
     // The rows in the order of the table's key, the first ones read at once.
     m_grid->ordena(-1);
+    m_grid->tabela()->resizeColumnsToContents();
 }
 
 void FrmUtilProcura::MostraDocumento()
