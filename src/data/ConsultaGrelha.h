@@ -6,7 +6,7 @@
 // so that filters and order name only generated identifiers (quoted by the driver), never
 // text from the user or from the statement:
 //   WITH grelha (c0, c1, ...) AS (<statement>)
-//   SELECT * FROM grelha WHERE <filters> ORDER BY <column>, <key> LIMIT ? OFFSET ?
+//   SELECT * FROM grelha WHERE <filters> ORDER BY <column>, <its followers>, <key> LIMIT ? OFFSET ?
 // Filters are bound conditions built by the dialect (literal text, case and accents ignored).
 // A chunk is read by LIMIT/OFFSET (OFFSET ... FETCH on SQL Server). The statement's columns
 // must have distinct names on the servers.

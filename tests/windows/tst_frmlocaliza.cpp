@@ -551,7 +551,8 @@ private slots:
     }
 
     // The article dialog: Esc leaves it open; the price list's dialog stays open beside it
-    // and the choice goes to the field of the latest button.
+    // and the choice goes to the field of the latest button; a modal request gets a dialog of
+    // its own.
     void dialogoArtigos_data() { linhasPorTipo(); }
     void dialogoArtigos()
     {
@@ -565,12 +566,25 @@ private slots:
         QCOMPARE(d->windowTitle(), QStringLiteral("Localiza artigos"));
         QTest::keyClick(d, Qt::Key_Escape);
         QVERIFY(d->isVisible());
-        QCOMPARE(FrmLocArt::pesquisa(e.db, {&preco, 56}, nullptr), d);
         QPointer<FrmLocArt> aberto = d;
+        QCOMPARE(FrmLocArt::pesquisa(e.db, {&preco, 56}, nullptr, aberto), d);
         clica(d, "CmdEscolher");
         QVERIFY(preco.texto(QStringLiteral("TxtCod(0)")).isEmpty());
         QCOMPARE(preco.texto(QStringLiteral("TxtCod(1)")), QStringLiteral("B002"));
         QTRY_VERIFY(!aberto);
+        // Open again beside the price list, a modal request of another window does not take it.
+        aberto = FrmLocArt::pesquisa(e.db, {&preco, 55}, nullptr);
+        AlvoFalso inventario(QStringLiteral("FrmInv"), {QStringLiteral("TxtCod(0)")});
+        QTimer::singleShot(0, [&] {
+            auto* modal = qobject_cast<FrmLocArt*>(QApplication::activeModalWidget());
+            QVERIFY(modal && modal != aberto);
+            clica(modal, "CmdEscolher");
+        });
+        QVERIFY(!FrmLocArt::pesquisa(e.db, {&inventario, 63}, nullptr, aberto));
+        QCOMPARE(inventario.texto(QStringLiteral("TxtCod(0)")), QStringLiteral("B002"));
+        QVERIFY(aberto && aberto->isVisible());
+        QCOMPARE(aberto->chamada().codigo, qint16(55));
+        delete aberto;
         // Deactivated articles on request.
         FrmLocArt f(e.db);
         QCOMPARE(coluna(f.modelo(), QStringLiteral("ART_COD")).size(), 4);

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -156,12 +155,11 @@ void FrmLocArt::posiciona()
     m_ckDesact->setGeometry(m_label1->geometry().right() + 4, y, 18, 18);
 }
 
-FrmLocArt* FrmLocArt::pesquisa(QSqlDatabase db, const Janelas::Chamada& chamada, QWidget* pai)
+FrmLocArt* FrmLocArt::pesquisa(QSqlDatabase db, const Janelas::Chamada& chamada, QWidget* pai, FrmLocArt* aberto)
 {
     const Janelas::LinhaChamador* linha = Janelas::linhaChamador(Janelas::DialogoPesquisa::LocArt, chamada.codigo);
     if (linha && !linha->modal) {
-        // The one dialog left open beside the price list.
-        static QPointer<FrmLocArt> aberto;
+        // The dialog left open beside the price list: the one it still has, or a new one.
         if (!aberto) {
             aberto = new FrmLocArt(std::move(db), pai);
             aberto->setAttribute(Qt::WA_DeleteOnClose);

@@ -40,9 +40,11 @@ public:
     Grelhas::ModeloConsulta* modelo() const { return m_modelo.get(); }
 
     // Opens the dialog for a request: modally, or, for a code whose row says so (the price
-    // list), the one dialog left open beside its caller, which a later request of such a code
-    // only points at its own field. Answers the dialog left open (nullptr after a modal one).
-    static FrmLocArt* pesquisa(QSqlDatabase db, const Janelas::Chamada& chamada, QWidget* pai);
+    // list), left open beside its caller. The caller keeps the dialog it was given and hands it
+    // back with its next request (aberto), which then only points that dialog at the field of
+    // the new request. Answers the dialog left open (nullptr after a modal one).
+    static FrmLocArt* pesquisa(QSqlDatabase db, const Janelas::Chamada& chamada, QWidget* pai,
+                               FrmLocArt* aberto = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
