@@ -28,10 +28,19 @@
 //      that window's name;
 //   3. overrides escolhaEscrita for the codes whose row has a reaction (code 1 loads the
 //      record, code 18 looks the name up);
-//   4. opens the dialog with Chamada{this, codigo}: FrmLocaliza::pesquisa, FrmLocArt::abre,
+//   4. opens the dialog with Chamada{this, codigo}: FrmLocaliza::pesquisa, FrmLocArt::pesquisa,
 //      FrmLocDocs::pesquisa.
 // The dialog writes only into the window the row names: a code sent by another kind of window
 // writes nothing.
+//
+// For example, the statement window's first "..." button (code 14):
+//   class FrmCcoExt : public QWidget, public Janelas::CamposPesquisa {
+//       FrmCcoExt(...) { ...; registaCampo("CmbTipo", CmbTipo); registaCampo("TxtCod(0)", TxtCod[0]); ... }
+//       void CmdCod0_Click() { FrmLocaliza::pesquisa(ModBD::bdEmpresa(), {this, 14}, this); }
+//   };
+// and a return-mode caller, the document editor's third party search:
+//   if (const auto t = FrmLocaliza::escolheTerceiro(ModBD::bdEmpresa(), cmbTip->currentText(), this))
+//       { TxtCod->setText(QString::number(t->codigo.toInt())); ChamaDados(); }
 #pragma once
 
 #include <QHash>
