@@ -75,6 +75,15 @@ std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoBloco(
     TipoBD tipo, const QString& sql, const QVariantList& valores, const QStringList& colunasCitadas, int chave,
     qint64 inicio, int quantidade, const Grelhas::Filtros& filtros, const Grelhas::Ordem& ordem, QString* erro)
 {
+    return instrucaoBloco(tipo, sql, valores, colunasCitadas, chave >= 0 ? QList<int>{chave} : QList<int>{}, {},
+                          inicio, quantidade, filtros, ordem, erro);
+}
+
+std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoBloco(
+    TipoBD tipo, const QString& sql, const QVariantList& valores, const QStringList& colunasCitadas,
+    const QList<int>& chave, const QList<int>& desempate, qint64 inicio, int quantidade,
+    const Grelhas::Filtros& filtros, const Grelhas::Ordem& ordem, QString* erro)
+{
     auto falha = [erro](const QString& t) -> std::optional<Instrucao> {
         if (erro)
             *erro = t;
@@ -108,17 +117,27 @@ std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoBloco(
     if (!condicoes.isEmpty())
         r.sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
 
+    // The sort column, the columns that follow it, then the key's columns not named yet: all in
+    // the sort's direction (ascending when no column is chosen).
     QStringList ordens;
+    QList<int> ordenadas;
+    const QString direccao = ordem.coluna >= 0 && ordem.direccao == Qt::DescendingOrder ? QStringLiteral(" DESC")
+                                                                                       : QStringLiteral(" ASC");
+    auto acrescenta = [&](int c) {
+        if (!valida(c) || ordenadas.contains(c))
+            return;
+        ordenadas << c;
+        ordens << colunasCitadas.at(c) + direccao;
+    };
     if (ordem.coluna >= 0) {
         if (!valida(ordem.coluna))
             return falha(QStringLiteral("Ordem por uma coluna que não existe (%1).").arg(ordem.coluna));
-        ordens << colunasCitadas.at(ordem.coluna)
-                + (ordem.direccao == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        acrescenta(ordem.coluna);
+        for (int c : desempate)
+            acrescenta(c);
     }
-    if (valida(chave) && chave != ordem.coluna)
-        ordens << colunasCitadas.at(chave)
-                + (ordem.coluna >= 0 && ordem.direccao == Qt::DescendingOrder ? QStringLiteral(" DESC")
-                                                                              : QStringLiteral(" ASC"));
+    for (int c : chave)
+        acrescenta(c);
     if (!ordens.isEmpty())
         r.sql += QStringLiteral(" ORDER BY ") + ordens.join(QStringLiteral(", "));
     r.sql += Dialecto::blocoLinhas(tipo, inicio, quantidade, !ordens.isEmpty(), r.valores);
@@ -131,8 +150,9 @@ Grelhas::Bloco FonteConsulta::bloco(qint64 inicio, int quantidade, const Grelhas
     if (!m_erro.isEmpty())
         return Grelhas::Bloco::falha(m_erro);
     QString erro;
-    const auto instrucao = instrucaoBloco(Dialecto::tipoDe(m_bd), m_sql, m_valores, m_citadas, m_chave, inicio,
-                                          quantidade, filtros, ordem, &erro);
+    const auto instrucao = instrucaoBloco(Dialecto::tipoDe(m_bd), m_sql, m_valores, m_citadas, m_chave,
+                                          m_desempates.value(ordem.coluna), inicio, quantidade, filtros, ordem,
+                                          &erro);
     if (!instrucao)
         return Grelhas::Bloco::falha(erro);
     QSqlQuery q(m_bd);

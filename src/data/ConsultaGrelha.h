@@ -6,7 +6,7 @@
 // so that filters and order name only generated identifiers (quoted by the driver), never
 // text from the user or from the statement:
 //   WITH grelha (c0, c1, ...) AS (<statement>)
-//   SELECT * FROM grelha WHERE <filters> ORDER BY <column>, <key> LIMIT ? OFFSET ?
+//   SELECT * FROM grelha WHERE <filters> ORDER BY <column>, <its followers>, <key> LIMIT ? OFFSET ?
 // Filters are bound conditions built by the dialect (literal text, case and accents ignored).
 // A chunk is read by LIMIT/OFFSET (OFFSET ... FETCH on SQL Server). The statement's columns
 // must have distinct names on the servers.
@@ -15,6 +15,7 @@
 #include "data/Dialecto.h"
 #include "platform/grelhas/FonteLinhas.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <optional>
 
@@ -36,8 +37,15 @@ public:
     // The column that tells rows apart (a key): it follows the sort column in every ORDER BY
     // and orders the rows when no column is chosen, so that chunks neither repeat nor skip
     // rows. -1 (the default): none, and rows keep the statement's own order.
-    void defineChave(int coluna) { m_chave = coluna; }
-    int chave() const { return m_chave; }
+    void defineChave(int coluna) { m_chave = coluna >= 0 ? QList<int>{coluna} : QList<int>{}; }
+    // A key of several columns (a document line: its header and its position), in order.
+    void defineChave(const QList<int>& colunas) { m_chave = colunas; }
+    int chave() const { return m_chave.isEmpty() ? -1 : m_chave.first(); }
+    const QList<int>& colunasChave() const { return m_chave; }
+
+    // The columns that follow a sort column in ORDER BY, before the key, in the same direction:
+    // the order a list gives each of its columns (by date, then number, then third party).
+    void defineDesempate(int coluna, const QList<int>& seguintes) { m_desempates.insert(coluna, seguintes); }
 
     struct Instrucao {
         QString sql;
@@ -50,6 +58,12 @@ public:
                                                    const QStringList& colunasCitadas, int chave, qint64 inicio,
                                                    int quantidade, const Grelhas::Filtros& filtros,
                                                    const Grelhas::Ordem& ordem, QString* erro = nullptr);
+    // The same with a key of several columns and the columns that follow the sort column.
+    static std::optional<Instrucao> instrucaoBloco(TipoBD tipo, const QString& sql, const QVariantList& valores,
+                                                   const QStringList& colunasCitadas, const QList<int>& chave,
+                                                   const QList<int>& desempate, qint64 inicio, int quantidade,
+                                                   const Grelhas::Filtros& filtros, const Grelhas::Ordem& ordem,
+                                                   QString* erro = nullptr);
     // The generated name of a wrapped column.
     static QString nomeGerado(int coluna) { return QStringLiteral("c%1").arg(coluna); }
 
@@ -59,7 +73,8 @@ private:
     QVariantList m_valores;
     QList<Grelhas::Coluna> m_colunas;
     QStringList m_citadas;
-    int m_chave = -1;
+    QList<int> m_chave;
+    QHash<int, QList<int>> m_desempates;
     QString m_erro;
 };
 

@@ -5,7 +5,9 @@
 //   c.regista(QStringLiteral("FrmListTerc"), [](FrmMain* m) { return new FrmListTerc(m); });
 // and its name comes off porConstruir().
 
+#include "data/ModBD.h"
 #include "shell/FrmMain.h"
+#include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 
 #include <QWidget>
@@ -16,6 +18,7 @@ namespace {
 void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
+    c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
 }
 
 } // namespace
@@ -105,7 +108,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmUtilIva"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
-        QStringLiteral("FrmUtilProcura"),
         QStringLiteral("FrmUtilSinc"),
         QStringLiteral("FrmUtilTSql"),
     };

@@ -241,6 +241,58 @@ private slots:
         }
     }
 
+    // A key of two columns (neither alone tells rows apart) and the columns that follow a sort
+    // column: chunks read every row once, in the order sort column, its followers, key.
+    void chaveCompostaEDesempate_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("direccao");
+        for (const QString& t : kindRows()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(":asc"))) << t << int(Qt::AscendingOrder);
+            QTest::newRow(qPrintable(t + QStringLiteral(":desc"))) << t << int(Qt::DescendingOrder);
+        }
+    }
+    void chaveCompostaEDesempate()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, direccao);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        const QString sql = QStringLiteral("SELECT ID - (ID % 10) AS CAB, ID % 10 AS LIN, CIDADE FROM clientes WHERE ID > ?");
+        auto fonte = std::make_unique<FonteConsulta>(b.db, sql, QVariantList{kEscolhidas});
+        QVERIFY2(fonte->erro().isEmpty(), qPrintable(fonte->erro()));
+        fonte->defineChave(QList<int>{0, 1});
+        fonte->defineDesempate(2, {1});
+        const auto d = Qt::SortOrder(direccao);
+        Grelhas::ModeloConsulta modelo(std::move(fonte));
+        modelo.defineTamanhoBloco(7);
+        modelo.defineOrdem(Ordem{2, d});
+        while (modelo.canFetchMore({}))
+            modelo.fetchMore({});
+        QVERIFY2(modelo.erro().isEmpty(), qPrintable(modelo.erro()));
+        QCOMPARE(modelo.rowCount(), kGenericos);
+        std::set<std::pair<int, int>> vistos;
+        for (int i = 0; i < modelo.rowCount(); ++i) {
+            const std::pair<int, int> chave{modelo.valor(i, 0).toInt(), modelo.valor(i, 1).toInt()};
+            QVERIFY(vistos.insert(chave).second);
+            if (i == 0)
+                continue;
+            const int c = Dialecto::comparaNomes(modelo.valor(i - 1, 2).toString(), modelo.valor(i, 2).toString());
+            const std::pair<int, int> antes{modelo.valor(i - 1, 1).toInt(), modelo.valor(i - 1, 0).toInt()};
+            const std::pair<int, int> agora{chave.second, chave.first};
+            if (d == Qt::AscendingOrder)
+                QVERIFY(c < 0 || (c == 0 && antes < agora));
+            else
+                QVERIFY(c > 0 || (c == 0 && antes > agora));
+        }
+        // The statement names the sort column, its follower and then the key's columns.
+        const QStringList citadas = {QStringLiteral("\"c0\""), QStringLiteral("\"c1\""), QStringLiteral("\"c2\"")};
+        const auto i = FonteConsulta::instrucaoBloco(TipoBD::SQLite, sql, {1}, citadas, {0, 1}, {1}, 0, 10, {},
+                                                     Ordem{2, Qt::AscendingOrder});
+        QVERIFY(i.has_value());
+        QVERIFY2(i->sql.contains(QStringLiteral("ORDER BY \"c2\" ASC, \"c1\" ASC, \"c0\" ASC LIMIT")), qPrintable(i->sql));
+    }
+
     void falhas_data()
     {
         QTest::addColumn<QString>("tipo");

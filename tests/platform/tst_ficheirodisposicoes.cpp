@@ -1,11 +1,13 @@
-// Named column arrangements kept in a layout file: each name kept beside the others, removed
-// alone, a file that is not ours read as nothing and started again; an arrangement taken from a
-// grid's header and put back on another (order, widths, hidden columns).
+// The file of named grid arrangements ("localiza.dat"): an arrangement taken from a grid comes
+// back in another grid of the same columns (order, widths, hidden columns); writing one name
+// keeps the others; a missing file, a file of another format or a name not allowed give
+// nothing and break nothing.
 #include "platform/grelhas/FicheiroDisposicoes.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/grelhas/ModeloMemoria.h"
 
 #include <QFile>
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,74 +16,97 @@ using namespace Grelhas;
 
 namespace {
 
-DisposicaoColunas disposicao(std::initializer_list<ColunaDisposta> c)
+QList<Coluna> colunas()
 {
-    DisposicaoColunas d;
-    d.colunas = c;
-    return d;
+    QList<Coluna> c;
+    for (const char* n : {"TIPOTER", "CODTER", "NOMETER", "MORADA3TER"}) {
+        Coluna x;
+        x.nome = QString::fromLatin1(n);
+        x.legenda = x.nome;
+        c << x;
+    }
+    return c;
 }
 
 } // namespace
 
 class TstFicheiroDisposicoes : public QObject {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString ficheiro(const char* nome) const { return m_dir.filePath(QString::fromLatin1(nome)); }
+
 private slots:
-    void ficheiro()
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void idaEVolta()
     {
-        QTemporaryDir dir;
-        const FicheiroDisposicoes f(dir.filePath(QStringLiteral("movimentos.dat")));
-        QVERIFY(!f.le(QStringLiteral("Standard")));
-        QVERIFY(f.remove(QStringLiteral("Standard")));   // nothing to remove
+        const FicheiroDisposicoes f(ficheiro("localiza.dat"));
+        QVERIFY(!f.le(QStringLiteral("terceiros")));
+        {
+            ModeloMemoria m(colunas());
+            Grelha g;
+            g.defineModelo(&m);
+            g.show();
+            // Nothing kept: the grid stays as it is.
+            QVERIFY(!f.carrega(g, QStringLiteral("terceiros")));
+            QHeaderView* h = g.tabela()->horizontalHeader();
+            h->resizeSection(2, 240);
+            h->moveSection(h->visualIndex(2), 0);
+            g.ocultaColuna(3);
+            QVERIFY(f.guarda(g, QStringLiteral("terceiros")));
+            h->resizeSection(2, 99);
+            QVERIFY(f.guarda(g, QStringLiteral("produtos")));
+        }
+        ModeloMemoria m(colunas());
+        Grelha g;
+        g.defineModelo(&m);
+        g.show();
+        QVERIFY(f.carrega(g, QStringLiteral("terceiros")));
+        QHeaderView* h = g.tabela()->horizontalHeader();
+        QCOMPARE(h->logicalIndex(0), 2);
+        QCOMPARE(h->sectionSize(2), 240);
+        QVERIFY(g.colunaOculta(3));
+        QVERIFY(f.carrega(g, QStringLiteral("produtos")));
+        QCOMPARE(h->sectionSize(2), 99);
 
-        const DisposicaoColunas a = disposicao({{2, 80, true}, {0, 0, false}, {1, 120, true}});
-        const DisposicaoColunas b = disposicao({{0, 50, true}});
-        QVERIFY(f.grava(QStringLiteral("Standard"), a));
-        QVERIFY(f.grava(QStringLiteral("Outra"), b));
-        QCOMPARE(*f.le(QStringLiteral("Standard")), a);
-        QCOMPARE(*f.le(QStringLiteral("Outra")), b);
-        QVERIFY(f.remove(QStringLiteral("Standard")));
-        QVERIFY(!f.le(QStringLiteral("Standard")));
-        QCOMPARE(*f.le(QStringLiteral("Outra")), b);
-
-        // A file that is not ours: nothing is read, and saving starts it again.
-        QFile lixo(f.caminho());
-        QVERIFY(lixo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        lixo.write("\x01\x02 binary layout of another grid");
-        lixo.close();
-        QVERIFY(!f.le(QStringLiteral("Outra")));
-        QVERIFY(f.grava(QStringLiteral("Standard"), a));
-        QCOMPARE(*f.le(QStringLiteral("Standard")), a);
+        // Writing one name again keeps the other.
+        QVERIFY(f.grava(QStringLiteral("terceiros"), QStringLiteral("NOMETER:300:0")));
+        QCOMPARE(f.le(QStringLiteral("terceiros")).value_or(QString()), QStringLiteral("NOMETER:300:0"));
+        QVERIFY(f.le(QStringLiteral("produtos")).has_value());
+        // An empty text removes the name.
+        QVERIFY(f.grava(QStringLiteral("produtos"), QString()));
+        QVERIFY(!f.le(QStringLiteral("produtos")));
+        QVERIFY(f.le(QStringLiteral("terceiros")).has_value());
     }
 
-    void cabecalho()
+    // Names outside [A-Za-z0-9_.-] and texts with line breaks are refused; a file of another
+    // format reads as empty and is replaced by the next write.
+    void recusas()
     {
-        QStandardItemModel modelo(1, 4);
-        QTableView origem;
-        origem.setModel(&modelo);
-        QHeaderView* h = origem.horizontalHeader();
-        h->moveSection(3, 0);          // 3 0 1 2
-        h->resizeSection(1, 140);
-        h->setSectionHidden(2, true);
-        const DisposicaoColunas d = capturaDisposicao(h);
-        QCOMPARE(d.colunas.size(), 4);
-        QCOMPARE(d.colunas.at(0).coluna, 3);
-        QCOMPARE(d.colunas.at(2), (ColunaDisposta{1, 140, true}));
-        QCOMPARE(d.colunas.at(3), (ColunaDisposta{2, 0, false}));
-
-        QTableView destino;
-        destino.setModel(&modelo);
-        QHeaderView* g = destino.horizontalHeader();
-        aplicaDisposicao(g, d);
-        QCOMPARE(g->logicalIndex(0), 3);
-        QCOMPARE(g->logicalIndex(1), 0);
-        QCOMPARE(g->sectionSize(1), 140);
-        QVERIFY(g->isSectionHidden(2));
-        QVERIFY(!g->isSectionHidden(3));
-
-        // Columns the grid does not have are passed over; the others stay after those named.
-        aplicaDisposicao(g, disposicao({{9, 10, true}, {2, 0, true}}));
-        QCOMPARE(g->logicalIndex(0), 2);
-        QVERIFY(!g->isSectionHidden(2));
+        const FicheiroDisposicoes f(ficheiro("outro.dat"));
+        QString erro;
+        QVERIFY(!f.grava(QStringLiteral("../fora"), QStringLiteral("A:1:0"), &erro));
+        QVERIFY(!erro.isEmpty());
+        QVERIFY(!f.grava(QStringLiteral("a=b"), QStringLiteral("A:1:0")));
+        QVERIFY(!f.grava(QStringLiteral("terceiros"), QStringLiteral("A:1:0\nprodutos=B:2:0")));
+        QVERIFY(!f.le(QStringLiteral("../fora")));
+        {
+            QFile x(f.caminho());
+            QVERIFY(x.open(QIODevice::WriteOnly));
+            x.write("\x00\x01 binario\nterceiros=A:1:0\n", 25);
+        }
+        QVERIFY(!f.le(QStringLiteral("terceiros")));
+        QVERIFY(f.grava(QStringLiteral("produtos"), QStringLiteral("B:2:0")));
+        QCOMPARE(f.le(QStringLiteral("produtos")).value_or(QString()), QStringLiteral("B:2:0"));
+        QVERIFY(!f.le(QStringLiteral("terceiros")));
+        // A text that names no column of the grid changes nothing.
+        ModeloMemoria m(colunas());
+        Grelha g;
+        g.defineModelo(&m);
+        QVERIFY(!g.aplicaDisposicao(QStringLiteral("NADA:10:0;;x")));
+        QCOMPARE(g.tabela()->horizontalHeader()->logicalIndex(0), 0);
     }
 };
 

@@ -140,10 +140,8 @@ private slots:
         QFETCH(QStringList, tiradas);
         QFETCH(QStringList, acrescentadas);
         QFETCH(QStringList, esperados);
-        Catalogo c;
-        // The windows the program has stand in the catalogue as they do in the program's.
-        for (const QString& n : Catalogo::programa().nomes())
-            QVERIFY(c.regista(n, [](FrmMain*) { return new Simples; }));
+        // The program's windows, and the case's.
+        Catalogo c = Catalogo::programa();
         for (const QString& n : registadas)
             QVERIFY(c.regista(n, [](FrmMain*) { return new Registo; }));
         QStringList lista = Catalogo::porConstruir();

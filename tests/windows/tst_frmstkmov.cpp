@@ -132,7 +132,7 @@ void eliminaAdiadas()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-std::optional<Grelhas::DisposicaoColunas> disposicaoGuardada()
+std::optional<QString> disposicaoGuardada()
 {
     return Grelhas::FicheiroDisposicoes(FrmStkMov::ficheiroDisposicao()).le(FrmStkMov::nomeDisposicao());
 }
@@ -388,9 +388,9 @@ private slots:
         QVERIFY(menu->actions().at(ColCodigo)->isChecked());
         QVERIFY(f->fecha());
         eliminaAdiadas();
-        std::optional<Grelhas::DisposicaoColunas> d = disposicaoGuardada();
+        std::optional<QString> d = disposicaoGuardada();
         QVERIFY(d);
-        QCOMPARE(d->colunas.size(), kColunasLinha);
+        QCOMPARE(Grelhas::FicheiroDisposicoes::colunas(*d), kColunasLinha);
 
         f = FrmStkMov::abre(novo(1));
         QVERIFY(f->Grid->colunaOculta(ColPreco));
@@ -408,10 +408,11 @@ private slots:
         eliminaAdiadas();
 
         // An outdated layout of 15 columns: the message, no editor; the next one is built in.
-        Grelhas::DisposicaoColunas velha;
+        QStringList velha;
         for (int c = 0; c < 15; ++c)
-            velha.colunas << Grelhas::ColunaDisposta{c, 60, c != ColPreco};
-        QVERIFY(Grelhas::FicheiroDisposicoes(FrmStkMov::ficheiroDisposicao()).grava(FrmStkMov::nomeDisposicao(), velha));
+            velha << QStringLiteral("c%1:60:%2").arg(c).arg(c == ColPreco ? 1 : 0);
+        QVERIFY(Grelhas::FicheiroDisposicoes(FrmStkMov::ficheiroDisposicao())
+                    .grava(FrmStkMov::nomeDisposicao(), velha.join(QLatin1Char(';'))));
         QVERIFY(!FrmStkMov::abre(novo(1)));
         QCOMPARE(e.prompt.ultimoTexto(), QStringLiteral("Atenção! O layout dos documentos está desactualizado!\r\n"
                                                         "O programa vai actualizar o layout.\r\nRepita novamente a operação!"));

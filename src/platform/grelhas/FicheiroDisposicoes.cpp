@@ -1,52 +1,34 @@
 #include "platform/grelhas/FicheiroDisposicoes.h"
 
+#include "platform/grelhas/Grelha.h"
+
 #include <QFile>
-#include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace Grelhas {
 
 namespace {
 
-const QString kFormato = QStringLiteral("ovintra-disposicoes");
-constexpr int kVersao = 1;
-// A file larger than this is no file of ours.
+const QString kCabecalho = QStringLiteral("Ovintra disposicoes 1");
+// A file of layouts is small: anything far larger is not one.
 constexpr qint64 kTamanhoMaximo = 1024 * 1024;
 
-// The file's object; an empty one when it is missing or not ours.
-QJsonObject leObjecto(const QString& caminho, bool* legivel = nullptr)
+// The lines of the file after its first line; nothing when it is not a file of this format.
+std::optional<QStringList> linhas(const QString& caminho)
 {
-    if (legivel)
-        *legivel = false;
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kTamanhoMaximo)
-        return {};
-    QJsonParseError erro;
-    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &erro);
-    if (erro.error != QJsonParseError::NoError || !d.isObject())
-        return {};
-    const QJsonObject o = d.object();
-    if (o.value(QStringLiteral("formato")).toString() != kFormato || !o.value(QStringLiteral("disposicoes")).isObject())
-        return {};
-    if (legivel)
-        *legivel = true;
-    return o;
-}
-
-bool gravaObjecto(const QString& caminho, QJsonObject disposicoes)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("formato"), kFormato);
-    o.insert(QStringLiteral("versao"), kVersao);
-    o.insert(QStringLiteral("disposicoes"), disposicoes);
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
-    return f.commit();
+        return std::nullopt;
+    QStringList l = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& s : l)
+        if (s.endsWith(QLatin1Char('\r')))
+            s.chop(1);
+    if (l.isEmpty() || l.first() != kCabecalho)
+        return std::nullopt;
+    l.removeFirst();
+    return l;
 }
 
 } // namespace
@@ -56,82 +38,77 @@ FicheiroDisposicoes::FicheiroDisposicoes(QString caminho)
 {
 }
 
-std::optional<DisposicaoColunas> FicheiroDisposicoes::le(const QString& nome) const
+bool FicheiroDisposicoes::nomeValido(const QString& nome)
 {
-    const QJsonObject o = leObjecto(m_caminho);
-    const QJsonValue v = o.value(QStringLiteral("disposicoes")).toObject().value(nome);
-    if (!v.isArray())
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.-]{1,64}$"));
+    return re.match(nome).hasMatch();
+}
+
+std::optional<QString> FicheiroDisposicoes::le(const QString& nome) const
+{
+    if (!nomeValido(nome))
         return std::nullopt;
-    DisposicaoColunas d;
-    for (const QJsonValue& c : v.toArray()) {
-        const QJsonObject oc = c.toObject();
-        const int coluna = oc.value(QStringLiteral("coluna")).toInt(-1);
-        if (coluna < 0 || coluna > 4096)
-            return std::nullopt;
-        ColunaDisposta cd;
-        cd.coluna = coluna;
-        cd.largura = qBound(0, oc.value(QStringLiteral("largura")).toInt(0), 10000);
-        cd.visivel = oc.value(QStringLiteral("visivel")).toBool(true);
-        d.colunas << cd;
-    }
-    return d;
+    const auto l = linhas(m_caminho);
+    if (!l)
+        return std::nullopt;
+    const QString prefixo = nome + QLatin1Char('=');
+    for (const QString& s : *l)
+        if (s.startsWith(prefixo))
+            return s.mid(prefixo.size());
+    return std::nullopt;
 }
 
-bool FicheiroDisposicoes::grava(const QString& nome, const DisposicaoColunas& disposicao) const
+bool FicheiroDisposicoes::grava(const QString& nome, const QString& texto, QString* erro) const
 {
-    QJsonObject todas = leObjecto(m_caminho).value(QStringLiteral("disposicoes")).toObject();
-    QJsonArray a;
-    for (const ColunaDisposta& c : disposicao.colunas) {
-        QJsonObject oc;
-        oc.insert(QStringLiteral("coluna"), c.coluna);
-        oc.insert(QStringLiteral("largura"), c.largura);
-        oc.insert(QStringLiteral("visivel"), c.visivel);
-        a.append(oc);
-    }
-    todas.insert(nome, a);
-    return gravaObjecto(m_caminho, todas);
+    auto falha = [erro](const QString& t) {
+        if (erro)
+            *erro = t;
+        return false;
+    };
+    if (!nomeValido(nome))
+        return falha(QStringLiteral("Nome de disposição inválido: %1").arg(nome));
+    if (texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')))
+        return falha(QStringLiteral("A disposição não pode ter mudanças de linha."));
+    // Arrangements of other names are kept; a file of another format is replaced.
+    QStringList novas;
+    const QString prefixo = nome + QLatin1Char('=');
+    if (const auto l = linhas(m_caminho))
+        for (const QString& s : *l)
+            if (!s.isEmpty() && !s.startsWith(prefixo) && nomeValido(s.section(QLatin1Char('='), 0, 0)))
+                novas << s;
+    if (!texto.isEmpty())
+        novas << prefixo + texto;
+    QSaveFile f(m_caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        return falha(f.errorString());
+    f.write((kCabecalho + QLatin1Char('\n')).toUtf8());
+    for (const QString& s : std::as_const(novas))
+        f.write((s + QLatin1Char('\n')).toUtf8());
+    if (!f.commit())
+        return falha(f.errorString());
+    return true;
 }
 
-bool FicheiroDisposicoes::remove(const QString& nome) const
+int FicheiroDisposicoes::colunas(const QString& texto)
 {
-    bool legivel = false;
-    QJsonObject todas = leObjecto(m_caminho, &legivel).value(QStringLiteral("disposicoes")).toObject();
-    if (!legivel || !todas.contains(nome))
-        return true;
-    todas.remove(nome);
-    return gravaObjecto(m_caminho, todas);
+    return int(texto.split(QLatin1Char(';'), Qt::SkipEmptyParts).size());
 }
 
-DisposicaoColunas capturaDisposicao(const QHeaderView* cabecalho)
+bool FicheiroDisposicoes::carrega(Grelha& grelha, const QString& nome) const
 {
-    DisposicaoColunas d;
-    if (!cabecalho)
-        return d;
-    for (int v = 0; v < cabecalho->count(); ++v) {
-        const int l = cabecalho->logicalIndex(v);
-        const bool oculta = cabecalho->isSectionHidden(l);
-        d.colunas << ColunaDisposta{l, oculta ? 0 : cabecalho->sectionSize(l), !oculta};
-    }
-    return d;
+    const auto texto = le(nome);
+    return texto && grelha.aplicaDisposicao(*texto);
 }
 
-void aplicaDisposicao(QHeaderView* cabecalho, const DisposicaoColunas& disposicao)
+bool FicheiroDisposicoes::guarda(const Grelha& grelha, const QString& nome, QString* erro) const
 {
-    if (!cabecalho)
-        return;
-    int destino = 0;
-    for (const ColunaDisposta& c : disposicao.colunas) {
-        if (c.coluna < 0 || c.coluna >= cabecalho->count())
-            continue;
-        const int actual = cabecalho->visualIndex(c.coluna);
-        if (actual < destino)
-            continue;   // named twice: the first place stands
-        cabecalho->moveSection(actual, destino++);
-        cabecalho->setSectionHidden(c.coluna, false);
-        if (c.largura > 0)
-            cabecalho->resizeSection(c.coluna, c.largura);
-        cabecalho->setSectionHidden(c.coluna, !c.visivel);
+    const QString texto = grelha.textoDisposicao();
+    if (texto.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("A grelha não tem colunas.");
+        return false;
     }
+    return grava(nome, texto, erro);
 }
 
 } // namespace Grelhas

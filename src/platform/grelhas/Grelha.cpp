@@ -403,20 +403,11 @@ bool Grelha::gravaDisposicao()
 {
     if (m_nomeDisposicao.isEmpty() || !m_tabela->model())
         return false;
-    const QHeaderView* h = m_tabela->horizontalHeader();
+    const QString texto = textoDisposicao();
     // A model that went before the grid leaves no columns to keep: what was kept stays.
-    if (!m_modelo || h->count() == 0)
+    if (texto.isEmpty())
         return false;
-    QStringList partes;
-    for (int v = 0; v < h->count(); ++v) {
-        const int l = h->logicalIndex(v);
-        const bool oculta = h->isSectionHidden(l);
-        const int largura = oculta ? m_largurasOcultas.value(l, h->defaultSectionSize()) : h->sectionSize(l);
-        partes << QString::fromLatin1(QUrl::toPercentEncoding(nomeColuna(l))) + QLatin1Char(':')
-                + QString::number(largura) + QLatin1Char(':') + (oculta ? QLatin1Char('1') : QLatin1Char('0'));
-    }
-    if (!Registo::gravar(Registo::Raiz::Utilizador, chaveDisposicao(m_nomeDisposicao), kValorDisposicao,
-                         partes.join(QLatin1Char(';'))))
+    if (!Registo::gravar(Registo::Raiz::Utilizador, chaveDisposicao(m_nomeDisposicao), kValorDisposicao, texto))
         return false;
     m_alterada = false;
     return true;
@@ -429,10 +420,34 @@ bool Grelha::restauraDisposicao()
     const auto guardada = Registo::ler(Registo::Raiz::Utilizador, chaveDisposicao(m_nomeDisposicao), kValorDisposicao);
     if (!guardada || guardada->isEmpty())
         return false;
+    aplicaDisposicao(*guardada);
+    return true;
+}
+
+QString Grelha::textoDisposicao() const
+{
+    const QHeaderView* h = m_tabela ? m_tabela->horizontalHeader() : nullptr;
+    if (!h || !m_tabela->model() || !m_modelo || h->count() == 0)
+        return QString();
+    QStringList partes;
+    for (int v = 0; v < h->count(); ++v) {
+        const int l = h->logicalIndex(v);
+        const bool oculta = h->isSectionHidden(l);
+        const int largura = oculta ? m_largurasOcultas.value(l, h->defaultSectionSize()) : h->sectionSize(l);
+        partes << QString::fromLatin1(QUrl::toPercentEncoding(nomeColuna(l))) + QLatin1Char(':')
+                + QString::number(largura) + QLatin1Char(':') + (oculta ? QLatin1Char('1') : QLatin1Char('0'));
+    }
+    return partes.join(QLatin1Char(';'));
+}
+
+bool Grelha::aplicaDisposicao(const QString& texto)
+{
+    if (!m_tabela->model())
+        return false;
     QHeaderView* h = m_tabela->horizontalHeader();
     m_aRestaurar = true;
     int destino = 0;
-    for (const QString& parte : guardada->split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& parte : texto.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList campos = parte.split(QLatin1Char(':'));
         if (campos.size() != 3)
             continue;
@@ -458,7 +473,7 @@ bool Grelha::restauraDisposicao()
     m_aRestaurar = false;
     m_alterada = false;
     posicionaFiltros();
-    return true;
+    return destino > 0;
 }
 
 void Grelha::defineCoresLinha(FuncaoCores cores)

@@ -78,6 +78,12 @@ public:
     QString nomeDisposicao() const { return m_nomeDisposicao; }
     bool gravaDisposicao();
     bool restauraDisposicao();
+    // The arrangement as text (each column in its order: its name, width and hidden state),
+    // and applying such a text: what a layout file keeps under a name. Columns the text does
+    // not name keep their place after those it names; names the model lacks are passed over.
+    // Applying is false when the grid has no model or the text names none of its columns.
+    QString textoDisposicao() const;
+    bool aplicaDisposicao(const QString& texto);
 
     void defineCoresLinha(FuncaoCores cores);
 

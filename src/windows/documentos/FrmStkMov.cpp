@@ -705,10 +705,9 @@ bool FrmStkMov::Form_Load()
     resize(px(kLarguraTwips), px(kAlturaTwips));
 
     // The grid layout: a missing file or name leaves the built-in sixteen columns.
-    const std::optional<Grelhas::DisposicaoColunas> disposicao =
-        Grelhas::FicheiroDisposicoes(ficheiroDisposicao()).le(nomeDisposicao());
+    const std::optional<QString> disposicao = Grelhas::FicheiroDisposicoes(ficheiroDisposicao()).le(nomeDisposicao());
     if (disposicao) {
-        if (disposicao->colunas.size() < kColunasLinha) {
+        if (Grelhas::FicheiroDisposicoes::colunas(*disposicao) < kColunasLinha) {
             Prompt::mensagem(QStringLiteral("Atenção! O layout dos documentos está desactualizado!\r\n"
                                             "O programa vai actualizar o layout.\r\nRepita novamente a operação!"),
                              Prompt::Botoes::Ok, Prompt::Icone::Informacao);
@@ -716,7 +715,7 @@ bool FrmStkMov::Form_Load()
             fecha();
             return false;
         }
-        Grelhas::aplicaDisposicao(Grid->tabela()->horizontalHeader(), *disposicao);
+        Grid->aplicaDisposicao(*disposicao);
     }
     for (int c = 0; c < kColunasLinha; ++c)
         marcaEntrada(c, !Grid->colunaOculta(c));
@@ -1353,10 +1352,12 @@ void FrmStkMov::closeEvent(QCloseEvent* e)
         m_origem->setEnabled(true);
     }
     setWindowTitle(QString());
-    Grelhas::FicheiroDisposicoes ficheiro(ficheiroDisposicao());
-    ficheiro.remove(nomeDisposicao());
-    if (!entradaMarcada(IdReset))
-        ficheiro.grava(nomeDisposicao(), Grelhas::capturaDisposicao(Grid->tabela()->horizontalHeader()));
+    // Reset drops the arrangement, so that the next editor is built with its own columns.
+    const Grelhas::FicheiroDisposicoes ficheiro(ficheiroDisposicao());
+    if (entradaMarcada(IdReset))
+        ficheiro.grava(nomeDisposicao(), QString());
+    else
+        ficheiro.guarda(*Grid, nomeDisposicao());
     e->accept();
 }
 
