@@ -1,5 +1,7 @@
 #include "data/Dialecto.h"
 
+#include "base/Dobra.h"
+
 #include "base/ModMain.h"
 
 #include <QDateTime>
@@ -880,38 +882,11 @@ QString colacao(TipoBD tipo)
 
 namespace {
 
-// Base letter, case-folded, of every character up to the end of Latin Extended-B; beyond it the
-// case fold alone.
-const std::array<char16_t, 0x250>& tabelaDobra()
-{
-    static const std::array<char16_t, 0x250> tabela = [] {
-        std::array<char16_t, 0x250> t{};
-        for (char16_t u = 0; u < 0x250; ++u) {
-            QChar c(u);
-            const QString dec = c.decomposition();
-            if (!dec.isEmpty() && c.decompositionTag() == QChar::Canonical)
-                c = dec.at(0);
-            t[u] = c.toCaseFolded().unicode();
-        }
-        return t;
-    }();
-    return tabela;
-}
-
-const char16_t* const kDobra = tabelaDobra().data();
+using Dobra::marcaCombinante;
 
 inline char32_t dobra(char32_t u)
 {
-    if (u < 0x250)
-        return kDobra[u];
-    if (u > 0xFFFF)
-        return u;
-    return QChar(char16_t(u)).toCaseFolded().unicode();
-}
-
-inline bool marcaCombinante(char32_t u)
-{
-    return u >= 0x0300 && u <= 0x036F;
+    return Dobra::letra(u);
 }
 
 // Reads one code point of UTF-16 text.

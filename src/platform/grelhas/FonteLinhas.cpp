@@ -1,5 +1,7 @@
 #include "platform/grelhas/FonteLinhas.h"
 
+#include "base/Dobra.h"
+
 #include "platform/relatorios/Formato.h"
 
 #include <QDate>
@@ -12,38 +14,11 @@ namespace Grelhas {
 
 namespace {
 
-// Base letter, case-folded, of every character up to the end of Latin Extended-B; beyond it
-// the case fold alone. The same rule as the Portuguese collation of the database connections.
-const std::array<char16_t, 0x250>& tabelaDobra()
-{
-    static const std::array<char16_t, 0x250> tabela = [] {
-        std::array<char16_t, 0x250> t{};
-        for (char16_t u = 0; u < 0x250; ++u) {
-            QChar c(u);
-            const QString dec = c.decomposition();
-            if (!dec.isEmpty() && c.decompositionTag() == QChar::Canonical)
-                c = dec.at(0);
-            t[u] = c.toCaseFolded().unicode();
-        }
-        return t;
-    }();
-    return tabela;
-}
+using Dobra::marcaCombinante;
 
 char32_t dobra(char32_t u)
 {
-    if (u < 0x80)
-        return u >= 'A' && u <= 'Z' ? u + 32 : u;
-    if (u < 0x250)
-        return tabelaDobra()[u];
-    if (u > 0xFFFF)
-        return u;
-    return QChar(char16_t(u)).toCaseFolded().unicode();
-}
-
-bool marcaCombinante(char32_t u)
-{
-    return u >= 0x0300 && u <= 0x036F;
+    return Dobra::letra(u);
 }
 
 // The letters of a text, folded, combining accents left out.
