@@ -121,12 +121,7 @@ void FrmLocArt::keyPressEvent(QKeyEvent* e)
 
 bool FrmLocArt::eventFilter(QObject* objecto, QEvent* evento)
 {
-    if (evento->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
-        if (objecto == m_label2)
-            m_ckContem->toggle();
-        else if (objecto == m_label1)
-            m_ckDesact->toggle();
-    }
+    ListaPesquisa::alternaPeloRotulo(controlos(), objecto, evento);
     return QDialog::eventFilter(objecto, evento);
 }
 
@@ -139,20 +134,13 @@ void FrmLocArt::resizeEvent(QResizeEvent* e)
 
 void FrmLocArt::posiciona()
 {
-    const int w = width() + kMoldura;
-    const int h = height() + kTitulo;
-    if (w - 26 < 50 || h - 118 < 30)
-        return;
-    m_grelha->setGeometry(8, 8, w - 26, h - 118);
-    const int topo = h - 78;
-    m_cmdEscolher->setGeometry(w - 193, topo, 90, 28);
-    m_cmdSair->setGeometry(w - 94, topo, 80, 28);
-    // The two boxes between the grid and the buttons.
-    const int y = m_grelha->geometry().bottom() + 8;
-    m_label2->setGeometry(8, y, m_label2->sizeHint().width(), 18);
-    m_ckContem->setGeometry(m_label2->geometry().right() + 4, y, 18, 18);
-    m_label1->setGeometry(m_ckContem->geometry().right() + 16, y, m_label1->sizeHint().width(), 18);
-    m_ckDesact->setGeometry(m_label1->geometry().right() + 4, y, 18, 18);
+    // The outer size, as the old measures count it.
+    ListaPesquisa::posiciona(controlos(), width() + kMoldura, height() + kTitulo);
+}
+
+ListaPesquisa::Controlos FrmLocArt::controlos() const
+{
+    return {m_grelha, m_label2, m_ckContem, m_label1, m_ckDesact, m_cmdEscolher, m_cmdSair};
 }
 
 FrmLocArt* FrmLocArt::pesquisa(QSqlDatabase db, const Janelas::Chamada& chamada, QWidget* pai, FrmLocArt* aberto)

@@ -4,6 +4,8 @@
 // default nor cancel buttons: Enter chooses only in the grid, and Esc does nothing.
 #pragma once
 
+#include "windows/dialogos/ListaPesquisa.h"
+
 #include "windows/Chamadores.h"
 
 #include <QDialog>
@@ -54,6 +56,7 @@ protected:
 private:
     void aplicaContem();
     void posiciona();
+    ListaPesquisa::Controlos controlos() const;
 
     QSqlDatabase m_db;
     Janelas::Chamada m_chamada;

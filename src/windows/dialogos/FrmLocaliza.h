@@ -11,6 +11,8 @@
 // program, under "terceiros" and "produtos".
 #pragma once
 
+#include "windows/dialogos/ListaPesquisa.h"
+
 #include "windows/Chamadores.h"
 
 #include <QDialog>
@@ -80,6 +82,7 @@ private:
     void abre();
     void aplicaContem();
     void posiciona();
+    ListaPesquisa::Controlos controlos() const;
 
     QSqlDatabase m_db;
     Janelas::Chamada m_chamada;

@@ -4,8 +4,12 @@
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 
 namespace ListaPesquisa {
@@ -80,6 +84,31 @@ void primeiraLinhaActual(Grelhas::Grelha& grelha)
     });
     if (g->linhaActual() < 0 && m->rowCount() > 0)
         g->defineLinhaActual(0);
+}
+
+void posiciona(const Controlos& c, int w, int h)
+{
+    if (w - 26 < 50 || h - 118 < 30)
+        return;
+    c.grelha->setGeometry(8, 8, w - 26, h - 118);
+    const int topo = h - 78;
+    c.escolher->setGeometry(w - 193, topo, 90, 28);
+    c.sair->setGeometry(w - 94, topo, 80, 28);
+    const int y = c.grelha->geometry().bottom() + 8;
+    c.rotuloContem->setGeometry(8, y, c.rotuloContem->sizeHint().width(), 18);
+    c.contem->setGeometry(c.rotuloContem->geometry().right() + 4, y, 18, 18);
+    c.rotuloDesactivados->setGeometry(c.contem->geometry().right() + 16, y, c.rotuloDesactivados->sizeHint().width(), 18);
+    c.desactivados->setGeometry(c.rotuloDesactivados->geometry().right() + 4, y, 18, 18);
+}
+
+void alternaPeloRotulo(const Controlos& c, QObject* objecto, QEvent* evento)
+{
+    if (evento->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(evento)->button() != Qt::LeftButton)
+        return;
+    if (objecto == c.rotuloContem)
+        c.contem->toggle();
+    else if (objecto == c.rotuloDesactivados)
+        c.desactivados->toggle();
 }
 
 } // namespace ListaPesquisa

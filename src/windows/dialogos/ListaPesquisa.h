@@ -8,6 +8,12 @@
 #include <QSqlDatabase>
 #include <memory>
 
+class QCheckBox;
+class QEvent;
+class QLabel;
+class QObject;
+class QPushButton;
+
 namespace Grelhas {
 class Grelha;
 }
@@ -32,5 +38,25 @@ void mostra(Grelhas::Grelha& grelha, Grelhas::ModeloConsulta* modelo, const Pesq
 // Makes the first row of the grid's model current whenever rows arrive and none is current,
 // so that Enter chooses the first row of what a filter left (called after each mostra).
 void primeiraLinhaActual(Grelhas::Grelha& grelha);
+
+// The controls of a list dialog: the grid, the "Contém" and "desactivados" boxes with their
+// labels, and the two buttons.
+struct Controlos {
+    Grelhas::Grelha* grelha = nullptr;
+    QLabel* rotuloContem = nullptr;
+    QCheckBox* contem = nullptr;
+    QLabel* rotuloDesactivados = nullptr;
+    QCheckBox* desactivados = nullptr;
+    QPushButton* escolher = nullptr;
+    QPushButton* sair = nullptr;
+};
+
+// Places them for the dialog's outer size (as the old measures count it, frame and title
+// included): the grid above, the two boxes between the grid and the buttons, the buttons at
+// the bottom right. A size too small for the grid leaves them where they are.
+void posiciona(const Controlos& c, int largura, int altura);
+
+// A left click on a box's label toggles its box.
+void alternaPeloRotulo(const Controlos& c, QObject* objecto, QEvent* evento);
 
 } // namespace ListaPesquisa
