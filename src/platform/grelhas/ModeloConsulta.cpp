@@ -3,11 +3,10 @@
 namespace Grelhas {
 
 ModeloConsulta::ModeloConsulta(std::unique_ptr<FonteLinhas> fonte, QObject* pai)
-    : QAbstractTableModel(pai)
+    : ModeloColunas(fonte ? fonte->colunas() : QList<Coluna>(), pai)
     , m_fonte(std::move(fonte))
 {
     Q_ASSERT(m_fonte);
-    m_colunas = m_fonte->colunas();
 }
 
 ModeloConsulta::~ModeloConsulta() = default;
@@ -15,24 +14,6 @@ ModeloConsulta::~ModeloConsulta() = default;
 void ModeloConsulta::defineTamanhoBloco(int linhas)
 {
     m_tamanhoBloco = std::max(1, linhas);
-}
-
-void ModeloConsulta::defineColuna(int indice, const Coluna& coluna)
-{
-    if (indice < 0 || indice >= m_colunas.size())
-        return;
-    m_colunas[indice] = coluna;
-    emit headerDataChanged(Qt::Horizontal, indice, indice);
-    if (!m_linhas.empty())
-        emit dataChanged(index(0, indice), index(rowCount() - 1, indice));
-}
-
-int ModeloConsulta::indiceColuna(const QString& nome) const
-{
-    for (int i = 0; i < m_colunas.size(); ++i)
-        if (m_colunas.at(i).nome.compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 void ModeloConsulta::defineFiltros(const Filtros& filtros)
@@ -125,11 +106,6 @@ int ModeloConsulta::rowCount(const QModelIndex& pai) const
     return pai.isValid() ? 0 : static_cast<int>(m_linhas.size());
 }
 
-int ModeloConsulta::columnCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : static_cast<int>(m_colunas.size());
-}
-
 QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const
 {
     if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= columnCount())
@@ -150,16 +126,6 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const
     default:
         return {};
     }
-}
-
-QVariant ModeloConsulta::headerData(int seccao, Qt::Orientation orientacao, int papel) const
-{
-    if (orientacao == Qt::Horizontal && seccao >= 0 && seccao < m_colunas.size()) {
-        const QVariant d = dadoCabecalho(m_colunas.at(seccao), papel);
-        if (d.isValid())
-            return d;
-    }
-    return QAbstractTableModel::headerData(seccao, orientacao, papel);
 }
 
 Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& indice) const

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "platform/grelhas/FonteLinhas.h"
+#include "platform/grelhas/ModeloColunas.h"
 
-#include <QAbstractTableModel>
 #include <memory>
 
 namespace Grelhas {
 
-class ModeloConsulta : public QAbstractTableModel {
+class ModeloConsulta : public ModeloColunas {
     Q_OBJECT
 public:
     explicit ModeloConsulta(std::unique_ptr<FonteLinhas> fonte, QObject* pai = nullptr);
@@ -23,13 +23,6 @@ public:
     // Rows asked of the source at a time (at least 1; 256 by default).
     void defineTamanhoBloco(int linhas);
     int tamanhoBloco() const { return m_tamanhoBloco; }
-
-    // The columns as the source gives them; a caller sets kinds, formats and captions.
-    const QList<Coluna>& colunas() const { return m_colunas; }
-    const Coluna& coluna(int indice) const { return m_colunas.at(indice); }
-    void defineColuna(int indice, const Coluna& coluna);
-    // The column of a name (compared without case), or -1.
-    int indiceColuna(const QString& nome) const;
 
     // Filters and order; a change reads the first chunk again.
     void defineFiltros(const Filtros& filtros);
@@ -52,9 +45,7 @@ public:
     Bloco leBloco(qint64 inicio, int quantidade) const;
 
     int rowCount(const QModelIndex& pai = {}) const override;
-    int columnCount(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
-    QVariant headerData(int seccao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool canFetchMore(const QModelIndex& pai) const override;
     void fetchMore(const QModelIndex& pai) override;
@@ -69,7 +60,6 @@ private:
     bool leProximo();
 
     std::unique_ptr<FonteLinhas> m_fonte;
-    QList<Coluna> m_colunas;
     std::vector<QVariantList> m_linhas;
     Filtros m_filtros;
     Ordem m_ordem;

@@ -3,27 +3,8 @@
 namespace Grelhas {
 
 ModeloMemoria::ModeloMemoria(const QList<Coluna>& colunas, QObject* pai)
-    : QAbstractTableModel(pai)
-    , m_colunas(colunas)
+    : ModeloColunas(colunas, pai)
 {
-}
-
-void ModeloMemoria::defineColuna(int indice, const Coluna& coluna)
-{
-    if (indice < 0 || indice >= m_colunas.size())
-        return;
-    m_colunas[indice] = coluna;
-    emit headerDataChanged(Qt::Horizontal, indice, indice);
-    if (!m_linhas.empty())
-        emit dataChanged(index(0, indice), index(rowCount() - 1, indice));
-}
-
-int ModeloMemoria::indiceColuna(const QString& nome) const
-{
-    for (int i = 0; i < m_colunas.size(); ++i)
-        if (m_colunas.at(i).nome.compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 QVariantList ModeloMemoria::completa(QVariantList valores) const
@@ -73,11 +54,6 @@ int ModeloMemoria::rowCount(const QModelIndex& pai) const
     return pai.isValid() ? 0 : static_cast<int>(m_linhas.size());
 }
 
-int ModeloMemoria::columnCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : static_cast<int>(m_colunas.size());
-}
-
 QVariant ModeloMemoria::data(const QModelIndex& indice, int papel) const
 {
     if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= columnCount())
@@ -125,16 +101,6 @@ bool ModeloMemoria::setData(const QModelIndex& indice, const QVariant& valor, in
     }
     emit dataChanged(indice, indice);
     return true;
-}
-
-QVariant ModeloMemoria::headerData(int seccao, Qt::Orientation orientacao, int papel) const
-{
-    if (orientacao == Qt::Horizontal && seccao >= 0 && seccao < m_colunas.size()) {
-        const QVariant d = dadoCabecalho(m_colunas.at(seccao), papel);
-        if (d.isValid())
-            return d;
-    }
-    return QAbstractTableModel::headerData(seccao, orientacao, papel);
 }
 
 Qt::ItemFlags ModeloMemoria::flags(const QModelIndex& indice) const

@@ -5,21 +5,18 @@
 #pragma once
 
 #include "platform/grelhas/FonteLinhas.h"
+#include "platform/grelhas/ModeloColunas.h"
 
-#include <QAbstractTableModel>
 #include <vector>
 
 namespace Grelhas {
 
-class ModeloMemoria : public QAbstractTableModel {
+class ModeloMemoria : public ModeloColunas {
     Q_OBJECT
 public:
     explicit ModeloMemoria(const QList<Coluna>& colunas, QObject* pai = nullptr);
 
-    const QList<Coluna>& colunas() const { return m_colunas; }
-    const Coluna& coluna(int indice) const { return m_colunas.at(indice); }
-    void defineColuna(int indice, const Coluna& coluna);
-    int indiceColuna(const QString& nome) const;
+
 
     // Replaces every row; a row shorter than the columns is padded with Null values.
     void defineLinhas(std::vector<QVariantList> linhas);
@@ -32,10 +29,8 @@ public:
     bool defineValor(int linha, int coluna, const QVariant& valor);
 
     int rowCount(const QModelIndex& pai = {}) const override;
-    int columnCount(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& indice, const QVariant& valor, int papel = Qt::EditRole) override;
-    QVariant headerData(int seccao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool insertRows(int linha, int quantidade, const QModelIndex& pai = {}) override;
     bool removeRows(int linha, int quantidade, const QModelIndex& pai = {}) override;
@@ -43,7 +38,6 @@ public:
 private:
     QVariantList completa(QVariantList valores) const;
 
-    QList<Coluna> m_colunas;
     std::vector<QVariantList> m_linhas;
 };
 
