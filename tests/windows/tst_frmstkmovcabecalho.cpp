@@ -440,6 +440,7 @@ private slots:
         QVERIFY(m);
         activa(m.get());
         QCOMPARE(m->TxtNum->text(), QStringLiteral("0/X"));
+        QCOMPARE(m->documento().sExtensao, QStringLiteral("/X"));
         QVERIFY(m->TxtNum->isEnabled());
         QCOMPARE(m->TxtNum->selectedText(), QStringLiteral("0"));
         QCOMPARE(m->focusWidget(), m->TxtNum);

@@ -107,6 +107,16 @@ double valorNumerico(const QVariant& v)
     return ok ? d : 0;
 }
 
+QString textoDeCampo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 codigoDeCampo(const QVariant& v)
+{
+    return qint64(std::llround(valorNumerico(v)));
+}
+
 QDate dataDeCampo(const QVariant& v)
 {
     return dataHoraDeCampo(v).date();

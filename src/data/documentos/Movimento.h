@@ -167,6 +167,9 @@ public:
     TotaisMovimento totais;
     ConfiguracaoTipo configuracao;
     int iPrecoTer = 0;
+    // The series text of the type as the last number proposal read it (DOC_EXT), which the save
+    // appends to a number it has to raise; a loaded document does not set it.
+    QString sExtensao;
     // The chosen third party is exempt from VAT: new lines take rate 0. Set only when a third
     // party is chosen; clearing the window or loading a document keeps it.
     bool bIsentoIva = false;

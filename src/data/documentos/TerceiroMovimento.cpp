@@ -10,20 +10,6 @@
 
 namespace Movimentos {
 
-namespace {
-
-QString texto(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint64 codigo(const QVariant& v)
-{
-    return qint64(std::llround(valorNumerico(v)));
-}
-
-} // namespace
-
 ResultadoDe<std::optional<TerceiroMovimento>> leTerceiroMovimento(QSqlDatabase db, const QString& sTipoTer,
                                                                   qint64 lCodTer)
 {
@@ -39,25 +25,25 @@ ResultadoDe<std::optional<TerceiroMovimento>> leTerceiroMovimento(QSqlDatabase d
     if (!q.next())
         return r;
     TerceiroMovimento t;
-    t.iPrecoTer = int(codigo(q.value(0)));
+    t.iPrecoTer = int(codigoDeCampo(q.value(0)));
     t.bIsentoIva = valorNumerico(q.value(1)) != 0;
-    t.sNome = texto(q.value(2));
-    t.sMorada1 = texto(q.value(3));
-    t.sMorada2 = texto(q.value(4));
-    t.sMorada3 = texto(q.value(5));
-    t.sContribuinte = texto(q.value(6));
-    t.iMoeda = codigo(q.value(7));
-    t.iCondPag = codigo(q.value(8));
+    t.sNome = textoDeCampo(q.value(2));
+    t.sMorada1 = textoDeCampo(q.value(3));
+    t.sMorada2 = textoDeCampo(q.value(4));
+    t.sMorada3 = textoDeCampo(q.value(5));
+    t.sContribuinte = textoDeCampo(q.value(6));
+    t.iMoeda = codigoDeCampo(q.value(7));
+    t.iCondPag = codigoDeCampo(q.value(8));
     t.dblDesc1 = valorNumerico(q.value(9));
     t.dblDesc2 = valorNumerico(q.value(10));
-    t.iMeioExp = codigo(q.value(11));
-    t.iVendedor = codigo(q.value(12));
+    t.iMeioExp = codigoDeCampo(q.value(11));
+    t.iVendedor = codigoDeCampo(q.value(12));
     t.dblPlafond = valorNumerico(q.value(13));
     t.dblRetencao = valorNumerico(q.value(14));
     t.bMostraObs = valorNumerico(q.value(15)) == 1;
-    t.sObs1 = texto(q.value(16));
-    t.sObs2 = texto(q.value(17));
-    t.bDesactivado = !q.value(18).isNull() && !texto(q.value(18)).isEmpty();
+    t.sObs1 = textoDeCampo(q.value(16));
+    t.sObs2 = textoDeCampo(q.value(17));
+    t.bDesactivado = !q.value(18).isNull() && !textoDeCampo(q.value(18)).isEmpty();
     r = t;
     return r;
 }

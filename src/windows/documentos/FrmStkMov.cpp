@@ -1190,6 +1190,7 @@ void FrmStkMov::proximoNumero(bool porData)
     }
     if (!p->bExiste)
         return;   // the number and its box stay as they are
+    m_doc.sExtensao = p->sSerie;
     const Carregando g(*this);
     if (p->bAutomatico) {
         TxtNum->setText(p->sNumero);

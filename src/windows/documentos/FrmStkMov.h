@@ -98,7 +98,8 @@ public:
     // Proposes the number of a new document for the type and its date, and brings the main
     // tab to the front: the numbering service's next number (the box disabled, the focus on the
     // third party's code) or, for a type numbered by hand, "0" and the series text to type over
-    // (the focus on the number, its "0" selected).
+    // (the focus on the number, its "0" selected). The type's series text is kept in the
+    // document's sExtensao.
     void BuscaProximoNumero();
     // Fills the header from the third party that cmbTip and TxtCod name: its defaults, its
     // price level and exemption, its notes and the warnings of a blocked or deactivated one;
