@@ -99,10 +99,6 @@ struct Contexto {
     QString sPreviewTipoTer;
     double dblPreviewCodTer = 0;
     QDate dPreviewData;
-    qint32 lNumCamposAva = 0;
-    qint32 lColCamposAva = 0;
-    QStringList xaCamposAva;     // names of the user-defined header fields, 1 to count
-    QStringList xaValoresAva;    // their values, 1 to count
 
     // Scratch loop counters: they carry nothing from one routine to another.
     qint32 lContador1 = 0;

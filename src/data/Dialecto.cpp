@@ -3,12 +3,15 @@
 #include "base/Dobra.h"
 
 #include "base/ModMain.h"
+#include "data/ResultadoBD.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <array>
 #include <cmath>
 
@@ -581,7 +584,7 @@ QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
     case 5: return tipoColuna(tipo, TipoCampo::Numero);
     case 7:
     case 135: return tipoColuna(tipo, TipoCampo::DataHora);
-    case 202: return tipoColuna(tipo, TipoCampo::Texto, n);
+    case 202: return tipo == TipoBD::SQLite ? QStringLiteral("VARCHAR(%1)").arg(n) : tipoColuna(tipo, TipoCampo::Texto, n);
     case 203: return tipo == TipoBD::SQLServer && tamanho > 0 ? QStringLiteral("NVARCHAR(%1)").arg(n)
                                                                  : tipoColuna(tipo, TipoCampo::Memo);
     default: return {};
@@ -866,6 +869,173 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela)
         if (t.compare(tabela, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+namespace {
+
+// A declared SQLite type ("VARCHAR(50)", "DECIMAL(19,7)", "TEXT COLLATE PORTUGUES").
+ColunaTabela colunaDeclarada(const QString& nome, const QString& declarado)
+{
+    ColunaTabela c;
+    c.nome = nome;
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?(?:\\s.*)?$"));
+    const QRegularExpressionMatch m = re.match(declarado);
+    const QString base = m.hasMatch() ? m.captured(1).toUpper() : declarado.trimmed().toUpper();
+    const int tamanho = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT"))
+        c.tipo = TipoCampo::Pequeno;
+    else if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("MEDIUMINT"))
+        c.tipo = TipoCampo::Inteiro;
+    else if (base == QLatin1String("BIGINT"))
+        c.tipo = TipoCampo::Longo;
+    else if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC"))
+        c.tipo = TipoCampo::Numero;
+    else if (base == QLatin1String("REAL") || base == QLatin1String("DOUBLE") || base == QLatin1String("FLOAT")
+             || base == QLatin1String("DOUBLE PRECISION"))
+        c.tipo = TipoCampo::Duplo;
+    else if (base == QLatin1String("DATE"))
+        c.tipo = TipoCampo::Data;
+    else if (base == QLatin1String("DATETIME") || base == QLatin1String("TIMESTAMP"))
+        c.tipo = TipoCampo::DataHora;
+    else if (base.endsWith(QLatin1String("CHAR")) || base == QLatin1String("TEXT")) {
+        // A size makes a one-line text; a declaration without one is a long text.
+        c.tipo = tamanho > 0 ? TipoCampo::Texto : TipoCampo::Memo;
+        c.tamanho = tamanho;
+    }
+    return c;
+}
+
+// A field of the MySQL driver: its native type (enum_field_types) and its size in bytes of
+// the connection's character set.
+ColunaTabela colunaMySQL(const QSqlField& f, int bytesPorCaracter)
+{
+    ColunaTabela c;
+    c.nome = f.name();
+    switch (f.typeID()) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT: c.tipo = TipoCampo::Pequeno; break;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24: c.tipo = TipoCampo::Inteiro; break;
+    case MYSQL_TYPE_LONGLONG: c.tipo = TipoCampo::Longo; break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: c.tipo = TipoCampo::Numero; break;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: c.tipo = TipoCampo::Duplo; break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE: c.tipo = TipoCampo::Data; break;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: c.tipo = TipoCampo::DataHora; break;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+        if (f.metaType().id() == QMetaType::QString) {
+            c.tipo = TipoCampo::Texto;
+            c.tamanho = f.length() > 0 ? int(f.length() / qMax(1, bytesPorCaracter)) : 0;
+        }
+        break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        // TEXT columns come as blobs of a character set; binary ones as bytes.
+        if (f.metaType().id() == QMetaType::QString)
+            c.tipo = TipoCampo::Memo;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+// A field of the ODBC driver (SQL Server): its ODBC SQL type and its size in characters.
+ColunaTabela colunaOdbc(const QSqlField& f)
+{
+    ColunaTabela c;
+    c.nome = f.name();
+    switch (f.typeID()) {
+    case 5:    // SQL_SMALLINT
+    case -6:   // SQL_TINYINT
+        c.tipo = TipoCampo::Pequeno;
+        break;
+    case 4: c.tipo = TipoCampo::Inteiro; break;        // SQL_INTEGER
+    case -5: c.tipo = TipoCampo::Longo; break;         // SQL_BIGINT
+    case 2:    // SQL_NUMERIC
+    case 3:    // SQL_DECIMAL
+        c.tipo = TipoCampo::Numero;
+        break;
+    case 6:    // SQL_FLOAT
+    case 7:    // SQL_REAL
+    case 8:    // SQL_DOUBLE
+        c.tipo = TipoCampo::Duplo;
+        break;
+    case 91: c.tipo = TipoCampo::Data; break;          // SQL_TYPE_DATE
+    case 11:   // SQL_TIMESTAMP
+    case 93:   // SQL_TYPE_TIMESTAMP
+        c.tipo = TipoCampo::DataHora;
+        break;
+    case 1:    // SQL_CHAR
+    case 12:   // SQL_VARCHAR
+    case -8:   // SQL_WCHAR
+    case -9:   // SQL_WVARCHAR
+        // NVARCHAR(MAX) reports no size.
+        c.tipo = f.length() > 0 ? TipoCampo::Texto : TipoCampo::Memo;
+        c.tamanho = f.length() > 0 ? int(f.length()) : 0;
+        break;
+    case -1:   // SQL_LONGVARCHAR
+    case -10:  // SQL_WLONGVARCHAR
+        c.tipo = TipoCampo::Memo;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+} // namespace
+
+ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    if (!identificadorValido(tabela))
+        return Resultado::falha(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados não está aberta."));
+    QList<ColunaTabela> colunas;
+    switch (tipoDe(db)) {
+    case TipoBD::SQLite: {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(citaIdentificador(TipoBD::SQLite, tabela))))
+            return ModBD::falhaDe(q, db);
+        while (q.next())
+            colunas << colunaDeclarada(q.value(1).toString(), q.value(2).toString());
+        return colunas;
+    }
+    case TipoBD::MySQL: {
+        if (!existeTabela(db, tabela))
+            return colunas;
+        int bytes = 1;
+        if (MYSQL* mysql = handleMySQL(db.driver())) {
+            MY_CHARSET_INFO cs;
+            mysql_get_character_set_info(mysql, &cs);
+            bytes = int(qMax(1u, cs.mbmaxlen));
+        }
+        const QSqlRecord r = db.record(tabela);
+        if (r.isEmpty() && db.lastError().isValid())
+            return ModBD::falhaDe(db.lastError(), db);
+        for (int i = 0; i < r.count(); ++i)
+            colunas << colunaMySQL(r.field(i), bytes);
+        return colunas;
+    }
+    case TipoBD::SQLServer: {
+        if (!existeTabela(db, tabela))
+            return colunas;
+        const QSqlRecord r = db.record(tabela);
+        if (r.isEmpty() && db.lastError().isValid())
+            return ModBD::falhaDe(db.lastError(), db);
+        for (int i = 0; i < r.count(); ++i)
+            colunas << colunaOdbc(r.field(i));
+        return colunas;
+    }
+    }
+    return colunas;
 }
 
 // ---- Collation ----------------------------------------------------------------------------

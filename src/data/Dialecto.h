@@ -152,7 +152,9 @@ QString sqlCriaBase(TipoBD tipo, const QString& nome);
 QString sqlApagaBase(TipoBD tipo, const QString& nome);
 
 // Type of a user-defined header column from the "Tipo" value of the document-columns window
-// (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value.
+// (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value. A text of a
+// given size is declared with its size on every kind (on SQLite too, where only the
+// declaration keeps it), so that colunasTabela reads it back.
 QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho);
 
 // A statement with the values it binds, in order.
@@ -239,6 +241,22 @@ QString citaIdentificador(TipoBD tipo, const QString& nome);
 
 // Whether the connection's database holds the table (name compared without case).
 bool existeTabela(const QSqlDatabase& db, const QString& tabela);
+
+// A column of a table as the database describes it.
+struct ColunaTabela {
+    QString nome;
+    // Its storage class; nothing for a type the program does not store (binary data, times).
+    std::optional<TipoCampo> tipo;
+    // Texts: the largest number of characters; 0 when the declaration sets none.
+    int tamanho = 0;
+};
+// The columns of a table, in their order, from the database's own description of them: the
+// driver's field list on the servers (its native type and size), the declared types on SQLite,
+// whose driver reports every type it does not know as text. SQLite keeps a text's size only
+// where the declaration carries one ("VARCHAR(50)"); a plain TEXT column reads as a long text
+// (Memo). Both integer kinds of SQLite ("INTEGER") read as Inteiro. An empty list when the
+// table does not exist; the table's name must pass identificadorValido.
+ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QString& tabela);
 
 // ---- Collation ----------------------------------------------------------------------------
 

@@ -1,10 +1,13 @@
 // The document editor's set-up per document type: the sign of the stock effect, the stock
 // control and repeated-article warning from the invoicing parameters, the last stock closing
 // (cancelled closings do not count), the price mode and the production follow-up, the kinds and
-// captions of the movement types, and the number a new document is offered. The database cases
+// captions of the movement types, and the number a new document is offered in every numbering
+// mode. The database cases
 // run on SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "MovimentosTeste.h"
+#include "data/EmpresaPorTipo.h"
 
+#include "data/Numeracao.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 
 using namespace Movimentos;
@@ -161,27 +164,99 @@ private slots:
         QCOMPARE(r->iSinalStock, 1);
     }
 
-    // The number offered to a new document: the counter's next with its series for automatic
-    // types, nothing to offer for manual ones.
-    void proposta_data() { testsupport::linhasTiposBD(); }
+    // The number offered to a new document, by the type's mode: the numbering service's next
+    // number with its series (continuous, yearly and monthly counters, a mode in lower case, a
+    // number already stored skipped), "0" with the series for a type numbered by hand, nothing
+    // for a type that does not exist.
+    void proposta_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QVariant>("modo");
+        QTest::addColumn<QVariant>("ultimo");      // DOC_NUM
+        QTest::addColumn<QVariant>("serie");       // DOC_EXT
+        QTest::addColumn<QVariant>("contador");    // DOC_ULTNUM of the date's row; invalid: no row
+        QTest::addColumn<QString>("usado");        // a number already stored for the type
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("automatico");
+        const QDate d2011(2011, 5, 10), marco2010(2010, 3, 15);
+        const QVariant nulo, semLinha;
+        for (const QString& t : testsupport::EmpresaPorTipo::tipos()) {
+            auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QStringLiteral(": ") + QLatin1String(nome))); };
+            *linha("contínuo com série") << t << QVariant("S") << QVariant(14) << QVariant("/A") << semLinha << QString() << d2011
+                                         << "15/A" << true;
+            *linha("contínuo nulo") << t << QVariant("S") << nulo << nulo << semLinha << QString() << d2011 << "1" << true;
+            *linha("contínuo em minúscula") << t << QVariant("s") << QVariant(41) << QVariant("B") << semLinha << QString()
+                                            << d2011 << "42B" << true;
+            *linha("contínuo passa o usado") << t << QVariant("S") << QVariant(14) << QVariant("/A") << semLinha
+                                             << QStringLiteral("15/A") << d2011 << "16/A" << true;
+            *linha("anual sem contador") << t << QVariant("A") << nulo << nulo << semLinha << QString() << d2011
+                                         << "2011000001" << true;
+            *linha("anual com contador") << t << QVariant("A") << nulo << nulo << QVariant(2011000041) << QString() << d2011
+                                         << "2011000042" << true;
+            *linha("anual com contador a zero") << t << QVariant("a") << nulo << nulo << QVariant(0) << QString() << d2011
+                                                << "2011000001" << true;
+            *linha("mensal sem contador") << t << QVariant("M") << nulo << QVariant("/M") << semLinha << QString()
+                                          << marco2010 << "2010030001/M" << true;
+            *linha("mensal com contador") << t << QVariant("M") << nulo << nulo << QVariant(2010030007) << QString()
+                                          << marco2010 << "2010030008" << true;
+            *linha("manual") << t << QVariant("N") << QVariant(5) << QVariant("/X") << semLinha << QString() << d2011 << "0/X"
+                             << false;
+            *linha("manual vazio") << t << QVariant("") << nulo << nulo << semLinha << QString() << d2011 << "0" << false;
+            *linha("manual nulo") << t << nulo << nulo << nulo << semLinha << QString() << d2011 << "0" << false;
+        }
+    }
     void proposta()
     {
         QFETCH(QString, tipo);
+        QFETCH(QVariant, modo);
+        QFETCH(QVariant, ultimo);
+        QFETCH(QVariant, serie);
+        QFETCH(QVariant, contador);
+        QFETCH(QString, usado);
+        QFETCH(QDate, data);
+        QFETCH(QString, numero);
+        QFETCH(bool, automatico);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::InstalacaoTeste inst(tipo);
-        QSqlDatabase db = testemov::abreEmpresa(inst);
-        testedocs::defineTipo(db, kTipo, QStringLiteral("S"), 41, QStringLiteral("B"));
-        testedocs::defineTipo(db, kTipo + 1, QStringLiteral("N"), 0, QString());
-        ResultadoDe<PropostaNumero> p = propoeNumero(db, kTipo, kTrabalho);
+        QSqlDatabase db = m_empresas.para(tipo).bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldocnum WHERE DOC_CODSTK = ?"), {kTipo});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = ?"), {kTipo});
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_AUTONUM, DOC_NUM, DOC_EXT) "
+                                       "VALUES (?, 'V', 'Tipo', ?, ?, ?)"),
+                        {kTipo, modo, ultimo, serie});
+        if (contador.isValid()) {
+            const QString m = modo.toString().toUpper();
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
+                            {kTipo, data.year(), m == QLatin1String("M") ? data.month() : 0, contador});
+        }
+        if (!usado.isEmpty())
+            testedocs::insereCabecalho(db, 900, kTipo, usado, data);
+
+        const ResultadoDe<PropostaNumero> p = propoeNumero(db, kTipo, data);
         OVINTRA_VERIFICA(p);
-        QVERIFY(p->bAutomatico);
-        QCOMPARE(p->sNumero, QStringLiteral("42B"));
-        p = propoeNumero(db, kTipo + 1, kTrabalho);
-        OVINTRA_VERIFICA(p);
-        QVERIFY(!p->bAutomatico);
-        p = propoeNumero(db, 998, kTrabalho);
-        QVERIFY(!p->bAutomatico);
+        QVERIFY(p->bExiste);
+        QCOMPARE(p->sNumero, numero);
+        QCOMPARE(p->bAutomatico, automatico);
+        QCOMPARE(p->sSerie, serie.toString());
+        // An automatic type's proposal is the numbering service's.
+        if (automatico) {
+            QString doServico, serieServico;
+            OVINTRA_VERIFICA(ModBD::BuscaProximoNumero(db, kTipo, data, doServico, serieServico));
+            QCOMPARE(p->sNumero, doServico);
+        }
+        // A type that does not exist: nothing proposed.
+        const ResultadoDe<PropostaNumero> nenhum = propoeNumero(db, 998, data);
+        OVINTRA_VERIFICA(nenhum);
+        QVERIFY(!nenhum->bExiste);
+        QVERIFY(nenhum->sNumero.isEmpty());
     }
+
+    void cleanupTestCase() { m_empresas.fecha(); }
+
+private:
+    testsupport::EmpresaPorTipo m_empresas;
 };
 
 QTEST_GUILESS_MAIN(TstConfiguracaoTipo)

@@ -40,8 +40,7 @@ ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const Q
     std::optional<CabecalhoAnular> r;
     if (q.next()) {
         CabecalhoAnular c;
-        const QVariant d = q.value(0);
-        c.dData = d.typeId() == QMetaType::QString ? QDate::fromString(d.toString().left(10), Qt::ISODate) : d.toDate();
+        c.dData = dataDeCampo(q.value(0));
         c.sTipoTer = q.value(1).isNull() ? QString() : q.value(1).toString().trimmed();
         c.lCodTer = qint32(std::llround(valorNumerico(q.value(2))));
         c.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();

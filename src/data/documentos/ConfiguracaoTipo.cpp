@@ -107,6 +107,44 @@ double valorNumerico(const QVariant& v)
     return ok ? d : 0;
 }
 
+QString textoDeCampo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 codigoDeCampo(const QVariant& v)
+{
+    return qint64(std::llround(valorNumerico(v)));
+}
+
+QDate dataDeCampo(const QVariant& v)
+{
+    return dataHoraDeCampo(v).date();
+}
+
+QDateTime dataHoraDeCampo(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: return v.toDateTime();
+    default: break;
+    }
+    // SQLite's ISO text: "2024-03-05", "2024-03-05 10:30:00" or "2024-03-05T10:30:00".
+    const QString t = v.toString().trimmed();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        return {};
+    QTime h(0, 0);
+    if (t.size() >= 16) {
+        const QTime lida = QTime::fromString(t.mid(11, 8).trimmed(), Qt::ISODate);
+        if (lida.isValid())
+            h = lida;
+    }
+    return QDateTime(d, h);
+}
+
 int controloStockDe(const QVariant& existenciaDo)
 {
     const double n = valorNumerico(existenciaDo);
@@ -142,17 +180,20 @@ int sinalStock(const QString& qtdStk, const QString& docTipo, int anterior)
 
 ResultadoDe<PropostaNumero> propoeNumero(QSqlDatabase db, int tipoDoc, const QDate& data)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_AUTONUM FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
-        return ModBD::falhaDe(q, db);
+    ModBD::TipoDocumentoGravacao tipo;
+    if (const Resultado r = ModBD::LeTipoGravacao(db, tipoDoc, false, tipo); !r)
+        return r;
     PropostaNumero p;
-    if (!q.next())
+    if (!tipo.existe)
         return p;
-    const QString modo = textoMaiusculo(q.value(0));
+    p.bExiste = true;
+    p.sSerie = tipo.sSerie;
+    const QString modo = tipo.sAutoNum.trimmed().toUpper();
     p.bAutomatico = modo == QLatin1String("S") || modo == QLatin1String("A") || modo == QLatin1String("M");
-    if (!p.bAutomatico)
+    if (!p.bAutomatico) {
+        p.sNumero = QStringLiteral("0") + p.sSerie;
         return p;
+    }
     QString serie;
     if (const Resultado r = ModBD::BuscaProximoNumero(db, tipoDoc, data, p.sNumero, serie); !r)
         return r;
@@ -170,13 +211,9 @@ ResultadoDe<QDate> ultimoFechoStock(QSqlDatabase db, const QDate& ate)
                       {kTipoFechoStock, ate}))
         return ModBD::falhaDe(q, db);
     QDate d(1900, 1, 1);
-    if (q.next() && !q.value(0).isNull()) {
-        const QVariant v = q.value(0);
-        const QDate lida = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString().left(10), Qt::ISODate)
-                                                            : v.toDate();
-        if (lida.isValid())
+    if (q.next())
+        if (const QDate lida = dataDeCampo(q.value(0)); lida.isValid())
             d = lida;
-    }
     return d;
 }
 

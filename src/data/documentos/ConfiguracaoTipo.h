@@ -8,6 +8,7 @@
 #include "base/Resultado.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -58,6 +59,15 @@ struct ConfiguracaoTipo {
 // The numeric value of a stored field, read as its text: a number as it is, text by its leading
 // number, Null or empty text 0.
 double valorNumerico(const QVariant& v);
+// A stored text field, Null read as the empty text.
+QString textoDeCampo(const QVariant& v);
+// A stored code (a whole number): its numeric value rounded, Null or empty text 0.
+qint64 codigoDeCampo(const QVariant& v);
+// The date of a stored date field, as the drivers give it (a date, a date and time, or the ISO
+// text SQLite keeps); an invalid date for Null or a text that is no date.
+QDate dataDeCampo(const QVariant& v);
+// The same with its time (00:00 when the field holds a date alone).
+QDateTime dataHoraDeCampo(const QVariant& v);
 
 // The negative-stock control from EXISTENCIA_DO (its value when above 0, else 0) and the
 // repeated-article warning from a2 (off only when a2 is 1).
@@ -78,12 +88,16 @@ int sinalStock(const QString& qtdStk, const QString& docTipo, int anterior);
 ResultadoDe<ConfiguracaoTipo> leConfiguracaoTipo(QSqlDatabase db, int tipoDoc, const QDate& dataTrabalho,
                                                  const ConfiguracaoTipo& anterior = {});
 
-// The number a new document of the type gets for a date: the next number of its counter with
-// the series text when the type numbers automatically ("S", "A" or "M"); otherwise nothing to
-// propose (bAutomatico false, the user types it).
+// The number the editor shows for a new document of the type on a date. A type numbered
+// automatically ("S", "A" or "M") gets the numbering service's proposal (ModBD::
+// BuscaProximoNumero: the counter's next number, past any number already stored, with the
+// series text); a type numbered by hand gets "0" followed by its series text, for the user to
+// type over. bExiste false (and nothing else set) when the type does not exist.
 struct PropostaNumero {
-    QString sNumero;
+    bool bExiste = false;
     bool bAutomatico = false;
+    QString sNumero;
+    QString sSerie;    // DOC_EXT, empty when Null
 };
 ResultadoDe<PropostaNumero> propoeNumero(QSqlDatabase db, int tipoDoc, const QDate& data);
 

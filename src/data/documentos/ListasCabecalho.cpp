@@ -10,16 +10,6 @@ namespace Movimentos {
 
 namespace {
 
-QString texto(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint64 codigo(const QVariant& v)
-{
-    return qint64(std::llround(valorNumerico(v)));
-}
-
 EntradaLista branco()
 {
     return {};
@@ -40,7 +30,7 @@ bool leLista(QSqlDatabase db, const QString& sql, const QVariantList& valores, L
     while (q.next()) {
         if (semNulos && q.value(1).isNull())
             continue;
-        lista << EntradaLista{texto(q.value(1)), codigo(q.value(0))};
+        lista << EntradaLista{textoDeCampo(q.value(1)), codigoDeCampo(q.value(0))};
     }
     return true;
 }
@@ -80,7 +70,7 @@ ListasCabecalho leListasCabecalho(QSqlDatabase db)
             l.falhas << ModBD::falhaDe(q, db).mensagem;
         } else {
             while (q.next())
-                l.tiposTerceiro << texto(q.value(0));
+                l.tiposTerceiro << textoDeCampo(q.value(0));
         }
     }
     {
@@ -93,8 +83,8 @@ ListasCabecalho leListasCabecalho(QSqlDatabase db)
             l.falhas << ModBD::falhaDe(q, db).mensagem;
         } else {
             while (q.next())
-                l.liquidacoes << EntradaLista{texto(q.value(2)) + QStringLiteral(" (") + texto(q.value(1)) + QLatin1Char(')'),
-                                              codigo(q.value(0))};
+                l.liquidacoes << EntradaLista{textoDeCampo(q.value(2)) + QStringLiteral(" (") + textoDeCampo(q.value(1)) + QLatin1Char(')'),
+                                              codigoDeCampo(q.value(0))};
         }
     }
     l.armazens << branco();
@@ -112,7 +102,7 @@ int indiceLiquidacao(const Lista& liquidacoes, const std::optional<QString>& ult
 {
     if (liquidacoes.isEmpty())
         return -1;
-    const qint64 c = ultimoUsado ? codigo(*ultimoUsado) : 0;
+    const qint64 c = ultimoUsado ? codigoDeCampo(*ultimoUsado) : 0;
     if (c > 0)
         if (const int i = primeiroIndice(liquidacoes, c); i >= 0)
             return i;

@@ -11,25 +11,6 @@ namespace Movimentos {
 
 namespace {
 
-QString texto(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint64 codigo(const QVariant& v)
-{
-    return qint64(std::llround(valorNumerico(v)));
-}
-
-QDate data(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
-
 // The current-account type of a document type.
 int cdl(int iTipoDoc)
 {
@@ -74,17 +55,17 @@ ResultadoDe<MovimentoTesouraria> leMovimentoTesouraria(QSqlDatabase tesouraria, 
                       QStringLiteral("SELECT movs.Conta, movs.Numero, movs.Categ, movs.SubCateg, contas.BancoC, bancai.NomeB "
                                      "FROM movs LEFT JOIN contas ON movs.Conta = contas.CodC "
                                      "LEFT JOIN bancai ON movs.BanDes = bancai.CodB WHERE movs.NumMov = ?"),
-                      {codigo(numMov)}))
+                      {codigoDeCampo(numMov)}))
         return ModBD::falhaDe(q, tesouraria);
     MovimentoTesouraria m;
     if (q.next()) {
         m.existe = true;
-        m.iConta = codigo(q.value(0));
-        m.sNumCheque = texto(q.value(1));
-        m.iCategoria = codigo(q.value(2));
-        m.iSubCategoria = codigo(q.value(3));
-        m.iBanco = codigo(q.value(4));
-        m.sNomeBanco = texto(q.value(5));
+        m.iConta = codigoDeCampo(q.value(0));
+        m.sNumCheque = textoDeCampo(q.value(1));
+        m.iCategoria = codigoDeCampo(q.value(2));
+        m.iSubCategoria = codigoDeCampo(q.value(3));
+        m.iBanco = codigoDeCampo(q.value(4));
+        m.sNomeBanco = textoDeCampo(q.value(5));
     }
     return m;
 }
@@ -148,36 +129,36 @@ ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSql
         CabecalhoMovimento& c = m.cabecalho;
         int i = 0;
         auto v = [&q, &i]() { return q.value(i++); };
-        c.sNumero = texto(v());
-        c.dData = data(v());
-        c.sTipoTer = texto(v()).trimmed();
-        c.lCodTer = qint32(codigo(v()));
-        c.sNome = texto(v());
-        c.sMorada = texto(v());
-        c.sEndereco1 = texto(v());
-        c.sEndereco2 = texto(v());
-        c.sContribuinte = texto(v());
-        c.iCondPag = codigo(v());
-        c.iMoeda = codigo(v());
+        c.sNumero = textoDeCampo(v());
+        c.dData = dataDeCampo(v());
+        c.sTipoTer = textoDeCampo(v()).trimmed();
+        c.lCodTer = qint32(codigoDeCampo(v()));
+        c.sNome = textoDeCampo(v());
+        c.sMorada = textoDeCampo(v());
+        c.sEndereco1 = textoDeCampo(v());
+        c.sEndereco2 = textoDeCampo(v());
+        c.sContribuinte = textoDeCampo(v());
+        c.iCondPag = codigoDeCampo(v());
+        c.iMoeda = codigoDeCampo(v());
         c.vCambio = v();
-        c.sGuia = texto(v());
-        c.sEncomenda = texto(v());
+        c.sGuia = textoDeCampo(v());
+        c.sEncomenda = textoDeCampo(v());
         c.dblDesc1 = valorNumerico(v());
         c.dblDesc2 = valorNumerico(v());
-        c.iArmazem = codigo(v());
-        c.iArmazemDestino = codigo(v());
-        c.iMeioExp = codigo(v());
-        c.iVendedor = codigo(v());
+        c.iArmazem = codigoDeCampo(v());
+        c.iArmazemDestino = codigoDeCampo(v());
+        c.iMeioExp = codigoDeCampo(v());
+        c.iVendedor = codigoDeCampo(v());
         c.dblComissao = valorNumerico(v());
-        c.sLocalCarga = texto(v());
+        c.sLocalCarga = textoDeCampo(v());
         c.tHoraSaida = horaDeCampo(v());
-        c.sLocalDescarga = texto(v());
+        c.sLocalDescarga = textoDeCampo(v());
         c.tHoraChegada = horaDeCampo(v());
         c.dblRetPerc = valorNumerico(v());
         c.dblRetValor = valorNumerico(v());
-        c.dDataEntrega = data(v());
-        c.sMatricula = texto(v());
-        c.sObs = texto(v());
+        c.dDataEntrega = dataDeCampo(v());
+        c.sMatricula = textoDeCampo(v());
+        c.sObs = textoDeCampo(v());
         m.totais.dblMercadoria = valorNumerico(v());
         m.totais.dblDescontos = valorNumerico(v());
         m.totais.dblDescontos += valorNumerico(v());
@@ -186,8 +167,8 @@ ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSql
         m.dblTotalGravado = m.totais.dblTotal;
         m.bAnulado = valorNumerico(v()) == 1;
         m.vDorsa = v();
-        m.iPrecoTer = int(codigo(v()));
-        m.sAutoNum = texto(v());
+        m.iPrecoTer = int(codigoDeCampo(v()));
+        m.sAutoNum = textoDeCampo(v());
         std::tie(m.dDataMinima, m.dDataMaxima) = limitesData(m.sAutoNum, c.dData);
     }
     const CabecalhoMovimento& c = m.cabecalho;

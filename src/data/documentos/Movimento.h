@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/CamposUtilizador.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/LinhasMovimento.h"
 #include "data/documentos/ListasCabecalho.h"
@@ -166,6 +167,12 @@ public:
     TotaisMovimento totais;
     ConfiguracaoTipo configuracao;
     int iPrecoTer = 0;
+    // The series text of the type as the last number proposal read it (DOC_EXT), which the save
+    // appends to a number it has to raise; a loaded document does not set it.
+    QString sExtensao;
+    // The chosen third party is exempt from VAT: new lines take rate 0. Set only when a third
+    // party is chosen; clearing the window or loading a document keeps it.
+    bool bIsentoIva = false;
     int iDecimais = 2;                 // decimals of the document's currency
     bool bAnulado = false;
     bool bPago = false;
@@ -174,6 +181,9 @@ public:
     QVariant vDorsa;
     double dblTotalGravado = 0;
     bool bAlterado = false;            // unsaved changes
+    // The user-defined header fields collected by the dialog "Avançadas" for this document; the
+    // next save writes them into its header. Empty: none to write.
+    ValoresUtilizador camposUtilizador;
 
     ModeloLinhas& linhas() { return *m_linhas; }
     const ModeloLinhas& linhas() const { return *m_linhas; }

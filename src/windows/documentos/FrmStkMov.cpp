@@ -9,9 +9,12 @@
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
+#include "platform/TeclaDecimal.h"
 #include "platform/grelhas/FicheiroDisposicoes.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/Formato.h"
+#include "windows/dialogos/FrmLocaliza.h"
+#include "windows/documentos/FrmStkAva.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
@@ -259,7 +264,7 @@ void FrmStkMov::constroi()
         picProcuraTer = new QToolButton(p);
         picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
         picProcuraTer->setText(QStringLiteral("..."));
-        picProcuraTer->setEnabled(false);   // the third party search comes with its dialog
+        picProcuraTer->setToolTip(QStringLiteral("Procurar terceiro (F9)"));
         codigo->addWidget(picProcuraTer);
         codigo->addSpacing(10);
         codigo->addWidget(rotulo(QStringLiteral("Tipo:"), p));
@@ -380,6 +385,7 @@ void FrmStkMov::constroi()
         g->addWidget(rotulo(QStringLiteral("Comissão"), p), 3, 0);
         TxtComissao = caixaNumero(QStringLiteral("TxtComissao"), p);
         TxtComissao->setMaximumWidth(100);
+        Teclas::virgulaDecimal(TxtComissao);
         g->addWidget(TxtComissao, 3, 1, Qt::AlignLeft);
         ckAutoLiquida = new QCheckBox(QStringLiteral("Lança autoliquidação"), p);
         ckAutoLiquida->setObjectName(QStringLiteral("ckAutoLiquida"));
@@ -542,7 +548,6 @@ void FrmStkMov::constroiBarra()
             if (!a->isSeparator())
                 a->setCheckable(true);
     // Tools whose windows the program does not have yet.
-    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Especificos"), false);
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("CodBar"), false);
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Integra"), false);
     connect(Abar, &Barra::ferramentaClicada, this, &FrmStkMov::Abar_ToolClick);
@@ -581,6 +586,7 @@ void FrmStkMov::ligaControlos()
     connect(CmbCateg, &QComboBox::currentIndexChanged, this, &FrmStkMov::CmbCateg_Click);
     connect(ckAutoLiquida, &QCheckBox::toggled, this, &FrmStkMov::ckAutoLiquida_Click);
     connect(TabStrip1, &QTabWidget::currentChanged, this, [this](int i) { mudaSeparador(i + 1); });
+    connect(picProcuraTer, &QToolButton::clicked, this, [this] { procuraTerceiro(true); });
     connect(&m_doc.linhas(), &ModeloLinhas::celulaEditada, this, [this] {
         if (!m_carregar)
             m_doc.bAlterado = true;
@@ -949,6 +955,8 @@ void FrmStkMov::aplicaSoLeitura()
     cmbDocsCco->setEnabled(!so && ckAutoLiquida->isChecked());
     m_doc.linhas().defineSoLeitura(so);
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Guardar"), !so);
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Especificos"), !so);
+    picProcuraTer->setEnabled(!so);
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Integra"), !so && m_seleccao);
 }
 
@@ -1132,11 +1140,7 @@ void FrmStkMov::BLimpar()
         cmbBanC->setCurrentIndex(-1);
     }
     // The user-defined header fields collected for the previous document.
-    ModMain::Contexto& c = ModMain::ctx();
-    c.lNumCamposAva = 0;
-    c.lColCamposAva = 0;
-    c.xaCamposAva.clear();
-    c.xaValoresAva.clear();
+    m_doc.camposUtilizador.clear();
     if (const Resultado r = TDB(QVariant()); !r)
         Prompt::erro(r.mensagem);
     aplicaSoLeitura();
@@ -1168,7 +1172,15 @@ void FrmStkMov::BNovo()
 
 void FrmStkMov::BuscaProximoNumero()
 {
-    TabStrip1->setCurrentIndex(0);
+    proximoNumero(false);
+}
+
+void FrmStkMov::proximoNumero(bool porData)
+{
+    {
+        const QScopedValueRollback<bool> semFoco(m_semFoco, m_semFoco || porData);
+        TabStrip1->setCurrentIndex(0);
+    }
     if (CmbDoc->currentIndex() < 0)
         return;
     const ResultadoDe<PropostaNumero> p = propoeNumero(ModBD::bdEmpresa(), int(codigoDe(CmbDoc)), TxtData->date());
@@ -1176,16 +1188,24 @@ void FrmStkMov::BuscaProximoNumero()
         Prompt::erro(p.mensagem);
         return;
     }
+    if (!p->bExiste)
+        return;   // the number and its box stay as they are
+    m_doc.sExtensao = p->sSerie;
     const Carregando g(*this);
     if (p->bAutomatico) {
         TxtNum->setText(p->sNumero);
         TxtNum->setEnabled(false);
-    } else {
-        TxtNum->setEnabled(true);
-        TxtNum->setText(QStringLiteral("0"));
-        TxtNum->selectAll();
-        TxtNum->setFocus();
+        if (!porData)
+            TxtCod->setFocus();
+        return;
     }
+    TxtNum->setEnabled(true);
+    // A number typed by hand does not depend on the date: a new date keeps it.
+    if (porData)
+        return;
+    TxtNum->setText(p->sNumero);
+    TxtNum->setFocus();
+    TxtNum->setSelection(0, 1);
 }
 
 void FrmStkMov::TxtNum_Change()
@@ -1196,13 +1216,13 @@ void FrmStkMov::TxtNum_Change()
 void FrmStkMov::TxtData_Change()
 {
     if (!m_carregar && m_doc.novo())
-        BuscaProximoNumero();
+        proximoNumero(true);
 }
 
 void FrmStkMov::mudaSeparador(int i)
 {
     iSeparador = i;
-    if (m_carregar)
+    if (m_carregar || m_semFoco)
         return;
     if (i == 1)
         Grid->tabela()->setFocus();
@@ -1212,15 +1232,124 @@ void FrmStkMov::mudaSeparador(int i)
         CmbArmS->setFocus();
 }
 
-// ---- Save and cancel ---------------------------------------------------------------------------
+// ---- The third party -----------------------------------------------------------------------------
 
-void FrmStkMov::Gravar()
+void FrmStkMov::procuraTerceiro(bool devolveFoco)
 {
-    BGravar();
+    if (m_doc.soLeitura())
+        return;
+    // The choice keeps the type shown; closed without one, the code stays and is read again.
+    if (const std::optional<Janelas::Escolha> t = FrmLocaliza::escolheTerceiro(ModBD::bdEmpresa(), cmbTip->currentText(), this);
+        t && t->codigo.toLongLong() > 0)
+        TxtCod->setText(QString::number(t->codigo.toLongLong()));
+    ChamaDados();
+    if (devolveFoco)
+        TxtCod->setFocus();
 }
+
+void FrmStkMov::ChamaDados()
+{
+    if (m_aChamar || m_doc.soLeitura())
+        return;
+    const QScopedValueRollback<bool> aChamar(m_aChamar, true);
+    const ResultadoDe<std::optional<TerceiroMovimento>> t =
+        leTerceiroMovimento(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)));
+    QString falha;
+    if (t) {
+        aplicaTerceiro(*t);
+        if (*t && (*t)->bMostraObs)
+            Prompt::mensagem(textoObservacoes(**t), Prompt::Botoes::Ok);
+        if (*t && (*t)->bloqueado())
+            Prompt::mensagem(textoTerceiroBloqueado(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        if (*t && (*t)->bDesactivado)
+            Prompt::mensagem(textoTerceiroDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+    } else {
+        falha = t.mensagem;
+    }
+    // Only the warning counts here: nothing is refused until the save.
+    if (const ResultadoDe<bool> v = VerificaPendentes(); !v)
+        falha = v.mensagem;
+    if (!falha.isEmpty())
+        Prompt::mensagem(textoErroTerceiro(falha), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+}
+
+void FrmStkMov::aplicaTerceiro(const std::optional<TerceiroMovimento>& t)
+{
+    auto escolhe = [](QComboBox* c, qint64 codigo) {
+        if (const int i = primeiroIndice(entradas(c), codigo); i >= 0)
+            c->setCurrentIndex(i);
+    };
+    if (!t) {
+        // No such third party: its fields emptied; currency, shipping, withholding and the
+        // exemption stay.
+        for (QLineEdit* e : {TxtNome, TxtMor1, TxtMor2, txtMor3, TxtContr})
+            e->clear();
+        CmbPag->setCurrentIndex(CmbPag->count() > 0 ? 0 : -1);
+        CmbVend->setCurrentIndex(CmbVend->count() > 0 ? 0 : -1);
+        TxtDesc1->setText(Relatorios::formataNumero(0, kFormatoDesconto));
+        TxtDesc2->setText(Relatorios::formataNumero(0, kFormatoDesconto));
+        m_doc.iPrecoTer = 0;
+        return;
+    }
+    m_doc.iPrecoTer = t->iPrecoTer;
+    m_doc.bIsentoIva = t->bIsentoIva;
+    TxtNome->setText(t->sNome);
+    TxtMor1->setText(t->sMorada1);
+    TxtMor2->setText(t->sMorada2);
+    txtMor3->setText(t->sMorada3);
+    TxtContr->setText(t->sContribuinte);
+    escolhe(CmbMoe, t->iMoeda);
+    escolhe(CmbPag, t->iCondPag);
+    TxtDesc1->setText(Relatorios::formataNumero(t->dblDesc1, kFormatoDesconto));
+    TxtDesc2->setText(Relatorios::formataNumero(t->dblDesc2, kFormatoDesconto));
+    escolhe(CmbExp, t->iMeioExp);
+    escolhe(CmbVend, t->iVendedor);
+    TxtRetP->setText(Relatorios::formataNumero(t->dblRetencao, kFormatoDesconto) + QLatin1Char('%'));
+}
+
+ResultadoDe<bool> FrmStkMov::VerificaPendentes()
+{
+    const ResultadoDe<VerificacaoVencidos> v =
+        verificaVencidos(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)), QDate::currentDate());
+    if (!v)
+        return Resultado(v);
+    if (v->avisa())
+        Prompt::mensagem(v->texto(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloVencidos());
+    return v->recusa();
+}
+
+// ---- The user-defined header fields ----------------------------------------------------------------
+
+void FrmStkMov::especificos()
+{
+    if (m_doc.soLeitura())
+        return;
+    FrmStkAva d(ModBD::bdEmpresa(), this);
+    d.sChaveCab = m_doc.vChave;
+    d.valoresPendentes = m_doc.camposUtilizador;
+    if (!d.Form_Load())
+        return;
+    d.exec();
+    if (!d.recolhido())
+        return;
+    m_doc.camposUtilizador = d.valores();
+    if (d.alterado())
+        m_doc.bAlterado = true;
+}
+
+// ---- Save and cancel ---------------------------------------------------------------------------
 
 void FrmStkMov::BGravar()
 {
+    // The overdue-items check comes first on every way into the save, so that a company that
+    // refuses such saves cannot be passed by.
+    const ResultadoDe<bool> vencidos = VerificaPendentes();
+    if (!vencidos) {
+        Prompt::erro(vencidos.mensagem);
+        return;
+    }
+    if (*vencidos)
+        return;
     const QString recusa = m_doc.recusaGravacao();
     if (!recusa.isEmpty()) {
         Prompt::mensagem(recusa, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
@@ -1301,8 +1430,12 @@ void FrmStkMov::Abar_ToolClick(int id, const QString& nome)
         BGravar();
         return;
     }
-    if (nome == QLatin1String("Especificos") || nome == QLatin1String("CodBar"))
-        return;   // their windows come with the user-defined fields and the labels
+    if (nome == QLatin1String("Especificos")) {
+        especificos();
+        return;
+    }
+    if (nome == QLatin1String("CodBar"))
+        return;   // its window comes with the labels
     if (nome == QLatin1String("Integra")) {
         integra();
         return;
@@ -1381,6 +1514,14 @@ void FrmStkMov::moveFoco(QWidget* de)
 
 bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
 {
+    if (evento->type() == QEvent::FocusOut && objecto == TxtCod) {
+        // Leaving the code box fills the header, every time; a message box or a dialog that
+        // takes the focus for a while does not.
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+        if (!m_fechado && !m_carregar && !m_ignoraSaidaCod && razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+            ChamaDados();
+        return false;
+    }
     if (evento->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(objecto, evento);
     auto* w = qobject_cast<QWidget*>(objecto);
@@ -1406,9 +1547,20 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
             l->setVisible(mostra);
         return false;   // the character goes on to the control
     }
+    if (w == TxtCod && k->key() == Qt::Key_F9 && k->modifiers() == Qt::NoModifier) {
+        procuraTerceiro(false);
+        return true;
+    }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         if (w == Grid || Grid->isAncestorOf(w))
             return false;   // the grid handles Enter itself
+        if (w == TxtCod) {
+            // Enter fills the header, then moves on without filling it a second time.
+            ChamaDados();
+            const QScopedValueRollback<bool> ignora(m_ignoraSaidaCod, true);
+            moveFoco(w);
+            return true;
+        }
         if (w == TxtNome) {
             if (numeroDe(TxtCod) != 0)
                 Grid->tabela()->setFocus();

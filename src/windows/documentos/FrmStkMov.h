@@ -15,6 +15,7 @@
 #pragma once
 
 #include "data/documentos/Movimento.h"
+#include "data/documentos/TerceiroMovimento.h"
 #include "windows/Interfaces.h"
 
 #include <QMainWindow>
@@ -94,10 +95,20 @@ public:
     void BLimpar();
     // Cancels the loaded document (with its refusals and question); the caller closes.
     void BEliminar();
-    // Proposes the next number of the type for the document's date.
+    // Proposes the number of a new document for the type and its date, and brings the main
+    // tab to the front: the numbering service's next number (the box disabled, the focus on the
+    // third party's code) or, for a type numbered by hand, "0" and the series text to type over
+    // (the focus on the number, its "0" selected). The type's series text is kept in the
+    // document's sExtensao.
     void BuscaProximoNumero();
-    // Saves the document; a document that cannot be changed (cancelled, paid, currency
-    // missing) is refused with its message.
+    // Fills the header from the third party that cmbTip and TxtCod name: its defaults, its
+    // price level and exemption, its notes and the warnings of a blocked or deactivated one;
+    // then the overdue-items check, whose warning alone counts here. A code without a third
+    // party empties its name, address, terms, salesperson and discounts.
+    void ChamaDados();
+    // Saves the document, whichever way the save is started (F5, the tool "Guardar", the
+    // record command): first the overdue-items check, which may refuse it; then a document that
+    // cannot be changed (cancelled, paid, currency missing) is refused with its message.
     void BGravar();
     // Shows the window: inside the main window when the navigation panel was hidden at load.
     void mostra();
@@ -109,7 +120,7 @@ public:
     void Novo() override { BNovo(); }
     void Abrir() override {}
     void Eliminar() override;
-    void Gravar() override;
+    void Gravar() override { BGravar(); }
     void Limpar() override { BLimpar(); }
 
     Movimentos::DocumentoMovimento& documento() { return m_doc; }
@@ -217,8 +228,19 @@ private:
     void integra();
     void carregaTesouraria(const Movimentos::MovimentoTesouraria& m);
     void mudaSeparador(int i);
+    // The number proposal; from a date change it keeps a number typed by hand and moves no
+    // focus (the date picker keeps it while the user types the date).
+    void proximoNumero(bool porData);
     void TxtNum_Change();
     void TxtData_Change();
+    // The third party search (the button, and F9 in the code box, which keeps the focus).
+    void procuraTerceiro(bool devolveFoco);
+    void aplicaTerceiro(const std::optional<Movimentos::TerceiroMovimento>& t);
+    // The overdue-items check of the header's third party, its message shown: whether the save
+    // must stop, or the failure of the check.
+    ResultadoDe<bool> VerificaPendentes();
+    // The tool "Especificos": the user-defined header fields of this document.
+    void especificos();
     void CmbMoe_Click();
     void CmbVend_Click();
     void CmbBan_Click();
@@ -238,6 +260,9 @@ private:
     const QKeyEvent* m_teclaBarra = nullptr;
     QPointer<QWidget> m_alvoBarra;
     int iSeparador = 1;
+    bool m_semFoco = false;        // a tab shown by a date change keeps the focus where it is
+    bool m_aChamar = false;        // ChamaDados is running (its messages take the focus)
+    bool m_ignoraSaidaCod = false; // the code box's Enter has just filled the header
     double dblCategTesouraria = 0;
     double dblSubCategTesouraria = 0;
 };
