@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 using ColunasLista::CampoCatalogo;
 
@@ -14,9 +15,21 @@ namespace {
 
 constexpr int kPapelCampo = Qt::UserRole + 1;
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+// The places are given in twips for the small system font the window was drawn with; with a
+// larger font the whole window grows in proportion, so that the narrowest button still holds
+// its caption.
+double escala(const QFontMetrics& fm)
+{
+    const int precisa = fm.horizontalAdvance(QStringLiteral("Mover para baixo")) + 16;
+    return std::max(1.0, precisa / double(Barras::twipsParaPixeis(1455)));
+}
 
-void coloca(QWidget* w, int x, int y, int l, int a) { w->setGeometry(px(x), px(y), px(l), px(a)); }
+int px(int twips, double e) { return qRound(Barras::twipsParaPixeis(twips) * e); }
+
+void coloca(QWidget* w, int x, int y, int l, int a, double e)
+{
+    w->setGeometry(px(x, e), px(y, e), px(l, e), px(a, e));
+}
 
 } // namespace
 
@@ -43,15 +56,16 @@ void FrmPerCampos::constroi()
     setObjectName(QStringLiteral("FrmPerCampos"));
     setWindowTitle(QStringLiteral("Mostrar Campos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(8295), px(4095));
+    const double e = escala(fontMetrics());
+    setFixedSize(px(8295, e), px(4095, e));
 
-    auto rotulo = [this](const char* nome, const QString& texto, int x, int y, int l, int a) {
+    auto rotulo = [this, e](const char* nome, const QString& texto, int x, int y, int l, int a) {
         auto* r = new QLabel(texto, this);
         r->setObjectName(QString::fromLatin1(nome));
-        coloca(r, x, y, l, a + 60);
+        coloca(r, x, y, l, a + 60, e);
         return r;
     };
-    auto lista = [this](const char* nome, int x) {
+    auto lista = [this, e](const char* nome, int x) {
         auto* v = new QTreeWidget(this);
         v->setObjectName(QString::fromLatin1(nome));
         v->setRootIsDecorated(false);
@@ -59,24 +73,26 @@ void FrmPerCampos::constroi()
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Tammax"), QStringLiteral("Formato")});
         for (int c = 0; c < 3; ++c)
-            v->setColumnWidth(c, px(3000));
+            v->setColumnWidth(c, px(3000, e));
         v->header()->setStretchLastSection(false);
         v->header()->setSectionsMovable(false);
-        coloca(v, x, 360, 3015, 3015);
+        coloca(v, x, 360, 3015, 3015, e);
         return v;
     };
-    auto botao = [this](const char* nome, const QString& texto, int x, int y, int l) {
+    auto botao = [this, e](const char* nome, const QString& texto, int x, int y, int l) {
         auto* b = new QPushButton(texto, this);
         b->setObjectName(QString::fromLatin1(nome));
         b->setAutoDefault(false);
         b->setDefault(false);
-        coloca(b, x, y, l, 375);
+        coloca(b, x, y, l, 375, e);
         return b;
     };
 
-    Label1 = rotulo("Label1", QStringLiteral("Campos disponíveis:"), 240, 120, 1470, 195);
+    // The labels take the width of the lists below them: their captions are wider than a label
+    // of the original size in today's fonts.
+    Label1 = rotulo("Label1", QStringLiteral("Campos disponíveis:"), 240, 120, 3015, 195);
     ListView1 = lista("ListView1", 240);
-    Label2 = rotulo("Label2", QStringLiteral("Mostrar os campos por:"), 5040, 120, 1650, 195);
+    Label2 = rotulo("Label2", QStringLiteral("Mostrar os campos por:"), 5040, 120, 3015, 195);
     ListView2 = lista("ListView2", 5040);
     cmdAdicionar = botao("cmdAdicionar", QStringLiteral("Adicionar ->"), 3360, 360, 1575);
     cmdRemover = botao("cmdRemover", QStringLiteral("<- Remover"), 3360, 840, 1575);
