@@ -7,8 +7,11 @@
 //                  chunk read; the rest comes as the user scrolls.
 //   Desloca        the next chunk of that year, as scrolling asks for it.
 // Target: the first screen of a type and period within 100 ms.
-// Figures on the development machine (RelWithDebInfo, a machine shared with other builds):
-//   see the report of the change that brought the register.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load
+// around 30 to 40):
+//   PrimeiroEcra  sqlite 14.5 to 45 ms   mariadb 5.3 ms     (200 rows)
+//   AnoInteiro    sqlite 25.5 to 38 ms   mariadb 75 ms      (one chunk of about 9,000)
+//   Desloca       sqlite 26 to 32 ms     mariadb 92 ms
 #include "BasesBench.h"
 #include "base/ModMain.h"
 #include "data/ConsultaGrelha.h"

@@ -5,6 +5,7 @@
 // in their own, tabs without an editor listing only), cancelling, the mark tools and "Print"
 // through the issuing window. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/MovimentosTeste.h"
+#include "windows/PrincipalTeste.h"
 
 #include "platform/Barras.h"
 #include "platform/Registo.h"
@@ -34,32 +35,11 @@
 
 using namespace testemov;
 using ColunasLista::Lista;
+using testejanelas::PrincipalFalsa;
 
 namespace {
 
 const QDate kHoje(2024, 3, 20);
-
-// The main window as the register sees it: a work area, and maybe an issuing window.
-class PrincipalFalsa : public QMainWindow, public Janelas::Principal {
-public:
-    PrincipalFalsa()
-    {
-        area = new QMdiArea(this);
-        setCentralWidget(area);
-        resize(1100, 800);
-    }
-    bool navegadorVisivel() const override { return true; }
-    void acolhe(QWidget* janela) override { area->addSubWindow(janela)->show(); }
-    bool temJanela(const QString& nome) const override { return nome == FrmMan::kJanelaEmissao && emissao; }
-    QWidget* abreJanela(const QString& nome) override
-    {
-        pedidas << nome;
-        return temJanela(nome) ? emissao : nullptr;
-    }
-    QMdiArea* area = nullptr;
-    QWidget* emissao = nullptr;
-    QStringList pedidas;
-};
 
 class EmissaoFalsa : public QWidget, public Janelas::EmissaoDocumentos {
 public:
@@ -403,7 +383,7 @@ private slots:
         // "Print": off while the program has no issuing window; with one, it previews the row.
         QVERIFY(!f.Abar->ferramentaActiva(QStringLiteral("Com"), QStringLiteral("Print")));
         EmissaoFalsa emissao;
-        principal.emissao = &emissao;
+        principal.janelas.insert(FrmMan::kJanelaEmissao, &emissao);
         f.activaImpressao(true);
         QVERIFY(f.Abar->ferramentaActiva(QStringLiteral("Com"), QStringLiteral("Print")));
         f.CKVal->setChecked(true);
