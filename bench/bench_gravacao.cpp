@@ -6,6 +6,7 @@
 // gives the median time per document of each and their ratio.
 //
 //   bench_gravacao [documentos por ronda] [rondas]
+#include "BasesBench.h"
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
@@ -182,42 +183,9 @@ bool mede(const QString& nome, QSqlDatabase servico, QSqlDatabase simples, bool 
     return true;
 }
 
-QSqlDatabase ligaMariaDB(const QString& conexao, const QString& base)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
-    const QString host = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_HOST"));
-    db.setHostName(host.isEmpty() ? QStringLiteral("127.0.0.1") : host);
-    db.setPort(qgetenv("OVINTRA_TEST_MYSQL_PORT").toInt());
-    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
-    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
-    db.setDatabaseName(base);
-    db.open();
-    return db;
-}
-
-bool baseMariaDB(const QString& base)
-{
-    bool ok = false;
-    {
-        QSqlDatabase adm = ligaMariaDB(QStringLiteral("bench_adm"), QString());
-        QSqlQuery q(adm);
-        ok = adm.isOpen() && q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + base)
-          && q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_adm"));
-    return ok;
-}
-
-void apagaMariaDB(const QStringList& bases)
-{
-    {
-        QSqlDatabase adm = ligaMariaDB(QStringLiteral("bench_adm"), QString());
-        QSqlQuery q(adm);
-        for (const QString& b : bases)
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + b);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_adm"));
-}
+using benchbases::apagaBaseMariaDB;
+using benchbases::criaBaseMariaDB;
+using benchbases::ligaMariaDB;
 
 // Runs one comparison on two fresh databases made by abre, then closes them.
 bool compara(const QString& nome, const std::function<QSqlDatabase(const QString&)>& abre, bool liquida, int documentos,
@@ -268,14 +236,14 @@ int main(int argc, char** argv)
         const QStringList bases{QStringLiteral("teste_bench_servico"), QStringLiteral("teste_bench_simples")};
         for (const bool liquida : {false, true}) {
             for (const QString& b : bases)
-                ok = baseMariaDB(b) && ok;
+                ok = criaBaseMariaDB(b) && ok;
             int n = 0;
             ok = compara(QStringLiteral("MariaDB (plain text protocol)"),
                          [&](const QString& conexao) { return ligaMariaDB(conexao, bases.at(n++ % 2)); }, liquida,
                          documentos, rondas)
               && ok;
         }
-        apagaMariaDB(bases);
+        apagaBaseMariaDB(bases);
     }
     return ok ? 0 : 1;
 }

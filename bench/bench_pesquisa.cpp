@@ -13,6 +13,7 @@
 //   AbreTerceiros/sqlite   14.8 ms     AbreTerceiros/mariadb   16.9 ms
 //   AbreArtigos/sqlite     17.1 ms     AbreArtigos/mariadb     13.5 ms
 //   FiltraNome/sqlite      10.7 ms     FiltraNome/mariadb      80.6 ms   (5 rows of 50,000)
+#include "BasesBench.h"
 #include "base/ModMain.h"
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
@@ -144,31 +145,6 @@ void filtraNome(benchmark::State& estado, QSqlDatabase db)
     f.reject();
 }
 
-QSqlDatabase ligaMariaDB(const QString& conexao, const QString& base)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
-    const QString host = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_HOST"));
-    db.setHostName(host.isEmpty() ? QStringLiteral("127.0.0.1") : host);
-    db.setPort(qgetenv("OVINTRA_TEST_MYSQL_PORT").toInt());
-    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
-    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
-    db.setDatabaseName(base);
-    db.open();
-    return db;
-}
-
-bool comandoMariaDB(const QString& sql)
-{
-    bool ok = false;
-    {
-        QSqlDatabase adm = ligaMariaDB(QStringLiteral("bench_pesquisa_adm"), QString());
-        QSqlQuery q(adm);
-        ok = adm.isOpen() && q.exec(sql);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_pesquisa_adm"));
-    return ok;
-}
-
 void regista(const QString& kind, QSqlDatabase db)
 {
     benchmark::RegisterBenchmark(qPrintable(QStringLiteral("AbreTerceiros/") + kind), abreTerceiros, db)
@@ -192,44 +168,7 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     ModMain::ctx().sAppPath = pasta.path();   // where the dialog keeps its list arrangements
     const int linhas = linhasPedidas();
-    const bool mariadb = !qEnvironmentVariableIsEmpty("OVINTRA_TEST_MYSQL_PORT");
-    const QString base = QStringLiteral("vrel_bench_pesquisa");
-    {
-        QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_pesquisa"));
-        sqlite.setDatabaseName(pasta.filePath(QStringLiteral("vrel1.db")));
-        QSqlDatabase servidor;
-        if (!sqlite.open() || !Dialecto::preparaSessao(sqlite) || !Esquema::criaEsquemaEmpresa(sqlite, false)
-            || !preenche(sqlite, linhas)) {
-            std::fprintf(stderr, "SQLite: %s\n", qPrintable(sqlite.lastError().text()));
-            return 1;
-        }
-        regista(QStringLiteral("sqlite"), sqlite);
-        if (mariadb) {
-            if (!comandoMariaDB(QStringLiteral("DROP DATABASE IF EXISTS ") + base)
-                || !comandoMariaDB(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                                       .arg(base))) {
-                std::fprintf(stderr, "MariaDB: no database\n");
-                return 1;
-            }
-            servidor = ligaMariaDB(QStringLiteral("bench_pesquisa_mariadb"), base);
-            if (!servidor.isOpen() || !Dialecto::preparaSessao(servidor) || !Esquema::criaEsquemaEmpresa(servidor, false)
-                || !preenche(servidor, linhas)) {
-                std::fprintf(stderr, "MariaDB: %s\n", qPrintable(servidor.lastError().text()));
-                return 1;
-            }
-            regista(QStringLiteral("mariadb"), servidor);
-        }
-        std::fprintf(stderr, "%d third parties and %d articles in each database\n", linhas, linhas);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::ClearRegisteredBenchmarks();   // they hold copies of the connections
-        benchmark::Shutdown();
-        sqlite.close();
-        if (servidor.isValid())
-            servidor.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_pesquisa"));
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_pesquisa_mariadb"));
-    if (mariadb)
-        comandoMariaDB(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return 0;
+    return benchbases::correEmpresas(
+        QStringLiteral("bench_pesquisa"), pasta.path(), [linhas](QSqlDatabase db) { return preenche(db, linhas); },
+        regista, QStringLiteral("%1 third parties and %1 articles in each database").arg(linhas));
 }

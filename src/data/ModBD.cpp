@@ -20,6 +20,22 @@ namespace ModBD {
 using Dialecto::TipoBD;
 using ModMain::ctx;
 
+LigacaoTemporaria::LigacaoTemporaria(const QString& prefixo)
+    : m_nome(prefixo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+LigacaoTemporaria::~LigacaoTemporaria()
+{
+    if (QSqlDatabase::contains(m_nome)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+}
+
 namespace {
 
 // The kind of the configuration when this module can open it.
@@ -44,29 +60,6 @@ bool servidorValido(const QString& s)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9._-]+(\\\\[A-Za-z0-9_$-]+)?$"));
     return re.match(s).hasMatch();
 }
-
-// A connection of its own for one job, removed when it goes.
-class LigacaoTemporaria {
-public:
-    explicit LigacaoTemporaria(const QString& prefixo)
-        : m_nome(prefixo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
-    ~LigacaoTemporaria()
-    {
-        if (QSqlDatabase::contains(m_nome)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(m_nome, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(m_nome);
-        }
-    }
-    LigacaoTemporaria(const LigacaoTemporaria&) = delete;
-    LigacaoTemporaria& operator=(const LigacaoTemporaria&) = delete;
-    const QString& nome() const { return m_nome; }
-
-private:
-    QString m_nome;
-};
 
 QString textoErro(const QSqlError& e)
 {

@@ -29,6 +29,20 @@ QString ficheiroBDEmpresa(int codEmpresa);
 // cannot be opened here or a server name that is not a plain host name.
 ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base);
 
+// A connection of its own for one job (a uniquely named Qt connection), closed and removed
+// when it goes.
+class LigacaoTemporaria {
+public:
+    explicit LigacaoTemporaria(const QString& prefixo);
+    ~LigacaoTemporaria();
+    LigacaoTemporaria(const LigacaoTemporaria&) = delete;
+    LigacaoTemporaria& operator=(const LigacaoTemporaria&) = delete;
+    const QString& nome() const { return m_nome; }
+
+private:
+    QString m_nome;
+};
+
 // ---- The shared connections ----------------------------------------------------------------
 
 // Opens (or reopens) the main database on ModMain::kCnPrincipal. A missing SQLite main

@@ -9,6 +9,7 @@
 #include "shell/FrmMain.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/documentos/FrmMan.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
+    c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
 }
 
@@ -85,7 +87,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmListInactivos"),
         QStringLiteral("FrmListTerc"),
-        QStringLiteral("FrmMan"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),

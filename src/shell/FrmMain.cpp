@@ -495,6 +495,41 @@ void FrmMain::acolhe(QWidget* janela)
         abreFilho(janela);
 }
 
+bool FrmMain::temJanela(const QString& nome) const
+{
+    return m_catalogo->tem(nome);
+}
+
+QWidget* FrmMain::abreJanela(const QString& nome)
+{
+    if (!m_catalogo->tem(nome))
+        return nullptr;
+    // As the window's command opens it; a window without a command opens as a single child.
+    Comando c{0, nullptr, Modo::Mostra, nullptr};
+    const QByteArray latin = nome.toLatin1();
+    for (const Comando& k : comandos())
+        if (k.janela && nome == QLatin1String(k.janela)) {
+            c = k;
+            break;
+        }
+    c.janela = latin.constData();
+    if (c.modo == Modo::Nova) {
+        QWidget* w = m_catalogo->cria(nome, this);
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        }
+        return w;
+    }
+    executa(c);
+    if (c.modo == Modo::Modal)
+        return nullptr;
+    for (QMdiSubWindow* s : mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            return s->widget();
+    return nullptr;
+}
+
 void FrmMain::defineDataPropria(const QDate& d)
 {
     const QSignalBlocker b(TxtData);

@@ -128,6 +128,9 @@ public:
     // and taking a window in as an MDI child.
     bool navegadorVisivel() const override;
     void acolhe(QWidget* janela) override;
+    // Whether the catalogue has a window, and opening it as its command does.
+    bool temJanela(const QString& nome) const override;
+    QWidget* abreJanela(const QString& nome) override;
     // Shows a note in the text pane of the status bar (for a few seconds on the status bar
     // itself while that pane is hidden).
     void notaEstado(const QString& texto);

@@ -9,5 +9,6 @@ RegistoDocumentos::~RegistoDocumentos() = default;
 ListaPorGrupo::~ListaPorGrupo() = default;
 Principal::~Principal() = default;
 OrigemDocumentos::~OrigemDocumentos() = default;
+EmissaoDocumentos::~EmissaoDocumentos() = default;
 
 } // namespace Janelas

@@ -57,6 +57,28 @@ public:
     virtual bool navegadorVisivel() const = 0;
     // Takes a window in as a child of the main window, inside its work area.
     virtual void acolhe(QWidget* janela) = 0;
+    // Whether the program has the window of a name (as the command table names it).
+    virtual bool temJanela(const QString& nome) const
+    {
+        (void)nome;
+        return false;
+    }
+    // Opens that window as its command does (the single instance brought forward, or a new
+    // one) and answers it; nullptr when the program does not have it or it opened modal.
+    virtual QWidget* abreJanela(const QString& nome)
+    {
+        (void)nome;
+        return nullptr;
+    }
+};
+
+// The issuing window as the document register uses it: previews one stored document.
+class EmissaoDocumentos {
+public:
+    virtual ~EmissaoDocumentos();
+    // The type as the register lists it (its text and code), the document's number as first
+    // and last number, and whether numbers are ordered as numbers; then the preview.
+    virtual void preVisualiza(const QString& textoTipo, int tipoDoc, const QString& numero, bool ordemNumerica) = 0;
 };
 
 // A window that opens documents in editors of their own (the document register): the editor

@@ -120,19 +120,21 @@ private slots:
         QTest::addColumn<QStringList>("tiradas");      // taken off the program's list
         QTest::addColumn<QStringList>("acrescentadas"); // added to it
         QTest::addColumn<QStringList>("esperados");
-        const QString man = QStringLiteral("FrmMan");
-        QTest::newRow("registada e tirada da lista") << QStringList{man} << QStringList{man} << QStringList()
+        // A window that is not built yet (any of the list).
+        QVERIFY(!Catalogo::porConstruir().isEmpty());
+        const QString espera = Catalogo::porConstruir().first();
+        QTest::newRow("registada e tirada da lista") << QStringList{espera} << QStringList{espera} << QStringList()
                                                     << QStringList();
         QTest::newRow("registada e ainda na lista")
-            << QStringList{man} << QStringList() << QStringList()
-            << QStringList{QStringLiteral("registada e por construir: FrmMan")};
-        QTest::newRow("tirada sem registo") << QStringList() << QStringList{man} << QStringList()
-                                            << QStringList{QStringLiteral("nem registada nem por construir: FrmMan")};
+            << QStringList{espera} << QStringList() << QStringList()
+            << QStringList{QStringLiteral("registada e por construir: ") + espera};
+        QTest::newRow("tirada sem registo") << QStringList() << QStringList{espera} << QStringList()
+                                            << QStringList{QStringLiteral("nem registada nem por construir: ") + espera};
         QTest::newRow("nome errado na lista")
-            << QStringList() << QStringList() << QStringList{QStringLiteral("FrmMann")}
-            << QStringList{QStringLiteral("por construir sem uso nas tabelas: FrmMann")};
-        QTest::newRow("repetida na lista") << QStringList() << QStringList() << QStringList{man}
-                                           << QStringList{QStringLiteral("por construir repetida: FrmMan")};
+            << QStringList() << QStringList() << QStringList{espera + QLatin1Char('n')}
+            << QStringList{QStringLiteral("por construir sem uso nas tabelas: ") + espera + QLatin1Char('n')};
+        QTest::newRow("repetida na lista") << QStringList() << QStringList() << QStringList{espera}
+                                           << QStringList{QStringLiteral("por construir repetida: ") + espera};
     }
     void verificacoes()
     {

@@ -10,6 +10,7 @@
 #include "platform/grelhas/FicheiroDisposicoes.h"
 #include "platform/grelhas/Grelha.h"
 #include "support/PromptRoteiro.h"
+#include "windows/PrincipalTeste.h"
 #include "windows/documentos/FrmStkMov.h"
 
 #include <QCheckBox>
@@ -29,30 +30,11 @@
 
 using namespace Movimentos;
 using namespace testemov;
+using testejanelas::PrincipalFalsa;
 
 namespace {
 
 const QDate kTrabalho(2024, 3, 20);
-
-// The main window as the editor sees it: a work area, and a navigation panel shown or not.
-class PrincipalFalsa : public QMainWindow, public Janelas::Principal {
-public:
-    PrincipalFalsa()
-    {
-        area = new QMdiArea(this);
-        setCentralWidget(area);
-        resize(1100, 800);
-    }
-    bool navegadorVisivel() const override { return navegador; }
-    void acolhe(QWidget* janela) override
-    {
-        QMdiSubWindow* s = area->addSubWindow(janela);
-        s->setAttribute(Qt::WA_DeleteOnClose);
-        s->show();
-    }
-    QMdiArea* area = nullptr;
-    bool navegador = true;
-};
 
 // The register as the editor sees it.
 class RegistoFalso : public QWidget, public Janelas::OrigemDocumentos {

@@ -1,0 +1,469 @@
+#include "data/documentos/Manutencao.h"
+
+#include "base/Rotinas.h"
+#include "data/Esquema.h"
+#include "data/Lancamentos.h"
+#include "data/ResultadoBD.h"
+#include "data/dialogos/Pesquisa.h"
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Manutencao {
+
+namespace {
+
+using Dialecto::TipoBD;
+using Grelhas::Coluna;
+using Grelhas::TipoColuna;
+
+constexpr qint32 kOperacaoAlterar = 1;
+constexpr qint32 kAreaMovimentos = 4;
+
+// The link rows of the header in the outer query: the transformations whose origin it is.
+const QString kLigacao = QStringLiteral("t.TIPODOC_ORG1 = c.TIPO_DOC_S AND t.NRDOC_ORG1 = c.NRDOC_S");
+
+// The condition on vreldocstk of a tab, with its bound values.
+QString condicaoAba(int aba, QVariantList& valores)
+{
+    switch (aba) {
+    case 1:
+        valores << QStringLiteral("V") << QStringLiteral("R");
+        return QStringLiteral("DOC_TIPO = ? AND DOC_TIPO2 <> ?");
+    case 2:
+        valores << QStringLiteral("C") << QStringLiteral("R");
+        return QStringLiteral("DOC_TIPO = ? AND DOC_TIPO2 <> ?");
+    case 3:
+        for (const char* t : {"E", "S", "T", "A", "N", "AV"})
+            valores << QString::fromLatin1(t);
+        return QStringLiteral("DOC_TIPO IN (?, ?, ?, ?, ?, ?)");
+    case 4:
+        valores << QStringLiteral("B");
+        return QStringLiteral("DOC_TIPO = ?");
+    case 5:
+        valores << QStringLiteral("R") << QStringLiteral("B");
+        return QStringLiteral("DOC_TIPO2 = ? AND DOC_TIPO <> ?");
+    default:
+        return QStringLiteral("1 = 0");
+    }
+}
+
+// The kind and format of a column that the data model knows.
+bool tipoDoEsquema(const QString& tabela, const QString& campo, Coluna& c)
+{
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    const Esquema::Campo* f = t ? t->campo(campo) : nullptr;
+    if (!f)
+        return false;
+    using Dialecto::TipoCampo;
+    switch (f->tipo) {
+    case TipoCampo::Pequeno:
+    case TipoCampo::Inteiro:
+    case TipoCampo::Longo:
+    case TipoCampo::AutoNumero:
+        c.tipo = TipoColuna::Numero;
+        c.formato = QStringLiteral("0");
+        break;
+    case TipoCampo::Numero:
+    case TipoCampo::Duplo:
+        c.tipo = TipoColuna::Numero;
+        c.formato = QStringLiteral("#,##0.00");
+        break;
+    case TipoCampo::Data:
+    case TipoCampo::DataHora:
+        c.tipo = TipoColuna::Data;
+        break;
+    case TipoCampo::Chave:
+    case TipoCampo::Texto:
+    case TipoCampo::Memo:
+        break;
+    }
+    return true;
+}
+
+// A column of the header's first transformation link (by destination type and number), so
+// that a document transformed into several others is still one row and its columns name the
+// same link.
+QString primeiraLigacao(TipoBD tipo, const QString& campo)
+{
+    return QLatin1Char('(')
+         + Dialecto::primeiras(tipo,
+                               QStringLiteral("SELECT t.%1 FROM vreltrf t WHERE %2 ORDER BY t.TIPODOC_DES2, t.NRDOC_DES2")
+                                   .arg(Dialecto::citaIdentificador(tipo, campo), kLigacao),
+                               1)
+         + QLatin1Char(')');
+}
+
+// The select expression of one user column (translations included), with its bound values.
+QString expressao(TipoBD tipo, const ColunasLista::ColunaLista& col, const QHash<int, QString>& utilizadores,
+                  QVariantList& valores, bool& traduzida)
+{
+    const QString campo = Dialecto::citaIdentificador(tipo, col.campo);
+    traduzida = false;
+    if (col.tabela.compare(QLatin1String("vreltrf"), Qt::CaseInsensitive) == 0) {
+        if (col.campo.compare(QLatin1String("TIPODOC_DES2"), Qt::CaseInsensitive) == 0) {
+            traduzida = true;
+            return QStringLiteral("(SELECT d.DOC_ABRV FROM vreldocstk d WHERE d.DOC_COD = %1)")
+                .arg(primeiraLigacao(tipo, col.campo));
+        }
+        return primeiraLigacao(tipo, col.campo);
+    }
+    if (col.campo.compare(QLatin1String("MARCA_S"), Qt::CaseInsensitive) == 0) {
+        traduzida = true;
+        valores << 0 << QStringLiteral(" ") << 1 << QStringLiteral("Eliminado") << 2 << QStringLiteral("Entregue");
+        return QStringLiteral("CASE c.%1 WHEN ? THEN ? WHEN ? THEN ? WHEN ? THEN ? ELSE %2 END")
+            .arg(campo, Dialecto::comoTexto(tipo, QStringLiteral("c.") + campo));
+    }
+    if (col.campo.compare(QLatin1String("UTILIZADOR_S"), Qt::CaseInsensitive) == 0) {
+        traduzida = true;
+        QList<int> codigos = utilizadores.keys();
+        std::sort(codigos.begin(), codigos.end());
+        QString r = QStringLiteral("CASE c.%1").arg(campo);
+        for (int cod : codigos) {
+            r += QStringLiteral(" WHEN ? THEN ?");
+            valores << cod << utilizadores.value(cod);
+        }
+        if (codigos.isEmpty()) {
+            // CASE needs one WHEN: one that never holds.
+            r += QStringLiteral(" WHEN NULL THEN ?");
+            valores << QString();
+        }
+        r += QStringLiteral(" ELSE ? END");
+        valores << QString();
+        return r;
+    }
+    return QStringLiteral("c.") + campo;
+}
+
+} // namespace
+
+const QStringList& legendasAbas()
+{
+    static const QStringList l = {QStringLiteral("Vendas"), QStringLiteral("Compras"), QStringLiteral("Docs internos"),
+                                  QStringLiteral("Contabilisticos"), QStringLiteral("Recibos/Liquidações")};
+    return l;
+}
+
+Editor editorDaAba(int aba)
+{
+    if (aba >= 1 && aba <= 3)
+        return Editor::Movimentos;
+    if (aba == 4)
+        return Editor::Contabilisticos;
+    if (aba == 5)
+        return Editor::Recibos;
+    return Editor::Nenhum;
+}
+
+QString textoTipo(const QString& abrv, const QString& nome)
+{
+    return QLatin1Char('(') + abrv.leftJustified(3, QLatin1Char(' ')) + QStringLiteral(") ") + nome;
+}
+
+ResultadoDe<QList<TipoDocumento>> tiposDaAba(QSqlDatabase db, int aba, qint16 codUtil)
+{
+    QVariantList valores;
+    QString sql = QStringLiteral("SELECT DOC_COD, DOC_NOME, DOC_ABRV FROM vreldocstk WHERE ") + condicaoAba(aba, valores);
+    sql += QStringLiteral(" AND DOC_COD <> ? AND ");
+    valores << kTipoFechoStock;
+    sql += Pesquisa::condicaoTiposPermitidos(QStringLiteral("DOC_COD"), codUtil, valores);
+    sql += QStringLiteral(" ORDER BY DOC_COD");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, sql, valores))
+        return ModBD::falhaDe(q, db);
+    QList<TipoDocumento> r;
+    while (q.next()) {
+        TipoDocumento t;
+        t.codigo = q.value(0).toInt();
+        t.nome = q.value(1).toString();
+        t.abrv = q.value(2).toString();
+        t.texto = textoTipo(t.abrv, t.nome);
+        r << t;
+    }
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, db);
+    return r;
+}
+
+const QStringList& textosSituacao()
+{
+    static const QStringList l = {QStringLiteral("Todos"),     QStringLiteral("Normal"),
+                                  QStringLiteral("Eliminados"), QStringLiteral("Fechados"),
+                                  QStringLiteral("Transformados"), QStringLiteral("Não transformados")};
+    return l;
+}
+
+int diasDiferenca(const std::optional<QString>& guardado)
+{
+    // The number the text begins with, as the setting has always been read.
+    const qint32 d = guardado ? ModMain::valorInicial(*guardado) : 0;
+    return d == 0 || d > 730 ? 7 : d;
+}
+
+ResultadoDe<QHash<int, QString>> nomesUtilizadores(QSqlDatabase principal)
+{
+    QSqlQuery q(principal);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT UTILCOD, UTILNOME FROM mainutilizadores"), {}))
+        return ModBD::falhaDe(q, principal);
+    QHash<int, QString> r;
+    while (q.next())
+        r.insert(q.value(0).toInt(), q.value(1).isNull() ? QString() : q.value(1).toString());
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, principal);
+    return r;
+}
+
+// ---- The list ------------------------------------------------------------------------------
+
+Lista lista(TipoBD tipo, const PedidoLista& pedido)
+{
+    Lista l;
+    QVariantList& v = l.comando.valores;
+    QStringList seleccao;
+
+    Coluna chave;
+    chave.nome = QStringLiteral("CHAVE_CABECALHO");
+    chave.legenda = chave.nome;
+    l.colunas << chave;
+    l.modos << Grelhas::ModoFiltro::Contem;
+    l.larguras << 0;
+    seleccao << QStringLiteral("c.CHAVE_CABECALHO AS CHAVE_CABECALHO");
+
+    for (const ColunasLista::ColunaLista& col : pedido.colunas) {
+        bool traduzida = false;
+        const QString expr = expressao(tipo, col, pedido.utilizadores, v, traduzida);
+        seleccao << expr + QStringLiteral(" AS ") + Dialecto::citaIdentificador(tipo, col.campo);
+        Coluna c;
+        c.nome = col.campo;
+        c.legenda = col.legenda;
+        if (!traduzida && !tipoDoEsquema(col.tabela, col.campo, c))
+            l.tiposDaFonte << static_cast<int>(l.colunas.size());
+        l.colunas << c;
+        l.modos << (c.tipo == TipoColuna::Texto ? Grelhas::ModoFiltro::Contem : Grelhas::ModoFiltro::Prefixo);
+        l.larguras << col.larguraTwips;
+    }
+
+    l.primeiraOculta = static_cast<int>(l.colunas.size());
+    const struct {
+        const char* nome;
+        const char* campo;
+        TipoColuna tipo;
+    } ordem[] = {{"ORDEM_DATA", "DATA_DOC_S", TipoColuna::Data},
+                 {"ORDEM_NUMERO", "NRDOC_S", TipoColuna::Texto},
+                 {"ORDEM_TERCEIRO", "TIPTER_S", TipoColuna::Texto}};
+    for (const auto& o : ordem) {
+        Coluna c;
+        c.nome = QString::fromLatin1(o.nome);
+        c.legenda = c.nome;
+        c.tipo = o.tipo;
+        l.colunas << c;
+        l.modos << Grelhas::ModoFiltro::Prefixo;
+        l.larguras << 0;
+        seleccao << QStringLiteral("c.%1 AS %2").arg(QString::fromLatin1(o.campo), c.nome);
+    }
+    l.colunaNumero = l.primeiraOculta + 1;
+    l.chave = {l.primeiraOculta, l.primeiraOculta + 1, l.primeiraOculta + 2, 0};
+
+    QString sql = QStringLiteral("SELECT ") + seleccao.join(QStringLiteral(", ")) + QStringLiteral(" FROM vrelcabstk c");
+    if (!pedido.tipoDoc) {
+        sql += QStringLiteral(" WHERE 1 = 0");
+        l.comando.sql = sql;
+        return l;
+    }
+    // The whole last day, whatever time a date carries.
+    sql += QStringLiteral(" WHERE c.TIPO_DOC_S = ? AND c.DATA_DOC_S >= ? AND c.DATA_DOC_S < ? AND ");
+    v << *pedido.tipoDoc << pedido.de << pedido.ate.addDays(1);
+    sql += Pesquisa::condicaoTiposPermitidos(QStringLiteral("c.TIPO_DOC_S"), pedido.codUtil, v);
+    // A document transformed into several others is one row: the links are asked with EXISTS.
+    const QString transformado = QStringLiteral("EXISTS (SELECT 1 FROM vreltrf t WHERE %1 AND t.TIPODOC_DES2 IS NOT "
+                                                "NULL AND t.NRDOC_DES2 IS NOT NULL)")
+                                     .arg(kLigacao);
+    switch (pedido.situacao) {
+    case Situacao::Todos:
+        break;
+    case Situacao::Normal:
+        sql += QStringLiteral(" AND c.MARCA_S = ?");
+        v << 0;
+        break;
+    case Situacao::Eliminados:
+        sql += QStringLiteral(" AND c.MARCA_S = ?");
+        v << 1;
+        break;
+    case Situacao::Fechados:
+        sql += QStringLiteral(" AND c.MARCA_S = ?");
+        v << 2;
+        break;
+    case Situacao::Transformados:
+        sql += QStringLiteral(" AND ") + transformado;
+        break;
+    case Situacao::NaoTransformados:
+        sql += QStringLiteral(" AND NOT ") + transformado;
+        break;
+    }
+    l.comando.sql = sql;
+    return l;
+}
+
+QString textoErroGrelha(const QString& erro)
+{
+    return QStringLiteral("Ocorreu o seguinte erro na grelha de documentos. \n\n") + erro
+         + QStringLiteral("\n\nPor favor verifique os campos!");
+}
+
+// ---- The mark tools ------------------------------------------------------------------------
+
+QString textoPergunta(const QString& legenda)
+{
+    return QStringLiteral("Tem a certeza que pretende mudar a situação desta encomenda para ") + legenda
+         + QLatin1Char('?');
+}
+
+QString textoSemPermissaoAlterar()
+{
+    return QStringLiteral("Você não tem permissão para alterar movimentos!");
+}
+
+namespace {
+
+struct Cabecalho {
+    int iTipoDoc = 0;
+    QDate dData;
+    int iMarca = 0;
+};
+
+ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVariant& chave)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT TIPO_DOC_S, DATA_DOC_S, MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, db);
+        return std::optional<Cabecalho>();
+    }
+    Cabecalho c;
+    c.iTipoDoc = q.value(0).toInt();
+    c.dData = q.value(1).toDate();
+    c.iMarca = q.value(2).toInt();
+    return std::optional<Cabecalho>(c);
+}
+
+ResultadoSituacao recusa(RecusaSituacao r, const QString& texto, const QString& titulo)
+{
+    ResultadoSituacao s;
+    s.recusa = r;
+    s.mensagem = texto;
+    s.titulo = titulo;
+    return s;
+}
+
+ResultadoSituacao falha(const Resultado& r)
+{
+    ResultadoSituacao s;
+    static_cast<Resultado&>(s) = r;
+    return s;
+}
+
+RecusaSituacao recusaDe(Movimentos::RecusaAnulacao r)
+{
+    using Movimentos::RecusaAnulacao;
+    switch (r) {
+    case RecusaAnulacao::Nenhuma: return RecusaSituacao::Nenhuma;
+    case RecusaAnulacao::Permissao: return RecusaSituacao::Permissao;
+    case RecusaAnulacao::Fecho: return RecusaSituacao::Fecho;
+    case RecusaAnulacao::Desistencia: return RecusaSituacao::Desistencia;
+    case RecusaAnulacao::NaoExiste: return RecusaSituacao::NaoExiste;
+    case RecusaAnulacao::Transformado: return RecusaSituacao::Transformado;
+    case RecusaAnulacao::Pago: return RecusaSituacao::Pago;
+    }
+    return RecusaSituacao::Nenhuma;
+}
+
+const QString kTituloDesconhecido = QStringLiteral("Desconhecido");
+QString textoNaoExiste() { return QStringLiteral("Este movimento não se encontra na base de dados."); }
+
+} // namespace
+
+ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoSituacao& pedido,
+                               const std::function<bool()>& confirma)
+{
+    ResultadoDe<std::optional<Cabecalho>> lido = leCabecalho(empresa, pedido.vChave);
+    if (!lido)
+        return falha(lido);
+    if (!*lido)
+        return recusa(RecusaSituacao::NaoExiste, textoNaoExiste(), kTituloDesconhecido);
+
+    if (pedido.marca == 1) {
+        // Cancelling is the editor's: its refusals, its question, and what it removes.
+        Movimentos::PedidoAnulacao p;
+        p.vChave = pedido.vChave;
+        p.iTipoDoc = (*lido)->iTipoDoc;
+        p.iCodUtil = pedido.codUtil;
+        p.dDataFecho = pedido.dDataFecho;
+        const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(empresa, tesouraria, p, confirma);
+        if (!a)
+            return falha(a);
+        ResultadoSituacao r;
+        r.bMudado = a.bAnulado;
+        r.recusa = recusaDe(a.recusa);
+        r.mensagem = a.mensagem;
+        r.titulo = a.titulo;
+        r.sAvisoTesouraria = a.sAvisoTesouraria;
+        return r;
+    }
+    if (pedido.marca != 0 && pedido.marca != 2)
+        return falha(Resultado::falha(QStringLiteral("Situação desconhecida: %1").arg(pedido.marca)));
+
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(empresa, pedido.codUtil, kOperacaoAlterar, kAreaMovimentos, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falha(falhaPermissao);
+        return recusa(RecusaSituacao::Permissao, textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
+    }
+    const auto fechado = [&](const Cabecalho& c) {
+        return pedido.dDataFecho && pedido.dDataFecho->isValid() && c.dData.isValid() && *pedido.dDataFecho >= c.dData;
+    };
+    if (fechado(**lido))
+        return recusa(RecusaSituacao::Fecho, Movimentos::textoFechoExistente(*pedido.dDataFecho),
+                      QStringLiteral("Fecho existente"));
+    if (confirma && !confirma())
+        return recusa(RecusaSituacao::Desistencia, {}, {});
+
+    Dialecto::Transacao t(empresa);
+    if (!t.activa())
+        return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    // Read again under the write transaction: what is checked is what is changed.
+    lido = leCabecalho(empresa, pedido.vChave);
+    if (!lido)
+        return falha(lido);
+    if (!*lido)
+        return recusa(RecusaSituacao::NaoExiste, textoNaoExiste(), kTituloDesconhecido);
+    if (fechado(**lido))
+        return recusa(RecusaSituacao::Fecho, Movimentos::textoFechoExistente(*pedido.dDataFecho),
+                      QStringLiteral("Fecho existente"));
+    const bool estavaAnulado = (*lido)->iMarca == 1;
+    QSqlQuery q(empresa);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ? WHERE CHAVE_CABECALHO = ?"),
+                      {pedido.marca, pedido.vChave}))
+        return falha(ModBD::falhaDe(q, empresa));
+    if (estavaAnulado) {
+        // Cancelling removed the document's posting: a document that counts again has it again.
+        ModBD::OpcoesLancamento o;
+        o.bChavesGuid = pedido.bChavesGuid;
+        if (const Resultado r = ModBD::LancaCcoDocumento(empresa, pedido.vChave, nullptr, o); !r)
+            return falha(r);
+    }
+    if (!t.confirma())
+        return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    ResultadoSituacao r;
+    r.bMudado = true;
+    return r;
+}
+
+} // namespace Manutencao
