@@ -487,7 +487,11 @@ Resultado GravaParametro(const QString& chave, const QString& valor)
 
 ResultadoDe<double> BuscaUltimoCusto(const QString& codArtigo, const QDate& data)
 {
-    QSqlDatabase db = bdEmpresa();
+    return BuscaUltimoCusto(bdEmpresa(), codArtigo, data);
+}
+
+ResultadoDe<double> BuscaUltimoCusto(QSqlDatabase db, const QString& codArtigo, const QDate& data)
+{
     const TipoBD tipo = Dialecto::tipoDe(db);
     const QString sql = Dialecto::primeiras(
         tipo,

@@ -118,5 +118,7 @@ Resultado GravaParametro(const QString& chave, const QString& valor);
 // or before the date, divided by its document's rate (0 or Null counts as 1) and rounded to 4
 // decimals; 0 when there is none.
 ResultadoDe<double> BuscaUltimoCusto(const QString& codArtigo, const QDate& data);
+// The same on the connection given.
+ResultadoDe<double> BuscaUltimoCusto(QSqlDatabase db, const QString& codArtigo, const QDate& data);
 
 } // namespace ModBD

@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(m.rowCount(), 1);
         QCOMPARE(m.columnCount(), 16);
         QVERIFY(m.linha(0).vazia());
-        QCOMPARE(m.headerData(ColEncTipo, Qt::Horizontal).toString(), QStringLiteral("EncTipo"));
+        QCOMPARE(m.headerData(ColEncTipo, Qt::Horizontal).toString(), QStringLiteral("Enc Tipo"));
         QCOMPARE(m.headerData(ColNSerie, Qt::Horizontal).toString(), QStringLiteral("N.º Série/Loc."));
 
         QSignalSpy editadas(&m, &ModeloLinhas::celulaEditada);

@@ -12,20 +12,20 @@ namespace Movimentos {
 namespace {
 
 const std::array<const char*, kColunasLinha> kNomes = {
-    "Código",   "Descrição", "Quantidade",     "Preço unitário", "Valor", "Desconto 1", "Desconto 2", "I.V.A.",
-    "Comissão", "Encomenda", "N.º Série/Loc.", "Retenção",       "EncTipo", "Cor",      "Tamanho",    "Custo"};
+    "Código",   "Descrição", "Quant.",         "Preço unitário", "Valor", "Desconto 1", "Desconto 2", "I.V.A.",
+    "Comissão", "Encomenda", "N.º Série/Loc.", "Retenção",       "Enc Tipo", "Cor",     "Tamanho",    "Custo"};
 
 bool valida(int coluna)
 {
     return coluna >= 0 && coluna < kColunasLinha;
 }
 
-// A stored or typed number; nothing for Null, empty text or text that is no number. Text takes
-// a comma or a point as its decimal separator.
 std::optional<double> numero(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
+    if (v.typeId() == QMetaType::Double)
+        return v.toDouble();
     if (v.typeId() == QMetaType::QString) {
         QString t = v.toString().trimmed();
         if (t.isEmpty())
@@ -59,6 +59,11 @@ double ouZero(const QVariant& v)
 }
 
 } // namespace
+
+std::optional<double> numeroCelula(const QVariant& celula)
+{
+    return numero(celula);
+}
 
 QString nomeColunaLinha(int coluna)
 {
@@ -272,6 +277,16 @@ bool ModeloLinhas::defineCelula(int linha, int coluna, const QVariant& valor)
     }
     emit dataChanged(index(linha, qMin(coluna, int(ColValor))), index(linha, ultima));
     emit celulaEditada(linha, coluna);
+    return true;
+}
+
+bool ModeloLinhas::defineLinha(int linha, LinhaMovimento nova)
+{
+    if (m_soLeitura || linha < 0 || linha >= rowCount())
+        return false;
+    recalculaValor(nova);
+    m_linhas[std::size_t(linha)] = std::move(nova);
+    emit dataChanged(index(linha, 0), index(linha, kColunasLinha - 1));
     return true;
 }
 

@@ -52,6 +52,10 @@ QString nomeColunaLinha(int coluna);
 // Whether the column holds numbers (2 to 8, 11 and 15).
 bool colunaNumerica(int coluna);
 
+// The number a cell holds: a number as it is, text read with a comma or a point as its decimal
+// separator; nothing for an empty cell (Null or blank text) or text that is no number.
+std::optional<double> numeroCelula(const QVariant& celula);
+
 // A number as the lines show it: the general form (up to 15 significant digits), the locale's
 // decimal separator, no digit grouping.
 QString formataNumero(double valor);
@@ -135,6 +139,9 @@ public:
     QVariant celula(int linha, int coluna) const;
     // Sets a cell as the user's edit does; false out of range, for column 4 or while read-only.
     bool defineCelula(int linha, int coluna, const QVariant& valor);
+    // Replaces a line as the program fills it (from an article): column 4 is computed again,
+    // and no edit is signalled. False out of range or while read-only.
+    bool defineLinha(int linha, LinhaMovimento nova);
 
     // Appends picked lines after the last line that holds anything: the empty last row of a
     // document is filled first, a line already in the document is never written over. Columns

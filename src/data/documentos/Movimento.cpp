@@ -255,13 +255,33 @@ QString DocumentoMovimento::recusaGravacao() const
         return textoMoedaEmFalta(cabecalho.iMoeda);
     if (bPago)
         return textoDocumentoPago();
+    if (calculo.excedeEscaloes())
+        return textoEscaloesExcedidos(calculo);
     return {};
+}
+
+const TotaisDocumento& DocumentoMovimento::CalculaValorTotal()
+{
+    calculo = Movimentos::CalculaValorTotal(*m_linhas, cabecalho.dblDesc1, cabecalho.dblDesc2);
+    totais = totaisMostrados(calculo);
+    return calculo;
+}
+
+TotaisMovimento totaisMostrados(const TotaisDocumento& t)
+{
+    TotaisMovimento m;
+    m.dblMercadoria = t.dblTotalMercadoria;
+    m.dblDescontos = ModMain::ArredondaValor(t.dblDescontoLinhas + t.dblDescontoGlobal, t.iDecimais);
+    m.dblIva = t.dblTotalIVA;
+    m.dblTotal = t.dblTotalDocumento;
+    return m;
 }
 
 void DocumentoMovimento::aplica(MovimentoLido lido)
 {
     cabecalho = lido.cabecalho;
     totais = lido.totais;
+    calculo = {};
     iPrecoTer = lido.iPrecoTer;
     bAnulado = lido.bAnulado;
     bPago = lido.bPago;

@@ -12,6 +12,7 @@
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/LinhasMovimento.h"
 #include "data/documentos/ListasCabecalho.h"
+#include "data/documentos/TotaisDocumento.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -82,6 +83,9 @@ struct TotaisMovimento {
 
     bool operator==(const TotaisMovimento&) const = default;
 };
+
+// The totals frame's figures of a computation.
+TotaisMovimento totaisMostrados(const TotaisDocumento& t);
 
 // A treasury movement (movs of the treasury database) as the editor shows it.
 struct MovimentoTesouraria {
@@ -184,6 +188,8 @@ public:
     // The user-defined header fields collected by the dialog "Avançadas" for this document; the
     // next save writes them into its header. Empty: none to write.
     ValoresUtilizador camposUtilizador;
+    // The last computation of the totals and buckets from the lines (CalculaValorTotal).
+    TotaisDocumento calculo;
 
     ModeloLinhas& linhas() { return *m_linhas; }
     const ModeloLinhas& linhas() const { return *m_linhas; }
@@ -199,8 +205,14 @@ public:
     // Whether the document may be changed and saved: a cancelled document and one whose
     // currency is missing are only shown. soLeitura() answers false for an editable one.
     bool soLeitura() const { return bAnulado || bMoedaEmFalta; }
-    // Why the document cannot be saved (empty when it can): cancelled, paid, currency missing.
+    // Why the document cannot be saved (empty when it can): cancelled, paid, currency missing,
+    // or, by the last computation of its totals, more VAT rates than the header has buckets.
     QString recusaGravacao() const;
+
+    // Computes the totals and buckets from the lines, in their price mode and decimals, with
+    // the header's global discounts: calculo holds them, totais the frame's figures. What
+    // saving stores is what this answers.
+    const TotaisDocumento& CalculaValorTotal();
 
     // Takes in a document leMovimento read (the type and kind stay).
     void aplica(MovimentoLido lido);

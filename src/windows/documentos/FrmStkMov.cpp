@@ -120,7 +120,7 @@ qint64 codigoDe(const QComboBox* c)
     return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong();
 }
 
-void preenche(QComboBox* c, const Lista& l)
+void preencheLista(QComboBox* c, const Lista& l)
 {
     const QSignalBlocker b(c);
     c->clear();
@@ -148,7 +148,7 @@ void corresponde(QComboBox* c, qint64 codigo, int inicial)
 void refaz(QComboBox* c, const Lista& l)
 {
     const qint64 anterior = codigoDe(c);
-    preenche(c, l);
+    preencheLista(c, l);
     const QSignalBlocker b(c);
     c->setCurrentIndex(indiceSeleccao(l, anterior));
 }
@@ -185,6 +185,7 @@ FrmStkMov::FrmStkMov(Janelas::Principal* principal, QWidget* origem)
     constroi();
     constroiBarra();
     ligaControlos();
+    ligaLinhas();
     qApp->installEventFilter(this);
 }
 
@@ -797,7 +798,7 @@ void FrmStkMov::Carrega()
         cmbTip->setCurrentIndex(i >= 0 ? i : (l.tiposTerceiro.isEmpty() ? -1 : 0));
     }
     {
-        preenche(cmbDocsCco, l.liquidacoes);
+        preencheLista(cmbDocsCco, l.liquidacoes);
         const QSignalBlocker b(cmbDocsCco);
         cmbDocsCco->setCurrentIndex(indiceLiquidacao(
             l.liquidacoes, Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao"))));
@@ -811,11 +812,11 @@ void FrmStkMov::Carrega()
     dblCategTesouraria = t.dblCategoria;
     dblSubCategTesouraria = t.dblSubCategoria;
     for (QComboBox* c : {CmbBan, cmbBanC}) {
-        preenche(c, t.bancos);
+        preencheLista(c, t.bancos);
         const QSignalBlocker b(c);
         c->setCurrentIndex(-1);
     }
-    preenche(CmbCateg, t.categorias);
+    preencheLista(CmbCateg, t.categorias);
     const QSignalBlocker b(CmbCateg);
     CmbCateg->setCurrentIndex(-1);
 }
@@ -850,7 +851,7 @@ void FrmStkMov::CmbBan_Click()
     if (!tesourariaAberta(t))
         return;
     const ResultadoDe<Lista> contas = leContas(t, codigoDe(CmbBan));
-    preenche(CmbConta, contas ? *contas : Lista{});
+    preencheLista(CmbConta, contas ? *contas : Lista{});
     CmbConta->setCurrentIndex(CmbConta->count() > 0 ? 0 : -1);
     escreveCabecalho();
 }
@@ -858,7 +859,7 @@ void FrmStkMov::CmbBan_Click()
 void FrmStkMov::CmbCateg_Click()
 {
     const ResultadoDe<Lista> sub = leSubCategorias(Empresas::bdTesouraria(), codigoDe(CmbCateg));
-    preenche(CmbSCateg, sub ? *sub : Lista{});
+    preencheLista(CmbSCateg, sub ? *sub : Lista{});
     {
         const QSignalBlocker b(CmbSCateg);
         CmbSCateg->setCurrentIndex(-1);
@@ -1122,6 +1123,7 @@ void FrmStkMov::BLimpar()
         TxtDescarga->clear();
         TxtHora2->setTime(QTime(0, 0));
         m_doc.totais = {};
+        m_doc.calculo = {};
         mostraTotais();
         txtObs->clear();
         LCod->clear();
@@ -1350,7 +1352,12 @@ void FrmStkMov::BGravar()
     }
     if (*vencidos)
         return;
-    const QString recusa = m_doc.recusaGravacao();
+    QString recusa = m_doc.recusaGravacao();
+    if (recusa.isEmpty()) {
+        // The save stores what the totals frame shows: both come from this computation.
+        CalculaValorTotal();
+        recusa = m_doc.recusaGravacao();
+    }
     if (!recusa.isEmpty()) {
         Prompt::mensagem(recusa, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
         return;
@@ -1536,6 +1543,11 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
         fecha();
         return true;
     }
+    // The global discounts take a full stop as the decimal comma.
+    if ((w == TxtDesc1 || w == TxtDesc2) && k->text() == QLatin1String(".")) {
+        static_cast<QLineEdit*>(w)->insert(QStringLiteral(","));
+        return true;
+    }
     if (k->text() == QLatin1String("|")) {
         // The same key going up to a parent that its control left it to: seen once.
         if (k == m_teclaBarra && m_alvoBarra && w != m_alvoBarra && w->isAncestorOf(m_alvoBarra))
@@ -1572,4 +1584,88 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
         return true;
     }
     return false;
+}
+
+// ---- The lines and the totals ----------------------------------------------------------------------
+
+void FrmStkMov::ligaLinhas()
+{
+    connect(&m_doc.linhas(), &ModeloLinhas::celulaEditada, this, &FrmStkMov::linhaEditada);
+    // The user's changes: loading and clearing keep the totals they show.
+    auto recalcula = [this] {
+        if (!m_carregar)
+            CalculaValorTotal();
+    };
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2, TxtRetP})
+        connect(e, &QLineEdit::textChanged, this, recalcula);
+    connect(CmbMoe, &QComboBox::currentIndexChanged, this, recalcula);
+}
+
+void FrmStkMov::linhaEditada(int linha, int coluna)
+{
+    if (coluna == ColCodigo || coluna == ColDescricao)
+        preencheLinha(linha, coluna, coluna == ColCodigo);
+    CalculaValorTotal();
+}
+
+ContextoLinha FrmStkMov::contextoLinha() const
+{
+    const CabecalhoMovimento& h = m_doc.cabecalho;
+    ContextoLinha c;
+    c.iTipoDoc = m_doc.iTipoDoc;
+    c.sTipoTer = h.sTipoTer;
+    c.lCodTer = h.lCodTer;
+    c.iNivelPreco = m_doc.iPrecoTer;
+    c.bIsentoIVA = m_doc.bIsentoIva;
+    c.bPrecoComIva = m_doc.precoComIva();
+    c.dblRetencao = h.dblRetPerc;
+    c.dData = h.dData;
+    c.iMoeda = h.iMoeda;
+    c.vCambio = h.vCambio;
+    c.iDecimais = m_doc.iDecimais;
+    c.bPrecoCentesimos = ModMain::tipoBD() == QLatin1String("MFOCUS");
+    return c;
+}
+
+void FrmStkMov::preenche(int Coluna)
+{
+    const QModelIndex actual = Grid->tabela()->currentIndex();
+    preencheLinha(Grid->linhaActual(), Coluna, actual.isValid() && actual.column() == ColCodigo);
+}
+
+void FrmStkMov::preencheLinha(int linha, int coluna, bool verificaArtigo)
+{
+    ModeloLinhas& m = m_doc.linhas();
+    if (linha < 0 || linha >= m.rowCount() || m.soLeitura())
+        return;
+    const ResultadoDe<LinhaPreenchida> r =
+        Movimentos::preenche(ModBD::bdEmpresa(), contextoLinha(), m.linha(linha), coluna, verificaArtigo, m_artigoDinamico);
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        return;
+    }
+    switch (r->recusa) {
+    case RecusaLinha::Nenhuma:
+        break;
+    case RecusaLinha::Desactivado:
+        Prompt::mensagem(textoArtigoDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloRecusaArtigo());
+        break;
+    case RecusaLinha::Conferido:
+        Prompt::mensagem(textoArtigoConferido(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloRecusaArtigo());
+        break;
+    case RecusaLinha::NaoExiste:
+        Prompt::mensagem(textoArtigoInexistente(r->sCodigo), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        break;
+    }
+    m.defineLinha(linha, r->linha);
+    if (r->recusa == RecusaLinha::NaoExiste)
+        Grid->tabela()->setFocus();
+}
+
+void FrmStkMov::CalculaValorTotal()
+{
+    m_doc.CalculaValorTotal();
+    const Carregando g(*this);
+    mostraTotais();
+    TxtRetV->setText(Relatorios::formataNumero(m_doc.calculo.dblRetencao, kFormatoRetencao));
 }

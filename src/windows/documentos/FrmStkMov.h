@@ -16,6 +16,7 @@
 
 #include "data/documentos/Movimento.h"
 #include "data/documentos/TerceiroMovimento.h"
+#include "data/documentos/PreenchimentoLinha.h"
 #include "windows/Interfaces.h"
 
 #include <QMainWindow>
@@ -133,6 +134,20 @@ public:
         std::function<std::optional<QList<Movimentos::LinhaEscolhida>>(const QString& tipoTer, qint32 codTer)>;
     void defineSeleccaoLinhas(SeleccaoLinhas seleccao);
 
+    // ---- The lines ---------------------------------------------------------------------------
+    // Fills the grid's current line from the article named by its code (Coluna 0) or by its
+    // description (any other); a deactivated or verified article is refused only while the
+    // grid is in the code column. The user's edit of a code or a description fills its line
+    // the same way.
+    void preenche(int Coluna);
+    // Computes the totals and buckets from the lines and the global discounts and shows them in
+    // the totals frame, the withholding amount in TxtRetV. Run after every edit of a line, of
+    // a global discount, of the withholding rate and of the currency; saving runs it too.
+    void CalculaValorTotal();
+    // The composite-code articles (a code that is neither an article nor a barcode): without
+    // one such a code is reported as missing.
+    void defineArtigoDinamico(Movimentos::ArtigoDinamico dinamico) { m_artigoDinamico = std::move(dinamico); }
+
     // The layout file of the lines grid and its layout name.
     static QString ficheiroDisposicao();
     static const QString& nomeDisposicao();
@@ -247,11 +262,16 @@ private:
     void CmbCateg_Click();
     void ckAutoLiquida_Click();
     void moveFoco(QWidget* de);
+    void ligaLinhas();
+    void linhaEditada(int linha, int coluna);
+    void preencheLinha(int linha, int coluna, bool verificaArtigo);
+    Movimentos::ContextoLinha contextoLinha() const;
 
     Janelas::Principal* m_principal = nullptr;
     QPointer<QWidget> m_origem;
     Movimentos::DocumentoMovimento m_doc;
     SeleccaoLinhas m_seleccao;
+    Movimentos::ArtigoDinamico m_artigoDinamico;
     std::array<bool, 18> m_marcadas{};
     int m_carregar = 0;            // programmatic changes under way: they mark nothing changed
     bool m_dentroPrincipal = false;

@@ -1,0 +1,203 @@
+// The document editor's lines as the user types them: a code or a description typed into the
+// grid fills its line from the article with the third party's conditions, the totals frame
+// follows every line edit and every change of a global discount at once (a full stop typed
+// there is a decimal comma), a refused or missing article is told and emptied, and a document
+// with a tenth VAT rate is refused by the save with its reason. On SQLite and MariaDB.
+// OVINTRA_USES_MARIADB
+#include "data/PrecosTeste.h"
+
+#include "base/ModMain.h"
+#include "data/documentos/PreenchimentoLinha.h"
+#include "platform/Barras.h"
+#include "platform/grelhas/Grelha.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "windows/documentos/FrmStkMov.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableView>
+
+using namespace Movimentos;
+
+namespace {
+
+struct Empresa {
+    explicit Empresa(const QString& tipo)
+        : empresa(tipo)
+    {
+        testeprecos::insereDados(empresa.bd());
+        ModMain::Contexto& c = ModMain::ctx();
+        c.dDataTrabalho = QDate(2024, 3, 20);
+        c.byMoedaActiva = 1;
+        c.iCodUtil = 1;
+    }
+    testsupport::EmpresaTeste empresa;
+    testsupport::PromptRoteiro prompt;
+};
+
+// A new sale (type 1) to customer 5, shown.
+FrmStkMov* novaVenda()
+{
+    FrmStkMov::Pedido p;
+    p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+    p.iTipoDoc = 1;
+    p.sTextoTipo = QStringLiteral("FT    Factura");
+    FrmStkMov* f = FrmStkMov::abre(p);
+    if (f) {
+        f->TxtData->setDate(QDate(2024, 3, 20));
+        f->TxtCod->setText(QStringLiteral("5"));
+    }
+    return f;
+}
+
+// Types a text into a cell of the lines grid through its editor and commits it with Enter.
+bool escreve(FrmStkMov* f, int linha, int coluna, const QString& texto)
+{
+    QTableView* t = f->Grid->tabela();
+    const QModelIndex i = t->model()->index(linha, coluna);
+    t->setCurrentIndex(i);
+    t->edit(i);
+    auto* e = t->viewport()->findChild<QLineEdit*>();
+    if (!e)
+        return false;
+    e->clear();
+    // Keys for what a key can type here; the rest (accented letters) as the input method puts it.
+    for (const QChar c : texto) {
+        if (c.unicode() < 128)
+            QTest::keyClick(e, c.toLatin1());
+        else
+            e->insert(QString(c));
+    }
+    QTest::keyClick(e, Qt::Key_Return);
+    return QTest::qWaitFor([t] { return !t->viewport()->findChild<QLineEdit*>(); });
+}
+
+QString celula(FrmStkMov* f, int linha, int coluna)
+{
+    const ModeloLinhas& m = f->documento().linhas();
+    return m.data(m.index(linha, coluna)).toString();
+}
+
+QStringList totais(FrmStkMov* f)
+{
+    return {f->TxtTotMerc->text(), f->TxtTotDesc->text(), f->TxtTotIVA->text(), f->TxtTotal->text()};
+}
+
+} // namespace
+
+class TstFrmStkMovLinhas : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    // A code typed fills the line (customer 5: special price 20 less 1.50, discounts 10 and
+    // 2); the quantity brings the totals; a global discount changes them at once.
+    void linhaETotais_data() { testsupport::linhasTiposBD(); }
+    void linhaETotais()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        QPointer<FrmStkMov> f = novaVenda();
+        QVERIFY(f);
+        QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("a1")));
+        QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("A1"));
+        QCOMPARE(celula(f, 0, ColDescricao), QStringLiteral("Parafuso"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("18,5"));
+        QCOMPARE(celula(f, 0, ColDesconto1), QStringLiteral("10"));
+        QCOMPARE(celula(f, 0, ColDesconto2), QStringLiteral("2"));
+        QCOMPARE(celula(f, 0, ColIva), QStringLiteral("23"));
+        QCOMPARE(celula(f, 0, ColComissao), QStringLiteral("3"));
+        QCOMPARE(celula(f, 0, ColCusto), QStringLiteral("6"));
+        QVERIFY(f->documento().bAlterado);
+
+        // 2 x 18.50 = 37.00, less 3.70 and 0.67: base 32.63, VAT 7.50.
+        QVERIFY(escreve(f, 0, ColQuantidade, QStringLiteral("2")));
+        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("37"));
+        QCOMPARE(totais(f), (QStringList{QStringLiteral("37,00"), QStringLiteral("4,37"), QStringLiteral("7,50"),
+                                         QStringLiteral("40,13")}));
+
+        // 10 % off: 3.26, base 29.37, VAT 6.76.
+        f->TxtDesc1->selectAll();
+        QTest::keyClicks(f->TxtDesc1, QStringLiteral("10"));
+        QCOMPARE(totais(f), (QStringList{QStringLiteral("37,00"), QStringLiteral("7,63"), QStringLiteral("6,76"),
+                                         QStringLiteral("36,13")}));
+        // And 2.5 % on what is left (a full stop typed is the decimal comma): 0.73, base 28.64.
+        f->TxtDesc2->selectAll();
+        QTest::keyClicks(f->TxtDesc2, QStringLiteral("2.5"));
+        QCOMPARE(f->TxtDesc2->text(), QStringLiteral("2,5"));
+        QCOMPARE(totais(f), (QStringList{QStringLiteral("37,00"), QStringLiteral("8,36"), QStringLiteral("6,59"),
+                                         QStringLiteral("35,23")}));
+        QCOMPARE(f->documento().calculo.escaloes[0], (EscalaoIva{23, 28.64, 6.59}));
+        QCOMPARE(f->TxtRetV->text(), QStringLiteral("0,00"));
+
+        // A description typed finds its article by name.
+        QVERIFY(escreve(f, 0, ColCodigo, QString()));
+        QVERIFY(escreve(f, 0, ColDescricao, QStringLiteral("Serviço")));
+        QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("D4"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("100"));
+        // The article takes the header's withholding rate.
+        QCOMPARE(celula(f, 0, ColRetencao), QStringLiteral("0"));
+
+        f->documento().bAlterado = false;
+        QVERIFY(f->fecha());
+    }
+
+    // A deactivated article and a code found nowhere: told, and the code and description
+    // emptied.
+    void recusas_data() { testsupport::linhasTiposBD(); }
+    void recusas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        QPointer<FrmStkMov> f = novaVenda();
+        QVERIFY(f);
+        QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("X9")));
+        QCOMPARE(e.prompt.ultimoTexto(), textoArtigoDesactivado());
+        QCOMPARE(e.prompt.ultimoTitulo(), QStringLiteral("Protector da base de dados"));
+        QCOMPARE(celula(f, 0, ColCodigo), QString());
+        QCOMPARE(celula(f, 0, ColDescricao), QString());
+        QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("ZZ")));
+        QCOMPARE(e.prompt.ultimoTexto(), QStringLiteral("Atenção! Código de Artigo (ZZ) não existe!"));
+        QCOMPARE(celula(f, 0, ColCodigo), QString());
+        QCOMPARE(e.prompt.textos().size(), 2);
+        f->documento().bAlterado = false;
+        QVERIFY(f->fecha());
+    }
+
+    // Lines of ten VAT rates: the totals count them all, and the save is refused with the
+    // reason instead of losing the tenth rate's amounts.
+    void decimaTaxa_data() { testsupport::linhasTiposBD(); }
+    void decimaTaxa()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        QPointer<FrmStkMov> f = novaVenda();
+        QVERIFY(f);
+        f->defineSeleccaoLinhas([](const QString&, qint32) {
+            QList<LinhaEscolhida> l;
+            for (int taxa = 1; taxa <= 10; ++taxa)
+                l << LinhaEscolhida{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1.0, 10.0, 10.0, {}, {},
+                                    double(taxa), {}, QStringLiteral("7"), QStringLiteral("6")};
+            return std::optional<QList<LinhaEscolhida>>(l);
+        });
+        f->Abar_ToolClick(FrmStkMov::IdIntegra, QStringLiteral("Integra"));
+        QCOMPARE(f->documento().linhas().rowCount(), 10);
+        QTest::keyClick(f->TxtNome, Qt::Key_F5);
+        const QString texto = e.prompt.ultimoTexto();
+        QVERIFY2(texto.startsWith(QStringLiteral("O documento tem mais de 9 taxas de IVA")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("10%")));
+        QCOMPARE(totais(f), (QStringList{QStringLiteral("100,00"), QStringLiteral("0,00"), QStringLiteral("5,50"),
+                                         QStringLiteral("105,50")}));
+        f->documento().bAlterado = false;
+        QVERIFY(f->fecha());
+    }
+};
+
+QTEST_MAIN(TstFrmStkMovLinhas)
+#include "tst_frmstkmovlinhas.moc"
