@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using Dialecto::TipoBD;
+
 namespace {
 
 constexpr int kArtigos = 1000;
@@ -89,6 +91,13 @@ bool enche(QSqlDatabase db, QString& erro)
         erro = r.mensagem;
         return false;
     }
+    // The lines' indexes are built once the lines are in (much quicker than row by row).
+    const Esquema::Tabela* linhas = Esquema::tabela(QStringLiteral("vrellinstk"));
+    {
+        QSqlQuery q(db);
+        for (const Esquema::Indice& i : linhas->indices)
+            q.exec(QStringLiteral("DROP INDEX IF EXISTS ") + Dialecto::nomeIndice(TipoBD::SQLite, linhas->nome, i.nome));
+    }
     Dialecto::Transacao t(db);
     Escritor e(db);
     int chave = 0;
@@ -121,6 +130,11 @@ bool enche(QSqlDatabase db, QString& erro)
         return false;
     }
     QSqlQuery q(db);
+    for (const Esquema::Indice& i : linhas->indices)
+        if (!q.exec(Dialecto::sqlCriaIndice(TipoBD::SQLite, linhas->nome, i.nome, i.colunas))) {
+            erro = q.lastError().text();
+            return false;
+        }
     q.exec(QStringLiteral("ANALYZE"));
     return true;
 }

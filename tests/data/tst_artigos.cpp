@@ -6,6 +6,7 @@
 // OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
 #include "data/artigos/Artigos.h"
+#include "data/artigos/PosicaoStock.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -143,6 +144,34 @@ private slots:
         QCOMPARE(f->artigo.tipo, 0);
         if (comIva)
             QCOMPARE(precoSemIva(f->artigo.precos[0], taxa), taxa == 23 ? 100.0 : 123.0);
+    }
+
+    // The record's lists: families by name with their six-digit code, the suppliers' type only,
+    // and a warehouse entry for all warehouses ahead of the warehouses themselves.
+    void listas_data() { testsupport::linhasTiposBD(); }
+    void listas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('FOR', 4, 'Madeiras'), "
+                                           "('CLI', 5, 'Cliente')"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (0, 'Loja')"));
+        const ResultadoDe<Listas> l = leListas(db);
+        OVINTRA_VERIFICA(l);
+        QCOMPARE(l->familias.size(), 2);
+        QCOMPARE(l->familias[1].texto, QStringLiteral("Diversos (000001)"));
+        QCOMPARE(l->fornecedores.size(), 2);
+        QCOMPARE(l->fornecedores[1].codigo, qint64(4));
+        QCOMPARE(l->armazens.size(), 3);
+        QCOMPARE(l->armazens[0].texto, QStringLiteral("Todos"));
+        QCOMPARE(l->armazens[0].codigo, qint64(PosicaoStock::kTodosArmazens));
+        QCOMPARE(l->armazens[1].codigo, qint64(0));
+        QCOMPARE(l->taxasIva.first(), QStringLiteral("0"));
+        QVERIFY(l->taxasIva.contains(QStringLiteral("23")));
+        QCOMPARE(l->tiposTerceiro, (QStringList{QStringLiteral("CLI"), QStringLiteral("FOR")}));
     }
 
     void nomeNulo_data() { testsupport::linhasTiposBD(); }

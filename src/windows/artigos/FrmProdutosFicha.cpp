@@ -111,20 +111,33 @@ void selecciona(QComboBox* c, qint64 codigo)
         c->setCurrentIndex(i);
 }
 
-QList<Grelhas::Coluna> colunas(std::initializer_list<std::pair<const char*, Grelhas::TipoColuna>> l, bool editavel = false)
+struct DefColuna {
+    const char* legenda;
+    Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto;
+    const char* formato = "";
+};
+
+// Columns of a grid; a column without a caption shows a blank one.
+QList<Grelhas::Coluna> colunas(std::initializer_list<DefColuna> l, bool editavel = false)
 {
     QList<Grelhas::Coluna> r;
     int n = 0;
-    for (const auto& [legenda, tipo] : l) {
+    for (const DefColuna& d : l) {
         Grelhas::Coluna c;
         c.nome = QStringLiteral("c%1").arg(n++);
-        c.legenda = QString::fromUtf8(legenda);
-        c.tipo = tipo;
+        c.legenda = *d.legenda ? QString::fromUtf8(d.legenda) : QStringLiteral(" ");
+        c.tipo = d.tipo;
+        c.formato = QString::fromLatin1(d.formato);
         c.editavel = editavel;
         r << c;
     }
     return r;
 }
+
+// The formats of the stock tab's figures.
+const char* const kQuantidade = "###,###,###,##0.000";
+const char* const kValor = "###,###,###,##0.00";
+const char* const kPreco = "###,###,###,##0.0000";
 
 } // namespace
 
@@ -386,19 +399,20 @@ QWidget* FrmProdutosFicha::paginaValores()
     });
     Grid = new Grelhas::Grelha(quadro);
     Grid->setObjectName(QStringLiteral("Grid"));
-    m_valores = new Grelhas::ModeloMemoria(colunas({{"", T::Texto}, {"Quant.Total", T::Texto}, {"Valor total", T::Texto},
-                                                     {"Ult. Quant.", T::Texto}, {"Ult. Preço", T::Texto}, {"Ult. Data", T::Data}}),
+    m_valores = new Grelhas::ModeloMemoria(colunas({{""}, {"Quant.Total", T::Numero, kQuantidade}, {"Valor total", T::Numero, kValor},
+                                                     {"Ult. Quant.", T::Numero, kQuantidade}, {"Ult. Preço", T::Numero, kPreco},
+                                                     {"Ult. Data", T::Data}}),
                                            this);
     Grid->defineModelo(m_valores);
     Grid2 = new Grelhas::Grelha(quadro);
     Grid2->setObjectName(QStringLiteral("Grid2"));
-    m_custos = new Grelhas::ModeloMemoria(colunas({{"", T::Texto}, {"Cod.Forn.", T::Texto}, {"Quantidade", T::Texto},
-                                                    {"Preço", T::Texto}, {"Data", T::Data}}),
+    m_custos = new Grelhas::ModeloMemoria(colunas({{""}, {"Cod.Forn.", T::Numero, "0"}, {"Quantidade", T::Numero, kQuantidade},
+                                                    {"Preço", T::Numero, kPreco}, {"Data", T::Data}}),
                                           this);
     Grid2->defineModelo(m_custos);
     Grid3 = new Grelhas::Grelha(quadro);
     Grid3->setObjectName(QStringLiteral("Grid3"));
-    m_series = new Grelhas::ModeloMemoria(colunas({{"Série/Loc.", T::Texto}, {"Quant.", T::Texto}}), this);
+    m_series = new Grelhas::ModeloMemoria(colunas({{"Série/Loc."}, {"Quant.", T::Numero, kQuantidade}}), this);
     Grid3->defineModelo(m_series);
     for (Grelhas::Grelha* x : {Grid, Grid2, Grid3})
         x->linhaFiltros()->hide();
@@ -494,8 +508,8 @@ QWidget* FrmProdutosFicha::paginaComposicao()
     auto* v = new QVBoxLayout(p);
     GridC = new Grelhas::Grelha(p);
     GridC->setObjectName(QStringLiteral("GridC"));
-    QList<Grelhas::Coluna> c = colunas({{"Código", T::Texto}, {"Descrição", T::Texto}, {"Quant.", T::Numero},
-                                        {"Custo  ", T::Numero}, {"Valor  ", T::Numero}},
+    QList<Grelhas::Coluna> c = colunas({{"Código"}, {"Descrição"}, {"Quant.", T::Numero}, {"Custo  ", T::Numero},
+                                        {"Valor  ", T::Numero}},
                                        true);
     c[ColNome].editavel = false;
     c[ColValor].editavel = false;
@@ -905,29 +919,24 @@ void FrmProdutosFicha::LoadMatrix()
         return;
     }
     const PosicaoStock::Posicao& x = *r;
-    const QString q3 = QStringLiteral("###,###,###,##0.000");
-    const QString v2 = QStringLiteral("###,###,###,##0.00");
-    const QString p4 = QStringLiteral("###,###,###,##0.0000");
     auto arr = [](double v, int c) { return ModMain::ArredondaValor(v, c); };
+    auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     std::vector<QVariantList> valores;
     for (int k = 0; k < PosicaoStock::kClasses; ++k) {
         const PosicaoStock::TotaisClasse& c = x.classes[size_t(k)];
-        valores.push_back({PosicaoStock::legendaClasse(k), Relatorios::formataNumero(arr(c.quantidade, 2), q3),
-                           Relatorios::formataNumero(arr(c.valor, 2), v2), Relatorios::formataNumero(arr(c.ultimaQuantidade, 2), q3),
-                           Relatorios::formataNumero(arr(c.ultimoPreco, 2), p4),
-                           c.ultimaData.isValid() ? QVariant(c.ultimaData) : QVariant()});
+        valores.push_back({PosicaoStock::legendaClasse(k), arr(c.quantidade, 2), arr(c.valor, 2), arr(c.ultimaQuantidade, 2),
+                           arr(c.ultimoPreco, 2), data(c.ultimaData)});
     }
     m_valores->defineLinhas(std::move(valores));
     std::vector<QVariantList> custos;
     const struct { const char* legenda; const PosicaoStock::CustoEntrada* c; } linhas[] = {
         {"Ultimo Custo ", &x.ultimaEntrada}, {"Preço Custo +", &x.maiorCusto}, {"Preço Custo -", &x.menorCusto}};
     for (const auto& l : linhas)
-        custos.push_back({QString::fromUtf8(l.legenda), QString::number(l.c->terceiro), Relatorios::formataNumero(l.c->quantidade, q3),
-                          Relatorios::formataNumero(l.c->preco, p4), l.c->data.isValid() ? QVariant(l.c->data) : QVariant()});
+        custos.push_back({QString::fromUtf8(l.legenda), l.c->terceiro, l.c->quantidade, l.c->preco, data(l.c->data)});
     m_custos->defineLinhas(std::move(custos));
     std::vector<QVariantList> series;
     for (const PosicaoStock::SaldoSerie& s : x.series)
-        series.push_back({s.serie, Relatorios::formataNumero(s.quantidade, q3)});
+        series.push_back({s.serie, s.quantidade});
     m_series->defineLinhas(std::move(series));
 
     m_existencia = x.existencia;
