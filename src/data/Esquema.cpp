@@ -230,12 +230,14 @@ QList<Tabela> constroiEmpresa()
              {doPrograma(tx("Ave_Tipoter", 3)), in("Ave_Codter"), in("Ave_Tipo"), in("Ave_Dia"), nu("Ave_Valor"),
               tx("Ave_Codart", 20), dt("Ave_DataExtra1"), dt("Ave_DataExtra2")},
              {"Ave_Tipoter", "Ave_Codter"}, indices({{"Ave_Codart"}, {"Ave_Tipo"}}));
+    // ART_DESA is a date and time on every kind (the server kinds' older upgrade named a
+    // small date-time type that MySQL does not have).
     r << tab("vrelart",
              {tx("ART_COD", 20), nm("ART_NOME"), nm("art_abrev", 50), tx("pic"), in("ART_FAM"), in("ART_FORN"),
               tx("ART_CODFOR", 50), in("ART_UNI"), nu("ART_STKMIN"), nu("ART_STKREP"), tx("ART_LOCAL", 50),
               tx("ART_EQUIV1", 20), in("ART_IVA_INC"), tx("ART_IVA_ISENCAO", 10), tx("ART_DES_ALTERA", 1),
               nu("ART_PRC1"), nu("ART_PRC2"), nu("ART_PRC3"), nu("ART_COMIS"), nu("ART_DESC1"), nu("ART_DESC2"),
-              in("ART_IVA"), tx("ART_PROD", 1), du("ART_PRCF"), dt("ART_DESA"), in("TipoA"), dt("dtconf"),
+              in("ART_IVA"), tx("ART_PROD", 1), du("ART_PRCF"), dh("ART_DESA"), in("TipoA"), dt("dtconf"),
               du("Vidragem"), du("UniEmbala"), du("Larg"), du("Compr"), daAct(du("art_prcm")),
               daAct(du("art_prcu"))},
              {"ART_COD"}, indices({{"ART_FAM"}, {"ART_UNI"}, {"ART_FORN"}, {"ART_NOME"}, {"TipoA"}}));

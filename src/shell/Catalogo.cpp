@@ -7,6 +7,7 @@
 
 #include "data/ModBD.h"
 #include "shell/FrmMain.h"
+#include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmMan.h"
@@ -20,6 +21,7 @@ void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
+    c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
 }
 
@@ -93,7 +95,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPLiq"),
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmProdutos"),
-        QStringLiteral("FrmProdutosFicha"),
         QStringLiteral("FrmRecibos"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),

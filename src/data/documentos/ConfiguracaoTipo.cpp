@@ -1,5 +1,6 @@
 #include "data/documentos/ConfiguracaoTipo.h"
 
+#include "data/artigos/PosicaoStock.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
 
@@ -14,9 +15,6 @@ QString textoMaiusculo(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed().toUpper();
 }
-
-// The type code of a stock closing.
-constexpr int kTipoFechoStock = 1002;
 
 } // namespace
 
@@ -202,19 +200,11 @@ ResultadoDe<PropostaNumero> propoeNumero(QSqlDatabase db, int tipoDoc, const QDa
 
 ResultadoDe<QDate> ultimoFechoStock(QSqlDatabase db, const QDate& ate)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // A cancelled closing holds no stock: the one before it counts.
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
-                                     "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
-                      {kTipoFechoStock, ate}))
-        return ModBD::falhaDe(q, db);
-    QDate d(1900, 1, 1);
-    if (q.next())
-        if (const QDate lida = dataDeCampo(q.value(0)); lida.isValid())
-            d = lida;
-    return d;
+    // The stock routine holds the rule of which closing counts.
+    const ResultadoDe<QDate> fecho = PosicaoStock::ultimoFecho(db, ate);
+    if (!fecho)
+        return Resultado(fecho);
+    return fecho->isValid() ? *fecho : QDate(1900, 1, 1);
 }
 
 ResultadoDe<ConfiguracaoTipo> leConfiguracaoTipo(QSqlDatabase db, int tipoDoc, const QDate& dataTrabalho,

@@ -1,0 +1,376 @@
+#include "data/artigos/PosicaoStock.h"
+
+#include "base/Rotinas.h"
+#include "data/ResultadoBD.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+#include <optional>
+
+namespace PosicaoStock {
+
+namespace {
+
+// Codes read by one statement: a bound list of this many placeholders at most.
+constexpr int kCodigosPorInstrucao = 400;
+
+QDate dataDe(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+double numero(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed().toUpper();
+}
+
+QString marcadores(int n)
+{
+    QStringList l;
+    l.reserve(n);
+    for (int i = 0; i < n; ++i)
+        l << QStringLiteral("?");
+    return l.join(QStringLiteral(", "));
+}
+
+double arr(double v, int casas) { return ModMain::ArredondaValor(v, casas); }
+
+// The lines of a set of articles since the closing, in the order they apply. The range on
+// (CODART_LS, DATA_DOC_LS) is explicit so that the index bounds the read; within it, the
+// closing's own lines (date D, type 1002) and the later lines of documents in the normal state.
+struct Filtro {
+    QString sql;
+    QVariantList valores;
+};
+
+Filtro filtroLinhas(const QStringList& codigos, const Pedido& p, const QDate& fecho, bool series)
+{
+    Filtro f;
+    f.sql = QStringLiteral(" WHERE l.CODART_LS IN (%1) AND l.DATA_DOC_LS <= ?").arg(marcadores(int(codigos.size())));
+    for (const QString& c : codigos)
+        f.valores << c;
+    f.valores << p.data;
+    // Serial balances count documents closed or invoiced too; only cancelled ones are left out.
+    const QString normal = series ? QStringLiteral("(c.MARCA_S IS NULL OR c.MARCA_S <> 1)") : QStringLiteral("c.MARCA_S = 0");
+    if (fecho.isValid()) {
+        f.sql += QStringLiteral(" AND l.DATA_DOC_LS >= ? AND ((l.DATA_DOC_LS > ? AND %1) OR (c.TIPO_DOC_S = ? "
+                                "AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)))")
+                     .arg(normal);
+        f.valores << fecho << fecho << kTipoFecho;
+    } else {
+        f.sql += QStringLiteral(" AND ") + normal;
+    }
+    if (p.armazem != kTodosArmazens) {
+        f.sql += QStringLiteral(" AND (c.ARMAZEM_S = ? OR c.ARMAZEM_2 = ?)");
+        f.valores << p.armazem << p.armazem;
+    }
+    return f;
+}
+
+// The running values of one article.
+class Calculo {
+public:
+    Calculo(Posicao& pos, const Pedido& p)
+        : m_pos(pos)
+        , m_armazem(p.armazem)
+    {
+        m_pos.maiorCusto.data = p.hoje;
+        m_pos.menorCusto.data = p.hoje;
+    }
+
+    void aplica(const QSqlQuery& q)
+    {
+        const double quantidade = numero(q.value(1));
+        const double p = precoLiquido(numero(q.value(2)), numero(q.value(3)), numero(q.value(4)));
+        const QDate data = dataDe(q.value(5));
+        const qint32 armLinha = qint32(numero(q.value(6)));
+        const QString tipo = texto(q.value(7));
+        const QString efQtd = texto(q.value(8));
+        const QString efVal = texto(q.value(9));
+        const QString efPrm = texto(q.value(10));
+        const QString tipoTer = texto(q.value(11));
+        const qint32 terceiro = qint32(numero(q.value(12)));
+        double cambio = numero(q.value(13));
+        if (cambio == 0)
+            cambio = 1;
+        const int casas = int(numero(q.value(14)));
+        const qint32 armDestino = qint32(numero(q.value(15)));
+        const bool linhaFecho = int(numero(q.value(16))) == kTipoFecho && data == m_pos.fecho;
+
+        const double qtd = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
+        const double val = efVal == QLatin1String("A")   ? arr(p / cambio * quantidade, casas)
+                         : efVal == QLatin1String("S") ? arr(p / cambio * -quantidade, casas)
+                                                       : 0;
+        double& E = m_pos.existencia;
+        double& M = m_pos.custoMedio;
+        auto totais = [&](Classe c) {
+            m_pos.classes[c].quantidade += qtd;
+            m_pos.classes[c].valor += val;
+        };
+        auto ultimos = [&](Classe c) {
+            m_pos.classes[c].ultimaQuantidade = qtd;
+            m_pos.classes[c].ultimoPreco = p;
+            m_pos.classes[c].ultimaData = data;
+        };
+
+        if (tipo == QLatin1String("A")) {
+            if (linhaFecho && m_emFecho) {
+                // The closing's lines of every warehouse together are the opening balance.
+                E = arr(E + qtd, 3);
+            } else {
+                E = arr(qtd, 3);
+                m_anterior = 0;
+                M = 0;
+            }
+        } else if (tipo == QLatin1String("E") || tipo == QLatin1String("C")) {
+            if (tipo == QLatin1String("C")) {
+                totais(Compras);
+                ultimos(Compras);
+                totais(Entradas);
+            } else {
+                totais(Entradas);
+                ultimos(Entradas);
+            }
+            E = arr(E + qtd, 3);
+            registaEntrada(terceiro, quantidade, p, data);
+        } else if (tipo == QLatin1String("S") || tipo == QLatin1String("V")) {
+            if (tipo == QLatin1String("V")) {
+                totais(Vendas);
+                ultimos(Vendas);
+                totais(Saidas);
+            } else {
+                totais(Saidas);
+                ultimos(Saidas);
+            }
+            E = arr(E - qtd, 3);
+        } else if (tipo == QLatin1String("T")) {
+            if (m_armazem != kTodosArmazens && armLinha == m_armazem) {
+                totais(Saidas);
+                ultimos(Saidas);
+                E = arr(E - qtd, 3);
+            } else if (m_armazem != kTodosArmazens && armDestino == m_armazem) {
+                totais(Entradas);
+                ultimos(Entradas);
+                E = arr(E + qtd, 3);
+            }
+        } else if (tipo == QLatin1String("N")) {
+            if (tipoTer == QLatin1String("C")) {
+                totais(EncClientes);
+                ultimos(EncClientes);
+            } else if (tipoTer == QLatin1String("F")) {
+                totais(EncFornecedores);
+                ultimos(EncFornecedores);
+            }
+        }
+        m_emFecho = linhaFecho;
+
+        if (efPrm == QLatin1String("A")) {
+            if (E > 0)
+                M = arr((m_anterior * M + val) / E, 2);
+            m_pos.ultimoCusto = p;
+        }
+        m_anterior = E;
+    }
+
+private:
+    void registaEntrada(qint32 terceiro, double quantidade, double p, const QDate& data)
+    {
+        const CustoEntrada c{terceiro, quantidade, p, data};
+        m_pos.ultimaEntrada = c;
+        if (m_pos.maiorCusto.preco == 0 || p > m_pos.maiorCusto.preco)
+            m_pos.maiorCusto = c;
+        if (m_pos.menorCusto.preco == 0 || p < m_pos.menorCusto.preco)
+            m_pos.menorCusto = c;
+    }
+
+    Posicao& m_pos;
+    qint32 m_armazem;
+    double m_anterior = 0;    // the existence before the current line
+    bool m_emFecho = false;   // the previous line was one of the closing's
+};
+
+// The balance of one serial number, by the movement type and quantity effect of a group.
+double aplicaSerie(double saldo, const QString& tipo, const QString& efeito, double s, qint32 armOrigem,
+                   qint32 armDestino, qint32 armazem)
+{
+    const bool a = efeito == QLatin1String("A");
+    const bool sub = efeito == QLatin1String("S");
+    if (!a && !sub)
+        return saldo;
+    if (tipo == QLatin1String("A"))
+        return a ? s : -s;
+    if (tipo == QLatin1String("E") || tipo == QLatin1String("C"))
+        return a ? saldo + s : saldo - s;
+    if (tipo == QLatin1String("S") || tipo == QLatin1String("V"))
+        return a ? saldo - s : saldo + s;
+    if (tipo == QLatin1String("T") && armazem != kTodosArmazens) {
+        if (armOrigem == armazem)
+            return a ? saldo - s : saldo + s;
+        if (armDestino == armazem)
+            return a ? saldo + s : saldo - s;
+    }
+    return saldo;
+}
+
+Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p, const QDate& fecho,
+                   QHash<QString, Posicao>& posicoes)
+{
+    const Filtro f = filtroLinhas(codigos, p, fecho, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql =
+        QStringLiteral("SELECT l.CODART_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.DATA_DOC_LS, "
+                       "l.ARMAZEM_LS, d.DOC_TIPO, d.DOC_QTDSTK, d.DOC_VALSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, c.NRCLI_S, "
+                       "c.CAMBIO_S, m.MOEDAS_ARRD, c.ARMAZEM_2, c.TIPO_DOC_S "
+                       "FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                       "LEFT JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
+                       "LEFT JOIN vreltip t ON t.TIPOS_ABRV = c.TIPTER_S "
+                       "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S")
+        + f.sql
+        + QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+    if (!ModBD::corre(q, sql, f.valores))
+        return ModBD::falhaDe(q, db);
+    QString actual;
+    std::optional<Calculo> calculo;
+    while (q.next()) {
+        const QString codigo = q.value(0).toString();
+        if (!calculo || codigo != actual) {
+            auto it = posicoes.find(codigo);
+            if (it == posicoes.end())
+                continue;
+            actual = codigo;
+            calculo.emplace(*it, p);
+        }
+        calculo->aplica(q);
+    }
+    return {};
+}
+
+Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p, const QDate& fecho,
+                   QHash<QString, Posicao>& posicoes)
+{
+    const Filtro f = filtroLinhas(codigos, p, fecho, true);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql =
+        QStringLiteral("SELECT l.CODART_LS, l.nserie, SUM(l.QUANTIDADE_LS) AS soma, d.DOC_TIPO, d.DOC_QTDSTK, "
+                       "c.ARMAZEM_S, c.ARMAZEM_2 "
+                       "FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                       "LEFT JOIN vreldocstk d ON d.DOC_COD = l.TIPO_DOC_LS")
+        + f.sql
+        + QStringLiteral(" GROUP BY l.CODART_LS, l.nserie, d.DOC_TIPO, d.DOC_QTDSTK, c.ARMAZEM_S, c.ARMAZEM_2"
+                         " ORDER BY l.CODART_LS, l.nserie, d.DOC_TIPO");
+    if (!ModBD::corre(q, sql, f.valores))
+        return ModBD::falhaDe(q, db);
+    Posicao* pos = nullptr;
+    QString actual, serie;
+    double saldo = 0;
+    auto fecha = [&] {
+        if (pos && saldo != 0)
+            pos->series << SaldoSerie{serie, arr(saldo, 3)};
+        saldo = 0;
+    };
+    while (q.next()) {
+        const QString codigo = q.value(0).toString();
+        const QString s = q.value(1).isNull() ? QString() : q.value(1).toString();
+        if (!pos || codigo != actual || s != serie) {
+            fecha();
+            if (!pos || codigo != actual) {
+                auto it = posicoes.find(codigo);
+                pos = it == posicoes.end() ? nullptr : &*it;
+                actual = codigo;
+            }
+            serie = s;
+        }
+        if (!pos)
+            continue;
+        saldo = aplicaSerie(saldo, texto(q.value(3)), texto(q.value(4)), numero(q.value(2)),
+                            qint32(numero(q.value(5))), qint32(numero(q.value(6))), p.armazem);
+    }
+    fecha();
+    return {};
+}
+
+} // namespace
+
+QString legendaClasse(int classe)
+{
+    static const QStringList l = {QStringLiteral("Enc. Cli."), QStringLiteral("Enc. For."), QStringLiteral("Entradas"),
+                                  QStringLiteral("Saídas"),    QStringLiteral("Compras"),   QStringLiteral("Vendas")};
+    return classe >= 0 && classe < l.size() ? l[classe] : QString();
+}
+
+double Posicao::valorCusto(double custo) const { return ModMain::ArredondaValor(existencia * custo, 3); }
+double Posicao::valorCustoMedio() const { return valorCusto(custoMedio); }
+double Posicao::valorUltimoCusto() const { return valorCusto(ultimoCusto); }
+
+double precoLiquido(double preco, double desc1, double desc2)
+{
+    return std::abs(ModMain::ArredondaValor((1 - desc1 / 100) * preco * (1 - desc2 / 100), 3));
+}
+
+ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // A cancelled closing holds no stock: the one before it counts.
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
+                                     "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
+                      {kTipoFecho, ate}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? dataDe(q.value(0)) : QDate();
+}
+
+ResultadoDe<QHash<QString, Posicao>> calculaVarios(QSqlDatabase db, const QStringList& artigos, const Pedido& pedido)
+{
+    const ResultadoDe<QDate> fecho = ultimoFecho(db, pedido.data);
+    if (!fecho)
+        return Resultado(fecho);
+    QHash<QString, Posicao> posicoes;
+    QStringList codigos;
+    for (const QString& a : artigos) {
+        if (posicoes.contains(a))
+            continue;
+        Posicao p;
+        p.artigo = a;
+        p.fecho = *fecho;
+        p.maiorCusto.data = pedido.hoje;
+        p.menorCusto.data = pedido.hoje;
+        posicoes.insert(a, p);
+        codigos << a;
+    }
+    for (qsizetype i = 0; i < codigos.size(); i += kCodigosPorInstrucao) {
+        const QStringList parte = codigos.mid(i, kCodigosPorInstrucao);
+        if (Resultado r = leLinhas(db, parte, pedido, *fecho, posicoes); !r)
+            return r;
+        if (pedido.series)
+            if (Resultado r = leSeries(db, parte, pedido, *fecho, posicoes); !r)
+                return r;
+    }
+    return posicoes;
+}
+
+ResultadoDe<Posicao> calcula(QSqlDatabase db, const QString& artigo, const Pedido& pedido)
+{
+    ResultadoDe<QHash<QString, Posicao>> r = calculaVarios(db, {artigo}, pedido);
+    if (!r)
+        return Resultado(r);
+    return r->value(artigo);
+}
+
+} // namespace PosicaoStock

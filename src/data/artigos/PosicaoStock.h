@@ -1,0 +1,104 @@
+// The stock position and valuation of articles: the one stock routine of the program. No stock
+// figure is stored anywhere; it is computed on demand from the document lines.
+//
+// The rule: a stock-closing document (type 1002) at date D holds the stock at the end of day D.
+// The position at a date starts at the last closing that is not cancelled, dated on or before
+// that date, whose lines are the opening balance; then come the lines of documents in the
+// normal state (MARCA_S 0) dated strictly after D and up to the date, each signed by its
+// document type's effects. Lines of one day are taken in movement-type order ("A" first), then
+// by document number as text. Without a closing every line up to the date counts.
+//
+// Both forms, one article and a set of articles, run the same indexed, set-based statements
+// (lines by article and date, ix_artdata): the closing date, the lines and the serial balances,
+// never a statement per article or per line. A set is read in chunks of a few hundred codes.
+//
+//   PosicaoStock::Pedido p;
+//   p.data = ctx().dDataTrabalho;
+//   const auto r = PosicaoStock::calcula(db, QStringLiteral("A1"), p);
+//   if (r) mostra(r->existencia, r->custoMedio);
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace PosicaoStock {
+
+// The document type of the stock closing.
+inline constexpr int kTipoFecho = 1002;
+// The warehouse of a request that means every warehouse.
+inline constexpr qint32 kTodosArmazens = -1;
+
+// The movement classes, in the order the values grid lists them.
+enum Classe { EncClientes, EncFornecedores, Entradas, Saidas, Compras, Vendas };
+inline constexpr int kClasses = 6;
+// Captions of the classes, in order ("Enc. Cli.", "Enc. For.", "Entradas", "Saídas", "Compras",
+// "Vendas").
+QString legendaClasse(int classe);
+
+struct TotaisClasse {
+    double quantidade = 0;        // sum of the signed quantities
+    double valor = 0;             // sum of the signed line values
+    double ultimaQuantidade = 0;
+    double ultimoPreco = 0;       // net unit price of the last line
+    QDate ultimaData;             // invalid: no line (the zero date)
+};
+
+// An entry-cost record (last entry, highest and lowest entry price).
+struct CustoEntrada {
+    qint32 terceiro = 0;
+    double quantidade = 0;
+    double preco = 0;             // net unit price, 3 decimals
+    QDate data;
+};
+
+struct SaldoSerie {
+    QString serie;                // empty: the lines without a serial number
+    double quantidade = 0;
+};
+
+struct Posicao {
+    QString artigo;
+    double existencia = 0;        // rounded to 3 decimals
+    double custoMedio = 0;        // average cost, 2 decimals
+    double ultimoCusto = 0;       // net price of the last line that changes the average cost
+    std::array<TotaisClasse, kClasses> classes{};
+    CustoEntrada ultimaEntrada;   // its date invalid when there was no entry
+    CustoEntrada maiorCusto;      // dates: the request's "hoje" when there was no entry
+    CustoEntrada menorCusto;
+    QList<SaldoSerie> series;     // serial numbers whose balance is not 0, by serial number
+    QDate fecho;                  // the closing the position starts from (invalid: none)
+
+    // Stock values: existence times each cost, 3 decimals.
+    double valorCustoMedio() const;
+    double valorUltimoCusto() const;
+    double valorCusto(double custo) const;
+};
+
+struct Pedido {
+    QDate data;                             // the position at the end of this day
+    qint32 armazem = kTodosArmazens;        // one warehouse (header or transfer destination), or all
+    QDate hoje = QDate::currentDate();      // date of the highest and lowest cost records before any entry
+    bool series = true;                     // also the serial balances
+};
+
+// The date of the last stock closing that is not cancelled, on or before the date; an invalid
+// date when there is none.
+ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate);
+
+// The position of one article (an article without lines answers zeros).
+ResultadoDe<Posicao> calcula(QSqlDatabase db, const QString& artigo, const Pedido& pedido);
+// The positions of a set of articles, by code (every code asked for has an entry).
+ResultadoDe<QHash<QString, Posicao>> calculaVarios(QSqlDatabase db, const QStringList& artigos, const Pedido& pedido);
+
+// The values of one line, as the position takes them (exposed for the record's tests).
+// Net unit price: (1 - desc1/100) x price x (1 - desc2/100), rounded to 3 decimals, made positive.
+double precoLiquido(double preco, double desc1, double desc2);
+
+} // namespace PosicaoStock

@@ -1,0 +1,1190 @@
+#include "windows/artigos/FrmProdutosFicha.h"
+
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "base/Rotinas.h"
+#include "data/ConsultaGrelha.h"
+#include "data/ModBD.h"
+#include "data/artigos/PosicaoStock.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "platform/Barras.h"
+#include "platform/ModFUndo.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/grelhas/ModeloConsulta.h"
+#include "platform/grelhas/ModeloMemoria.h"
+#include "platform/relatorios/Formato.h"
+#include "windows/dialogos/FrmLocaliza.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Artigos::Componente;
+
+namespace {
+
+const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+const QString kSepararLinha = QStringLiteral("\r");
+// The window's first size, in twips.
+constexpr int kLarguraTwips = 9840;
+constexpr int kAlturaTwips = 6000;
+
+enum Ferramenta { IdGuardar = 1, IdNovo, IdEliminar, IdExtracto };
+// Columns of the composition grid.
+enum { ColCodigo, ColNome, ColQuant, ColCusto, ColValor };
+
+int px(int twips) { return Barras::twipsParaPixeis(twips); }
+
+QLineEdit* caixa(QWidget* pai, const QString& nome, int maximo = 0)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    return e;
+}
+
+QLineEdit* numero(QWidget* pai, const QString& nome, bool soLeitura = false)
+{
+    QLineEdit* e = caixa(pai, nome);
+    e->setAlignment(Qt::AlignRight);
+    e->setReadOnly(soLeitura);
+    return e;
+}
+
+QComboBox* lista(QWidget* pai, const QString& nome)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setMinimumContentsLength(12);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+
+QLabel* rotulo(const QString& texto, QWidget* pai) { return new QLabel(texto, pai); }
+
+QString comCasas(double v, int casas)
+{
+    return Relatorios::formataNumero(v, casas > 0 ? QStringLiteral("0.") + QString(casas, QLatin1Char('0')) : QStringLiteral("0"));
+}
+
+double valorDe(const QLineEdit* e) { return Artigos::numeroDeTexto(e->text()).value_or(0); }
+
+qint64 codigoDe(const QComboBox* c) { return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong(); }
+
+// A refill that keeps the entry of the code selected before (the blank entry when nothing was).
+void refaz(QComboBox* c, const Artigos::Lista& l)
+{
+    const qint64 anterior = codigoDe(c);
+    const QSignalBlocker b(c);
+    c->clear();
+    for (const Artigos::EntradaLista& e : l)
+        c->addItem(e.texto, e.codigo);
+    c->setCurrentIndex(Movimentos::indiceSeleccao(l, anterior));
+}
+
+// Selects the first entry, then the first entry of the code.
+void selecciona(QComboBox* c, qint64 codigo)
+{
+    const QSignalBlocker b(c);
+    c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+    const int i = c->findData(codigo);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+}
+
+struct DefColuna {
+    const char* legenda;
+    Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto;
+    const char* formato = "";
+};
+
+// Columns of a grid; a column without a caption shows a blank one.
+QList<Grelhas::Coluna> colunas(std::initializer_list<DefColuna> l, bool editavel = false)
+{
+    QList<Grelhas::Coluna> r;
+    int n = 0;
+    for (const DefColuna& d : l) {
+        Grelhas::Coluna c;
+        c.nome = QStringLiteral("c%1").arg(n++);
+        c.legenda = *d.legenda ? QString::fromUtf8(d.legenda) : QStringLiteral(" ");
+        c.tipo = d.tipo;
+        c.formato = QString::fromLatin1(d.formato);
+        c.editavel = editavel;
+        r << c;
+    }
+    return r;
+}
+
+// The formats of the stock tab's figures.
+const char* const kQuantidade = "###,###,###,##0.000";
+const char* const kValor = "###,###,###,##0.00";
+const char* const kPreco = "###,###,###,##0.0000";
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+FrmProdutosFicha::FrmProdutosFicha(Janelas::Principal* principal, QSqlDatabase db)
+    : QMainWindow(nullptr)
+    , m_db(db.isValid() ? db : ModBD::bdEmpresa())
+    , m_principal(principal)
+{
+    setObjectName(QStringLiteral("FrmProdutosFicha"));
+    setWindowTitle(QStringLiteral("Produtos"));
+    constroi();
+    constroiBarra();
+    resize(px(kLarguraTwips), px(kAlturaTwips));
+
+    // Keys reach the window before the control with the focus.
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &FrmProdutosFicha::Gravar);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    ctrlR->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ctrlR, &QShortcut::activated, this, [this] { focusNextChild(); });
+
+    Carrega();
+    Limpar();
+    if (m_principal && !m_principal->navegadorVisivel())
+        m_principal->acolhe(this);
+}
+
+FrmProdutosFicha::~FrmProdutosFicha()
+{
+    for (Grelhas::Grelha* g : {Grid, Grid2, Grid3, GridNS, GridC})
+        if (g)
+            g->defineModelo(nullptr);
+}
+
+void FrmProdutosFicha::constroi()
+{
+    auto* centro = new QWidget(this);
+    centro->setObjectName(QStringLiteral("centro"));
+    setCentralWidget(centro);
+    auto* geral = new QVBoxLayout(centro);
+    geral->setContentsMargins(0, 0, 0, 4);
+    TabStrip1 = new QTabWidget(centro);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    TabStrip1->addTab(paginaPrincipal(), QStringLiteral("Principal"));
+    TabStrip1->addTab(paginaOutros(), QStringLiteral("Outros dados"));
+    TabStrip1->addTab(paginaValores(), QStringLiteral("Consulta valores"));
+    TabStrip1->addTab(paginaSeries(), QStringLiteral("Consulta nºs série"));
+    TabStrip1->addTab(paginaComposicao(), QStringLiteral("Composição"));
+    auto* margens = new QVBoxLayout;
+    margens->setContentsMargins(8, 4, 8, 4);
+    margens->addWidget(TabStrip1);
+    geral->addLayout(margens, 1);
+    connect(TabStrip1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 2)
+            LoadMatrix();
+        else if (i == 3)
+            TxtArt->setText(TxtCodigo->text());
+    });
+}
+
+QWidget* FrmProdutosFicha::paginaPrincipal()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("Frame1(1)"));
+    auto* g = new QGridLayout(p);
+    int l = 0;
+    TxtCodigo = caixa(p, QStringLiteral("TxtCodigo"), 15);
+    picProcuraArt = new QToolButton(p);
+    picProcuraArt->setObjectName(QStringLiteral("picProcuraArt"));
+    picProcuraArt->setText(QStringLiteral("..."));
+    auto* linhaCodigo = new QHBoxLayout;
+    linhaCodigo->addWidget(TxtCodigo);
+    linhaCodigo->addWidget(picProcuraArt);
+    linhaCodigo->addStretch();
+    g->addWidget(rotulo(QStringLiteral("Código:"), p), l, 0);
+    g->addLayout(linhaCodigo, l, 1, 1, 3);
+    Image2 = new QLabel(p);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setFrameShape(QFrame::StyledPanel);
+    Image2->setFixedSize(140, 110);
+    Image2->setAlignment(Qt::AlignCenter);
+    Image2->setToolTip(QStringLiteral("Imagem do artigo"));
+    Image2->installEventFilter(this);
+    g->addWidget(Image2, l, 4, 4, 2, Qt::AlignTop | Qt::AlignRight);
+    ++l;
+    TxtDescricao = caixa(p, QStringLiteral("TxtDescricao"), 255);
+    g->addWidget(rotulo(QStringLiteral("Descrição:"), p), l, 0);
+    g->addWidget(TxtDescricao, l, 1, 1, 3);
+    ++l;
+    TxtAbrev = caixa(p, QStringLiteral("TxtAbrev"), 20);
+    g->addWidget(rotulo(QStringLiteral("Abreviatura:"), p), l, 0);
+    g->addWidget(TxtAbrev, l, 1);
+    ++l;
+    CmbFamilia = lista(p, QStringLiteral("CmbFamilia"));
+    CmbTipoA = lista(p, QStringLiteral("CmbTipoA"));
+    CmbTipoA->addItems({QStringLiteral("Produto"), QStringLiteral("Serviço"), QStringLiteral("Outros"), QStringLiteral("Imposto")});
+    CmbTipoA->setCurrentIndex(-1);
+    g->addWidget(rotulo(QStringLiteral("Família:"), p), l, 0);
+    g->addWidget(CmbFamilia, l, 1);
+    g->addWidget(rotulo(QStringLiteral("Tipo:"), p), l, 2);
+    g->addWidget(CmbTipoA, l, 3);
+    ++l;
+    txtIva = lista(p, QStringLiteral("txtIva"));
+    txtIva->setEditable(true);
+    txtIva->setMinimumContentsLength(5);
+    txtIva->installEventFilter(this);
+    CmbIsis = lista(p, QStringLiteral("CmbIsis"));
+    g->addWidget(rotulo(QStringLiteral("Taxa I.V.A."), p), l, 0);
+    g->addWidget(txtIva, l, 1);
+    g->addWidget(rotulo(QStringLiteral("Isenção de I.V.A.:"), p), l, 2);
+    g->addWidget(CmbIsis, l, 3, 1, 3);
+    CmbIva = lista(p, QStringLiteral("CmbIva"));
+    CmbIva->addItems({QStringLiteral("Incluído"), QStringLiteral("A calcular!")});
+    CmbIva->hide();
+    ++l;
+
+    auto* precos = new QGroupBox(p);
+    precos->setObjectName(QStringLiteral("fraPrecos"));
+    auto* gp = new QGridLayout(precos);
+    gp->addWidget(rotulo(QStringLiteral("Preços s/ Iva"), precos), 0, 1);
+    gp->addWidget(rotulo(QStringLiteral("Preços c/ Iva"), precos), 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        gp->addWidget(rotulo(QStringLiteral("P.V.P. %1:").arg(i + 1), precos), i + 1, 0);
+        txtPreco[size_t(i)] = numero(precos, QStringLiteral("txtPreco(%1)").arg(i + 1));
+        txtPrecoCIva[size_t(i)] = numero(precos, QStringLiteral("txtPrecoCIva(%1)").arg(i + 1));
+        gp->addWidget(txtPreco[size_t(i)], i + 1, 1);
+        gp->addWidget(txtPrecoCIva[size_t(i)], i + 1, 2);
+        for (bool comIva : {false, true}) {
+            QLineEdit* e = comIva ? txtPrecoCIva[size_t(i)] : txtPreco[size_t(i)];
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::textChanged, this, [this, i, comIva] { precoMudou(i, comIva); });
+        }
+    }
+    g->addWidget(precos, l, 0, 4, 4);
+    auto* lado = new QGridLayout;
+    TxtDesc1 = numero(p, QStringLiteral("TxtDesc1"));
+    TxtDesc2 = numero(p, QStringLiteral("TxtDesc2"));
+    TxtDesc1->installEventFilter(this);
+    TxtDesc2->installEventFilter(this);
+    auto* descontos = new QHBoxLayout;
+    descontos->addWidget(TxtDesc1);
+    descontos->addWidget(rotulo(QStringLiteral("+"), p));
+    descontos->addWidget(TxtDesc2);
+    lado->addWidget(rotulo(QStringLiteral("Descontos:"), p), 0, 0);
+    lado->addLayout(descontos, 0, 1);
+    ckAltera = new QCheckBox(QStringLiteral("Permite alterar descrição?"), p);
+    ckAltera->setObjectName(QStringLiteral("ckAltera"));
+    lado->addWidget(ckAltera, 1, 0, 1, 2);
+    CKDes = new QCheckBox(QStringLiteral("Desactivado"), p);
+    CKDes->setObjectName(QStringLiteral("CKDes"));
+    lado->addWidget(CKDes, 2, 0, 1, 2);
+    ckConf = new QCheckBox(QStringLiteral("Conferido em:"), p);
+    ckConf->setObjectName(QStringLiteral("ckConf"));
+    TxtDtConf = new QDateEdit(p);
+    TxtDtConf->setObjectName(QStringLiteral("TxtDtConf"));
+    TxtDtConf->setCalendarPopup(true);
+    TxtDtConf->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    TxtDtConf->hide();
+    lado->addWidget(ckConf, 3, 0);
+    lado->addWidget(TxtDtConf, 3, 1);
+    g->addLayout(lado, l, 4, 4, 2);
+    g->setRowStretch(l + 4, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+
+    connect(TxtCodigo, &QLineEdit::textChanged, this, &FrmProdutosFicha::actualizaTitulo);
+    connect(TxtDescricao, &QLineEdit::textChanged, this, &FrmProdutosFicha::actualizaTitulo);
+    // Enter loads the code (again, when it was not edited since) and goes on to the description;
+    // leaving the box loads a code typed since the last load. Loading resets the box's edit mark,
+    // so one confirmation loads once.
+    connect(TxtCodigo, &QLineEdit::returnPressed, this, [this] {
+        if (!TxtCodigo->isModified() && !TxtCodigo->text().isEmpty())
+            Existe();
+        QTimer::singleShot(0, TxtDescricao, qOverload<>(&QWidget::setFocus));
+    });
+    connect(TxtCodigo, &QLineEdit::editingFinished, this, [this] {
+        if (TxtCodigo->isModified() && !TxtCodigo->text().isEmpty())
+            Existe();
+    });
+    connect(picProcuraArt, &QToolButton::clicked, this, &FrmProdutosFicha::procuraArtigo);
+    connect(ckConf, &QCheckBox::toggled, this, [this](bool marcado) {
+        if (marcado && !m_carregando)
+            TxtDtConf->setDate(ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate());
+        TxtDtConf->setVisible(marcado);
+    });
+    return p;
+}
+
+QWidget* FrmProdutosFicha::paginaOutros()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("Frame1(2)"));
+    auto* g = new QGridLayout(p);
+    CmbUnidade = lista(p, QStringLiteral("CmbUnidade"));
+    TxtBarras = caixa(p, QStringLiteral("TxtBarras"), 15);
+    TxtEquiv = caixa(p, QStringLiteral("TxtEquiv"), 15);
+    TxtCodArt = caixa(p, QStringLiteral("TxtCodArt"), 15);
+    TxtLocal = caixa(p, QStringLiteral("TxtLocal"), 10);
+    CmbFor = lista(p, QStringLiteral("CmbFor"));
+    TxtComissao = numero(p, QStringLiteral("TxtComissao"));
+    TxtStockMin = numero(p, QStringLiteral("TxtStockMin"));
+    TxtStockRes = numero(p, QStringLiteral("TxtStockRes"));
+    txtVidragem = numero(p, QStringLiteral("txtVidragem"));
+    txtUniEmbala = numero(p, QStringLiteral("txtUniEmbala"));
+    txtLarg = numero(p, QStringLiteral("txtLarg"));
+    txtCompr = numero(p, QStringLiteral("txtCompr"));
+    for (QLineEdit* e : {TxtComissao, TxtStockMin, TxtStockRes})
+        e->installEventFilter(this);
+    const struct { const char* legenda; QWidget* w; } linhas[] = {
+        {"Unidade / Composição:", CmbUnidade}, {"Código barras:", TxtBarras}, {"Equivalente:", TxtEquiv},
+        {"Cod. Produto:", TxtCodArt},          {"Localização:", TxtLocal},    {"Fornecedor:", CmbFor},
+    };
+    int l = 0;
+    for (const auto& x : linhas) {
+        g->addWidget(rotulo(QString::fromUtf8(x.legenda), p), l, 0);
+        g->addWidget(x.w, l++, 1);
+    }
+    const struct { const char* legenda; QWidget* w; } direita[] = {
+        {"Comissão:", TxtComissao},           {"Stock mínimo:", TxtStockMin}, {"Stock repos.:", TxtStockRes},
+        {"Vidragem:", txtVidragem},           {"NºUnidades por embalagem:", txtUniEmbala},
+    };
+    l = 0;
+    for (const auto& x : direita) {
+        g->addWidget(rotulo(QString::fromUtf8(x.legenda), p), l, 2);
+        g->addWidget(x.w, l++, 3);
+    }
+    auto* medidas = new QHBoxLayout;
+    medidas->addWidget(rotulo(QStringLiteral("Largura:"), p));
+    medidas->addWidget(txtLarg);
+    medidas->addWidget(rotulo(QStringLiteral("Comprimento:"), p));
+    medidas->addWidget(txtCompr);
+    g->addWidget(rotulo(QStringLiteral("Medidas:"), p), l, 2);
+    g->addLayout(medidas, l, 3);
+    g->setRowStretch(7, 1);
+    g->setColumnStretch(1, 1);
+    return p;
+}
+
+QWidget* FrmProdutosFicha::paginaValores()
+{
+    using T = Grelhas::TipoColuna;
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("Frame1(3)"));
+    auto* v = new QVBoxLayout(p);
+    auto* quadro = new QGroupBox(QStringLiteral("Valores"), p);
+    auto* g = new QGridLayout(quadro);
+    cmbArm = lista(quadro, QStringLiteral("cmbArm"));
+    g->addWidget(rotulo(QStringLiteral("Armazem"), quadro), 0, 0);
+    g->addWidget(cmbArm, 0, 1, 1, 2);
+    connect(cmbArm, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_carregando)
+            LoadMatrix();
+    });
+    Grid = new Grelhas::Grelha(quadro);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    m_valores = new Grelhas::ModeloMemoria(colunas({{""}, {"Quant.Total", T::Numero, kQuantidade}, {"Valor total", T::Numero, kValor},
+                                                     {"Ult. Quant.", T::Numero, kQuantidade}, {"Ult. Preço", T::Numero, kPreco},
+                                                     {"Ult. Data", T::Data}}),
+                                           this);
+    Grid->defineModelo(m_valores);
+    Grid2 = new Grelhas::Grelha(quadro);
+    Grid2->setObjectName(QStringLiteral("Grid2"));
+    m_custos = new Grelhas::ModeloMemoria(colunas({{""}, {"Cod.Forn.", T::Numero, "0"}, {"Quantidade", T::Numero, kQuantidade},
+                                                    {"Preço", T::Numero, kPreco}, {"Data", T::Data}}),
+                                          this);
+    Grid2->defineModelo(m_custos);
+    Grid3 = new Grelhas::Grelha(quadro);
+    Grid3->setObjectName(QStringLiteral("Grid3"));
+    m_series = new Grelhas::ModeloMemoria(colunas({{"Série/Loc."}, {"Quant.", T::Numero, kQuantidade}}), this);
+    Grid3->defineModelo(m_series);
+    for (Grelhas::Grelha* x : {Grid, Grid2, Grid3})
+        x->linhaFiltros()->hide();
+    g->addWidget(Grid, 1, 0, 1, 6);
+    g->addWidget(Grid2, 2, 0, 1, 4);
+    g->addWidget(Grid3, 2, 4, 1, 2);
+    txtEXIST = numero(quadro, QStringLiteral("txtEXIST"), true);
+    txtPMC = numero(quadro, QStringLiteral("txtPMC"), true);
+    txtUPC = numero(quadro, QStringLiteral("txtUPC"), true);
+    txtPCF = numero(quadro, QStringLiteral("txtPCF"));
+    txtPCF->installEventFilter(this);
+    txtExPMC = numero(quadro, QStringLiteral("txtExPMC"), true);
+    txtExUPC = numero(quadro, QStringLiteral("txtExUPC"), true);
+    txtExPCF = numero(quadro, QStringLiteral("txtExPCF"), true);
+    g->addWidget(rotulo(QStringLiteral("EXISTÊNCIA (qtd)"), quadro), 3, 0);
+    g->addWidget(txtEXIST, 3, 1);
+    const struct { const char* legenda; QLineEdit* custo; QLineEdit* valor; } custos[] = {
+        {"PMC", txtPMC, txtExPMC}, {"UPC", txtUPC, txtExUPC}, {"PCF", txtPCF, txtExPCF}};
+    int c = 2;
+    for (const auto& x : custos) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(rotulo(QString::fromLatin1(x.legenda), quadro));
+        h->addWidget(x.custo);
+        h->addWidget(rotulo(QStringLiteral("="), quadro));
+        h->addWidget(x.valor);
+        g->addLayout(h, 3 + (c - 2) / 2, 2 + ((c - 2) % 2) * 2, 1, 2);
+        ++c;
+    }
+    g->setRowStretch(1, 3);
+    g->setRowStretch(2, 2);
+    v->addWidget(quadro);
+    connect(txtPCF, &QLineEdit::textChanged, this, &FrmProdutosFicha::actualizaValorFixo);
+    return p;
+}
+
+QWidget* FrmProdutosFicha::paginaSeries()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("Frame1(4)"));
+    auto* v = new QVBoxLayout(p);
+    auto* quadro = new QGroupBox(QStringLiteral("Nºs Série"), p);
+    auto* g = new QGridLayout(quadro);
+    TxtArt = caixa(quadro, QStringLiteral("TxtArt"), 15);
+    CmbTipo = lista(quadro, QStringLiteral("CmbTipo"));
+    CmbTipo->setMinimumContentsLength(5);
+    TxtTer = numero(quadro, QStringLiteral("TxtTer"));
+    TxtLocTer = new QToolButton(quadro);
+    TxtLocTer->setObjectName(QStringLiteral("TxtLocTer"));
+    TxtLocTer->setText(QStringLiteral("..."));
+    TxtNSerie = caixa(quadro, QStringLiteral("TxtNSerie"));
+    imgRefresh = new QToolButton(quadro);
+    imgRefresh->setObjectName(QStringLiteral("imgRefresh"));
+    imgRefresh->setText(QStringLiteral("Pesquisar"));
+    imgPrint = new QToolButton(quadro);
+    imgPrint->setObjectName(QStringLiteral("imgPrint"));
+    imgPrint->setText(QStringLiteral("Imprimir"));
+    g->addWidget(rotulo(QStringLiteral("Artigo:"), quadro), 0, 0);
+    g->addWidget(TxtArt, 0, 1);
+    g->addWidget(rotulo(QStringLiteral("Terceiro:"), quadro), 0, 2);
+    auto* ter = new QHBoxLayout;
+    ter->addWidget(CmbTipo);
+    ter->addWidget(TxtTer);
+    ter->addWidget(TxtLocTer);
+    g->addLayout(ter, 0, 3);
+    g->addWidget(rotulo(QStringLiteral("N.º Série:"), quadro), 1, 0);
+    g->addWidget(TxtNSerie, 1, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(imgRefresh);
+    botoes->addWidget(imgPrint);
+    g->addLayout(botoes, 1, 3);
+    GridNS = new Grelhas::Grelha(quadro);
+    GridNS->setObjectName(QStringLiteral("GridNS"));
+    g->addWidget(GridNS, 2, 0, 1, 4);
+    g->setRowStretch(2, 1);
+    v->addWidget(quadro);
+    registaCampo(QStringLiteral("CmbTipo"), CmbTipo);
+    registaCampo(QStringLiteral("TxtTer"), TxtTer);
+    connect(imgRefresh, &QToolButton::clicked, this, &FrmProdutosFicha::consultaSeries);
+    connect(imgPrint, &QToolButton::clicked, this, &FrmProdutosFicha::imprimeSeries);
+    connect(TxtLocTer, &QToolButton::clicked, this, [this] {
+        ModMain::ctx().iChamador = 34;
+        FrmLocaliza::pesquisa(m_db, Janelas::Chamada{this, 34}, this);
+    });
+    return p;
+}
+
+QWidget* FrmProdutosFicha::paginaComposicao()
+{
+    using T = Grelhas::TipoColuna;
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("Frame1(5)"));
+    auto* v = new QVBoxLayout(p);
+    GridC = new Grelhas::Grelha(p);
+    GridC->setObjectName(QStringLiteral("GridC"));
+    QList<Grelhas::Coluna> c = colunas({{"Código"}, {"Descrição"}, {"Quant.", T::Numero}, {"Custo  ", T::Numero},
+                                        {"Valor  ", T::Numero}},
+                                       true);
+    c[ColNome].editavel = false;
+    c[ColValor].editavel = false;
+    c[ColValor].formato = QStringLiteral("#,##0.00");
+    m_composicao = new Grelhas::ModeloMemoria(c, this);
+    GridC->defineModelo(m_composicao);
+    GridC->linhaFiltros()->hide();
+    v->addWidget(GridC, 1);
+    auto* pe = new QHBoxLayout;
+    cmdProcuraComp = new QToolButton(p);
+    cmdProcuraComp->setObjectName(QStringLiteral("cmdProcuraComp"));
+    cmdProcuraComp->setText(QStringLiteral("..."));
+    cmdProcuraComp->setToolTip(QStringLiteral("Procurar artigo"));
+    txtTotalC = numero(p, QStringLiteral("txtTotalC"), true);
+    pe->addWidget(cmdProcuraComp);
+    pe->addStretch();
+    pe->addWidget(rotulo(QStringLiteral("Custo total:"), p));
+    pe->addWidget(txtTotalC);
+    v->addLayout(pe);
+    connect(GridC, &Grelhas::Grelha::edicaoConfirmada, this,
+            [this](int linha, int coluna, const QVariant&) { componenteEditado(linha, coluna); });
+    connect(GridC, &Grelhas::Grelha::linhaEliminada, this, [this] {
+        if (m_composicao->rowCount() == 0)
+            m_composicao->acrescentaLinha();
+        calculaTotalComposicao();
+    });
+    connect(cmdProcuraComp, &QToolButton::clicked, this, &FrmProdutosFicha::procuraComponente);
+    return p;
+}
+
+void FrmProdutosFicha::constroiBarra()
+{
+    using namespace Barras;
+    Disposicao d;
+    Banda barra;
+    barra.nome = QStringLiteral("ToolBar");
+    barra.tipo = TipoBanda::Ferramentas;
+    barra.legenda = QStringLiteral("ToolBar");
+    auto f = [](int id, const char* nome, const char* ajuda) {
+        Barras::Ferramenta x;
+        x.id = id;
+        x.nome = QString::fromLatin1(nome);
+        x.legenda = x.nome;
+        x.dica = QString::fromUtf8(ajuda);
+        return x;
+    };
+    barra.ferramentas << f(IdGuardar, "Guardar", "Guarda alterações") << f(IdNovo, "Novo", "Insere novo registo")
+                      << f(IdEliminar, "Eliminar", "Eliminar registo") << f(IdExtracto, "Extracto", "");
+    d.bandas << barra;
+    Abar = new Barra(this);
+    Abar->setObjectName(QStringLiteral("Abar"));
+    Abar->defineDisposicao(d);
+    // The article statement window is not in the program yet.
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Extracto"), false);
+    connect(Abar, &Barra::ferramentaClicada, this, &FrmProdutosFicha::ferramenta);
+}
+
+void FrmProdutosFicha::ferramenta(int id, const QString&)
+{
+    switch (id) {
+    case IdGuardar: Gravar(); break;
+    case IdNovo: Novo(); break;
+    case IdEliminar: Eliminar(); break;
+    default: break;
+    }
+}
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+void FrmProdutosFicha::Carrega()
+{
+    m_carregando = true;
+    ckAltera->setChecked(false);
+    CmbIva->setCurrentIndex(0);
+    const ResultadoDe<Artigos::Listas> l = Artigos::leListas(m_db);
+    if (!l) {
+        m_carregando = false;
+        m_dadosSuficientes = false;
+        Prompt::erro(l.mensagem);
+        return;
+    }
+    refaz(CmbUnidade, l->unidades);
+    refaz(CmbFamilia, l->familias);
+    m_tipoFornecedor = l->sTipoFornecedor;
+    refaz(CmbFor, l->fornecedores);
+    refaz(CmbIsis, l->isencoes);
+    {
+        // The warehouse list keeps its choice; "Todos" when nothing was chosen.
+        const qint64 anterior = cmbArm->currentIndex() < 0 ? PosicaoStock::kTodosArmazens : codigoDe(cmbArm);
+        const QSignalBlocker b(cmbArm);
+        cmbArm->clear();
+        for (const Artigos::EntradaLista& e : l->armazens)
+            cmbArm->addItem(e.texto, e.codigo);
+        const int i = cmbArm->findData(anterior);
+        cmbArm->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    {
+        const int anterior = Artigos::taxaIvaDeTexto(txtIva->currentText()).value_or(0);
+        const QSignalBlocker b(txtIva);
+        txtIva->clear();
+        txtIva->addItems(l->taxasIva);
+        txtIva->setCurrentText(QString::number(anterior));
+    }
+    {
+        const QString anterior = CmbTipo->currentText();
+        const QSignalBlocker b(CmbTipo);
+        CmbTipo->clear();
+        CmbTipo->addItem(QString());
+        CmbTipo->addItems(l->tiposTerceiro);
+        const int i = CmbTipo->findText(anterior);
+        CmbTipo->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    m_dadosSuficientes = CmbIsis->currentIndex() >= 0 && CmbUnidade->currentIndex() >= 0 && CmbFor->currentIndex() >= 0
+                      && CmbFamilia->currentIndex() >= 0;
+    m_carregando = false;
+    if (!m_dadosSuficientes)
+        Prompt::mensagem(QStringLiteral("Não existem dados suficientes para que possa proceder à criação e/ou alteração de um "
+                                        "artigo.")
+                             + kSepararLinha
+                             + QStringLiteral("Por favor verifique se criou famílias de artigos, fornecedores, unidades e "
+                                              "isenções de I.V.A."),
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+}
+
+// ---- Clearing, new, loading ------------------------------------------------------------------------
+
+void FrmProdutosFicha::Limpar()
+{
+    m_carregando = true;
+    for (QLineEdit* e : {TxtCodigo, TxtAbrev, TxtDescricao, TxtLocal, TxtCodArt, TxtEquiv, TxtBarras})
+        e->clear();
+    ckAltera->setChecked(false);
+    CKDes->setChecked(false);
+    CKDes->setText(QStringLiteral("Desactivado"));
+    ckConf->setChecked(false);
+    TxtDtConf->hide();
+    for (QComboBox* c : {CmbUnidade, CmbFamilia, CmbFor, CmbIsis}) {
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+    }
+    CmbIva->setCurrentIndex(1);
+    txtIva->setCurrentText(QStringLiteral("0"));
+    m_emCalculo = true;
+    for (int i = 0; i < 3; ++i) {
+        txtPreco[size_t(i)]->setText(comCasas(0, 4));
+        txtPrecoCIva[size_t(i)]->setText(comCasas(0, 4));
+    }
+    m_emCalculo = false;
+    for (QLineEdit* e : {TxtComissao, TxtDesc1, TxtDesc2, TxtStockMin, TxtStockRes, txtVidragem, txtUniEmbala, txtLarg, txtCompr})
+        e->setText(comCasas(0, 2));
+    {
+        const QSignalBlocker b(txtPCF);
+        txtPCF->setText(comCasas(0, 4));
+    }
+    m_existencia = 0;
+    txtEXIST->setText(comCasas(0, 3));
+    for (QLineEdit* e : {txtPMC, txtExPMC, txtUPC, txtExUPC})
+        e->setText(comCasas(0, 4));
+    m_imagem.clear();
+    Image2->clear();
+    mostraComposicao({});
+    m_carregando = false;
+}
+
+void FrmProdutosFicha::Novo()
+{
+    TabStrip1->setCurrentIndex(0);
+    Limpar();
+    m_codigoCarregado = TxtCodigo->text();
+    TxtCodigo->setFocus();
+}
+
+void FrmProdutosFicha::Abrir() { Limpar(); }
+
+void FrmProdutosFicha::Existe()
+{
+    const QString codigo = TxtCodigo->text().toUpper();
+    {
+        const QSignalBlocker b(TxtCodigo);
+        Limpar();
+        TxtCodigo->setText(codigo);
+    }
+    actualizaTitulo();
+    const ResultadoDe<Artigos::Ficha> f = Artigos::le(m_db, codigo);
+    if (!f) {
+        m_codigoCarregado.reset();
+        Prompt::erro(f.mensagem);
+        return;
+    }
+    if (!f->existe) {
+        m_codigoCarregado = codigo;
+        TxtBarras->setText(f->codBarras);
+        return;
+    }
+    mostraFicha(*f);
+    if (f->completo) {
+        m_codigoCarregado = codigo;
+        LoadMatrix();
+    } else {
+        // A row without a description or a VAT rate is shown, but a save could only write the
+        // record's cleared values over the rest of it.
+        m_codigoCarregado.reset();
+        Prompt::mensagem(QStringLiteral("O artigo não foi carregado por completo (falta a descrição ou a taxa de I.V.A.).")
+                             + kSepararLinha + QStringLiteral("As alterações desta ficha não podem ser gravadas."),
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+    }
+}
+
+void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
+{
+    m_carregando = true;
+    const Artigos::Artigo& a = f.artigo;
+    if (a.desactivado) {
+        CKDes->setChecked(true);
+        CKDes->setText(QStringLiteral("Desactivado (") + QLocale().toString(*a.desactivado, QLocale::ShortFormat)
+                       + QStringLiteral(")"));
+    }
+    TxtAbrev->setText(a.abrev);
+    m_imagem = a.pic;
+    mostraImagem();
+    TxtDescricao->setText(a.nome);
+    selecciona(CmbFor, a.fornecedor);
+    selecciona(CmbFamilia, a.familia);
+    CmbTipoA->setCurrentIndex(a.tipo);
+    TxtCodArt->setText(a.codFornecedor);
+    selecciona(CmbUnidade, a.unidade);
+    TxtStockMin->setText(comCasas(a.stockMinimo, 2));
+    TxtStockRes->setText(comCasas(a.stockReposicao, 2));
+    TxtLocal->setText(a.local);
+    TxtEquiv->setText(a.equivalente);
+    selecciona(CmbIsis, Artigos::numeroDeTexto(a.isencao).value_or(0));
+    ckAltera->setChecked(a.alteraDescricao);
+    const double taxa = a.taxaIva();
+    txtIva->setCurrentText(QString::number(taxa, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
+    CmbIva->setCurrentIndex(a.precosComIva() ? 0 : 1);
+    m_emCalculo = true;
+    for (size_t i = 0; i < 3; ++i) {
+        const double p = a.precosComIva() ? Artigos::precoSemIva(a.precos[i], taxa) : a.precos[i];
+        const double c = a.precosComIva() ? a.precos[i] : Artigos::precoComIva(a.precos[i], taxa);
+        txtPreco[i]->setText(comCasas(p, 4));
+        txtPrecoCIva[i]->setText(comCasas(c, 4));
+    }
+    m_emCalculo = false;
+    TxtComissao->setText(comCasas(a.comissao, 2));
+    TxtDesc1->setText(comCasas(a.desconto1, 2));
+    TxtDesc2->setText(comCasas(a.desconto2, 2));
+    txtPCF->setText(comCasas(a.custoFixo, 4));
+    ckConf->setChecked(a.conferido.has_value());
+    if (a.conferido)
+        TxtDtConf->setDate(*a.conferido);
+    TxtDtConf->setVisible(a.conferido.has_value());
+    txtVidragem->setText(comCasas(a.vidragem, 2));
+    txtUniEmbala->setText(comCasas(a.unidadesEmbalagem, 2));
+    txtLarg->setText(comCasas(a.largura, 2));
+    txtCompr->setText(comCasas(a.comprimento, 2));
+    mostraComposicao(f.composicao);
+    TxtBarras->setText(f.codBarras);
+    m_carregando = false;
+}
+
+// ---- Saving and deleting ---------------------------------------------------------------------
+
+void FrmProdutosFicha::Gravar()
+{
+    const QString codigo = TxtCodigo->text();
+    if (codigo.isEmpty()) {
+        Prompt::mensagem(QStringLiteral("Não é permitido criar artigos sem código!"), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        return;
+    }
+    if (!m_dadosSuficientes) {
+        Prompt::mensagem(QStringLiteral("É impossível criar e/ou alterar artigos."), Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, kTituloProtector);
+        return;
+    }
+    if (!m_codigoCarregado || *m_codigoCarregado != codigo) {
+        Prompt::mensagem(QStringLiteral("O código de artigo foi alterado mas o artigo não foi carregado.") + kSepararLinha
+                             + QStringLiteral("Gravação abortada."),
+                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtector);
+        return;
+    }
+    const std::optional<int> iva = Artigos::taxaIvaDeTexto(txtIva->currentText());
+    if (!iva) {
+        Prompt::mensagem(QStringLiteral("A taxa de I.V.A. indicada não é um número."), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, kTituloProtector);
+        return;
+    }
+    Artigos::Gravacao g;
+    Artigos::Artigo& a = g.artigo;
+    a.codigo = codigo;
+    a.pic = m_imagem;
+    a.abrev = TxtAbrev->text();
+    a.nome = TxtDescricao->text();
+    a.familia = codigoDe(CmbFamilia);
+    a.fornecedor = codigoDe(CmbFor);
+    a.codFornecedor = TxtCodArt->text();
+    a.unidade = codigoDe(CmbUnidade);
+    a.stockMinimo = valorDe(TxtStockMin);
+    a.stockReposicao = valorDe(TxtStockRes);
+    a.local = TxtLocal->text();
+    a.equivalente = TxtEquiv->text();
+    a.isencao = QString::number(codigoDe(CmbIsis));
+    a.alteraDescricao = ckAltera->isChecked();
+    for (size_t i = 0; i < 3; ++i)
+        a.precos[i] = valorDe(txtPreco[i]);
+    a.comissao = valorDe(TxtComissao);
+    a.desconto1 = valorDe(TxtDesc1);
+    a.desconto2 = valorDe(TxtDesc2);
+    a.iva = *iva;
+    a.custoFixo = valorDe(txtPCF);
+    a.tipo = CmbTipoA->currentIndex();
+    if (CKDes->isChecked())
+        a.desactivado = QDate::currentDate();
+    if (ckConf->isChecked())
+        a.conferido = TxtDtConf->date();
+    a.vidragem = valorDe(txtVidragem);
+    a.unidadesEmbalagem = valorDe(txtUniEmbala);
+    a.largura = valorDe(txtLarg);
+    a.comprimento = valorDe(txtCompr);
+    g.codBarras = TxtBarras->text();
+    g.composicao = linhasComposicao();
+    g.codUtil = ModMain::ctx().iCodUtil;
+
+    const ResultadoDe<Artigos::Gravado> r = Artigos::grava(m_db, g);
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        return;
+    }
+    switch (*r) {
+    case Artigos::Gravado::Criado:
+        Prompt::mensagem(QStringLiteral("Ficha de artigo criada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                         QStringLiteral("Informação"));
+        break;
+    case Artigos::Gravado::Alterado:
+        Prompt::mensagem(QStringLiteral("Ficha de artigo alterada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                         QStringLiteral("Informação"));
+        break;
+    case Artigos::Gravado::SemPermissaoCriar:
+        Prompt::mensagem(QStringLiteral("Você não tem permissão para criar artigos!"), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
+        break;
+    case Artigos::Gravado::SemPermissaoAlterar:
+        Prompt::mensagem(QStringLiteral("Você não tem permissão para alterar artigos!"), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
+        break;
+    }
+}
+
+void FrmProdutosFicha::Eliminar()
+{
+    const QString codigo = TxtCodigo->text();
+    const qint16 utilizador = ModMain::ctx().iCodUtil;
+    const auto semPermissao = [] {
+        Prompt::mensagem(QStringLiteral("Você não tem permissão para eliminar artigos!"), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
+    };
+    if (!ModMain::TemPermissao(m_db, utilizador, 2, Artigos::kAreaArtigos)) {
+        semPermissao();
+        return;
+    }
+    if (!m_codigoCarregado || *m_codigoCarregado != codigo) {
+        Prompt::mensagem(QStringLiteral("O código de artigo foi alterado mas o artigo não foi carregado.") + kSepararLinha
+                             + QStringLiteral("Eliminação abortada."),
+                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtector);
+        return;
+    }
+    const ResultadoDe<Artigos::Eliminado> r = Artigos::elimina(m_db, codigo, utilizador, [] {
+        return Prompt::mensagem(QStringLiteral("Deseja realmente eliminar este artigo?"), Prompt::Botoes::SimNao,
+                                Prompt::Icone::Pergunta, kTituloProtector)
+            == Prompt::Sim;
+    });
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        return;
+    }
+    switch (*r) {
+    case Artigos::Eliminado::SemPermissao: semPermissao(); break;
+    case Artigos::Eliminado::NaoExiste:
+        Prompt::mensagem(QStringLiteral("Este artigo não se encontra na base de dados!"), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Desconhecido"));
+        break;
+    case Artigos::Eliminado::Desistiu: break;
+    case Artigos::Eliminado::ComMovimentos:
+        Prompt::mensagem(QStringLiteral("Artigo com movimentos! Não é possivel eliminar este artigo !"));
+        break;
+    case Artigos::Eliminado::Eliminado:
+        Limpar();
+        Prompt::mensagem(QStringLiteral("Artigo eliminado com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                         QStringLiteral("Informação"));
+        break;
+    }
+}
+
+// ---- Stock ---------------------------------------------------------------------------------------
+
+void FrmProdutosFicha::LoadMatrix()
+{
+    const QString codigo = TxtCodigo->text();
+    if (codigo.isEmpty())
+        return;
+    PosicaoStock::Pedido p;
+    p.data = ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate();
+    p.armazem = cmbArm->currentIndex() < 0 ? PosicaoStock::kTodosArmazens : qint32(codigoDe(cmbArm));
+    const ResultadoDe<PosicaoStock::Posicao> r = PosicaoStock::calcula(m_db, codigo, p);
+    if (!r) {
+        Prompt::mensagem(QStringLiteral("Erro a carregar valores de stock!\nDescrição: ") + r.mensagem, Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao);
+        return;
+    }
+    const PosicaoStock::Posicao& x = *r;
+    auto arr = [](double v, int c) { return ModMain::ArredondaValor(v, c); };
+    auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    std::vector<QVariantList> valores;
+    for (int k = 0; k < PosicaoStock::kClasses; ++k) {
+        const PosicaoStock::TotaisClasse& c = x.classes[size_t(k)];
+        valores.push_back({PosicaoStock::legendaClasse(k), arr(c.quantidade, 2), arr(c.valor, 2), arr(c.ultimaQuantidade, 2),
+                           arr(c.ultimoPreco, 2), data(c.ultimaData)});
+    }
+    m_valores->defineLinhas(std::move(valores));
+    std::vector<QVariantList> custos;
+    const struct { const char* legenda; const PosicaoStock::CustoEntrada* c; } linhas[] = {
+        {"Ultimo Custo ", &x.ultimaEntrada}, {"Preço Custo +", &x.maiorCusto}, {"Preço Custo -", &x.menorCusto}};
+    for (const auto& l : linhas)
+        custos.push_back({QString::fromUtf8(l.legenda), l.c->terceiro, l.c->quantidade, l.c->preco, data(l.c->data)});
+    m_custos->defineLinhas(std::move(custos));
+    std::vector<QVariantList> series;
+    for (const PosicaoStock::SaldoSerie& s : x.series)
+        series.push_back({s.serie, s.quantidade});
+    m_series->defineLinhas(std::move(series));
+
+    m_existencia = x.existencia;
+    txtEXIST->setText(comCasas(x.existencia, 3));
+    txtPMC->setText(comCasas(x.custoMedio, 4));
+    txtExPMC->setText(comCasas(x.valorCustoMedio(), 4));
+    txtUPC->setText(comCasas(x.ultimoCusto, 4));
+    txtExUPC->setText(comCasas(x.valorUltimoCusto(), 4));
+    actualizaValorFixo();
+}
+
+void FrmProdutosFicha::actualizaValorFixo()
+{
+    txtExPCF->setText(comCasas(ModMain::ArredondaValor(valorDe(txtPCF) * m_existencia, 3), 4));
+}
+
+// ---- Serial numbers ------------------------------------------------------------------------------
+
+void FrmProdutosFicha::consultaSeries()
+{
+    Artigos::FiltroSeries f;
+    f.artigo = TxtArt->text().trimmed();
+    f.serie = TxtNSerie->text();
+    f.terceiro = qint32(valorDe(TxtTer));
+    f.tipoTerceiro = CmbTipo->currentText();
+    const Artigos::Instrucao i = Artigos::consultaSeries(f);
+    auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, i.sql, i.valores);
+    if (!fonte->erro().isEmpty()) {
+        Prompt::erro(fonte->erro());
+        return;
+    }
+    fonte->defineChave(i.chave);
+    auto modelo = std::make_unique<Grelhas::ModeloConsulta>(std::move(fonte));
+    const QStringList legendas = {QStringLiteral("N.º Série"), QStringLiteral("Artigo"),        QStringLiteral("Tip. Ter."),
+                                  QStringLiteral("Cod. Ter."), QStringLiteral("Nome Terceiro"), QStringLiteral("Data"),
+                                  QStringLiteral("Doc"),       QStringLiteral("Número")};
+    for (int c = 0; c < legendas.size() && c < modelo->columnCount(); ++c) {
+        Grelhas::Coluna col = modelo->coluna(c);
+        col.legenda = legendas[c];
+        if (c == 5)
+            col.tipo = Grelhas::TipoColuna::Data;
+        modelo->defineColuna(c, col);
+    }
+    GridNS->defineModelo(modelo.get());
+    GridNS->ocultaColuna(8);
+    m_modeloSeries = std::move(modelo);
+}
+
+void FrmProdutosFicha::imprimeSeries()
+{
+    if (!GridNS->modelo())
+        return;
+    QPrinter impressora;
+    QPrintDialog dialogo(&impressora, this);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    QString erro;
+    if (!GridNS->imprime(impressora, QStringLiteral("Números Série"), 1, &erro))
+        Prompt::erro(erro);
+}
+
+// ---- Composition --------------------------------------------------------------------------------
+
+void FrmProdutosFicha::mostraComposicao(const QList<Componente>& linhas)
+{
+    std::vector<QVariantList> l;
+    for (const Componente& c : linhas)
+        l.push_back({c.codigo, c.nome, c.quantidade, c.preco, c.valor()});
+    l.push_back({});
+    m_composicao->defineLinhas(std::move(l));
+    calculaTotalComposicao();
+}
+
+QList<Componente> FrmProdutosFicha::linhasComposicao() const
+{
+    QList<Componente> r;
+    for (int i = 0; i < m_composicao->rowCount(); ++i) {
+        const QString codigo = m_composicao->valor(i, ColCodigo).toString().trimmed();
+        if (codigo.isEmpty())
+            continue;
+        r << Componente{codigo, m_composicao->valor(i, ColNome).toString(),
+                        Artigos::numeroDeTexto(m_composicao->valor(i, ColQuant).toString()).value_or(0),
+                        Artigos::numeroDeTexto(m_composicao->valor(i, ColCusto).toString()).value_or(0)};
+    }
+    return r;
+}
+
+void FrmProdutosFicha::calculaTotalComposicao()
+{
+    txtTotalC->setText(comCasas(Artigos::custoComposicao(linhasComposicao()), 4));
+}
+
+void FrmProdutosFicha::componenteEditado(int linha, int coluna)
+{
+    if (coluna == ColCodigo) {
+        const QString codigo = m_composicao->valor(linha, ColCodigo).toString().trimmed().toUpper();
+        if (codigo.isEmpty()) {
+            m_composicao->defineValor(linha, ColNome, QVariant());
+        } else {
+            const ResultadoDe<std::optional<QString>> nome = Artigos::nomeArtigo(m_db, codigo);
+            if (!nome) {
+                Prompt::erro(nome.mensagem);
+                return;
+            }
+            if (!*nome) {
+                Prompt::mensagem(QStringLiteral("Código de produto não existe!"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+                m_composicao->defineValor(linha, ColCodigo, QVariant());
+                m_composicao->defineValor(linha, ColNome, QVariant());
+            } else {
+                m_composicao->defineValor(linha, ColCodigo, codigo);
+                m_composicao->defineValor(linha, ColNome, **nome);
+                // A new line at the grid's foot.
+                if (linha == m_composicao->rowCount() - 1)
+                    m_composicao->acrescentaLinha();
+            }
+        }
+    }
+    if (coluna == ColQuant || coluna == ColCusto || coluna == ColCodigo) {
+        const auto q = Artigos::numeroDeTexto(m_composicao->valor(linha, ColQuant).toString());
+        const auto c = Artigos::numeroDeTexto(m_composicao->valor(linha, ColCusto).toString());
+        if (q && c)
+            m_composicao->defineValor(linha, ColValor, Componente{{}, {}, *q, *c}.valor());
+    }
+    calculaTotalComposicao();
+}
+
+void FrmProdutosFicha::procuraComponente()
+{
+    const std::optional<QString> codigo = FrmLocaliza::escolheArtigo(m_db, this);
+    if (!codigo)
+        return;
+    int linha = GridC->linhaActual();
+    if (linha < 0)
+        linha = m_composicao->rowCount() - 1;
+    m_composicao->defineValor(linha, ColCodigo, *codigo);
+    componenteEditado(linha, ColCodigo);
+}
+
+void FrmProdutosFicha::procuraArtigo()
+{
+    const std::optional<QString> codigo = FrmLocaliza::escolheArtigo(m_db, this);
+    if (!codigo)
+        return;
+    TxtCodigo->setText(*codigo);
+    Existe();
+}
+
+// ---- Prices, picture, caption -------------------------------------------------------------------
+
+double FrmProdutosFicha::taxaIvaActual() const { return Artigos::numeroDeTexto(txtIva->currentText()).value_or(0); }
+
+void FrmProdutosFicha::precoMudou(int i, bool comIva)
+{
+    if (m_emCalculo)
+        return;
+    m_emCalculo = true;
+    const double taxa = taxaIvaActual();
+    if (comIva)
+        txtPreco[size_t(i)]->setText(comCasas(Artigos::precoSemIva(valorDe(txtPrecoCIva[size_t(i)]), taxa), 4));
+    else
+        txtPrecoCIva[size_t(i)]->setText(comCasas(Artigos::precoComIva(valorDe(txtPreco[size_t(i)]), taxa), 4));
+    m_emCalculo = false;
+}
+
+void FrmProdutosFicha::mostraImagem()
+{
+    const QString caminho = Artigos::caminhoImagem(Artigos::pastaImagens(ModMain::ctx().sAppPath), m_imagem);
+    QPixmap p;
+    if (!caminho.isEmpty() && p.load(caminho))
+        Image2->setPixmap(p.scaled(Image2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        Image2->clear();
+}
+
+bool FrmProdutosFicha::escolheImagem(const QString& ficheiro)
+{
+    const ResultadoDe<QString> r = Artigos::importaImagem(Artigos::pastaImagens(ModMain::ctx().sAppPath), ficheiro);
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        return false;
+    }
+    m_imagem = *r;
+    mostraImagem();
+    return true;
+}
+
+void FrmProdutosFicha::removeImagem()
+{
+    m_imagem.clear();
+    Image2->clear();
+}
+
+void FrmProdutosFicha::actualizaTitulo()
+{
+    setWindowTitle(TxtCodigo->text() + QStringLiteral(" ") + TxtDescricao->text());
+}
+
+// ---- Events ---------------------------------------------------------------------------------------
+
+bool FrmProdutosFicha::eventFilter(QObject* objecto, QEvent* evento)
+{
+    if (objecto == Image2 && evento->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(evento);
+        if (m->button() == Qt::RightButton) {
+            if (Prompt::mensagem(QStringLiteral("Deseja remover a imagem?"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
+                                 kTituloProtector)
+                == Prompt::Sim)
+                removeImagem();
+        } else {
+            const QString f = QFileDialog::getOpenFileName(this, QString(), Artigos::pastaImagens(ModMain::ctx().sAppPath),
+                                                           QStringLiteral("Ficheiro de imagem (*.bmp *.jpg *.ico)"));
+            if (!f.isEmpty())
+                escolheImagem(f);
+        }
+        return true;
+    }
+    // The numeric boxes take a typed point as the decimal comma.
+    if (evento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if (k->text() == QLatin1String(".")) {
+            if (auto* e = qobject_cast<QLineEdit*>(objecto)) {
+                e->insert(QStringLiteral(","));
+                return true;
+            }
+            if (auto* c = qobject_cast<QComboBox*>(objecto); c && c->lineEdit()) {
+                c->lineEdit()->insert(QStringLiteral(","));
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(objecto, evento);
+}
+
+void FrmProdutosFicha::changeEvent(QEvent* evento)
+{
+    if (evento->type() == QEvent::ActivationChange) {
+        if (!isActiveWindow())
+            m_recarregar = true;
+        else if (m_recarregar) {
+            m_recarregar = false;
+            Carrega();
+        }
+    }
+    QMainWindow::changeEvent(evento);
+}
+
+void FrmProdutosFicha::resizeEvent(QResizeEvent* evento)
+{
+    ModFUndo::PintaFundo(this, ModFUndo::texturaFundo());
+    QMainWindow::resizeEvent(evento);
+}
