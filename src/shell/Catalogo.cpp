@@ -9,6 +9,7 @@
 #include "shell/FrmMain.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/terceiros/FrmTerceirosFicha.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -19,6 +20,11 @@ void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
+        auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
+        f->mostra();
+        return f;
+    });
 }
 
 } // namespace
@@ -100,7 +106,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmTerceiros"),
-        QStringLiteral("FrmTerceirosFicha"),
         QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),
