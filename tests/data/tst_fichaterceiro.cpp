@@ -80,6 +80,18 @@ QString gatilhoInsercao(const QString& tipo)
                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'recusado'");
 }
 
+// The rows of a table of refusals (case, message, title), once per kind of database.
+void linhasDeCasos(const QList<std::array<QString, 3>>& casos)
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("titulo");
+    for (const QString& tipo : testsupport::tiposBD())
+        for (const auto& c : casos)
+            QTest::newRow(qPrintable(tipo + QLatin1Char(' ') + c[0])) << tipo << c[0] << c[1] << c[2];
+}
+
 } // namespace
 
 class TstFichaTerceiro : public QObject {
@@ -211,10 +223,6 @@ private slots:
     // Each refusal shows its message and writes nothing: not the third party, not its fee.
     void recusasDaGravacao_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("caso");
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("titulo");
         const QString codigoZero = QString::fromUtf8("Não é permitido criar códigos 0!");
         const QString naoCarregado = QString::fromUtf8("O código de cliente foi alterado mas o cliente não foi carregado.\r"
                                                        "Gravação abortada.");
@@ -242,9 +250,7 @@ private slots:
                                "Utilize a opção de conversão nos utilitários!"),
              QString()},
         };
-        for (const QString& tipo : testsupport::tiposBD())
-            for (const auto& c : casos)
-                QTest::newRow(qPrintable(tipo + QLatin1Char(' ') + c[0])) << tipo << c[0] << c[1] << c[2];
+        linhasDeCasos(casos);
     }
     void recusasDaGravacao()
     {
@@ -404,10 +410,6 @@ private slots:
     // Refusals of a delete, in order; nothing is deleted.
     void recusasDaEliminacao_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("caso");
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("titulo");
         const QList<std::array<QString, 3>> casos = {
             {QStringLiteral("sem permissao"), QString::fromUtf8("Você não tem permissão para eliminar terceiros!"),
              QStringLiteral("Acesso negado")},
@@ -425,9 +427,7 @@ private slots:
             {QStringLiteral("so documentos anulados"),
              QString::fromUtf8("Terceiro com movimentos! Não é possivel eliminá-lo !"), QString()},
         };
-        for (const QString& tipo : testsupport::tiposBD())
-            for (const auto& c : casos)
-                QTest::newRow(qPrintable(tipo + QLatin1Char(' ') + c[0])) << tipo << c[0] << c[1] << c[2];
+        linhasDeCasos(casos);
     }
     void recusasDaEliminacao()
     {

@@ -9,6 +9,7 @@
 #include "platform/Correio.h"
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocArt.h"
 #include "windows/dialogos/FrmLocaliza.h"
 
@@ -32,6 +33,11 @@
 #include <QVBoxLayout>
 
 using ModMain::ctx;
+using Controlos::caixa;
+using Controlos::caixaNumero;
+using Controlos::codigoDe;
+using Controlos::numeroDe;
+using Controlos::textoNumero;
 
 namespace {
 
@@ -47,59 +53,11 @@ int px(int twips)
     return Barras::twipsParaPixeis(twips);
 }
 
-QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    return e;
-}
-
-QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 90)
-{
-    QLineEdit* e = caixa(nome, pai, largura);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QComboBox* lista(const QString& nome, QWidget* pai)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(12);
-    return c;
-}
-
 QLabel* rotulo(const QString& texto, QWidget* pai)
 {
     auto* l = new QLabel(texto, pai);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-// A number shown with the decimal comma.
-QString textoNumero(double v, int casas = 2)
-{
-    return QString::number(ModMain::ArredondaValor(v, casas), 'f', casas).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-// The number a box shows: the comma (or a point) as decimal separator; 0 when it holds none.
-double numeroDe(const QLineEdit* e)
-{
-    QString t = e->text().trimmed();
-    t.remove(QLatin1Char(' '));
-    if (t.contains(QLatin1Char(',')))
-        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok ? d : 0;
-}
-
-qint64 codigoDe(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong();
 }
 
 // A refill of a coded list: the entry of the code chosen before stays chosen.
@@ -187,7 +145,7 @@ void FrmTerceirosFicha::constroi()
     auto* geral = new QVBoxLayout(centro);
     geral->setContentsMargins(8, 6, 8, 8);
 
-    CmbTipo = lista(QStringLiteral("CmbTipo"), centro);
+    CmbTipo = Controlos::lista(QStringLiteral("CmbTipo"), centro);
     CmbTipo->hide();
     TabStrip1 = new QTabWidget(centro);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
@@ -203,7 +161,7 @@ void FrmTerceirosFicha::constroi()
     // Page 1.
     QWidget* p1 = pagina(1, QStringLiteral("Geral"));
     auto* g1 = new QGridLayout(p1);
-    CmbTipo2 = lista(QStringLiteral("CmbTipo2"), p1);
+    CmbTipo2 = Controlos::lista(QStringLiteral("CmbTipo2"), p1);
     TxtCodigo = caixaNumero(QStringLiteral("TxtCodigo"), p1, 100);
     picProcuraTer = new QToolButton(p1);
     picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
@@ -269,9 +227,9 @@ void FrmTerceirosFicha::constroi()
     auto* pagamento = new QGroupBox(QStringLiteral("Pagamento"), p1);
     pagamento->setObjectName(QStringLiteral("Pagamento"));
     auto* gp = new QGridLayout(pagamento);
-    CmbPagamentos = lista(QStringLiteral("CmbPagamentos"), pagamento);
-    CmbMoeda = lista(QStringLiteral("CmbMoeda"), pagamento);
-    CmbTipoPreco = lista(QStringLiteral("CmbTipoPreco"), pagamento);
+    CmbPagamentos = Controlos::lista(QStringLiteral("CmbPagamentos"), pagamento);
+    CmbMoeda = Controlos::lista(QStringLiteral("CmbMoeda"), pagamento);
+    CmbTipoPreco = Controlos::lista(QStringLiteral("CmbTipoPreco"), pagamento);
     CmbTipoPreco->setMinimumContentsLength(3);
     TxtDesc1 = caixaNumero(QStringLiteral("TxtDesc1"), pagamento, 60);
     TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), pagamento, 60);
@@ -327,14 +285,14 @@ void FrmTerceirosFicha::constroi()
     // Page 2.
     QWidget* p2 = pagina(2, QStringLiteral("Detalhes"));
     auto* g2 = new QGridLayout(p2);
-    CmbPais = lista(QStringLiteral("CmbPais"), p2);
+    CmbPais = Controlos::lista(QStringLiteral("CmbPais"), p2);
     TxtConta = caixa(QStringLiteral("TxtConta"), p2);
-    CmbBanco = lista(QStringLiteral("CmbBanco"), p2);
-    CmbZona = lista(QStringLiteral("CmbZona"), p2);
-    CmbExp = lista(QStringLiteral("CmbExp"), p2);
-    CmbVend = lista(QStringLiteral("CmbVend"), p2);
-    CmbIsis = lista(QStringLiteral("CmbIsis"), p2);
-    CmbCobs = lista(QStringLiteral("CmbCobs"), p2);
+    CmbBanco = Controlos::lista(QStringLiteral("CmbBanco"), p2);
+    CmbZona = Controlos::lista(QStringLiteral("CmbZona"), p2);
+    CmbExp = Controlos::lista(QStringLiteral("CmbExp"), p2);
+    CmbVend = Controlos::lista(QStringLiteral("CmbVend"), p2);
+    CmbIsis = Controlos::lista(QStringLiteral("CmbIsis"), p2);
+    CmbCobs = Controlos::lista(QStringLiteral("CmbCobs"), p2);
     TxtSegCre = caixa(QStringLiteral("TxtSegCre"), p2);
     int l2 = 0;
     const auto linha2 = [&](const char* legenda, QWidget* w) {
@@ -362,7 +320,7 @@ void FrmTerceirosFicha::constroi()
     picProcuraArt->setText(QStringLiteral("..."));
     labArtAvNome = new QLabel(p3);
     labArtAvNome->setObjectName(QStringLiteral("labArtAvNome"));
-    CmbTipoA = lista(QStringLiteral("CmbTipoA"), p3);
+    CmbTipoA = Controlos::lista(QStringLiteral("CmbTipoA"), p3);
     CmbTipoA->addItems({QString(), QStringLiteral("Anual"), QStringLiteral("Semestral"), QStringLiteral("Trimestral"),
                         QStringLiteral("Mensal")});
     TxtValAv = caixaNumero(QStringLiteral("TxtValAv"), p3, 130);
