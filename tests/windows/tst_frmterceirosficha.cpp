@@ -19,7 +19,9 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -67,7 +69,15 @@ QString nomeDe(QSqlDatabase db, const QString& tipo, int codigo)
 
 class TstFrmTerceirosFicha : public QObject {
     Q_OBJECT
+    // The machine's settings (the option "Terceiros") of this run only.
+    QTemporaryDir m_maquina;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_maquina.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_maquina.path());
+    }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     void clienteEFornecedorComOMesmoCodigo_data() { testsupport::linhasTiposBD(); }

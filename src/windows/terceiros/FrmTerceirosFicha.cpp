@@ -309,6 +309,7 @@ void FrmTerceirosFicha::constroi()
     linha2("Cobrador:", CmbCobs);
     linha2("Seguro:", TxtSegCre);
     g2->setRowStretch(l2, 1);
+    g2->setColumnStretch(1, 1);
     g2->setColumnStretch(2, 1);
 
     // Page 3.
@@ -345,6 +346,8 @@ void FrmTerceirosFicha::constroi()
         TxtData[i] = new QDateEdit(p3);
         TxtData[i]->setObjectName(QStringLiteral("TxtData(%1)").arg(i));
         TxtData[i]->setCalendarPopup(true);
+        TxtData[i]->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        TxtData[i]->setMinimumWidth(120);
         TxtData[i]->setDate(QDate::currentDate());
         g3->addWidget(CKEx[i], l3, 0, Qt::AlignRight);
         g3->addWidget(TxtData[i], l3++, 1, Qt::AlignLeft);
@@ -909,6 +912,8 @@ bool FrmTerceirosFicha::eventFilter(QObject* objecto, QEvent* evento)
             break;
         if (w == TxtPostal1)
             TxtPostal1_LostFocus();
+        else if (w == TxtPostal2 && !TxtPostal2->text().trimmed().isEmpty())
+            TxtPostal2->setText(QString::number(ModMain::valorInicial(TxtPostal2->text())).rightJustified(3, QLatin1Char('0')));
         else if (w == TxtLocalidade)
             TxtLocalidade_LostFocus();
         else if (w == TxtCodigo && !m_carregando)
