@@ -30,6 +30,16 @@ Ficha ficha(const QString& tipo, const QString& nome)
     return f;
 }
 
+// The same with a fee of article AV1.
+Ficha comAvenca(const QString& tipo, const QString& nome, int periodo, double valor)
+{
+    Ficha f = ficha(tipo, nome);
+    f.avenca.periodo = periodo;
+    f.avenca.artigo = QStringLiteral("AV1");
+    f.avenca.valor = valor;
+    return f;
+}
+
 ChamadasGravacao respostas(bool altera = true, QList<Prompt::Mensagem>* avisos = nullptr,
                            int* perguntas = nullptr)
 {
@@ -264,10 +274,7 @@ private slots:
         QSqlDatabase db = empresa.bd();
         artigo(db, QStringLiteral("AV1"), QStringLiteral("Avença"));
         // Customer 7 exists with its fee; the case saves it, or customer 8, with a new fee.
-        Ficha antigo = ficha(kCli, QStringLiteral("Antigo"));
-        antigo.avenca.periodo = 1;
-        antigo.avenca.artigo = QStringLiteral("AV1");
-        antigo.avenca.valor = 10;
+        const Ficha antigo = comAvenca(kCli, QStringLiteral("Antigo"), 1, 10);
         OVINTRA_VERIFICA(grava(db, antigo, 7));
         const auto antes = Terceiros::carrega(db, kCli, 7);
 
@@ -369,21 +376,13 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         artigo(db, QStringLiteral("AV1"), QStringLiteral("Avença"));
-        Ficha cliente = ficha(kCli, QStringLiteral("Cliente"));
-        cliente.avenca.periodo = 2;
-        cliente.avenca.artigo = QStringLiteral("AV1");
-        cliente.avenca.valor = 50;
-        OVINTRA_VERIFICA(grava(db, cliente, 7));
+        OVINTRA_VERIFICA(grava(db, comAvenca(kCli, QStringLiteral("Cliente"), 2, 50), 7));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
                                            "VALUES (?, 7, 0, 'AV1', 4.5)"),
                         {kCli});
         // A supplier of the same code with no fee, then with one, then deleted.
         OVINTRA_VERIFICA(grava(db, ficha(kFor, QStringLiteral("Fornecedor")), 7));
-        Ficha fornecedor = ficha(kFor, QStringLiteral("Fornecedor"));
-        fornecedor.avenca.periodo = 1;
-        fornecedor.avenca.artigo = QStringLiteral("AV1");
-        fornecedor.avenca.valor = 1;
-        OVINTRA_VERIFICA(grava(db, fornecedor, 7));
+        OVINTRA_VERIFICA(grava(db, comAvenca(kFor, QStringLiteral("Fornecedor"), 1, 1), 7));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_PRECO) "
                                            "VALUES (?, 7, 0, 'AV1', 1)"),
                         {kFor});
@@ -488,9 +487,7 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         artigo(db, QStringLiteral("AV1"), QStringLiteral("Avença"));
-        Ficha f = ficha(kCli, QStringLiteral("C"));
-        f.avenca.periodo = 4;
-        f.avenca.artigo = QStringLiteral("AV1");
+        const Ficha f = comAvenca(kCli, QStringLiteral("C"), 4, 0);
         QList<std::tuple<QString, qint32, qint32>> exportados;
         auto exporta = [&exportados](bool falha) {
             return [&exportados, falha](QSqlDatabase, const QString& t, qint32 de, qint32 ate) {
