@@ -65,6 +65,24 @@ bool ClienteXdg::envia(const Mensagem& m, QString* erro)
     return true;
 }
 
+bool enderecoValido(const QString& endereco)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^[A-Za-z0-9._+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
+    return !endereco.startsWith(QLatin1Char('-')) && forma.match(endereco).hasMatch();
+}
+
+QUrl urlMailto(const QString& endereco)
+{
+    const QString e = endereco.trimmed();
+    if (!enderecoValido(e))
+        return {};
+    QUrl u;
+    u.setScheme(QStringLiteral("mailto"));
+    u.setPath(e, QUrl::DecodedMode);
+    return u;
+}
+
 Servico& servico()
 {
     static ClienteXdg cliente;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace Correio {
 
@@ -36,6 +37,14 @@ public:
 // Sends through the installed service (the xdg-email client unless one is installed).
 bool envia(const Mensagem& m, QString* erro = nullptr);
 Servico& servico();
+
+// Whether a text is one plain e-mail address: a local part and a domain with a dot, made of
+// letters, digits and . _ + - only (no blanks, commas, "?", "&" or line breaks that would
+// add recipients, headers or attachments to a message).
+bool enderecoValido(const QString& endereco);
+// The "mailto:" link of one address (blanks around it ignored), its path encoded; an empty URL
+// when the text is not one valid address.
+QUrl urlMailto(const QString& endereco);
 
 // Installs a service for the lifetime of this object and puts the previous one back after.
 class Instalacao {

@@ -11,6 +11,7 @@
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmMan.h"
+#include "windows/terceiros/FrmTerceirosFicha.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -23,6 +24,11 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
+        auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
+        f->mostra();
+        return f;
+    });
 }
 
 } // namespace
@@ -102,7 +108,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmTerceiros"),
-        QStringLiteral("FrmTerceirosFicha"),
         QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),

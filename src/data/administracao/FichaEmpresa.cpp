@@ -1,5 +1,7 @@
 #include "data/administracao/FichaEmpresa.h"
 
+#include "base/LinhaPostal.h"
+
 #include <QRegularExpression>
 
 namespace Tivorn {
@@ -23,7 +25,7 @@ ResultadoDe<QVariant> linhaPostal(const QString& cp1, const QString& cp2, const 
     if (!quatro.match(a).hasMatch() || !tres.match(b).hasMatch())
         return Resultado::falha(QString::fromUtf8("O código postal tem quatro algarismos, um hífen e três algarismos "
                                                   "(por exemplo 1000-001)."));
-    return QVariant((a + QLatin1Char('-') + b + QLatin1Char(' ') + l).trimmed());
+    return QVariant((LinhaPostal::codigo(a.toInt(), b.toInt()) + QLatin1Char(' ') + l).trimmed());
 }
 
 QVariantMap valoresNovaEmpresa()

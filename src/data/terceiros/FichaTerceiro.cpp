@@ -1,0 +1,500 @@
+#include "data/terceiros/FichaTerceiro.h"
+
+#include "base/LinhaPostal.h"
+#include "base/Rotinas.h"
+#include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
+namespace Terceiros {
+
+namespace {
+
+const QString kProtector = QStringLiteral("Protector da base de dados");
+const QString kAcessoNegado = QStringLiteral("Acesso negado");
+
+// The permission area of third parties and its operations.
+constexpr qint32 kArea = 2;
+constexpr qint32 kCriar = 0;
+constexpr qint32 kAlterar = 1;
+constexpr qint32 kEliminar = 2;
+
+constexpr qint32 kCodigoMaximo = 99999999;
+
+Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
+                          Prompt::Botoes botoes = Prompt::Botoes::Ok, int padrao = 0)
+{
+    Prompt::Mensagem m;
+    m.texto = texto;
+    m.titulo = titulo;
+    m.icone = icone;
+    m.botoes = botoes;
+    m.padrao = padrao;
+    return m;
+}
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+double numero(const QVariant& v)
+{
+    return Movimentos::valorNumerico(v);
+}
+
+int inteiro(const QVariant& v)
+{
+    return int(std::llround(Movimentos::valorNumerico(v)));
+}
+
+std::optional<QDate> data(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    const QDate d = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString().left(10), Qt::ISODate)
+                                                      : v.toDate();
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+QVariant valorData(const std::optional<QDate>& d)
+{
+    return d && d->isValid() ? QVariant(*d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+// The columns a save writes besides the key, in the order the record lists them.
+const QStringList& colunas()
+{
+    static const QStringList c = {
+        QStringLiteral("NOMETER"),    QStringLiteral("CODPAISTER"),  QStringLiteral("CODZONATER"),
+        QStringLiteral("VENDTER"),    QStringLiteral("CONTACTOTER"), QStringLiteral("TerEmail"),
+        QStringLiteral("MORADA1TER"), QStringLiteral("MORADA2TER"),  QStringLiteral("MORADA3TER"),
+        QStringLiteral("TELEF1TER"),  QStringLiteral("TELEF2TER"),   QStringLiteral("FAXTER"),
+        QStringLiteral("TELEXTER"),   QStringLiteral("CONTATER"),    QStringLiteral("segcre"),
+        QStringLiteral("CONTRTER"),   QStringLiteral("EXPDTER"),     QStringLiteral("BANCOTER"),
+        QStringLiteral("CODMOEDATER"), QStringLiteral("PLAFONTER"),  QStringLiteral("PRECOTER"),
+        QStringLiteral("DESC1TER"),   QStringLiteral("DESC2TER"),    QStringLiteral("IVATER"),
+        QStringLiteral("CONDTER"),    QStringLiteral("COBRTER"),     QStringLiteral("OBS1TER"),
+        QStringLiteral("OBS2TER"),    QStringLiteral("OBS3TER"),     QStringLiteral("ckobs"),
+        QStringLiteral("PRet"),       QStringLiteral("desactivado"), QStringLiteral("AUTOFAC")};
+    return c;
+}
+
+// Their values, in the same order.
+QVariantList valores(const Ficha& f, const std::optional<QDate>& desactivado)
+{
+    return {f.nome,
+            f.pais,
+            f.zona,
+            f.vendedor,
+            f.contacto,
+            f.email,
+            f.morada1,
+            f.morada2,
+            LinhaPostal::codifica(f.postal1, f.postal2, f.localidade),
+            f.telefone1,
+            f.telefone2,
+            f.fax,
+            f.telemovel,
+            f.conta,
+            f.seguro,
+            f.contribuinte,
+            f.expedicao,
+            f.banco,
+            f.moeda.value_or(0),
+            ModMain::ArredondaValor(f.plafond, 2),
+            f.nivelPreco,
+            ModMain::ArredondaValor(f.desconto1, 2),
+            ModMain::ArredondaValor(f.desconto2, 2),
+            f.isencao,
+            f.condicoes,
+            f.cobrador,
+            f.obs1,
+            f.obs2,
+            f.obs3,
+            f.mostraObs ? 1 : 0,
+            ModMain::ArredondaValor(f.retencao, 2),
+            valorData(desactivado),
+            f.autoFacturacao ? 1 : 0};
+}
+
+ResultadoDe<bool> existe(QSqlDatabase db, const QString& tipo, qint32 codigo, bool bloqueia)
+{
+    const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT CODTER FROM vrelter") + (bloqueia ? Dialecto::dicaBloqueio(t) : QString())
+        + QStringLiteral(" WHERE TIPOTER = ? AND CODTER = ?") + (bloqueia ? Dialecto::paraActualizar(t) : QString());
+    if (!ModBD::corre(q, sql, {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    return q.next();
+}
+
+// Movements and documents of a third party, cancelled documents included.
+ResultadoDe<qint64> contaUsos(QSqlDatabase db, const QString& tipo, qint32 codigo)
+{
+    const ResultadoDe<qint64> mov = contaMovimentos(db, tipo, codigo);
+    if (!mov)
+        return mov;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPTER_S = ? AND NRCLI_S = ?"),
+                      {tipo, codigo})
+        || !q.next())
+        return ModBD::falhaDe(q, db);
+    return *mov + q.value(0).toLongLong();
+}
+
+Resultado corre(QSqlDatabase db, const QString& sql, const QVariantList& v)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, sql, v))
+        return ModBD::falhaDe(q, db);
+    return Resultado::sucesso();
+}
+
+Resultado gravaAvenca(QSqlDatabase db, const QString& tipo, qint32 codigo, const Avenca& a)
+{
+    if (Resultado r = corre(db, QStringLiteral("DELETE FROM vrelave WHERE Ave_Tipoter = ? AND Ave_Codter = ?"),
+                            {tipo, codigo});
+        !r)
+        return r;
+    if (a.periodo < 1 || a.periodo > 4)
+        return Resultado::sucesso();
+    return corre(db,
+                 QStringLiteral("INSERT INTO vrelave (Ave_Tipoter, Ave_Codter, Ave_Tipo, Ave_Dia, Ave_Valor, Ave_Codart, "
+                                "Ave_DataExtra1, Ave_DataExtra2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {tipo, codigo, a.periodo, a.dia, ModMain::ArredondaValor(a.valor, 2), a.artigo, valorData(a.extra1),
+                  valorData(a.extra2)});
+}
+
+} // namespace
+
+qint32 codigoDoTexto(const QString& textoCodigo)
+{
+    const double v = std::nearbyint(Movimentos::valorNumerico(QVariant(textoCodigo)));
+    if (!std::isfinite(v) || v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
+        return 0;
+    return qint32(v);
+}
+
+ResultadoDe<std::optional<Ficha>> carrega(QSqlDatabase db, const QString& tipo, qint32 codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT ") + colunas().join(QStringLiteral(", "))
+                          + QStringLiteral(" FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"),
+                      {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return std::optional<Ficha>();
+    Ficha f;
+    f.tipo = tipo;
+    f.codigo = codigo;
+    int i = 0;
+    const auto v = [&] { return q.value(i++); };
+    f.nome = texto(v());
+    f.pais = inteiro(v());
+    f.zona = inteiro(v());
+    f.vendedor = inteiro(v());
+    f.contacto = texto(v());
+    f.email = texto(v());
+    f.morada1 = texto(v());
+    f.morada2 = texto(v());
+    const LinhaPostal::Partes p = LinhaPostal::descodifica(texto(v()));
+    f.postal1 = p.primeira;
+    f.postal2 = p.segunda;
+    f.localidade = p.localidade;
+    f.telefone1 = texto(v()).trimmed();
+    f.telefone2 = texto(v()).trimmed();
+    f.fax = texto(v()).trimmed();
+    f.telemovel = texto(v()).trimmed();
+    f.conta = texto(v());
+    f.seguro = texto(v());
+    f.contribuinte = texto(v()).trimmed();
+    f.expedicao = inteiro(v());
+    f.banco = inteiro(v());
+    const QVariant moeda = v();
+    if (!moeda.isNull())
+        f.moeda = inteiro(moeda);
+    f.plafond = numero(v());
+    f.nivelPreco = inteiro(v());
+    f.desconto1 = numero(v());
+    f.desconto2 = numero(v());
+    f.isencao = inteiro(v());
+    f.condicoes = inteiro(v());
+    f.cobrador = inteiro(v());
+    f.obs1 = texto(v());
+    f.obs2 = texto(v());
+    f.obs3 = texto(v());
+    f.mostraObs = inteiro(v()) != 0;
+    f.retencao = numero(v());
+    f.desactivado = data(v());
+    f.autoFacturacao = inteiro(v()) != 0;
+    q.finish();
+
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT a.Ave_Tipo, a.Ave_Valor, a.Ave_Dia, a.Ave_Codart, a.Ave_DataExtra1, "
+                                     "a.Ave_DataExtra2, r.ART_NOME FROM vrelave a LEFT JOIN vrelart r ON r.ART_COD = "
+                                     "a.Ave_Codart WHERE a.Ave_Tipoter = ? AND a.Ave_Codter = ?"),
+                      {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    if (q.next()) {
+        f.avenca.linha = true;
+        f.avenca.periodo = inteiro(q.value(0));
+        f.avenca.valor = numero(q.value(1));
+        f.avenca.dia = inteiro(q.value(2));
+        f.avenca.artigo = texto(q.value(3));
+        f.avenca.extra1 = data(q.value(4));
+        f.avenca.extra2 = data(q.value(5));
+        f.avenca.nomeArtigo = texto(q.value(6));
+    }
+    return std::optional<Ficha>(f);
+}
+
+ResultadoDe<qint32> proximoCodigo(QSqlDatabase db, const QString& tipo, bool livre)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!livre) {
+        if (!ModBD::corre(q, QStringLiteral("SELECT MAX(CODTER) FROM vrelter WHERE TIPOTER = ?"), {tipo}))
+            return ModBD::falhaDe(q, db);
+        const qint64 maior = q.next() ? q.value(0).toLongLong() : 0;
+        return qint32(std::max<qint64>(maior, 0) + 1);
+    }
+    // The codes in use, in order: the first gap from 1 up.
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT CODTER FROM vrelter WHERE TIPOTER = ? AND CODTER >= 1 AND CODTER <= ? "
+                                     "ORDER BY CODTER"),
+                      {tipo, kCodigoMaximo}))
+        return ModBD::falhaDe(q, db);
+    qint32 proximo = 1;
+    while (q.next()) {
+        const qint32 c = q.value(0).toInt();
+        if (c > proximo)
+            break;
+        if (c == proximo)
+            ++proximo;
+    }
+    return proximo;
+}
+
+ResultadoDe<qint64> contaMovimentos(QSqlDatabase db, const QString& tipo, qint32 codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ?"),
+                      {tipo, codigo})
+        || !q.next())
+        return ModBD::falhaDe(q, db);
+    return q.value(0).toLongLong();
+}
+
+Prompt::Mensagem mensagemMoedaComMovimentos()
+{
+    return mensagem(QString::fromUtf8("Não pode alterar a moeda do cliente! Já existem documentos neste cliente! \r"
+                                      "Utilize a opção de conversão nos utilitários!"),
+                    Prompt::Icone::Nenhum);
+}
+
+Prompt::Mensagem mensagemEliminado()
+{
+    return mensagem(QStringLiteral("Terceiro eliminado com sucesso."), Prompt::Icone::Informacao,
+                    QStringLiteral("Informação"));
+}
+
+Prompt::Mensagem perguntaEliminar()
+{
+    return mensagem(QStringLiteral("Deseja realmente eliminar este terceiro?"), Prompt::Icone::Pergunta, kProtector,
+                    Prompt::Botoes::SimNao, 1);
+}
+
+ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::function<bool()>& confirma)
+{
+    ResultadoEliminacao r;
+    const auto recusa = [&r](Prompt::Mensagem m) {
+        r.recusa = std::move(m);
+        return r;
+    };
+    const auto falha = [&r](const Resultado& f) {
+        static_cast<Resultado&>(r) = f;
+        return r;
+    };
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(db, pedido.utilizador, kEliminar, kArea, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falha(falhaPermissao);
+        return recusa(mensagem(QStringLiteral("Você não tem permissão para eliminar terceiros!"),
+                               Prompt::Icone::Exclamacao, kAcessoNegado));
+    }
+    const qint32 codigo = codigoDoTexto(pedido.textoCodigo);
+    if (codigo != pedido.codigoCarregado || codigo == 0)
+        return recusa(mensagem(QStringLiteral("O código de cliente foi alterado mas o cliente não foi carregado.\r"
+                                              "Eliminação abortada."),
+                               Prompt::Icone::Informacao, kProtector));
+    if (!confirma || !confirma())
+        return r;
+
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    const ResultadoDe<bool> ha = existe(db, pedido.tipo, codigo, true);
+    if (!ha)
+        return falha(ha);
+    if (!*ha)
+        return recusa(mensagem(QStringLiteral("Este terceiro não se encontra na base de dados!"),
+                               Prompt::Icone::Exclamacao, QStringLiteral("Desconhecido")));
+    const ResultadoDe<qint64> usos = contaUsos(db, pedido.tipo, codigo);
+    if (!usos)
+        return falha(usos);
+    if (*usos > 0)
+        return recusa(mensagem(QString::fromUtf8("Terceiro com movimentos! Não é possivel eliminá-lo !"),
+                               Prompt::Icone::Nenhum));
+    for (const QString& sql : {QStringLiteral("DELETE FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"),
+                               QStringLiteral("DELETE FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ?"),
+                               QStringLiteral("DELETE FROM vrelave WHERE Ave_Tipoter = ? AND Ave_Codter = ?")})
+        if (Resultado e = corre(db, sql, {pedido.tipo, codigo}); !e)
+            return falha(e);
+    if (!t.confirma())
+        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    r.eliminado = true;
+    return r;
+}
+
+ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const ChamadasGravacao& chamadas)
+{
+    ResultadoGravacao r;
+    const auto recusa = [&r](Prompt::Mensagem m) {
+        r.recusa = std::move(m);
+        return r;
+    };
+    const auto falha = [&r](const Resultado& f) {
+        static_cast<Resultado&>(r) = f;
+        r.gravado = Gravado::Nada;
+        r.desactivado.reset();
+        return r;
+    };
+    const Ficha& f = pedido.ficha;
+    const qint32 codigo = codigoDoTexto(pedido.textoCodigo);
+    if (codigo <= 0)
+        return recusa(mensagem(QStringLiteral("Não é permitido criar códigos 0!"), Prompt::Icone::Critico));
+    if (codigo != pedido.codigoCarregado)
+        return recusa(mensagem(QStringLiteral("O código de cliente foi alterado mas o cliente não foi carregado.\r"
+                                              "Gravação abortada."),
+                               Prompt::Icone::Informacao, kProtector));
+    if (!ModMain::ContribuinteValido(f.contribuinte) && chamadas.avisa)
+        chamadas.avisa(mensagem(ModMain::textoContribuinteInvalido(), Prompt::Icone::Informacao, kProtector));
+
+    const bool comAvenca = f.avenca.periodo >= 1 && f.avenca.periodo <= 4;
+    if (comAvenca) {
+        if (f.avenca.artigo.isEmpty())
+            return recusa(mensagem(QString::fromUtf8("ATENÇÃO !!! Cliente c/ avença sem código de artigo avença "
+                                                     "definido! Defina código de avença!"),
+                                   Prompt::Icone::Critico));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT ART_COD FROM vrelart WHERE ART_COD = ?"), {f.avenca.artigo}))
+            return falha(ModBD::falhaDe(q, db));
+        if (!q.next())
+            return recusa(mensagem(QString::fromUtf8("ATENÇÃO !!! Código de avença não existe! Confirme o código "
+                                                     "de avença!"),
+                                   Prompt::Icone::Critico));
+    }
+
+    const ResultadoDe<bool> havia = existe(db, f.tipo, codigo, false);
+    if (!havia)
+        return falha(havia);
+    Resultado falhaPermissao;
+    const bool novo = !*havia;
+    if (!ModMain::TemPermissao(db, pedido.utilizador, novo ? kCriar : kAlterar, kArea, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falha(falhaPermissao);
+        return recusa(mensagem(novo ? QString::fromUtf8("Você não tem permissão para criar terceiros!")
+                                    : QString::fromUtf8("Você não tem permissão para alterar terceiros!"),
+                               Prompt::Icone::Exclamacao, kAcessoNegado));
+    }
+    std::optional<QDate> desactivado;
+    if (novo) {
+        if (f.desactivado)
+            desactivado = pedido.hoje;
+    } else {
+        const Prompt::Mensagem pergunta = mensagem(QString::fromUtf8("Este terceiro já existe!\rDeseja alterá-lo?"),
+                                                   Prompt::Icone::Pergunta, kProtector, Prompt::Botoes::SimNao);
+        if (!chamadas.confirmaAlteracao || !chamadas.confirmaAlteracao(pergunta))
+            return r;
+        if (f.desactivado)
+            desactivado = f.desactivado->isValid() ? *f.desactivado : pedido.hoje;
+    }
+    if (!f.moeda) {
+        r.focoMoeda = true;
+        return recusa(mensagem(QString::fromUtf8("Não seleccionou a moeda do terceiro!\rNenhuma alteração será feita."),
+                               Prompt::Icone::Exclamacao, QStringLiteral("Protector da software")));
+    }
+
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    QVariantList v = valores(f, desactivado);
+    if (novo) {
+        QStringList marcas;
+        for (qsizetype i = 0; i < colunas().size() + 2; ++i)
+            marcas << QStringLiteral("?");
+        v.prepend(codigo);
+        v.prepend(f.tipo);
+        if (Resultado e = corre(db,
+                                QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, ") + colunas().join(QStringLiteral(", "))
+                                    + QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", "))
+                                    + QStringLiteral(")"),
+                                v);
+            !e)
+            return falha(e);
+    } else {
+        // Another desk may have deleted it while the question was up.
+        const ResultadoDe<bool> ainda = existe(db, f.tipo, codigo, true);
+        if (!ainda)
+            return falha(ainda);
+        if (!*ainda)
+            return falha(Resultado::falha(QStringLiteral("Este terceiro não se encontra na base de dados!")));
+        // A third party with movements keeps its currency: its amounts are in it.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"),
+                          {f.tipo, codigo})
+            || !q.next())
+            return falha(ModBD::falhaDe(q, db));
+        if (!q.value(0).isNull() && inteiro(q.value(0)) != *f.moeda) {
+            const ResultadoDe<qint64> mov = contaMovimentos(db, f.tipo, codigo);
+            if (!mov)
+                return falha(mov);
+            if (*mov > 0) {
+                r.focoMoeda = true;
+                return recusa(mensagemMoedaComMovimentos());
+            }
+        }
+        v << f.tipo << codigo;
+        if (Resultado e = corre(db,
+                                QStringLiteral("UPDATE vrelter SET ") + colunas().join(QStringLiteral(" = ?, "))
+                                    + QStringLiteral(" = ? WHERE TIPOTER = ? AND CODTER = ?"),
+                                v);
+            !e)
+            return falha(e);
+    }
+    if (Resultado e = gravaAvenca(db, f.tipo, codigo, f.avenca); !e)
+        return falha(e);
+    if (pedido.exporta)
+        if (Resultado e = pedido.exporta(db, f.tipo, codigo, codigo); !e)
+            return falha(e);
+    if (!t.confirma())
+        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    r.gravado = novo ? Gravado::Inserido : Gravado::Alterado;
+    r.desactivado = desactivado;
+    return r;
+}
+
+} // namespace Terceiros

@@ -1,0 +1,147 @@
+// The record of one third party (vrelter) with its recurring fee (vrelave): loading, the next
+// code of a type, deleting and saving. The record window calls these; they show nothing and
+// ask the user only through the callbacks they are given.
+//
+// A third party is its type (TIPOTER) and its code (CODTER). Its fee row and its special
+// prices (vreldte) carry the type as well as the code, so that a customer and a supplier with
+// the same code never read, overwrite or delete each other's rows.
+#pragma once
+
+#include "base/Prompt.h"
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace Terceiros {
+
+// The recurring fee of a third party (tab "Avença").
+struct Avenca {
+    bool linha = false;                // the third party has a fee row
+    int periodo = 0;                   // Ave_Tipo: 0 no fee, 1 "Anual", 2 "Semestral", 3 "Trimestral", 4 "Mensal"
+    double valor = 0;                  // Ave_Valor
+    int dia = 0;                       // Ave_Dia
+    QString artigo;                    // Ave_Codart
+    QString nomeArtigo;                // ART_NOME of that article (read only; empty when none)
+    std::optional<QDate> extra1;       // Ave_DataExtra1, Ave_DataExtra2 (none: NULL)
+    std::optional<QDate> extra2;
+
+    bool operator==(const Avenca&) const = default;
+};
+
+// One row of vrelter as the record window shows it.
+struct Ficha {
+    QString tipo;                      // TIPOTER
+    qint32 codigo = 0;                 // CODTER
+    QString nome, contacto, email, morada1, morada2;
+    int postal1 = 0;                   // MORADA3TER, split (base/LinhaPostal.h)
+    int postal2 = -1;                  // -1: empty second part
+    QString localidade;
+    QString telefone1, telefone2, fax, telemovel, contribuinte;   // trimmed when loaded
+    int expedicao = 0, banco = 0;      // EXPDTER, BANCOTER (0: none)
+    QString conta, seguro;             // CONTATER, segcre
+    int pais = 0, zona = 0;            // CODPAISTER, CODZONATER
+    std::optional<int> moeda;          // CODMOEDATER; required to save
+    int vendedor = 0;                  // VENDTER
+    double plafond = 0;                // PLAFONTER
+    int nivelPreco = 0;                // PRECOTER, 0 to 3
+    double desconto1 = 0, desconto2 = 0;
+    int isencao = 0, condicoes = 0, cobrador = 0;   // IVATER, CONDTER, COBRTER
+    QString obs1, obs2, obs3;
+    bool mostraObs = false;            // ckobs
+    double retencao = 0;               // PRet
+    std::optional<QDate> desactivado;  // desactivado (none: active)
+    bool autoFacturacao = false;       // AUTOFAC
+    Avenca avenca;
+
+    bool operator==(const Ficha&) const = default;
+};
+
+// The code a code box holds: its leading number (blanks, a sign, digits and decimals), rounded
+// half to even (7.5 gives 8, 6.5 gives 6, "12abc" 12); 0 for a text without one or out of range.
+qint32 codigoDoTexto(const QString& texto);
+
+// The third party of a type and code, with its fee (that type's and code's); nothing when there
+// is no such third party.
+ResultadoDe<std::optional<Ficha>> carrega(QSqlDatabase db, const QString& tipo, qint32 codigo);
+
+// The code a new third party of the type is offered: the lowest free code (livre) or the
+// highest code plus 1; 1 for a type without third parties.
+ResultadoDe<qint32> proximoCodigo(QSqlDatabase db, const QString& tipo, bool livre);
+
+// The current-account movements of a third party.
+ResultadoDe<qint64> contaMovimentos(QSqlDatabase db, const QString& tipo, qint32 codigo);
+
+// The refusal of a new currency for a third party that has current-account movements.
+Prompt::Mensagem mensagemMoedaComMovimentos();
+
+// --- Deleting ---------------------------------------------------------------------------------
+
+struct PedidoEliminacao {
+    QString tipo;
+    QString textoCodigo;               // the code box as typed
+    qint32 codigoCarregado = 0;        // the code last loaded or offered
+    qint16 utilizador = 0;             // whose permission is tested
+};
+
+// The outcome of a delete: ok and eliminado when the third party went; ok with a refusal to show
+// (recusa) when it was refused; not ok when the database failed, nothing deleted.
+struct ResultadoEliminacao : Resultado {
+    bool eliminado = false;
+    std::optional<Prompt::Mensagem> recusa;
+};
+
+// Deletes a third party with its fee and special prices, in one transaction, after, in order:
+// the permission to delete third parties, the code box holding the loaded code, the user's
+// confirmation (confirma; false ends it with nothing to show), the third party existing and it
+// having no current-account movement and no document (cancelled ones included).
+ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::function<bool()>& confirma);
+
+// The message shown once a third party is deleted.
+Prompt::Mensagem mensagemEliminado();
+// The confirmation asked before deleting.
+Prompt::Mensagem perguntaEliminar();
+
+// --- Saving -----------------------------------------------------------------------------------
+
+// What a save does for the document-management export of the third party it wrote (first and
+// last code of the range); it runs inside the save's transaction, and its failure undoes the save.
+using ExportaTerceiros = std::function<Resultado(QSqlDatabase db, const QString& tipo, qint32 de, qint32 ate)>;
+
+struct PedidoGravacao {
+    Ficha ficha;                       // ficha.codigo is ignored: the code comes from textoCodigo
+    QString textoCodigo;
+    qint32 codigoCarregado = 0;
+    qint16 utilizador = 0;
+    QDate hoje;                        // the deactivation date of a newly deactivated third party
+    ExportaTerceiros exporta;          // empty: no export
+};
+
+struct ChamadasGravacao {
+    // Shows a warning and goes on (the taxpayer number's check digit).
+    std::function<void(const Prompt::Mensagem&)> avisa;
+    // The third party exists: whether to change it ("Este terceiro já existe!").
+    std::function<bool(const Prompt::Mensagem&)> confirmaAlteracao;
+};
+
+enum class Gravado { Nada, Inserido, Alterado };
+
+struct ResultadoGravacao : Resultado {
+    Gravado gravado = Gravado::Nada;
+    std::optional<Prompt::Mensagem> recusa;      // a refusal to show; nothing written
+    bool focoMoeda = false;                      // the refusal is the missing currency
+    std::optional<QDate> desactivado;            // the deactivation date written
+};
+
+// Saves a third party and its fee row in one transaction, with the export when one is given.
+// Refusals, in order: code 0, a code box that does not hold the loaded code, a fee period
+// without an article or with an article that does not exist, no permission to create or to
+// change, the change declined, no currency, a new currency for a third party that has
+// current-account movements. The taxpayer number's warning does not stop it.
+// A failed statement undoes everything and is returned; nothing after it runs.
+ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const ChamadasGravacao& chamadas);
+
+} // namespace Terceiros

@@ -1,0 +1,57 @@
+#include "windows/Controlos.h"
+
+#include "base/Rotinas.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace Controlos {
+
+QLineEdit* caixa(const QString& nome, QWidget* pai, int largura)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    if (largura > 0)
+        e->setMaximumWidth(largura);
+    return e;
+}
+
+QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura)
+{
+    QLineEdit* e = caixa(nome, pai, largura);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QComboBox* lista(const QString& nome, QWidget* pai, int minimo)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(minimo);
+    return c;
+}
+
+qint64 codigoDe(const QComboBox* c)
+{
+    return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong();
+}
+
+double numeroDe(const QLineEdit* e)
+{
+    QString t = e->text().trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QLatin1Char('%'));
+    if (t.contains(QLatin1Char(',')))
+        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString textoNumero(double valor, int casas)
+{
+    return QString::number(ModMain::ArredondaValor(valor, casas), 'f', casas).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace Controlos

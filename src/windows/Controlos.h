@@ -1,0 +1,28 @@
+// Small builders and readers of the controls that record windows share: named text and number
+// boxes, drop-down lists of coded entries, and the number a box shows with the decimal comma.
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace Controlos {
+
+// A text box named nome (its objectName); largura > 0 caps its width in pixels.
+QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
+// The same, right-aligned, for numbers.
+QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
+// A drop-down list named nome, wide enough for minimo characters.
+QComboBox* lista(const QString& nome, QWidget* pai, int minimo = 8);
+
+// The code (item data) of the entry chosen; 0 when none is chosen.
+qint64 codigoDe(const QComboBox* c);
+// The number a box shows: a comma or a point as decimal separator (a comma present makes points
+// thousands separators), blanks and "%" ignored; 0 when it holds none.
+double numeroDe(const QLineEdit* e);
+// A number as the boxes show it, with the decimal comma.
+QString textoNumero(double valor, int casas = 2);
+
+} // namespace Controlos
