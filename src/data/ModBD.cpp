@@ -45,29 +45,6 @@ bool servidorValido(const QString& s)
     return re.match(s).hasMatch();
 }
 
-// A connection of its own for one job, removed when it goes.
-class LigacaoTemporaria {
-public:
-    explicit LigacaoTemporaria(const QString& prefixo)
-        : m_nome(prefixo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
-    ~LigacaoTemporaria()
-    {
-        if (QSqlDatabase::contains(m_nome)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(m_nome, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(m_nome);
-        }
-    }
-    LigacaoTemporaria(const LigacaoTemporaria&) = delete;
-    LigacaoTemporaria& operator=(const LigacaoTemporaria&) = delete;
-    const QString& nome() const { return m_nome; }
-
-private:
-    QString m_nome;
-};
-
 QString textoErro(const QSqlError& e)
 {
     const QString t = e.text().trimmed();
@@ -191,6 +168,24 @@ bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
 }
 
 } // namespace
+
+// ---- Connections of one job ---------------------------------------------------------------
+
+LigacaoTemporaria::LigacaoTemporaria(const QString& prefixo)
+    : m_nome(prefixo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+LigacaoTemporaria::~LigacaoTemporaria()
+{
+    if (QSqlDatabase::contains(m_nome)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+}
 
 // ---- Names and connection parameters -------------------------------------------------------
 
@@ -438,6 +433,22 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         r.avisoMoedas = QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
                                        "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas.");
     return r;
+}
+
+Resultado recarregaMoedas(QSqlDatabase empresa)
+{
+    Moedas m;
+    QString e;
+    if (!leMoedas(empresa, m, &e))
+        return Resultado::falha(e);
+    if (!m.definidas)
+        return {};
+    auto& c = ctx();
+    c.byMoedaEuro = m.euro;
+    c.byMoedaEscudo = m.escudo;
+    c.byMoedaActiva = m.activa;
+    c.dblCambioActiva = m.cambio;
+    return {};
 }
 
 // ---- Creating databases --------------------------------------------------------------------

@@ -7,6 +7,9 @@
 
 #include "data/ModBD.h"
 #include "shell/FrmMain.h"
+#include "windows/artigos/FrmConvE.h"
+#include "windows/artigos/FrmUtilImpP.h"
+#include "windows/artigos/FrmUtilIva.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 
@@ -19,6 +22,9 @@ void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
 }
 
 } // namespace
@@ -55,7 +61,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
-        QStringLiteral("FrmConvE"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmCTransf"),
         QStringLiteral("FrmDCli"),
@@ -104,8 +109,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),
-        QStringLiteral("FrmUtilImpP"),
-        QStringLiteral("FrmUtilIva"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilSinc"),
