@@ -22,18 +22,19 @@ const QString kCorrijaMoedas = QStringLiteral("Por favor faça-o em Ficheiros/Ta
 // whole in memory and no row is read while the same statement's table is being written.
 constexpr int kBlocoMovimentos = 5000;
 
+Desfecho de(const OperacoesPrecos::Desfecho& base)
+{
+    return OperacoesPrecos::como<Desfecho>(base);
+}
+
 Desfecho recusa(const QString& texto, const QString& titulo = kAbortada)
 {
-    Desfecho d;
-    static_cast<OperacoesPrecos::Desfecho&>(d) = OperacoesPrecos::recusa(texto, titulo);
-    return d;
+    return de(OperacoesPrecos::recusa(texto, titulo));
 }
 
 Desfecho falhaBD(const QSqlQuery& q, const QSqlDatabase& db)
 {
-    Desfecho d;
-    static_cast<OperacoesPrecos::Desfecho&>(d) = falha(ModBD::falhaDe(q, db));
-    return d;
+    return de(falha(q, db));
 }
 
 std::optional<double> numero(const QVariant& v)
@@ -137,23 +138,16 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
 {
     {
         const OperacoesPrecos::Desfecho p = OperacoesPrecos::verificaPermissao(db, utilizador);
-        if (!p) {
-            Desfecho d;
-            static_cast<OperacoesPrecos::Desfecho&>(d) = p;
-            return d;
-        }
+        if (!p)
+            return de(p);
     }
     if (o.casas < 2 || o.casas > 4)
         return recusa(QStringLiteral("O número de casas decimais tem de estar entre 2 e 4!"));
 
     const TipoBD tipo = Dialecto::tipoDe(db);
     Dialecto::Transacao t(db);
-    if (!t.activa()) {
-        Desfecho d;
-        static_cast<OperacoesPrecos::Desfecho&>(d) =
-            falha(t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro()) : Resultado::falha(t.erro()));
-        return d;
-    }
+    if (!t.activa())
+        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
     QSqlQuery q(db);
     q.setForwardOnly(true);
 
@@ -411,13 +405,8 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
 
     q.finish();
     u.finish();
-    if (!t.confirma()) {
-        Desfecho d;
-        static_cast<OperacoesPrecos::Desfecho&>(d) =
-            falha(t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro()) : Resultado::falha(t.erro()));
-        d.linhas = r.linhas;
-        return d;
-    }
+    if (!t.confirma())
+        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
     return r;
 }
 

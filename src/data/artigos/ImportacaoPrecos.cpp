@@ -17,14 +17,7 @@ const QString kTitulo = QStringLiteral("Importação preços");
 
 Desfecho de(const OperacoesPrecos::Desfecho& base)
 {
-    Desfecho d;
-    static_cast<OperacoesPrecos::Desfecho&>(d) = base;
-    return d;
-}
-
-Desfecho falhaBD(const QSqlQuery& q, const QSqlDatabase& db)
-{
-    return de(OperacoesPrecos::falha(ModBD::falhaDe(q, db)));
+    return OperacoesPrecos::como<Desfecho>(base);
 }
 
 } // namespace
@@ -100,12 +93,11 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
 
     Dialecto::Transacao t(empresa);
     if (!t.activa())
-        return de(OperacoesPrecos::falha(t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), empresa, t.erro())
-                                                               : Resultado::falha(t.erro())));
+        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), empresa));
     QSqlQuery q(empresa);
     std::vector<std::pair<QString, QString>> artigos;
     if (!ModBD::corre(q, QStringLiteral("SELECT ART_COD, ART_NOME FROM vrelart WHERE ART_FAM = ? ORDER BY ART_COD"), {familia}))
-        return falhaBD(q, empresa);
+        return de(OperacoesPrecos::falha(q, empresa));
     while (q.next())
         artigos.emplace_back(q.value(0).toString(), q.value(1).toString());
     const qint64 total = static_cast<qint64>(artigos.size());
@@ -119,7 +111,7 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
     for (const auto& [codigo, nome] : artigos) {
         Linha l{codigo, nome, std::nullopt, std::nullopt, std::nullopt};
         if (!ModBD::corre(e, QStringLiteral("SELECT ART_PRC1, ART_PRC2 FROM vrelart WHERE ART_COD = ?"), {codigo}))
-            return falhaBD(e, externa);
+            return de(OperacoesPrecos::falha(e, externa));
         if (e.next()) {
             const QVariant p1 = e.value(0), p2 = e.value(1);
             QStringList campos;
@@ -146,7 +138,7 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
                 if (!ModBD::corre(q, QStringLiteral("UPDATE vrelart SET ") + campos.join(QStringLiteral(", "))
                                          + QStringLiteral(" WHERE ART_COD = ?"),
                                   valores))
-                    return falhaBD(q, empresa);
+                    return de(OperacoesPrecos::falha(q, empresa));
                 ++r.alterados;
             }
         }
@@ -156,8 +148,7 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
             progresso(++feitas, total);
     }
     if (!t.confirma())
-        return de(OperacoesPrecos::falha(t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), empresa, t.erro())
-                                                               : Resultado::falha(t.erro())));
+        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), empresa));
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "data/artigos/OperacoesPrecos.h"
 
+#include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
 
 namespace OperacoesPrecos {
@@ -25,6 +26,16 @@ Desfecho falha(const Resultado& r)
     d.ok = false;
     d.titulo = QStringLiteral("Erro ");
     return d;
+}
+
+Desfecho falha(const QSqlQuery& q, const QSqlDatabase& db)
+{
+    return falha(ModBD::falhaDe(q, db));
+}
+
+Desfecho falhaTransacao(const QSqlError& erroBD, const QString& erro, const QSqlDatabase& db)
+{
+    return falha(erroBD.isValid() ? ModBD::falhaDe(erroBD, db, erro) : Resultado::falha(erro));
 }
 
 Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u)

@@ -6,6 +6,8 @@
 #include "base/Resultado.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,8 +38,20 @@ Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u);
 
 // A refusal of the operation: its message and title.
 Desfecho recusa(const QString& texto, const QString& titulo);
-// A database failure as an outcome, titled "Erro ".
+// A database failure as an outcome, titled "Erro ": a failed result, the statement that
+// failed, or the write transaction that could not begin or commit.
 Desfecho falha(const Resultado& r);
+Desfecho falha(const QSqlQuery& q, const QSqlDatabase& db);
+Desfecho falhaTransacao(const QSqlError& erroBD, const QString& erro, const QSqlDatabase& db);
+
+// An operation's own outcome (derived from Desfecho) made from the shared one.
+template <class D>
+D como(const Desfecho& base)
+{
+    D d;
+    static_cast<Desfecho&>(d) = base;
+    return d;
+}
 
 // The message of a database failure as the price windows show it: "Erro # ", the number (a
 // blank before one that is not negative), " gerado por ", the source, then the description on

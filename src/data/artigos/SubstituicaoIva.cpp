@@ -11,14 +11,7 @@ namespace {
 
 Desfecho de(const OperacoesPrecos::Desfecho& base)
 {
-    Desfecho d;
-    static_cast<OperacoesPrecos::Desfecho&>(d) = base;
-    return d;
-}
-
-Desfecho falhaBD(const QSqlQuery& q, const QSqlDatabase& db)
-{
-    return de(OperacoesPrecos::falha(ModBD::falhaDe(q, db)));
+    return OperacoesPrecos::como<Desfecho>(base);
 }
 
 // Articles whose prices hold VAT: no rate of their own, the included one set.
@@ -50,11 +43,10 @@ Desfecho substitui(QSqlDatabase db, int taxaAntiga, int taxaNova, const Operacoe
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return de(OperacoesPrecos::falha(t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                                               : Resultado::falha(t.erro())));
+        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vreliva WHERE TAX_IVA = ?"), {taxaNova}))
-        return falhaBD(q, db);
+        return de(OperacoesPrecos::falha(q, db));
     if (!q.next() || q.value(0).toLongLong() == 0)
         return de(OperacoesPrecos::recusa(QStringLiteral("A taxa de IVA de %1% não existe na tabela de IVA!").arg(taxaNova),
                                           QStringLiteral("Alteração de taxas de IVA")));
@@ -63,7 +55,7 @@ Desfecho substitui(QSqlDatabase db, int taxaAntiga, int taxaNova, const Operacoe
     const QString alvo = taxaAntiga == 0 ? QStringLiteral("ART_IVA = ? AND NOT (") + kComIvaIncluido + QLatin1Char(')')
                                          : QStringLiteral("ART_IVA = ?");
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(ART_COD) AS NREG FROM vrelart WHERE ") + alvo, {taxaAntiga}))
-        return falhaBD(q, db);
+        return de(OperacoesPrecos::falha(q, db));
     const int n = q.next() ? q.value(0).toInt() : 0;
 
     Desfecho r;
@@ -72,7 +64,7 @@ Desfecho substitui(QSqlDatabase db, int taxaAntiga, int taxaNova, const Operacoe
     const QString incluidos = taxaAntiga == 0 ? kComIvaIncluido : QStringLiteral("ART_IVA = 0 AND ART_IVA_INC = ?");
     if (!ModBD::corre(q, QStringLiteral("SELECT ART_COD FROM vrelart WHERE ") + incluidos + QStringLiteral(" ORDER BY ART_COD"),
                       taxaAntiga == 0 ? QVariantList{} : QVariantList{taxaAntiga}))
-        return falhaBD(q, db);
+        return de(OperacoesPrecos::falha(q, db));
     while (q.next()) {
         r.linhas << QStringLiteral("O artigo ") + q.value(0).toString()
                         + QStringLiteral(" tem o IVA incluído no preço e não foi alterado.");
@@ -86,10 +78,9 @@ Desfecho substitui(QSqlDatabase db, int taxaAntiga, int taxaNova, const Operacoe
         return d;
     }
     if (!ModBD::corre(q, QStringLiteral("UPDATE vrelart SET ART_IVA = ? WHERE ") + alvo, {taxaNova, taxaAntiga}))
-        return falhaBD(q, db);
+        return de(OperacoesPrecos::falha(q, db));
     if (!t.confirma())
-        return de(OperacoesPrecos::falha(t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                                               : Resultado::falha(t.erro())));
+        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
     r.alterados = n;
     if (progresso)
         progresso(1, 1);

@@ -133,7 +133,7 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
     l->addLayout(topo, 1);
     l->addWidget(PBar);
     l->addLayout(botoes);
-    setFixedSize(640, 300);
+    setFixedSize(760, 320);
 
     connect(TxtArred, &QSpinBox::valueChanged, this, &FrmConvE::actualizaExemplo);
     connect(TxtVal0, &QLineEdit::textEdited, this, [this](const QString& t) {

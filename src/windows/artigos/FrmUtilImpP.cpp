@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,6 +91,9 @@ FrmUtilImpP::FrmUtilImpP(QSqlDatabase empresa, QWidget* pai)
     Grid = new Grelhas::Grelha(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
+    // The rows of one run, never filtered.
+    Grid->linhaFiltros()->hide();
+    Grid->tabela()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     auto* campos = new QGridLayout;
     campos->addWidget(new QLabel(QStringLiteral("Base de dados:"), this), 0, 0);
