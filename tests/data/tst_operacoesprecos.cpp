@@ -51,6 +51,13 @@ bool empresaEscudos(QSqlDatabase db)
         && movimento(db, 5, QStringLiteral("C"), 1, QStringLiteral("NC 5"), -200.482);
 }
 
+// The three prices of an article (empty when there is no such article).
+QList<double> precosDe(QSqlDatabase db, const QString& artigo)
+{
+    auto q = testsupport::consulta(db, QStringLiteral("SELECT ART_PRC1, ART_PRC2, ART_PRC3 FROM vrelart WHERE ART_COD = ?"), {artigo});
+    return q && q->next() ? QList<double>{numero(q->value(0)), numero(q->value(1)), numero(q->value(2))} : QList<double>{};
+}
+
 QVariant moedaDe(QSqlDatabase db, const QString& tipo, int cod)
 {
     return valor(db, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipo, cod});
@@ -121,13 +128,9 @@ private slots:
         QVERIFY(r.moedaActivaMudou);
         QVERIFY(r.avisos.isEmpty());
 
-        auto precos = [&](const QString& a) {
-            auto q = testsupport::consulta(db, QStringLiteral("SELECT ART_PRC1, ART_PRC2, ART_PRC3 FROM vrelart WHERE ART_COD = ?"), {a});
-            return q && q->next() ? QList<double>{numero(q->value(0)), numero(q->value(1)), numero(q->value(2))} : QList<double>{};
-        };
-        QCOMPARE(precos(QStringLiteral("A1")), (QList<double>{4.99, 9.98, 1000}));
-        QCOMPARE(precos(QStringLiteral("A2")), (QList<double>{0.01, 0, 0}));
-        QCOMPARE(precos(QStringLiteral("A3")), (QList<double>{-1, -10, 0}));
+        QCOMPARE(precosDe(db, QStringLiteral("A1")), (QList<double>{4.99, 9.98, 1000}));
+        QCOMPARE(precosDe(db, QStringLiteral("A2")), (QList<double>{0.01, 0, 0}));
+        QCOMPARE(precosDe(db, QStringLiteral("A3")), (QList<double>{-1, -10, 0}));
         // Two special prices of one third party keep their own values; a Null one stays Null.
         QCOMPARE(numero(valor(db, QStringLiteral("SELECT DTE_PRECO FROM vreldte WHERE DTE_ART = 'A1'"))), 2.0);
         QCOMPARE(numero(valor(db, QStringLiteral("SELECT DTE_PRECO FROM vreldte WHERE DTE_ART = 'A2'"))), 3.0);
@@ -419,20 +422,16 @@ private slots:
         QCOMPARE(r.linhas, (QStringList{QStringLiteral("O preço 1 do artigo I3 está vazio na base de dados escolhida. "
                                                        "O preço não foi alterado.")}));
 
-        auto precos = [&](const QString& a) {
-            auto q = testsupport::consulta(db, QStringLiteral("SELECT ART_PRC1, ART_PRC2, ART_PRC3 FROM vrelart WHERE ART_COD = ?"), {a});
-            return q && q->next() ? QList<double>{numero(q->value(0)), numero(q->value(1)), numero(q->value(2))} : QList<double>{};
-        };
-        QCOMPARE(precos(QStringLiteral("I1")), (QList<double>{10, 9.38, 3}));
-        QCOMPARE(precos(QStringLiteral("I2")), (QList<double>{1, 2, 3}));   // not in the other file
-        QCOMPARE(precos(QStringLiteral("I3")), (QList<double>{1, 5, 3}));   // its empty first price kept
-        QCOMPARE(precos(QStringLiteral("I4")), (QList<double>{1, 2, 3}));   // another family here
+        QCOMPARE(precosDe(db, QStringLiteral("I1")), (QList<double>{10, 9.38, 3}));
+        QCOMPARE(precosDe(db, QStringLiteral("I2")), (QList<double>{1, 2, 3}));   // not in the other file
+        QCOMPARE(precosDe(db, QStringLiteral("I3")), (QList<double>{1, 5, 3}));   // its empty first price kept
+        QCOMPARE(precosDe(db, QStringLiteral("I4")), (QList<double>{1, 2, 3}));   // another family here
 
         // Family 0 is the articles without a family, not every article.
         const ImportacaoPrecos::Desfecho zero = ImportacaoPrecos::importa(db, (*base)->bd(), 0, 0, kAdmin);
         OVINTRA_VERIFICA(zero);
         QCOMPARE(zero.artigos.size(), 1);
-        QCOMPARE(precos(QStringLiteral("I0")), (QList<double>{50, 60, 3}));
+        QCOMPARE(precosDe(db, QStringLiteral("I0")), (QList<double>{50, 60, 3}));
 
         // The other file is read-only: a write through its connection is refused.
         QSqlQuery escrita((*base)->bd());
@@ -446,7 +445,7 @@ private slots:
         recusa = ImportacaoPrecos::importa(db, (*base)->bd(), 5, 0, kOperador);
         QVERIFY(!recusa);
         QCOMPARE(recusa.titulo, QStringLiteral("Acesso negado"));
-        QCOMPARE(precos(QStringLiteral("I1")), (QList<double>{10, 9.38, 3}));
+        QCOMPARE(precosDe(db, QStringLiteral("I1")), (QList<double>{10, 9.38, 3}));
 
         // A family without articles.
         const ImportacaoPrecos::Desfecho vazia = ImportacaoPrecos::importa(db, (*base)->bd(), 77, 10, kAdmin, [&](qint64 f, qint64 t) {
