@@ -185,6 +185,24 @@ bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
 
 } // namespace
 
+// ---- Connections of one job ---------------------------------------------------------------
+
+LigacaoTemporaria::LigacaoTemporaria(const QString& prefixo)
+    : m_nome(prefixo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+LigacaoTemporaria::~LigacaoTemporaria()
+{
+    if (QSqlDatabase::contains(m_nome)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+}
+
 // ---- Names and connection parameters -------------------------------------------------------
 
 QString nomeBDPrincipal() { return QStringLiteral("tivorn"); }
@@ -431,6 +449,22 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         r.avisoMoedas = QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
                                        "Por favor defina as moedas em Ficheiros\\Tabelas\\Moedas.");
     return r;
+}
+
+Resultado recarregaMoedas(QSqlDatabase empresa)
+{
+    Moedas m;
+    QString e;
+    if (!leMoedas(empresa, m, &e))
+        return Resultado::falha(e);
+    if (!m.definidas)
+        return {};
+    auto& c = ctx();
+    c.byMoedaEuro = m.euro;
+    c.byMoedaEscudo = m.escudo;
+    c.byMoedaActiva = m.activa;
+    c.dblCambioActiva = m.cambio;
+    return {};
 }
 
 // ---- Creating databases --------------------------------------------------------------------

@@ -29,8 +29,8 @@ QString ficheiroBDEmpresa(int codEmpresa);
 // cannot be opened here or a server name that is not a plain host name.
 ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base);
 
-// A connection of its own for one job (a uniquely named Qt connection), closed and removed
-// when it goes.
+// A connection of its own for one job (a file read beside the company's, a probe), under a
+// unique name that begins with the prefix; closed and removed when it goes.
 class LigacaoTemporaria {
 public:
     explicit LigacaoTemporaria(const QString& prefixo);
@@ -73,6 +73,12 @@ struct ResultadoAbertura : Resultado {
 // and ctx().iCodEmpresa names it again. On success the settings of the previous company are
 // reset (reiniciaValoresEmpresa). Shows nothing: the caller shows the failure or the warning.
 ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao = {}, const std::function<void()>& terminar = {});
+
+// Reads the open company's currency settings (vrelmda and the active currency's rate) into the
+// working context again, as the opening does, after an operation changed them. A failure (and
+// the context unchanged) when they cannot be read; without settings the values stay as they
+// were.
+Resultado recarregaMoedas(QSqlDatabase empresa);
 
 // Closes the company connection (the program's end).
 void fechaBDEmpresa();

@@ -8,6 +8,9 @@
 #include "data/ModBD.h"
 #include "shell/FrmMain.h"
 #include "windows/artigos/FrmProdutosFicha.h"
+#include "windows/artigos/FrmConvE.h"
+#include "windows/artigos/FrmUtilImpP.h"
+#include "windows/artigos/FrmUtilIva.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmMan.h"
@@ -29,6 +32,9 @@ void registaJanelas(Catalogo& c)
         f->mostra();
         return f;
     });
+    c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
 }
 
 } // namespace
@@ -65,7 +71,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
-        QStringLiteral("FrmConvE"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmCTransf"),
         QStringLiteral("FrmDCli"),
@@ -111,8 +116,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),
-        QStringLiteral("FrmUtilImpP"),
-        QStringLiteral("FrmUtilIva"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilSinc"),

@@ -1,0 +1,63 @@
+#include "data/artigos/OperacoesPrecos.h"
+
+#include "data/ResultadoBD.h"
+#include "data/empresa/DadosEmpresa.h"
+
+namespace OperacoesPrecos {
+
+namespace {
+constexpr qint32 kOperacaoAlterar = 1;
+constexpr qint32 kAreaArtigos = 3;
+} // namespace
+
+Desfecho recusa(const QString& texto, const QString& titulo)
+{
+    Desfecho d;
+    d.ok = false;
+    d.mensagem = texto;
+    d.titulo = titulo;
+    return d;
+}
+
+Desfecho falha(const Resultado& r)
+{
+    Desfecho d;
+    static_cast<Resultado&>(d) = r;
+    d.ok = false;
+    d.titulo = QStringLiteral("Erro ");
+    return d;
+}
+
+Desfecho falha(const QSqlQuery& q, const QSqlDatabase& db)
+{
+    return falha(ModBD::falhaDe(q, db));
+}
+
+Desfecho falhaTransacao(const QSqlError& erroBD, const QString& erro, const QSqlDatabase& db)
+{
+    return falha(erroBD.isValid() ? ModBD::falhaDe(erroBD, db, erro) : Resultado::falha(erro));
+}
+
+Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u)
+{
+    if (u.perfil.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0)
+        return {};
+    Resultado f;
+    if (ModMain::TemPermissao(db, u.codigo, kOperacaoAlterar, kAreaArtigos, &f))
+        return {};
+    if (!f)
+        return falha(f);
+    return recusa(QStringLiteral("Você não tem permissão para alterar artigos!"), QStringLiteral("Acesso negado"));
+}
+
+QString textoFalha(const Resultado& r)
+{
+    if (r.origem.isEmpty())
+        return r.mensagem;
+    QString numero = r.codigo.trimmed();
+    if (!numero.startsWith(QLatin1Char('-')))
+        numero.prepend(QLatin1Char(' '));
+    return QStringLiteral("Erro # ") + numero + QStringLiteral(" gerado por ") + r.origem + QLatin1Char('\n') + r.mensagem;
+}
+
+} // namespace OperacoesPrecos

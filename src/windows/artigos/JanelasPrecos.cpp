@@ -1,0 +1,63 @@
+#include "windows/artigos/JanelasPrecos.h"
+
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressBar>
+#include <memory>
+#include <optional>
+
+namespace JanelasPrecos {
+
+OperacoesPrecos::Utilizador utilizadorActual()
+{
+    const auto& c = ModMain::ctx();
+    return {c.iCodUtil, c.sPerfilUtil};
+}
+
+void mostraFalha(const OperacoesPrecos::Desfecho& d)
+{
+    if (d.titulo == QLatin1String("Erro ")) {
+        Prompt::mensagem(OperacoesPrecos::textoFalha(d), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, d.titulo);
+        return;
+    }
+    Prompt::mensagem(d.mensagem, Prompt::Botoes::Ok, d.titulo.isEmpty() ? Prompt::Icone::Nenhum : Prompt::Icone::Exclamacao,
+                     d.titulo);
+}
+
+OperacoesPrecos::Progresso progressoEm(QProgressBar* barra)
+{
+    auto relogio = std::make_shared<QElapsedTimer>();
+    relogio->start();
+    QPointer<QProgressBar> b(barra);
+    return [b, relogio](qint64 feitas, qint64 total) {
+        if (!b)
+            return;
+        const bool fim = feitas >= total;
+        if (!fim && feitas != 0 && relogio->elapsed() < 100)
+            return;
+        relogio->restart();
+        // The bar counts in thousandths, whatever the number of rows.
+        b->setRange(0, 1000);
+        b->setValue(total <= 0 ? 1000 : static_cast<int>(feitas * 1000 / total));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+std::optional<double> leNumero(const QString& texto)
+{
+    QString t = texto.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace JanelasPrecos

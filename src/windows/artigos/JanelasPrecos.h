@@ -1,0 +1,28 @@
+// What the three price windows share: showing an operation's refusal or failure, and a
+// progress bar that follows a run.
+#pragma once
+
+#include "data/artigos/OperacoesPrecos.h"
+
+#include <QString>
+#include <optional>
+
+class QProgressBar;
+
+namespace JanelasPrecos {
+
+// The user of the working context, whose permission the services check.
+OperacoesPrecos::Utilizador utilizadorActual();
+
+// Shows why an operation did not run: a database failure with its number and source, titled
+// "Erro "; a refusal with the exclamation icon under its own title; a refusal without a title
+// (the program's) as a plain message.
+void mostraFalha(const OperacoesPrecos::Desfecho& d);
+
+// A progress report that moves the bar and lets it repaint now and then (user input waits).
+OperacoesPrecos::Progresso progressoEm(QProgressBar* barra);
+
+// A number typed with a decimal comma (or point); nothing for an empty or invalid text.
+std::optional<double> leNumero(const QString& texto);
+
+} // namespace JanelasPrecos

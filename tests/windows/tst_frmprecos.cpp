@@ -1,0 +1,202 @@
+// The three price windows driven through their controls: the conversion to the euro with its
+// log and the working context's currency reloaded, the VAT rate replacement with its messages,
+// and the price import into its grid; each asks before it writes, and a "Não" writes nothing.
+// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "data/OperacoesPrecosTeste.h"
+#include "data/ModBD.h"
+#include "base/ModMain.h"
+#include "platform/grelhas/Grelha.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
+#include "windows/artigos/FrmConvE.h"
+#include "windows/artigos/FrmUtilImpP.h"
+#include "windows/artigos/FrmUtilIva.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace precosteste;
+using testsupport::valor;
+
+class TstFrmPrecos : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN"); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void conversao_data() { testsupport::linhasTiposBD(); }
+    void conversao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(moedaEscudo(db));
+        QVERIFY(artigo(db, QStringLiteral("A1"), 1000, QVariant(), 0));
+        QVERIFY(terceiro(db, QStringLiteral("C"), 1, 2));
+        QVERIFY(movimento(db, 1, QStringLiteral("C"), 1, QStringLiteral("FT 1"), 200482));
+        OVINTRA_VERIFICA(ModBD::recarregaMoedas(db));
+        QCOMPARE(ModMain::ctx().byMoedaActiva, quint8(2));
+
+        testsupport::PromptRoteiro prompt;
+        FrmConvE f(db);
+        f.show();
+        auto* cmb = f.findChild<QComboBox*>(QStringLiteral("CmbMoe"));
+        QVERIFY(cmb);
+        QCOMPARE(cmb->itemText(0), QStringLiteral("Todas"));
+        QCOMPARE(cmb->itemText(1), QStringLiteral("Nenhuma"));
+        QVERIFY(cmb->findText(QStringLiteral("USD")) >= 2);
+
+        // The example follows the chosen decimals.
+        auto* arred = f.findChild<QSpinBox*>(QStringLiteral("TxtArred"));
+        auto* val0 = f.findChild<QLineEdit*>(QStringLiteral("TxtVal(0)"));
+        auto* val1 = f.findChild<QLineEdit*>(QStringLiteral("TxtVal(1)"));
+        val0->clear();
+        QTest::keyClicks(val0, QStringLiteral("2.34567"));
+        QCOMPARE(val0->text(), QStringLiteral("2,34567"));
+        arred->setValue(3);
+        QCOMPARE(val1->text(), QStringLiteral("2,346"));
+        arred->setValue(2);
+
+        // "Não" writes nothing.
+        prompt.responde(Prompt::Nao);
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdConv")), Qt::LeftButton);
+        QCOMPARE(valor(db, QStringLiteral("SELECT EURO_ACT FROM vrelmda")).toInt(), 2);
+
+        prompt.limpa();
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdConv")), Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("A conversão foi concluída."));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Informação"));
+        QCOMPARE(f.findChild<QPlainTextEdit*>(QStringLiteral("TxtE"))->toPlainText(),
+                 QStringLiteral("O preço 2 do artigo A1 não é válido. '0' foi assumido."));
+        auto* barra = f.findChild<QProgressBar*>(QStringLiteral("PBar"));
+        QCOMPARE(barra->value(), barra->maximum());
+        QCOMPARE(valor(db, QStringLiteral("SELECT ART_PRC1 FROM vrelart")).toDouble(), 4.99);
+        QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov")).toDouble(), 1000.0);
+        // The working context now holds the euro.
+        QCOMPARE(ModMain::ctx().byMoedaActiva, quint8(1));
+        QCOMPARE(ModMain::ctx().dblCambioActiva, 1.0);
+
+        // A second run is refused, and says why.
+        prompt.limpa();
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdConv")), Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("conversão abortada"));
+        QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov")).toDouble(), 1000.0);
+    }
+
+    void iva_data() { testsupport::linhasTiposBD(); }
+    void iva()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(artigo(db, QStringLiteral("V1"), 10, 20, 30, 1, 23));
+        QVERIFY(artigo(db, QStringLiteral("V4"), 10, 20, 30, 1, 0, 23));
+
+        testsupport::PromptRoteiro prompt;
+        FrmUtilIva f(db);
+        f.show();
+        auto* erros = f.findChild<QPlainTextEdit*>(QStringLiteral("TxtErros"));
+        QCOMPARE(erros->toPlainText(), QStringLiteral("Nenhum erro"));
+        auto* antiga = f.findChild<QLineEdit*>(QStringLiteral("txtIvaOld"));
+        auto* nova = f.findChild<QLineEdit*>(QStringLiteral("txtIvaNew"));
+        auto* botao = f.findChild<QPushButton*>(QStringLiteral("CmdSinc"));
+
+        // A rate with decimals is refused before anything is asked.
+        QTest::keyClicks(antiga, QStringLiteral("23"));
+        QTest::keyClicks(nova, QStringLiteral("6,5"));
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(valor(db, QStringLiteral("SELECT ART_IVA FROM vrelart WHERE ART_COD = 'V1'")).toInt(), 23);
+
+        nova->clear();
+        QTest::keyClicks(nova, QStringLiteral("13"));
+        prompt.limpa();
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Alteração efectuada com sucesso!"));
+        QCOMPARE(valor(db, QStringLiteral("SELECT ART_IVA FROM vrelart WHERE ART_COD = 'V1'")).toInt(), 13);
+        QCOMPARE(erros->toPlainText(), QStringLiteral("O artigo V4 tem o IVA incluído no preço e não foi alterado."));
+
+        // Again: no article has the old rate any more.
+        prompt.limpa();
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Não existe nenhum artigo com essa taxa de iva!"));
+        QCOMPARE(prompt.mostrados().last().mensagem.icone, Prompt::Icone::Nenhum);
+    }
+
+    void importacao_data() { testsupport::linhasTiposBD(); }
+    void importacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (5, 'Tintas')"));
+        QVERIFY(artigo(db, QStringLiteral("I1"), 1, 2, 3, 5));
+        QVERIFY(artigo(db, QStringLiteral("I2"), 1, 2, 3, 5));
+        QTemporaryDir dir;
+        const QString ficheiro = dir.filePath(QStringLiteral("outra.db"));
+        QVERIFY(ficheiroExterno(ficheiro, {{QStringLiteral("I1"), 5, 8, 7.5}}));
+
+        testsupport::PromptRoteiro prompt;
+        FrmUtilImpP f(db);
+        f.show();
+        auto* caminho = f.findChild<QLineEdit*>(QStringLiteral("txtCmd"));
+        auto* familia = f.findChild<QComboBox*>(QStringLiteral("CmbFamilia"));
+        auto* margem = f.findChild<QLineEdit*>(QStringLiteral("txtMargem"));
+        QCOMPARE(familia->currentIndex(), -1);
+        QCOMPARE(familia->itemText(0), QString());
+        const int tintas = familia->findText(QStringLiteral("Tintas (000005)"));
+        QVERIFY(tintas > 0);
+
+        // The file dialog: a choice fills the path, a later cancel puts it back.
+        QString escolha = ficheiro;
+        f.defineEscolhaFicheiro([&](QWidget*) { return escolha; });
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdBox")), Qt::LeftButton);
+        QCOMPARE(caminho->text(), ficheiro);
+        caminho->setText(QStringLiteral("outro"));
+        escolha.clear();
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdBox")), Qt::LeftButton);
+        QCOMPARE(caminho->text(), ficheiro);
+
+        familia->setCurrentIndex(tintas);
+        QTest::keyClicks(margem, QStringLiteral("100"));
+        QTest::keyClick(&f, Qt::Key_F5);
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"));
+
+        margem->clear();
+        QTest::keyClicks(margem, QStringLiteral("20"));
+        prompt.limpa();
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdExe")), Qt::LeftButton);
+        QCOMPARE(prompt.mostrados().size(), 1);   // the question, and no message after
+        auto* grid = f.findChild<Grelhas::Grelha*>(QStringLiteral("Grid"));
+        QAbstractItemModel* m = grid->modelo();
+        QCOMPARE(m->rowCount(), 3);   // two articles and the empty row
+        QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("P.C."));
+        QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("I1"));
+        QCOMPARE(m->index(0, 3).data(Qt::EditRole).toDouble(), 10.0);
+        QCOMPARE(m->index(0, 4).data(Qt::EditRole).toDouble(), 9.38);
+        QVERIFY(m->index(1, 2).data(Qt::EditRole).isNull());
+        QCOMPARE(valor(db, QStringLiteral("SELECT ART_PRC1 FROM vrelart WHERE ART_COD = 'I1'")).toDouble(), 10.0);
+
+        // A missing file is refused with its reason.
+        caminho->setText(dir.filePath(QStringLiteral("nada.db")));
+        prompt.limpa();
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdExe")), Qt::LeftButton);
+        QVERIFY(prompt.ultimoTexto().endsWith(QStringLiteral("não existe!")));
+    }
+};
+
+QTEST_MAIN(TstFrmPrecos)
+#include "tst_frmprecos.moc"
