@@ -6,9 +6,11 @@
 // and its name comes off porConstruir().
 
 #include "data/ModBD.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/recibos/FrmRecibos.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -19,6 +21,11 @@ void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
+        auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
+        w->Novo();
+        return w;
+    });
 }
 
 } // namespace
@@ -93,7 +100,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmProdutos"),
         QStringLiteral("FrmProdutosFicha"),
-        QStringLiteral("FrmRecibos"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSaft"),
