@@ -11,6 +11,7 @@
 
 #include <QSqlError>
 #include <QThread>
+#include <QUuid>
 #include <QTest>
 #include <atomic>
 
@@ -427,6 +428,31 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM abates")), 0);
         QCOMPARE(valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {s.vChave}).toInt(), 0);
+    }
+
+    // With GUID keys the header and the settling movements take program-made GUIDs, and the
+    // window closes after the save instead of starting another receipt.
+    void chavesGuid_data() { testsupport::linhasTiposBD(); }
+    void chavesGuid()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, true);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+        const ResultadoDe<QList<ItemPendente>> itens = lePendentes(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        ReciboAGravar r = testerec::recibo(1, {linhaDeItem(itens->first())});
+        r.bChavesGuid = true;
+        const ResultadoRecibo g = gravaRecibo(db, QSqlDatabase(), r);
+        OVINTRA_VERIFICA(g);
+        QVERIFY(!g.bNovoAposGravar);
+        QVERIFY(QUuid::fromString(r.vChave.toString()).isNull() == false);
+        const QString mv = valor(db, QStringLiteral("SELECT MV_NR FROM vrelmov WHERE MV_CDL = 1007")).toString();
+        QVERIFY2(!QUuid::fromString(mv).isNull(), qPrintable(mv));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {r.vChave}), 1);
     }
 
     // A treasury that cannot be written leaves the receipt stored and says why.

@@ -6,6 +6,7 @@
 #include "data/documentos/ConfiguracaoTipo.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace Recibos {
@@ -22,18 +23,31 @@ double r2(double v)
 const QString kTextoRecebidoSuperior =
     QString::fromUtf8("ATENÇÃO! Valor recebido não pode ser superior ao valor pendente!");
 
+namespace {
+
+// The signed open amount from the two rounded amounts; their difference is cleared of the
+// binary noise of the subtraction.
+double assina(const QString& tiposTipo, int iLado, double a, double b)
+{
+    const double aberto = std::round((a - b) * 100.0) / 100.0;
+    const bool cliente = tiposTipo.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
+    const bool debito = iLado == 0;
+    return cliente == debito ? aberto : -aberto;
+}
+
+} // namespace
+
 double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, double dblPago)
 {
-    const double aberto = r2(dblValor) - r2(dblPago);
-    const bool cliente = tiposTipo.trimmed().toUpper() == QLatin1String("C");
-    const bool debito = iLado == 0;
-    return r2(cliente == debito ? aberto : -aberto);
+    return assina(tiposTipo, iLado, r2(dblValor), r2(dblPago));
 }
 
 ConsultaPendentes consultaPendentes(const QString& sTipoTer, qint32 lCodTer)
 {
     // The settled sums of the party are grouped once and joined to its items, so the list
-    // costs one pass over the party's movements whatever their number.
+    // costs one pass over the party's movements whatever their number. An item settled by
+    // exactly its value is left out here already (most of a party's history); any other is
+    // judged on the rounded amounts below.
     ConsultaPendentes c;
     c.sql = QStringLiteral(
         "SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, d.DESCR_COD, d.DESCR_ABRV, t.TIPOS_TIPO, "
@@ -44,8 +58,7 @@ ConsultaPendentes consultaPendentes(const QString& sTipoTer, qint32 lCodTer)
         "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) s "
         "ON s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA "
         "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
-        "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') "
-        "ORDER BY m.MV_DATA, m.MV_NR");
+        "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)");
     c.valores = {sTipoTer, lCodTer, sTipoTer, lCodTer};
     return c;
 }
@@ -70,14 +83,19 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
         i.iCodTipo = q.value(6).isNull() ? 0 : int(std::llround(Movimentos::valorNumerico(q.value(6))));
         i.sAbreviatura = q.value(7).isNull() ? QString() : q.value(7).toString();
         const QString kind = q.value(8).isNull() ? QString() : q.value(8).toString();
-        const double pago = Movimentos::valorNumerico(q.value(9));
-        if (r2(i.dblValor) - r2(pago) == 0)
+        const double a = r2(i.dblValor);
+        const double b = q.value(9).isNull() ? 0.0 : r2(Movimentos::valorNumerico(q.value(9)));
+        if (a - b == 0)
             continue;
         if (excluidos.contains(i.id))
             continue;
-        i.dblPendente = pendenteAssinado(kind, lado, i.dblValor, pago);
+        i.dblPendente = assina(kind, lado, a, b);
         itens << i;
     }
+    // In date order (the open items are sorted here rather than all the party's rows by the
+    // database); a day's movements keep the order the database read them in.
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const ItemPendente& x, const ItemPendente& y) { return x.id.dData < y.id.dData; });
     return itens;
 }
 

@@ -134,7 +134,8 @@ FrmRecibos::FrmRecibos(QSqlDatabase empresa, QSqlDatabase tesouraria, Janelas::P
     };
     constroi();
     constroiBarra();
-    resize(Barras::twipsParaPixeis(11370), Barras::twipsParaPixeis(7050));
+    // The old size (11370 x 7050 twips), grown so that every column of the lines shows.
+    resize(qMax(Barras::twipsParaPixeis(11370), 1010), qMax(Barras::twipsParaPixeis(7050), 620));
     move(Barras::twipsParaPixeis(1000), Barras::twipsParaPixeis(1000));
     carregaListas();
     Limpar();
@@ -166,7 +167,8 @@ void FrmRecibos::constroi()
     topo->addWidget(CmbDocs);
     topo->addWidget(rotulo(QStringLiteral("Número:"), centro));
     TxtCod = caixa(QStringLiteral("TxtCod"), centro);
-    TxtCod->setMaximumWidth(120);
+    TxtCod->setMinimumWidth(110);
+    TxtCod->setMaximumWidth(130);
     topo->addWidget(TxtCod);
     topo->addWidget(rotulo(QStringLiteral("Data:"), centro));
     TxtData = caixaData(QStringLiteral("TxtData"), centro);
@@ -256,6 +258,9 @@ void FrmRecibos::constroi()
         RGrid->setObjectName(QStringLiteral("RGrid"));
         RGrid->defineModelo(m_modeloLinhas);
         RGrid->ocultaColuna(LTipo);
+        for (int c = LPendente; c <= LRecebido; ++c)
+            RGrid->tabela()->setColumnWidth(c, 92);
+        RGrid->tabela()->setColumnWidth(LDoc, 60);
         RGrid->linhaFiltros()->hide();
         v->addWidget(RGrid, 53);
 
@@ -287,6 +292,8 @@ void FrmRecibos::constroi()
         FGrid->setObjectName(QStringLiteral("FGrid"));
         FGrid->defineModelo(m_modeloPendentes);
         FGrid->linhaFiltros()->hide();
+        for (int c = 0; c < 6; ++c)
+            FGrid->tabela()->setColumnWidth(c, c == 5 ? 50 : 110);
         esquerda->addWidget(FGrid);
         baixo->addLayout(esquerda, 3);
         TxtObs = new QPlainTextEdit(p);
