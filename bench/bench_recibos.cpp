@@ -120,9 +120,9 @@ void BM_PendentesMariaDB(benchmark::State& state)
         bool ok = db.open();
         if (ok) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS teste_bench_recibos"))
-              && q.exec(QStringLiteral("CREATE DATABASE teste_bench_recibos CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"))
-              && q.exec(QStringLiteral("USE teste_bench_recibos"));
+            ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS ovbench_recibos"))
+              && q.exec(QStringLiteral("CREATE DATABASE ovbench_recibos CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"))
+              && q.exec(QStringLiteral("USE ovbench_recibos"));
             if (!ok)
                 erro = q.lastError().text();
         } else {
@@ -135,7 +135,7 @@ void BM_PendentesMariaDB(benchmark::State& state)
         else
             listaPendentes(state, db);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS teste_bench_recibos"));
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS ovbench_recibos"));
         db.close();
     }
     QSqlDatabase::removeDatabase(nome);
