@@ -185,24 +185,6 @@ bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
 
 } // namespace
 
-// ---- Connections of one job ---------------------------------------------------------------
-
-LigacaoTemporaria::LigacaoTemporaria(const QString& prefixo)
-    : m_nome(prefixo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128))
-{
-}
-
-LigacaoTemporaria::~LigacaoTemporaria()
-{
-    if (QSqlDatabase::contains(m_nome)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_nome);
-    }
-}
-
 // ---- Names and connection parameters -------------------------------------------------------
 
 QString nomeBDPrincipal() { return QStringLiteral("tivorn"); }

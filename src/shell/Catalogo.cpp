@@ -6,14 +6,16 @@
 // and its name comes off porConstruir().
 
 #include "data/ModBD.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
-#include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmConvE.h"
+#include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmMan.h"
+#include "windows/recibos/FrmRecibos.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 
 #include <QWidget>
@@ -35,6 +37,11 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
+        auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
+        w->Novo();
+        return w;
+    });
 }
 
 } // namespace
@@ -106,7 +113,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPLiq"),
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmProdutos"),
-        QStringLiteral("FrmRecibos"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSaft"),

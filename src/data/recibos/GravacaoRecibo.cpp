@@ -1,0 +1,550 @@
+#include "data/recibos/GravacaoRecibo.h"
+
+#include "base/Rotinas.h"
+#include "data/Chaves.h"
+#include "data/Dialecto.h"
+#include "data/GravacaoDocumento.h"
+#include "data/Numeracao.h"
+#include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/ListasCabecalho.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace Recibos {
+
+const QString kTextoAlterado =
+    QString::fromUtf8("Alterou o nº ou o tipo de documento! Não é possivel continuar esta operação.");
+const QString kTextoDataAnterior = QString::fromUtf8(
+    "Data do documento anterior superior á deste documento! Tal não é legalmente correcto! Pretende continuar mesmo "
+    "assim ?");
+const QString kTextoSemPermissaoAlterar = QString::fromUtf8("Você não tem permissão para alterar movimentos!");
+const QString kTextoSemPermissaoCriar = QString::fromUtf8("Você não tem permissão para fazer movimentos!");
+const QString kTextoAnulado = QString::fromUtf8("Este recibo está anulado! Não é possivel gravá-lo.");
+const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
+
+namespace {
+
+double r2(double v)
+{
+    return ModMain::ArredondaValor(v, 2);
+}
+
+// A stored text; Null read as the empty text (never written back as Null).
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
+double numero(const QVariant& v)
+{
+    return Movimentos::valorNumerico(v);
+}
+
+qint64 inteiro(const QVariant& v)
+{
+    return qint64(std::llround(Movimentos::valorNumerico(v)));
+}
+
+QString formata(double v)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Portugal).toString(v, 'f', 2);
+}
+
+// The third party as the header stores it, read afresh at each save.
+struct Terceiro {
+    qint64 vendedor = 0, moeda = 0, condicao = 0, expedicao = 0;
+    double desc1 = 0, desc2 = 0, cambio = 1, percRet = 0;
+    QString morada1 = QStringLiteral(""), morada2 = QStringLiteral(""), morada3 = QStringLiteral(""),
+            contribuinte = QStringLiteral("");
+};
+
+Resultado leTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo, Terceiro& t)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT VENDTER, CODMOEDATER, DESC1TER, DESC2TER, CONDTER, EXPDTER, MORADA1TER, "
+                                     "MORADA2TER, MORADA3TER, CONTRTER, MOEDAS_COD, MOEDAS_CAMB, PRet FROM vrelter "
+                                     "LEFT JOIN vrelmoe ON vrelter.CODMOEDATER = vrelmoe.MOEDAS_COD "
+                                     "WHERE TIPOTER = ? AND CODTER = ?"),
+                      {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return {};
+    t.vendedor = inteiro(q.value(0));
+    t.moeda = inteiro(q.value(1));
+    t.desc1 = r2(numero(q.value(2)));
+    t.desc2 = r2(numero(q.value(3)));
+    t.condicao = inteiro(q.value(4));
+    t.expedicao = inteiro(q.value(5));
+    t.morada1 = texto(q.value(6));
+    t.morada2 = texto(q.value(7));
+    t.morada3 = texto(q.value(8));
+    t.contribuinte = texto(q.value(9));
+    t.cambio = q.value(10).isNull() ? 0 : numero(q.value(11));
+    t.percRet = numero(q.value(12));
+    return {};
+}
+
+// The type's layout (DOC_DRIVER, trimmed; empty when none).
+ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_DRIVER FROM vreldocstk WHERE DOC_COD = ?"), {iTipoDoc}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? texto(q.value(0)).trimmed() : QString();
+}
+
+bool automatico(const QString& autoNum)
+{
+    const QString m = autoNum.trimmed().toUpper();
+    return m == QLatin1String("S") || m == QLatin1String("A") || m == QLatin1String("M");
+}
+
+// Whether the document numbered just before this one (its counter part minus one) is dated
+// after the receipt.
+ResultadoDe<bool> anteriorPosterior(QSqlDatabase db, int iTipoDoc, const QString& sNumero, const QString& sSerie,
+                                    const QDate& dData)
+{
+    const qint64 n = ModBD::valorNumerico(ModBD::partNumero(sNumero, sSerie));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                      {iTipoDoc, QString::number(n - 1) + sSerie}))
+        return ModBD::falhaDe(q, db);
+    return q.next() && q.value(0).toDate() > dData;
+}
+
+// A failure that carries a refusal out of the save's transaction.
+struct Recusa {
+    RecusaRecibo tipo = RecusaRecibo::Nenhuma;
+    QString texto;
+};
+
+Resultado comRecusa(Recusa& destino, RecusaRecibo tipo, const QString& texto)
+{
+    destino = {tipo, texto};
+    return Resultado::falha(texto);
+}
+
+// The open amount of an item now, read with its movements and settling rows locked, so that a
+// desk settling it at the same time waits for this save to end (and then sees its rows).
+ResultadoDe<std::optional<double>> pendenteAgora(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                 const std::optional<QString>& kind, const IdentidadeItem& item)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? "
+                                     "AND MV_DO = ? AND MV_DATA = ? AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) "
+                                     "AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '') ORDER BY MV_NR%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
+                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.dData}))
+        return ModBD::falhaDe(q, db);
+    double valor = 0;
+    int lado = 0;
+    bool existe = false;
+    while (q.next()) {
+        if (!existe)
+            lado = int(inteiro(q.value(1)));
+        existe = true;
+        valor += r2(numero(q.value(0)));
+    }
+    if (!existe)
+        return std::optional<double>();
+    q.finish();
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB = ? "
+                                     "AND MV_NDOC_AB = ? AND MV_DATA_AB = ?%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
+                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.dData}))
+        return ModBD::falhaDe(q, db);
+    double pago = 0;
+    while (q.next())
+        pago += numero(q.value(0));
+    return std::optional<double>(pendenteAssinado(kind.value_or(QString()), lado, valor, pago));
+}
+
+// Checks that every item the lines settle is still open for what they settle.
+Resultado verificaItens(QSqlDatabase db, const ReciboAGravar& r, const std::optional<QString>& kind, Recusa& recusa)
+{
+    struct Soma {
+        double valor = 0;
+        const LinhaRecibo* linha = nullptr;
+    };
+    std::map<std::tuple<int, QString, qint64>, Soma> porItem;
+    for (const LinhaRecibo& l : r.linhas) {
+        if (l.item.sNumero.isEmpty() || !l.pendente)
+            continue;
+        Soma& s = porItem[{l.item.iCdl, l.item.sNumero, l.item.dData.toJulianDay()}];
+        s.valor += valorLiquidado(l);
+        if (!s.linha)
+            s.linha = &l;
+    }
+    for (const auto& [chave, soma] : porItem) {
+        const ResultadoDe<std::optional<double>> agora = pendenteAgora(db, r.sTipoTer, r.lCodTer, kind, soma.linha->item);
+        if (!agora)
+            return agora;
+        const double pendente = agora->value_or(0);
+        const double liquidado = r2(soma.valor);
+        const bool mesmoSentido = (pendente > 0) == (*soma.linha->pendente > 0);
+        if (liquidado > 0 && (pendente == 0 || !mesmoSentido || liquidado > r2(std::fabs(pendente))))
+            return comRecusa(recusa, RecusaRecibo::ItemLiquidado, textoItemLiquidado(*soma.linha, pendente));
+    }
+    return {};
+}
+
+Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, sql, valores))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+Resultado escreveCabecalho(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero,
+                           bool existe)
+{
+    Terceiro t;
+    if (Resultado f = leTerceiro(db, r.sTipoTer, r.lCodTer, t); !f)
+        return f;
+    const TotaisRecibo tot = totaisRecibo(r.linhas);
+    if (existe)
+        return executa(db,
+                       QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPTER_S = ?, NRCLI_S = ?, NOME_CLIENTE_S = ?, "
+                                      "MORADA_CLIENTE_S = ?, ENDERECO1_CLIENTE_S = ?, ENDERECO2_CLIENTE_S = ?, "
+                                      "CONTRIBUINTE_S = ?, NRVEND_S = ?, MOEDA_S = ?, DESC1_S = ?, DESC2_S = ?, "
+                                      "CONDPAG_S = ?, MEIOEXP_S = ?, ILIQ_TD = ?, TOTINC_TD = ?, TOTIVA_TD = ?, "
+                                      "DSCLIN_TD = ?, LIQU_TD = ?, Obs = ?, CAMBIO_S = ?, MARCA_S = 0, PerRet = ?, "
+                                      "ValRet = ? WHERE CHAVE_CABECALHO = ?"),
+                       {r.dData, r.sTipoTer, r.lCodTer, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte,
+                        t.vendedor, t.moeda, t.desc1, t.desc2, t.condicao, t.expedicao, tot.dblPendente, tot.dblPendente,
+                        tot.dblRegIva, tot.dblDesconto, tot.dblRecebido, r.sObs, t.cambio, t.percRet, tot.dblRetencao,
+                        chave});
+    QStringList colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
+                           QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
+                           QStringLiteral("NRCLI_S"), QStringLiteral("ARMAZEM_2"), QStringLiteral("NRVEND_S"),
+                           QStringLiteral("COMV_S"), QStringLiteral("MOEDA_S"), QStringLiteral("GREM_S"),
+                           QStringLiteral("NENC_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
+                           QStringLiteral("PORTES_S"), QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
+                           QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"),
+                           QStringLiteral("LOCAL_DESCARGA_S"), QStringLiteral("DATA_DOCUMENTO_S"),
+                           QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                           QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
+                           QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("MARCA_DESPEJOS_S"),
+                           QStringLiteral("UTILIZADOR_S")};
+    const QString vazio = QStringLiteral("");
+    QVariantList valores = {chave, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, 0, t.vendedor, 0, t.moeda,
+                            vazio, vazio, t.desc1, t.desc2, 0, t.condicao, t.expedicao, 0, 0, vazio, vazio,
+                            r.dData, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte, 0, 0, r.iCodUtil};
+    for (const char* p : {"TBINC_TD_", "TBTAX_TD_", "TBIVA_TD_"})
+        for (int i = 1; i <= 9; ++i) {
+            colunas << QString::fromLatin1(p) + QString::number(i);
+            valores << 0;
+        }
+    colunas << QStringLiteral("CAMBIO_S") << QStringLiteral("ILIQ_TD") << QStringLiteral("TOTINC_TD")
+            << QStringLiteral("TOTIVA_TD") << QStringLiteral("DSCFIN_TD") << QStringLiteral("DSCLIN_TD")
+            << QStringLiteral("LIQU_TD") << QStringLiteral("Obs") << QStringLiteral("PerRet") << QStringLiteral("ValRet")
+            << QStringLiteral("dorsacab");
+    valores << t.cambio << tot.dblPendente << tot.dblPendente << tot.dblRegIva << 0 << tot.dblDesconto << tot.dblRecebido
+            << r.sObs << t.percRet << tot.dblRetencao << 0;
+    const QString marcas = QStringLiteral("?, ").repeated(int(colunas.size()) - 1) + QStringLiteral("?");
+    return executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(colunas.join(QStringLiteral(", ")), marcas),
+                   valores);
+}
+
+Resultado escreveLinha(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
+{
+    const LinhaRecibo& l = r.linhas.at(i);
+    return executa(
+        db,
+        QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, "
+                       "TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, DOCPAGO_LS, DOCPAGONUM_LS, DOCPAGODAT_LS, "
+                       "DOCPAGOVP_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, IVA_LS, DESC1_LS, "
+                       "DESC2_LS, COMV_LS, Ret) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, '', 1, ?, ?, ?, 0, ?, 0, "
+                       "0, ?)"),
+        {chave, i + 1, r.dData, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, i + 1, l.item.iCdl, l.item.sNumero,
+         l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),
+         l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), r2(l.dblDesconto), r2(l.dblRegIva),
+         r2(l.dblRecebido), r2(l.dblPercDesconto), l.retencao.value_or(0)});
+}
+
+// The settling movement of line i; chave gets its key, primeira the key to try first.
+Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNumero, int i,
+                     const std::optional<QString>& kind, qint64 moeda, QVariant& chave)
+{
+    const LinhaRecibo& l = r.linhas.at(i);
+    const Lados lados = ladosLiquidacao(kind, l.dblRecebido);
+    const QVariant primeira = (!r.bChavesGuid && chave.isValid()) ? QVariant(chave.toLongLong() + 1) : QVariant();
+    return Chaves::insereComNovaChave(
+        db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), r.bChavesGuid,
+        [&](const QVariant& k) {
+            return executa(db,
+                           QStringLiteral("INSERT INTO vrelmov (MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
+                                          "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {r.sTipoTer, r.dData.month(), k, r.dData, r.lCodTer, sNumero, r.iTipoDoc + 1000, lados.iTrg,
+                            valorLiquidado(l), moeda, l.item.sNumero, l.item.iCdl,
+                            l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),
+                            lados.iTregAb});
+        },
+        &chave, primeira);
+}
+
+ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? inteiro(q.value(0)) : qint64(0);
+}
+
+ResultadoRecibo recusado(RecusaRecibo tipo, const QString& texto, const QString& titulo = {})
+{
+    ResultadoRecibo r;
+    r.recusa = tipo;
+    r.mensagem = texto;
+    r.titulo = titulo;
+    return r;
+}
+
+ResultadoRecibo falhou(const Resultado& f)
+{
+    ResultadoRecibo r;
+    static_cast<Resultado&>(r) = f;
+    return r;
+}
+
+} // namespace
+
+QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora)
+{
+    return QString::fromUtf8("O documento %1 %2 já não está pendente pelo valor que este recibo liquida "
+                             "(pendente agora: %3).\nFoi liquidado entretanto noutro posto. Retire a linha e escolha-o "
+                             "de novo nos pendentes.\nO recibo não foi gravado.")
+        .arg(linha.sAbreviatura, linha.item.sNumero, formata(dblPendenteAgora));
+}
+
+TotaisRecibo totaisRecibo(const QList<LinhaRecibo>& linhas)
+{
+    TotaisRecibo t;
+    for (const LinhaRecibo& l : linhas) {
+        t.dblRegIva += l.dblRegIva;
+        if (!l.pendente)
+            continue;
+        t.dblPendente += *l.pendente;
+        t.dblDesconto += l.dblDesconto;
+        t.dblRecebido += l.dblRecebido;
+        t.dblRetencao += l.retencao.value_or(0);
+    }
+    t.dblRegIva = r2(t.dblRegIva);
+    return t;
+}
+
+ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, ReciboAGravar& recibo,
+                            const PerguntaDataAnterior& perguntaData)
+{
+    if (recibo.iTipoDoc <= 0)
+        return recusado(RecusaRecibo::SemTipo, QString::fromUtf8("Escolha o tipo de recibo antes de o gravar."));
+    const bool novo = recibo.vChave.isNull();
+    if (!novo && (recibo.sNumero != recibo.sNumeroCarregado || recibo.iTipoDoc != recibo.iTipoCarregado))
+        return recusado(RecusaRecibo::Alterado, kTextoAlterado);
+
+    ModBD::TipoDocumentoGravacao tipo;
+    if (Resultado f = ModBD::LeTipoGravacao(empresa, recibo.iTipoDoc, false, tipo); !f)
+        return falhou(f);
+    if (tipo.existe && automatico(tipo.sAutoNum)) {
+        const ResultadoDe<bool> posterior =
+            anteriorPosterior(empresa, recibo.iTipoDoc, recibo.sNumero, tipo.sSerie, recibo.dData);
+        if (!posterior)
+            return falhou(posterior);
+        if (*posterior && perguntaData && !perguntaData())
+            return recusado(RecusaRecibo::Desistencia, kTextoDataAnterior);
+    }
+
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(empresa, recibo.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falhou(falhaPermissao);
+        return recusado(RecusaRecibo::Permissao, novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar,
+                        QStringLiteral("Acesso negado"));
+    }
+
+    const ResultadoDe<QString> layout = leLayout(empresa, recibo.iTipoDoc);
+    if (!layout)
+        return falhou(layout);
+
+    ModBD::DocumentoAGravar doc;
+    doc.iTipoDoc = recibo.iTipoDoc;
+    doc.dData = recibo.dData;
+    doc.sNumero = recibo.sNumero;
+    doc.vChave = recibo.vChave;
+    doc.bLancaCco = false;   // a receipt posts one settling movement per line, never one for itself
+    doc.bChavesGuid = recibo.bChavesGuid;
+    const bool lanca = tipo.iMovCco != 0;
+
+    Recusa recusa;
+    const ReciboAGravar& r = recibo;
+    const auto escreve = [&](QSqlDatabase db, const QVariant& chave, const QString& sNumero) -> Resultado {
+        recusa = {};
+        const TipoBD t = Dialecto::tipoDe(db);
+        bool existe = false;
+        if (!novo) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT MARCA_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
+                                  .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
+                              {chave}))
+                return ModBD::falhaDe(q, db);
+            if (q.next()) {
+                existe = true;
+                if (inteiro(q.value(0)) == 1)
+                    return comRecusa(recusa, RecusaRecibo::Anulado, kTextoAnulado);
+            }
+        }
+        if (Resultado f = escreveCabecalho(db, r, chave, sNumero, existe); !f)
+            return f;
+        // The receipt's lines and settling movements of earlier saves go first, so that the
+        // items it settled count as open again for the check below.
+        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}); !f)
+            return f;
+        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ?"),
+                                  {r.iTipoDoc + 1000, sNumero});
+            !f)
+            return f;
+        const ResultadoDe<std::optional<QString>> kind = leTipoTerceiro(db, r.sTipoTer);
+        if (!kind)
+            return kind;
+        if (Resultado f = verificaItens(db, r, *kind, recusa); !f)
+            return f;
+        const ResultadoDe<qint64> moeda = moedaTerceiro(db, r.sTipoTer, r.lCodTer);
+        if (!moeda)
+            return moeda;
+        QVariant chaveMov;
+        for (int i = 0; i < r.linhas.size(); ++i) {
+            if (Resultado f = escreveLinha(db, r, chave, sNumero, i); !f)
+                return f;
+            if (lanca)
+                if (Resultado f = lancaLinha(db, r, sNumero, i, *kind, *moeda, chaveMov); !f)
+                    return f;
+        }
+        return {};
+    };
+
+    const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(empresa, doc, escreve);
+    if (!g) {
+        if (recusa.tipo != RecusaRecibo::Nenhuma)
+            return recusado(recusa.tipo, recusa.texto);
+        return falhou(g);
+    }
+    recibo.sNumero = doc.sNumero;
+    recibo.vChave = doc.vChave;
+
+    ResultadoRecibo res;
+    res.sLayout = *layout;
+    res.bNovoAposGravar = novo && !recibo.bChavesGuid;
+    res.iMovimento = recibo.tesouraria.iMovimento;
+    if (Movimentos::tesourariaAberta(tesouraria)) {
+        if (Resultado f = gravaTesouraria(empresa, tesouraria, recibo, res.iMovimento); !f)
+            res.sAvisoTesouraria = QString::fromUtf8("O recibo nº %1 foi gravado, mas não foi possível gravar o seu movimento "
+                                                     "na tesouraria.\n\n%2")
+                                       .arg(recibo.sNumero, f.mensagem);
+    }
+    recibo.tesouraria.iMovimento = res.iMovimento;
+    return res;
+}
+
+Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo, qint64& iMovimento)
+{
+    const DadosTesouraria& d = recibo.tesouraria;
+    qint64 numero = d.iMovimento;
+    {
+        Dialecto::Transacao t(tesouraria);
+        if (!t.activa())
+            return Resultado::falha(t.erro());
+        if (numero > 0) {
+            if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero}); !f)
+                return f;
+        }
+        if (d.iConta == 0) {
+            if (numero > 0)
+                if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero}); !f)
+                    return f;
+            numero = 0;
+        } else {
+            const double total = totalRecibo(recibo.linhas);
+            const QString docPago = recibo.sTextoTipo + QLatin1Char('-') + recibo.sNumero;
+            const QVariant data = d.dData.isValid() ? QVariant(d.dData) : QVariant(QMetaType::fromType<QDate>());
+            bool actualizado = false;
+            if (numero > 0) {
+                // The receipt's movement keeps its number: updated in place when it is still there.
+                QSqlQuery q(tesouraria);
+                if (!ModBD::corre(q,
+                                  QStringLiteral("UPDATE movs SET Conta = ?, Numero = ?, Data = ?, TipoTer = ?, CodTer = ?, "
+                                                 "NomeTer = ?, DataS = ?, Valor = ?, Tipo = 2, Categ = ?, SubCateg = ?, "
+                                                 "Obs = ?, DocPago = ? WHERE NumMov = ?"),
+                                  {d.iConta, d.sNumCheque, data, recibo.sTipoTer, recibo.lCodTer, recibo.sNome,
+                                   recibo.dData, total, d.iCategoria, d.iSubCategoria, recibo.sObs, docPago, numero}))
+                    return ModBD::falhaDe(q, tesouraria);
+                actualizado = q.numRowsAffected() > 0;
+                if (!actualizado) {
+                    // Gone from the treasury: written again under its number unless another
+                    // movement took it meanwhile.
+                    QSqlQuery e(tesouraria);
+                    if (!ModBD::corre(e, QStringLiteral("SELECT NumMov FROM movs WHERE NumMov = ?"), {numero}))
+                        return ModBD::falhaDe(e, tesouraria);
+                    actualizado = e.next();
+                }
+            }
+            const auto insere = [&](const QVariant& k) {
+                return executa(tesouraria,
+                               QStringLiteral("INSERT INTO movs (NumMov, Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, "
+                                              "DataS, Valor, Tipo, Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, "
+                                              "BanDes) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 2, ?, ?, ?, 0, 0, 0, ?, 0)"),
+                               {k, d.iConta, d.sNumCheque, data, recibo.sTipoTer, recibo.lCodTer, recibo.sNome,
+                                recibo.dData, total, d.iCategoria, d.iSubCategoria, recibo.sObs, docPago});
+            };
+            if (!actualizado) {
+                if (numero > 0) {
+                    if (Resultado f = insere(numero); !f)
+                        return f;
+                } else {
+                    QVariant k;
+                    if (Resultado f = Chaves::insereComNovaChave(tesouraria, QStringLiteral("movs"), QStringLiteral("NumMov"),
+                                                                 false, insere, &k);
+                        !f)
+                        return f;
+                    numero = k.toLongLong();
+                }
+            }
+            for (const LinhaRecibo& l : recibo.linhas) {
+                if (Resultado f = executa(tesouraria,
+                                          QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, "
+                                                         "TrgDoc, ValDoc, ValIniDoc, TipoCli) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                                          {numero, l.item.iCdl, l.sAbreviatura, l.item.sNumero,
+                                           l.item.dData.isValid() ? QVariant(l.item.dData)
+                                                                  : QVariant(QMetaType::fromType<QDate>()),
+                                           l.dblRecebido, l.pendente.value_or(0), recibo.sTipoTer});
+                    !f)
+                    return f;
+            }
+        }
+        if (!t.confirma())
+            return Resultado::falha(t.erro());
+    }
+    iMovimento = numero;
+    return executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+                   {numero, recibo.vChave});
+}
+
+} // namespace Recibos

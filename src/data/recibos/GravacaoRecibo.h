@@ -1,0 +1,106 @@
+// Saving a receipt: its header, the number committed to its type's counter, its lines and one
+// settling current-account movement per line, all in one transaction on the company database
+// (the document save unit, ModBD::GravaDocumento, with its reruns on lock conflicts). Inside
+// that transaction the items the lines settle are read again, locked: an item that another
+// desk has settled meanwhile refuses the save, and nothing is stored. The treasury movement is
+// written after the commit, on the treasury connection, and its failure is reported.
+#pragma once
+
+#include "base/Resultado.h"
+#include "data/recibos/Recibos.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace Recibos {
+
+// The treasury fields of the receipt window.
+struct DadosTesouraria {
+    qint64 iConta = 0;          // 0: no account chosen (the movement, when any, is removed)
+    qint64 iCategoria = 0;
+    qint64 iSubCategoria = 0;
+    QString sNumCheque;
+    QDate dData;
+    qint64 iMovimento = 0;      // the receipt's movement number (dorsacab); 0 when none
+};
+
+struct ReciboAGravar {
+    int iTipoDoc = 0;
+    QString sTextoTipo;         // the type as the register lists it (DocPago of the treasury)
+    QString sNumero;            // in: the number shown; out: the number stored
+    QVariant vChave;            // in: Null for a new receipt; out: its key
+    QDate dData;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    QString sNome;
+    QString sObs;
+    QList<LinhaRecibo> linhas;
+    DadosTesouraria tesouraria;
+    // A stored receipt: the type and number it was loaded with (a changed one is refused).
+    int iTipoCarregado = 0;
+    QString sNumeroCarregado;
+    qint16 iCodUtil = 0;
+    bool bChavesGuid = false;
+};
+
+enum class RecusaRecibo {
+    Nenhuma,
+    Alterado,          // a stored receipt whose number or type was changed
+    Desistencia,       // the user answered No to the date question
+    Permissao,         // no right to create or change movements
+    Anulado,           // the receipt is cancelled
+    ItemLiquidado,     // an item is no longer open for what a line settles
+    SemTipo            // no receipt type
+};
+
+struct ResultadoRecibo : Resultado {
+    RecusaRecibo recusa = RecusaRecibo::Nenhuma;
+    QString titulo;                 // the refusal's title (empty: the program's)
+    QString sLayout;                // DOC_DRIVER of the type, trimmed (empty: none)
+    bool bNovoAposGravar = false;   // a new receipt saved with numeric keys: the window starts another
+    qint64 iMovimento = 0;          // the treasury movement now linked (0: none)
+    QString sAvisoTesouraria;       // the treasury movement could not be written: why
+};
+
+// Asked (outside the transaction) when the previous number of the type is dated after the
+// receipt: true goes on.
+using PerguntaDataAnterior = std::function<bool()>;
+
+extern const QString kTextoAlterado;
+extern const QString kTextoDataAnterior;
+extern const QString kTextoSemPermissaoAlterar;
+extern const QString kTextoSemPermissaoCriar;
+extern const QString kTextoAnulado;
+extern const QString kTextoGravado;   // "Recibo gravado com sucesso!"
+// The refusal of a line whose item is no longer open for what the line settles.
+QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora);
+
+// The header totals of the lines.
+struct TotaisRecibo {
+    double dblPendente = 0;    // ILIQ_TD and TOTINC_TD
+    double dblDesconto = 0;    // DSCLIN_TD
+    double dblRecebido = 0;    // LIQU_TD
+    double dblRetencao = 0;    // ValRet
+    double dblRegIva = 0;      // TOTIVA_TD
+};
+TotaisRecibo totaisRecibo(const QList<LinhaRecibo>& linhas);
+
+// Saves the receipt (see above). tesouraria: the treasury connection, written only when open.
+// A refusal answers ok with recusa set and nothing written; a failure of the company
+// transaction answers the failure with nothing written; a treasury failure after the commit
+// answers ok with sAvisoTesouraria.
+ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, ReciboAGravar& recibo,
+                            const PerguntaDataAnterior& perguntaData = {});
+
+// Writes the receipt's treasury movement after its commit: with an account chosen, the movement
+// (the receipt's own number kept, updated in place, or a new one) with one abates row per line,
+// in one treasury transaction, then dorsacab of the header; without an account, the linked
+// movement is removed and dorsacab set to 0. iMovimento gets the number now linked.
+Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo,
+                          qint64& iMovimento);
+
+} // namespace Recibos

@@ -1,0 +1,290 @@
+#include "data/recibos/Recibos.h"
+
+#include "base/Rotinas.h"
+#include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace Recibos {
+
+namespace {
+
+double r2(double v)
+{
+    return ModMain::ArredondaValor(v, 2);
+}
+
+} // namespace
+
+const QString kTextoRecebidoSuperior =
+    QString::fromUtf8("ATENÇÃO! Valor recebido não pode ser superior ao valor pendente!");
+
+namespace {
+
+// The signed open amount from the two rounded amounts; their difference is cleared of the
+// binary noise of the subtraction.
+double assina(const QString& tiposTipo, int iLado, double a, double b)
+{
+    const double aberto = std::round((a - b) * 100.0) / 100.0;
+    const bool cliente = tiposTipo.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
+    const bool debito = iLado == 0;
+    return cliente == debito ? aberto : -aberto;
+}
+
+} // namespace
+
+double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, double dblPago)
+{
+    return assina(tiposTipo, iLado, r2(dblValor), r2(dblPago));
+}
+
+ConsultaPendentes consultaPendentes(const QString& sTipoTer, qint32 lCodTer)
+{
+    // The settled sums of the party are grouped once and joined to its items, so the list
+    // costs one pass over the party's movements whatever their number. An item settled by
+    // exactly its value is left out here already (most of a party's history); any other is
+    // judged on the rounded amounts below.
+    ConsultaPendentes c;
+    c.sql = QStringLiteral(
+        "SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, d.DESCR_COD, d.DESCR_ABRV, t.TIPOS_TIPO, "
+        "s.PAGO FROM vrelmov m "
+        "LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
+        "LEFT JOIN vreltip t ON t.TIPOS_ABRV = m.MV_TIPO "
+        "LEFT JOIN (SELECT MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov "
+        "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) s "
+        "ON s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA "
+        "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
+        "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)");
+    c.valores = {sTipoTer, lCodTer, sTipoTer, lCodTer};
+    return c;
+}
+
+ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                             const QList<IdentidadeItem>& excluidos)
+{
+    const ConsultaPendentes c = consultaPendentes(sTipoTer, lCodTer);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, c.sql, c.valores))
+        return ModBD::falhaDe(q, db);
+    QList<ItemPendente> itens;
+    while (q.next()) {
+        ItemPendente i;
+        i.vChave = q.value(0);
+        i.id.dData = q.value(1).toDate();
+        i.id.iCdl = int(std::llround(Movimentos::valorNumerico(q.value(2))));
+        i.id.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();
+        i.dblValor = Movimentos::valorNumerico(q.value(4));
+        const int lado = int(std::llround(Movimentos::valorNumerico(q.value(5))));
+        i.iCodTipo = q.value(6).isNull() ? 0 : int(std::llround(Movimentos::valorNumerico(q.value(6))));
+        i.sAbreviatura = q.value(7).isNull() ? QString() : q.value(7).toString();
+        const QString kind = q.value(8).isNull() ? QString() : q.value(8).toString();
+        const double a = r2(i.dblValor);
+        const double b = q.value(9).isNull() ? 0.0 : r2(Movimentos::valorNumerico(q.value(9)));
+        if (a - b == 0)
+            continue;
+        if (excluidos.contains(i.id))
+            continue;
+        i.dblPendente = assina(kind, lado, a, b);
+        itens << i;
+    }
+    // In date order (the open items are sorted here rather than all the party's rows by the
+    // database); a day's movements keep the order the database read them in.
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const ItemPendente& x, const ItemPendente& y) { return x.id.dData < y.id.dData; });
+    return itens;
+}
+
+LinhaRecibo linhaDeItem(const ItemPendente& item)
+{
+    LinhaRecibo l;
+    l.sAbreviatura = item.sAbreviatura;
+    l.item = item.id;
+    l.item.iCdl = item.iCodTipo != 0 ? item.iCodTipo : item.id.iCdl;
+    l.pendente = item.dblPendente;
+    l.dblRecebido = item.dblPendente;
+    return l;
+}
+
+Resultado propoeRetencao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, LinhaRecibo& linha)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT ValRet FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND TIPTER_S = ? "
+                                     "AND NRCLI_S = ? AND DATA_DOC_S = ?"),
+                      {linha.item.iCdl - 1000, linha.item.sNumero, sTipoTer, lCodTer, linha.item.dData}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return {};
+    if (q.value(0).isNull()) {
+        linha.retencao = 0.0;
+        return {};
+    }
+    const double valRet = Movimentos::valorNumerico(q.value(0));
+    const double pendente = linha.pendente.value_or(0);
+    linha.retencao = pendente < 0 ? -valRet : valRet;
+    linha.dblRecebido = pendente - valRet;
+    return {};
+}
+
+double totalRecibo(const QList<LinhaRecibo>& linhas)
+{
+    double total = 0;
+    for (const LinhaRecibo& l : linhas)
+        total = l.dblRecebido + r2(total);
+    return r2(total);
+}
+
+double descontoDePercentagem(double dblPerc, double dblPendente)
+{
+    return dblPerc / 100.0 * dblPendente;
+}
+
+double recebidoDe(double dblPendente, double dblDesconto, double dblRetencao)
+{
+    return dblPendente - dblDesconto - dblRetencao;
+}
+
+std::optional<double> regularizacaoDe(double dblDesconto, double dblTaxa)
+{
+    const double divisor = 1.0 + dblTaxa / 100.0;
+    if (divisor == 0)
+        return std::nullopt;
+    return dblDesconto - r2(dblDesconto / divisor);
+}
+
+ResultadoDe<std::optional<PartesDocumento>> lePartesDocumento(QSqlDatabase db, const IdentidadeItem& item)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT TOTINC_TD, LIQU_TD FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                      {item.iCdl - 1000, item.sNumero}))
+        return ModBD::falhaDe(q, db);
+    std::optional<PartesDocumento> p;
+    if (q.next())
+        p = PartesDocumento{q.value(0), q.value(1)};
+    return p;
+}
+
+std::optional<double> descontoSobreMercadoria(double dblPerc, double dblPendente, const PartesDocumento& partes)
+{
+    if (partes.vIncidencia.isNull() || partes.vTotal.isNull())
+        return 0.0;
+    const double total = Movimentos::valorNumerico(partes.vTotal);
+    if (total == 0)
+        return std::nullopt;
+    return dblPerc / 100.0 * dblPendente * Movimentos::valorNumerico(partes.vIncidencia) / total;
+}
+
+bool alteracaoAceite(double dblPendente, double dblDesconto, double dblRecebido, double dblRetencao)
+{
+    const double s = r2(dblDesconto + dblRecebido + dblRetencao);
+    const double p = r2(dblPendente);
+    if (p > 0 && s > p)
+        return false;
+    if (p < 0 && s < p)
+        return false;
+    return true;
+}
+
+double valorLiquidado(const LinhaRecibo& linha)
+{
+    const double ret = linha.retencao.value_or(0);
+    const double base = std::fabs(linha.dblDesconto) + std::fabs(linha.dblRecebido);
+    return ret < 0 ? base - std::fabs(ret) : base + std::fabs(ret);
+}
+
+Lados ladosLiquidacao(const std::optional<QString>& tiposTipo, double dblRecebido)
+{
+    if (!tiposTipo)
+        return {1, 0};
+    const QString k = tiposTipo->trimmed().toUpper();
+    if (k == QLatin1String("C"))
+        return dblRecebido > 0 ? Lados{1, 0} : Lados{0, 1};
+    if (k == QLatin1String("F"))
+        return dblRecebido >= 0 ? Lados{0, 1} : Lados{1, 0};
+    return {0, 0};
+}
+
+ResultadoDe<std::optional<QString>> leTipoTerceiro(QSqlDatabase db, const QString& sTipoTer)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {sTipoTer}))
+        return ModBD::falhaDe(q, db);
+    std::optional<QString> k;
+    if (q.next())
+        k = q.value(0).isNull() ? QString() : q.value(0).toString().trimmed().toUpper();
+    return k;
+}
+
+ResultadoDe<std::optional<TerceiroRecibo>> leTerceiro(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT NOMETER, MOEDAS_TER, MOEDAS_CAMB, PRet FROM vrelter "
+                                     "LEFT JOIN vrelmoe ON vrelter.CODMOEDATER = vrelmoe.MOEDAS_COD "
+                                     "WHERE TIPOTER = ? AND CODTER = ?"),
+                      {sTipoTer, lCodTer}))
+        return ModBD::falhaDe(q, db);
+    std::optional<TerceiroRecibo> t;
+    if (q.next()) {
+        t = TerceiroRecibo{};
+        t->sNome = q.value(0).isNull() ? QString() : q.value(0).toString();
+        t->sMoeda = q.value(1).isNull() ? QString() : q.value(1).toString();
+        t->dblCambio = Movimentos::valorNumerico(q.value(2));
+        t->dblPRet = Movimentos::valorNumerico(q.value(3));
+    }
+    return t;
+}
+
+ResultadoDe<QList<NomeTerceiro>> procuraNomes(QSqlDatabase db, const QString& sTipoTer, const QString& sInicio)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT NOMETER, CODTER FROM vrelter WHERE NOMETER LIKE ?%1 AND TIPOTER = ?")
+                          .arg(Dialecto::clausulaEscape()),
+                      {Dialecto::padraoLike(sInicio, false, true), sTipoTer}))
+        return ModBD::falhaDe(q, db);
+    QList<NomeTerceiro> r;
+    while (q.next())
+        r << NomeTerceiro{q.value(0).toString(), qint32(std::llround(Movimentos::valorNumerico(q.value(1))))};
+    return r;
+}
+
+ResultadoDe<QList<TipoRecibo>> tiposRecibo(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DOC_COD, DOC_ABRV, DOC_NOME, DOC_TIPO FROM vreldocstk WHERE DOC_TIPO2 = ? "
+                                     "AND (DOC_TIPO IS NULL OR DOC_TIPO <> ?) ORDER BY DOC_COD"),
+                      {QStringLiteral("R"), QStringLiteral("B")}))
+        return ModBD::falhaDe(q, db);
+    QList<TipoRecibo> r;
+    while (q.next()) {
+        const QString abrv = q.value(1).isNull() ? QString() : q.value(1).toString();
+        r << TipoRecibo{int(std::llround(Movimentos::valorNumerico(q.value(0)))),
+                        QStringLiteral("(%1) %2").arg(abrv, -3).arg(q.value(2).toString()),
+                        q.value(3).isNull() ? QString() : q.value(3).toString()};
+    }
+    return r;
+}
+
+ResultadoDe<QString> movimentoDoTipo(QSqlDatabase db, int iTipoDoc)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_TIPO FROM vreldocstk WHERE DOC_COD = ?"), {iTipoDoc}))
+        return ModBD::falhaDe(q, db);
+    return q.next() && !q.value(0).isNull() ? q.value(0).toString().trimmed() : QString();
+}
+
+} // namespace Recibos

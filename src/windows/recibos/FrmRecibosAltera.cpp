@@ -1,0 +1,170 @@
+#include "windows/recibos/FrmRecibosAltera.h"
+
+#include "base/Prompt.h"
+#include "base/Rotinas.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using Recibos::LinhaRecibo;
+
+namespace {
+
+// The number in a box; 0 for anything else.
+double numero(const QLineEdit* e)
+{
+    return FrmRecibosAltera::numeroDigitado(e->text()).value_or(0);
+}
+
+QLineEdit* caixa(const QString& nome, QWidget* pai)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+} // namespace
+
+std::optional<double> FrmRecibosAltera::numeroDigitado(QString texto)
+{
+    texto = texto.trimmed();
+    texto.remove(QLatin1Char(' '));
+    if (texto.isEmpty())
+        return std::nullopt;
+    if (texto.contains(QLatin1Char(',')))
+        texto.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = texto.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Aplica aplica, QWidget* pai)
+    : QDialog(pai)
+    , m_db(db)
+    , m_linha(linha)
+    , m_aplica(std::move(aplica))
+{
+    setObjectName(QStringLiteral("FrmRecibosAltera"));
+    setWindowTitle(QStringLiteral("Altera linhas"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* v = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    TxtPDesc = caixa(QStringLiteral("TxtPDesc"), this);
+    TxtVDesc = caixa(QStringLiteral("TxtVDesc"), this);
+    Check1 = new QCheckBox(QStringLiteral("Desconto sobre mercadoria"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    txtPReg = caixa(QStringLiteral("txtPReg"), this);
+    TxtVReg = caixa(QStringLiteral("TxtVReg"), this);
+    txtVRet = caixa(QStringLiteral("txtVRet"), this);
+    TxtVRec = caixa(QStringLiteral("TxtVRec"), this);
+    const std::pair<const char*, QLineEdit*> campos[] = {
+        {"% Desconto:", TxtPDesc}, {"Valor desconto:", TxtVDesc}, {"% Regul:", txtPReg},
+        {"Regularização de I.V.A.:", TxtVReg}, {"Retenção IRS", txtVRet}, {"Valor recebido:", TxtVRec}};
+    int l = 0;
+    for (const auto& [legenda, e] : campos) {
+        g->addWidget(new QLabel(QString::fromUtf8(legenda), this), l, 0);
+        g->addWidget(e, l, 1);
+        ++l;
+        if (e == TxtVDesc)
+            g->addWidget(Check1, l++, 1);
+    }
+    v->addLayout(g);
+    auto* botoes = new QHBoxLayout;
+    CmdAlterar = new QPushButton(QStringLiteral("&Alterar"), this);
+    CmdAlterar->setObjectName(QStringLiteral("CmdAlterar"));
+    CmdFechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    CmdFechar->setObjectName(QStringLiteral("CmdFechar"));
+    botoes->addStretch();
+    botoes->addWidget(CmdAlterar);
+    botoes->addWidget(CmdFechar);
+    v->addLayout(botoes);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Each field shows the line's value at 2 decimals; filling them recomputes nothing.
+    m_aEscrever = true;
+    escreve(TxtPDesc, linha.dblPercDesconto);
+    escreve(TxtVDesc, linha.dblDesconto);
+    escreve(TxtVReg, linha.dblRegIva);
+    escreve(txtVRet, linha.retencao.value_or(0));
+    escreve(TxtVRec, linha.dblRecebido);
+    m_aEscrever = false;
+
+    connect(TxtPDesc, &QLineEdit::textChanged, this, [this] { DependeX(); });
+    connect(Check1, &QCheckBox::clicked, this, [this] { DependeX(); });
+    connect(TxtVDesc, &QLineEdit::textChanged, this, [this] { recebido(); });
+    connect(txtVRet, &QLineEdit::textChanged, this, [this] { recebido(); });
+    connect(txtPReg, &QLineEdit::textChanged, this, [this] {
+        regularizacao();
+        recebido();
+    });
+    connect(CmdAlterar, &QPushButton::clicked, this, [this] { Alterar(); });
+    connect(CmdFechar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmRecibosAltera::escreve(QLineEdit* e, double v)
+{
+    e->setText(QLocale(QLocale::Portuguese, QLocale::Portugal).toString(ModMain::ArredondaValor(v, 2), 'f', 2).remove(QChar(0xA0)).remove(QLatin1Char(' ')));
+}
+
+void FrmRecibosAltera::DependeX()
+{
+    if (m_aEscrever)
+        return;
+    const double perc = numero(TxtPDesc);
+    const double pendente = m_linha.pendente.value_or(0);
+    std::optional<double> desconto = Recibos::descontoDePercentagem(perc, pendente);
+    if (Check1->isChecked()) {
+        const ResultadoDe<std::optional<Recibos::PartesDocumento>> p = Recibos::lePartesDocumento(m_db, m_linha.item);
+        if (!p || !*p)
+            return;   // no document behind the item: the discount stays
+        desconto = Recibos::descontoSobreMercadoria(perc, pendente, **p);
+        if (!desconto)
+            return;
+    }
+    escreve(TxtVDesc, *desconto);
+}
+
+void FrmRecibosAltera::recebido()
+{
+    if (m_aEscrever)
+        return;
+    escreve(TxtVRec, Recibos::recebidoDe(m_linha.pendente.value_or(0), numero(TxtVDesc), numero(txtVRet)));
+}
+
+void FrmRecibosAltera::regularizacao()
+{
+    if (m_aEscrever)
+        return;
+    if (const std::optional<double> r = Recibos::regularizacaoDe(numero(TxtVDesc), numero(txtPReg)))
+        escreve(TxtVReg, *r);
+}
+
+LinhaRecibo FrmRecibosAltera::valores() const
+{
+    LinhaRecibo l = m_linha;
+    l.dblPercDesconto = numero(TxtPDesc);
+    l.dblDesconto = numero(TxtVDesc);
+    l.dblRegIva = numero(TxtVReg);
+    l.retencao = numero(txtVRet);
+    l.dblRecebido = numero(TxtVRec);
+    return l;
+}
+
+bool FrmRecibosAltera::Alterar()
+{
+    const LinhaRecibo l = valores();
+    if (!Recibos::alteracaoAceite(m_linha.pendente.value_or(0), l.dblDesconto, l.dblRecebido, l.retencao.value_or(0))) {
+        Prompt::mensagem(Recibos::kTextoRecebidoSuperior, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        return false;
+    }
+    if (m_aplica)
+        m_aplica(l);
+    return true;
+}

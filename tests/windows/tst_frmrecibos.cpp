@@ -1,0 +1,189 @@
+// The receipt window on a fixture company (SQLite and MariaDB, OVINTRA_USES_MARIADB): a
+// customer with two invoices stored through the save service gets a receipt that settles one
+// fully and the other partly through the line editor, posted to the treasury and printed to PDF
+// through the type's default layout; the open items then show the rest.
+#include "data/RecibosTeste.h"
+#include "data/documentos/ImprimeDocumentos.h"
+#include "platform/grelhas/Grelha.h"
+#include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
+#include "windows/recibos/FrmRecibos.h"
+#include "windows/recibos/FrmRecibosAltera.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+// A pause for a screenshot when OVINTRA_PAUSA_ECRA names milliseconds (a run under Xvfb).
+void pausaParaEcra()
+{
+    if (const int ms = qEnvironmentVariableIntValue("OVINTRA_PAUSA_ECRA"); ms > 0)
+        QTest::qWait(ms);
+}
+
+} // namespace
+
+class TstFrmRecibos : public QObject {
+    Q_OBJECT
+private slots:
+    void reciboCompleto_data() { testsupport::linhasTiposBD(); }
+    void reciboCompleto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ModMain::ctx().dDataTrabalho = testerec::kData;
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1, 10.0);
+        const QString f1 = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100, testerec::kData, 10.0);
+        const QString f2 = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 250);
+        testsupport::PromptRoteiro prompt;
+
+        QTemporaryDir pasta;
+        const QString pdf = pasta.filePath(QStringLiteral("recibo.pdf"));
+        QString impresso;
+        auto* w = new FrmRecibos(db, tes);
+        w->defineTipoDocumento(testerec::kRecibo, QStringLiteral("(RC ) Recibo"));
+        w->defineImpressao([&](int tipoDoc, const QString& texto, const QString& numero, const QString& layout) {
+            ModBD::OpcoesEmissao o;
+            o.pastaLayouts = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
+            const QVariant chave = valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                                         {tipoDoc, numero});
+            const Resultado r = ModBD::ImprimeDocumento(chave, 1, layout, QStringLiteral("@"), qint16(tipoDoc), numero, texto, pdf, o);
+            impresso = r ? numero : r.mensagem;
+        });
+        w->Novo();
+        w->show();
+        QCOMPARE(w->TxtCod->text(), QStringLiteral("2024000001"));
+        QCOMPARE(w->CmbTipo->currentText(), QStringLiteral("CLI"));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("Recibo Nº 2024000001")));
+        // The proposed number follows the date while the receipt is new.
+        w->TxtData->setDate(QDate(2025, 1, 2));
+        QCOMPARE(w->TxtCod->text(), QStringLiteral("2025000001"));
+        w->TxtData->setDate(testerec::kData);
+
+        w->TxtCli->setText(QStringLiteral("1"));
+        w->BuscaNome();
+        QCOMPARE(w->CmbNome->currentText(), QStringLiteral("Terceiro 1"));
+        QCOMPARE(w->LMda->text(), QStringLiteral("EUR"));
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 2);
+
+        // The first invoice, with its withholding proposed; then the second.
+        w->tomaItem(0);
+        QCOMPARE(w->linhas().size(), 1);
+        QCOMPARE(w->linhas().at(0).item.sNumero, f1);
+        QCOMPARE(w->linhas().at(0).retencao, std::optional<double>(10.0));
+        QCOMPARE(w->linhas().at(0).dblRecebido, 90.0);
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 1);
+        QVERIFY(!w->CmdCli->isEnabled());
+        w->tomaItem(0);
+        QCOMPARE(w->linhas().size(), 2);
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 0);
+        QCOMPARE(w->TxtTot->text(), QStringLiteral("340,00"));
+
+        // The line editor: 300 received is refused, 40 is written into the line.
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<FrmRecibosAltera*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QCOMPARE(d->TxtVRec->text(), QStringLiteral("250,00"));
+            d->TxtVRec->setText(QStringLiteral("300"));
+            QTest::mouseClick(d->CmdAlterar, Qt::LeftButton);
+            QVERIFY(prompt.mostrou(Recibos::kTextoRecebidoSuperior));
+            d->TxtVRec->setText(QStringLiteral("40"));
+            QTest::mouseClick(d->CmdAlterar, Qt::LeftButton);
+            QTest::mouseClick(d->CmdFechar, Qt::LeftButton);
+        });
+        w->abreEditor(1);
+        QCOMPARE(w->linhas().at(1).dblRecebido, 40.0);
+        QCOMPARE(w->TxtTot->text(), QStringLiteral("130,00"));
+        // Reloaded, the open items leave out the items already in the lines.
+        w->Pend();
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 0);
+        pausaParaEcra();
+
+        // The treasury: bank 2, its account 20; the cheque number writes the remarks.
+        w->TabStrip1->setCurrentIndex(1);
+        w->CmbBan->setCurrentIndex(w->CmbBan->findData(2));
+        QCOMPARE(w->CmbConta->currentData().toInt(), 20);
+        w->TxtNumChq->setText(QStringLiteral("123"));
+        QCOMPARE(w->TxtObs->toPlainText(), QStringLiteral("Cheque nº 123 s/ "));
+        pausaParaEcra();
+
+        w->Abar_ToolClick(FrmRecibos::IdGuardar, QStringLiteral("Guardar"));
+        QCOMPARE(impresso, QStringLiteral("2024000001"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == "%PDF");
+        // A new receipt with numeric keys: the window starts the next one.
+        QCOMPARE(w->TxtCod->text(), QStringLiteral("2024000002"));
+        QVERIFY(w->linhas().isEmpty());
+
+        QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1007 AND MV_NDOC_AB = ?"), {f1}).toDouble(),
+                 100.0);
+        QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1007 AND MV_NDOC_AB = ?"), {f2}).toDouble(),
+                 40.0);
+        QCOMPARE(valor(db, QStringLiteral("SELECT MV_TRG FROM vrelmov WHERE MV_CDL = 1007 AND MV_NDOC_AB = ?"), {f2}).toInt(), 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs")).toDouble(), 130.0);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Numero FROM movs")).toString(), QStringLiteral("123"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM abates")), 2);
+
+        // The open items show the rest of the second invoice.
+        w->TxtCli->setText(QStringLiteral("1"));
+        w->BuscaNome();
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 1);
+        QCOMPARE(w->pendentes().first().id.sNumero, f2);
+        QCOMPARE(w->pendentes().first().dblPendente, 210.0);
+
+        // Taking the item and removing the line lists it again, once.
+        w->tomaItem(0);
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 0);
+        w->cmdEliminarL->click();
+        QVERIFY(w->linhas().isEmpty());
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 1);
+        QCOMPARE(w->TxtTot->text(), QStringLiteral("0,00"));
+        w->close();
+    }
+
+    // The receipt's type of third party follows the type's movement type.
+    void tipoTerceiro_data() { testsupport::linhasTiposBD(); }
+    void tipoTerceiro()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vreltip (TIPOS_ABRV, TIPOS_TIPO) VALUES ('C', 'C'), ('F', 'F')"));
+        testsupport::PromptRoteiro prompt;
+        FrmRecibos pagamento(empresa.bd(), QSqlDatabase());
+        pagamento.defineTipoDocumento(14, QStringLiteral("(PG ) Pagamento"));
+        QCOMPARE(pagamento.CmbTipo->currentText(), QStringLiteral("F"));
+        FrmRecibos recibo(empresa.bd(), QSqlDatabase());
+        recibo.defineTipoDocumento(7, QStringLiteral("(RC ) Recibo"));
+        QCOMPARE(recibo.CmbTipo->currentText(), QStringLiteral("C"));
+        // Without a treasury the treasury lists are empty.
+        QCOMPARE(recibo.CmbBan->count(), 0);
+        QCOMPARE(recibo.CmbCateg->count(), 0);
+    }
+};
+
+QTEST_MAIN(TstFrmRecibos)
+#include "tst_frmrecibos.moc"
