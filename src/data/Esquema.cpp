@@ -470,13 +470,14 @@ QList<LinhaModelo> linhasModeloEmpresa()
                    {i.cod, i.taxa, QStringLiteral("IVA"), QString::fromLatin1(i.regiao), QString::fromLatin1(i.codigo),
                     QString::fromUtf8(i.descr), QVariant(QMetaType::fromType<QDate>()), 0.0});
 
-    // Document types with yearly numbering and their layouts.
+    // Document types with yearly numbering and their layouts. The stock letters are relative to
+    // the movement type: on a sale or an exit "A" takes goods out and "S" brings them back.
     const TipoDocModelo tipos[] = {
-        {1, "V", "Factura", "FT", "A", "S", "N", true, "Factura", "F", 2},
-        {2, "V", "Venda a Dinheiro", "VD", "A", "S", "N", false, "VendaDinheiro", "V", 2},
-        {3, "V", "Nota de Crédito", "NC", "A", "A", "N", true, "NotaCredito", "C", 2},
+        {1, "V", "Factura", "FT", "A", "A", "N", true, "Factura", "F", 2},
+        {2, "V", "Venda a Dinheiro", "VD", "A", "A", "N", false, "VendaDinheiro", "V", 2},
+        {3, "V", "Nota de Crédito", "NC", "A", "S", "N", true, "NotaCredito", "C", 2},
         {4, "V", "Nota de Débito", "ND", "A", "N", "N", true, "NotaDebito", "D", 2},
-        {5, "S", "Guia de Remessa", "GR", "A", "S", "N", false, "GuiaRemessa", "O", 3},
+        {5, "S", "Guia de Remessa", "GR", "A", "A", "N", false, "GuiaRemessa", "O", 3},
         {6, "N", "Encomenda de Cliente", "ECL", "A", "N", "N", false, "Encomenda", "O", 1},
         {7, "V", "Recibo", "RC", "A", "N", "N", true, "Recibo", "R", 2},
         {11, "C", "Factura de Fornecedor", "FTF", "A", "A", "A", true, "Factura", "F", 1},
@@ -484,7 +485,7 @@ QList<LinhaModelo> linhasModeloEmpresa()
         {13, "N", "Encomenda a Fornecedor", "EFO", "A", "N", "N", false, "Encomenda", "O", 1},
         {14, "C", "Pagamento", "PG", "A", "N", "N", true, "Recibo", "R", 1},
         {21, "E", "Entrada de Stock", "ES", "A", "A", "A", false, "DocumentoStock", "O", 1},
-        {22, "S", "Saída de Stock", "SS", "A", "S", "N", false, "DocumentoStock", "O", 1},
+        {22, "S", "Saída de Stock", "SS", "A", "A", "N", false, "DocumentoStock", "O", 1},
         {23, "A", "Existências Iniciais", "EI", "S", "A", "A", false, "DocumentoStock", "O", 1},
     };
     for (const TipoDocModelo& t : tipos) {
