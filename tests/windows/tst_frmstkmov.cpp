@@ -187,8 +187,8 @@ private slots:
         QCOMPARE(celula(f, 1, ColValor), QStringLiteral("5"));
         QCOMPARE(f->Grid->tabela()->model()->headerData(ColPreco, Qt::Horizontal).toString(),
                  QStringLiteral("Preço unitário"));
-        // The set-up of the type (a sale that subtracts).
-        QCOMPARE(f->documento().configuracao.iSinalStock, 1);
+        // The set-up of the type (a sale that takes goods out of stock).
+        QCOMPARE(f->documento().configuracao.iSinalStock, -1);
         QCOMPARE(f->documento().configuracao.iControloStock, 1);
         // A paid document is refused by the save.
         QTest::keyClick(f->TxtNome, Qt::Key_F5);
