@@ -149,7 +149,8 @@ inline QSqlDatabase abreTesouraria(testsupport::InstalacaoTeste& inst)
           "CREATE TABLE categs (CodCat INTEGER PRIMARY KEY, NomeCat VARCHAR(50))",
           "CREATE TABLE scategs (CodSCat INTEGER PRIMARY KEY, NomeSCat VARCHAR(50), CodCat INTEGER)",
           "CREATE TABLE movs (NumMov INTEGER PRIMARY KEY, Conta INTEGER, Numero VARCHAR(20), Categ INTEGER, "
-          "SubCateg INTEGER, situa INTEGER, BanDes INTEGER)",
+          "SubCateg INTEGER, situa INTEGER, BanDes INTEGER, Data DATE)",
+          "CREATE TABLE abates (NumMov INTEGER, TipoDoc INTEGER, NumDoc VARCHAR(50))",
           "INSERT INTO bancai (CodB, NomeB) VALUES (1, 'Caixa')",
           "INSERT INTO bancai (CodB, NomeB) VALUES (2, 'Banco Azul')",
           "INSERT INTO bancai (CodB, NomeB) VALUES (3, NULL)",

@@ -16,6 +16,7 @@
 #include "windows/dialogos/FrmPerCampos.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "windows/recibos/FrmRecibos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,10 +182,17 @@ private slots:
         QCOMPARE(f.modelo()->rowCount(), linhas);
         QVERIFY(!f.AbreDocumento(2));
         QVERIFY(!f.Abar->ferramentaActiva(QStringLiteral("Com"), QStringLiteral("Novo")));
-        // Receipts list their documents but open none: their window is not in the program.
+        // Receipts open in a receipt window of their own, for the type selected.
         f.mostraAba(5);
         QCOMPARE(f.CmbDoc->count(), 2);
-        QVERIFY(!f.AbreDocumento(2));
+        {
+            QPointer<QWidget> recibo = f.AbreDocumento(2);
+            auto* r = qobject_cast<FrmRecibos*>(recibo.data());
+            QVERIFY(r);
+            QCOMPARE(r->CmbDocs->currentText(), f.CmbDoc->currentText());
+            QVERIFY(f.Abar->ferramentaActiva(QStringLiteral("Com"), QStringLiteral("Novo")));
+            delete recibo.data();
+        }
         QVERIFY(!f.Abar->ferramentaActiva(QStringLiteral("Menu"), QStringLiteral("Marcar")));
 
         // Closing keeps the range and the numeric order.

@@ -11,6 +11,8 @@
 #include "support/Resultados.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/recibos/FrmRecibosAltera.h"
+#include "data/recibos/ImpressaoLiquidacoes.h"
+#include "data/recibos/RecibosGuardados.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +165,124 @@ private slots:
         QVERIFY(w->linhas().isEmpty());
         QCOMPARE(w->FGrid->modelo()->rowCount(), 1);
         QCOMPARE(w->TxtTot->text(), QStringLiteral("0,00"));
+        w->close();
+    }
+
+    // A stored receipt opened as the register opens it: header, lines, total and treasury tab;
+    // printed one job per copy; a changed number refuses the delete; deleting cancels it and
+    // closes the window, and opened again it shows "Anulado".
+    void reciboGuardado_data() { testsupport::linhasTiposBD(); }
+    void reciboGuardado()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ModMain::ctx().dDataTrabalho = testerec::kData;
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1, 10.0);
+        const QString f1 = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+        const QString f2 = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 250);
+        const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        Recibos::LinhaRecibo l2 = Recibos::linhaDeItem(itens->at(1));
+        l2.dblRecebido = 40;
+        Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->at(0)), l2});
+        r.sObs = QStringLiteral("Observações guardadas");
+        r.tesouraria = {20, 1, 6, QStringLiteral("777"), testerec::kData.addDays(3), 0};
+        const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+        OVINTRA_VERIFICA(g);
+        QVERIFY(g.iMovimento > 0);
+        QVERIFY(QFile::copy(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/recibo.rpx"),
+                            empresa.instalacao().pastaLayouts() + QStringLiteral("/recibo.rpx")));
+        ModMain::ctx().sErpsDir = empresa.instalacao().pastaLayouts();
+        testsupport::PromptRoteiro prompt;
+
+        const auto abre = [&] {
+            auto* w = new FrmRecibos(db, tes);
+            w->defineTipoDocumento(testerec::kRecibo, QStringLiteral("(RC ) Recibo"));
+            w->abreGuardado(r.vChave, r.sNumero);
+            w->show();
+            return QPointer<FrmRecibos>(w);
+        };
+        QPointer<FrmRecibos> w = abre();
+        QCOMPARE(w->TxtCod->text(), r.sNumero);
+        QVERIFY(w->LAnul->isHidden());
+        QCOMPARE(w->TxtCli->text(), QStringLiteral("1"));
+        QCOMPARE(w->CmbNome->currentText(), QStringLiteral("Terceiro 1"));
+        QCOMPARE(w->LMda->text(), QStringLiteral("EUR"));
+        QCOMPARE(w->txtPRet->text(), QStringLiteral("10"));
+        QVERIFY(!w->CmdCli->isEnabled());
+        QCOMPARE(w->linhas().size(), 2);
+        QCOMPARE(w->linhas().at(0).item.sNumero, f1);
+        QCOMPARE(w->linhas().at(1).item.sNumero, f2);
+        QCOMPARE(w->RGrid->modelo()->rowCount(), 2);
+        QCOMPARE(w->TxtTot->text(), QStringLiteral("140,00"));
+        // The rest of the second invoice is open.
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 1);
+        QCOMPARE(w->labDorsa->text(), QString::number(g.iMovimento));
+        QCOMPARE(w->CmbBan->currentData().toInt(), 2);
+        QCOMPARE(w->CmbConta->currentData().toInt(), 20);
+        QCOMPARE(w->CmbCateg->currentData().toInt(), 1);
+        QCOMPARE(w->CmbSCateg->currentData().toInt(), 6);
+        QCOMPARE(w->TxtNumChq->text(), QStringLiteral("777"));
+        QCOMPARE(w->txtDataGte->date(), testerec::kData.addDays(3));
+        QVERIFY(w->labConf->isHidden());
+        QCOMPARE(w->TxtObs->toPlainText(), QStringLiteral("Observações guardadas"));
+        w->TabStrip1->setCurrentIndex(0);
+        pausaParaEcra();
+
+        // Two copies of the type, each a job of its own with its copy name.
+        QTemporaryDir saida;
+        QStringList trabalhos;
+        ModBD::OpcoesEmissao o;
+        o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            trabalhos << saida.filePath(QStringLiteral("via%1.pdf").arg(trabalhos.size() + 1));
+            p->setOutputFileName(trabalhos.last());
+            return p;
+        };
+        w->defineOpcoesImpressao(o, QString());
+        w->Imprimir();
+        QCOMPARE(prompt.ultimoTexto(), Recibos::kTextoEnviado);
+        QCOMPARE(trabalhos.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {trabalhos[i], QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(30000));
+            const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(texto.contains(i == 0 ? QStringLiteral("Original") : QStringLiteral("Duplicado")), qPrintable(texto));
+        }
+        // No copies: told, and nothing said to be printed.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_VIAS = 0 WHERE DOC_COD = 7"));
+        prompt.limpa();
+        w->Imprimir();
+        QCOMPARE(trabalhos.size(), 2);
+        QVERIFY(!prompt.mostrou(Recibos::kTextoEnviado));
+
+        // A number typed over: refused, the window stays.
+        w->TxtCod->setText(QStringLiteral("99"));
+        w->Eliminar();
+        QCOMPARE(prompt.ultimoTexto(), Recibos::kTextoAlteradoEliminar);
+        QVERIFY(w && w->isVisible());
+        w->TxtCod->setText(r.sNumero);
+
+        // Yes: cancelled, the items open again, the treasury movement gone, the window closed.
+        prompt.responde(Prompt::Sim);
+        w->Eliminar();
+        QCOMPARE(prompt.ultimoTexto(), Recibos::kTextoPerguntaEliminar);
+        QVERIFY(!w || !w->isVisible());
+        QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {r.vChave}).toInt(), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 1007")), 0);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+
+        w = abre();
+        QVERIFY(!w->LAnul->isHidden());
+        QCOMPARE(w->FGrid->modelo()->rowCount(), 2);
+        QVERIFY(w->labDorsa->text().isEmpty());
+        pausaParaEcra();
         w->close();
     }
 

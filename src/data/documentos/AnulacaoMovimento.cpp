@@ -117,6 +117,24 @@ QString textoPerguntaAnulacao()
     return QStringLiteral("Deseja realmente eliminar este documento?");
 }
 
+Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
+{
+    if (numMov <= 0)
+        return {};
+    Dialecto::Transacao t(tesouraria);
+    if (!t.activa())
+        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
+    for (const QString& sql : {QStringLiteral("DELETE FROM abates WHERE NumMov = ?"),
+                               QStringLiteral("DELETE FROM movs WHERE NumMov = ?")}) {
+        QSqlQuery q(tesouraria);
+        if (!ModBD::corre(q, sql, {numMov}))
+            return ModBD::falhaDe(q, tesouraria);
+    }
+    if (!t.confirma())
+        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
+    return {};
+}
+
 ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
                                  const ConfirmaAnulacao& confirma)
 {
@@ -176,9 +194,7 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
     // committed, and a failure there is told, never hidden. The header keeps dorsacab.
     const double dorsa = valorNumerico(c.vDorsa);
     if (dorsa > 0 && tesourariaAberta(tesouraria)) {
-        QSqlQuery q(tesouraria);
-        if (!ModBD::corre(q, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {qint64(std::llround(dorsa))})) {
-            const Resultado r = ModBD::falhaDe(q, tesouraria);
+        if (const Resultado r = apagaMovimentoTesouraria(tesouraria, qint64(std::llround(dorsa))); !r) {
             a.sAvisoTesouraria = QStringLiteral("O documento foi anulado, mas não foi possível apagar o movimento nº %1 "
                                                 "da tesouraria.\n\n%2")
                                      .arg(qint64(std::llround(dorsa)))

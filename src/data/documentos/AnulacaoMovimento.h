@@ -60,6 +60,10 @@ using ConfirmaAnulacao = std::function<bool()>;
 // A refusal answers ok with recusa set and mensagem/titulo to show; a failure of the database
 // answers not ok and nothing is changed; a failed removal of the treasury movement after the
 // commit answers ok, bAnulado, with sAvisoTesouraria.
+// Removes a treasury movement with its settled-document rows (abates), in one transaction on
+// the treasury connection. A number not above 0 removes nothing.
+Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov);
+
 ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
                                  const ConfirmaAnulacao& confirma);
 

@@ -197,6 +197,11 @@ struct DocumentoDaLista {
 
 } // namespace
 
+QString textoLayoutInexistente()
+{
+    return kLayoutInexistente;
+}
+
 QString sqlDocumento()
 {
     return QStringLiteral(

@@ -73,6 +73,9 @@ Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& lay
 Resultado EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
                      const QString& corpo);
 
+// "Atenção, formato do documento especificado não existe em disco!"
+QString textoLayoutInexistente();
+
 // ---- Parts of the routines above, for their tests ------------------------------------------
 
 // The statement of one document: its header, lines and the joined tables, the key bound as

@@ -52,8 +52,8 @@ ResultadoDe<MovimentoTesouraria> leMovimentoTesouraria(QSqlDatabase tesouraria, 
     QSqlQuery q(tesouraria);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT movs.Conta, movs.Numero, movs.Categ, movs.SubCateg, contas.BancoC, bancai.NomeB "
-                                     "FROM movs LEFT JOIN contas ON movs.Conta = contas.CodC "
+                      QStringLiteral("SELECT movs.Conta, movs.Numero, movs.Categ, movs.SubCateg, contas.BancoC, bancai.NomeB, "
+                                     "movs.Data, movs.situa FROM movs LEFT JOIN contas ON movs.Conta = contas.CodC "
                                      "LEFT JOIN bancai ON movs.BanDes = bancai.CodB WHERE movs.NumMov = ?"),
                       {codigoDeCampo(numMov)}))
         return ModBD::falhaDe(q, tesouraria);
@@ -66,6 +66,8 @@ ResultadoDe<MovimentoTesouraria> leMovimentoTesouraria(QSqlDatabase tesouraria, 
         m.iSubCategoria = codigoDeCampo(q.value(3));
         m.iBanco = codigoDeCampo(q.value(4));
         m.sNomeBanco = textoDeCampo(q.value(5));
+        m.dData = dataDeCampo(q.value(6));
+        m.bConferido = valorNumerico(q.value(7)) > 0;
     }
     return m;
 }

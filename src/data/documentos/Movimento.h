@@ -96,6 +96,8 @@ struct MovimentoTesouraria {
     qint64 iConta = 0;
     qint64 iCategoria = 0;
     qint64 iSubCategoria = 0;
+    QDate dData;           // Data (invalid when Null)
+    bool bConferido = false;   // situa above 0: reconciled
 };
 
 // The dates a stored document may be moved to within its numbering period: its month under

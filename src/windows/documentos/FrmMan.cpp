@@ -12,6 +12,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/dialogos/FrmPerCampos.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "windows/recibos/FrmRecibos.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -408,11 +409,12 @@ void FrmMan::actualizaFerramentas()
     if (!Abar)
         return;
     const bool movimentos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Movimentos;
+    const bool recibos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos;
     const bool comTipo = CmbDoc->currentIndex() >= 0;
     // Tabs whose editors the program does not have show their lists only.
-    Abar->activaFerramenta(kBandaCom, QStringLiteral("Novo"), movimentos && comTipo);
-    Abar->activaFerramenta(kBandaCom, QStringLiteral("Abrir"), movimentos && comTipo);
-    Abar->activaFerramenta(kBandaCom, QStringLiteral("Eliminar"), movimentos && comTipo);
+    Abar->activaFerramenta(kBandaCom, QStringLiteral("Novo"), (movimentos || recibos) && comTipo);
+    Abar->activaFerramenta(kBandaCom, QStringLiteral("Abrir"), (movimentos || recibos) && comTipo);
+    Abar->activaFerramenta(kBandaCom, QStringLiteral("Eliminar"), (movimentos || recibos) && comTipo);
     Abar->activaFerramenta(kBandaMenu, QStringLiteral("Marcar"), movimentos && comTipo);
     const bool emissao = m_principal && m_principal->temJanela(kJanelaEmissao);
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Print"), m_impressao && emissao);
@@ -459,6 +461,8 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     } else if (operacao != 2) {
         return nullptr;
     }
+    if (Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos)
+        return abreRecibo(operacao, *tipo, chave, numero);
     if (Manutencao::editorDaAba(aba()) != Manutencao::Editor::Movimentos)
         return nullptr;
     ModMain::ctx().byOrigemDoc = 1;
@@ -496,6 +500,28 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     if (f)
         m_editores << f;
     return f;
+}
+
+// A receipt opens in a receipt window of its own, new or stored; deleting cancels it there.
+QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero)
+{
+    ModMain::ctx().byOrigemDoc = 1;
+    auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_principal, this);
+    w->defineTipoDocumento(tipo, CmbDoc->currentText());
+    if (operacao == 2) {
+        w->Novo();
+        w->mostra();
+        return w;
+    }
+    w->abreGuardado(chave, numero);
+    w->mostra();
+    if (operacao == 4) {
+        w->repaint();
+        QPointer<FrmRecibos> aberto(w);
+        w->Eliminar();
+        return aberto.data();
+    }
+    return w;
 }
 
 // ---- Navigation panel ----------------------------------------------------------------------

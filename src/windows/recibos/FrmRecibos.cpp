@@ -5,6 +5,11 @@
 #include "base/Rotinas.h"
 #include "data/Numeracao.h"
 #include "data/documentos/ListasCabecalho.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "data/recibos/ImpressaoLiquidacoes.h"
+#include "data/recibos/RecibosGuardados.h"
+#include "platform/Registo.h"
+#include "windows/documentos/EmissaoDocumentos.h"
 #include "data/terceiros/TiposTerceiro.h"
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
@@ -138,6 +143,20 @@ FrmRecibos::FrmRecibos(QSqlDatabase empresa, QSqlDatabase tesouraria, Janelas::P
     resize(qMax(Barras::twipsParaPixeis(11370), 1010), qMax(Barras::twipsParaPixeis(7050), 620));
     move(Barras::twipsParaPixeis(1000), Barras::twipsParaPixeis(1000));
     carregaListas();
+    // The preview window of the third parties shows an open item's document, read from the
+    // preview inputs of the working context.
+    if (m_principal && m_principal->temJanela(QStringLiteral("FrmTerceirosPreview")))
+        defineVisualizacao([this](const QString& tipoTer, double codTer, const QDate& data, qint32 tipoCco,
+                                  const QString& numero) {
+            ModMain::Contexto& c = ModMain::ctx();
+            c.sPreviewTipoTer = tipoTer;
+            c.dblPreviewCodTer = codTer;
+            c.dPreviewData = data;
+            c.lPreviewTipoDoc = tipoCco;
+            c.sPreviewNumDoc = numero;
+            if (m_principal)
+                m_principal->abreJanela(QStringLiteral("FrmTerceirosPreview"));
+        });
     Limpar();
     qApp->installEventFilter(this);
 }
@@ -405,7 +424,7 @@ void FrmRecibos::constroiBarra()
     Abar = new Barra(this);
     Abar->setObjectName(QStringLiteral("Abar"));
     Abar->defineDisposicao(d);
-    // The preview of an item's document comes with the printing of receipts.
+    // The preview needs the preview window, which the caller hands in.
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Preview"), false);
     connect(Abar, &Barra::ferramentaClicada, this, &FrmRecibos::Abar_ToolClick);
 }
@@ -884,6 +903,214 @@ void FrmRecibos::Abar_ToolClick(int, const QString& nome)
 {
     if (nome == QLatin1String("Guardar"))
         Gravar();
+    else if (nome == QLatin1String("Preview"))
+        VisualizaDocumento();
+}
+
+// ---- A stored receipt -------------------------------------------------------------------------------
+
+QVariant FrmRecibos::chaveActual() const
+{
+    const QString texto = LCod->text().trimmed();
+    if (texto.isEmpty())
+        return {};
+    return ModMain::ctx().bUseGUID ? QVariant(texto) : QVariant(texto.toLongLong());
+}
+
+void FrmRecibos::abreGuardado(const QVariant& chave, const QString& numero)
+{
+    bloqueiaTerceiro(true);
+    TxtCod->setText(numero.trimmed());
+    LCod->setText(chave.toString().trimmed());
+    BuscaCab();
+    BuscaLinhas();
+}
+
+void FrmRecibos::BuscaCab()
+{
+    const ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido =
+        LCod->text().trimmed().isEmpty() ? ResultadoDe<std::optional<Recibos::ReciboGuardado>>(std::nullopt)
+                                         : Recibos::leRecibo(m_empresa, chaveActual());
+    if (!lido)
+        Prompt::erro(lido.mensagem);
+    m_carregando = true;
+    if (!lido || !*lido) {
+        LCod->clear();
+        labDorsa->clear();
+        LAnul->hide();
+        TxtData->setDate(ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate());
+        TxtCli->setText(QStringLiteral("0"));
+        CmbNome->clear();
+        CmbNome->setEditText(QString());
+        m_iTipoRecibo = 0;
+        m_sNumRecibo = QStringLiteral("0");
+        TxtObs->clear();
+        LMda->clear();
+        txtCambio->setText(QStringLiteral("1"));
+        txtPRet->setText(QStringLiteral("0"));
+        m_carregando = false;
+        Pend();
+        return;
+    }
+    const Recibos::CabecalhoRecibo& c = (*lido)->cabecalho;
+    labDorsa->setText(c.iMovimento > 0 ? QString::number(c.iMovimento) : QString());
+    LAnul->setVisible(c.bAnulado);
+    if (c.dData.isValid())
+        TxtData->setDate(c.dData);
+    if (const int i = CmbTipo->findText(c.sTipoTer); i >= 0)
+        CmbTipo->setCurrentIndex(i);
+    TxtCli->setText(QString::number(c.lCodTer));
+    CmbNome->clear();
+    CmbNome->addItem(c.sNome, c.lCodTer);
+    CmbNome->setCurrentIndex(0);
+    m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
+    m_sNumRecibo = TxtCod->text();
+    LMda->setText(c.sMoeda);
+    txtCambio->setText(QString::number(c.dblCambio));
+    txtPRet->setText(QString::number(c.dblPRet));
+    m_carregando = false;
+    if (!labDorsa->text().isEmpty())
+        CarregaTesouraria();
+    // The stored remarks, not the cheque's description the treasury fields wrote.
+    TxtObs->setPlainText(c.sObs);
+    actualizaTitulo();
+    Pend();
+}
+
+void FrmRecibos::CarregaTesouraria()
+{
+    if (!Movimentos::tesourariaAberta(m_tesouraria))
+        return;
+    const ResultadoDe<std::optional<Movimentos::MovimentoTesouraria>> m =
+        Recibos::leTesourariaRecibo(m_tesouraria, labDorsa->text().toLongLong());
+    if (!m) {
+        Prompt::erro(m.mensagem);
+        return;
+    }
+    Movimentos::MovimentoTesouraria t;
+    if (*m && (*m)->existe) {
+        t = **m;
+        if (t.dData.isValid())
+            txtDataGte->setDate(t.dData);
+        if (!t.sNumCheque.isEmpty())
+            TxtNumChq->setText(t.sNumCheque);
+        cmbBanC->setCurrentIndex(cmbBanC->findText(t.sNomeBanco));
+        cmbBanC->setEditText(t.sNomeBanco);
+        labConf->setVisible(t.bConferido);
+    }
+    // Each choice refills the list below it.
+    selecciona(CmbBan, t.iBanco);
+    escolheBanco();
+    selecciona(CmbConta, t.iConta);
+    selecciona(CmbCateg, t.iCategoria);
+    escolheCategoria();
+    selecciona(CmbSCateg, t.iSubCategoria);
+}
+
+void FrmRecibos::BuscaLinhas()
+{
+    m_linhas.clear();
+    bool semLinhas = false;
+    if (!LCod->text().trimmed().isEmpty()) {
+        const ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_empresa, chaveActual());
+        if (!lido)
+            Prompt::erro(lido.mensagem);
+        else if (*lido)
+            m_linhas = (*lido)->linhas;
+        semLinhas = lido && m_linhas.isEmpty();
+    }
+    // A stored receipt without lines may take another party.
+    if (semLinhas) {
+        bloqueiaTerceiro(false);
+        TxtData->setEnabled(true);
+    }
+    mostraLinhas();
+}
+
+void FrmRecibos::Eliminar()
+{
+    if (LCod->text().trimmed().isEmpty())
+        return;
+    Recibos::PedidoEliminacao p;
+    p.vChave = chaveActual();
+    p.iTipoDoc = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
+    p.sNumero = TxtCod->text();
+    p.iTipoCarregado = m_iTipoRecibo;
+    p.sNumeroCarregado = m_sNumRecibo;
+    p.iCodUtil = ModMain::ctx().iCodUtil;
+    const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(m_empresa, m_tesouraria, p, [] {
+        return Prompt::mensagem(Recibos::kTextoPerguntaEliminar, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
+                                Recibos::kTituloProtector)
+            == Prompt::Sim;
+    });
+    if (!e) {
+        // Nothing was changed: the window stays as it is.
+        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+        return;
+    }
+    switch (e.recusa) {
+    case Recibos::RecusaEliminacao::Nenhuma:
+    case Recibos::RecusaEliminacao::Desistencia:
+        break;
+    case Recibos::RecusaEliminacao::Alterado:
+        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        break;
+    default:
+        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, e.titulo);
+        break;
+    }
+    if (e.bEliminado) {
+        if (!e.sAvisoTesouraria.isEmpty())
+            Prompt::mensagem(e.sAvisoTesouraria, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+        Limpar();
+    }
+    if (e.bFechaJanela)
+        close();
+}
+
+void FrmRecibos::Imprimir()
+{
+    ModMain::LeDadosEmpresa();
+    if (const Resultado r = ModMain::LeViasObservacoes(); !r) {
+        Prompt::mensagem(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, Prompt::Botoes::Ok,
+                         Prompt::Icone::Critico);
+        return;
+    }
+    Recibos::PedidoImpressao p;
+    p.iTipoDoc = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
+    p.vChave = chaveActual();
+    p.sNumero = TxtCod->text();
+    p.dblTotal = m_dblTotal;
+    p.sMoeda = LMda->text();
+    p.sImpressora = m_impressoraDefinida ? m_impressora
+                                         : Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma,
+                                                        ModMain::ctx().sChaveImpressora)
+                                               .value_or(QString())
+                                               .trimmed();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Recibos::ResultadoImpressao r =
+        Recibos::imprimeLiquidacao(m_empresa, p, ModBD::opcoesDoContexto(m_opcoesImpressao));
+    QApplication::restoreOverrideCursor();
+    if (!r) {
+        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        return;
+    }
+    Prompt::mensagem(Recibos::kTextoEnviado, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
+}
+
+void FrmRecibos::defineVisualizacao(VisualizacaoDocumento visualiza)
+{
+    m_visualiza = std::move(visualiza);
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Preview"), bool(m_visualiza));
+}
+
+void FrmRecibos::VisualizaDocumento()
+{
+    const int linha = FGrid->linhaActual();
+    if (!m_visualiza || linha < 0 || linha >= m_pendentes.size())
+        return;
+    const ItemPendente& i = m_pendentes.at(linha);
+    m_visualiza(CmbTipo->currentText(), TxtCli->text().trimmed().toDouble(), i.id.dData, i.id.iCdl, i.id.sNumero);
 }
 
 // ---- Window events ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // data/recibos; the window holds the lines, shows them and the items, and calls them.
 #pragma once
 
+#include "data/documentos/ImprimeDocumentos.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "windows/Interfaces.h"
@@ -47,6 +48,11 @@ public:
     // layout.
     using ImpressaoRecibo =
         std::function<void(int tipoDoc, const QString& textoTipo, const QString& numero, const QString& layout)>;
+    // The preview of the document behind an open item (FrmTerceirosPreview): the party's type
+    // and code, the item's date, its current-account type (a document type plus 1000 for a
+    // document's posting) and its number.
+    using VisualizacaoDocumento = std::function<void(const QString& tipoTer, double codTer, const QDate& data,
+                                                     qint32 tipoCco, const QString& numero)>;
 
     // empresa, tesouraria: the company and treasury connections (the treasury one may be
     // closed). principal: the main window (nullptr: a free window); origem: the window that
@@ -61,6 +67,7 @@ public:
     void defineTipoDocumento(int codigo, const QString& texto);
     void defineProcuraTerceiro(ProcuraTerceiro procura) { m_procura = std::move(procura); }
     void defineImpressao(ImpressaoRecibo impressao) { m_impressao = std::move(impressao); }
+    void defineVisualizacao(VisualizacaoDocumento visualiza);
 
     // Shows the window: inside the main window when its navigation panel is hidden, else on
     // its own.
@@ -71,9 +78,31 @@ public:
     void Pend();
     void Novo() override;
     void Abrir() override;
-    void Eliminar() override {}
+    void Eliminar() override;
     void Gravar() override;
     void Limpar() override;
+
+    // ---- A stored receipt ---------------------------------------------------------------------
+    // The register's opening of a stored receipt: the party controls locked, its number and
+    // key put in (the key as stored: a number or the GUID text), then BuscaCab and BuscaLinhas.
+    void abreGuardado(const QVariant& chave, const QString& numero);
+    // Fills the header, the party's currency and withholding rate and the treasury tab from the
+    // header whose key is in LCod; no such header gives the empty header. Ends with Pend.
+    void BuscaCab();
+    // Fills the lines from the stored lines of the key in LCod (none when LCod is empty).
+    void BuscaLinhas();
+    // Prints the receipt shown, one job per copy of its type, through the type's layout, on the
+    // printer of the registry value that sChaveImpressora names (else the default one).
+    void Imprimir();
+    // The printer the receipts go to instead (tests; empty: the registry's).
+    void defineOpcoesImpressao(const ModBD::OpcoesEmissao& opcoes, const QString& impressora)
+    {
+        m_opcoesImpressao = opcoes;
+        m_impressora = impressora;
+        m_impressoraDefinida = true;
+    }
+    // Shows the document behind the current open item (toolbar tool "Preview").
+    void VisualizaDocumento();
 
     // Takes the open item of a row of FGrid into the lines (double click).
     void tomaItem(int linha);
@@ -145,6 +174,8 @@ private:
     void descreveCheque();
     void bloqueiaTerceiro(bool bloqueia);
     QString textoTipo() const;
+    QVariant chaveActual() const;
+    void CarregaTesouraria();
 
     QSqlDatabase m_empresa;
     QSqlDatabase m_tesouraria;
@@ -152,6 +183,10 @@ private:
     QPointer<QWidget> m_origem;
     ProcuraTerceiro m_procura;
     ImpressaoRecibo m_impressao;
+    VisualizacaoDocumento m_visualiza;
+    ModBD::OpcoesEmissao m_opcoesImpressao;
+    QString m_impressora;
+    bool m_impressoraDefinida = false;
     Grelhas::ModeloMemoria* m_modeloLinhas = nullptr;
     Grelhas::ModeloMemoria* m_modeloPendentes = nullptr;
 

@@ -1,0 +1,253 @@
+#include "data/recibos/RecibosGuardados.h"
+
+#include "base/Rotinas.h"
+#include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/ListasCabecalho.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace Recibos {
+
+const QString kTextoSemPermissaoEliminar = QString::fromUtf8("Você não tem permissão para eliminar movimentos!");
+const QString kTextoAlteradoEliminar =
+    QString::fromUtf8("Alterou o nº ou o tipo de documento! Não é possivel continuar esta operação.");
+const QString kTextoPerguntaEliminar = QStringLiteral("Deseja realmente eliminar este recibo?");
+const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+const QString kTextoJaAnulado = QString::fromUtf8("Este recibo já está anulado! Não é possivel eliminá-lo.");
+const QString kTextoSemTesouraria = QString::fromUtf8(
+    "Este recibo tem um movimento na tesouraria e a ligação à tesouraria não está aberta. "
+    "Não é possivel eliminá-lo.");
+
+namespace {
+
+// The area and operation of the permission to delete.
+constexpr qint32 kAreaMovimentos = 4;
+constexpr qint32 kOperacaoEliminar = 2;
+
+double numeroOuZero(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : Movimentos::valorNumerico(v);
+}
+
+qint64 movimentoDe(const QVariant& v)
+{
+    const double d = numeroOuZero(v);
+    return d > 0 ? qint64(std::llround(d)) : 0;
+}
+
+// What the delete reads of the header, under its write transaction.
+struct CabecalhoEliminar {
+    int iTipoDoc = 0;
+    QString sNumero;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    bool bAnulado = false;
+    qint64 iMovimento = 0;
+};
+
+ResultadoDe<std::optional<CabecalhoEliminar>> leCabecalhoEliminar(QSqlDatabase db, const QVariant& chave, bool bloqueia)
+{
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, MARCA_S, dorsacab FROM vrelcabstk")
+                          + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
+                          + QStringLiteral(" WHERE CHAVE_CABECALHO = ?")
+                          + (bloqueia ? Dialecto::paraActualizar(tipo) : QString()),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return std::optional<CabecalhoEliminar>();
+    CabecalhoEliminar c;
+    c.iTipoDoc = int(std::llround(numeroOuZero(q.value(0))));
+    c.sNumero = q.value(1).isNull() ? QString() : q.value(1).toString();
+    c.sTipoTer = q.value(2).isNull() ? QString() : q.value(2).toString().trimmed();
+    c.lCodTer = qint32(std::llround(numeroOuZero(q.value(3))));
+    c.bAnulado = std::llround(numeroOuZero(q.value(4))) == 1;
+    c.iMovimento = movimentoDe(q.value(5));
+    return std::optional<CabecalhoEliminar>(c);
+}
+
+ResultadoEliminacao recusa(RecusaEliminacao r, const QString& texto, const QString& titulo, bool fecha)
+{
+    ResultadoEliminacao e;
+    e.recusa = r;
+    e.mensagem = texto;
+    e.titulo = titulo;
+    e.bFechaJanela = fecha;
+    return e;
+}
+
+ResultadoEliminacao falhou(const Resultado& f)
+{
+    ResultadoEliminacao e;
+    static_cast<Resultado&>(e) = f;
+    return e;
+}
+
+} // namespace
+
+ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVariant& chave)
+{
+    ReciboGuardado r;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT vrelcabstk.MARCA_S, vrelcabstk.DATA_DOC_S, vrelcabstk.TIPTER_S, "
+                                         "vrelcabstk.NRCLI_S, vrelcabstk.NOME_CLIENTE_S, vrelcabstk.Obs, vrelcabstk.dorsacab, "
+                                         "vrelmoe.MOEDAS_TER, vrelmoe.MOEDAS_CAMB, vrelter.PRet, vrelcabstk.TIPO_DOC_S, "
+                                         "vrelcabstk.NRDOC_S FROM vrelcabstk "
+                                         "LEFT JOIN vrelmoe ON vrelcabstk.MOEDA_S = vrelmoe.MOEDAS_COD "
+                                         "LEFT JOIN vrelter ON vrelcabstk.TIPTER_S = vrelter.TIPOTER "
+                                         "AND vrelcabstk.NRCLI_S = vrelter.CODTER "
+                                         "WHERE vrelcabstk.CHAVE_CABECALHO = ?"),
+                          {chave}))
+            return ModBD::falhaDe(q, db);
+        if (!q.next())
+            return std::optional<ReciboGuardado>();
+        CabecalhoRecibo& c = r.cabecalho;
+        c.vChave = chave;
+        c.bAnulado = std::llround(numeroOuZero(q.value(0))) == 1;
+        c.dData = Movimentos::dataDeCampo(q.value(1));
+        c.sTipoTer = Movimentos::textoDeCampo(q.value(2)).trimmed();
+        c.lCodTer = qint32(std::llround(numeroOuZero(q.value(3))));
+        c.sNome = Movimentos::textoDeCampo(q.value(4));
+        c.sObs = Movimentos::textoDeCampo(q.value(5));
+        c.iMovimento = movimentoDe(q.value(6));
+        c.sMoeda = Movimentos::textoDeCampo(q.value(7));
+        c.dblCambio = q.value(8).isNull() ? 1.0 : Movimentos::valorNumerico(q.value(8));
+        c.dblPRet = numeroOuZero(q.value(9));
+        c.iTipoDoc = int(std::llround(numeroOuZero(q.value(10))));
+        c.sNumero = Movimentos::textoDeCampo(q.value(11)).trimmed();
+    }
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT vrellinstk.DOCPAGO_LS, vrellinstk.DOCPAGONUM_LS, vrellinstk.DOCPAGODAT_LS, "
+                                     "vrellinstk.DOCPAGOVP_LS, vrellinstk.DESC1_LS, vrellinstk.MEDIDA1_LS, "
+                                     "vrellinstk.MEDIDA2_LS, vrellinstk.Ret, vrellinstk.PRECO_LS, vreldoccco.DESCR_ABRV "
+                                     "FROM vrellinstk LEFT JOIN vreldoccco ON vrellinstk.DOCPAGO_LS = vreldoccco.DESCR_COD "
+                                     "WHERE vrellinstk.CAB_NUMERO = ? ORDER BY vrellinstk.CAB_LINHA"),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        LinhaRecibo l;
+        l.item.iCdl = int(std::llround(numeroOuZero(q.value(0))));
+        l.item.sNumero = Movimentos::textoDeCampo(q.value(1));
+        l.item.dData = Movimentos::dataDeCampo(q.value(2));
+        if (!q.value(3).isNull())
+            l.pendente = Movimentos::valorNumerico(q.value(3));
+        l.dblPercDesconto = numeroOuZero(q.value(4));
+        l.dblDesconto = numeroOuZero(q.value(5));
+        l.dblRegIva = numeroOuZero(q.value(6));
+        l.retencao = numeroOuZero(q.value(7));
+        l.dblRecebido = numeroOuZero(q.value(8));
+        l.sAbreviatura = Movimentos::textoDeCampo(q.value(9));
+        // The total adds each received amount rounded to 2 decimals.
+        r.dblTotal += ModMain::ArredondaValor(l.dblRecebido, 2);
+        r.linhas << l;
+    }
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, db);
+    r.dblTotal = ModMain::ArredondaValor(r.dblTotal, 2);
+    return std::optional<ReciboGuardado>(r);
+}
+
+ResultadoDe<std::optional<Movimentos::MovimentoTesouraria>> leTesourariaRecibo(QSqlDatabase tesouraria,
+                                                                             qint64 iMovimento)
+{
+    if (iMovimento <= 0 || !Movimentos::tesourariaAberta(tesouraria))
+        return std::optional<Movimentos::MovimentoTesouraria>();
+    ResultadoDe<Movimentos::MovimentoTesouraria> m = Movimentos::leMovimentoTesouraria(tesouraria, iMovimento);
+    if (!m)
+        return Resultado(m);
+    return std::optional<Movimentos::MovimentoTesouraria>(*m);
+}
+
+ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoEliminacao& pedido,
+                                  const ConfirmaEliminacao& confirma)
+{
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, kOperacaoEliminar, kAreaMovimentos, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falhou(falhaPermissao);
+        return recusa(RecusaEliminacao::Permissao, kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);
+    }
+    if (pedido.sNumero != pedido.sNumeroCarregado || pedido.iTipoDoc != pedido.iTipoCarregado)
+        return recusa(RecusaEliminacao::Alterado, kTextoAlteradoEliminar, {}, false);
+
+    // What can be refused without a question is refused before it: a cancelled receipt, and
+    // one whose treasury movement could not be removed now.
+    const auto verifica = [&](const ResultadoDe<std::optional<CabecalhoEliminar>>& lido) -> std::optional<ResultadoEliminacao> {
+        if (!lido)
+            return falhou(lido);
+        if (!*lido)
+            return recusa(RecusaEliminacao::NaoExiste, QString::fromUtf8("Este movimento não se encontra na base de dados."),
+                          QStringLiteral("Desconhecido"), true);
+        if ((*lido)->bAnulado)
+            return recusa(RecusaEliminacao::Anulado, kTextoJaAnulado, kTituloProtector, true);
+        if ((*lido)->iMovimento > 0 && !Movimentos::tesourariaAberta(tesouraria))
+            return recusa(RecusaEliminacao::SemTesouraria, kTextoSemTesouraria, kTituloProtector, true);
+        return std::nullopt;
+    };
+    if (std::optional<ResultadoEliminacao> r = verifica(leCabecalhoEliminar(empresa, pedido.vChave, false)))
+        return *r;
+
+    if (confirma && !confirma())
+        return recusa(RecusaEliminacao::Desistencia, {}, {}, true);
+
+    CabecalhoEliminar c;
+    {
+        Dialecto::Transacao t(empresa);
+        if (!t.activa())
+            return falhou(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+        // Read again, locked: what is checked is what is changed.
+        const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(empresa, pedido.vChave, true);
+        if (std::optional<ResultadoEliminacao> r = verifica(lido))
+            return *r;
+        c = **lido;
+        {
+            // The receipt's own settling movements: its type, number and third party.
+            QSqlQuery q(empresa);
+            if (!ModBD::corre(q,
+                              QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ? AND MV_TIPO = ? AND MV_COD = ?"),
+                              {c.iTipoDoc + 1000, c.sNumero, c.sTipoTer, c.lCodTer}))
+                return falhou(ModBD::falhaDe(q, empresa));
+        }
+        {
+            // Cancelled, and no longer linked to a treasury movement whose number a later one
+            // may take.
+            QSqlQuery q(empresa);
+            if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, dorsacab = 0 WHERE CHAVE_CABECALHO = ?"),
+                              {pedido.vChave}))
+                return falhou(ModBD::falhaDe(q, empresa));
+        }
+        if (!t.confirma())
+            return falhou(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    }
+
+    ResultadoEliminacao e;
+    e.bEliminado = true;
+    e.bFechaJanela = true;
+    // The treasury database is another database: its movement goes once the company's
+    // changes are committed, and a failure there is told, never hidden.
+    if (c.iMovimento > 0) {
+        if (const Resultado r = Movimentos::apagaMovimentoTesouraria(tesouraria, c.iMovimento); !r)
+            e.sAvisoTesouraria = QString::fromUtf8("O recibo foi anulado, mas não foi possível apagar o movimento nº %1 "
+                                                   "da tesouraria.\n\n%2")
+                                     .arg(c.iMovimento)
+                                     .arg(r.mensagem);
+    }
+    return e;
+}
+
+} // namespace Recibos
