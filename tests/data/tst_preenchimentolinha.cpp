@@ -425,8 +425,8 @@ private slots:
         QVERIFY(pedidos.isEmpty());
     }
 
-    // The price choice: levels of 0 left out; an article's rate added in a document with VAT;
-    // prices that include a rate taken back to net in both kinds of document; the stored prices
+    // The price choice: an article's rate added in a document with VAT; prices that include a
+    // rate taken back to net in both kinds of document, Null levels left out; the stored prices
     // for an exempt third party; nothing for a code without article.
     void precosEscolha_data()
     {
@@ -436,11 +436,11 @@ private slots:
         QTest::addColumn<bool>("comIva");
         QTest::addColumn<QList<double>>("precos");
         for (const QString& t : testsupport::tiposBD()) {
-            QTest::addRow("%s sem IVA", qPrintable(t)) << t << QStringLiteral("P1") << false << false << QList<double>{10, 9};
-            QTest::addRow("%s com IVA", qPrintable(t)) << t << QStringLiteral("P1") << false << true << QList<double>{12.3, 11.07};
-            QTest::addRow("%s incluido sem IVA", qPrintable(t)) << t << QStringLiteral("P2") << false << false << QList<double>{10, 9};
-            QTest::addRow("%s incluido com IVA", qPrintable(t)) << t << QStringLiteral("P2") << false << true << QList<double>{10, 9};
-            QTest::addRow("%s isento", qPrintable(t)) << t << QStringLiteral("P2") << true << true << QList<double>{12.3, 11.07};
+            QTest::addRow("%s sem IVA", qPrintable(t)) << t << QStringLiteral("A1") << false << false << QList<double>{10, 9, 8};
+            QTest::addRow("%s com IVA", qPrintable(t)) << t << QStringLiteral("A1") << false << true << QList<double>{12.3, 11.07, 9.84};
+            QTest::addRow("%s incluido sem IVA", qPrintable(t)) << t << QStringLiteral("B2") << false << false << QList<double>{10};
+            QTest::addRow("%s incluido com IVA", qPrintable(t)) << t << QStringLiteral("B2") << false << true << QList<double>{10};
+            QTest::addRow("%s isento", qPrintable(t)) << t << QStringLiteral("B2") << true << true << QList<double>{12.3};
             QTest::addRow("%s sem artigo", qPrintable(t)) << t << QStringLiteral("P9") << false << true << QList<double>{};
         }
     }
@@ -452,10 +452,7 @@ private slots:
         QFETCH(bool, comIva);
         QFETCH(QList<double>, precos);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
-        insereArtigo(e.bd(), {QStringLiteral("P1"), QStringLiteral("Dez"), 10.0, 0.0, 9.0, N, N, 23, 0, N, 0, 0});
-        insereArtigo(e.bd(), {QStringLiteral("P2"), QStringLiteral("Com IVA"), 12.3, N, 11.07, N, N, 0, 23, N, 0, 0});
-        const ResultadoDe<QList<double>> r = Movimentos::precosEscolha(e.bd(), codigo, isento, comIva);
+        const ResultadoDe<QList<double>> r = Movimentos::precosEscolha(m_empresas.de(tipo), codigo, isento, comIva);
         OVINTRA_VERIFICA(r);
         QCOMPARE(*r, precos);
     }
