@@ -2,7 +2,8 @@
 // closings (SQLite, as the program opens its files): the position of one article, the
 // positions of a set of 1,000 articles (per article), and, in the same run, a plain SQL sum of
 // the quantities of the same lines of one article (from its last closing to the date) as the
-// floor to compare with.
+// floor to compare with; and the editor's stock check of a line's quantity (one article in one
+// warehouse, the edited document's own lines left out, with the article's minimum).
 //
 // Lines: 1,000 articles; 200 closings, one every 10 days, each with a line per article
 // (200,000 lines); 80,000 other documents of 10 lines each over the same 2,000 days
@@ -11,6 +12,7 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
+#include "data/documentos/VerificacaoStock.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -181,6 +183,34 @@ void BM_PosicaoUmArtigo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PosicaoUmArtigo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VerificaStock(benchmark::State& state)
+{
+    Empresa& e = empresa();
+    if (!e.pronta) {
+        state.SkipWithError(qPrintable(e.erro));
+        return;
+    }
+    Movimentos::PedidoStock p;
+    p.quantidade = -1;
+    p.iControloStock = 2;
+    p.iTipoMov = 1;
+    p.armazem = 1;
+    p.data = kData;
+    p.chaveCabecalho = kFechos + 500;
+    int i = 0;
+    for (auto _ : state) {
+        p.artigo = artigo(i++ % kArtigos);
+        const auto r = Movimentos::verificaStock(e.db, p);
+        if (!r) {
+            state.SkipWithError(qPrintable(r.mensagem));
+            break;
+        }
+        benchmark::DoNotOptimize(r->existencia);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VerificaStock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PosicaoConjunto(benchmark::State& state)
 {

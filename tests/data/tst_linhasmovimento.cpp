@@ -230,6 +230,56 @@ private slots:
         QVERIFY(!m.setData(m.index(0, ColCodigo), QStringLiteral("A1")));
     }
 
+    // Rows typed into: an empty row inserted where asked (the end appends), the new row only
+    // past a last row that holds something, codes counted on the other rows, a written line
+    // completed with zeros (an empty row left alone), the acceptance that changes or refuses a
+    // value, and a description an article protects.
+    void linhasDigitadas()
+    {
+        ModeloLinhas m;
+        QCOMPARE(m.novaLinha(), 0);   // the only row is empty: it is the new row
+        QCOMPARE(m.rowCount(), 1);
+        QVERIFY(m.defineCelula(0, ColCodigo, QStringLiteral("A1")));
+        QCOMPARE(m.novaLinha(), 1);
+        QVERIFY(m.defineCelula(1, ColCodigo, QStringLiteral("B2")));
+        QVERIFY(m.insereLinha(1));
+        QVERIFY(m.insereLinha(3));
+        QVERIFY(!m.insereLinha(5));
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(m.celula(0, ColCodigo).toString(), QStringLiteral("A1"));
+        QVERIFY(m.linha(1).vazia());
+        QCOMPARE(m.celula(2, ColCodigo).toString(), QStringLiteral("B2"));
+        QVERIFY(m.linha(3).vazia());
+        QVERIFY(m.defineCelula(3, ColCodigo, QStringLiteral("A1")));
+        QCOMPARE(m.contaCodigo(QStringLiteral("A1"), 3), 1);
+        QCOMPARE(m.contaCodigo(QStringLiteral("B2"), 2), 0);
+
+        QVERIFY(m.completaLinha(0));
+        for (const int c : {int(ColQuantidade), int(ColPreco), int(ColValor), int(ColDesconto1), int(ColDesconto2),
+                            int(ColIva), int(ColComissao)})
+            QCOMPARE(m.data(m.index(0, c)).toString(), QStringLiteral("0"));
+        QVERIFY(m.completaLinha(1));
+        QVERIFY(m.linha(1).vazia());
+
+        m.defineAceitacao([](int, int coluna, QVariant& valor) {
+            if (coluna == ColDesconto1)
+                valor = 0.0;
+            return coluna != ColComissao;
+        });
+        QVERIFY(m.setData(m.index(0, ColDesconto1), 50.0));
+        QCOMPARE(m.celula(0, ColDesconto1).toDouble(), 0.0);
+        QVERIFY(!m.setData(m.index(0, ColComissao), 5.0));
+        QCOMPARE(m.celula(0, ColComissao).toDouble(), 0.0);
+
+        m.defineDescricaoEditavel([](const QString& codigo) { return codigo != QLatin1String("B2"); });
+        QVERIFY(m.flags(m.index(0, ColDescricao)) & Qt::ItemIsEditable);
+        QVERIFY(!(m.flags(m.index(2, ColDescricao)) & Qt::ItemIsEditable));
+        QVERIFY(m.flags(m.index(1, ColDescricao)) & Qt::ItemIsEditable);   // no code
+        m.defineSoLeitura(true);
+        QVERIFY(!m.insereLinha(0));
+        QCOMPARE(m.novaLinha(), -1);
+    }
+
     // Changing the price mode shows every price in the new mode from its net price.
     void mudaModoPreco()
     {

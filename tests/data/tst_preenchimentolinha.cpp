@@ -425,6 +425,38 @@ private slots:
         QVERIFY(pedidos.isEmpty());
     }
 
+    // The price choice: an article's rate added in a document with VAT; prices that include a
+    // rate taken back to net in both kinds of document, Null levels left out; the stored prices
+    // for an exempt third party; nothing for a code without article.
+    void precosEscolha_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<bool>("isento");
+        QTest::addColumn<bool>("comIva");
+        QTest::addColumn<QList<double>>("precos");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::addRow("%s sem IVA", qPrintable(t)) << t << QStringLiteral("A1") << false << false << QList<double>{10, 9, 8};
+            QTest::addRow("%s com IVA", qPrintable(t)) << t << QStringLiteral("A1") << false << true << QList<double>{12.3, 11.07, 9.84};
+            QTest::addRow("%s incluido sem IVA", qPrintable(t)) << t << QStringLiteral("B2") << false << false << QList<double>{10};
+            QTest::addRow("%s incluido com IVA", qPrintable(t)) << t << QStringLiteral("B2") << false << true << QList<double>{10};
+            QTest::addRow("%s isento", qPrintable(t)) << t << QStringLiteral("B2") << true << true << QList<double>{12.3};
+            QTest::addRow("%s sem artigo", qPrintable(t)) << t << QStringLiteral("P9") << false << true << QList<double>{};
+        }
+    }
+    void precosEscolha()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, codigo);
+        QFETCH(bool, isento);
+        QFETCH(bool, comIva);
+        QFETCH(QList<double>, precos);
+        OVINTRA_REQUER_TIPO(tipo);
+        const ResultadoDe<QList<double>> r = Movimentos::precosEscolha(m_empresas.de(tipo), codigo, isento, comIva);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(*r, precos);
+    }
+
     // A sale to customer 5 filled from the articles and totalled with a global discount of 5 %,
     // in euros and in escudos (no decimals).
     void documento_data()

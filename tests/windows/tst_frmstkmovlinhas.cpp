@@ -4,7 +4,7 @@
 // there is a decimal comma), a refused or missing article is told and emptied, and a document
 // with a tenth VAT rate is refused by the save with its reason. On SQLite and MariaDB.
 // OVINTRA_USES_MARIADB
-#include "data/PrecosTeste.h"
+#include "windows/LinhasTeste.h"
 
 #include "base/ModMain.h"
 #include "data/documentos/PreenchimentoLinha.h"
@@ -22,64 +22,9 @@
 
 using namespace Movimentos;
 
+using namespace testelinhas;
+
 namespace {
-
-struct Empresa {
-    explicit Empresa(const QString& tipo)
-        : empresa(tipo)
-    {
-        testeprecos::insereDados(empresa.bd());
-        ModMain::Contexto& c = ModMain::ctx();
-        c.dDataTrabalho = QDate(2024, 3, 20);
-        c.byMoedaActiva = 1;
-        c.iCodUtil = 1;
-    }
-    testsupport::EmpresaTeste empresa;
-    testsupport::PromptRoteiro prompt;
-};
-
-// A new sale (type 1) to customer 5, shown.
-FrmStkMov* novaVenda()
-{
-    FrmStkMov::Pedido p;
-    p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-    p.iTipoDoc = 1;
-    p.sTextoTipo = QStringLiteral("FT    Factura");
-    FrmStkMov* f = FrmStkMov::abre(p);
-    if (f) {
-        f->TxtData->setDate(QDate(2024, 3, 20));
-        f->TxtCod->setText(QStringLiteral("5"));
-    }
-    return f;
-}
-
-// Types a text into a cell of the lines grid through its editor and commits it with Enter.
-bool escreve(FrmStkMov* f, int linha, int coluna, const QString& texto)
-{
-    QTableView* t = f->Grid->tabela();
-    const QModelIndex i = t->model()->index(linha, coluna);
-    t->setCurrentIndex(i);
-    t->edit(i);
-    auto* e = t->viewport()->findChild<QLineEdit*>();
-    if (!e)
-        return false;
-    e->clear();
-    // Keys for what a key can type here; the rest (accented letters) as the input method puts it.
-    for (const QChar c : texto) {
-        if (c.unicode() < 128)
-            QTest::keyClick(e, c.toLatin1());
-        else
-            e->insert(QString(c));
-    }
-    QTest::keyClick(e, Qt::Key_Return);
-    return QTest::qWaitFor([t] { return !t->viewport()->findChild<QLineEdit*>(); });
-}
-
-QString celula(FrmStkMov* f, int linha, int coluna)
-{
-    const ModeloLinhas& m = f->documento().linhas();
-    return m.data(m.index(linha, coluna)).toString();
-}
 
 QStringList totais(FrmStkMov* f)
 {

@@ -78,6 +78,10 @@ Filtro filtroLinhas(const QStringList& codigos, const Pedido& p, const QDate& fe
         f.sql += QStringLiteral(" AND (c.ARMAZEM_S = ? OR c.ARMAZEM_2 = ?)");
         f.valores << p.armazem << p.armazem;
     }
+    if (p.semCabecalho.isValid() && !p.semCabecalho.isNull()) {
+        f.sql += QStringLiteral(" AND l.CAB_NUMERO <> ?");
+        f.valores << p.semCabecalho;
+    }
     return f;
 }
 

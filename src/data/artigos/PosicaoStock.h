@@ -26,6 +26,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 
 namespace PosicaoStock {
@@ -86,6 +87,9 @@ struct Pedido {
     qint32 armazem = kTodosArmazens;        // one warehouse (header or transfer destination), or all
     QDate hoje = QDate::currentDate();      // date of the highest and lowest cost records before any entry
     bool series = true;                     // also the serial balances
+    // A header key whose stored lines are left out (Null: none): the document being edited,
+    // whose saved lines its own new figures replace.
+    QVariant semCabecalho;
 };
 
 // The date of the last stock closing that is not cancelled, on or before the date; an invalid

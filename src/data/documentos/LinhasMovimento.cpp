@@ -365,9 +365,57 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
 
 bool ModeloLinhas::setData(const QModelIndex& indice, const QVariant& valor, int papel)
 {
-    if (!indice.isValid() || papel != Qt::EditRole)
+    if (!indice.isValid() || papel != Qt::EditRole || m_soLeitura)
         return false;
-    return defineCelula(indice.row(), indice.column(), valor);
+    QVariant novo = valor;
+    if (m_aceitacao && !m_aceitacao(indice.row(), indice.column(), novo))
+        return false;
+    return defineCelula(indice.row(), indice.column(), novo);
+}
+
+bool ModeloLinhas::insereLinha(int linha)
+{
+    if (m_soLeitura || linha < 0 || linha > rowCount())
+        return false;
+    beginInsertRows({}, linha, linha);
+    m_linhas.insert(m_linhas.begin() + linha, LinhaMovimento{});
+    endInsertRows();
+    return true;
+}
+
+int ModeloLinhas::novaLinha()
+{
+    if (m_soLeitura)
+        return -1;
+    const int c = rowCount();
+    if (c > 0 && m_linhas.back().vazia())
+        return c - 1;
+    insereLinha(c);
+    return c;
+}
+
+int ModeloLinhas::contaCodigo(const QString& codigo, int excepto) const
+{
+    int n = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        if (r != excepto && texto(m_linhas[std::size_t(r)].celulas[ColCodigo]) == codigo)
+            ++n;
+    return n;
+}
+
+bool ModeloLinhas::completaLinha(int linha)
+{
+    if (m_soLeitura || linha < 0 || linha >= rowCount())
+        return false;
+    LinhaMovimento& l = m_linhas[std::size_t(linha)];
+    if (l.vazia())
+        return true;
+    for (const int c : {int(ColQuantidade), int(ColPreco), int(ColDesconto1), int(ColDesconto2), int(ColIva), int(ColComissao)})
+        if (!numero(l.celulas[std::size_t(c)]))
+            l.celulas[std::size_t(c)] = 0.0;
+    recalculaValor(l);
+    emit dataChanged(index(linha, 0), index(linha, kColunasLinha - 1));
+    return true;
 }
 
 QVariant ModeloLinhas::headerData(int seccao, Qt::Orientation orientacao, int papel) const
@@ -391,6 +439,12 @@ Qt::ItemFlags ModeloLinhas::flags(const QModelIndex& indice) const
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (!m_soLeitura && indice.column() != ColValor)
         f |= Qt::ItemIsEditable;
+    // An article whose description may not change in a document.
+    if (indice.column() == ColDescricao && m_descricaoEditavel && indice.row() < rowCount()) {
+        const QString codigo = texto(m_linhas[std::size_t(indice.row())].celulas[ColCodigo]);
+        if (!codigo.isEmpty() && !m_descricaoEditavel(codigo))
+            f &= ~Qt::ItemIsEditable;
+    }
     return f;
 }
 

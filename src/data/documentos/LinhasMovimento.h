@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -150,6 +151,28 @@ public:
     // first row written (the row count when nothing was picked).
     int acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas);
 
+    // Inserts one empty row at a row (the rows from there move down; the end appends). False
+    // while read-only or out of range.
+    bool insereLinha(int linha);
+    // The grid's new row: appends an empty row after a last row that holds something. Answers
+    // the row to go to (the last row when it is already empty); -1 while read-only.
+    int novaLinha();
+    // How many rows other than a row hold exactly this code.
+    int contaCodigo(const QString& codigo, int excepto) const;
+    // The completion of a line as it is written: an empty quantity or price, discounts and VAT
+    // rate or commission become 0, and the value is quantity x price. A row without anything is
+    // left alone. False out of range or while read-only.
+    bool completaLinha(int linha);
+
+    // The acceptance of an edit, asked before the user's new content is written: it may change
+    // the value, or answer false to refuse it (the cell keeps what it had).
+    using Aceitacao = std::function<bool(int linha, int coluna, QVariant& valor)>;
+    void defineAceitacao(Aceitacao aceitacao) { m_aceitacao = std::move(aceitacao); }
+    // Whether the description of an article may be edited in a line (by its code); without one
+    // every description may be.
+    using DescricaoEditavel = std::function<bool(const QString& codigo)>;
+    void defineDescricaoEditavel(DescricaoEditavel editavel) { m_descricaoEditavel = std::move(editavel); }
+
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
@@ -165,6 +188,8 @@ private:
     void recalculaValor(LinhaMovimento& l) const;
 
     std::vector<LinhaMovimento> m_linhas;
+    Aceitacao m_aceitacao;
+    DescricaoEditavel m_descricaoEditavel;
     bool m_precoComIva = false;
     int m_decimais = 2;
     bool m_soLeitura = false;

@@ -165,6 +165,51 @@ void defineNumero(LinhaMovimento& l, int coluna, double valor)
 
 } // namespace
 
+ResultadoDe<std::optional<ArtigoLinha>> leArtigoLinha(QSqlDatabase db, const QString& codigo)
+{
+    const ResultadoDe<std::optional<ArtigoLido>> a = leArtigo(db, QStringLiteral("SELECT %1 FROM vrelart a WHERE a.ART_COD = ?"), codigo);
+    if (!a)
+        return Resultado(a);
+    if (!*a)
+        return std::optional<ArtigoLinha>();
+    return std::optional<ArtigoLinha>((*a)->artigo);
+}
+
+ResultadoDe<QList<double>> precosEscolha(QSqlDatabase db, const QString& codigo, bool bIsentoIVA, bool bPrecoComIva)
+{
+    const ResultadoDe<std::optional<ArtigoLinha>> a = leArtigoLinha(db, codigo);
+    if (!a)
+        return Resultado(a);
+    QList<double> r;
+    if (!*a)
+        return r;
+    const double taxa = bIsentoIVA ? 0 : (*a)->dblIva;
+    const double incluida = bIsentoIVA ? 0 : (*a)->dblIvaIncluido;
+    for (const double p : (*a)->dblPrecos) {
+        double v;
+        if (incluida != 0)
+            v = ModMain::ArredondaValor(p / (1 + incluida / 100), 4);
+        else if (bPrecoComIva)
+            v = ModMain::ArredondaValor(p * (1 + taxa / 100), 4);
+        else
+            v = ModMain::ArredondaValor(p, 4);
+        if (v != 0)
+            r << v;
+    }
+    return r;
+}
+
+ResultadoDe<std::optional<bool>> descricaoAlteravel(QSqlDatabase db, const QString& codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT ART_DES_ALTERA FROM vrelart WHERE ART_COD = ?"), {codigo}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return std::optional<bool>();
+    return std::optional<bool>(texto(q.value(0)).toUpper() == QLatin1String("S"));
+}
+
 QString textoArtigoDesactivado()
 {
     return QStringLiteral("Este artigo foi desactivado e não pode ser processado!");

@@ -23,6 +23,7 @@
 #include "data/documentos/LinhasMovimento.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -94,6 +95,20 @@ struct LinhaPreenchida {
 // refused as NaoExiste. A description found nowhere with no code leaves the line as it was.
 ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& contexto, const LinhaMovimento& linha,
                                       int coluna, bool verificaArtigo, const ArtigoDinamico& dinamico = {});
+
+// The article of exactly this code (no barcode, no composite code); nothing when none.
+ResultadoDe<std::optional<ArtigoLinha>> leArtigoLinha(QSqlDatabase db, const QString& codigo);
+
+// The price choice of a line's price cell: the article's three price levels in this order, each
+// rounded to 4 decimals and left out when 0. A price that includes a VAT rate (ART_IVA_INC) is
+// taken back to net whatever the document's mode; otherwise, in a document whose prices include
+// VAT, the article's rate is added. An exempt third party sees the stored prices. No article:
+// an empty list.
+ResultadoDe<QList<double>> precosEscolha(QSqlDatabase db, const QString& codigo, bool bIsentoIVA, bool bPrecoComIva);
+
+// Whether a document line may change the article's description (ART_DES_ALTERA "S", any
+// case); nothing when no article has the code.
+ResultadoDe<std::optional<bool>> descricaoAlteravel(QSqlDatabase db, const QString& codigo);
 
 // The messages of the refusals, with the title of the first two.
 QString textoArtigoDesactivado();

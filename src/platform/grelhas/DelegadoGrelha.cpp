@@ -239,8 +239,10 @@ void DelegadoGrelha::setModelData(QWidget* editor, QAbstractItemModel* modelo, c
                 t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
             bool ok = false;
             const double n = t.toDouble(&ok);
-            if (!ok)
+            if (!ok) {
+                emit numeroInvalido(indice, static_cast<QLineEdit*>(editor)->text());
                 return;
+            }
             novo = n;
         }
     } else {

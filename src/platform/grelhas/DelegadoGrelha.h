@@ -38,6 +38,9 @@ public:
 signals:
     // A value written to the model through an editor or a check box (view index).
     void valorGravado(const QModelIndex& indice) const;
+    // The text typed into a number column's editor that is no number: nothing was written
+    // (view index).
+    void numeroInvalido(const QModelIndex& indice, const QString& texto) const;
     // The button of a cell was pressed (view index).
     void botaoPremido(const QModelIndex& indice);
 

@@ -1543,6 +1543,8 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
         fecha();
         return true;
     }
+    if (teclaLinhas(w, k))
+        return true;
     // The global discounts take a full stop as the decimal comma.
     if ((w == TxtDesc1 || w == TxtDesc2) && k->text() == QLatin1String(".")) {
         static_cast<QLineEdit*>(w)->insert(QStringLiteral(","));
@@ -1599,6 +1601,7 @@ void FrmStkMov::ligaLinhas()
     for (QLineEdit* e : {TxtDesc1, TxtDesc2, TxtRetP})
         connect(e, &QLineEdit::textChanged, this, recalcula);
     connect(CmbMoe, &QComboBox::currentIndexChanged, this, recalcula);
+    ligaGrelhaLinhas();
 }
 
 void FrmStkMov::linhaEditada(int linha, int coluna)

@@ -19,7 +19,10 @@
 #include "data/documentos/PreenchimentoLinha.h"
 #include "windows/Interfaces.h"
 
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -32,6 +35,7 @@ class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+
 class QPlainTextEdit;
 class QTabWidget;
 class QTimeEdit;
@@ -147,6 +151,15 @@ public:
     // The composite-code articles (a code that is neither an article nor a barcode): without
     // one such a code is reported as missing.
     void defineArtigoDinamico(Movimentos::ArtigoDinamico dinamico) { m_artigoDinamico = std::move(dinamico); }
+    // The article search of the lines (the cell's F9 in the code and description columns): the
+    // chosen code, nothing when the user left without one. Without one the general search
+    // dialog FrmLocaliza is shown for articles.
+    using ProcuraArtigo = std::function<std::optional<QString>()>;
+    void defineProcuraArtigo(ProcuraArtigo procura) { m_procuraArtigo = std::move(procura); }
+    // The price choice of the current line (F4 in the price column): its values, and the menu
+    // that offers them while it is shown (nullptr otherwise).
+    const QList<double>& listaPrecos() const { return m_precos; }
+    QMenu* menuPrecos() const { return m_menuPrecos; }
 
     // The layout file of the lines grid and its layout name.
     static QString ficheiroDisposicao();
@@ -272,6 +285,31 @@ private:
     Movimentos::DocumentoMovimento m_doc;
     SeleccaoLinhas m_seleccao;
     Movimentos::ArtigoDinamico m_artigoDinamico;
+
+    // ---- The line grid's editing rules and commands (FrmStkMovLinhas.cpp) --------------------
+    void ligaGrelhaLinhas();
+    // The grid's keys; true when taken.
+    bool teclaLinhas(QWidget* w, QKeyEvent* k);
+    // The acceptance of a cell's new content (stock check, number test); false refuses it.
+    bool aceitaCelula(int linha, int coluna, QVariant& valor);
+    // After an edit: the repeated article of a code.
+    void celulaAceite(int linha, int coluna);
+    void mudouLinha(int anterior, int nova);
+    // Checks the stock of an article for a signed quantity, showing the figures and the
+    // warning: true when the quantity must be refused.
+    bool VerificaStock(const QString& codigo, double quantidade);
+    void procuraArtigo();
+    void mostraPrecos();
+    void InsereLinha();
+    // Ends the cell's edit (its content written, or dropped).
+    void terminaEdicao(QWidget* editor, bool grava);
+    // Moves the cursor to a cell, a new row past the last one holding something.
+    void vaiPara(int linha, int coluna);
+
+    ProcuraArtigo m_procuraArtigo;
+    QList<double> m_precos;
+    QPointer<QMenu> m_menuPrecos;
+    QHash<QString, bool> m_descricoes;   // whether an article's description may change, by code
     std::array<bool, 18> m_marcadas{};
     int m_carregar = 0;            // programmatic changes under way: they mark nothing changed
     bool m_dentroPrincipal = false;

@@ -1,0 +1,337 @@
+// The document editor's line grid: the rules that answer the user's editing (the acceptance of
+// a cell with its stock check and number test, the numeric key filter, the repeated-article
+// warning, the completion of a line when the cursor leaves it and the totals after it) and the
+// grid's commands (the article search, the price choice, Insert, Enter and the grid's new row).
+#include "windows/documentos/FrmStkMov.h"
+
+#include "base/Prompt.h"
+#include "data/ModBD.h"
+#include "data/documentos/ArtigosDinamicos.h"
+#include "data/documentos/VerificacaoStock.h"
+#include "platform/grelhas/DelegadoGrelha.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/relatorios/Formato.h"
+#include "windows/dialogos/FrmLocaliza.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QTableView>
+
+using namespace Movimentos;
+
+namespace {
+
+const QString kFormatoStock = QStringLiteral("# ##0.000");
+
+QString textoValorInvalido()
+{
+    return QStringLiteral("Atenção! Digitou um valor inválido na coluna!");
+}
+
+bool numericaEditavel(int coluna)
+{
+    return coluna >= ColQuantidade && coluna <= ColComissao;
+}
+
+// The editor of a cell that holds a widget (the widget itself or one inside it).
+QWidget* editorDe(QTableView* t, QWidget* w)
+{
+    while (w && w->parentWidget() != t->viewport())
+        w = w->parentWidget();
+    return w;
+}
+
+} // namespace
+
+void FrmStkMov::ligaGrelhaLinhas()
+{
+    ModeloLinhas& m = m_doc.linhas();
+    m.defineAceitacao([this](int linha, int coluna, QVariant& valor) { return aceitaCelula(linha, coluna, valor); });
+    m.defineDescricaoEditavel([this](const QString& codigo) {
+        const auto i = m_descricoes.constFind(codigo);
+        if (i != m_descricoes.constEnd())
+            return *i;
+        const ResultadoDe<std::optional<bool>> r = descricaoAlteravel(ModBD::bdEmpresa(), codigo);
+        const bool editavel = !r || !*r || **r;
+        m_descricoes.insert(codigo, editavel);
+        return editavel;
+    });
+    connect(&m, &ModeloLinhas::celulaEditada, this, &FrmStkMov::celulaAceite);
+    connect(Grid, &Grelhas::Grelha::linhaMudou, this, &FrmStkMov::mudouLinha);
+    // Text that is no number goes through the acceptance, which tells it and puts 0.
+    if (auto* d = qobject_cast<Grelhas::DelegadoGrelha*>(Grid->tabela()->itemDelegate()))
+        connect(d, &Grelhas::DelegadoGrelha::numeroInvalido, this, [this](const QModelIndex& i, const QString& texto) {
+            ModeloLinhas& m = m_doc.linhas();
+            m.setData(m.index(Grid->linhaModelo(i.row()), i.column()), texto, Qt::EditRole);
+        });
+    if (!m_artigoDinamico)
+        m_artigoDinamico = [this](const QString& codigo) -> ResultadoDe<std::optional<ArtigoLinha>> {
+            const ResultadoDe<ArtigoComposto> r = criaArtigoDinamico(ModBD::bdEmpresa(), codigo);
+            if (!r)
+                return Resultado(r);
+            if (r->falha == FalhaDinamico::TabelaInexistente || r->falha == FalhaDinamico::CodigoInexistente)
+                Prompt::mensagem(r->falha == FalhaDinamico::TabelaInexistente ? textoTabelaDinamicaInexistente()
+                                                                              : textoCodigoDinamicoInexistente(),
+                                 Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloRecusaArtigo());
+            return r->artigo;
+        };
+}
+
+bool FrmStkMov::aceitaCelula(int linha, int coluna, QVariant& valor)
+{
+    ModeloLinhas& m = m_doc.linhas();
+    auto vazia = [](const QVariant& v) { return !numeroCelula(v).has_value() && v.toString().trimmed().isEmpty(); };
+    // An empty quantity or price is 0, whichever cell is accepted.
+    for (const int c : {int(ColQuantidade), int(ColPreco)}) {
+        if (c == coluna) {
+            if (vazia(valor))
+                valor = 0.0;
+        } else if (vazia(m.celula(linha, c))) {
+            m.defineCelula(linha, c, 0.0);
+        }
+    }
+    if (!numericaEditavel(coluna))
+        return true;
+
+    const std::optional<double> n = numeroCelula(valor);
+    if (!n) {
+        Prompt::mensagem(textoValorInvalido(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        Grid->tabela()->setFocus();
+        valor = 0.0;
+        return true;
+    }
+    valor = *n;
+    const ConfiguracaoTipo& cfg = m_doc.configuracao;
+    const QString codigo = m.celula(linha, ColCodigo).toString().trimmed();
+    if (coluna == ColQuantidade && !codigo.isEmpty() && (cfg.iSinalStock != 0 || m_doc.iTipoMov == 6)
+        && cfg.iControloStock > 0 && VerificaStock(codigo, cfg.iSinalStock * *n))
+        valor = 0.0;   // refused: the quantity is 0
+    return true;
+}
+
+bool FrmStkMov::VerificaStock(const QString& codigo, double quantidade)
+{
+    PedidoStock p;
+    p.artigo = codigo;
+    p.quantidade = quantidade;
+    p.iControloStock = m_doc.configuracao.iControloStock;
+    p.iTipoMov = m_doc.iTipoMov;
+    p.armazem = qint32(CmbArmS->currentIndex() < 0 ? 0 : CmbArmS->currentData().toLongLong());
+    p.data = TxtData->date();
+    p.chaveCabecalho = m_doc.vChave;
+    const ResultadoDe<VerificacaoStock> v = verificaStock(ModBD::bdEmpresa(), p);
+    if (!v) {
+        Prompt::erro(v.mensagem);
+        return false;
+    }
+    if (!v->contado)
+        return false;
+    txtStkMin->setText(Relatorios::formataNumero(v->minimo, kFormatoStock));
+    txtExist->setText(Relatorios::formataNumero(v->existencia, kFormatoStock));
+    if (v->aviso != AvisoStock::Nenhum) {
+        Prompt::mensagem(textoAvisoStock(v->aviso), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloAvisoStock());
+        Grid->tabela()->setFocus();
+    }
+    return v->recusa;
+}
+
+void FrmStkMov::celulaAceite(int linha, int coluna)
+{
+    if (coluna != ColCodigo)
+        return;
+    m_descricoes.clear();
+    if (m_carregar || !m_doc.configuracao.bAvisaRepetidos)
+        return;
+    const ModeloLinhas& m = m_doc.linhas();
+    const QString codigo = m.celula(linha, ColCodigo).toString();
+    if (codigo.isEmpty() || m.contaCodigo(codigo, linha) < 1)
+        return;
+    Prompt::mensagem(QStringLiteral("O Artigo \"") + codigo + QStringLiteral("\" existe mais que uma vez neste documento!"),
+                     Prompt::Botoes::Ok);
+}
+
+void FrmStkMov::mudouLinha(int anterior, int nova)
+{
+    if (anterior == nova)
+        return;
+    // The price choice belongs to the line it was made for.
+    m_precos.clear();
+    if (m_menuPrecos)
+        m_menuPrecos->close();
+    if (m_carregar || anterior < 0 || anterior >= m_doc.linhas().rowCount())
+        return;
+    // The line left is written: completed, then the totals.
+    if (m_doc.linhas().completaLinha(anterior))
+        CalculaValorTotal();
+}
+
+// ---- Commands ------------------------------------------------------------------------------------
+
+void FrmStkMov::procuraArtigo()
+{
+    ModeloLinhas& m = m_doc.linhas();
+    if (m.soLeitura())
+        return;
+    const int linha = qMax(0, Grid->linhaActual());
+    const std::optional<QString> codigo =
+        m_procuraArtigo ? m_procuraArtigo() : FrmLocaliza::escolheArtigo(ModBD::bdEmpresa(), this);
+    if (!codigo || codigo->isEmpty())
+        return;
+    // The program's change: it fills the line without marking the document changed.
+    const QScopedValueRollback<int> g(m_carregar, m_carregar + 1);
+    if (m.celula(linha, ColCodigo).toString() == *codigo) {
+        preencheLinha(linha, ColCodigo, true);
+        CalculaValorTotal();
+    } else {
+        m.defineCelula(linha, ColCodigo, *codigo);
+    }
+}
+
+void FrmStkMov::mostraPrecos()
+{
+    m_precos.clear();
+    if (m_menuPrecos)
+        m_menuPrecos->deleteLater();
+    const int linha = Grid->linhaActual();
+    if (linha < 0 || m_doc.linhas().soLeitura())
+        return;
+    const QString codigo = m_doc.linhas().celula(linha, ColCodigo).toString().trimmed();
+    const ResultadoDe<QList<double>> r = precosEscolha(ModBD::bdEmpresa(), codigo, m_doc.bIsentoIva, m_doc.precoComIva());
+    if (!r) {
+        Prompt::erro(r.mensagem);
+        return;
+    }
+    m_precos = *r;
+    if (m_precos.isEmpty())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menuPrecos"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const double v : std::as_const(m_precos)) {
+        // The choice goes through the acceptance of the price cell, as if typed.
+        connect(menu->addAction(formataNumero(v)), &QAction::triggered, this, [this, linha, v] {
+            ModeloLinhas& m = m_doc.linhas();
+            m.setData(m.index(linha, ColPreco), v, Qt::EditRole);
+        });
+    }
+    m_menuPrecos = menu;
+    QTableView* t = Grid->tabela();
+    const QRect celula = t->visualRect(t->currentIndex());
+    menu->popup(t->viewport()->mapToGlobal(celula.bottomLeft()));
+}
+
+void FrmStkMov::InsereLinha()
+{
+    ModeloLinhas& m = m_doc.linhas();
+    const int linha = qMax(0, Grid->linhaActual());
+    const int coluna = qMax(0, Grid->tabela()->currentIndex().column());
+    if (m.insereLinha(linha))
+        vaiPara(linha, coluna);
+}
+
+void FrmStkMov::terminaEdicao(QWidget* editor, bool grava)
+{
+    QAbstractItemDelegate* d = Grid->tabela()->itemDelegate();
+    if (!editor || !d)
+        return;
+    if (grava)
+        emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void FrmStkMov::vaiPara(int linha, int coluna)
+{
+    ModeloLinhas& m = m_doc.linhas();
+    if (linha >= m.rowCount()) {
+        const int nova = m.novaLinha();
+        if (nova < 0)
+            return;
+        linha = nova;
+    }
+    QTableView* t = Grid->tabela();
+    t->setCurrentIndex(t->model()->index(Grid->linhaVista(linha), coluna));
+    t->setFocus();
+}
+
+bool FrmStkMov::teclaLinhas(QWidget* w, QKeyEvent* k)
+{
+    QTableView* t = Grid ? Grid->tabela() : nullptr;
+    if (!t || m_doc.soLeitura())
+        return false;
+    const bool naTabela = w == t;
+    QWidget* editor = naTabela ? nullptr : editorDe(t, w);
+    if (!naTabela && !editor)
+        return false;
+    const QModelIndex actual = t->currentIndex();
+    const int coluna = actual.isValid() ? actual.column() : -1;
+    const int linha = Grid->linhaActual();
+    const Qt::KeyboardModifiers mod = k->modifiers() & ~Qt::KeypadModifier;
+    const int tecla = k->key();
+
+    if (tecla == Qt::Key_Insert && mod == Qt::NoModifier) {
+        terminaEdicao(editor, true);
+        InsereLinha();
+        return true;
+    }
+    if (tecla == Qt::Key_F9 && mod == Qt::NoModifier && (coluna == ColCodigo || coluna == ColDescricao)) {
+        terminaEdicao(editor, false);
+        procuraArtigo();
+        return true;
+    }
+    if (tecla == Qt::Key_F4 && mod == Qt::NoModifier && coluna == ColPreco) {
+        terminaEdicao(editor, true);
+        mostraPrecos();
+        return true;
+    }
+    if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && linha >= 0) {
+        terminaEdicao(editor, true);
+        // Enter moves on: to the next line's code from the VAT rate or the withholding, over a
+        // description the article protects, else to the next column shown.
+        int destino = -1;
+        if (coluna != ColIva && coluna != ColRetencao) {
+            const QString codigo = m_doc.linhas().celula(linha, ColCodigo).toString();
+            const bool salta = coluna == ColCodigo && !codigo.isEmpty()
+                && !(m_doc.linhas().flags(m_doc.linhas().index(linha, ColDescricao)) & Qt::ItemIsEditable);
+            for (int c = coluna + (salta ? 2 : 1); c < kColunasLinha && destino < 0; ++c)
+                if (!Grid->colunaOculta(c))
+                    destino = c;
+        }
+        if (destino < 0)
+            vaiPara(linha + 1, ColCodigo);
+        else
+            vaiPara(linha, destino);
+        return true;
+    }
+    if (tecla == Qt::Key_Down && mod == Qt::NoModifier && linha >= 0 && linha == m_doc.linhas().rowCount() - 1) {
+        // The grid's new row, past a last line that holds something.
+        terminaEdicao(editor, true);
+        if (!m_doc.linhas().linha(linha).vazia())
+            vaiPara(linha + 1, qMax(0, coluna));
+        return true;
+    }
+
+    // The numeric columns take digits, signs and the decimal comma (a full stop is one).
+    const QString texto = k->text();
+    if (!numericaEditavel(coluna) || texto.size() != 1 || (mod & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar c = texto.at(0);
+    if (c == QLatin1Char('.')) {
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            e->insert(QStringLiteral(","));
+        } else if (naTabela) {
+            QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+            QApplication::sendEvent(t, &virgula);
+        }
+        return true;
+    }
+    if (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('\b'))
+        return false;
+    return c.isPrint() || c == QLatin1Char('\r');
+}
