@@ -304,37 +304,44 @@ ResultadoDe<std::array<QString, 2>> leDescontosPessoais(QSqlDatabase db, const T
     return n;
 }
 
+namespace {
+
+// Stores the two levels of the third party's own row (DTE_TERD1/2) or of a family row
+// (DTE_FAMD1/2) inside the caller's transaction; both levels empty delete the row.
+bool guardaNiveis(QSqlDatabase db, ResultadoCondicoes& r, const TitularCondicoes& t, qint32 familia,
+                  bool pessoal, const std::array<QString, 2>& niveis)
+{
+    const QVariantList chave{t.sTipo, t.lCodigo, familia, kVazio};
+    const QString onde = QStringLiteral(" WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = ? AND DTE_ART = ?");
+    if (ambosVazios(niveis))
+        return escreve(db, r, QStringLiteral("DELETE FROM vreldte") + onde, chave);
+    const std::optional<qint64> n = conta(db, r, QStringLiteral("SELECT COUNT(*) FROM vreldte") + onde, chave);
+    if (!n)
+        return false;
+    const QString n1 = nivel(niveis, 0), n2 = nivel(niveis, 1);
+    if (*n == 0)
+        return escreve(db, r,
+                       QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, DTE_TERD2, "
+                                      "DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, DTE_ARTD2, DTE_PRECO) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {t.sTipo, t.lCodigo, familia, kVazio, pessoal ? n1 : kVazio, pessoal ? n2 : kVazio,
+                        pessoal ? kVazio : n1, pessoal ? kVazio : n2, kVazio, kVazio, 0.0});
+    return escreve(db, r,
+                   (pessoal ? QStringLiteral("UPDATE vreldte SET DTE_TERD1 = ?, DTE_TERD2 = ?")
+                            : QStringLiteral("UPDATE vreldte SET DTE_FAMD1 = ?, DTE_FAMD2 = ?, DTE_PRECO = 0"))
+                       + onde,
+                   QVariantList{n1, n2} + chave);
+}
+
+} // namespace
+
 ResultadoCondicoes gravaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
                                         qint32 lFamilia, const std::array<QString, 2>& sNiveis)
 {
     if (lFamilia == 0)
         return {};
-    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) {
-        const QVariantList chave{t.sTipo, t.lCodigo, lFamilia, kVazio};
-        if (ambosVazios(sNiveis))
-            return escreve(db, r,
-                           QStringLiteral("DELETE FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = ? "
-                                          "AND DTE_ART = ?"),
-                           chave);
-        const std::optional<qint64> n =
-            conta(db, r,
-                  QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = ? "
-                                 "AND DTE_ART = ?"),
-                  chave);
-        if (!n)
-            return false;
-        if (*n == 0)
-            return escreve(db, r,
-                           QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, "
-                                          "DTE_TERD2, DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, DTE_ARTD2, DTE_PRECO) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {t.sTipo, t.lCodigo, lFamilia, kVazio, kVazio, kVazio, nivel(sNiveis, 0),
-                            nivel(sNiveis, 1), kVazio, kVazio, 0.0});
-        return escreve(db, r,
-                       QStringLiteral("UPDATE vreldte SET DTE_FAMD1 = ?, DTE_FAMD2 = ?, DTE_PRECO = ? WHERE "
-                                      "DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = ? AND DTE_ART = ?"),
-                       {nivel(sNiveis, 0), nivel(sNiveis, 1), 0.0, t.sTipo, t.lCodigo, lFamilia, kVazio});
-    });
+    return escritaUnica(db, utilizador,
+                        [&](ResultadoCondicoes& r) { return guardaNiveis(db, r, t, lFamilia, false, sNiveis); });
 }
 
 namespace {
@@ -394,32 +401,7 @@ ResultadoCondicoes gravaDescontoArtigo(QSqlDatabase db, qint16 utilizador, const
 ResultadoCondicoes gravaDescontosPessoais(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
                                           const std::array<QString, 2>& sNiveis)
 {
-    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) {
-        const QVariantList chave{t.sTipo, t.lCodigo, kVazio};
-        if (ambosVazios(sNiveis))
-            return escreve(db, r,
-                           QStringLiteral("DELETE FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = 0 "
-                                          "AND DTE_ART = ?"),
-                           chave);
-        const std::optional<qint64> n =
-            conta(db, r,
-                  QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = 0 "
-                                 "AND DTE_ART = ?"),
-                  chave);
-        if (!n)
-            return false;
-        if (*n == 0)
-            return escreve(db, r,
-                           QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, "
-                                          "DTE_TERD2, DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, DTE_ARTD2, DTE_PRECO) "
-                                          "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {t.sTipo, t.lCodigo, kVazio, nivel(sNiveis, 0), nivel(sNiveis, 1), kVazio, kVazio,
-                            kVazio, kVazio, 0.0});
-        return escreve(db, r,
-                       QStringLiteral("UPDATE vreldte SET DTE_TERD1 = ?, DTE_TERD2 = ? WHERE DTE_TIPO = ? AND "
-                                      "DTE_COD = ? AND DTE_FAM = 0 AND DTE_ART = ?"),
-                       {nivel(sNiveis, 0), nivel(sNiveis, 1), t.sTipo, t.lCodigo, kVazio});
-    });
+    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) { return guardaNiveis(db, r, t, 0, true, sNiveis); });
 }
 
 ResultadoCondicoes eliminaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,

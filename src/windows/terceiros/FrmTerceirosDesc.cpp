@@ -186,6 +186,12 @@ void FrmTerceirosDesc::constroi()
 
     for (Grelhas::Grelha* g : {GridF, GridA})
         g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every column in sight at the window's fixed width.
+    for (const auto& [coluna, largura] : {std::pair{0, 220}, std::pair{1, 60}, std::pair{2, 60}})
+        GridF->tabela()->setColumnWidth(coluna, largura);
+    for (const auto& [coluna, largura] :
+         {std::pair{0, 80}, std::pair{1, 150}, std::pair{2, 45}, std::pair{3, 45}, std::pair{4, 70}})
+        GridA->tabela()->setColumnWidth(coluna, largura);
     setFixedSize(Barras::twipsParaPixeis(7000), Barras::twipsParaPixeis(6180));
 
     connect(TabStrip1, &QTabBar::currentChanged, folhas, &QStackedWidget::setCurrentIndex);

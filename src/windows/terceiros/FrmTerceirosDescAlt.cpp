@@ -115,7 +115,7 @@ void FrmTerceirosDescAlt::constroi()
 
     ListView1 = new Grelhas::Grelha(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    m_artigos = new Grelhas::ModeloMemoria({coluna(QStringLiteral("marca"), QString(), Grelhas::TipoColuna::Caixa),
+    m_artigos = new Grelhas::ModeloMemoria({coluna(QStringLiteral("marca"), QStringLiteral(" "), Grelhas::TipoColuna::Caixa),
                                             coluna(QStringLiteral("artigo"), QStringLiteral("Artigo")),
                                             coluna(QStringLiteral("descricao"), QString::fromUtf8("Descrição")),
                                             coluna(QStringLiteral("preco"), QString::fromUtf8("Preço")),
@@ -125,6 +125,9 @@ void FrmTerceirosDescAlt::constroi()
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     ListView1->tabela()->setFont(tahoma);
+    for (const auto& [coluna, largura] :
+         {std::pair{0, 24}, std::pair{1, 90}, std::pair{2, 170}, std::pair{3, 60}, std::pair{4, 50}})
+        ListView1->tabela()->setColumnWidth(coluna, largura);
     raiz->addWidget(ListView1, 1);
     PBar = new QProgressBar(this);
     PBar->setObjectName(QStringLiteral("PBar"));
