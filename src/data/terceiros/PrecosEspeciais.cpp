@@ -1,7 +1,9 @@
 #include "data/terceiros/PrecosEspeciais.h"
 
 #include "base/Rotinas.h"
+#include "data/Dialecto.h"
 #include "data/ResultadoBD.h"
+#include "data/empresa/DadosEmpresa.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -129,6 +131,386 @@ ResultadoDe<PrecoDescontos> aplicaCondicoesEspeciais(QSqlDatabase db, const Pedi
             r.dblDescontos[i] = (*n)->dblValor;
     }
     return r;
+}
+
+// ---- Maintaining the rows ---------------------------------------------------------------------
+
+namespace {
+
+// The permission area of third parties and its change operation.
+constexpr qint32 kAreaTerceiros = 2;
+constexpr qint32 kAlterar = 1;
+
+const QString kVazio = QStringLiteral("");
+
+Prompt::Mensagem semPermissao()
+{
+    Prompt::Mensagem m;
+    m.texto = QString::fromUtf8("Você não tem permissão para alterar terceiros!");
+    m.titulo = QStringLiteral("Acesso negado");
+    m.icone = Prompt::Icone::Exclamacao;
+    return m;
+}
+
+// Whether the user may change third parties; false with the refusal or the failure in r.
+bool permite(QSqlDatabase db, qint16 utilizador, ResultadoCondicoes& r)
+{
+    Resultado falha;
+    if (ModMain::TemPermissao(db, utilizador, kAlterar, kAreaTerceiros, &falha))
+        return true;
+    if (!falha)
+        static_cast<Resultado&>(r) = falha;
+    else
+        r.recusa = semPermissao();
+    return false;
+}
+
+ResultadoCondicoes falhaDe(const Resultado& f)
+{
+    ResultadoCondicoes r;
+    static_cast<Resultado&>(r) = f;
+    return r;
+}
+
+// Runs one statement of a write; false with the failure in r.
+bool escreve(QSqlDatabase db, ResultadoCondicoes& r, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    if (ModBD::corre(q, sql, valores))
+        return true;
+    static_cast<Resultado&>(r) = ModBD::falhaDe(q, db);
+    return false;
+}
+
+// The number of rows a count answers; nothing (and the failure in r) when it fails.
+std::optional<qint64> conta(QSqlDatabase db, ResultadoCondicoes& r, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, sql, valores) || !q.next()) {
+        static_cast<Resultado&>(r) = ModBD::falhaDe(q, db);
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+// One write action: the permission, then the statements of corpo in one transaction.
+ResultadoCondicoes escritaUnica(QSqlDatabase db, qint16 utilizador,
+                                const std::function<bool(ResultadoCondicoes&)>& corpo)
+{
+    ResultadoCondicoes r;
+    if (!permite(db, utilizador, r))
+        return r;
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falhaDe(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    if (!corpo(r))
+        return r;
+    if (!t.confirma())
+        return falhaDe(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    return r;
+}
+
+QString nivel(const std::array<QString, 2>& n, std::size_t i)
+{
+    return n[i].trimmed();
+}
+
+bool ambosVazios(const std::array<QString, 2>& n)
+{
+    return nivel(n, 0).isEmpty() && nivel(n, 1).isEmpty();
+}
+
+} // namespace
+
+ResultadoDe<QList<FamiliaCondicoes>> leFamilias(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COD_FAMILIA, ART_FAMILIA FROM vrelfam ORDER BY ART_FAMILIA"), {}))
+        return ModBD::falhaDe(q, db);
+    QList<FamiliaCondicoes> l;
+    while (q.next()) {
+        const qint32 codigo = static_cast<qint32>(std::llround(numero(q.value(0))));
+        // Family 0 means "no family": its rows would be the third party's own and article rows.
+        if (codigo == 0)
+            continue;
+        l.append({codigo, q.value(1).isNull() ? QString() : q.value(1).toString()});
+    }
+    return l;
+}
+
+ResultadoDe<QStringList> leCodigosNiveis(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT ESC_COD FROM vrelesc"), {}))
+        return ModBD::falhaDe(q, db);
+    QStringList l;
+    while (q.next())
+        l.append(texto(q.value(0)));
+    return l;
+}
+
+ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondicoes& t)
+{
+    DescontosTerceiro d;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT f.COD_FAMILIA, f.ART_FAMILIA, d.DTE_FAMD1, d.DTE_FAMD2 FROM vreldte d "
+                                     "LEFT OUTER JOIN vrelfam f ON d.DTE_FAM = f.COD_FAMILIA WHERE d.DTE_TIPO = ? "
+                                     "AND d.DTE_COD = ? AND d.DTE_FAM <> 0 AND d.DTE_ART = ? "
+                                     "ORDER BY f.COD_FAMILIA"),
+                      {t.sTipo, t.lCodigo, kVazio}))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        DescontoFamilia f;
+        f.sFamilia = q.value(0).isNull() ? QString() : QString::number(std::llround(numero(q.value(0))));
+        f.sNome = q.value(1).isNull() ? QString() : q.value(1).toString();
+        f.sNiveis = {texto(q.value(2)), texto(q.value(3))};
+        d.familias.append(f);
+    }
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT d.DTE_ART, a.ART_NOME, d.DTE_ARTD1, d.DTE_ARTD2, d.DTE_PRECO FROM vreldte d "
+                                     "LEFT OUTER JOIN vrelart a ON d.DTE_ART = a.ART_COD WHERE d.DTE_TIPO = ? "
+                                     "AND d.DTE_COD = ? AND d.DTE_FAM = 0 AND d.DTE_ART <> ? "
+                                     "ORDER BY a.ART_COD, d.DTE_ART"),
+                      {t.sTipo, t.lCodigo, kVazio}))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        DescontoArtigo a;
+        a.sArtigo = texto(q.value(0));
+        a.sNome = q.value(1).isNull() ? QString() : q.value(1).toString();
+        a.sNiveis = {texto(q.value(2)), texto(q.value(3))};
+        a.dblPreco = numero(q.value(4));
+        d.artigos.append(a);
+    }
+    return d;
+}
+
+ResultadoDe<std::array<QString, 2>> leDescontosPessoais(QSqlDatabase db, const TitularCondicoes& t)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DTE_TERD1, DTE_TERD2 FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? "
+                                     "AND DTE_FAM = 0 AND DTE_ART = ?"),
+                      {t.sTipo, t.lCodigo, kVazio}))
+        return ModBD::falhaDe(q, db);
+    std::array<QString, 2> n;
+    if (q.next())
+        n = {texto(q.value(0)), texto(q.value(1))};
+    return n;
+}
+
+namespace {
+
+// Stores the two levels of the third party's own row (DTE_TERD1/2) or of a family row
+// (DTE_FAMD1/2) inside the caller's transaction; both levels empty delete the row.
+bool guardaNiveis(QSqlDatabase db, ResultadoCondicoes& r, const TitularCondicoes& t, qint32 familia,
+                  bool pessoal, const std::array<QString, 2>& niveis)
+{
+    const QVariantList chave{t.sTipo, t.lCodigo, familia, kVazio};
+    const QString onde = QStringLiteral(" WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = ? AND DTE_ART = ?");
+    if (ambosVazios(niveis))
+        return escreve(db, r, QStringLiteral("DELETE FROM vreldte") + onde, chave);
+    const std::optional<qint64> n = conta(db, r, QStringLiteral("SELECT COUNT(*) FROM vreldte") + onde, chave);
+    if (!n)
+        return false;
+    const QString n1 = nivel(niveis, 0), n2 = nivel(niveis, 1);
+    if (*n == 0)
+        return escreve(db, r,
+                       QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, DTE_TERD2, "
+                                      "DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, DTE_ARTD2, DTE_PRECO) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {t.sTipo, t.lCodigo, familia, kVazio, pessoal ? n1 : kVazio, pessoal ? n2 : kVazio,
+                        pessoal ? kVazio : n1, pessoal ? kVazio : n2, kVazio, kVazio, 0.0});
+    return escreve(db, r,
+                   (pessoal ? QStringLiteral("UPDATE vreldte SET DTE_TERD1 = ?, DTE_TERD2 = ?")
+                            : QStringLiteral("UPDATE vreldte SET DTE_FAMD1 = ?, DTE_FAMD2 = ?, DTE_PRECO = 0"))
+                       + onde,
+                   QVariantList{n1, n2} + chave);
+}
+
+} // namespace
+
+ResultadoCondicoes gravaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                        qint32 lFamilia, const std::array<QString, 2>& sNiveis)
+{
+    if (lFamilia == 0)
+        return {};
+    return escritaUnica(db, utilizador,
+                        [&](ResultadoCondicoes& r) { return guardaNiveis(db, r, t, lFamilia, false, sNiveis); });
+}
+
+namespace {
+
+// Stores an article row inside the caller's transaction: a new row gets the levels and the
+// price; an existing one the price and the levels (only those not empty when manterVazios).
+bool guardaArtigo(QSqlDatabase db, ResultadoCondicoes& r, const TitularCondicoes& t, const QString& artigo,
+                  const std::array<QString, 2>& niveis, double preco, bool manterVazios)
+{
+    const std::optional<qint64> n =
+        conta(db, r,
+              QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = 0 "
+                             "AND DTE_ART = ?"),
+              {t.sTipo, t.lCodigo, artigo});
+    if (!n)
+        return false;
+    if (*n == 0)
+        return escreve(db, r,
+                       QStringLiteral("INSERT INTO vreldte (DTE_TIPO, DTE_COD, DTE_FAM, DTE_ART, DTE_TERD1, DTE_TERD2, "
+                                      "DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, DTE_ARTD2, DTE_PRECO) "
+                                      "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {t.sTipo, t.lCodigo, artigo, kVazio, kVazio, kVazio, kVazio, nivel(niveis, 0),
+                        nivel(niveis, 1), preco});
+    QString sql = QStringLiteral("UPDATE vreldte SET DTE_PRECO = ?");
+    QVariantList valores{preco};
+    const char* colunas[2] = {", DTE_ARTD1 = ?", ", DTE_ARTD2 = ?"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (manterVazios && nivel(niveis, i).isEmpty())
+            continue;
+        sql += QLatin1String(colunas[i]);
+        valores << nivel(niveis, i);
+    }
+    sql += QStringLiteral(" WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = 0 AND DTE_ART = ?");
+    valores << t.sTipo << t.lCodigo << artigo;
+    return escreve(db, r, sql, valores);
+}
+
+} // namespace
+
+ResultadoCondicoes gravaDescontoArtigo(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                       const QString& sArtigo, const std::array<QString, 2>& sNiveis,
+                                       double dblPreco)
+{
+    const QString artigo = sArtigo.trimmed();
+    if (artigo.isEmpty())
+        return {};
+    const double preco = ModMain::ArredondaValor(dblPreco, 4);
+    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) {
+        if (preco == 0 && ambosVazios(sNiveis))
+            return escreve(db, r,
+                           QStringLiteral("DELETE FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_ART = ?"),
+                           {t.sTipo, t.lCodigo, artigo});
+        return guardaArtigo(db, r, t, artigo, sNiveis, preco, false);
+    });
+}
+
+ResultadoCondicoes gravaDescontosPessoais(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                          const std::array<QString, 2>& sNiveis)
+{
+    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) { return guardaNiveis(db, r, t, 0, true, sNiveis); });
+}
+
+ResultadoCondicoes eliminaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                          qint32 lFamilia)
+{
+    if (lFamilia == 0)
+        return {};
+    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) {
+        return escreve(db, r,
+                       QStringLiteral("DELETE FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_FAM = ? "
+                                      "AND DTE_ART = ?"),
+                       {t.sTipo, t.lCodigo, lFamilia, kVazio});
+    });
+}
+
+ResultadoCondicoes eliminaDescontoArtigo(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                         const QString& sArtigo)
+{
+    const QString artigo = sArtigo.trimmed();
+    if (artigo.isEmpty())
+        return {};
+    return escritaUnica(db, utilizador, [&](ResultadoCondicoes& r) {
+        return escreve(db, r, QStringLiteral("DELETE FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND DTE_ART = ?"),
+                       {t.sTipo, t.lCodigo, artigo});
+    });
+}
+
+// ---- Grouped change --------------------------------------------------------------------------
+
+ResultadoDe<QList<ArtigoAgrupado>> listaArtigosAgrupada(QSqlDatabase db, const QString& sPrefixo, qint32 lFamilia)
+{
+    QList<ArtigoAgrupado> l;
+    if (lFamilia == 0 && sPrefixo.isEmpty())
+        return l;
+    QString sql = QStringLiteral("SELECT ART_COD, ART_NOME FROM vrelart WHERE ART_COD LIKE ?") + Dialecto::clausulaEscape();
+    QVariantList valores{Dialecto::padraoLikeLiteral(tipoDe(db), sPrefixo, true)};
+    if (lFamilia != 0) {
+        sql += QStringLiteral(" AND ART_FAM = ?");
+        valores << lFamilia;
+    }
+    sql += QStringLiteral(" ORDER BY ART_COD");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, sql, valores))
+        return ModBD::falhaDe(q, db);
+    while (q.next())
+        l.append({texto(q.value(0)), q.value(1).isNull() ? QString() : q.value(1).toString()});
+    return l;
+}
+
+ResultadoAgrupado aplicaAgrupada(QSqlDatabase db, const PedidoAgrupado& p, const std::function<void(int)>& progresso)
+{
+    ResultadoAgrupado r;
+    if (!permite(db, p.utilizador, r))
+        return r;
+    const auto falha = [&r](const Resultado& f) {
+        static_cast<Resultado&>(r) = f;
+        r.iEscritos = 0;
+        return r;
+    };
+    const double preco = ModMain::ArredondaValor(p.dblPreco, 4);
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    int feitos = 0;
+    for (const QString& codigo : p.sArtigos) {
+        const QString artigo = codigo.trimmed();
+        r.sArtigoFalhado = artigo;
+        // The marked article itself: a code with "%" or "_" never reaches another article.
+        const std::optional<qint64> existe =
+            conta(db, r, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {artigo});
+        if (!existe)
+            return falha(r);
+        if (*existe > 0 && !artigo.isEmpty()) {
+            if (!guardaArtigo(db, r, p.titular, artigo, p.sNiveis, preco, true))
+                return falha(r);
+            ++r.iEscritos;
+        }
+        if (progresso)
+            progresso(++feitos);
+    }
+    r.sArtigoFalhado.clear();
+    if (!t.confirma())
+        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    return r;
+}
+
+Prompt::Mensagem perguntaEliminarDesconto()
+{
+    Prompt::Mensagem m;
+    m.texto = QStringLiteral("Deseja realmente eliminar este desconto?");
+    m.titulo = QStringLiteral("Protector da base de dados");
+    m.icone = Prompt::Icone::Pergunta;
+    m.botoes = Prompt::Botoes::SimNao;
+    return m;
+}
+
+Prompt::Mensagem mensagemFalhaAgrupada(const ResultadoAgrupado& r)
+{
+    QString numero = r.codigo.isEmpty() ? QStringLiteral("0") : r.codigo;
+    if (!numero.startsWith(QLatin1Char('-')))
+        numero.prepend(QLatin1Char(' '));
+    Prompt::Mensagem m;
+    m.texto = QStringLiteral("Erro # ") + numero + QStringLiteral(" foi gerado por ") + r.origem + QLatin1Char('\r')
+              + r.mensagem + QLatin1Char('\r');
+    if (!r.sArtigoFalhado.isEmpty())
+        m.texto += QString::fromUtf8(" ao alterar o código ") + r.sArtigoFalhado;
+    m.titulo = QStringLiteral("Erro");
+    return m;
 }
 
 } // namespace Terceiros

@@ -7,11 +7,15 @@
 // supplier with the same code never share conditions.
 #pragma once
 
+#include "base/Prompt.h"
 #include "base/Resultado.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace Terceiros {
@@ -64,5 +68,107 @@ struct PrecoDescontos {
 ResultadoDe<PrecoDescontos> aplicaCondicoesEspeciais(QSqlDatabase db, const PedidoCondicoes& pedido,
                                                      const PrecoDescontos& base, bool bPrecoComIva,
                                                      double dblTaxaIva);
+
+// ---- Maintaining the rows ---------------------------------------------------------------------
+//
+// Three row shapes per third party: its own row (DTE_FAM 0, DTE_ART empty: DTE_TERD1/2), one row
+// per family (DTE_FAM the family, DTE_ART empty: DTE_FAMD1/2) and one per article (DTE_FAM 0,
+// DTE_ART the article: DTE_ARTD1/2 and DTE_PRECO). Unused level columns hold the empty text,
+// never Null; readers take Null as empty. Every write tests the permission to change third
+// parties and runs in one transaction.
+
+// Whose rows: the third party's type and code.
+struct TitularCondicoes {
+    QString sTipo;
+    qint32 lCodigo = 0;
+};
+
+// A family as the family list offers it (family 0, "no family", is never offered).
+struct FamiliaCondicoes {
+    qint32 lCodigo = 0;
+    QString sNome;
+    bool operator==(const FamiliaCondicoes&) const = default;
+};
+ResultadoDe<QList<FamiliaCondicoes>> leFamilias(QSqlDatabase db);
+// The codes of the discount levels (vrelesc), in the order the database gives them.
+ResultadoDe<QStringList> leCodigosNiveis(QSqlDatabase db);
+
+// A family row: the family's name and code are empty when the family no longer exists.
+struct DescontoFamilia {
+    QString sNome;
+    std::array<QString, 2> sNiveis;
+    QString sFamilia;
+    bool operator==(const DescontoFamilia&) const = default;
+};
+// An article row: the name is empty when the article no longer exists.
+struct DescontoArtigo {
+    QString sArtigo;
+    QString sNome;
+    std::array<QString, 2> sNiveis;
+    double dblPreco = 0;
+    bool operator==(const DescontoArtigo&) const = default;
+};
+struct DescontosTerceiro {
+    QList<DescontoFamilia> familias;   // by family code, missing families first
+    QList<DescontoArtigo> artigos;     // by article code, missing articles first
+};
+ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondicoes& t);
+// The two levels of the third party's own row; empty texts when it has none.
+ResultadoDe<std::array<QString, 2>> leDescontosPessoais(QSqlDatabase db, const TitularCondicoes& t);
+
+// The outcome of a write: a refusal (no permission) writes nothing and carries its message.
+struct ResultadoCondicoes : Resultado {
+    std::optional<Prompt::Mensagem> recusa;
+};
+
+// Both levels empty delete the family row; otherwise it is stored. Family 0 writes nothing.
+ResultadoCondicoes gravaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                        qint32 lFamilia, const std::array<QString, 2>& sNiveis);
+// An empty article code writes nothing; price 0 with both levels empty deletes the article row;
+// otherwise it is stored with the price rounded half up to 4 decimals.
+ResultadoCondicoes gravaDescontoArtigo(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                       const QString& sArtigo, const std::array<QString, 2>& sNiveis,
+                                       double dblPreco);
+// Both levels empty delete the third party's own row; otherwise it is stored.
+ResultadoCondicoes gravaDescontosPessoais(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                          const std::array<QString, 2>& sNiveis);
+// Deleting one row of the grids (family 0 and an empty article code delete nothing).
+ResultadoCondicoes eliminaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                          qint32 lFamilia);
+ResultadoCondicoes eliminaDescontoArtigo(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,
+                                         const QString& sArtigo);
+
+// ---- Grouped change --------------------------------------------------------------------------
+
+struct ArtigoAgrupado {
+    QString sCodigo;
+    QString sNome;
+    bool operator==(const ArtigoAgrupado&) const = default;
+};
+// The articles whose code begins with the prefix (taken literally: "%" and "_" are plain
+// characters) and, when lFamilia is not 0, of that family. No family and an empty prefix list
+// nothing.
+ResultadoDe<QList<ArtigoAgrupado>> listaArtigosAgrupada(QSqlDatabase db, const QString& sPrefixo, qint32 lFamilia);
+
+struct PedidoAgrupado {
+    TitularCondicoes titular;
+    qint16 utilizador = 0;
+    QStringList sArtigos;                 // the marked codes, each matched exactly
+    std::array<QString, 2> sNiveis;       // an empty level keeps the article row's own
+    double dblPreco = 0;                  // rounded half up to 4 decimals
+};
+struct ResultadoAgrupado : ResultadoCondicoes {
+    int iEscritos = 0;                    // article rows written
+    QString sArtigoFalhado;               // the code being written when the database failed
+};
+// Writes one article row per marked code that names an article, in one transaction: a new row
+// gets the levels and the price; an existing one gets the price and the levels that are not
+// empty. progresso is told after each code. On a failure nothing stays written.
+ResultadoAgrupado aplicaAgrupada(QSqlDatabase db, const PedidoAgrupado& pedido,
+                                 const std::function<void(int feitos)>& progresso = {});
+
+// The messages of the windows over these rows.
+Prompt::Mensagem perguntaEliminarDesconto();
+Prompt::Mensagem mensagemFalhaAgrupada(const ResultadoAgrupado& r);
 
 } // namespace Terceiros

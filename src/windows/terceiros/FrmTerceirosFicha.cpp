@@ -3,6 +3,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
+#include "data/empresa/DadosEmpresa.h"
 #include "data/terceiros/ListasTerceiro.h"
 #include "data/terceiros/TiposTerceiro.h"
 #include "platform/Barras.h"
@@ -12,6 +13,7 @@
 #include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocArt.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/terceiros/FrmTerceirosDesc.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -406,7 +408,7 @@ void FrmTerceirosFicha::constroiBarra()
     Abar->setObjectName(QStringLiteral("Abar"));
     Abar->defineDisposicao(d);
     // Tools whose windows the program does not have yet.
-    for (const char* nome : {"Mercadorias", "Extracto", "Dividas", "Descontos"})
+    for (const char* nome : {"Mercadorias", "Extracto", "Dividas"})
         Abar->activaFerramenta(kBanda, QString::fromLatin1(nome), false);
     connect(Abar, &Barra::ferramentaClicada, this, &FrmTerceirosFicha::Abar_ToolClick);
 }
@@ -873,6 +875,28 @@ void FrmTerceirosFicha::Abar_ToolClick(int, const QString& nome)
         EliminaTerceiro();
     else if (nome == QLatin1String("EMail"))
         enviaEMail();
+    else if (nome == QLatin1String("Descontos"))
+        abreDescontos();
+}
+
+void FrmTerceirosFicha::abreDescontos()
+{
+    // The conditions are changed there: a user who may not change third parties is told now.
+    Resultado falha;
+    if (!ModMain::TemPermissao(m_db, ctx().iCodUtil, 1, 2, &falha)) {
+        if (!falha)
+            falhaBD(falha);
+        else
+            Prompt::mensagem(QString::fromUtf8("Você não tem permissão para alterar terceiros!"), Prompt::Botoes::Ok,
+                             Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
+        return;
+    }
+    const qint32 codigo = Terceiros::codigoDoTexto(TxtCodigo->text());
+    FrmTerceirosDesc d(m_db, CmbTipo->currentText(), this);
+    d.CodigoC = codigo;
+    d.CarregaD(codigo);
+    d.CarregaP(codigo);
+    d.exec();
 }
 
 void FrmTerceirosFicha::actualizaLegenda()

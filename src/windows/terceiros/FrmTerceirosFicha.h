@@ -92,6 +92,7 @@ private:
     void picProcuraTer_Click();
     void picProcuraArt_Click();
     void enviaEMail();
+    void abreDescontos();
     void actualizaLegenda();
     void falhaBD(const Resultado& r);
 

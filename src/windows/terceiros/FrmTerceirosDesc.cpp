@@ -1,0 +1,394 @@
+#include "windows/terceiros/FrmTerceirosDesc.h"
+
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "platform/Barras.h"
+#include "platform/ModFUndo.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/grelhas/ModeloMemoria.h"
+#include "windows/dialogos/FrmLocaliza.h"
+#include "windows/terceiros/FrmTerceirosDescAlt.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using ModMain::ctx;
+
+namespace {
+
+QLabel* rotulo(const QString& texto, QWidget* pai)
+{
+    return new QLabel(texto, pai);
+}
+
+QComboBox* lista(const QString& nome, QWidget* pai)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setEditable(false);
+    return c;
+}
+
+// Chooses the entry of that exact text; a text the list does not hold leaves it as it is.
+void escolheTexto(QComboBox* c, const QString& texto)
+{
+    const int i = c->findText(texto, Qt::MatchExactly);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+}
+
+std::array<QString, 2> niveis(const QComboBox* a, const QComboBox* b)
+{
+    return {a->currentText(), b->currentText()};
+}
+
+Grelhas::Coluna coluna(const QString& nome, const QString& legenda)
+{
+    Grelhas::Coluna c;
+    c.nome = nome;
+    c.legenda = legenda;
+    return c;
+}
+
+} // namespace
+
+FrmTerceirosDesc::FrmTerceirosDesc(QSqlDatabase db, const QString& sTipo, QWidget* pai)
+    : QDialog(pai), m_db(std::move(db)), m_tipo(sTipo)
+{
+    setObjectName(QStringLiteral("FrmTerceirosDesc"));
+    setWindowTitle(QStringLiteral("Descontos"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    constroi();
+    CarregaCombos();
+}
+
+FrmTerceirosDesc::~FrmTerceirosDesc() = default;
+
+void FrmTerceirosDesc::constroi()
+{
+    auto* raiz = new QVBoxLayout(this);
+    TabStrip1 = new QTabBar(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    TabStrip1->addTab(QStringLiteral("Descontos por familia"));
+    TabStrip1->addTab(QStringLiteral("Descontos por artigo"));
+    raiz->addWidget(TabStrip1);
+    folhas = new QStackedWidget(this);
+    raiz->addWidget(folhas, 1);
+
+    // Family sheet.
+    Folha[0] = new QWidget(folhas);
+    Folha[0]->setObjectName(QStringLiteral("Folha(0)"));
+    auto* gf = new QGridLayout(Folha[0]);
+    TxtFam = lista(QStringLiteral("TxtFam"), Folha[0]);
+    gf->addWidget(rotulo(QString::fromUtf8("Família"), Folha[0]), 0, 0);
+    gf->addWidget(TxtFam, 0, 1, 1, 3);
+    for (int i = 0; i < 2; ++i) {
+        CmbFD[i] = lista(QStringLiteral("CmbFD(%1)").arg(i), Folha[0]);
+        gf->addWidget(rotulo(QStringLiteral("Desconto %1").arg(i + 1), Folha[0]), 1, i * 2);
+        gf->addWidget(CmbFD[i], 1, i * 2 + 1);
+    }
+    CmdSaveF = new QPushButton(QStringLiteral("Guardar"), Folha[0]);
+    CmdSaveF->setObjectName(QStringLiteral("CmdSaveF"));
+    gf->addWidget(CmdSaveF, 1, 4);
+    gf->addWidget(rotulo(QString::fromUtf8("Descontos por família"), Folha[0]), 2, 0, 1, 5);
+    GridF = new Grelhas::Grelha(Folha[0]);
+    GridF->setObjectName(QStringLiteral("GridF"));
+    m_familias = new Grelhas::ModeloMemoria({coluna(QStringLiteral("familia"), QString::fromUtf8("Família")),
+                                             coluna(QStringLiteral("d1"), QStringLiteral("D.1")),
+                                             coluna(QStringLiteral("d2"), QStringLiteral("D.2")),
+                                             coluna(QStringLiteral("codigo"), QString())},
+                                            this);
+    GridF->defineModelo(m_familias);
+    GridF->ocultaColuna(3);
+    gf->addWidget(GridF, 3, 0, 1, 5);
+
+    // Article sheet.
+    Folha[1] = new QWidget(folhas);
+    Folha[1]->setObjectName(QStringLiteral("Folha(1)"));
+    auto* ga = new QGridLayout(Folha[1]);
+    TxtCodA = new QLineEdit(Folha[1]);
+    TxtCodA->setObjectName(QStringLiteral("TxtCodA"));
+    TxtCodA->setReadOnly(true);
+    picProcuraTer = new QToolButton(Folha[1]);
+    picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
+    picProcuraTer->setText(QStringLiteral("..."));
+    TxtArt = new QLineEdit(Folha[1]);
+    TxtArt->setObjectName(QStringLiteral("TxtArt"));
+    TxtArt->setReadOnly(true);
+    ga->addWidget(rotulo(QStringLiteral("Código:"), Folha[1]), 0, 0);
+    auto* codigo = new QHBoxLayout;
+    codigo->addWidget(TxtCodA);
+    codigo->addWidget(picProcuraTer);
+    ga->addLayout(codigo, 0, 1);
+    ga->addWidget(rotulo(QStringLiteral("Artigo"), Folha[1]), 0, 2);
+    ga->addWidget(TxtArt, 0, 3, 1, 2);
+    for (int i = 0; i < 2; ++i) {
+        CmbAD[i] = lista(QStringLiteral("CmbAD(%1)").arg(i), Folha[1]);
+        ga->addWidget(rotulo(QStringLiteral("Desconto %1").arg(i + 1), Folha[1]), 1, i * 2);
+        ga->addWidget(CmbAD[i], 1, i * 2 + 1);
+    }
+    TxtPreco = new QDoubleSpinBox(Folha[1]);
+    TxtPreco->setObjectName(QStringLiteral("TxtPreco"));
+    TxtPreco->setDecimals(4);
+    TxtPreco->setRange(0, 99999);
+    TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ga->addWidget(rotulo(QStringLiteral("Preço:"), Folha[1]), 2, 0);
+    ga->addWidget(TxtPreco, 2, 1);
+    CmdSaveA = new QPushButton(QStringLiteral("Guardar"), Folha[1]);
+    CmdSaveA->setObjectName(QStringLiteral("CmdSaveA"));
+    ga->addWidget(CmdSaveA, 2, 4);
+    ga->addWidget(rotulo(QStringLiteral("Descontos por artigo"), Folha[1]), 3, 0, 1, 5);
+    GridA = new Grelhas::Grelha(Folha[1]);
+    GridA->setObjectName(QStringLiteral("GridA"));
+    m_artigos = new Grelhas::ModeloMemoria({coluna(QStringLiteral("codigo"), QStringLiteral("Cód.")),
+                                            coluna(QStringLiteral("artigo"), QStringLiteral("Artigo")),
+                                            coluna(QStringLiteral("d1"), QStringLiteral("D.1")),
+                                            coluna(QStringLiteral("d2"), QStringLiteral("D.2")),
+                                            coluna(QStringLiteral("preco"), QStringLiteral("Preço"))},
+                                           this);
+    GridA->defineModelo(m_artigos);
+    ga->addWidget(GridA, 4, 0, 1, 5);
+
+    folhas->addWidget(Folha[0]);
+    folhas->addWidget(Folha[1]);
+
+    // Personal levels and buttons.
+    auto* pessoais = new QHBoxLayout;
+    pessoais->addWidget(rotulo(QStringLiteral("Descontos pessoais"), this));
+    CmbPDesc1 = lista(QStringLiteral("CmbPDesc1"), this);
+    CmbPDesc2 = lista(QStringLiteral("CmbPDesc2"), this);
+    pessoais->addWidget(CmbPDesc1);
+    pessoais->addWidget(rotulo(QStringLiteral("+"), this));
+    pessoais->addWidget(CmbPDesc2);
+    pessoais->addStretch(1);
+    raiz->addLayout(pessoais);
+    auto* botoes = new QHBoxLayout;
+    CmdAgrupada = new QPushButton(QString::fromUtf8("&Alteração agrupada de preços"), this);
+    CmdAgrupada->setObjectName(QStringLiteral("CmdAgrupada"));
+    cmdSair = new QPushButton(QStringLiteral("&Fechar"), this);
+    cmdSair->setObjectName(QStringLiteral("cmdSair"));
+    botoes->addWidget(CmdAgrupada);
+    botoes->addStretch(1);
+    botoes->addWidget(cmdSair);
+    raiz->addLayout(botoes);
+
+    for (Grelhas::Grelha* g : {GridF, GridA})
+        g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every column in sight at the window's fixed width.
+    for (const auto& [coluna, largura] : {std::pair{0, 220}, std::pair{1, 60}, std::pair{2, 60}})
+        GridF->tabela()->setColumnWidth(coluna, largura);
+    for (const auto& [coluna, largura] :
+         {std::pair{0, 80}, std::pair{1, 150}, std::pair{2, 45}, std::pair{3, 45}, std::pair{4, 70}})
+        GridA->tabela()->setColumnWidth(coluna, largura);
+    setFixedSize(Barras::twipsParaPixeis(7000), Barras::twipsParaPixeis(6180));
+
+    connect(TabStrip1, &QTabBar::currentChanged, folhas, &QStackedWidget::setCurrentIndex);
+    connect(CmdSaveF, &QPushButton::clicked, this, [this] { CmdSaveF_Click(); });
+    connect(CmdSaveA, &QPushButton::clicked, this, [this] { CmdSaveA_Click(); });
+    connect(CmdAgrupada, &QPushButton::clicked, this, [this] { CmdAgrupada_Click(); });
+    connect(cmdSair, &QPushButton::clicked, this, [this] { cmdSair_Click(); });
+    connect(picProcuraTer, &QToolButton::clicked, this, [this] { picProcuraTer_Click(); });
+    connect(GridF->tabela()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { GridF_RowColChange(); });
+    connect(GridA->tabela()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { GridA_RowColChange(); });
+    connect(GridF, &Grelhas::Grelha::antesDeEliminar, this, &FrmTerceirosDesc::antesDeEliminarF);
+    connect(GridA, &Grelhas::Grelha::antesDeEliminar, this, &FrmTerceirosDesc::antesDeEliminarA);
+}
+
+Terceiros::TitularCondicoes FrmTerceirosDesc::titular() const
+{
+    return {m_tipo, CodigoC};
+}
+
+void FrmTerceirosDesc::falhaBD(const Resultado& r)
+{
+    Prompt::erro(r.codigo.isEmpty() ? r.mensagem : r.codigo + QLatin1Char(' ') + r.mensagem);
+}
+
+bool FrmTerceirosDesc::mostra(const Terceiros::ResultadoCondicoes& r)
+{
+    if (!r) {
+        falhaBD(r);
+        return false;
+    }
+    if (r.recusa) {
+        Prompt::mensagem(*r.recusa);
+        return false;
+    }
+    return true;
+}
+
+void FrmTerceirosDesc::CarregaCombos()
+{
+    TxtFam->clear();
+    if (const auto f = Terceiros::leFamilias(m_db)) {
+        for (const Terceiros::FamiliaCondicoes& l : *f)
+            TxtFam->addItem(l.sNome, l.lCodigo);
+    } else {
+        falhaBD(f);
+    }
+    if (TxtFam->count() > 0)
+        TxtFam->setCurrentIndex(0);
+    const ResultadoDe<QStringList> codigos = Terceiros::leCodigosNiveis(m_db);
+    if (!codigos)
+        falhaBD(codigos);
+    for (QComboBox* c : {CmbFD[0], CmbFD[1], CmbAD[0], CmbAD[1], CmbPDesc1, CmbPDesc2}) {
+        c->clear();
+        c->addItem(QString());
+        c->addItems(*codigos);
+        c->setCurrentIndex(-1);
+    }
+}
+
+void FrmTerceirosDesc::CarregaD(qint32 codigo)
+{
+    CodigoC = codigo;
+    const ResultadoDe<Terceiros::DescontosTerceiro> d = Terceiros::leDescontos(m_db, titular());
+    if (!d)
+        falhaBD(d);
+    std::vector<QVariantList> familias;
+    for (const Terceiros::DescontoFamilia& f : d->familias)
+        familias.push_back({f.sNome, f.sNiveis[0], f.sNiveis[1], f.sFamilia});
+    if (familias.empty())
+        familias.push_back({QString(), QString(), QString(), QString()});
+    m_familias->defineLinhas(std::move(familias));
+    std::vector<QVariantList> artigos;
+    for (const Terceiros::DescontoArtigo& a : d->artigos)
+        artigos.push_back({a.sArtigo, a.sNome, a.sNiveis[0], a.sNiveis[1],
+                           QLocale().toString(a.dblPreco, 'f', QLocale::FloatingPointShortest)});
+    if (artigos.empty())
+        artigos.push_back({QString(), QString(), QString(), QString(), QString()});
+    m_artigos->defineLinhas(std::move(artigos));
+}
+
+void FrmTerceirosDesc::CarregaP(qint32 codigo)
+{
+    CmbPDesc1->setCurrentIndex(0);
+    CmbPDesc2->setCurrentIndex(0);
+    const ResultadoDe<std::array<QString, 2>> p = Terceiros::leDescontosPessoais(m_db, {m_tipo, codigo});
+    if (!p)
+        return;
+    escolheTexto(CmbPDesc1, (*p)[0]);
+    escolheTexto(CmbPDesc2, (*p)[1]);
+}
+
+void FrmTerceirosDesc::GridF_RowColChange()
+{
+    const int l = GridF->linhaActual();
+    if (l < 0)
+        return;
+    const QString codigo = m_familias->valor(l, 3).toString();
+    if (codigo.isEmpty())
+        return;
+    const int i = TxtFam->findData(codigo.toInt());
+    if (i >= 0)
+        TxtFam->setCurrentIndex(i);
+    escolheTexto(CmbFD[0], m_familias->valor(l, 1).toString());
+    escolheTexto(CmbFD[1], m_familias->valor(l, 2).toString());
+}
+
+void FrmTerceirosDesc::GridA_RowColChange()
+{
+    const int l = GridA->linhaActual();
+    if (l < 0)
+        return;
+    const QString codigo = m_artigos->valor(l, 0).toString();
+    if (codigo.isEmpty())
+        return;
+    TxtCodA->setText(codigo);
+    TxtArt->setText(m_artigos->valor(l, 1).toString());
+    escolheTexto(CmbAD[0], m_artigos->valor(l, 2).toString());
+    escolheTexto(CmbAD[1], m_artigos->valor(l, 3).toString());
+    bool ok = false;
+    const double preco = QLocale().toDouble(m_artigos->valor(l, 4).toString(), &ok);
+    if (ok && preco >= TxtPreco->minimum() && preco <= TxtPreco->maximum())
+        TxtPreco->setValue(preco);
+}
+
+void FrmTerceirosDesc::picProcuraTer_Click()
+{
+    if (const std::optional<QString> codigo = FrmLocaliza::escolheArtigo(m_db, this); codigo && !codigo->isEmpty())
+        TxtCodA->setText(*codigo);
+}
+
+void FrmTerceirosDesc::CmdSaveF_Click()
+{
+    if (TxtFam->currentIndex() >= 0)
+        mostra(Terceiros::gravaDescontoFamilia(m_db, ctx().iCodUtil, titular(), TxtFam->currentData().toInt(),
+                                               niveis(CmbFD[0], CmbFD[1])));
+    CarregaD(CodigoC);
+}
+
+void FrmTerceirosDesc::CmdSaveA_Click()
+{
+    if (!TxtCodA->text().isEmpty())
+        mostra(Terceiros::gravaDescontoArtigo(m_db, ctx().iCodUtil, titular(), TxtCodA->text(),
+                                              niveis(CmbAD[0], CmbAD[1]), TxtPreco->value()));
+    CarregaD(CodigoC);
+}
+
+bool FrmTerceirosDesc::GravaDescontosPessoais()
+{
+    return mostra(Terceiros::gravaDescontosPessoais(m_db, ctx().iCodUtil, titular(), niveis(CmbPDesc1, CmbPDesc2)));
+}
+
+void FrmTerceirosDesc::antesDeEliminarF(int linha, bool* cancelar)
+{
+    const QString codigo = m_familias->valor(linha, 3).toString();
+    if (codigo.isEmpty() || Prompt::mensagem(Terceiros::perguntaEliminarDesconto()) != Prompt::Sim) {
+        *cancelar = true;
+        return;
+    }
+    *cancelar = !mostra(Terceiros::eliminaDescontoFamilia(m_db, ctx().iCodUtil, titular(), codigo.toInt()));
+}
+
+void FrmTerceirosDesc::antesDeEliminarA(int linha, bool* cancelar)
+{
+    const QString codigo = m_artigos->valor(linha, 0).toString();
+    if (codigo.isEmpty() || Prompt::mensagem(Terceiros::perguntaEliminarDesconto()) != Prompt::Sim) {
+        *cancelar = true;
+        return;
+    }
+    *cancelar = !mostra(Terceiros::eliminaDescontoArtigo(m_db, ctx().iCodUtil, titular(), codigo));
+}
+
+void FrmTerceirosDesc::CmdAgrupada_Click()
+{
+    GravaDescontosPessoais();
+    FrmTerceirosDescAlt alt(m_db, this, this);
+    const int l = GridA->linhaActual();
+    if (l >= 0) {
+        alt.txtCodArt->setText(m_artigos->valor(l, 0).toString());
+        bool ok = false;
+        const double preco = QLocale().toDouble(m_artigos->valor(l, 4).toString(), &ok);
+        if (ok)
+            alt.TxtPreco->setValue(preco);
+    }
+    alt.exec();
+}
+
+void FrmTerceirosDesc::cmdSair_Click()
+{
+    // A refused or failed save keeps the window open with what the user chose.
+    if (GravaDescontosPessoais())
+        accept();
+}
+
+void FrmTerceirosDesc::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    ModFUndo::PintaFundo(this, ModFUndo::texturaFundo());
+}
