@@ -8,6 +8,7 @@
 
 #include "base/ModMain.h"
 #include "data/dialogos/ColunasLista.h"
+#include "platform/Registo.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/documentos/EmissaoDocumentos.h"
@@ -15,6 +16,8 @@
 #include "windows/documentos/FrmStkMov.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -38,6 +41,16 @@ QString textoPdf(const QString& ficheiro)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ficheiro, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The three lines put in as the line filling does (each line's value computed), and the totals.
+void poeLinhas(FrmStkMov& editor)
+{
+    const auto linhas = tresLinhas();
+    editor.documento().linhas().defineLinhas(linhas);
+    for (int r = 0; r < 3; ++r)
+        editor.documento().linhas().defineLinha(r, linhas[std::size_t(r)]);
+    editor.CalculaValorTotal();
 }
 
 struct Posto {
@@ -66,8 +79,7 @@ struct Posto {
             return nullptr;
         editor->TxtCod->setText(QStringLiteral("1"));
         editor->ChamaDados();
-        editor->documento().linhas().defineLinhas(tresLinhas());
-        editor->CalculaValorTotal();
+        poeLinhas(*editor);
         return editor;
     }
 
@@ -147,14 +159,21 @@ private slots:
         QVERIFY(editor->documento().novo());
         QVERIFY(editor->LCod->text().isEmpty());
 
-        // A second sale from the same window takes the next number.
+        // A second sale from the same window takes the next number; settled at once, its
+        // settling type is kept for the next document.
+        Registo::apagar(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao"));
         editor->TxtCod->setText(QStringLiteral("1"));
         editor->ChamaDados();
-        editor->documento().linhas().defineLinhas(tresLinhas());
-        editor->CalculaValorTotal();
+        poeLinhas(*editor);
+        editor->ckAutoLiquida->setChecked(true);
+        QVERIFY(editor->cmbDocsCco->count() > 0);
+        editor->cmbDocsCco->setCurrentIndex(0);
         editor->BGravar();
         QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE NRDOC_S = '2010000002'")), 1);
-        QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2);
+        QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_DO = '2010000002'")), 2);
+        QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_NDOC_AB = '2010000002' AND MV_CDL = 1")), 1);
+        QCOMPARE(Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao")),
+                 std::optional<QString>(QStringLiteral("1")));
     }
 
     // A type without layout confirms the save; a stored document changed closes its editor.
