@@ -332,26 +332,6 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
     }
-
-    // Sides of the posting by type.
-    void lado_data()
-    {
-        QTest::addColumn<QString>("docTipo");
-        QTest::addColumn<QString>("docTipo2");
-        QTest::addColumn<int>("lado");
-        QTest::newRow("venda factura") << "V" << "F" << 0;
-        QTest::newRow("venda nota de crédito") << "v" << "c" << 1;
-        QTest::newRow("compra factura") << "C" << "F" << 1;
-        QTest::newRow("compra nota de crédito") << "C" << "C" << 0;
-        QTest::newRow("outro") << "E" << "F" << 0;
-    }
-    void lado()
-    {
-        QFETCH(QString, docTipo);
-        QFETCH(QString, docTipo2);
-        QFETCH(int, lado);
-        QCOMPARE(Movimentos::ladoConta(docTipo, docTipo2), lado);
-    }
 };
 
 QTEST_GUILESS_MAIN(TstGravacaoMovimento)

@@ -185,19 +185,6 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
 
 } // namespace
 
-int ladoConta(const QString& docTipo, const QString& docTipo2)
-{
-    const QString t = docTipo.trimmed().toUpper();
-    const QString t2 = docTipo2.trimmed().toUpper();
-    const bool fvd = t2 == QLatin1String("F") || t2 == QLatin1String("V") || t2 == QLatin1String("D");
-    const bool rc = t2 == QLatin1String("R") || t2 == QLatin1String("C");
-    if (t == QLatin1String("C"))
-        return fvd ? 1 : 0;
-    if (t == QLatin1String("V"))
-        return rc ? 1 : 0;
-    return 0;
-}
-
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)
 {
     std::vector<ValoresLinha> r;

@@ -50,10 +50,6 @@ struct ResultadoGravacaoMovimento : Resultado {
     bool recusado() const { return recusa.has_value(); }
 };
 
-// The side of a document type's posting: 1 credit for a purchase invoice or a sales credit
-// note and return, 0 otherwise (DOC_TIPO and DOC_TIPO2 compared upper-cased).
-int ladoConta(const QString& docTipo, const QString& docTipo2);
-
 // The checks, in their order, with the document's totals computed again; nothing written. A
 // refusal comes back in recusa; a failure to read as a failure.
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
