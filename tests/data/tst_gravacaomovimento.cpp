@@ -332,6 +332,38 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
     }
+    // The user-defined header columns are written in the same transaction once the header
+    // exists, and emptied after the save; a column the table no longer has fails the whole save.
+    void camposUtilizador_data() { testsupport::linhasTiposBD(); }
+    void camposUtilizador()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineCliente(db);
+        const TipoBD t = Dialecto::tipoDe(db);
+        OVINTRA_EXECUTA(db, Dialecto::sqlAdicionaColuna(t, QStringLiteral("vrelcabstk"), QStringLiteral("xRef"),
+                                                        Dialecto::tipoColunaUtilizador(t, 202, 50)));
+
+        Movimentos::DocumentoMovimento d;
+        preparaFactura(d);
+        d.camposUtilizador = {{QStringLiteral("xRef"), QStringLiteral("obra 7")}, {QStringLiteral("xGone"), 1}};
+        auto r = Movimentos::gravaMovimento(db, d, contexto());
+        QVERIFY(!r);
+        QVERIFY(d.novo());
+        QCOMPARE(d.camposUtilizador.size(), 2);
+        QCOMPARE(documentos(db), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
+
+        d.camposUtilizador.removeLast();
+        r = Movimentos::gravaMovimento(db, d, contexto());
+        OVINTRA_VERIFICA(r);
+        QVERIFY(d.camposUtilizador.isEmpty());
+        QCOMPARE(valor(db, QStringLiteral("SELECT xRef FROM vrelcabstk")).toString(), QStringLiteral("obra 7"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstGravacaoMovimento)
