@@ -1,5 +1,7 @@
 #include "data/Instalacao.h"
 
+#include "data/documentos/ConteudoDemo.h"
+
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
@@ -100,8 +102,11 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
             QSqlDatabase e = ModBD::bdEmpresa();
             QSqlQuery q(e);
             const bool ok = q.exec(QStringLiteral("UPDATE vrelprmstk SET dynaon = 1"));
-            const Resultado falha = ok ? Resultado() : ModBD::falhaCompletaDe(q, e);
+            Resultado falha = ok ? Resultado() : ModBD::falhaCompletaDe(q, e);
             q.finish();
+            // Customers, suppliers, articles with stock, and a few stored documents.
+            if (falha)
+                falha = Movimentos::preencheEmpresaDemo(e, chavesGuid, QDate::currentDate());
             ModBD::fechaBDEmpresa();
             if (!falha)
                 return falha;

@@ -234,7 +234,10 @@ private slots:
             *linha("sem ultimo") << t << "3" << "" << false << QStringList{};
             *linha("invertido") << t << "9" << "1" << false << QStringList{};
             *linha("aspas") << t << "x' OR '1'='1" << "x' OR '1'='1" << false << QStringList{"x' OR '1'='1"};
-            *linha("numerico") << t << "3" << "15" << true << QStringList{"3", "9", "10", "15A"};
+            // Numerically within the bounds' series: 15A is of another series than 3 and 15.
+            *linha("numerico") << t << "3" << "15" << true << QStringList{"3", "9", "10"};
+            *linha("numerico na serie") << t << "15A" << "15A" << true << QStringList{"15A"};
+            *linha("numerico serie de um so") << t << "10A" << "20A" << true << QStringList{"15A"};
             *linha("numerico acima de 100") << t << "100" << "1000" << true << QStringList{"199"};
         }
     }

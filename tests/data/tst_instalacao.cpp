@@ -63,6 +63,20 @@ private slots:
         QCOMPARE(testsupport::valor(ModBD::bdEmpresa(), QStringLiteral("SELECT numero FROM versao")).toInt(), 2010016);
         // Its dynamic tables are on: their menu shows.
         QCOMPARE(testsupport::valor(ModBD::bdEmpresa(), QStringLiteral("SELECT dynaon FROM vrelprmstk")).toInt(), 1);
+        // Customers and suppliers, a dozen articles, and stored documents made by the save: the
+        // opening stock, a purchase and three sales, each whole, the invoices and the purchase
+        // posted; made once, not again when the installation runs again.
+        QSqlDatabase e = ModBD::bdEmpresa();
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE TIPOTER = 'CLI'")), 4);
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE TIPOTER = 'FOR'")), 2);
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelart")), 12);
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 5);
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE NOT EXISTS "
+                                                      "(SELECT 1 FROM vrellinstk l WHERE l.CAB_NUMERO = h.CHAVE_CABECALHO)")),
+                 0);
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 23")), 12);
+        QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 3);
+        QVERIFY(testsupport::valor(e, QStringLiteral("SELECT SUM(LIQU_TD) FROM vrelcabstk WHERE TIPO_DOC_S = 1")).toDouble() > 0);
     }
 };
 

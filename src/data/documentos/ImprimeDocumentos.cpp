@@ -339,9 +339,26 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         valores.insert(QStringLiteral("ultimo"), limite(ultimo));
         if (!Dialecto::correNomeado(q, sql, valores))
             return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
-        while (q.next())
-            documentos.push_back({q.value(0), static_cast<qint16>(q.value(1).toInt()), q.value(2).toString(),
-                                  q.value(3), q.value(4).toString(), q.value(7).toString().trimmed()});
+        // In numeric order the range holds the numbers of the bounds' series only: 15/A to 15/A
+        // is not 15/B too.
+        auto serie = [](const QString& numero) {
+            int i = 0;
+            while (i < numero.size() && numero.at(i).isSpace())
+                ++i;
+            if (i < numero.size() && (numero.at(i) == QLatin1Char('-') || numero.at(i) == QLatin1Char('+')))
+                ++i;
+            while (i < numero.size() && numero.at(i).isDigit())
+                ++i;
+            return numero.mid(i).trimmed();
+        };
+        const QString serieLimite = serie(primeiro.trimmed().isEmpty() ? ultimo : primeiro);
+        while (q.next()) {
+            const QString numero = q.value(2).toString();
+            if (opcoes.ordemNumerica && serie(numero) != serieLimite)
+                continue;
+            documentos.push_back({q.value(0), static_cast<qint16>(q.value(1).toInt()), numero, q.value(3),
+                                  q.value(4).toString(), q.value(7).toString().trimmed()});
+        }
         if (q.lastError().isValid())
             return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
     }

@@ -1341,29 +1341,7 @@ void FrmStkMov::especificos()
 
 // ---- Save and cancel ---------------------------------------------------------------------------
 
-void FrmStkMov::BGravar()
-{
-    // The overdue-items check comes first on every way into the save, so that a company that
-    // refuses such saves cannot be passed by.
-    const ResultadoDe<bool> vencidos = VerificaPendentes();
-    if (!vencidos) {
-        Prompt::erro(vencidos.mensagem);
-        return;
-    }
-    if (*vencidos)
-        return;
-    QString recusa = m_doc.recusaGravacao();
-    if (recusa.isEmpty()) {
-        // The save stores what the totals frame shows: both come from this computation.
-        CalculaValorTotal();
-        recusa = m_doc.recusaGravacao();
-    }
-    if (!recusa.isEmpty()) {
-        Prompt::mensagem(recusa, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
-        return;
-    }
-    // The save of the header and lines, its postings and printing are the saving's own.
-}
+// BGravar and what follows a save are in FrmStkMovGravacao.cpp.
 
 void FrmStkMov::Eliminar()
 {

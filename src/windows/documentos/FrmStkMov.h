@@ -112,9 +112,21 @@ public:
     // party empties its name, address, terms, salesperson and discounts.
     void ChamaDados();
     // Saves the document, whichever way the save is started (F5, the tool "Guardar", the
-    // record command): first the overdue-items check, which may refuse it; then a document that
-    // cannot be changed (cancelled, paid, currency missing) is refused with its message.
+    // record command): first the overdue-items check, which may refuse it; then the checks and
+    // the save of Movimentos::gravaMovimento (one transaction), each refusal shown with its
+    // message; then the print request of a type with a layout or "Documento guardado com
+    // sucesso!", the production follow-up, and a new document (or, for a changed one, the
+    // window closes).
     void BGravar();
+    // What a save asks for when the type has a layout: the type's code and text, the saved
+    // number and the layout. Unset: one copy is printed on the default printer.
+    using PedidoImpressao =
+        std::function<void(int iTipoDoc, const QString& sTextoTipo, const QString& sNumero, const QString& sLayout)>;
+    void defineImpressao(PedidoImpressao pedido) { m_impressao = std::move(pedido); }
+    // The production follow-up of a saved document of a production type whose articles have a
+    // composition: the header key and the production type. Unset: none is shown.
+    using SeguimentoProducao = std::function<void(const QVariant& vChave, int iTipoProducao)>;
+    void defineSeguimentoProducao(SeguimentoProducao seguimento) { m_producao = std::move(seguimento); }
     // Shows the window: inside the main window when the navigation panel was hidden at load.
     void mostra();
     // Closes the window (its frame inside the main window too), through the closing question.
@@ -321,6 +333,10 @@ private:
     bool m_semFoco = false;        // a tab shown by a date change keeps the focus where it is
     bool m_aChamar = false;        // ChamaDados is running (its messages take the focus)
     bool m_ignoraSaidaCod = false; // the code box's Enter has just filled the header
+    PedidoImpressao m_impressao;
+    SeguimentoProducao m_producao;
+    // What follows a stored save: print or confirm, production, the next document.
+    void aposGravacao(bool novo, bool liquidado);
     double dblCategTesouraria = 0;
     double dblSubCategTesouraria = 0;
 };

@@ -1,0 +1,271 @@
+// The time of saving a 20-line invoice through the editor's save (Movimentos::gravaMovimento:
+// the checks, numbering, header, lines, posting, in one transaction) against the same
+// statements sent as plain SQL text in one transaction each, on the same kind of connection in
+// the same run: SQLite (write-ahead log, as the program opens its files) always, and MariaDB
+// when the OVINTRA_TEST_MYSQL_* variables name a server. The runs alternate in rounds; the
+// report gives the median documents per second of each and their cost ratio.
+//
+//   bench_gravacaomovimento [documentos por ronda] [rondas]
+#include "BasesBench.h"
+#include "data/Dialecto.h"
+#include "data/Esquema.h"
+#include "data/documentos/GravacaoMovimento.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kTipo = 1;       // the model's invoice: yearly numbering, posts to the current account
+constexpr int kLinhas = 20;
+const QDate kData(2024, 3, 5);
+
+bool preparaEmpresa(QSqlDatabase db, QString& erro)
+{
+    if (!db.isOpen()) {
+        erro = db.lastError().text();
+        return false;
+    }
+    Dialecto::preparaSessao(db);
+    Dialecto::registaColacao(db);
+    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
+        erro = r.mensagem;
+        return false;
+    }
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER) "
+                                 "VALUES ('CLI', 1, 'Cliente', 1, 2)"));
+}
+
+Movimentos::LinhaMovimento linha(int i)
+{
+    Movimentos::LinhaMovimento l;
+    l.celulas[Movimentos::ColCodigo] = QStringLiteral("ART%1").arg(i);
+    l.celulas[Movimentos::ColDescricao] = QStringLiteral("Artigo %1").arg(i);
+    l.celulas[Movimentos::ColQuantidade] = 1 + i % 3;
+    l.celulas[Movimentos::ColPreco] = 2.5 + i;
+    l.celulas[Movimentos::ColIva] = i % 2 ? 23.0 : 6.0;
+    return l;
+}
+
+// One invoice through the editor's save.
+bool gravaServico(QSqlDatabase db, QString& erro)
+{
+    Movimentos::DocumentoMovimento d;
+    d.iTipoDoc = kTipo;
+    d.iTipoMov = 1;
+    Movimentos::CabecalhoMovimento& c = d.cabecalho;
+    c.sNumero = QStringLiteral("1");
+    c.dData = kData;
+    c.sTipoTer = QStringLiteral("CLI");
+    c.lCodTer = 1;
+    c.sNome = QStringLiteral("Cliente");
+    c.iCondPag = 2;
+    c.iMoeda = 1;
+    c.vCambio = 1.0;
+    c.iArmazem = 1;
+    std::vector<Movimentos::LinhaMovimento> linhas;
+    for (int i = 0; i < kLinhas; ++i)
+        linhas.push_back(linha(i));
+    d.linhas().defineLinhas(std::move(linhas));
+    Movimentos::ContextoGravacao ctx;
+    ctx.iCodUtil = 1;
+    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
+    if (!r || r.recusado())
+        erro = r.recusado() ? r.recusa->texto : r.texto();
+    return r && !r.recusado();
+}
+
+// The same statements as plain SQL text: the checks' reads, the locked type and counter, the
+// key, the header, the lines in one statement, the posting's reads and row; the harness keeps
+// the next number and keys itself.
+class Simples {
+public:
+    explicit Simples(QSqlDatabase db) : m_db(std::move(db)), m_tipo(Dialecto::tipoDe(m_db)) {}
+
+    bool grava(QString& erro)
+    {
+        const bool sqlite = m_tipo == TipoBD::SQLite;
+        const QString bl = Dialecto::paraActualizar(m_tipo);
+        const qint64 numero = 2024000001 + m_feitos;
+        const QString n = QStringLiteral("'%1'").arg(numero);
+        const qint64 chave = m_feitos + 1;
+        QStringList l;
+        // The checks.
+        l << QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = 'CLI' AND MV_COD = 1 AND "
+                            "MV_DATA <= '2024-03-05' GROUP BY MV_TRG");
+        l << QStringLiteral("SELECT t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelter t "
+                            "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER WHERE t.TIPOTER = 'CLI' AND t.CODTER = 1");
+        l << QStringLiteral("SELECT MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = 1");
+        l << QStringLiteral("SELECT DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk WHERE DOC_COD = 1");
+        l << QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = '%1'").arg(numero - 1);
+        l << QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = 1 AND Doc = 0 AND Tabela = 4");
+        l << QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = 2");
+        // The writes.
+        l << (sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        l << QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk "
+                            "WHERE DOC_COD = 1") + bl;
+        l << QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = 1 AND DOC_ANO = 2024 AND DOC_MES = 0") + bl;
+        l << QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = %1").arg(n);
+        l << (m_feitos == 0 ? QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) "
+                                             "VALUES (1, 2024, 0, %1)").arg(numero)
+                            : QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = %1 WHERE DOC_CODSTK = 1 AND DOC_ANO = 2024 "
+                                             "AND DOC_MES = 0").arg(numero));
+        l << QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk") + bl;
+        QString cols = QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, ARMAZEM_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_2, "
+                                      "NRVEND_S, COMV_S, MOEDA_S, GREM_S, NENC_S, DESC1_S, DESC2_S, PORTES_S, CONDPAG_S, "
+                                      "MEIOEXP_S, HORA_SAIDA_S, HORA_CHEGADA_S, LOCAL_CARGA_S, LOCAL_DESCARGA_S, "
+                                      "DATA_DOCUMENTO_S, NOME_CLIENTE_S, MORADA_CLIENTE_S, ENDERECO1_CLIENTE_S, "
+                                      "ENDERECO2_CLIENTE_S, CONTRIBUINTE_S, UTILIZADOR_S, Obs, matricula");
+        QString vals = QStringLiteral("%1, '2024-03-05', 1, 1, %2, 'CLI', 1, 0, 0, 0, 1, '', '', 0, 0, 0, 2, 0, 0, 0, '', '', "
+                                      "'2024-03-05', 'Cliente', '', '', '', '', 1, '', ''").arg(chave).arg(n);
+        for (int i = 1; i <= 9; ++i) {
+            cols += QStringLiteral(", TBINC_TD_%1, TBTAX_TD_%1, TBIVA_TD_%1").arg(i);
+            vals += QStringLiteral(", 10.5, 23, 2.42");
+        }
+        cols += QStringLiteral(", CAMBIO_S, ILIQ_TD, TOTINC_TD, TOTIVA_TD, DSCFIN_TD, DSCLIN_TD, LIQU_TD, PerRet, ValRet, "
+                               "dataent, MARCA_S, MARCA_DESPEJOS_S, datcria");
+        vals += QStringLiteral(", 1, 100, 100, 15, 0, 0, 115, 0, 0, NULL, 0, 0, '2024-03-05 10:00:00'");
+        l << QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(cols, vals);
+        QStringList linhas;
+        for (int i = 0; i < kLinhas; ++i)
+            linhas << QStringLiteral("(%1, %2, 1, 1, %3, 'CLI', 1, %2, 'ART%4', 'Artigo %4', %5, 0, 0, %6, %7, 0, 0, 0, "
+                                     "'2024-03-05', '', 0, '', 0, '', '', 0)")
+                          .arg(chave).arg(i + 1).arg(n).arg(i).arg(1 + i % 3).arg(2.5 + i).arg(i % 2 ? 23 : 6);
+        l << QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, TIPTER_LS, "
+                            "NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, "
+                            "PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS, DATA_DOC_LS, Encom_LS, Encomt_ls, nserie, Ret, "
+                            "Cor, Tamanho, Custo) VALUES ") + linhas.join(QStringLiteral(", "));
+        l << QStringLiteral("SELECT h.TIPTER_S, h.NRCLI_S, h.NRDOC_S, h.DATA_DOC_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, "
+                            "h.TIPO_DOC_S, ter.CODTER, ter.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelcabstk h "
+                            "LEFT JOIN vrelter ter ON ter.TIPOTER = h.TIPTER_S AND ter.CODTER = h.NRCLI_S "
+                            "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER WHERE h.CHAVE_CABECALHO = %1")
+                 .arg(chave);
+        l << QStringLiteral("SELECT MV_NR FROM vrelmov WHERE MV_TIPO = 'CLI' AND MV_COD = 1 AND MV_CDL = 1001 AND MV_DO = %1 "
+                            "ORDER BY MV_NR").arg(n) + bl;
+        l << QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov") + bl;
+        l << QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, "
+                            "MV_VAL, MV_MOEDA, MV_DTV) VALUES (%1, 'CLI', 3, '2024-03-05', 1, %2, '', 1001, 0, 115, 1, "
+                            "'2024-04-04')")
+                 .arg(chave).arg(n);
+        l << QStringLiteral("COMMIT");
+        QSqlQuery q(m_db);
+        for (const QString& s : std::as_const(l)) {
+            if (!q.exec(s)) {
+                erro = q.lastError().text() + QStringLiteral(": ") + s;
+                return false;
+            }
+            while (q.isSelect() && q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    (void)q.value(i);
+        }
+        ++m_feitos;
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    TipoBD m_tipo;
+    qint64 m_feitos = 0;
+};
+
+double mediana(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+bool mede(const QString& nome, QSqlDatabase servico, QSqlDatabase simples, int documentos, int rondas)
+{
+    Simples s(simples);
+    QList<double> tServico, tSimples;
+    QString erro;
+    for (int r = 0; r < rondas + 1; ++r) {   // the first round warms up
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < documentos; ++i)
+            if (!gravaServico(servico, erro)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(nome), qPrintable(erro));
+                return false;
+            }
+        const double a = double(t.nsecsElapsed()) / 1e9 / documentos;
+        t.restart();
+        for (int i = 0; i < documentos; ++i)
+            if (!s.grava(erro)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(nome), qPrintable(erro));
+                return false;
+            }
+        const double b = double(t.nsecsElapsed()) / 1e9 / documentos;
+        if (r > 0) {
+            tServico << a;
+            tSimples << b;
+        }
+    }
+    const double ms = mediana(tServico), mp = mediana(tSimples);
+    std::printf("%-32s %d-line invoices: save %8.1f doc/s   plain SQL %8.1f doc/s   cost ratio %.2f\n", qPrintable(nome),
+                kLinhas, 1.0 / ms, 1.0 / mp, ms / mp);
+    return true;
+}
+
+bool compara(const QString& nome, const std::function<QSqlDatabase(const QString&)>& abre, int documentos, int rondas)
+{
+    const QString a = QStringLiteral("bench_servico"), b = QStringLiteral("bench_simples");
+    bool ok = false;
+    {
+        QSqlDatabase servico = abre(a), simples = abre(b);
+        QString erro;
+        ok = preparaEmpresa(servico, erro) && preparaEmpresa(simples, erro);
+        if (!ok)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(nome), qPrintable(erro));
+        else
+            ok = mede(nome, servico, simples, documentos, rondas);
+        servico.close();
+        simples.close();
+    }
+    QSqlDatabase::removeDatabase(a);
+    QSqlDatabase::removeDatabase(b);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int documentos = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const int rondas = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    bool ok = true;
+    {
+        QTemporaryDir dir;
+        int n = 0;
+        ok = compara(QStringLiteral("SQLite (WAL)"),
+                     [&](const QString& conexao) {
+                         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+                         db.setDatabaseName(dir.filePath(QStringLiteral("vrel%1.db").arg(++n)));
+                         db.open();
+                         return db;
+                     },
+                     documentos, rondas);
+    }
+    if (!benchbases::mariaDBPedida()) {
+        std::printf("MariaDB: OVINTRA_TEST_MYSQL_PORT is not set, not measured\n");
+    } else {
+        const QStringList bases{QStringLiteral("teste_bench_servico"), QStringLiteral("teste_bench_simples")};
+        for (const QString& b : bases)
+            ok = benchbases::criaBaseMariaDB(b) && ok;
+        int n = 0;
+        ok = compara(QStringLiteral("MariaDB (plain text protocol)"),
+                     [&](const QString& conexao) { return benchbases::ligaMariaDB(conexao, bases.at(n++ % 2)); },
+                     documentos, rondas)
+          && ok;
+        benchbases::apagaBaseMariaDB(bases);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,470 @@
+#include "data/documentos/GravacaoMovimento.h"
+
+#include "base/Rotinas.h"
+#include "data/Dialecto.h"
+#include "data/ModBD.h"
+#include "data/Numeracao.h"
+#include "data/ResultadoBD.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlQuery>
+
+namespace Movimentos {
+
+namespace {
+
+const QString kProtector = QStringLiteral("Protector da base de dados");
+constexpr qint32 kAreaMovimentos = 4;
+
+Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
+                          Prompt::Botoes botoes = Prompt::Botoes::Ok)
+{
+    Prompt::Mensagem m;
+    m.texto = texto;
+    m.titulo = titulo;
+    m.icone = icone;
+    m.botoes = botoes;
+    return m;
+}
+
+ResultadoGravacaoMovimento recusa(const Prompt::Mensagem& m)
+{
+    ResultadoGravacaoMovimento r;
+    r.recusa = m;
+    return r;
+}
+
+ResultadoGravacaoMovimento falha(const Resultado& r)
+{
+    ResultadoGravacaoMovimento g;
+    static_cast<Resultado&>(g) = r;
+    return g;
+}
+
+bool modoNumerado(const QString& autoNum)
+{
+    const QString m = autoNum.trimmed().toUpper();
+    return m == QLatin1String("S") || m == QLatin1String("M") || m == QLatin1String("A");
+}
+
+// The type's row as the checks read it.
+struct TipoLido {
+    bool existe = false;
+    QString sAutoNum, sSerie, sDocTipo, sDocTipo2;
+    int iMovCco = 0;
+};
+
+// The third party's currency, for amounts compared in it.
+struct MoedaTerceiro {
+    bool existe = false;
+    int iMoeda = 0;
+    QVariant vCambio, vCasas;
+};
+
+// An amount of the document's currency in the third party's, as the posting converts it.
+double naMoedaTerceiro(double valor, int iMoedaDoc, double cambioDoc, const MoedaTerceiro& t)
+{
+    if (!t.existe || t.iMoeda == 0 || t.iMoeda == iMoedaDoc || t.vCambio.isNull())
+        return valor;
+    double cambioTer = t.vCambio.toDouble();
+    if (cambioTer == 0)
+        cambioTer = 1;
+    if (cambioDoc == 0)
+        cambioDoc = 1;
+    return ModMain::ArredondaValor(valor * cambioTer / cambioDoc, t.vCasas.isNull() ? 2 : t.vCasas.toInt());
+}
+
+int horaNumero(const QTime& t) { return t.isValid() ? t.hour() * 100 + t.minute() : 0; }
+
+const QStringList& colunasLinha()
+{
+    static const QStringList c{
+        QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("ARMAZEM_LS"),
+        QStringLiteral("TIPO_DOC_LS"),  QStringLiteral("NRDOC_LS"),      QStringLiteral("TIPTER_LS"),
+        QStringLiteral("NRCLI_LS"),     QStringLiteral("LINHA_DOC_LS"),  QStringLiteral("CODART_LS"),
+        QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),
+        QStringLiteral("MEDIDA2_LS"),   QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),
+        QStringLiteral("DESC1_LS"),     QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),
+        QStringLiteral("DATA_DOC_LS"),  QStringLiteral("Encom_LS"),      QStringLiteral("Encomt_ls"),
+        QStringLiteral("nserie"),       QStringLiteral("Ret"),           QStringLiteral("Cor"),
+        QStringLiteral("Tamanho"),      QStringLiteral("Custo")};
+    return c;
+}
+
+// Lines per statement: well within SQL Server's 2100 parameters.
+constexpr int kLinhasPorInsercao = 50;
+
+// The header's columns and values, but the key, the creation time and the marks.
+void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QString& numero, QStringList& colunas,
+                      QVariantList& valores)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    const TotaisDocumento& t = doc.calculo;
+    auto par = [&](const char* coluna, const QVariant& v) {
+        colunas << QString::fromLatin1(coluna);
+        valores << v;
+    };
+    const int d = t.iDecimais;
+    par("DATA_DOC_S", c.dData);
+    par("ARMAZEM_S", c.iArmazem);
+    par("TIPO_DOC_S", doc.iTipoDoc);
+    par("NRDOC_S", numero);
+    par("TIPTER_S", c.sTipoTer);
+    par("NRCLI_S", c.lCodTer);
+    par("ARMAZEM_2", doc.iTipoMov == 5 ? c.iArmazemDestino : 0);
+    par("NRVEND_S", c.iVendedor);
+    par("COMV_S", c.dblComissao);
+    par("MOEDA_S", c.iMoeda);
+    par("GREM_S", c.sGuia);
+    par("NENC_S", c.sEncomenda);
+    par("DESC1_S", c.dblDesc1);
+    par("DESC2_S", c.dblDesc2);
+    par("PORTES_S", 0);
+    par("CONDPAG_S", c.iCondPag);
+    par("MEIOEXP_S", c.iMeioExp);
+    par("HORA_SAIDA_S", horaNumero(c.tHoraSaida));
+    par("HORA_CHEGADA_S", horaNumero(c.tHoraChegada));
+    par("LOCAL_CARGA_S", c.sLocalCarga);
+    par("LOCAL_DESCARGA_S", c.sLocalDescarga);
+    par("DATA_DOCUMENTO_S", c.dData);
+    par("NOME_CLIENTE_S", c.sNome);
+    par("MORADA_CLIENTE_S", c.sMorada);
+    par("ENDERECO1_CLIENTE_S", c.sEndereco1);
+    par("ENDERECO2_CLIENTE_S", c.sEndereco2);
+    par("CONTRIBUINTE_S", c.sContribuinte);
+    par("UTILIZADOR_S", iCodUtil);
+    par("Obs", c.sObs);
+    par("matricula", c.sMatricula);
+    for (int i = 0; i < kEscaloesIva; ++i) {
+        const EscalaoIva& e = t.escaloes[std::size_t(i)];
+        colunas << QStringLiteral("TBINC_TD_%1").arg(i + 1) << QStringLiteral("TBTAX_TD_%1").arg(i + 1)
+                << QStringLiteral("TBIVA_TD_%1").arg(i + 1);
+        // The rate is stored as it is: a rate rounded to a currency without decimals would
+        // no longer be the rate its VAT was taken at.
+        valores << e.dblIncidencia << e.dblTaxa << e.dblIVA;
+    }
+    par("CAMBIO_S", ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7));
+    par("ILIQ_TD", ModMain::ArredondaValor(t.dblTotalMercadoria, d));
+    par("TOTINC_TD", ModMain::ArredondaValor(t.dblTotalIncidencia, d));
+    par("TOTIVA_TD", ModMain::ArredondaValor(t.dblTotalIVA, d));
+    par("DSCFIN_TD", ModMain::ArredondaValor(t.dblDescontoGlobal, d));
+    par("DSCLIN_TD", ModMain::ArredondaValor(t.dblDescontoLinhas, d));
+    par("LIQU_TD", ModMain::ArredondaValor(t.dblTotalDocumento, d));
+    par("PerRet", ModMain::ArredondaValor(c.dblRetPerc, 2));
+    // The withholding the totals computed from the lines, not the text of its box.
+    par("ValRet", ModMain::ArredondaValor(t.dblRetencao, 2));
+    par("dataent", c.dDataEntrega.isValid() ? QVariant(c.dDataEntrega) : QVariant(QMetaType(QMetaType::QDate)));
+}
+
+Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const QVariant& chave, const QString& numero,
+                        bool novo)
+{
+    QSqlQuery q(db);
+    if (!novo && !ModBD::corre(q, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}))
+        return ModBD::falhaDe(q, db);
+    const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
+    const CabecalhoMovimento& c = doc.cabecalho;
+    std::size_t i = 0;
+    while (i < linhas.size()) {
+        const int n = int(std::min<std::size_t>(kLinhasPorInsercao, linhas.size() - i));
+        QVariantList valores;
+        valores.reserve(n * colunasLinha().size());
+        for (int k = 0; k < n; ++k, ++i) {
+            const ValoresLinha& l = linhas[i];
+            const int numeroLinha = int(i) + 1;
+            valores << chave << numeroLinha << c.iArmazem << doc.iTipoDoc << numero << c.sTipoTer << c.lCodTer
+                    << numeroLinha << l.codArt << l.designacao << l.quantidade << 0 << 0 << l.preco << l.iva << l.desc1
+                    << l.desc2 << l.comissao << c.dData << l.encomenda << l.encTipo << l.nserie << l.ret << l.cor
+                    << l.tamanho << l.custo;
+        }
+        if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunasLinha(), n), valores))
+            return ModBD::falhaDe(q, db);
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)
+{
+    std::vector<ValoresLinha> r;
+    r.reserve(linhas.linhas().size());
+    for (const LinhaMovimento& l : linhas.linhas()) {
+        const ValoresLinha v = valoresParaGravar(l, linhas.precoComIva());
+        // A row the user left without article, description and quantity is no line.
+        if (v.codArt.trimmed().isEmpty() && v.designacao.trimmed().isEmpty() && v.quantidade == 0)
+            continue;
+        r.push_back(v);
+    }
+    return r;
+}
+
+QString textoErroGravacao(const QString& descricao)
+{
+    return QStringLiteral("Erro a gravar documento! Ocorreu o seguinte erro: \r\n") + descricao
+        + QStringLiteral("\r\n\r\nPor favor verifique os dados e corrija.");
+}
+
+QString textoGuardado() { return QStringLiteral("Documento guardado com sucesso!"); }
+
+ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    QSqlQuery q(db);
+
+    // Closing date: a document on or before it is refused.
+    if (ctx.vDataFecho) {
+        const QDate fecho = *ctx.vDataFecho;
+        if (fecho.isValid() && fecho >= c.dData)
+            return recusa(mensagem(QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
+                                       + QStringLiteral(" não permite a operação. Impossível continuar."),
+                                   Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
+    }
+    // A cancelled document cannot be saved (it would come back as a normal one); a paid one
+    // cannot be changed; one whose currency is gone is only shown.
+    if (doc.bAnulado)
+        return recusa(mensagem(textoDocumentoAnulado(), Prompt::Icone::Exclamacao, kProtector));
+    if (doc.bPago)
+        return recusa(mensagem(textoDocumentoPago(), Prompt::Icone::Exclamacao, kProtector));
+    if (doc.bMoedaEmFalta)
+        return recusa(mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Icone::Exclamacao, kProtector));
+
+    // The figures every later check and the writes use.
+    const TotaisDocumento& totais = doc.CalculaValorTotal();
+    if (totais.excedeEscaloes())
+        return recusa(mensagem(textoEscaloesExcedidos(totais), Prompt::Icone::Exclamacao, kProtector));
+
+    // Balance of the third party up to the document's date (in its own currency).
+    double saldo = 0;
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND "
+                                     "MV_DATA <= ? GROUP BY MV_TRG"),
+                      {c.sTipoTer, c.lCodTer, c.dData}))
+        return falha(ModBD::falhaDe(q, db));
+    while (q.next()) {
+        if (q.value(1).isNull())
+            continue;
+        const double v = q.value(1).toDouble();
+        saldo += q.value(0).toInt() == 0 ? v : -v;
+    }
+    saldo = ModMain::ArredondaValor(saldo, 2);
+
+    // Credit limit, state and currency of the third party.
+    MoedaTerceiro moedaTer;
+    double plafond = 0;
+    bool desactivado = false;
+    bool terceiroExiste = false;
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD "
+                                     "FROM vrelter t LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
+                                     "WHERE t.TIPOTER = ? AND t.CODTER = ?"),
+                      {c.sTipoTer, c.lCodTer}))
+        return falha(ModBD::falhaDe(q, db));
+    if (q.next()) {
+        terceiroExiste = true;
+        plafond = q.value(0).toDouble();
+        desactivado = !q.value(1).isNull();
+        moedaTer.existe = true;
+        moedaTer.iMoeda = q.value(2).toInt();
+        moedaTer.vCambio = q.value(3);
+        moedaTer.vCasas = q.value(4);
+    }
+    q.finish();
+    if (plafond != 0) {
+        // The balance is in the third party's currency: the document's computed total, and the
+        // stored total of a changed document (already in the balance), are taken into it.
+        const double cambio = ModBD::cambioEfectivo(c.vCambio);
+        const double total = naMoedaTerceiro(totais.dblTotalDocumento, int(c.iMoeda), cambio, moedaTer);
+        const double carregado = naMoedaTerceiro(doc.dblTotalGravado, int(c.iMoeda), cambio, moedaTer);
+        if (ModMain::ArredondaValor(total + (saldo - carregado), 2) > plafond)
+            return recusa(mensagem(QStringLiteral("Atenção, o plafond deste terceiro foi excedido!"),
+                                   Prompt::Icone::Exclamacao, QStringLiteral("Informação importante")));
+    }
+    if (desactivado)
+        return recusa(mensagem(QStringLiteral("Atenção terceiro desactivado!\r\nNão é possivel movimentar o terceiro."),
+                               Prompt::Icone::Critico));
+
+    // Currency.
+    if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = ?"), {c.iMoeda}))
+        return falha(ModBD::falhaDe(q, db));
+    if (!q.next())
+        return recusa(mensagem(QStringLiteral("Código de moeda não existe! Verifique a moeda do documento."),
+                               Prompt::Icone::Critico, {}, Prompt::Botoes::OkCancelar));
+    q.finish();
+
+    // Number: its leading number must not be 0.
+    if (c.sNumero.trimmed().isEmpty() || ModBD::valorNumerico(c.sNumero) == 0)
+        return recusa(mensagem(QStringLiteral("Número de documento inválido!"), Prompt::Icone::Exclamacao, kProtector));
+
+    // Document type.
+    TipoLido tipo;
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk "
+                                     "WHERE DOC_COD = ?"),
+                      {doc.iTipoDoc}))
+        return falha(ModBD::falhaDe(q, db));
+    if (q.next()) {
+        tipo.existe = true;
+        tipo.sAutoNum = q.value(0).toString();
+        tipo.sSerie = q.value(1).toString();
+        tipo.iMovCco = q.value(2).toInt();
+        tipo.sDocTipo = q.value(3).toString();
+        tipo.sDocTipo2 = q.value(4).toString();
+    }
+    q.finish();
+
+    if (!terceiroExiste && tipo.iMovCco != 0)
+        return recusa(mensagem(QStringLiteral("Código de cliente não existe! Verifique o código de cliente."),
+                               Prompt::Icone::Critico));
+
+    // The previous number's date, for numbered types.
+    if (modoNumerado(tipo.sAutoNum)) {
+        const qint64 n = ModBD::valorNumerico(ModBD::partNumero(c.sNumero, tipo.sSerie));
+        if (!ModBD::corre(q, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                          {doc.iTipoDoc, QString::number(n - 1) + tipo.sSerie}))
+            return falha(ModBD::falhaDe(q, db));
+        const bool posterior = q.next() && q.value(0).toDate() > c.dData;
+        q.finish();
+        if (posterior) {
+            const Prompt::Mensagem pergunta =
+                mensagem(QStringLiteral("Data do documento anterior superior á deste documento! Tal não é legalmente "
+                                        "correcto! Pretende continuar mesmo assim ?"),
+                         Prompt::Icone::Nenhum, {}, Prompt::Botoes::SimNao);
+            if (!ctx.pergunta || !ctx.pergunta(pergunta)) {
+                ResultadoGravacaoMovimento r;
+                r.recusa = pergunta;
+                r.bDesistencia = true;
+                return r;
+            }
+        }
+    }
+
+    // Permission, which splits a new document from a changed one.
+    const bool novo = doc.novo();
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, novo ? 0 : 1, kAreaMovimentos, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falha(falhaPermissao);
+        return recusa(mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")
+                                    : QStringLiteral("Você não tem permissão para alterar movimentos!"),
+                               Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado")));
+    }
+
+    // A new document of a type numbered by hand: the same number, third party and date twice.
+    if (novo && !modoNumerado(tipo.sAutoNum)) {
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
+                                         "TIPTER_S = ? AND NRCLI_S = ? AND DATA_DOC_S = ?"),
+                          {doc.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer, c.dData}))
+            return falha(ModBD::falhaDe(q, db));
+        const bool repetido = q.next() && q.value(0).toLongLong() > 0;
+        q.finish();
+        if (repetido)
+            return recusa(mensagem(QStringLiteral("Esse documento já foi lançado!"), Prompt::Icone::Nenhum));
+    }
+
+    ResultadoGravacaoMovimento r;
+    r.bNovo = novo;
+    r.iMovCco = tipo.iMovCco;
+    return r;
+}
+
+ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
+{
+    ResultadoGravacaoMovimento r = verificaGravacao(db, doc, ctx);
+    if (!r || r.recusado())
+        return r;
+
+    const CabecalhoMovimento& c = doc.cabecalho;
+    const bool novo = r.bNovo;
+    const QDateTime agora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
+
+    // The due date: the document's date plus the payment terms' days.
+    QDate vencimento = c.dData;
+    {
+        QSqlQuery q(db);
+        if (!ModBD::corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {c.iCondPag}))
+            return falha(ModBD::falhaDe(q, db));
+        if (q.next())
+            vencimento = c.dData.addDays(q.value(0).toLongLong());
+    }
+
+    ModBD::DocumentoAGravar d;
+    d.iTipoDoc = doc.iTipoDoc;
+    d.dData = c.dData;
+    d.sNumero = c.sNumero;
+    d.vChave = novo ? QVariant() : doc.vChave;
+    d.bChavesGuid = ctx.bChavesGuid;
+    d.dVencimento = vencimento;
+    // Only sales and purchases are posted, and settled at once when asked.
+    d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && r.iMovCco > 0;
+    if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)
+        d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
+
+    const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
+        QStringList colunas;
+        QVariantList valores;
+        colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
+        QSqlQuery q(bd);
+        bool feito;
+        if (novo) {
+            colunas << QStringLiteral("CHAVE_CABECALHO") << QStringLiteral("MARCA_S") << QStringLiteral("MARCA_DESPEJOS_S")
+                    << QStringLiteral("datcria");
+            valores << chave << 0 << 0 << agora;
+            feito = ModBD::corre(q,
+                                 QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
+                                     .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                 valores);
+        } else {
+            // A changed document keeps its marks: an invoiced one stays closed.
+            QStringList sets;
+            for (const QString& col : colunas)
+                sets << col + QStringLiteral(" = ?");
+            valores << chave;
+            feito = ModBD::corre(q,
+                                 QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?").arg(sets.join(QLatin1Char(','))),
+                                 valores);
+        }
+        if (!feito)
+            return ModBD::falhaDe(q, bd);
+        if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l)
+            return l;
+        return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
+    };
+
+    r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);
+    if (!r.gravacao) {
+        static_cast<Resultado&>(r) = r.gravacao;
+        return r;
+    }
+    doc.vChave = d.vChave;
+    doc.cabecalho.sNumero = d.sNumero;
+    doc.camposUtilizador.clear();
+    doc.dblTotalGravado = ModMain::ArredondaValor(doc.calculo.dblTotalDocumento, doc.calculo.iDecimais);
+    doc.vChaveMovimento = r.gravacao.lancamento.vChave;
+    doc.bAlterado = false;
+    r.bPosta = r.gravacao.lancamento.estado != ModBD::EstadoLancamento::NaoLancado;
+    r.bLiquidado = r.gravacao.liquidacao.estado != ModBD::EstadoLancamento::NaoLancado;
+    return r;
+}
+
+ResultadoDe<QString> layoutTipo(QSqlDatabase db, int iTipoDoc)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_DRIVER FROM vreldocstk WHERE DOC_COD = ?"), {iTipoDoc}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+ResultadoDe<int> composicoesDocumento(QSqlDatabase db, const QVariant& vChave)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT COUNT(*) FROM vrellinstk l JOIN vrelartc c ON c.codart = l.CODART_LS "
+                                     "WHERE l.CAB_NUMERO = ?"),
+                      {vChave}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace Movimentos

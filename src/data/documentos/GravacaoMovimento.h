@@ -1,0 +1,74 @@
+// Saving a commercial or stock document of the document editor: the checks that may refuse
+// it (closing date, a cancelled or paid document, the third party's credit limit and state,
+// the currency, the number, the previous document's date, the permission, a repeated number),
+// then, in one transaction through the save unit (data/GravacaoDocumento.h), the number, the
+// header, the counter, the lines, the user-defined header columns, the current-account posting
+// with its due date and the immediate settlement. Either all of it is stored or none of it.
+//
+// The figures stored are those of the document's last computation of its totals
+// (DocumentoMovimento::CalculaValorTotal), which the save runs again before it writes.
+#pragma once
+
+#include "base/Prompt.h"
+#include "base/Resultado.h"
+#include "data/GravacaoDocumento.h"
+#include "data/documentos/Movimento.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace Movimentos {
+
+// What a save takes besides the document.
+struct ContextoGravacao {
+    std::optional<QDate> vDataFecho;   // the closing date; none: no date is refused
+    qint16 iCodUtil = 0;        // the user who saves (permission, UTILIZADOR_S)
+    bool bChavesGuid = false;   // the company's key form
+    QDateTime dtAgora;          // the creation time of a new header (invalid: now)
+    // The question of a previous document dated after this one: true goes on.
+    std::function<bool(const Prompt::Mensagem&)> pergunta;
+    // Asked when the save failed (rolled back): true runs it again (GravaDocumento).
+    ModBD::RepeteGravacao repete;
+    ModBD::OpcoesGravacao opcoes;
+};
+
+struct ResultadoGravacaoMovimento : Resultado {
+    // A refusal of the checks: the message to show; nothing was written.
+    std::optional<Prompt::Mensagem> recusa;
+    // The user answered No to the question of the previous document's date (already shown).
+    bool bDesistencia = false;
+    bool bNovo = false;             // a new document was stored (else a stored one changed)
+    ModBD::ResultadoGravacao gravacao;
+    int iMovCco = 0;                // DOC_MOVCCO of the type (0: no row)
+    bool bPosta = false;            // the document was posted to the current account
+    bool bLiquidado = false;        // and settled at once
+
+    bool recusado() const { return recusa.has_value(); }
+};
+
+// The checks, in their order, with the document's totals computed again; nothing written. A
+// refusal comes back in recusa; a failure to read as a failure.
+ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
+
+// The checks and then the whole save in one transaction. On success doc holds the key and the
+// number it was stored with, its user-defined values are emptied and it counts as unchanged;
+// on a refusal or a failure doc is as it came (its totals computed again).
+ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
+
+// The lines a save stores: every row but those with no article, no description and no quantity.
+std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas);
+
+// After the save: the type's layout (DOC_DRIVER trimmed; empty when none).
+ResultadoDe<QString> layoutTipo(QSqlDatabase db, int iTipoDoc);
+// After the save: how many composition rows the articles of the document's lines have.
+ResultadoDe<int> composicoesDocumento(QSqlDatabase db, const QVariant& vChave);
+
+// The messages of a save.
+QString textoErroGravacao(const QString& descricao);
+QString textoGuardado();   // "Documento guardado com sucesso!"
+
+} // namespace Movimentos

@@ -1,0 +1,112 @@
+// The editor's save: the checks and writes of Movimentos::gravaMovimento, their messages, and
+// what follows a stored document.
+#include "windows/documentos/FrmStkMov.h"
+
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "data/ModBD.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "platform/Registo.h"
+#include "platform/grelhas/Grelha.h"
+#include "windows/documentos/EmissaoDocumentos.h"
+#include "windows/documentos/GravacaoComMensagem.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+using namespace Movimentos;
+
+void FrmStkMov::BGravar()
+{
+    // The overdue-items check comes first on every way into the save, so that a company that
+    // refuses such saves cannot be passed by.
+    const ResultadoDe<bool> vencidos = VerificaPendentes();
+    if (!vencidos) {
+        Prompt::erro(vencidos.mensagem);
+        return;
+    }
+    if (*vencidos)
+        return;
+
+    // An edit still open in the grid reaches the lines before they are read.
+    if (QWidget* foco = QApplication::focusWidget(); foco && foco != Grid->tabela() && Grid->tabela()->isAncestorOf(foco))
+        Grid->tabela()->setFocus();
+    escreveCabecalho();
+
+    const ModMain::Contexto& ctx = ModMain::ctx();
+    ContextoGravacao c;
+    c.vDataFecho = ctx.vDataFecho;
+    c.iCodUtil = ctx.iCodUtil;
+    c.bChavesGuid = ctx.bUseGUID;
+    c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
+    c.repete = ModBD::perguntaRepeteGravacao;
+    const bool novo = m_doc.novo();
+    const ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
+    // The save computed the totals again: the frame shows what was (or would have been) stored.
+    mostraTotais();
+    if (r.recusado()) {
+        if (!r.bDesistencia)
+            Prompt::mensagem(*r.recusa);
+        return;
+    }
+    if (!r) {
+        // A failed write was shown by the save's own question (perguntaRepeteGravacao); a check
+        // that could not read is shown here.
+        if (r.gravacao)
+            Prompt::mensagem(textoErroGravacao(r.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        return;
+    }
+    // The stored number and keys, shown as the program sets them (no change of the user's).
+    ++m_carregar;
+    TxtNum->setText(m_doc.cabecalho.sNumero);
+    LCod->setText(m_doc.textoChave());
+    LNR->setText(m_doc.vChaveMovimento.isNull() ? QString() : m_doc.vChaveMovimento.toString());
+    --m_carregar;
+    escreveCabecalho();
+    aposGravacao(novo, r.bLiquidado);
+}
+
+void FrmStkMov::aposGravacao(bool novo, bool liquidado)
+{
+    // The settling type used preselects the next document's.
+    if (liquidado)
+        Registo::gravar(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao"),
+                        QString::number(m_doc.cabecalho.iCdlLiquidacao));
+
+    const QVariant chave = m_doc.vChave;
+    const QString numero = m_doc.cabecalho.sNumero;
+    const ResultadoDe<QString> layout = layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
+    if (!layout) {
+        Prompt::mensagem(textoErroGravacao(layout.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        return;
+    }
+    if (!layout->isEmpty()) {
+        if (m_impressao) {
+            m_impressao(m_doc.iTipoDoc, CmbDoc->currentText(), numero, *layout);
+        } else {
+            QString nome = *layout;
+            ModBD::EmiteDocumentosComMensagem(qint16(m_doc.iTipoDoc), numero, numero, 1, nome, QString());
+        }
+    } else {
+        Prompt::mensagem(textoGuardado(), Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
+    }
+
+    if (m_doc.configuracao.iTipoProducao > 0 && m_producao) {
+        const ResultadoDe<int> n = composicoesDocumento(ModBD::bdEmpresa(), chave);
+        if (!n) {
+            Prompt::mensagem(textoErroGravacao(n.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+            return;
+        }
+        if (*n > 0)
+            m_producao(chave, m_doc.configuracao.iTipoProducao);
+    }
+
+    m_doc.bAlterado = false;
+    if (novo)
+        BNovo();
+    else
+        fecha();
+}
