@@ -9,6 +9,7 @@
 #include "data/artigos/ContasFamilias.h"
 #include "data/artigos/Grupos.h"
 #include "data/artigos/ListaArtigos.h"
+#include "data/FamiliasTeste.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -16,6 +17,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using testefamilias::artigo;
+using testefamilias::linhasGuardadas;
 using testsupport::conta;
 using testsupport::valor;
 
@@ -25,13 +28,6 @@ namespace {
 
 testsupport::EmpresaPorTipo empresas;
 
-void artigo(QSqlDatabase db, const QString& codigo, const QString& nome, int familia = 1, bool desactivado = false)
-{
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_IVA, ART_DESA) VALUES (?, ?, ?, 23, ?)"),
-                         {codigo, nome, familia, desactivado ? QVariant(QDate(2024, 1, 5)) : QVariant(QMetaType(QMetaType::QDate))});
-}
-
 void limpa(QSqlDatabase db)
 {
     for (const char* t : {"vrelart", "vrelartc", "vrelfpc", "vrelgrupos", "vrelperm"})
@@ -40,18 +36,6 @@ void limpa(QSqlDatabase db)
 }
 
 // The rows of a composition as "code quantity x cost" in code order.
-QStringList linhasGuardadas(QSqlDatabase db, const QString& codigo)
-{
-    QStringList r;
-    ResultadoDe<QSqlQuery> q = testsupport::consulta(
-        db, QStringLiteral("SELECT codartc, quant, preco FROM vrelartc WHERE codart = ? ORDER BY codartc"), {codigo});
-    if (!q)
-        return {QStringLiteral("falhou: ") + q.mensagem};
-    while (q->next())
-        r << QStringLiteral("%1 %2x%3").arg(q->value(0).toString()).arg(q->value(1).toDouble()).arg(q->value(2).toDouble());
-    return r;
-}
-
 // Every row of a grid source, column by column, as text.
 QList<QStringList> todas(ModBD::FonteConsulta& f, const Grelhas::Filtros& filtros = {}, const Grelhas::Ordem& ordem = {})
 {

@@ -11,6 +11,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "data/FamiliasTeste.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
@@ -35,6 +36,8 @@
 
 using ColunasLista::Lista;
 using testejanelas::editaCelula;
+using testefamilias::artigo;
+using testefamilias::linhasGuardadas;
 using testsupport::conta;
 using testsupport::valor;
 
@@ -47,13 +50,6 @@ void limpaDefinicoes()
         Registo::apagar(Registo::Raiz::Utilizador, ColunasLista::kChaveListas, s);
 }
 
-void artigo(QSqlDatabase db, const QString& codigo, const QString& nome, int familia, bool desactivado = false)
-{
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_IVA, ART_DESA) VALUES (?, ?, ?, 23, ?)"),
-                         {codigo, nome, familia, desactivado ? QVariant(QDate(2024, 1, 5)) : QVariant(QMetaType(QMetaType::QDate))});
-}
-
 // The texts of a column of a grid, in the grid's order.
 QStringList colunaVista(Grelhas::Grelha* g, int coluna)
 {
@@ -61,18 +57,6 @@ QStringList colunaVista(Grelhas::Grelha* g, int coluna)
     const QAbstractItemModel* m = g->tabela()->model();
     for (int l = 0; l < m->rowCount(); ++l)
         r << m->index(l, coluna).data().toString();
-    return r;
-}
-
-QStringList linhasGuardadas(QSqlDatabase db, const QString& codigo)
-{
-    QStringList r;
-    ResultadoDe<QSqlQuery> q = testsupport::consulta(
-        db, QStringLiteral("SELECT codartc, quant, preco FROM vrelartc WHERE codart = ? ORDER BY codartc"), {codigo});
-    if (!q)
-        return {QStringLiteral("falhou: ") + q.mensagem};
-    while (q->next())
-        r << QStringLiteral("%1 %2x%3").arg(q->value(0).toString()).arg(q->value(1).toDouble()).arg(q->value(2).toDouble());
     return r;
 }
 
@@ -114,6 +98,7 @@ private slots:
         QVERIFY(editaCelula(f.Grelha, 2, 1, QStringLiteral("2,5")));
         QVERIFY(editaCelula(f.Grelha, 2, 2, QStringLiteral("2")));
         QCOMPARE(f.modelo()->rowCount(), 4);
+        QCOMPARE(f.modelo()->valor(0, 0).toString(), QStringLiteral("PARAFUSO"));
         QCOMPARE(f.txtTotal->text(), QStringLiteral("29,7500"));
         QTest::mouseClick(f.Actualizar, Qt::LeftButton);
         QVERIFY(prompt.textos().isEmpty());
@@ -158,6 +143,15 @@ private slots:
         QCOMPARE(colunaVista(f->Grid, 1), (QStringList{"Abrasivos", "Diversos", "Ferragens"}));
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
         QCOMPARE(colunaVista(f->Grid, 0), (QStringList{"1", "2", "10"}));
+
+        // Enter in "C. Custo" of the last row goes to its first column and adds no row.
+        QTableView* t = f->Grid->tabela();
+        t->setFocus();
+        t->setCurrentIndex(t->model()->index(2, 5));
+        QTest::keyClick(t, Qt::Key_Return);
+        QCOMPARE(t->currentIndex(), t->model()->index(2, 0));
+        QCOMPARE(t->model()->rowCount(), 3);
+        QVERIFY(!f->bAlterado);
 
         // An edit: closing asks, "Não" keeps the window and the edit.
         QVERIFY(editaCelula(f->Grid, 1, 2, QStringLiteral("7111")));

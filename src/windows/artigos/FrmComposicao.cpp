@@ -82,7 +82,9 @@ void FrmComposicao::constroi()
     Grelha = new Grelhas::Grelha(this);
     Grelha->setObjectName(QStringLiteral("Grelha"));
     Grelha->defineModelo(m_modelo.get());
-    Grelha->tabela()->setColumnWidth(ColCodigo, px(2200));
+    Grelha->tabela()->setColumnWidth(ColCodigo, px(2000));
+    for (int c : {ColQuantidade, ColPreco, ColValor})
+        Grelha->tabela()->setColumnWidth(c, px(1250));
 
     auto* rotulo = new QLabel(QStringLiteral("Custo total:"), this);
     txtTotal = new QLineEdit(this);
@@ -102,7 +104,14 @@ void FrmComposicao::constroi()
     l->addLayout(baixo);
     setFixedSize(px(7200), px(4800));
 
-    connect(Grelha, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int) { linhaEditada(linha); });
+    connect(Grelha, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int coluna) {
+        // Article codes are upper case, as they are stored.
+        if (coluna == ColCodigo && !m_aCarregar) {
+            const QScopedValueRollback<bool> g(m_aCarregar, true);
+            m_modelo->defineValor(linha, ColCodigo, m_modelo->valor(linha, ColCodigo).toString().trimmed().toUpper());
+        }
+        linhaEditada(linha);
+    });
     connect(Actualizar, &QPushButton::clicked, this, [this] { Actualizar_Click(); });
 }
 

@@ -7,14 +7,12 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/GrelhasJanela.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -78,7 +76,7 @@ void FrmFamiliasPoc::constroi()
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
     Grid->tabela()->setSelectionBehavior(QAbstractItemView::SelectItems);
-    Grid->tabela()->installEventFilter(this);
+    Janelas::enterAvancaLinha(Grid, ColCCusto);
 
     CmdSave = new QPushButton(QStringLiteral("&Guardar"), this);
     CmdSave->setObjectName(QStringLiteral("CmdSave"));
@@ -110,7 +108,7 @@ void FrmFamiliasPoc::constroi()
             [this](int coluna) { Grid->ordena(coluna, Qt::AscendingOrder); });
     connect(CmdSave, &QPushButton::clicked, this, &FrmFamiliasPoc::Gravar);
     connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
-    connect(imgPrint, &QToolButton::clicked, this, &FrmFamiliasPoc::imprime);
+    connect(imgPrint, &QToolButton::clicked, this, [this] { Janelas::imprimeGrelha(this, Grid, windowTitle()); });
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this] { bAlterado = true; });
     connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] { bAlterado = true; });
     connect(Grid, &Grelhas::Grelha::linhaMudou, this, [this](int, int nova) {
@@ -168,34 +166,6 @@ void FrmFamiliasPoc::Gravar()
     Prompt::mensagem(QStringLiteral("Famílias guardadas com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                      Prompt::tituloPrograma());
     bAlterado = false;
-}
-
-void FrmFamiliasPoc::imprime()
-{
-    QPrinter impressora;
-    QPrintDialog dialogo(&impressora, this);
-    if (dialogo.exec() != QDialog::Accepted)
-        return;
-    QString erro;
-    if (!Grid->imprime(impressora, windowTitle(), 1, &erro))
-        Prompt::erro(erro);
-}
-
-bool FrmFamiliasPoc::eventFilter(QObject* objecto, QEvent* evento)
-{
-    // Enter in "C. Custo" goes to the first column of the next row (none is added); while a
-    // cell is edited the keys go to its editor, not here.
-    if (objecto == Grid->tabela() && evento->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evento);
-        QTableView* t = Grid->tabela();
-        const QModelIndex i = t->currentIndex();
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && i.isValid() && i.column() == ColCCusto) {
-            const int linha = std::min(i.row() + 1, t->model()->rowCount() - 1);
-            t->setCurrentIndex(t->model()->index(linha, ColCodigo));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(objecto, evento);
 }
 
 void FrmFamiliasPoc::closeEvent(QCloseEvent* e)

@@ -51,11 +51,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* objecto, QEvent* evento) override;
 
 private:
     void constroi();
-    void imprime();
 
     QSqlDatabase m_db;
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;

@@ -8,17 +8,15 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/GrelhasJanela.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -96,7 +94,7 @@ void FrmGrupos::constroi()
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
     Grid->ocultaColuna(ColChave);
-    Grid->tabela()->installEventFilter(this);
+    Janelas::enterAvancaLinha(Grid, ColNome);
     Grid->tabela()->setColumnWidth(ColNome, px(4000));
     Grid->tabela()->setColumnWidth(ColImagem, px(2000));
 
@@ -122,7 +120,7 @@ void FrmGrupos::constroi()
     resize(px(9000), px(6000));
 
     connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
-    connect(imgPrint, &QToolButton::clicked, this, &FrmGrupos::imprime);
+    connect(imgPrint, &QToolButton::clicked, this, [this] { Janelas::imprimeGrelha(this, Grid, windowTitle()); });
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int) {
         if (m_aCarregar)
             return;
@@ -306,33 +304,6 @@ void FrmGrupos::mostraImagem(const QString& nome)
     QPixmap p;
     if (p.load(caminho))
         imGF->setPixmap(p);
-}
-
-void FrmGrupos::imprime()
-{
-    QPrinter impressora;
-    QPrintDialog dialogo(&impressora, this);
-    if (dialogo.exec() != QDialog::Accepted)
-        return;
-    QString erro;
-    if (!Grid->imprime(impressora, windowTitle(), 1, &erro))
-        Prompt::erro(erro);
-}
-
-bool FrmGrupos::eventFilter(QObject* objecto, QEvent* evento)
-{
-    // Enter in "Descrição" goes to the first column of the next row.
-    if (objecto == Grid->tabela() && evento->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evento);
-        QTableView* t = Grid->tabela();
-        const QModelIndex i = t->currentIndex();
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && i.isValid() && i.column() == ColNome) {
-            const int linha = std::min(i.row() + 1, t->model()->rowCount() - 1);
-            t->setCurrentIndex(t->model()->index(linha, ColCodigo));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(objecto, evento);
 }
 
 void FrmGrupos::closeEvent(QCloseEvent* e)

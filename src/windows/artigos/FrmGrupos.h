@@ -59,14 +59,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* objecto, QEvent* evento) override;
 
 private:
     void constroi();
     void mostraLinha(int linha);
     void mostraImagem(const QString& nome);
     void garanteLinhaNova();
-    void imprime();
 
     QSqlDatabase m_db;
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;
