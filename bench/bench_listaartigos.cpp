@@ -6,6 +6,11 @@
 //   PrimeiroEcra/Familia  the same for one family (about 2,000 articles).
 //   Filtro                every article whose name holds a typed text, first screen.
 // Target: the first screen within 200 ms.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load
+// around 24 to 27; 256 rows a chunk):
+//   PrimeiroEcra/Todos    sqlite 7.5 ms    mariadb 2.3 ms
+//   PrimeiroEcra/Familia  sqlite 18.8 ms   mariadb 8.2 ms
+//   Filtro                sqlite 4.9 ms    mariadb 3.4 ms
 #include "BasesBench.h"
 #include "data/ConsultaGrelha.h"
 #include "data/Dialecto.h"
