@@ -9,6 +9,9 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/artigos/FrmConvE.h"
+#include "windows/artigos/FrmFamiliasPoc.h"
+#include "windows/artigos/FrmGrupos.h"
+#include "windows/artigos/FrmProdutos.h"
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
@@ -37,6 +40,9 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -95,10 +101,8 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmExportarBD"),
         QStringLiteral("FrmExpPelmora"),
         QStringLiteral("FrmExtArt"),
-        QStringLiteral("FrmFamiliasPoc"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
-        QStringLiteral("FrmGrupos"),
         QStringLiteral("FrmIntegracao"),
         QStringLiteral("FrmInv"),
         QStringLiteral("FrmListagens"),
@@ -112,7 +116,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmPLiq"),
         QStringLiteral("FrmPreco"),
-        QStringLiteral("FrmProdutos"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSaft"),

@@ -10,6 +10,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/artigos/FrmProdutosFicha.h"
+#include "windows/GrelhaTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 using testsupport::conta;
 using testsupport::valor;
+using testejanelas::editaCelula;
 
 namespace {
 
@@ -37,24 +39,6 @@ void escreve(QLineEdit* e, const QString& texto)
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, texto);
-}
-
-// Edits one cell of a grid through its editor, committed with Enter.
-bool editaCelula(Grelhas::Grelha* g, int linha, int coluna, const QString& texto)
-{
-    QTableView* t = g->tabela();
-    const QModelIndex i = t->model()->index(linha, coluna);
-    t->setCurrentIndex(i);
-    t->edit(i);
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
-    if (!editor)
-        return false;
-    editor->setText(texto);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !editor->isVisible() || t->viewport()->findChildren<QLineEdit*>().isEmpty(); }, 2000);
 }
 
 void prepara(QSqlDatabase db)

@@ -97,6 +97,17 @@ Resultado validaTextos(const Gravacao& g)
     return {};
 }
 
+Resultado escreveComposicao(QSqlQuery& q, QSqlDatabase db, const QString& codigo, const QList<Componente>& composicao)
+{
+    if (!corre(q, QStringLiteral("DELETE FROM vrelartc WHERE codart = ?"), {codigo}))
+        return falhaDe(q, db);
+    for (const Componente& c : linhasComposicao(composicao))
+        if (!corre(q, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES (?, ?, ?, ?)"),
+                   {codigo, c.codigo, c.quantidade, c.preco}))
+            return falhaDe(q, db);
+    return {};
+}
+
 } // namespace
 
 // ---- Lists --------------------------------------------------------------------------------
@@ -163,6 +174,27 @@ ResultadoDe<Listas> leListas(QSqlDatabase db)
 // ---- Loading ------------------------------------------------------------------------------
 
 double Componente::valor() const { return ModMain::ArredondaValor(quantidade * preco, 2); }
+
+QList<Componente> linhasComposicao(const QList<Componente>& linhas)
+{
+    QList<Componente> r;
+    for (const Componente& c : linhas) {
+        const QString cod = c.codigo.trimmed().toUpper();
+        if (cod.isEmpty())
+            continue;
+        Componente n = c;
+        n.codigo = cod;
+        bool substituido = false;
+        for (Componente& j : r)
+            if (j.codigo == cod) {
+                j = n;
+                substituido = true;
+            }
+        if (!substituido)
+            r << n;
+    }
+    return r;
+}
 
 double custoComposicao(const QList<Componente>& linhas)
 {
@@ -324,34 +356,48 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
         && !corre(q, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES (?, ?)"), {a.codigo, codBarras}))
         return falhaDe(q, db);
 
-    // The composition of this article, one row per component (a component named twice keeps
-    // its last row).
-    if (!corre(q, QStringLiteral("DELETE FROM vrelartc WHERE codart = ?"), {a.codigo}))
-        return falhaDe(q, db);
-    QList<Componente> linhas;
-    for (const Componente& c : g.composicao) {
-        const QString cod = c.codigo.trimmed().toUpper();
-        if (cod.isEmpty())
-            continue;
-        Componente n = c;
-        n.codigo = cod;
-        bool substituido = false;
-        for (Componente& j : linhas)
-            if (j.codigo == cod) {
-                j = n;
-                substituido = true;
-            }
-        if (!substituido)
-            linhas << n;
-    }
-    for (const Componente& c : linhas)
-        if (!corre(q, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES (?, ?, ?, ?)"),
-                   {a.codigo, c.codigo, c.quantidade, c.preco}))
-            return falhaDe(q, db);
+    // The composition of this article, one row per component.
+    if (Resultado r = escreveComposicao(q, db, a.codigo, g.composicao); !r)
+        return r;
 
     if (!t.confirma())
         return ModBD::falhaDe(t.erroBD(), db, t.erro());
     return existe ? Gravado::Alterado : Gravado::Criado;
+}
+
+ResultadoDe<ComposicaoGravada> gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Componente>& linhas,
+                                               qint16 codUtil)
+{
+    const QString cod = codigo.trimmed().toUpper();
+    for (const Componente& c : linhas)
+        if (Resultado r = Validacao::tamanho(QStringLiteral("vrelartc"), QStringLiteral("codartc"),
+                                             QStringLiteral("Composição"), c.codigo.trimmed());
+            !r)
+            return r;
+    Resultado falha;
+    if (!ModMain::TemPermissao(db, codUtil, 1, kAreaArtigos, &falha)) {
+        if (!falha)
+            return falha;
+        return ComposicaoGravada::SemPermissao;
+    }
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT ART_COD FROM vrelart") + Dialecto::dicaBloqueio(Dialecto::tipoDe(db))
+                          + QStringLiteral(" WHERE ART_COD = ?") + Dialecto::paraActualizar(Dialecto::tipoDe(db)),
+               {cod}))
+        return falhaDe(q, db);
+    const bool existe = q.next();
+    q.finish();
+    if (!existe)
+        return ComposicaoGravada::NaoExiste;
+    if (Resultado r = escreveComposicao(q, db, cod, linhas); !r)
+        return r;
+    if (!t.confirma())
+        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    return ComposicaoGravada::Gravada;
 }
 
 ResultadoDe<Eliminado> elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const std::function<bool()>& confirma)

@@ -115,6 +115,16 @@ enum class Eliminado { Eliminado, SemPermissao, NaoExiste, Desistiu, ComMoviment
 ResultadoDe<Eliminado> elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil,
                                const std::function<bool()>& confirma);
 
+// The rows a composition stores: rows without a code left out, codes trimmed and upper-cased,
+// and a component named twice keeping its last row in the place of its first.
+QList<Componente> linhasComposicao(const QList<Componente>& linhas);
+
+enum class ComposicaoGravada { Gravada, SemPermissao, NaoExiste };
+// Rewrites the composition of an existing article alone (keyed by article and component), in
+// one transaction, after the permission to change articles: a failure keeps the rows stored.
+ResultadoDe<ComposicaoGravada> gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Componente>& linhas,
+                                               qint16 codUtil);
+
 // ---- Serial numbers -----------------------------------------------------------------------
 
 struct FiltroSeries {

@@ -1,5 +1,7 @@
 #include "data/dialogos/ColunasLista.h"
 
+#include "data/Esquema.h"
+
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
@@ -312,6 +314,38 @@ QString textoLarguras(const QList<int>& largurasTwips)
     for (int l : largurasTwips)
         r << QString::number(l);
     return r.join(QLatin1Char(','));
+}
+
+bool tipoDoEsquema(const QString& tabela, const QString& campo, Grelhas::Coluna& c)
+{
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    const Esquema::Campo* f = t ? t->campo(campo) : nullptr;
+    if (!f)
+        return false;
+    using Dialecto::TipoCampo;
+    switch (f->tipo) {
+    case TipoCampo::Pequeno:
+    case TipoCampo::Inteiro:
+    case TipoCampo::Longo:
+    case TipoCampo::AutoNumero:
+        c.tipo = Grelhas::TipoColuna::Numero;
+        c.formato = QStringLiteral("0");
+        break;
+    case TipoCampo::Numero:
+    case TipoCampo::Duplo:
+        c.tipo = Grelhas::TipoColuna::Numero;
+        c.formato = QStringLiteral("#,##0.00");
+        break;
+    case TipoCampo::Data:
+    case TipoCampo::DataHora:
+        c.tipo = Grelhas::TipoColuna::Data;
+        break;
+    case TipoCampo::Chave:
+    case TipoCampo::Texto:
+    case TipoCampo::Memo:
+        break;
+    }
+    return true;
 }
 
 } // namespace ColunasLista

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "platform/grelhas/FonteLinhas.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -131,5 +132,9 @@ ResultadoDe<ColunasValidas> colunasValidas(QSqlDatabase db, Lista lista, const T
 // The widths text that a list window writes when the user resizes a column: plain numbers of
 // twips joined by ",".
 QString textoLarguras(const QList<int>& largurasTwips);
+
+// The grid kind and format of a column of the data model (whole numbers "0", other numbers
+// "#,##0.00", dates); false, and the column untouched, when the model does not know it.
+bool tipoDoEsquema(const QString& tabela, const QString& campo, Grelhas::Coluna& c);
 
 } // namespace ColunasLista
