@@ -1,5 +1,6 @@
 #include "data/ConsultaGrelha.h"
 
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlError>
@@ -37,6 +38,38 @@ QString textoErro(const QSqlError& e)
 }
 
 } // namespace
+
+bool tipoDoEsquema(const QString& tabela, const QString& campo, Grelhas::Coluna& c)
+{
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    const Esquema::Campo* f = t ? t->campo(campo) : nullptr;
+    if (!f)
+        return false;
+    using Dialecto::TipoCampo;
+    switch (f->tipo) {
+    case TipoCampo::Pequeno:
+    case TipoCampo::Inteiro:
+    case TipoCampo::Longo:
+    case TipoCampo::AutoNumero:
+        c.tipo = Grelhas::TipoColuna::Numero;
+        c.formato = QStringLiteral("0");
+        break;
+    case TipoCampo::Numero:
+    case TipoCampo::Duplo:
+        c.tipo = Grelhas::TipoColuna::Numero;
+        c.formato = QStringLiteral("#,##0.00");
+        break;
+    case TipoCampo::Data:
+    case TipoCampo::DataHora:
+        c.tipo = Grelhas::TipoColuna::Data;
+        break;
+    case TipoCampo::Chave:
+    case TipoCampo::Texto:
+    case TipoCampo::Memo:
+        break;
+    }
+    return true;
+}
 
 FonteConsulta::FonteConsulta(const QSqlDatabase& bd, const QString& sql, const QVariantList& valores)
     : m_bd(bd)
@@ -172,6 +205,54 @@ Grelhas::Bloco FonteConsulta::bloco(qint64 inicio, int quantidade, const Grelhas
     if (q.lastError().isValid())
         return Grelhas::Bloco::falha(textoErro(q.lastError()));
     return b;
+}
+
+std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoContagem(TipoBD tipo, const QString& sql,
+                                                                        const QVariantList& valores,
+                                                                        const QStringList& colunasCitadas,
+                                                                        const Grelhas::Filtros& filtros, QString* erro)
+{
+    const int n = static_cast<int>(colunasCitadas.size());
+    if (n == 0 || colunasCitadas.contains(QString())) {
+        if (erro)
+            *erro = QStringLiteral("A lista não tem colunas.");
+        return std::nullopt;
+    }
+    Instrucao r;
+    r.valores = valores;
+    const QString tabela = Dialecto::citaIdentificador(tipo, QStringLiteral("grelha"));
+    r.sql = QStringLiteral("WITH %1 (%2) AS (%3) SELECT COUNT(*) FROM %1")
+                .arg(tabela, colunasCitadas.join(QStringLiteral(", ")), sql);
+    QStringList condicoes;
+    for (const Grelhas::Filtro& f : filtros) {
+        if (f.texto.isEmpty())
+            continue;
+        if (f.coluna < 0 || f.coluna >= n) {
+            if (erro)
+                *erro = QStringLiteral("Filtro numa coluna que não existe (%1).").arg(f.coluna);
+            return std::nullopt;
+        }
+        condicoes << Dialecto::condicaoTexto(tipo, colunasCitadas.at(f.coluna), f.texto,
+                                             f.modo == Grelhas::ModoFiltro::Prefixo, r.valores);
+    }
+    if (!condicoes.isEmpty())
+        r.sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    return r;
+}
+
+ResultadoDe<qint64> FonteConsulta::contaLinhas(const Grelhas::Filtros& filtros) const
+{
+    if (!m_erro.isEmpty())
+        return Resultado::falha(m_erro);
+    QString erro;
+    const auto instrucao = instrucaoContagem(Dialecto::tipoDe(m_bd), m_sql, m_valores, m_citadas, filtros, &erro);
+    if (!instrucao)
+        return Resultado::falha(erro);
+    QSqlQuery q(m_bd);
+    q.setForwardOnly(true);
+    if (!corre(q, instrucao->sql, instrucao->valores) || !q.next())
+        return falhaDe(q, m_bd);
+    return q.value(0).toLongLong();
 }
 
 } // namespace ModBD

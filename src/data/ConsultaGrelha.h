@@ -12,6 +12,7 @@
 // must have distinct names on the servers.
 #pragma once
 
+#include "base/Resultado.h"
 #include "data/Dialecto.h"
 #include "platform/grelhas/FonteLinhas.h"
 
@@ -20,6 +21,10 @@
 #include <optional>
 
 namespace ModBD {
+
+// The kind and format of a list column from the data model (whole numbers "0", amounts
+// "#,##0.00", dates); false when the table has no such field.
+bool tipoDoEsquema(const QString& tabela, const QString& campo, Grelhas::Coluna& c);
 
 class FonteConsulta : public Grelhas::FonteLinhas {
 public:
@@ -64,6 +69,12 @@ public:
                                                    const QList<int>& desempate, qint64 inicio, int quantidade,
                                                    const Grelhas::Filtros& filtros, const Grelhas::Ordem& ordem,
                                                    QString* erro = nullptr);
+    // The number of rows under the filters (the count a list shows beside its name).
+    ResultadoDe<qint64> contaLinhas(const Grelhas::Filtros& filtros) const;
+    // Its statement for a kind: nothing, and erro, for a filter on a column that is not there.
+    static std::optional<Instrucao> instrucaoContagem(TipoBD tipo, const QString& sql, const QVariantList& valores,
+                                                      const QStringList& colunasCitadas,
+                                                      const Grelhas::Filtros& filtros, QString* erro = nullptr);
     // The generated name of a wrapped column.
     static QString nomeGerado(int coluna) { return QStringLiteral("c%1").arg(coluna); }
 

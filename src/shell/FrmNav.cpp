@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPen>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -378,6 +379,14 @@ void FrmNav::tvList_NodeClick(int arvore, QTreeWidgetItem* no)
             return;
         // The list of third parties by type (or group), of articles by family code.
         if (auto* lista = dynamic_cast<Janelas::ListaPorGrupo*>(w)) {
+            // The node shows its name and the count of the rows listed.
+            if (auto* contagem = dynamic_cast<Janelas::ContagemLista*>(w))
+                contagem->defineAvisoContagem([nav = QPointer<FrmNav>(this), arvore, chave](qint64 linhas) {
+                    if (QTreeWidgetItem* n = nav ? nav->no(arvore, chave) : nullptr) {
+                        const QString etiqueta = n->data(0, kPapelEtiqueta).toString();
+                        n->setText(0, QStringLiteral("%1 (%2)").arg(etiqueta).arg(linhas));
+                    }
+                });
             lista->defineGrupo(arvore == 1 ? chave : chave.mid(4));
             lista->Carrega();
         }

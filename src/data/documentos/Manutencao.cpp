@@ -1,5 +1,7 @@
 #include "data/documentos/Manutencao.h"
 
+#include "data/ConsultaGrelha.h"
+
 #include "base/Rotinas.h"
 #include "data/Esquema.h"
 #include "data/Lancamentos.h"
@@ -51,38 +53,6 @@ QString condicaoAba(int aba, QVariantList& valores)
 }
 
 // The kind and format of a column that the data model knows.
-bool tipoDoEsquema(const QString& tabela, const QString& campo, Coluna& c)
-{
-    const Esquema::Tabela* t = Esquema::tabela(tabela);
-    const Esquema::Campo* f = t ? t->campo(campo) : nullptr;
-    if (!f)
-        return false;
-    using Dialecto::TipoCampo;
-    switch (f->tipo) {
-    case TipoCampo::Pequeno:
-    case TipoCampo::Inteiro:
-    case TipoCampo::Longo:
-    case TipoCampo::AutoNumero:
-        c.tipo = TipoColuna::Numero;
-        c.formato = QStringLiteral("0");
-        break;
-    case TipoCampo::Numero:
-    case TipoCampo::Duplo:
-        c.tipo = TipoColuna::Numero;
-        c.formato = QStringLiteral("#,##0.00");
-        break;
-    case TipoCampo::Data:
-    case TipoCampo::DataHora:
-        c.tipo = TipoColuna::Data;
-        break;
-    case TipoCampo::Chave:
-    case TipoCampo::Texto:
-    case TipoCampo::Memo:
-        break;
-    }
-    return true;
-}
-
 // A column of the header's first transformation link (by destination type and number), so
 // that a document transformed into several others is still one row and its columns name the
 // same link.
@@ -240,7 +210,7 @@ Lista lista(TipoBD tipo, const PedidoLista& pedido)
         Coluna c;
         c.nome = col.campo;
         c.legenda = col.legenda;
-        if (!traduzida && !tipoDoEsquema(col.tabela, col.campo, c))
+        if (!traduzida && !ModBD::tipoDoEsquema(col.tabela, col.campo, c))
             l.tiposDaFonte << static_cast<int>(l.colunas.size());
         l.colunas << c;
         l.modos << (c.tipo == TipoColuna::Texto ? Grelhas::ModoFiltro::Contem : Grelhas::ModoFiltro::Prefixo);
