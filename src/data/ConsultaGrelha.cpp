@@ -37,6 +37,26 @@ QString textoErro(const QSqlError& e)
     return t.isEmpty() ? e.text().trimmed() : t;
 }
 
+// The bound conditions of the filters on the wrapped columns, joined by AND (empty: none);
+// nothing for a filter on a column that is not there.
+std::optional<QString> condicoesFiltros(TipoBD tipo, const QStringList& colunasCitadas, const Grelhas::Filtros& filtros,
+                                        QVariantList& valores, QString* erro)
+{
+    QStringList condicoes;
+    for (const Grelhas::Filtro& f : filtros) {
+        if (f.texto.isEmpty())
+            continue;
+        if (f.coluna < 0 || f.coluna >= colunasCitadas.size()) {
+            if (erro)
+                *erro = QStringLiteral("Filtro numa coluna que não existe (%1).").arg(f.coluna);
+            return std::nullopt;
+        }
+        condicoes << Dialecto::condicaoTexto(tipo, colunasCitadas.at(f.coluna), f.texto,
+                                             f.modo == Grelhas::ModoFiltro::Prefixo, valores);
+    }
+    return condicoes.join(QStringLiteral(" AND "));
+}
+
 } // namespace
 
 bool tipoDoEsquema(const QString& tabela, const QString& campo, Grelhas::Coluna& c)
@@ -138,17 +158,11 @@ std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoBloco(
     r.sql = QStringLiteral("WITH %1 (%2) AS (%3) SELECT * FROM %1")
                 .arg(tabela, colunasCitadas.join(QStringLiteral(", ")), sql);
 
-    QStringList condicoes;
-    for (const Grelhas::Filtro& f : filtros) {
-        if (f.texto.isEmpty())
-            continue;
-        if (!valida(f.coluna))
-            return falha(QStringLiteral("Filtro numa coluna que não existe (%1).").arg(f.coluna));
-        condicoes << Dialecto::condicaoTexto(tipo, colunasCitadas.at(f.coluna), f.texto,
-                                             f.modo == Grelhas::ModoFiltro::Prefixo, r.valores);
-    }
-    if (!condicoes.isEmpty())
-        r.sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    const std::optional<QString> condicoes = condicoesFiltros(tipo, colunasCitadas, filtros, r.valores, erro);
+    if (!condicoes)
+        return std::nullopt;
+    if (!condicoes->isEmpty())
+        r.sql += QStringLiteral(" WHERE ") + *condicoes;
 
     // The sort column, the columns that follow it, then the key's columns not named yet: all in
     // the sort's direction (ascending when no column is chosen).
@@ -212,8 +226,7 @@ std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoContagem(TipoBD 
                                                                         const QStringList& colunasCitadas,
                                                                         const Grelhas::Filtros& filtros, QString* erro)
 {
-    const int n = static_cast<int>(colunasCitadas.size());
-    if (n == 0 || colunasCitadas.contains(QString())) {
+    if (colunasCitadas.isEmpty() || colunasCitadas.contains(QString())) {
         if (erro)
             *erro = QStringLiteral("A lista não tem colunas.");
         return std::nullopt;
@@ -223,20 +236,11 @@ std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoContagem(TipoBD 
     const QString tabela = Dialecto::citaIdentificador(tipo, QStringLiteral("grelha"));
     r.sql = QStringLiteral("WITH %1 (%2) AS (%3) SELECT COUNT(*) FROM %1")
                 .arg(tabela, colunasCitadas.join(QStringLiteral(", ")), sql);
-    QStringList condicoes;
-    for (const Grelhas::Filtro& f : filtros) {
-        if (f.texto.isEmpty())
-            continue;
-        if (f.coluna < 0 || f.coluna >= n) {
-            if (erro)
-                *erro = QStringLiteral("Filtro numa coluna que não existe (%1).").arg(f.coluna);
-            return std::nullopt;
-        }
-        condicoes << Dialecto::condicaoTexto(tipo, colunasCitadas.at(f.coluna), f.texto,
-                                             f.modo == Grelhas::ModoFiltro::Prefixo, r.valores);
-    }
-    if (!condicoes.isEmpty())
-        r.sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    const std::optional<QString> condicoes = condicoesFiltros(tipo, colunasCitadas, filtros, r.valores, erro);
+    if (!condicoes)
+        return std::nullopt;
+    if (!condicoes->isEmpty())
+        r.sql += QStringLiteral(" WHERE ") + *condicoes;
     return r;
 }
 

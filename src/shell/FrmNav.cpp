@@ -379,8 +379,9 @@ void FrmNav::tvList_NodeClick(int arvore, QTreeWidgetItem* no)
             return;
         // The list of third parties by type (or group), of articles by family code.
         if (auto* lista = dynamic_cast<Janelas::ListaPorGrupo*>(w)) {
-            // The node shows its name and the count of the rows listed.
-            if (auto* contagem = dynamic_cast<Janelas::ContagemLista*>(w))
+            // A third-party type node shows its name and the count of the rows listed.
+            auto* contagem = arvore == 1 ? dynamic_cast<Janelas::ContagemLista*>(w) : nullptr;
+            if (contagem)
                 contagem->defineAvisoContagem([nav = QPointer<FrmNav>(this), arvore, chave](qint64 linhas) {
                     if (QTreeWidgetItem* n = nav ? nav->no(arvore, chave) : nullptr) {
                         const QString etiqueta = n->data(0, kPapelEtiqueta).toString();

@@ -196,8 +196,10 @@ private slots:
         f.defineAvisoContagem([&](qint64 n) { contagens << n; });
         f.defineGrupo(QStringLiteral("CLI"));
         f.Carrega();
+        QCOMPARE(e.prompt.mostrados().size(), 0);
         filtra(f, coluna, texto);
         QCOMPARE(nomes(f), esperados);
+        QVERIFY(!contagens.isEmpty());
         QCOMPARE(contagens.last(), qint64(esperados.size()));
         filtra(f, coluna, QString());
         QCOMPARE(f.modelo()->rowCount(), 5);

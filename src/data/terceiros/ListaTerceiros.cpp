@@ -23,8 +23,10 @@ ListaTerceiros lista(Dialecto::TipoBD tipo, const QString& tipoTer, const QList<
         l.larguras << 0;
         seleccao << expr + QStringLiteral(" AS ") + c.nome;
     };
-    fixa("tipoter", QStringLiteral("vrelter.TIPOTER"), Grelhas::TipoColuna::Texto);
-    fixa("codter", QStringLiteral("vrelter.CODTER"), Grelhas::TipoColuna::Numero);
+    // Names of their own: the user's set may hold TIPOTER and CODTER too, and the servers want
+    // distinct names.
+    fixa("LISTA_TIPOTER", QStringLiteral("vrelter.TIPOTER"), Grelhas::TipoColuna::Texto);
+    fixa("LISTA_CODTER", QStringLiteral("vrelter.CODTER"), Grelhas::TipoColuna::Numero);
 
     for (const ColunasLista::ColunaLista& col : colunas) {
         const QString nome = Dialecto::citaIdentificador(tipo, col.campo);

@@ -15,7 +15,7 @@ namespace Terceiros {
 
 struct ListaTerceiros {
     Dialecto::Comando comando;
-    // Column 0 tipoter and 1 codter (hidden); 2 to n the user's columns; then the hidden name
+    // Column 0 the type (TIPOTER) and 1 the code (CODTER), hidden; 2 to n the user's columns; then the hidden name
     // that orders the list.
     QList<Grelhas::Coluna> colunas;
     QList<Grelhas::ModoFiltro> modos;   // text columns filter anywhere in the value

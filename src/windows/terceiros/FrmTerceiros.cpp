@@ -229,7 +229,8 @@ void FrmTerceiros::Carrega()
 void FrmTerceiros::filtrosMudaram()
 {
     // A sort reloads too; the count changes only with the filters.
-    actualizaContagem();
+    if (m_modelo && m_modelo->filtros() != m_filtrosContados)
+        actualizaContagem();
 }
 
 void FrmTerceiros::actualizaContagem()
@@ -243,6 +244,7 @@ void FrmTerceiros::actualizaContagem()
     if (!n)
         return;
     m_contagem = *n;
+    m_filtrosContados = m_modelo->filtros();
     if (m_avisoContagem)
         m_avisoContagem(m_contagem);
 }

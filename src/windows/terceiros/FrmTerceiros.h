@@ -75,5 +75,6 @@ private:
     int m_colunaBloq = -1;
     int m_colunaCor = -1;
     qint64 m_contagem = 0;
+    Grelhas::Filtros m_filtrosContados;   // the filters of the last count
     bool m_aCarregar = false;
 };

@@ -83,11 +83,7 @@ FrmTerceirosExt::FrmTerceirosExt(QSqlDatabase db, const QString& tipoZ, int codZ
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFixedSize(px(8910), px(5490));
 
-    mostraPreVisualizacao = [this](const Terceiros::PedidoPreVisualizacao& p) {
-        FrmTerceirosPreview f(m_db, p, this);
-        f.setWindowState(f.windowState() | Qt::WindowMaximized);
-        f.exec();
-    };
+    mostraPreVisualizacao = [this](const Terceiros::PedidoPreVisualizacao& p) { FrmTerceirosPreview::mostra(this, m_db, p); };
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Da data:"), this));

@@ -59,7 +59,12 @@ void FrmTerceirosPreview::mostraDoContexto(QWidget* dono)
     p.tipoDocCco = c.lPreviewTipoDoc;
     p.numero = c.sPreviewNumDoc;
     p.pastaLayouts = c.sErpsDir;
-    FrmTerceirosPreview f(ModBD::bdEmpresa(), p, dono);
+    mostra(dono, ModBD::bdEmpresa(), p);
+}
+
+void FrmTerceirosPreview::mostra(QWidget* dono, QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido)
+{
+    FrmTerceirosPreview f(db, pedido, dono);
     f.setWindowState(f.windowState() | Qt::WindowMaximized);
     f.exec();
 }

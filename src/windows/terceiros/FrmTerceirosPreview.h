@@ -19,6 +19,8 @@ class FrmTerceirosPreview : public QDialog {
 public:
     FrmTerceirosPreview(QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido, QWidget* pai = nullptr);
 
+    // Shows the document modally, maximised.
+    static void mostra(QWidget* dono, QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido);
     // Shows the document of the working context's preview inputs (its current-account type
     // and number) modally; the inputs are left as the opener set them.
     static void mostraDoContexto(QWidget* dono);
