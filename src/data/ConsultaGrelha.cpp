@@ -36,6 +36,26 @@ QString textoErro(const QSqlError& e)
     return t.isEmpty() ? e.text().trimmed() : t;
 }
 
+// The bound conditions of the filters on the wrapped columns, joined by AND (empty: none);
+// nothing for a filter on a column that is not there.
+std::optional<QString> condicoesFiltros(TipoBD tipo, const QStringList& colunasCitadas, const Grelhas::Filtros& filtros,
+                                        QVariantList& valores, QString* erro)
+{
+    QStringList condicoes;
+    for (const Grelhas::Filtro& f : filtros) {
+        if (f.texto.isEmpty())
+            continue;
+        if (f.coluna < 0 || f.coluna >= colunasCitadas.size()) {
+            if (erro)
+                *erro = QStringLiteral("Filtro numa coluna que não existe (%1).").arg(f.coluna);
+            return std::nullopt;
+        }
+        condicoes << Dialecto::condicaoTexto(tipo, colunasCitadas.at(f.coluna), f.texto,
+                                             f.modo == Grelhas::ModoFiltro::Prefixo, valores);
+    }
+    return condicoes.join(QStringLiteral(" AND "));
+}
+
 } // namespace
 
 FonteConsulta::FonteConsulta(const QSqlDatabase& bd, const QString& sql, const QVariantList& valores)
@@ -105,17 +125,11 @@ std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoBloco(
     r.sql = QStringLiteral("WITH %1 (%2) AS (%3) SELECT * FROM %1")
                 .arg(tabela, colunasCitadas.join(QStringLiteral(", ")), sql);
 
-    QStringList condicoes;
-    for (const Grelhas::Filtro& f : filtros) {
-        if (f.texto.isEmpty())
-            continue;
-        if (!valida(f.coluna))
-            return falha(QStringLiteral("Filtro numa coluna que não existe (%1).").arg(f.coluna));
-        condicoes << Dialecto::condicaoTexto(tipo, colunasCitadas.at(f.coluna), f.texto,
-                                             f.modo == Grelhas::ModoFiltro::Prefixo, r.valores);
-    }
-    if (!condicoes.isEmpty())
-        r.sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    const std::optional<QString> condicoes = condicoesFiltros(tipo, colunasCitadas, filtros, r.valores, erro);
+    if (!condicoes)
+        return std::nullopt;
+    if (!condicoes->isEmpty())
+        r.sql += QStringLiteral(" WHERE ") + *condicoes;
 
     // The sort column, the columns that follow it, then the key's columns not named yet: all in
     // the sort's direction (ascending when no column is chosen).
@@ -172,6 +186,44 @@ Grelhas::Bloco FonteConsulta::bloco(qint64 inicio, int quantidade, const Grelhas
     if (q.lastError().isValid())
         return Grelhas::Bloco::falha(textoErro(q.lastError()));
     return b;
+}
+
+std::optional<FonteConsulta::Instrucao> FonteConsulta::instrucaoContagem(TipoBD tipo, const QString& sql,
+                                                                        const QVariantList& valores,
+                                                                        const QStringList& colunasCitadas,
+                                                                        const Grelhas::Filtros& filtros, QString* erro)
+{
+    if (colunasCitadas.isEmpty() || colunasCitadas.contains(QString())) {
+        if (erro)
+            *erro = QStringLiteral("A lista não tem colunas.");
+        return std::nullopt;
+    }
+    Instrucao r;
+    r.valores = valores;
+    const QString tabela = Dialecto::citaIdentificador(tipo, QStringLiteral("grelha"));
+    r.sql = QStringLiteral("WITH %1 (%2) AS (%3) SELECT COUNT(*) FROM %1")
+                .arg(tabela, colunasCitadas.join(QStringLiteral(", ")), sql);
+    const std::optional<QString> condicoes = condicoesFiltros(tipo, colunasCitadas, filtros, r.valores, erro);
+    if (!condicoes)
+        return std::nullopt;
+    if (!condicoes->isEmpty())
+        r.sql += QStringLiteral(" WHERE ") + *condicoes;
+    return r;
+}
+
+ResultadoDe<qint64> FonteConsulta::contaLinhas(const Grelhas::Filtros& filtros) const
+{
+    if (!m_erro.isEmpty())
+        return Resultado::falha(m_erro);
+    QString erro;
+    const auto instrucao = instrucaoContagem(Dialecto::tipoDe(m_bd), m_sql, m_valores, m_citadas, filtros, &erro);
+    if (!instrucao)
+        return Resultado::falha(erro);
+    QSqlQuery q(m_bd);
+    q.setForwardOnly(true);
+    if (!corre(q, instrucao->sql, instrucao->valores) || !q.next())
+        return falhaDe(q, m_bd);
+    return q.value(0).toLongLong();
 }
 
 } // namespace ModBD

@@ -12,6 +12,7 @@
 // must have distinct names on the servers.
 #pragma once
 
+#include "base/Resultado.h"
 #include "data/Dialecto.h"
 #include "platform/grelhas/FonteLinhas.h"
 
@@ -64,6 +65,12 @@ public:
                                                    const QList<int>& desempate, qint64 inicio, int quantidade,
                                                    const Grelhas::Filtros& filtros, const Grelhas::Ordem& ordem,
                                                    QString* erro = nullptr);
+    // The number of rows under the filters (the count a list shows beside its name).
+    ResultadoDe<qint64> contaLinhas(const Grelhas::Filtros& filtros) const;
+    // Its statement for a kind: nothing, and erro, for a filter on a column that is not there.
+    static std::optional<Instrucao> instrucaoContagem(TipoBD tipo, const QString& sql, const QVariantList& valores,
+                                                      const QStringList& colunasCitadas,
+                                                      const Grelhas::Filtros& filtros, QString* erro = nullptr);
     // The generated name of a wrapped column.
     static QString nomeGerado(int coluna) { return QStringLiteral("c%1").arg(coluna); }
 

@@ -19,7 +19,9 @@
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
+#include "windows/terceiros/FrmTerceirosPreview.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -31,7 +33,12 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
-    c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) { return new FrmUtilProcura(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
+        auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
+        w->mostraPreVisualizacao = [w] { FrmTerceirosPreview::mostraDoContexto(w); };
+        return w;
+    });
+    c.regista(QStringLiteral("FrmTerceiros"), [](FrmMain* m) { return new FrmTerceiros(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
         auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
         f->mostra();
@@ -121,7 +128,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmSaft"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
-        QStringLiteral("FrmTerceiros"),
         QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),

@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPen>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -378,6 +379,15 @@ void FrmNav::tvList_NodeClick(int arvore, QTreeWidgetItem* no)
             return;
         // The list of third parties by type (or group), of articles by family code.
         if (auto* lista = dynamic_cast<Janelas::ListaPorGrupo*>(w)) {
+            // A third-party type node shows its name and the count of the rows listed.
+            auto* contagem = arvore == 1 ? dynamic_cast<Janelas::ContagemLista*>(w) : nullptr;
+            if (contagem)
+                contagem->defineAvisoContagem([nav = QPointer<FrmNav>(this), arvore, chave](qint64 linhas) {
+                    if (QTreeWidgetItem* n = nav ? nav->no(arvore, chave) : nullptr) {
+                        const QString etiqueta = n->data(0, kPapelEtiqueta).toString();
+                        n->setText(0, QStringLiteral("%1 (%2)").arg(etiqueta).arg(linhas));
+                    }
+                });
             lista->defineGrupo(arvore == 1 ? chave : chave.mid(4));
             lista->Carrega();
         }

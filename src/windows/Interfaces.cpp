@@ -7,6 +7,7 @@ namespace Janelas {
 ComandosRegisto::~ComandosRegisto() = default;
 RegistoDocumentos::~RegistoDocumentos() = default;
 ListaPorGrupo::~ListaPorGrupo() = default;
+ContagemLista::~ContagemLista() = default;
 Principal::~Principal() = default;
 OrigemDocumentos::~OrigemDocumentos() = default;
 EmissaoDocumentos::~EmissaoDocumentos() = default;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -47,6 +48,14 @@ public:
     virtual void defineGrupo(const QString& grupo) = 0;
     // Loads the list for the group.
     virtual void Carrega() = 0;
+};
+
+// A list that tells how many rows it shows, after each load and each filter: the navigation
+// panel shows the count beside the node of the group listed.
+class ContagemLista {
+public:
+    virtual ~ContagemLista();
+    virtual void defineAvisoContagem(std::function<void(qint64 linhas)> aviso) = 0;
 };
 
 // The main window as the windows it opens see it.

@@ -133,10 +133,17 @@ public:
     QAction* imprimir = nullptr;
 };
 
-class ListaFalsa : public JanelaFalsa, public Janelas::ListaPorGrupo {
+class ListaFalsa : public JanelaFalsa, public Janelas::ListaPorGrupo, public Janelas::ContagemLista {
 public:
     void defineGrupo(const QString& g) override { grupo = g; }
-    void Carrega() override { ++cargas; }
+    void Carrega() override
+    {
+        ++cargas;
+        if (aviso)
+            aviso(7);
+    }
+    void defineAvisoContagem(std::function<void(qint64)> a) override { aviso = std::move(a); }
+    std::function<void(qint64)> aviso;
     QString grupo;
     int cargas = 0;
 };
@@ -565,6 +572,9 @@ private slots:
         auto* ter = falsa<ListaFalsa>(*m, QStringLiteral("FrmTerceiros"));
         QVERIFY(ter);
         QCOMPARE(ter->grupo, QStringLiteral("CN"));
+        // The type's node shows the count of the rows the list loaded.
+        QCOMPARE(cn->text(0), cn->data(0, FrmNav::kPapelEtiqueta).toString() + QStringLiteral(" (7)"));
+        QVERIFY(!cn->data(0, FrmNav::kPapelEtiqueta).toString().isEmpty());
         ModBD::fechaBDEmpresa();
     }
 

@@ -1,5 +1,7 @@
 #include "data/documentos/Manutencao.h"
 
+#include "data/ConsultaGrelha.h"
+
 #include "base/Rotinas.h"
 #include "data/Esquema.h"
 #include "data/Lancamentos.h"
@@ -49,8 +51,6 @@ QString condicaoAba(int aba, QVariantList& valores)
         return QStringLiteral("1 = 0");
     }
 }
-
-// The kind and format of a column that the data model knows.
 
 // A column of the header's first transformation link (by destination type and number), so
 // that a document transformed into several others is still one row and its columns name the

@@ -1,5 +1,8 @@
 #include "windows/terceiros/FrmTerceirosFicha.h"
 
+#include "windows/terceiros/FrmTerceirosExt.h"
+#include "windows/terceiros/FrmTerceirosPend.h"
+
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
@@ -408,7 +411,7 @@ void FrmTerceirosFicha::constroiBarra()
     Abar->setObjectName(QStringLiteral("Abar"));
     Abar->defineDisposicao(d);
     // Tools whose windows the program does not have yet.
-    for (const char* nome : {"Mercadorias", "Extracto", "Dividas"})
+    for (const char* nome : {"Mercadorias"})
         Abar->activaFerramenta(kBanda, QString::fromLatin1(nome), false);
     connect(Abar, &Barra::ferramentaClicada, this, &FrmTerceirosFicha::Abar_ToolClick);
 }
@@ -865,8 +868,24 @@ void FrmTerceirosFicha::enviaEMail()
         Prompt::mensagem(erro, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
 }
 
+void FrmTerceirosFicha::defineCodigo(qint32 codigo)
+{
+    TxtCodigo->setText(QString::number(codigo));
+}
+
 void FrmTerceirosFicha::Abar_ToolClick(int, const QString& nome)
 {
+    if (nome == QLatin1String("Extracto") || nome == QLatin1String("Dividas")) {
+        bool ok = false;
+        const qint32 codigo = TxtCodigo->text().trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        if (nome == QLatin1String("Extracto"))
+            FrmTerceirosExt::mostra(this, m_db, CmbTipo->currentText(), codigo);
+        else
+            FrmTerceirosPend::mostra(this, m_db, CmbTipo->currentText(), codigo);
+        return;
+    }
     if (nome == QLatin1String("Guardar"))
         Gravar();
     else if (nome == QLatin1String("Novo"))

@@ -43,6 +43,8 @@ public:
 
     // The record operations.
     void Limpar() override;
+    // Puts a code into the code box (the list window, before Existe).
+    void defineCodigo(qint32 codigo);
     // Loads the third party of the type and code the window shows; a code without a third
     // party leaves the window cleared, showing the code.
     void Existe();

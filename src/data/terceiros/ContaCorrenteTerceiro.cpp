@@ -1,0 +1,218 @@
+#include "data/terceiros/ContaCorrenteTerceiro.h"
+
+#include "base/Rotinas.h"
+#include "data/Dialecto.h"
+#include "data/ResultadoBD.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace Terceiros {
+
+namespace {
+
+double arredonda(const QVariant& v) { return v.isNull() ? 0.0 : ModMain::ArredondaValor(v.toDouble(), 2); }
+
+QDate comoData(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QDate d = v.toDate();
+    if (d.isValid())
+        return d;
+    // A text that carries a time after the date.
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo, int codigo, const QDate& de,
+                                           const QDate& ate)
+{
+    QList<LinhaExtracto> linhas;
+    double saldo = 0;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT m.MV_TRG, SUM(m.MV_VAL) AS SomaDeMV_VAL FROM vrelmov m"
+                                         " WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND m.MV_DATA < ?"
+                                         " GROUP BY m.MV_TIPO, m.MV_COD, m.MV_TRG"),
+                          {tipo, codigo, de}))
+            return ModBD::falhaDe(q, db);
+        while (q.next()) {
+            const double soma = arredonda(q.value(1));
+            if (q.value(0).toInt() == 0)
+                saldo += soma;
+            else
+                saldo -= std::abs(soma);
+        }
+    }
+    saldo = ModMain::ArredondaValor(saldo, 2);
+    LinhaExtracto abertura;
+    abertura.anterior = true;
+    abertura.numero = QStringLiteral("Anterior");
+    abertura.saldo = saldo;
+    linhas << abertura;
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral(
+                          "SELECT m.MV_DATA, d.DESCR_ABRV, m.MV_DO, d2.DESCR_ABRV, m.MV_NDOC_AB, m.MV_TRG, m.MV_VAL,"
+                          " m.MV_NR, m.MV_TIPO, m.MV_COD, m.MV_CDL FROM vrelmov m"
+                          " LEFT JOIN vreldoccco d ON m.MV_CDL = d.DESCR_COD"
+                          " LEFT JOIN vreldoccco d2 ON m.MV_NCDL_AB = d2.DESCR_COD"
+                          " WHERE m.MV_DATA >= ? AND m.MV_DATA < ? AND m.MV_TIPO = ? AND m.MV_COD = ?"
+                          " ORDER BY m.MV_DATA, m.MV_NCDL_AB, m.MV_NDOC_AB, m.MV_CDL, m.MV_DO, m.MV_NR"),
+                      {de, ate.addDays(1), tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        LinhaExtracto l;
+        l.data = comoData(q.value(0));
+        l.doc = q.value(1).toString();
+        l.numero = q.value(2).toString();
+        l.docPago = q.value(3).toString() + q.value(4).toString();
+        const double valor = arredonda(q.value(6));
+        if (q.value(5).toInt() == 0) {
+            l.debito = valor;
+            saldo += valor;
+        } else {
+            l.credito = valor;
+            saldo -= valor;
+        }
+        saldo = ModMain::ArredondaValor(saldo, 2);
+        l.saldo = saldo;
+        l.chave = q.value(7);
+        l.tipo = q.value(8).toString();
+        l.codigo = q.value(9).toInt();
+        l.tipoDoc = q.value(10).toInt();
+        linhas << l;
+    }
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, db);
+    return linhas;
+}
+
+ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje)
+{
+    // The paid sum is read per movement, so that two identical movements stay two rows and
+    // neither is paid twice by the other's settlements.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(
+            q,
+            QStringLiteral(
+                "SELECT m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_DTV, m.MV_VAL, m.MV_TRG, m.MV_TIPO, m.MV_COD, m.MV_CDL,"
+                " c.CONDE_DIA,"
+                " (SELECT SUM(s.MV_VAL) FROM vrelmov s WHERE s.MV_TIPO = m.MV_TIPO AND s.MV_COD = m.MV_COD"
+                " AND s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA) AS PAGO"
+                " FROM vrelmov m"
+                " LEFT JOIN vrelter t ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER"
+                " LEFT JOIN vreldoccco d ON m.MV_CDL = d.DESCR_COD"
+                " LEFT JOIN vrelcond c ON t.CONDTER = c.CONDE_COD"
+                " WHERE m.MV_TIPO = ? AND (m.MV_NDOC_AB <= ? OR m.MV_NDOC_AB IS NULL)"
+                " AND (m.MV_NCDL_AB = ? OR m.MV_NCDL_AB IS NULL) AND m.MV_COD = ?"
+                " ORDER BY m.MV_COD, m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_NR"),
+            {tipo, QStringLiteral(""), 0, codigo}))
+        return ModBD::falhaDe(q, db);
+    QList<LinhaPendente> linhas;
+    double saldo = 0;
+    while (q.next()) {
+        double valor = arredonda(q.value(4));
+        const double pago = arredonda(q.value(10));
+        const QString tipoMov = q.value(6).toString();
+        const int lado = q.value(5).toInt();
+        const bool fornecedor = tipoMov.left(1).toUpper() == QLatin1String("F");
+        double pendente = 0;
+        if ((fornecedor && lado == 1) || (!fornecedor && lado == 0)) {
+            pendente = ModMain::ArredondaValor(valor - pago, 2);
+        } else {
+            pendente = -ModMain::ArredondaValor(valor - pago, 2);
+            valor = -valor;
+        }
+        if (pendente == 0)
+            continue;
+        LinhaPendente l;
+        l.data = comoData(q.value(0));
+        l.doc = q.value(1).toString();
+        l.numero = q.value(2).toString();
+        l.vencimento = comoData(q.value(3));
+        l.valor = valor;
+        l.pendente = pendente;
+        saldo = ModMain::ArredondaValor(saldo + pendente, 2);
+        l.saldo = saldo;
+        const QDate vence = l.vencimento.isValid() ? l.vencimento : l.data.addDays(q.value(9).toInt());
+        l.diasVencido = vence.isValid() && vence < hoje ? static_cast<int>(vence.daysTo(hoje)) : 0;
+        l.tipo = tipoMov;
+        l.codigo = q.value(7).toInt();
+        l.tipoDoc = q.value(8).toInt();
+        linhas << l;
+    }
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, db);
+    return linhas;
+}
+
+QString notaParaGuardar(const QString& texto)
+{
+    QString r = texto;
+    return r.replace(QLatin1Char('\''), QChar(0x00DE));
+}
+
+QString notaGuardada(const QString& guardado)
+{
+    QString r = guardado;
+    return r.replace(QChar(0x00DE), QLatin1Char('\''));
+}
+
+ResultadoDe<QString> leNotaTerceiro(QSqlDatabase db, const QString& tipo, int codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT ObsCCO FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    QString r;
+    while (q.next())
+        r = notaGuardada(q.value(0).toString());
+    return r;
+}
+
+Resultado gravaNotaTerceiro(QSqlDatabase db, const QString& tipo, int codigo, const QString& texto)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelter SET ObsCCO = ? WHERE TIPOTER = ? AND CODTER = ?"),
+                      {notaParaGuardar(texto), tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+ResultadoDe<QString> leNotaDocumento(QSqlDatabase db, const QString& tipo, int codigo, int tipoDoc,
+                                     const QString& numero)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT ObsCCO FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ?"
+                                     " AND MV_DO = ? ORDER BY MV_NR"),
+                      {tipo, codigo, tipoDoc, numero}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? notaGuardada(q.value(0).toString()) : QString();
+}
+
+Resultado gravaNotaDocumento(QSqlDatabase db, const QString& tipo, int codigo, int tipoDoc, const QString& numero,
+                             const QString& texto)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ?"
+                                     " AND MV_DO = ?"),
+                      {notaParaGuardar(texto), tipo, codigo, tipoDoc, numero}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+} // namespace Terceiros
