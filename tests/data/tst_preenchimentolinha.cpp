@@ -9,7 +9,7 @@
 
 #include "data/documentos/PreenchimentoLinha.h"
 #include "data/documentos/TotaisDocumento.h"
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 

@@ -5,7 +5,7 @@
 // parties. On SQLite and MariaDB.
 // OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "support/BaseDados.h"

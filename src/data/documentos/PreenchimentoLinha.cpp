@@ -4,7 +4,7 @@
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 
 #include <QSqlQuery>
 #include <cmath>

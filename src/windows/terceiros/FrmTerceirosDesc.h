@@ -4,10 +4,10 @@
 // and reloads it.
 //
 // The window is thin: reading and writing the rows are services of
-// data/terceiros/PrecosEspeciais.h, which test the permission to change third parties.
+// data/terceiros/CondicoesTerceiro.h, which test the permission to change third parties.
 #pragma once
 
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -2,7 +2,7 @@
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"

@@ -1,4 +1,4 @@
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 
 #include "base/Rotinas.h"
 #include "data/Dialecto.h"

@@ -4,7 +4,7 @@
 // third parties, rows of one type apart from another's, and the grouped change.
 // OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
-#include "data/terceiros/PrecosEspeciais.h"
+#include "data/terceiros/CondicoesTerceiro.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -76,7 +76,7 @@ QString linhaArtigo(QSqlDatabase db, const QString& tipo, const QString& artigo)
 
 } // namespace
 
-class TstPrecosEspeciais : public QObject {
+class TstCondicoesTerceiro : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
@@ -356,5 +356,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPrecosEspeciais)
-#include "tst_precosespeciais.moc"
+QTEST_GUILESS_MAIN(TstCondicoesTerceiro)
+#include "tst_condicoesterceiro.moc"
