@@ -3,9 +3,18 @@
 #include "base/Rotinas.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace Controlos {
+
+QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome)
+{
+    auto* l = new QLabel(texto, pai);
+    if (!nome.isEmpty())
+        l->setObjectName(nome);
+    return l;
+}
 
 QLineEdit* caixa(const QString& nome, QWidget* pai, int largura)
 {

@@ -5,11 +5,14 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
 namespace Controlos {
 
+// A caption; named nome (its objectName) when nome is given.
+QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {});
 // A text box named nome (its objectName); largura > 0 caps its width in pixels.
 QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
 // The same, right-aligned, for numbers.

@@ -13,6 +13,7 @@
 #include "platform/grelhas/FicheiroDisposicoes.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/Formato.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/documentos/FrmStkAva.h"
 
@@ -84,41 +85,12 @@ int px(int twips)
     return Barras::twipsParaPixeis(twips);
 }
 
-QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {})
-{
-    auto* l = new QLabel(texto, pai);
-    if (!nome.isEmpty())
-        l->setObjectName(nome);
-    return l;
-}
-
-QLineEdit* caixa(const QString& nome, QWidget* pai)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    return e;
-}
-
-QLineEdit* caixaNumero(const QString& nome, QWidget* pai)
-{
-    QLineEdit* e = caixa(nome, pai);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QComboBox* lista(const QString& nome, QWidget* pai)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(8);
-    return c;
-}
-
-qint64 codigoDe(const QComboBox* c)
-{
-    return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong();
-}
+using Controlos::caixa;
+using Controlos::caixaNumero;
+using Controlos::codigoDe;
+using Controlos::lista;
+using Controlos::numeroDe;
+using Controlos::rotulo;
 
 void preencheLista(QComboBox* c, const Lista& l)
 {
@@ -151,19 +123,6 @@ void refaz(QComboBox* c, const Lista& l)
     preencheLista(c, l);
     const QSignalBlocker b(c);
     c->setCurrentIndex(indiceSeleccao(l, anterior));
-}
-
-// The number in a box: a comma or a point as decimal separator, blanks and "%" ignored.
-double numeroDe(const QLineEdit* e)
-{
-    QString t = e->text().trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QLatin1Char('%'));
-    if (t.contains(QLatin1Char(',')))
-        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok ? d : 0;
 }
 
 QString textoCambio(const QVariant& cambio)

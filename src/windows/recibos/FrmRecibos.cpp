@@ -15,6 +15,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
 
@@ -49,20 +50,8 @@ const QString kFormatoTotal = QStringLiteral("###,###,###,##0.00");
 // Columns of the lines grid.
 enum ColunaLinha { LDoc, LNumero, LData, LPendente, LPercDesc, LDesconto, LRegIva, LRetencao, LRecebido, LTipo };
 
-QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {})
-{
-    auto* l = new QLabel(texto, pai);
-    if (!nome.isEmpty())
-        l->setObjectName(nome);
-    return l;
-}
-
-QLineEdit* caixa(const QString& nome, QWidget* pai)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    return e;
-}
+using Controlos::caixa;
+using Controlos::rotulo;
 
 QComboBox* lista(const QString& nome, QWidget* pai, bool editavel = false)
 {
