@@ -414,6 +414,16 @@ QString comoNumero(TipoBD tipo, const QString& expr)
     return expr;
 }
 
+QString textoExacto(TipoBD tipo, const QString& expr)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return expr;
+    case TipoBD::MySQL: return QStringLiteral("CAST(%1 AS BINARY)").arg(expr);
+    case TipoBD::SQLServer: return QStringLiteral("CAST(%1 AS VARBINARY(510))").arg(expr);
+    }
+    return expr;
+}
+
 QString comprimento(TipoBD tipo, const QString& expr)
 {
     switch (tipo) {

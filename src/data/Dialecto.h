@@ -115,6 +115,9 @@ QString comoTexto(TipoBD tipo, const QString& expr);
 QString comoNumero(TipoBD tipo, const QString& expr);
 // Length of a text expression.
 QString comprimento(TipoBD tipo, const QString& expr);
+// A text expression compared byte for byte, for joins and groupings on codes the program wrote
+// itself (cheaper than the collation's rules on MariaDB; SQLite compares so already).
+QString textoExacto(TipoBD tipo, const QString& expr);
 
 // Insert-or-update of one row by its key, every column a positional parameter in the order of
 // colunas (keys included, anywhere in the list). Every identifier must pass identificadorValido.

@@ -5,6 +5,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -42,23 +43,24 @@ double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, do
     return assina(tiposTipo, iLado, r2(dblValor), r2(dblPago));
 }
 
-ConsultaPendentes consultaPendentes(const QString& sTipoTer, qint32 lCodTer)
+ConsultaPendentes consultaPendentes(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer)
 {
     // The settled sums of the party are grouped once and joined to its items, so the list
-    // costs one pass over the party's movements whatever their number. An item settled by
-    // exactly its value is left out here already (most of a party's history); any other is
-    // judged on the rounded amounts below.
+    // costs one pass over the party's movements whatever their number. The numbers are matched
+    // byte for byte (the settling rows copy them), which spares the server the collation's rules
+    // on every item. An item settled by exactly its value is left out here already (most of a
+    // party's history); any other is judged on the rounded amounts below. The party's kind and
+    // the types' abbreviations are read apart: they are the same on every row.
     ConsultaPendentes c;
     c.sql = QStringLiteral(
-        "SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, d.DESCR_COD, d.DESCR_ABRV, t.TIPOS_TIPO, "
-        "s.PAGO FROM vrelmov m "
-        "LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
-        "LEFT JOIN vreltip t ON t.TIPOS_ABRV = m.MV_TIPO "
-        "LEFT JOIN (SELECT MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov "
-        "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) s "
-        "ON s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA "
-        "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
-        "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)");
+                "SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, s.PAGO FROM vrelmov m "
+                "LEFT JOIN (SELECT MV_NCDL_AB, %1 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov "
+                "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, %1, MV_DATA_AB) s "
+                "ON s.MV_NCDL_AB = m.MV_CDL AND s.NDOC = %2 AND s.MV_DATA_AB = m.MV_DATA "
+                "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
+                "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)")
+                .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
+                     Dialecto::textoExacto(tipo, QStringLiteral("m.MV_DO")));
     c.valores = {sTipoTer, lCodTer, sTipoTer, lCodTer};
     return c;
 }
@@ -66,9 +68,28 @@ ConsultaPendentes consultaPendentes(const QString& sTipoTer, qint32 lCodTer)
 ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                              const QList<IdentidadeItem>& excluidos)
 {
-    const ConsultaPendentes c = consultaPendentes(sTipoTer, lCodTer);
+    QString kind;
+    QHash<qint64, QString> tipos;     // DESCR_COD -> DESCR_ABRV (a small table)
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {sTipoTer}))
+            return ModBD::falhaDe(q, db);
+        if (q.next())
+            kind = Movimentos::textoDeCampo(q.value(0));
+        if (!ModBD::corre(q, QStringLiteral("SELECT DESCR_COD, DESCR_ABRV FROM vreldoccco"), {}))
+            return ModBD::falhaDe(q, db);
+        while (q.next()) {
+            if (!q.value(0).isNull())
+                tipos.insert(Movimentos::codigoDeCampo(q.value(0)), Movimentos::textoDeCampo(q.value(1)));
+        }
+    }
+
+    const ConsultaPendentes c = consultaPendentes(Dialecto::tipoDe(db), sTipoTer, lCodTer);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // Amounts straight to doubles: the server's exact decimals are rounded to 2 places below.
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!ModBD::corre(q, c.sql, c.valores))
         return ModBD::falhaDe(q, db);
     QList<ItemPendente> itens;
@@ -76,15 +97,19 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
         ItemPendente i;
         i.vChave = q.value(0);
         i.id.dData = q.value(1).toDate();
-        i.id.iCdl = int(std::llround(Movimentos::valorNumerico(q.value(2))));
+        const QVariant cdl = q.value(2);
+        i.id.iCdl = int(std::llround(Movimentos::valorNumerico(cdl)));
         i.id.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();
         i.dblValor = Movimentos::valorNumerico(q.value(4));
         const int lado = int(std::llround(Movimentos::valorNumerico(q.value(5))));
-        i.iCodTipo = q.value(6).isNull() ? 0 : int(std::llround(Movimentos::valorNumerico(q.value(6))));
-        i.sAbreviatura = q.value(7).isNull() ? QString() : q.value(7).toString();
-        const QString kind = q.value(8).isNull() ? QString() : q.value(8).toString();
+        if (!cdl.isNull()) {
+            if (const auto t = tipos.constFind(i.id.iCdl); t != tipos.cend()) {
+                i.iCodTipo = i.id.iCdl;
+                i.sAbreviatura = *t;
+            }
+        }
         const double a = r2(i.dblValor);
-        const double b = q.value(9).isNull() ? 0.0 : r2(Movimentos::valorNumerico(q.value(9)));
+        const double b = q.value(6).isNull() ? 0.0 : r2(Movimentos::valorNumerico(q.value(6)));
         if (a - b == 0)
             continue;
         if (excluidos.contains(i.id))

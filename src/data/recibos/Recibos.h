@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 
 #include <QDate>
 #include <QList>
@@ -44,13 +45,13 @@ struct ItemPendente {
 double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, double dblPago);
 
 // The statement (and its bound values) that lists a third party's open-item candidates: every
-// movement of the party that settles nothing, with its settled sum, its type's abbreviation and
-// the party kind. One scan of the party's movements; the settled sums are grouped once.
+// movement of the party that settles nothing and is not settled by exactly its value, with its
+// settled sum. One scan of the party's movements; the settled sums are grouped once.
 struct ConsultaPendentes {
     QString sql;
     QVariantList valores;
 };
-ConsultaPendentes consultaPendentes(const QString& sTipoTer, qint32 lCodTer);
+ConsultaPendentes consultaPendentes(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer);
 
 // The open items of a third party, in date order; fully settled items (open amount 0) are
 // left out, and so are the items named in excluidos (those already in the receipt's lines).
