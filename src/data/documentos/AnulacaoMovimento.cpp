@@ -117,24 +117,6 @@ QString textoPerguntaAnulacao()
     return QStringLiteral("Deseja realmente eliminar este documento?");
 }
 
-Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
-{
-    if (numMov <= 0)
-        return {};
-    Dialecto::Transacao t(tesouraria);
-    if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
-    for (const QString& sql : {QStringLiteral("DELETE FROM abates WHERE NumMov = ?"),
-                               QStringLiteral("DELETE FROM movs WHERE NumMov = ?")}) {
-        QSqlQuery q(tesouraria);
-        if (!ModBD::corre(q, sql, {numMov}))
-            return ModBD::falhaDe(q, tesouraria);
-    }
-    if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
-    return {};
-}
-
 ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
                                  const ConfirmaAnulacao& confirma)
 {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/TesourariaMovimento.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -59,11 +60,8 @@ using ConfirmaAnulacao = std::function<bool()>;
 // not what a window shows. tesouraria: the treasury connection, used only when it is open.
 // A refusal answers ok with recusa set and mensagem/titulo to show; a failure of the database
 // answers not ok and nothing is changed; a failed removal of the treasury movement after the
-// commit answers ok, bAnulado, with sAvisoTesouraria.
-// Removes a treasury movement with its settled-document rows (abates), in one transaction on
-// the treasury connection. A number not above 0 removes nothing.
-Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov);
-
+// commit answers ok, bAnulado, with sAvisoTesouraria (the movement is removed through
+// apagaMovimentoTesouraria, data/documentos/TesourariaMovimento.h).
 ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
                                  const ConfirmaAnulacao& confirma);
 

@@ -8,6 +8,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/ListasCabecalho.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlQuery>
@@ -467,84 +468,33 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
 Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo, qint64& iMovimento)
 {
     const DadosTesouraria& d = recibo.tesouraria;
-    qint64 numero = d.iMovimento;
-    {
-        Dialecto::Transacao t(tesouraria);
-        if (!t.activa())
-            return Resultado::falha(t.erro());
-        if (numero > 0) {
-            if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero}); !f)
-                return f;
-        }
-        if (d.iConta == 0) {
-            if (numero > 0)
-                if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero}); !f)
-                    return f;
-            numero = 0;
-        } else {
-            const double total = totalRecibo(recibo.linhas);
-            const QString docPago = recibo.sTextoTipo + QLatin1Char('-') + recibo.sNumero;
-            const QVariant data = d.dData.isValid() ? QVariant(d.dData) : QVariant(QMetaType::fromType<QDate>());
-            bool actualizado = false;
-            if (numero > 0) {
-                // The receipt's movement keeps its number: updated in place when it is still there.
-                QSqlQuery q(tesouraria);
-                if (!ModBD::corre(q,
-                                  QStringLiteral("UPDATE movs SET Conta = ?, Numero = ?, Data = ?, TipoTer = ?, CodTer = ?, "
-                                                 "NomeTer = ?, DataS = ?, Valor = ?, Tipo = 2, Categ = ?, SubCateg = ?, "
-                                                 "Obs = ?, DocPago = ? WHERE NumMov = ?"),
-                                  {d.iConta, d.sNumCheque, data, recibo.sTipoTer, recibo.lCodTer, recibo.sNome,
-                                   recibo.dData, total, d.iCategoria, d.iSubCategoria, recibo.sObs, docPago, numero}))
-                    return ModBD::falhaDe(q, tesouraria);
-                actualizado = q.numRowsAffected() > 0;
-                if (!actualizado) {
-                    // Gone from the treasury: written again under its number unless another
-                    // movement took it meanwhile.
-                    QSqlQuery e(tesouraria);
-                    if (!ModBD::corre(e, QStringLiteral("SELECT NumMov FROM movs WHERE NumMov = ?"), {numero}))
-                        return ModBD::falhaDe(e, tesouraria);
-                    actualizado = e.next();
-                }
-            }
-            const auto insere = [&](const QVariant& k) {
-                return executa(tesouraria,
-                               QStringLiteral("INSERT INTO movs (NumMov, Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, "
-                                              "DataS, Valor, Tipo, Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, "
-                                              "BanDes) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 2, ?, ?, ?, 0, 0, 0, ?, 0)"),
-                               {k, d.iConta, d.sNumCheque, data, recibo.sTipoTer, recibo.lCodTer, recibo.sNome,
-                                recibo.dData, total, d.iCategoria, d.iSubCategoria, recibo.sObs, docPago});
-            };
-            if (!actualizado) {
-                if (numero > 0) {
-                    if (Resultado f = insere(numero); !f)
-                        return f;
-                } else {
-                    QVariant k;
-                    if (Resultado f = Chaves::insereComNovaChave(tesouraria, QStringLiteral("movs"), QStringLiteral("NumMov"),
-                                                                 false, insere, &k);
-                        !f)
-                        return f;
-                    numero = k.toLongLong();
-                }
-            }
-            for (const LinhaRecibo& l : recibo.linhas) {
-                if (Resultado f = executa(tesouraria,
-                                          QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, "
-                                                         "TrgDoc, ValDoc, ValIniDoc, TipoCli) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                                          {numero, l.item.iCdl, l.sAbreviatura, l.item.sNumero,
-                                           l.item.dData.isValid() ? QVariant(l.item.dData)
-                                                                  : QVariant(QMetaType::fromType<QDate>()),
-                                           l.dblRecebido, l.pendente.value_or(0), recibo.sTipoTer});
-                    !f)
-                    return f;
-            }
-        }
-        if (!t.confirma())
-            return Resultado::falha(t.erro());
+    std::optional<Movimentos::MovimentoTesourariaAGravar> m;
+    QList<Movimentos::AbateTesouraria> abates;
+    if (d.iConta != 0) {
+        m.emplace();
+        m->iConta = d.iConta;
+        m->sNumCheque = d.sNumCheque;
+        m->dData = d.dData;
+        m->sTipoTer = recibo.sTipoTer;
+        m->lCodTer = recibo.lCodTer;
+        m->sNomeTer = recibo.sNome;
+        m->dDataS = recibo.dData;
+        m->dblValor = totalRecibo(recibo.linhas);
+        m->iTipo = 2;
+        m->iCategoria = d.iCategoria;
+        m->iSubCategoria = d.iSubCategoria;
+        m->sObs = recibo.sObs;
+        m->sDocPago = recibo.sTextoTipo + QLatin1Char('-') + recibo.sNumero;
+        for (const LinhaRecibo& l : recibo.linhas)
+            abates.append({l.item.iCdl, l.sAbreviatura, l.item.sNumero, l.item.dData, l.dblRecebido,
+                           l.pendente.value_or(0), recibo.sTipoTer});
     }
-    iMovimento = numero;
-    return executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
-                   {numero, recibo.vChave});
+    const ResultadoDe<qint64> n =
+        Movimentos::gravaMovimentoTesouraria(empresa, tesouraria, recibo.vChave, d.iMovimento, m, abates);
+    if (!n)
+        return n;
+    iMovimento = *n;
+    return {};
 }
 
 } // namespace Recibos

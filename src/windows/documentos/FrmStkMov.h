@@ -337,6 +337,7 @@ private:
     SeguimentoProducao m_producao;
     // What follows a stored save: print or confirm, production, the next document.
     void aposGravacao(bool novo, bool liquidado);
+    void gravaTesouraria();
     double dblCategTesouraria = 0;
     double dblSubCategTesouraria = 0;
 };

@@ -6,6 +6,9 @@
 #include "base/Prompt.h"
 #include "data/ModBD.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/ListasCabecalho.h"
+#include "data/documentos/TesourariaMovimento.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "platform/Registo.h"
 #include "platform/grelhas/Grelha.h"
 #include "windows/documentos/EmissaoDocumentos.h"
@@ -76,6 +79,8 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
         Registo::gravar(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao"),
                         QString::number(m_doc.cabecalho.iCdlLiquidacao));
 
+    gravaTesouraria();
+
     const QVariant chave = m_doc.vChave;
     const QString numero = m_doc.cabecalho.sNumero;
     const ResultadoDe<QString> layout = layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
@@ -109,4 +114,21 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
         BNovo();
     else
         fecha();
+}
+
+// The treasury movement of the stored document, when the company is linked to the treasury:
+// written after the company commit; a failure leaves the document stored and is told.
+void FrmStkMov::gravaTesouraria()
+{
+    QSqlDatabase tesouraria = Empresas::bdTesouraria();
+    if (!tesourariaAberta(tesouraria))
+        return;
+    const ResultadoDe<qint64> n = gravaTesourariaDocumento(ModBD::bdEmpresa(), tesouraria, m_doc);
+    if (!n) {
+        Prompt::mensagem(textoFalhaTesouraria(m_doc.cabecalho.sNumero, n.texto()), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
+        return;
+    }
+    m_doc.vDorsa = *n;
+    labDorsa->setText(*n > 0 ? QString::number(*n) : QString());
 }

@@ -1,0 +1,255 @@
+// The treasury movement of a document saved in the editor, on a fixture treasury database: a
+// sale's payment creates its movement, a later save rewrites it in place and a save without an
+// account removes it; the movement's type by kind of document; a movement gone from the
+// treasury written again under its number; failures told, with nothing left half-linked. On
+// SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "GravacaoMovimentoTeste.h"
+#include "RecibosTeste.h"
+
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/TesourariaMovimento.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+
+using namespace testegravacao;
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+Movimentos::ContextoGravacao contexto()
+{
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return c;
+}
+
+// A sale to customer 1 paid into account 20 ("Conta ordem"), category 1, sub-category 5,
+// cheque 998877, saved through the editor's save.
+void gravaVenda(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
+{
+    preparaFactura(d);
+    d.cabecalho.iBanco = 2;
+    d.cabecalho.iConta = 20;
+    d.cabecalho.iCategoria = 1;
+    d.cabecalho.iSubCategoria = 5;
+    d.cabecalho.sNumCheque = QStringLiteral("998877");
+    d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
+    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
+    if (!r || r.recusado())
+        QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
+}
+
+QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
+{
+    return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
+}
+
+} // namespace
+
+class TstTesourariaMovimento : public QObject {
+    Q_OBJECT
+private slots:
+    // The first save with an account creates the movement (the highest number plus one) with
+    // the document's values; a later save rewrites it in place under the same number, keeping
+    // the treasury's reconciliation; a save without an account removes it and sets the link to
+    // 0; a save with an account after that gives it a new number.
+    void criaReescreveRemove_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("maior");     // highest NumMov already in the treasury (0: none)
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/vazia"))) << t << 0;
+            QTest::newRow(qPrintable(t + QStringLiteral("/57"))) << t << 57;
+        }
+    }
+    void criaReescreveRemove()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, maior);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        if (maior > 0)
+            OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, Valor) VALUES (?, 10, 1)"), {maior});
+        defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        gravaVenda(db, d);
+        QVERIFY(dorsacab(db, d.vChave).isNull());
+
+        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = maior + 1;
+        QCOMPARE(*n, numero);
+        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), numero);
+        auto m = testsupport::consulta(tes,
+                                       QStringLiteral("SELECT Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, DataS, Valor, "
+                                                      "Tipo, Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, BanDes "
+                                                      "FROM movs WHERE NumMov = ?"),
+                                       {numero});
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m->next());
+        QCOMPARE(m->value(0).toInt(), 20);
+        QCOMPARE(m->value(1).toString(), QStringLiteral("998877"));
+        QCOMPARE(m->value(2).toDate(), kData);
+        QCOMPARE(m->value(3).toString(), QStringLiteral("CLI"));
+        QCOMPARE(m->value(4).toInt(), 1);
+        QCOMPARE(m->value(5).toString(), QStringLiteral("Cliente 1"));
+        QCOMPARE(m->value(6).toInt(), 0);
+        QCOMPARE(m->value(7).toDate(), kData);
+        QCOMPARE(m->value(8).toDouble(), kTotal);
+        QCOMPARE(m->value(9).toInt(), 2);
+        QCOMPARE(m->value(10).toInt(), 1);
+        QCOMPARE(m->value(11).toInt(), 5);
+        QCOMPARE(m->value(12).toString(), QStringLiteral("Pago pelo O'Neil"));
+        for (int c = 13; c <= 15; ++c)
+            QCOMPARE(m->value(c).toInt(), 0);
+        QCOMPARE(m->value(16).toString(), QString());
+        QCOMPARE(m->value(17).toInt(), 0);
+
+        // Reconciled in the treasury, then the document is saved again with one line less, into
+        // another account and without a sub-category.
+        OVINTRA_EXECUTA(tes, QStringLiteral("UPDATE movs SET Situa = 1 WHERE NumMov = ?"), {numero});
+        d.vDorsa = *n;
+        auto linhas = tresLinhas();
+        linhas.erase(linhas.begin() + 2);
+        d.linhas().defineLinhas(std::move(linhas));
+        d.cabecalho.iConta = 10;
+        d.cabecalho.iSubCategoria = 0;
+        OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, d, contexto()));
+        const ResultadoDe<qint64> n2 = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(n2);
+        QCOMPARE(*n2, numero);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), maior > 0 ? 2 : 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Conta FROM movs WHERE NumMov = ?"), {numero}).toInt(), 10);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT SubCateg FROM movs WHERE NumMov = ?"), {numero}).toInt(), 0);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Situa FROM movs WHERE NumMov = ?"), {numero}).toInt(), 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = ?"), {numero}).toDouble(), 31.37);
+        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), numero);
+
+        // No account any more: the movement goes and the header forgets it.
+        d.cabecalho.iConta = 0;
+        const ResultadoDe<qint64> n3 = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(n3);
+        QCOMPARE(*n3, 0LL);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 0);
+        QCOMPARE(dorsacab(db, d.vChave).toInt(), 0);
+
+        // Saved again without an account: nothing to do. With one: a new number.
+        d.vDorsa = 0;
+        OVINTRA_VERIFICA(Movimentos::gravaTesourariaDocumento(db, tes, d));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), maior > 0 ? 1 : 0);
+        d.cabecalho.iConta = 20;
+        const ResultadoDe<qint64> n4 = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(n4);
+        QCOMPARE(*n4, maior + 1LL);
+        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), *n4);
+    }
+
+    // A new document saved without an account: no treasury statement runs and dorsacab is not
+    // written (a treasury without movs would fail any).
+    void semConta_data() { testsupport::linhasTiposBD(); }
+    void semConta()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TABLE movs"));
+        defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        gravaVenda(db, d);
+        d.cabecalho.iConta = 0;
+        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(n);
+        QCOMPARE(*n, 0LL);
+        QVERIFY(dorsacab(db, d.vChave).isNull());
+    }
+
+    // A document linked to a movement that has gone from the treasury: written again under its
+    // number, which the header keeps.
+    void movimentoDesaparecido_data() { testsupport::linhasTiposBD(); }
+    void movimentoDesaparecido()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        gravaVenda(db, d);
+        d.vDorsa = 58;
+        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(n);
+        QCOMPARE(*n, 58LL);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = 58")).toDouble(), kTotal);
+        QCOMPARE(dorsacab(db, d.vChave).toInt(), 58);
+    }
+
+    // The movement's type: 2 for a sale, 3 for every other kind; no account, no movement.
+    void tipoPorEspecie_data()
+    {
+        QTest::addColumn<int>("especie");
+        QTest::addColumn<int>("tipoMov");
+        QTest::newRow("venda") << 1 << 2;
+        QTest::newRow("compra") << 2 << 3;
+        QTest::newRow("entrada") << 3 << 3;
+        QTest::newRow("transferencia") << 5 << 3;
+    }
+    void tipoPorEspecie()
+    {
+        QFETCH(int, especie);
+        QFETCH(int, tipoMov);
+        Movimentos::DocumentoMovimento d;
+        d.iTipoMov = especie;
+        d.cabecalho.iConta = 10;
+        d.totais.dblTotal = 12.345;
+        const std::optional<Movimentos::MovimentoTesourariaAGravar> m = Movimentos::movimentoDoDocumento(d);
+        QVERIFY(m);
+        QCOMPARE(m->iTipo, tipoMov);
+        QCOMPARE(m->dblValor, 12.35);
+        QCOMPARE(m->iCategoria, 0LL);
+        d.cabecalho.iConta = 0;
+        QVERIFY(!Movimentos::movimentoDoDocumento(d));
+    }
+
+    // Failures are answered and leave no half-written link: a treasury that refuses the write
+    // leaves the header as it was; a header that cannot be written after a new movement was
+    // made takes that movement out of the treasury again.
+    void falhas_data() { testsupport::linhasTiposBD(); }
+    void falhas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        gravaVenda(db, d);
+
+        const ResultadoDe<qint64> semEmpresa = Movimentos::gravaTesourariaDocumento(QSqlDatabase(), tes, d);
+        QVERIFY(!semEmpresa);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TABLE movs"));
+        const ResultadoDe<qint64> semMovs = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        QVERIFY(!semMovs);
+        QVERIFY(!semMovs.texto().isEmpty());
+        QVERIFY(dorsacab(db, d.vChave).isNull());
+        const QString aviso = Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, semMovs.texto());
+        QVERIFY(aviso.contains(d.cabecalho.sNumero));
+        QVERIFY(aviso.contains(semMovs.texto()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTesourariaMovimento)
+#include "tst_tesourariamovimento.moc"
