@@ -6,8 +6,10 @@
 #include "platform/Registo.h"
 #include "windows/documentos/EmissaoDocumentos.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -18,12 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The places of the controls were given in twips; 15 twips make a pixel.
-QRect lugar(int esquerda, int topo, int largura, int altura)
-{
-    return QRect(esquerda / 15, topo / 15, largura / 15, altura / 15);
-}
 
 // The copy names of the invoicing parameters go from 1 to 5.
 constexpr int kMaximoVias = 5;
@@ -39,77 +35,93 @@ FrmDocPrint::FrmDocPrint(QSqlDatabase empresa, QWidget* pai, const ModBD::Opcoes
     setWindowTitle(QStringLiteral("Impressão de documentos"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    resize(6600 / 15, 2205 / 15);
 
-    auto rotulo = [this](const QString& texto, const QRect& r) {
+    auto* grelha = new QGridLayout;
+    grelha->setHorizontalSpacing(8);
+    auto rotulo = [&](const QString& texto, int linha, QWidget* campo) {
         auto* l = new QLabel(texto, this);
-        l->setGeometry(r);
-        return l;
+        l->setBuddy(campo);
+        grelha->addWidget(l, linha, 0);
     };
 
-    rotulo(QStringLiteral("Impressora"), lugar(120, 255, 900, 255));
     cmbPrinter = new QComboBox(this);
     cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));
     cmbPrinter->setEditable(false);
-    cmbPrinter->setGeometry(lugar(1035, 225, 3780, 315));
+    cmbPrinter->setMinimumWidth(250);
+    rotulo(QStringLiteral("Impressora"), 0, cmbPrinter);
+    grelha->addWidget(cmbPrinter, 0, 1, 1, 3);
 
-    rotulo(QStringLiteral("Tipo doc:"), lugar(120, 615, 900, 255));
     CmbTipDoc = new QComboBox(this);
     CmbTipDoc->setObjectName(QStringLiteral("CmbTipDoc"));
     CmbTipDoc->setEnabled(false);
     QFont fixa(QStringLiteral("Courier New"));
     fixa.setStyleHint(QFont::TypeWriter);
     CmbTipDoc->setFont(fixa);
-    CmbTipDoc->setGeometry(lugar(1035, 585, 3285, 330));
+    rotulo(QStringLiteral("Tipo doc:"), 1, CmbTipDoc);
+    grelha->addWidget(CmbTipDoc, 1, 1, 1, 3);
 
-    labDriver = new QLabel(this);
-    labDriver->setObjectName(QStringLiteral("labDriver"));
-    labDriver->setGeometry(lugar(2925, 945, 1320 + 900, 240));
-    QPalette cor = labDriver->palette();
-    cor.setColor(QPalette::WindowText, QColor(0xC0, 0x40, 0x00));
-    labDriver->setPalette(cor);
-
-    rotulo(QStringLiteral("Do número:"), lugar(120, 1020, 900, 255));
     TxtPDoc = new QLineEdit(this);
     TxtPDoc->setObjectName(QStringLiteral("TxtPDoc"));
     TxtPDoc->setMaxLength(255);
     TxtPDoc->setEnabled(false);
-    TxtPDoc->setGeometry(lugar(1035, 990, 1215, 315));
+    TxtPDoc->setFixedWidth(100);
+    rotulo(QStringLiteral("Do número:"), 2, TxtPDoc);
+    grelha->addWidget(TxtPDoc, 2, 1);
 
-    rotulo(QStringLiteral("Ao número:"), lugar(120, 1380, 900, 255));
+    labDriver = new QLabel(this);
+    labDriver->setObjectName(QStringLiteral("labDriver"));
+    QPalette cor = labDriver->palette();
+    cor.setColor(QPalette::WindowText, QColor(0xC0, 0x40, 0x00));
+    labDriver->setPalette(cor);
+    grelha->addWidget(labDriver, 2, 2, 1, 2);
+
     TxtUDoc = new QLineEdit(this);
     TxtUDoc->setObjectName(QStringLiteral("TxtUDoc"));
     TxtUDoc->setMaxLength(255);
     TxtUDoc->setEnabled(false);
-    TxtUDoc->setGeometry(lugar(1035, 1350, 1215, 315));
+    TxtUDoc->setFixedWidth(100);
+    rotulo(QStringLiteral("Ao número:"), 3, TxtUDoc);
+    grelha->addWidget(TxtUDoc, 3, 1);
 
     CKVal = new QCheckBox(this);
     CKVal->setObjectName(QStringLiteral("CKVal"));
-    CKVal->setGeometry(lugar(2340, 1440, 240, 240));
-    auto* ordem = rotulo(QStringLiteral("Ordenação numérica"), lugar(2580, 1440, 1800, 255));
+    grelha->addWidget(CKVal, 3, 2);
+    auto* ordem = new QLabel(QStringLiteral("Ordenação numérica"), this);
     ordem->setBuddy(CKVal);
+    grelha->addWidget(ordem, 3, 3);
 
-    rotulo(QStringLiteral("NºVias"), lugar(120, 1740, 900, 255));
     TxtNVias = new QSpinBox(this);
     TxtNVias->setObjectName(QStringLiteral("TxtNVias"));
     TxtNVias->setRange(1, kMaximoVias);
     TxtNVias->setButtonSymbols(QAbstractSpinBox::NoButtons);
     TxtNVias->setAlignment(Qt::AlignRight);
-    TxtNVias->setGeometry(lugar(1035, 1710, 375 + 150, 315));
+    TxtNVias->setFixedWidth(40);
+    rotulo(QStringLiteral("NºVias"), 4, TxtNVias);
+    grelha->addWidget(TxtNVias, 4, 1);
+    grelha->setColumnStretch(3, 1);
+    grelha->setRowStretch(5, 1);
 
-    auto botao = [this](const QString& nome, const QString& texto, QStyle::StandardPixmap icone, int topo) {
+    auto* botoes = new QVBoxLayout;
+    auto botao = [&](const QString& nome, const QString& texto, QStyle::StandardPixmap icone) {
         auto* b = new QPushButton(texto, this);
         b->setObjectName(nome);
         if (icone != QStyle::SP_CustomBase)
             b->setIcon(style()->standardIcon(icone));
-        b->setGeometry(lugar(5220, topo, 1185, 510));
+        b->setMinimumHeight(34);
+        botoes->addWidget(b);
         return b;
     };
-    cmdPrint = botao(QStringLiteral("cmdPrint"), QStringLiteral("&Imprime"), QStyle::SP_DialogApplyButton, 225);
-    cmdEMail = botao(QStringLiteral("cmdEMail"), QStringLiteral("&Envia Email"), QStyle::SP_ArrowForward, 810);
-    cmdCancel = botao(QStringLiteral("cmdCancel"), QStringLiteral("&Cancela impressão"), QStyle::SP_CustomBase, 1395);
+    cmdPrint = botao(QStringLiteral("cmdPrint"), QStringLiteral("&Imprime"), QStyle::SP_DialogApplyButton);
+    cmdEMail = botao(QStringLiteral("cmdEMail"), QStringLiteral("&Envia Email"), QStyle::SP_ArrowForward);
+    cmdCancel = botao(QStringLiteral("cmdCancel"), QStringLiteral("&Cancela impressão"), QStyle::SP_CustomBase);
+    botoes->addStretch(1);
     cmdPrint->setDefault(true);
     cmdPrint->setAutoDefault(true);
+
+    auto* principal = new QHBoxLayout(this);
+    principal->addLayout(grelha, 1);
+    principal->addSpacing(12);
+    principal->addLayout(botoes);
 
     connect(cmdPrint, &QPushButton::clicked, this, &FrmDocPrint::cmdPrint_Click);
     connect(cmdEMail, &QPushButton::clicked, this, &FrmDocPrint::cmdEMail_Click);
