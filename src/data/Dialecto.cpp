@@ -409,7 +409,10 @@ QString comoNumero(TipoBD tipo, const QString& expr)
     switch (tipo) {
     case TipoBD::SQLite: return QStringLiteral("CAST(%1 AS REAL)").arg(expr);
     case TipoBD::MySQL: return QStringLiteral("CAST(%1 AS DOUBLE)").arg(expr);
-    case TipoBD::SQLServer: return QStringLiteral("TRY_CAST(%1 AS FLOAT)").arg(expr);
+    // The number written at the start, as SQLite and MySQL read it ("15/A" is 15, no digits
+    // is 0): a plain cast would make every number with a series Null.
+    case TipoBD::SQLServer:
+        return QStringLiteral("TRY_CAST(LEFT(LTRIM(%1), PATINDEX('%[^0-9]%', LTRIM(%1) + 'x') - 1) AS FLOAT)").arg(expr);
     }
     return expr;
 }

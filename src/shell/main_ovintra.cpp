@@ -7,6 +7,7 @@
 #include "platform/PromptWidgets.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
+#include "shell/ImpressaoLinhaComando.h"
 #include "platform/MarcaVersao.h"
 #include "platform/VersaoExecutavel.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
         return true;
     };
     passos.loginModal = [] { return FrmLogin::entraModal(); };
+    passos.imprime = [](const ModMain::PedidoImpressao& p) { ModMain::ImprimeLinhaComando(p); };
 
     const QStringList argumentos = QApplication::arguments().mid(1);
     if (ModMain::Main(QApplication::applicationDirPath(), argumentos, passos) == ModMain::ResultadoArranque::Terminar)

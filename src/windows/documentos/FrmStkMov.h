@@ -119,7 +119,7 @@ public:
     // window closes).
     void BGravar();
     // What a save asks for when the type has a layout: the type's code and text, the saved
-    // number and the layout. Unset: one copy is printed on the default printer.
+    // number and the layout. Unset: the print dialog (FrmDocPrint).
     using PedidoImpressao =
         std::function<void(int iTipoDoc, const QString& sTextoTipo, const QString& sNumero, const QString& sLayout)>;
     void defineImpressao(PedidoImpressao pedido) { m_impressao = std::move(pedido); }

@@ -11,7 +11,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/Registo.h"
 #include "platform/grelhas/Grelha.h"
-#include "windows/documentos/EmissaoDocumentos.h"
+#include "windows/documentos/FrmDocPrint.h"
 #include "windows/documentos/GravacaoComMensagem.h"
 
 #include <QApplication>
@@ -89,12 +89,10 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
         return;
     }
     if (!layout->isEmpty()) {
-        if (m_impressao) {
+        if (m_impressao)
             m_impressao(m_doc.iTipoDoc, CmbDoc->currentText(), numero, *layout);
-        } else {
-            QString nome = *layout;
-            ModBD::EmiteDocumentosComMensagem(qint16(m_doc.iTipoDoc), numero, numero, 1, nome, QString());
-        }
+        else
+            FrmDocPrint::mostra(ModBD::bdEmpresa(), this, {m_doc.iTipoDoc, CmbDoc->currentText(), *layout, numero, numero});
     } else {
         Prompt::mensagem(textoGuardado(), Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
     }

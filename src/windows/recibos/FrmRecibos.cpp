@@ -10,6 +10,7 @@
 #include "data/recibos/RecibosGuardados.h"
 #include "platform/Registo.h"
 #include "windows/documentos/EmissaoDocumentos.h"
+#include "windows/documentos/FrmDocPrint.h"
 #include "data/terceiros/TiposTerceiro.h"
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
@@ -879,6 +880,8 @@ void FrmRecibos::Gravar()
         Prompt::mensagem(g.sAvisoTesouraria, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
     if (!g.sLayout.isEmpty() && m_impressao)
         m_impressao(r.iTipoDoc, r.sTextoTipo, r.sNumero, g.sLayout);
+    else if (!g.sLayout.isEmpty())
+        FrmDocPrint::mostra(m_empresa, this, {r.iTipoDoc, r.sTextoTipo, g.sLayout, r.sNumero, r.sNumero}, m_opcoesImpressao);
     else
         Prompt::mensagem(Recibos::kTextoGravado, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));

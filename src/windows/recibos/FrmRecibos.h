@@ -45,7 +45,7 @@ public:
     // The lookup of third parties of a type: the chosen code, nothing when none was chosen.
     using ProcuraTerceiro = std::function<std::optional<qint32>(const QString& tipoTer)>;
     // The print dialog of a saved receipt: its type (code and text), its number and the type's
-    // layout.
+    // layout. Unset: FrmDocPrint, with the options of defineOpcoesImpressao.
     using ImpressaoRecibo =
         std::function<void(int tipoDoc, const QString& textoTipo, const QString& numero, const QString& layout)>;
     // The preview of the document behind an open item (FrmTerceirosPreview): the party's type
