@@ -170,7 +170,7 @@ FrmIntegrar::FrmIntegrar(QSqlDatabase db, QWidget* pai)
         using Grelhas::Coluna;
         using Grelhas::TipoColuna;
         QList<Coluna> colunas{
-            Coluna{QStringLiteral("Marca"), QString(), TipoColuna::Caixa, {}, {}, {}, true},
+            Coluna{QStringLiteral("Marca"), QStringLiteral(" "), TipoColuna::Caixa, {}, {}, {}, true},
             Coluna{QStringLiteral("NRCLI_LS"), QStringLiteral("N.º Cliente"), TipoColuna::Texto},
             Coluna{QStringLiteral("CODART_LS"), QStringLiteral("Código Artigo"), TipoColuna::Texto},
             Coluna{QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Descriçao"), TipoColuna::Texto},
@@ -200,6 +200,9 @@ FrmIntegrar::FrmIntegrar(QSqlDatabase db, QWidget* pai)
     cmdSair->setObjectName(QStringLiteral("cmdSair"));
     cmdSair->setGeometry(px(8805), px(6930), px(1215), px(495));
     cmdSair->setAutoDefault(false);
+    // A caption wider than the design's button keeps its whole text.
+    for (QPushButton* b : {cmdInserir, cmdSair})
+        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
 
     connect(Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) { Tree_NodeClick(i); });
     connect(ListView1, &Grelhas::Grelha::linhaMudou, this, [this](int, int nova) { ListView1_ItemClick(nova); });
@@ -430,7 +433,7 @@ void FrmIntegrar::resizeEvent(QResizeEvent* e)
     if (h - 3825 > 0 && w - 3810 > 0)
         ListView2->setGeometry(ListView2->x(), px(h - 3825), px(w - 3810), ListView2->height());
     if (h - 1170 > 0 && w - 2895 > 0)
-        cmdInserir->move(px(w - 2895), px(h - 1170));
+        cmdInserir->move(px(w - 2895) - std::max(0, cmdInserir->width() - px(1215)), px(h - 1170));
     if (h - 1170 > 0 && w - 1545 > 0)
         cmdSair->move(px(w - 1545), px(h - 1170));
 }
