@@ -507,7 +507,7 @@ private slots:
         corre(e.db, QStringLiteral("DELETE FROM vrelmov"));
         QPointer<FrmStkMov> f = FrmStkMov::abre(abrir(1, QStringLiteral("7")));
         QVERIFY(!f->Abar->ferramentaActiva(QStringLiteral("ToolBar"), QStringLiteral("Integra")));
-        std::optional<QList<LinhaEscolhida>> escolha;
+        std::optional<EscolhaLinhas> escolha;
         QString tipoPedido;
         qint32 codPedido = -1;
         f->defineSeleccaoLinhas([&](const QString& t, qint32 c) {
@@ -521,9 +521,10 @@ private slots:
         QCOMPARE(codPedido, 12);
         QCOMPARE(f->documento().linhas().rowCount(), 2);
         QVERIFY(!f->documento().bAlterado);
-        escolha = QList<LinhaEscolhida>{LinhaEscolhida{QStringLiteral("C3"), QStringLiteral("Anilha"), 4.0, 0.25, 1.0,
-                                                       QVariant(), QVariant(), 23.0, QVariant(), QStringLiteral("GR 5"),
-                                                       QStringLiteral("5")}};
+        escolha = EscolhaLinhas{QList<LinhaEscolhida>{LinhaEscolhida{QStringLiteral("C3"), QStringLiteral("Anilha"), 4.0,
+                                                                     0.25, 1.0, QVariant(), QVariant(), 23.0, QVariant(),
+                                                                     QStringLiteral("GR 5"), QStringLiteral("5")}},
+                                {}};
         f->Abar->clica(FrmStkMov::IdIntegra, QStringLiteral("Integra"));
         QCOMPARE(f->documento().linhas().rowCount(), 3);
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("A1"));

@@ -129,7 +129,7 @@ private slots:
             for (int taxa = 1; taxa <= 10; ++taxa)
                 l << LinhaEscolhida{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1.0, 10.0, 10.0, {}, {},
                                     double(taxa), {}, QStringLiteral("7"), QStringLiteral("6")};
-            return std::optional<QList<LinhaEscolhida>>(l);
+            return std::optional<EscolhaLinhas>(EscolhaLinhas{l, {}});
         });
         f->Abar_ToolClick(FrmStkMov::IdIntegra, QStringLiteral("Integra"));
         QCOMPARE(f->documento().linhas().rowCount(), 10);

@@ -1,4 +1,5 @@
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
 #include "data/Dialecto.h"
@@ -429,6 +430,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             return ModBD::falhaDe(q, bd);
         if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l)
             return l;
+        if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar); !f)
+            return f;
         return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
     };
 
@@ -440,6 +443,7 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     doc.vChave = d.vChave;
     doc.cabecalho.sNumero = d.sNumero;
     doc.camposUtilizador.clear();
+    doc.origensAFechar.clear();
     doc.dblTotalGravado = ModMain::ArredondaValor(doc.calculo.dblTotalDocumento, doc.calculo.iDecimais);
     doc.vChaveMovimento = r.gravacao.lancamento.vChave;
     doc.bAlterado = false;

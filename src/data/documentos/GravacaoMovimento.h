@@ -2,8 +2,9 @@
 // it (closing date, a cancelled or paid document, the third party's credit limit and state,
 // the currency, the number, the previous document's date, the permission, a repeated number),
 // then, in one transaction through the save unit (data/GravacaoDocumento.h), the number, the
-// header, the counter, the lines, the user-defined header columns, the current-account posting
-// with its due date and the immediate settlement. Either all of it is stored or none of it.
+// header, the counter, the lines, the closing mark of the documents its lines were picked
+// from, the user-defined header columns, the current-account posting with its due date and
+// the immediate settlement. Either all of it is stored or none of it.
 //
 // The figures stored are those of the document's last computation of its totals
 // (DocumentoMovimento::CalculaValorTotal), which the save runs again before it writes.

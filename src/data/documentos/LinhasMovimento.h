@@ -110,6 +110,14 @@ struct LinhaEscolhida {
     QString tipoOrigem;     // the source document's type
 };
 
+// What the line picker hands back: the rows to append (a reference row holds only its
+// description) and the header keys of the source documents to mark closed (MARCA_S 2). The
+// marks wait in the document and are written by its save, inside the save's transaction.
+struct EscolhaLinhas {
+    QList<LinhaEscolhida> linhas;
+    QVariantList origensAFechar;
+};
+
 // The stored lines of a header in line order (none for a Null key). A failure when they cannot
 // be read.
 ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVariant& chaveCabecalho, bool bPrecoComIva,

@@ -282,6 +282,7 @@ TotaisMovimento totaisMostrados(const TotaisDocumento& t)
 void DocumentoMovimento::aplica(MovimentoLido lido)
 {
     cabecalho = lido.cabecalho;
+    origensAFechar.clear();
     totais = lido.totais;
     calculo = {};
     iPrecoTer = lido.iPrecoTer;

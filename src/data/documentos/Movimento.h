@@ -190,6 +190,9 @@ public:
     // The user-defined header fields collected by the dialog "Avançadas" for this document; the
     // next save writes them into its header. Empty: none to write.
     ValoresUtilizador camposUtilizador;
+    // The header keys of the documents whose lines were picked into this one and which are to
+    // be marked closed: the next save marks them in its transaction and empties the list.
+    QVariantList origensAFechar;
     // The last computation of the totals and buckets from the lines (CalculaValorTotal).
     TotaisDocumento calculo;
 

@@ -11,6 +11,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/dialogos/FrmPerCampos.h"
+#include "windows/documentos/FrmIntegrar.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/recibos/FrmRecibos.h"
 
@@ -497,8 +498,12 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     p.vChave = chave;
     p.sNumero = numero;
     FrmStkMov* f = FrmStkMov::abre(p, m_principal, this);
-    if (f)
+    if (f) {
+        f->defineSeleccaoLinhas([f](const QString& tipoTer, qint32 codTer) {
+            return FrmIntegrar::escolhe(ModBD::bdEmpresa(), tipoTer, codTer, f);
+        });
         m_editores << f;
+    }
     return f;
 }
 

@@ -1058,6 +1058,7 @@ void FrmStkMov::BLimpar()
     {
         const Carregando g(*this);
         m_doc.iPrecoTer = 0;
+        m_doc.origensAFechar.clear();
         m_doc.bAnulado = false;
         m_doc.bMoedaEmFalta = false;
         LAnul->hide();
@@ -1399,11 +1400,14 @@ void FrmStkMov::integra()
 {
     if (!m_seleccao || m_doc.soLeitura())
         return;
-    const std::optional<QList<LinhaEscolhida>> escolhidas = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod)));
-    if (!escolhidas)
+    const std::optional<EscolhaLinhas> escolha = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod)));
+    if (!escolha)
         return;
-    m_doc.linhas().acrescentaEscolhidas(*escolhidas);
-    if (!escolhidas->isEmpty())
+    m_doc.linhas().acrescentaEscolhidas(escolha->linhas);
+    for (const QVariant& chave : escolha->origensAFechar)
+        if (!m_doc.origensAFechar.contains(chave))
+            m_doc.origensAFechar << chave;
+    if (!escolha->linhas.isEmpty() || !escolha->origensAFechar.isEmpty())
         m_doc.bAlterado = true;
 }
 

@@ -144,10 +144,10 @@ public:
     const Movimentos::DocumentoMovimento& documento() const { return m_doc; }
 
     // The line picker of the tool "Integra": the lines of other documents of a third party
-    // chosen by the user, nothing when the user left without picking. Without one the tool is
-    // disabled.
+    // chosen by the user, with the documents to mark closed when this one is saved; nothing
+    // when the user left without picking. Without one the tool is disabled.
     using SeleccaoLinhas =
-        std::function<std::optional<QList<Movimentos::LinhaEscolhida>>(const QString& tipoTer, qint32 codTer)>;
+        std::function<std::optional<Movimentos::EscolhaLinhas>(const QString& tipoTer, qint32 codTer)>;
     void defineSeleccaoLinhas(SeleccaoLinhas seleccao);
 
     // ---- The lines ---------------------------------------------------------------------------

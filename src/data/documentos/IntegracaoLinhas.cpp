@@ -1,0 +1,231 @@
+#include "data/documentos/IntegracaoLinhas.h"
+
+#include "data/ResultadoBD.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace Integracao {
+
+namespace {
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+Grelhas::Coluna coluna(const char* nome, const char* legenda, Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto)
+{
+    Grelhas::Coluna c;
+    c.nome = QString::fromLatin1(nome);
+    c.legenda = QString::fromUtf8(legenda);
+    c.tipo = tipo;
+    return c;
+}
+
+// A number the way the list shows what the database holds: its general form, decimal comma.
+QVariant numeroOuNulo(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QVariant(d) : v;
+}
+
+} // namespace
+
+ResultadoDe<QList<TipoOrigem>> tiposOrigem(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DOC_NOME, DOC_COD, DOC_TIPO FROM vreldocstk "
+                                     "WHERE DOC_TIPO IN (?, ?, ?, ?, ?, ?) ORDER BY DOC_NOME, DOC_COD"),
+                      {QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("N"), QStringLiteral("E"),
+                       QStringLiteral("S"), QStringLiteral("T")}))
+        return ModBD::falhaDe(q, db);
+    QList<TipoOrigem> tipos;
+    while (q.next())
+        tipos << TipoOrigem{q.value(1).toInt(), texto(q.value(0)), texto(q.value(2)).trimmed().toUpper()};
+    return tipos;
+}
+
+QString chaveNo(int iCodigo)
+{
+    return QStringLiteral("DOC=%1").arg(iCodigo, 3, 10, QLatin1Char('0'));
+}
+
+std::optional<int> tipoDaChaveNo(const QString& chave)
+{
+    if (!chave.startsWith(QLatin1String("DOC=")))
+        return std::nullopt;
+    bool ok = false;
+    const int n = chave.mid(4).toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+Lista documentos(const FiltroDocumentos& filtro)
+{
+    Lista l;
+    QString sql = QStringLiteral("SELECT NRDOC_S, DATA_DOC_S, TIPTER_S, NRCLI_S, NOME_CLIENTE_S, LIQU_TD, "
+                                 "CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?");
+    l.comando.valores << filtro.iTipoDoc;
+    if (filtro.bSoTerceiro) {
+        sql += QStringLiteral(" AND NRCLI_S = ? AND TIPTER_S = ?");
+        l.comando.valores << filtro.lCodTer << filtro.sTipoTer;
+    }
+    if (filtro.bSoAbertos)
+        sql += QStringLiteral(" AND MARCA_S = 0");
+    l.comando.sql = sql;
+    l.colunas = {coluna("NRDOC_S", "N.º Documento"),
+                 coluna("DATA_DOC_S", "Data", Grelhas::TipoColuna::Data),
+                 coluna("TIPTER_S", "Tipo Cliente"),
+                 coluna("NRCLI_S", "Código Cliente", Grelhas::TipoColuna::Numero),
+                 coluna("NOME_CLIENTE_S", "Nome Cliente"),
+                 coluna("LIQU_TD", "Valor", Grelhas::TipoColuna::Numero),
+                 coluna("CHAVE_CABECALHO", "Chave")};
+    l.colunas[DocCodTer].formato = QStringLiteral("0");
+    l.larguras = {1200, 1200, 300, 800, 3000, 1500, 0};
+    l.chave = {DocData, DocNumero, DocChave};
+    return l;
+}
+
+Lista detalhe(const QVariant& chaveCabecalho)
+{
+    Lista l;
+    l.comando.sql = QStringLiteral("SELECT TIPO_DOC_LS, NRDOC_LS, CAB_LINHA, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
+                                   "PRECO_LS, QUANTIDADE_LS * PRECO_LS AS VALOR_LS FROM vrellinstk WHERE CAB_NUMERO = ?");
+    l.comando.valores << chaveCabecalho;
+    l.colunas = {coluna("TIPO_DOC_LS", "Tipo Documento"),
+                 coluna("NRDOC_LS", "N.º Documento"),
+                 coluna("CAB_LINHA", "Linha", Grelhas::TipoColuna::Numero),
+                 coluna("CODART_LS", "Código Artigo"),
+                 coluna("DESIGNACAO_LS", "Descriçao"),
+                 coluna("QUANTIDADE_LS", "Quantidade", Grelhas::TipoColuna::Numero),
+                 coluna("PRECO_LS", "Preço", Grelhas::TipoColuna::Numero),
+                 coluna("VALOR_LS", "Valor", Grelhas::TipoColuna::Numero)};
+    l.colunas[2].formato = QStringLiteral("0");
+    l.larguras = {0, 1200, 200, 1500, 3000, 1000, 1000, 1000};
+    l.chave = {2};
+    return l;
+}
+
+QString textoDesconto(const QVariant& desc1, const QVariant& desc2)
+{
+    const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
+    const auto numero = [&](const QVariant& v) {
+        if (v.isNull() || !v.isValid())
+            return QString();
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? pt.toString(d, 'g', 15).remove(pt.groupSeparator()) : v.toString();
+    };
+    const QString um = numero(desc1);
+    if (desc2.isNull() || !desc2.isValid())
+        return um;
+    return um + QLatin1Char('+') + numero(desc2);
+}
+
+ResultadoDe<QList<LinhaOrigem>> linhasDocumento(QSqlDatabase db, const QVariant& chaveCabecalho, bool semCodigo)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT CAB_NUMERO, CAB_LINHA, NRCLI_LS, CODART_LS, DESIGNACAO_LS, PRECO_LS, "
+                                     "QUANTIDADE_LS, DESC1_LS, DESC2_LS FROM vrellinstk WHERE CAB_NUMERO = ? "
+                                     "ORDER BY NRDOC_LS, LINHA_DOC_LS, CAB_LINHA"),
+                      {chaveCabecalho}))
+        return ModBD::falhaDe(q, db);
+    QList<LinhaOrigem> linhas;
+    while (q.next()) {
+        LinhaOrigem l;
+        l.chave = q.value(0);
+        l.iLinha = q.value(1).toInt();
+        l.codTer = q.value(2);
+        l.codArt = semCodigo ? QString() : texto(q.value(3));
+        l.designacao = texto(q.value(4));
+        l.preco = numeroOuNulo(q.value(5));
+        l.quantidade = numeroOuNulo(q.value(6));
+        l.desconto = textoDesconto(q.value(7), q.value(8));
+        linhas << l;
+    }
+    return linhas;
+}
+
+QString textoReferencia(const QString& nomeTipo, const QString& numero, const QString& encomenda, bool comEncomenda,
+                        const QDate& data)
+{
+    QString encom;
+    if (comEncomenda && !encomenda.trimmed().isEmpty())
+        encom = QStringLiteral(" (V/Encomenda nº") + encomenda + QStringLiteral(") ");
+    const QString dataTexto = data.isValid() ? QLocale().toString(data, QLocale::ShortFormat) : QString();
+    return nomeTipo + QStringLiteral(" N.º ") + numero + encom + QStringLiteral(" de ") + dataTexto;
+}
+
+ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<LinhaListada>& linhas,
+                                               const OpcoesInsercao& opcoes)
+{
+    Movimentos::EscolhaLinhas e;
+    QSqlQuery q(db);
+    QString ultima;          // the header key met last, as text
+    bool primeira = true;
+    QString numeroOrigem, tipoOrigem;
+    for (const LinhaListada& l : linhas) {
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT c.TIPO_DOC_S, c.NRDOC_S, l.DATA_DOC_LS, c.NENC_S, l.CAB_NUMERO, "
+                                         "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, "
+                                         "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME "
+                                         "FROM vrellinstk l LEFT JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
+                                         "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD "
+                                         "WHERE l.CAB_NUMERO = ? AND l.CAB_LINHA = ?"),
+                          {l.chave, l.iLinha}))
+            return ModBD::falhaDe(q, db);
+        if (!q.next())
+            continue;   // deleted since it was listed
+        const QVariant chave = q.value(4);
+        if (primeira || chave.toString() != ultima) {
+            primeira = false;
+            ultima = chave.toString();
+            numeroOrigem = texto(q.value(1));
+            tipoOrigem = texto(q.value(0));
+            if (opcoes.bReferencia) {
+                Movimentos::LinhaEscolhida r;
+                r.designacao = textoReferencia(texto(q.value(14)), numeroOrigem, texto(q.value(3)),
+                                               opcoes.bEncomendaFornecedor, q.value(2).toDate());
+                e.linhas << r;
+            }
+            if (opcoes.bFecha && !e.origensAFechar.contains(chave))
+                e.origensAFechar << chave;
+        }
+        if (!l.bEscolhida)
+            continue;
+        Movimentos::LinhaEscolhida r;
+        r.codArt = opcoes.bSemCodigo ? QString() : texto(q.value(6));
+        r.designacao = texto(q.value(7));
+        r.quantidade = q.value(8);
+        r.preco = q.value(9);
+        if (!q.value(8).isNull() && !q.value(9).isNull())
+            r.valor = q.value(9).toDouble() * q.value(8).toDouble();
+        r.desc1 = q.value(10);
+        r.desc2 = q.value(11);
+        r.iva = q.value(12);
+        r.comissao = q.value(13);
+        r.referencia = numeroOrigem;
+        r.tipoOrigem = tipoOrigem;
+        e.linhas << r;
+    }
+    return e;
+}
+
+Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
+{
+    QSqlQuery q(db);
+    for (const QVariant& chave : chaves)
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 2 WHERE CHAVE_CABECALHO = ? "
+                                         "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
+                          {chave}))
+            return ModBD::falhaDe(q, db);
+    return {};
+}
+
+} // namespace Integracao
