@@ -12,6 +12,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/dialogos/FrmPerCampos.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 
 #include <QCheckBox>
@@ -409,7 +410,8 @@ void FrmMan::actualizaFerramentas()
     if (!Abar)
         return;
     const bool movimentos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Movimentos;
-    const bool recibos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos;
+    const bool recibos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos
+                      || Manutencao::editorDaAba(aba()) == Manutencao::Editor::Contabilisticos;
     const bool comTipo = CmbDoc->currentIndex() >= 0;
     // Tabs whose editors the program does not have show their lists only.
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Novo"), (movimentos || recibos) && comTipo);
@@ -463,6 +465,8 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     }
     if (Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos)
         return abreRecibo(operacao, *tipo, chave, numero);
+    if (Manutencao::editorDaAba(aba()) == Manutencao::Editor::Contabilisticos)
+        return abreLiquidacao(operacao, *tipo, chave, numero);
     if (Manutencao::editorDaAba(aba()) != Manutencao::Editor::Movimentos)
         return nullptr;
     ModMain::ctx().byOrigemDoc = 1;
@@ -518,6 +522,27 @@ QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const
     if (operacao == 4) {
         w->repaint();
         QPointer<FrmRecibos> aberto(w);
+        w->Eliminar();
+        return aberto.data();
+    }
+    return w;
+}
+
+// A settlement document opens in a window of its own, new or stored; deleting cancels it there.
+QWidget* FrmMan::abreLiquidacao(int operacao, int tipo, const QVariant& chave, const QString& numero)
+{
+    auto* w = new FrmManContab(ModBD::bdEmpresa(), m_principal, this);
+    w->defineTipoDocumento(tipo, CmbDoc->currentText());
+    if (operacao == 2) {
+        w->Novo();
+        w->mostra();
+        return w;
+    }
+    w->abreGuardado(chave, numero);
+    w->mostra();
+    if (operacao == 4) {
+        w->repaint();
+        QPointer<FrmManContab> aberto(w);
         w->Eliminar();
         return aberto.data();
     }
