@@ -86,6 +86,7 @@ private slots:
         QCOMPARE(w->LMda->text(), QStringLiteral("EUR"));
         QCOMPARE(w->LMda2->text(), QStringLiteral("Esc"));
         QCOMPARE(w->FGrid->tabela()->model()->rowCount(), 2);
+        pausaParaEcra();
         QCOMPARE(w->FGrid->tabela()->model()->index(linhaPendente(w, nc, 1003), 6).data().toString(), QStringLiteral("C"));
 
         // Taking both items (double click): each leaves the open items and cannot be taken again.

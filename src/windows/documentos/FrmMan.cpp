@@ -506,12 +506,12 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     return f;
 }
 
-// A receipt opens in a receipt window of its own, new or stored; deleting cancels it there.
-QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero)
+namespace {
+
+// A new document, or a stored one loaded into the window (then cancelled there for a delete).
+template <class Janela>
+QWidget* abreNaJanela(Janela* w, int operacao, const QVariant& chave, const QString& numero)
 {
-    ModMain::ctx().byOrigemDoc = 1;
-    auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_principal, this);
-    w->defineTipoDocumento(tipo, CmbDoc->currentText());
     if (operacao == 2) {
         w->Novo();
         w->mostra();
@@ -521,11 +521,22 @@ QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const
     w->mostra();
     if (operacao == 4) {
         w->repaint();
-        QPointer<FrmRecibos> aberto(w);
+        QPointer<Janela> aberto(w);
         w->Eliminar();
         return aberto.data();
     }
     return w;
+}
+
+} // namespace
+
+// A receipt opens in a receipt window of its own, new or stored; deleting cancels it there.
+QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero)
+{
+    ModMain::ctx().byOrigemDoc = 1;
+    auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_principal, this);
+    w->defineTipoDocumento(tipo, CmbDoc->currentText());
+    return abreNaJanela(w, operacao, chave, numero);
 }
 
 // A settlement document opens in a window of its own, new or stored; deleting cancels it there.
@@ -533,20 +544,7 @@ QWidget* FrmMan::abreLiquidacao(int operacao, int tipo, const QVariant& chave, c
 {
     auto* w = new FrmManContab(ModBD::bdEmpresa(), m_principal, this);
     w->defineTipoDocumento(tipo, CmbDoc->currentText());
-    if (operacao == 2) {
-        w->Novo();
-        w->mostra();
-        return w;
-    }
-    w->abreGuardado(chave, numero);
-    w->mostra();
-    if (operacao == 4) {
-        w->repaint();
-        QPointer<FrmManContab> aberto(w);
-        w->Eliminar();
-        return aberto.data();
-    }
-    return w;
+    return abreNaJanela(w, operacao, chave, numero);
 }
 
 // ---- Navigation panel ----------------------------------------------------------------------

@@ -11,9 +11,9 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
-#include "windows/documentos/EmissaoDocumentos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
+#include "windows/recibos/JanelasLiquidacao.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,18 +101,7 @@ FrmManContab::FrmManContab(QSqlDatabase empresa, Janelas::Principal* principal, 
             CmbTipo->addItem(t.abrv);
     CmbTipo->setCurrentIndex(CmbTipo->count() > 0 ? 0 : -1);
     m_carregando = false;
-    if (m_principal && m_principal->temJanela(QStringLiteral("FrmTerceirosPreview")))
-        m_visualiza = [this](const QString& tipoTer, double codTer, const QDate& data, qint32 tipoCco,
-                             const QString& numero) {
-            ModMain::Contexto& c = ModMain::ctx();
-            c.sPreviewTipoTer = tipoTer;
-            c.dblPreviewCodTer = codTer;
-            c.dPreviewData = data;
-            c.lPreviewTipoDoc = tipoCco;
-            c.sPreviewNumDoc = numero;
-            if (m_principal)
-                m_principal->abreJanela(QStringLiteral("FrmTerceirosPreview"));
-        };
+    m_visualiza = JanelasLiquidacao::visualizacaoDoPrincipal(m_principal);
     Limpar();
     qApp->installEventFilter(this);
 }
@@ -239,7 +228,7 @@ void FrmManContab::constroi()
     FGrid->defineModelo(m_modeloPendentes);
     FGrid->linhaFiltros()->hide();
     for (int c = 0; c < 7; ++c)
-        FGrid->tabela()->setColumnWidth(c, c >= 5 ? 40 : 100);
+        FGrid->tabela()->setColumnWidth(c, c >= 5 ? 40 : c >= 3 ? 115 : 95);
     esquerda->addWidget(FGrid);
     baixo->addLayout(esquerda, 3);
 
@@ -771,28 +760,14 @@ void FrmManContab::Busca()
 
 void FrmManContab::Imprimir()
 {
-    ModMain::LeDadosEmpresa();
-    if (const Resultado r = ModMain::LeViasObservacoes(); !r) {
-        Prompt::mensagem(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Critico);
-        return;
-    }
+    // A settlement document goes to the layout's or the system's default printer.
     Recibos::PedidoImpressao p;
     p.iTipoDoc = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     p.vChave = chaveActual();
     p.sNumero = TxtCod->text();
     p.dblTotal = m_dblTotal;
     p.sMoeda = LMda->text();
-    // A settlement document goes to the layout's or the system's default printer.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Recibos::ResultadoImpressao r =
-        Recibos::imprimeLiquidacao(m_empresa, p, ModBD::opcoesDoContexto(m_opcoesImpressao));
-    QApplication::restoreOverrideCursor();
-    if (!r) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        return;
-    }
-    Prompt::mensagem(Recibos::kTextoEnviado, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
+    JanelasLiquidacao::imprime(m_empresa, p, m_opcoesImpressao);
 }
 
 void FrmManContab::VisualizaDocumento()
@@ -849,11 +824,7 @@ void FrmManContab::closeEvent(QCloseEvent* e)
 {
     if (!m_fechado) {
         m_fechado = true;
-        if (m_origem) {
-            if (auto* o = dynamic_cast<Janelas::OrigemDocumentos*>(m_origem.data()))
-                o->Carrega();
-            m_origem->setEnabled(true);
-        }
+        JanelasLiquidacao::fechada(m_origem.data());
         setWindowTitle(QString());
     }
     e->accept();

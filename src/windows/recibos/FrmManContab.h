@@ -12,6 +12,7 @@
 #include "data/documentos/ImprimeDocumentos.h"
 #include "data/recibos/Liquidacoes.h"
 #include "windows/Interfaces.h"
+#include "windows/recibos/JanelasLiquidacao.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -46,8 +47,7 @@ public:
     };
     using ProcuraTerceiro = std::function<std::optional<TerceiroEscolhido>(const QString& tipoTer)>;
     // The preview of the document behind an open item (FrmTerceirosPreview).
-    using VisualizacaoDocumento = std::function<void(const QString& tipoTer, double codTer, const QDate& data,
-                                                     qint32 tipoCco, const QString& numero)>;
+    using VisualizacaoDocumento = JanelasLiquidacao::VisualizacaoDocumento;
 
     // empresa: the company connection. principal: the main window (nullptr: a free window);
     // origem: the window that opened it, reloaded and enabled again when it closes.
