@@ -9,6 +9,9 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "windows/GrelhaTeste.h"
+#include "platform/Barras.h"
+#include "platform/grelhas/ModeloConsulta.h"
+#include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmManContab.h"
 
 #include <QComboBox>
@@ -200,6 +203,54 @@ private slots:
         QCOMPARE(v->linhas().size(), 2);
         delete v.data();
         delete e.data();
+    }
+
+    // The register's "Contabilisticos" tab opens its documents in this window: new, stored, and
+    // stored for a delete.
+    void registo_data() { testsupport::linhasTiposBD(); }
+    void registo()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        ModMain::ctx().dDataTrabalho = testerec::kData;
+        testeliq::defineTipo(db);
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+        const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        Liquidacoes::LiquidacaoAGravar d = testeliq::documento({Liquidacoes::linhaDeItem(itens->first())});
+        OVINTRA_VERIFICA(Liquidacoes::gravaLiquidacao(db, d));
+        testsupport::PromptRoteiro prompt;
+
+        FrmMan f;
+        f.show();
+        f.mostraAba(4);
+        QCOMPARE(f.CmbDoc->count(), 1);
+        QVERIFY(f.Abar->ferramentaActiva(QStringLiteral("Com"), QStringLiteral("Novo")));
+        QPointer<QWidget> novo = f.AbreDocumento(2);
+        auto* n = qobject_cast<FrmManContab*>(novo.data());
+        QVERIFY(n);
+        QCOMPARE(n->CmbDocs->currentData().toInt(), testeliq::kLiquidacao);
+        QCOMPARE(n->TxtCod->text(), QStringLiteral("2024000002"));
+        delete novo.data();
+
+        QCOMPARE(f.modelo()->rowCount(), 1);
+        f.Grid->defineLinhaActual(0);
+        QPointer<QWidget> aberto = f.AbreDocumento(3);
+        auto* a = qobject_cast<FrmManContab*>(aberto.data());
+        QVERIFY(a);
+        QCOMPARE(a->TxtCod->text(), d.sNumero);
+        QCOMPARE(a->linhas().size(), 1);
+        delete aberto.data();
+
+        prompt.responde(Prompt::Sim);
+        QPointer<QWidget> eliminado = f.AbreDocumento(4);
+        QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}).toInt(), 1);
+        QCOMPARE(Recibos::lePendentes(db, QStringLiteral("CLI"), 1)->size(), 1);
+        delete eliminado.data();
     }
 
     // The keyboard: Enter moves on, "|" shows the key, a failed open-items load is reported.
