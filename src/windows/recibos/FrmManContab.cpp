@@ -772,31 +772,20 @@ void FrmManContab::Imprimir()
 
 void FrmManContab::VisualizaDocumento()
 {
-    const int linha = FGrid->linhaActual();
-    if (!m_visualiza || linha < 0 || linha >= m_pendentes.size())
-        return;
-    const ItemPendente& i = m_pendentes.at(linha);
-    m_visualiza(CmbTipo->currentText(), TxtCli->text().trimmed().toDouble(), i.id.dData, i.id.iCdl, i.id.sNumero);
+    JanelasLiquidacao::visualiza(m_visualiza, CmbTipo->currentText(), TxtCli->text(), m_pendentes, FGrid->linhaActual());
 }
 
 // ---- Window events ----------------------------------------------------------------------------------
 
 bool FrmManContab::eventFilter(QObject* objecto, QEvent* evento)
 {
-    if (evento->type() != QEvent::KeyPress)
+    QKeyEvent* k = JanelasLiquidacao::teclaNaJanela(this, objecto, evento, LCod, LNR);
+    if (!k)
         return QMainWindow::eventFilter(objecto, evento);
-    auto* w = qobject_cast<QWidget*>(objecto);
-    if (!w || w->window() != this || !isActiveWindow())
-        return QMainWindow::eventFilter(objecto, evento);
-    auto* k = static_cast<QKeyEvent*>(evento);
+    auto* w = static_cast<QWidget*>(objecto);
     if (k->key() == Qt::Key_F5) {
         Gravar();
         return true;
-    }
-    if (k->text() == QLatin1String("|")) {
-        const bool mostra = LCod->isHidden();
-        LCod->setVisible(mostra);
-        LNR->setVisible(mostra);
     }
     if (k->key() == Qt::Key_F3 && w == TxtCli) {
         procuraTerceiro(true);

@@ -5,7 +5,11 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "windows/documentos/EmissaoDocumentos.h"
 
+#include "data/recibos/Recibos.h"
+
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QWidget>
 
 namespace JanelasLiquidacao {
@@ -23,6 +27,31 @@ VisualizacaoDocumento visualizacaoDoPrincipal(Janelas::Principal* principal)
         c.sPreviewNumDoc = numero;
         principal->abreJanela(QStringLiteral("FrmTerceirosPreview"));
     };
+}
+
+void visualiza(const VisualizacaoDocumento& visualizacao, const QString& tipoTer, const QString& codTer,
+               const QList<Recibos::ItemPendente>& pendentes, int linha)
+{
+    if (!visualizacao || linha < 0 || linha >= pendentes.size())
+        return;
+    const Recibos::ItemPendente& i = pendentes.at(linha);
+    visualizacao(tipoTer, codTer.trimmed().toDouble(), i.id.dData, i.id.iCdl, i.id.sNumero);
+}
+
+QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLabel* chave, QLabel* outra)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* w = qobject_cast<QWidget*>(objecto);
+    if (!w || w->window() != janela || !janela->isActiveWindow())
+        return nullptr;
+    auto* k = static_cast<QKeyEvent*>(evento);
+    if (k->text() == QLatin1String("|")) {
+        const bool mostra = chave->isHidden();
+        chave->setVisible(mostra);
+        outra->setVisible(mostra);
+    }
+    return k;
 }
 
 void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes)

@@ -8,12 +8,21 @@
 #include "windows/Interfaces.h"
 
 #include <QDate>
+#include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
+class QEvent;
+class QKeyEvent;
+class QLabel;
+class QObject;
 class QWidget;
+
+namespace Recibos {
+struct ItemPendente;
+}
 
 namespace JanelasLiquidacao {
 
@@ -26,6 +35,14 @@ using VisualizacaoDocumento =
 // The preview through the main window's FrmTerceirosPreview, which reads the preview inputs of
 // the working context; nothing when the main window does not have it.
 VisualizacaoDocumento visualizacaoDoPrincipal(Janelas::Principal* principal);
+
+// Previews the document behind the open item of row linha (nothing without a row or a preview).
+void visualiza(const VisualizacaoDocumento& visualizacao, const QString& tipoTer, const QString& codTer,
+               const QList<Recibos::ItemPendente>& pendentes, int linha);
+
+// The key pressed in one of the window's controls while it is the active window; nullptr for
+// any other event. "|" typed there also shows the hidden key labels, or hides them again.
+QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLabel* chave, QLabel* outra);
 
 // Prints the document (Recibos::imprimeLiquidacao) after loading the company's details and copy
 // names, with the wait cursor; a failure is shown, success told with "O documento foi enviado
