@@ -17,12 +17,15 @@
 
 namespace Liquidacoes {
 
-const QString kTextoAlterado = Recibos::kTextoAlterado;
-const QString kTextoSemPermissaoCriar = Recibos::kTextoSemPermissaoCriar;
-const QString kTextoSemPermissaoAlterar = Recibos::kTextoSemPermissaoAlterar;
+// The same texts as the receipts' (spelled out here: constants of other files may not be made
+// yet when these are).
+const QString kTextoAlterado =
+    QString::fromUtf8("Alterou o nº ou o tipo de documento! Não é possivel continuar esta operação.");
+const QString kTextoSemPermissaoCriar = QString::fromUtf8("Você não tem permissão para fazer movimentos!");
+const QString kTextoSemPermissaoAlterar = QString::fromUtf8("Você não tem permissão para alterar movimentos!");
 const QString kTextoNumeroInvalido =
     QString::fromUtf8("O número do documento não pode ser 0. Indique o número do documento antes de o gravar.");
-const QString kTextoGravado = Recibos::kTextoGravado;
+const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
 const QString kTextoGravadoImprimir = QString::fromUtf8("Recibo gravado com sucesso.\rDeseja imprimir?");
 const QString kTextoSemPermissaoEliminar = QString::fromUtf8("Você não tem permissão para eliminar movimentos!");
 const QString kTextoPerguntaEliminar = QString::fromUtf8("Deseja realmente eliminar este movimento?");
