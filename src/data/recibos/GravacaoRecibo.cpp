@@ -92,16 +92,6 @@ Resultado leTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo, Tercei
     return {};
 }
 
-// The type's layout (DOC_DRIVER, trimmed; empty when none).
-ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_DRIVER FROM vreldocstk WHERE DOC_COD = ?"), {iTipoDoc}))
-        return ModBD::falhaDe(q, db);
-    return q.next() ? texto(q.value(0)).trimmed() : QString();
-}
-
 bool automatico(const QString& autoNum)
 {
     const QString m = autoNum.trimmed().toUpper();
@@ -213,53 +203,22 @@ Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valor
 Resultado escreveCabecalho(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero,
                            bool existe)
 {
-    Terceiro t;
-    if (Resultado f = leTerceiro(db, r.sTipoTer, r.lCodTer, t); !f)
-        return f;
     const TotaisRecibo tot = totaisRecibo(r.linhas);
-    if (existe)
-        return executa(db,
-                       QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPTER_S = ?, NRCLI_S = ?, NOME_CLIENTE_S = ?, "
-                                      "MORADA_CLIENTE_S = ?, ENDERECO1_CLIENTE_S = ?, ENDERECO2_CLIENTE_S = ?, "
-                                      "CONTRIBUINTE_S = ?, NRVEND_S = ?, MOEDA_S = ?, DESC1_S = ?, DESC2_S = ?, "
-                                      "CONDPAG_S = ?, MEIOEXP_S = ?, ILIQ_TD = ?, TOTINC_TD = ?, TOTIVA_TD = ?, "
-                                      "DSCLIN_TD = ?, LIQU_TD = ?, Obs = ?, CAMBIO_S = ?, MARCA_S = 0, PerRet = ?, "
-                                      "ValRet = ? WHERE CHAVE_CABECALHO = ?"),
-                       {r.dData, r.sTipoTer, r.lCodTer, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte,
-                        t.vendedor, t.moeda, t.desc1, t.desc2, t.condicao, t.expedicao, tot.dblPendente, tot.dblPendente,
-                        tot.dblRegIva, tot.dblDesconto, tot.dblRecebido, r.sObs, t.cambio, t.percRet, tot.dblRetencao,
-                        chave});
-    QStringList colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
-                           QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
-                           QStringLiteral("NRCLI_S"), QStringLiteral("ARMAZEM_2"), QStringLiteral("NRVEND_S"),
-                           QStringLiteral("COMV_S"), QStringLiteral("MOEDA_S"), QStringLiteral("GREM_S"),
-                           QStringLiteral("NENC_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
-                           QStringLiteral("PORTES_S"), QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
-                           QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"),
-                           QStringLiteral("LOCAL_DESCARGA_S"), QStringLiteral("DATA_DOCUMENTO_S"),
-                           QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
-                           QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
-                           QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("MARCA_DESPEJOS_S"),
-                           QStringLiteral("UTILIZADOR_S")};
-    const QString vazio = QStringLiteral("");
-    QVariantList valores = {chave, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, 0, t.vendedor, 0, t.moeda,
-                            vazio, vazio, t.desc1, t.desc2, 0, t.condicao, t.expedicao, 0, 0, vazio, vazio,
-                            r.dData, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte, 0, 0, r.iCodUtil};
-    for (const char* p : {"TBINC_TD_", "TBTAX_TD_", "TBIVA_TD_"})
-        for (int i = 1; i <= 9; ++i) {
-            colunas << QString::fromLatin1(p) + QString::number(i);
-            valores << 0;
-        }
-    colunas << QStringLiteral("CAMBIO_S") << QStringLiteral("ILIQ_TD") << QStringLiteral("TOTINC_TD")
-            << QStringLiteral("TOTIVA_TD") << QStringLiteral("DSCFIN_TD") << QStringLiteral("DSCLIN_TD")
-            << QStringLiteral("LIQU_TD") << QStringLiteral("Obs") << QStringLiteral("PerRet") << QStringLiteral("ValRet")
-            << QStringLiteral("dorsacab");
-    valores << t.cambio << tot.dblPendente << tot.dblPendente << tot.dblRegIva << 0 << tot.dblDesconto << tot.dblRecebido
-            << r.sObs << t.percRet << tot.dblRetencao << 0;
-    const QString marcas = QStringLiteral("?, ").repeated(int(colunas.size()) - 1) + QStringLiteral("?");
-    return executa(db,
-                   QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(colunas.join(QStringLiteral(", ")), marcas),
-                   valores);
+    CabecalhoAGravar c;
+    c.iTipoDoc = r.iTipoDoc;
+    c.dData = r.dData;
+    c.sTipoTer = r.sTipoTer;
+    c.lCodTer = r.lCodTer;
+    c.sNome = r.sNome;
+    c.sObs = r.sObs;
+    c.iCodUtil = r.iCodUtil;
+    c.dblIliq = tot.dblPendente;
+    c.dblTotInc = tot.dblPendente;
+    c.dblTotIva = tot.dblRegIva;
+    c.dblDscLin = tot.dblDesconto;
+    c.dblLiqu = tot.dblRecebido;
+    c.dblValRet = tot.dblRetencao;
+    return Recibos::escreveCabecalho(db, c, chave, sNumero, existe);
 }
 
 Resultado escreveLinha(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
@@ -300,15 +259,6 @@ Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNu
         &chave, primeira);
 }
 
-ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipo, codigo}))
-        return ModBD::falhaDe(q, db);
-    return q.next() ? inteiro(q.value(0)) : qint64(0);
-}
-
 ResultadoRecibo recusado(RecusaRecibo tipo, const QString& texto, const QString& titulo = {})
 {
     ResultadoRecibo r;
@@ -326,6 +276,75 @@ ResultadoRecibo falhou(const Resultado& f)
 }
 
 } // namespace
+
+Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVariant& chave, const QString& sNumero,
+                           bool existe)
+{
+    Terceiro t;
+    if (Resultado f = leTerceiro(db, r.sTipoTer, r.lCodTer, t); !f)
+        return f;
+    if (existe)
+        return executa(db,
+                       QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPTER_S = ?, NRCLI_S = ?, NOME_CLIENTE_S = ?, "
+                                      "MORADA_CLIENTE_S = ?, ENDERECO1_CLIENTE_S = ?, ENDERECO2_CLIENTE_S = ?, "
+                                      "CONTRIBUINTE_S = ?, NRVEND_S = ?, MOEDA_S = ?, DESC1_S = ?, DESC2_S = ?, "
+                                      "CONDPAG_S = ?, MEIOEXP_S = ?, ILIQ_TD = ?, TOTINC_TD = ?, TOTIVA_TD = ?, "
+                                      "DSCLIN_TD = ?, LIQU_TD = ?, Obs = ?, CAMBIO_S = ?, MARCA_S = 0, PerRet = ?, "
+                                      "ValRet = ? WHERE CHAVE_CABECALHO = ?"),
+                       {r.dData, r.sTipoTer, r.lCodTer, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte,
+                        t.vendedor, t.moeda, t.desc1, t.desc2, t.condicao, t.expedicao, r.dblIliq, r.dblTotInc,
+                        r.dblTotIva, r.dblDscLin, r.dblLiqu, r.sObs, t.cambio, t.percRet, r.dblValRet,
+                        chave});
+    QStringList colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
+                           QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
+                           QStringLiteral("NRCLI_S"), QStringLiteral("ARMAZEM_2"), QStringLiteral("NRVEND_S"),
+                           QStringLiteral("COMV_S"), QStringLiteral("MOEDA_S"), QStringLiteral("GREM_S"),
+                           QStringLiteral("NENC_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
+                           QStringLiteral("PORTES_S"), QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
+                           QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"),
+                           QStringLiteral("LOCAL_DESCARGA_S"), QStringLiteral("DATA_DOCUMENTO_S"),
+                           QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                           QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
+                           QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("MARCA_DESPEJOS_S"),
+                           QStringLiteral("UTILIZADOR_S")};
+    const QString vazio = QStringLiteral("");
+    QVariantList valores = {chave, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, 0, t.vendedor, 0, t.moeda,
+                            vazio, vazio, t.desc1, t.desc2, 0, t.condicao, t.expedicao, 0, 0, vazio, vazio,
+                            r.dData, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte, 0, 0, r.iCodUtil};
+    for (const char* p : {"TBINC_TD_", "TBTAX_TD_", "TBIVA_TD_"})
+        for (int i = 1; i <= 9; ++i) {
+            colunas << QString::fromLatin1(p) + QString::number(i);
+            valores << 0;
+        }
+    colunas << QStringLiteral("CAMBIO_S") << QStringLiteral("ILIQ_TD") << QStringLiteral("TOTINC_TD")
+            << QStringLiteral("TOTIVA_TD") << QStringLiteral("DSCFIN_TD") << QStringLiteral("DSCLIN_TD")
+            << QStringLiteral("LIQU_TD") << QStringLiteral("Obs") << QStringLiteral("PerRet") << QStringLiteral("ValRet")
+            << QStringLiteral("dorsacab");
+    valores << t.cambio << r.dblIliq << r.dblTotInc << r.dblTotIva << 0 << r.dblDscLin << r.dblLiqu << r.sObs << t.percRet
+            << r.dblValRet << 0;
+    const QString marcas = QStringLiteral("?, ").repeated(int(colunas.size()) - 1) + QStringLiteral("?");
+    return executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(colunas.join(QStringLiteral(", ")), marcas),
+                   valores);
+}
+
+ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_DRIVER FROM vreldocstk WHERE DOC_COD = ?"), {iTipoDoc}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? texto(q.value(0)).trimmed() : QString();
+}
+
+ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? inteiro(q.value(0)) : qint64(0);
+}
 
 QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora)
 {

@@ -89,6 +89,28 @@ struct TotaisRecibo {
 };
 TotaisRecibo totaisRecibo(const QList<LinhaRecibo>& linhas);
 
+// The header of a receipt or a settlement document as a save writes it: what the window holds
+// and the totals its lines make; the third party's details (salesman, currency, discounts,
+// terms, addresses, taxpayer number, rate, withholding rate) are read afresh.
+struct CabecalhoAGravar {
+    int iTipoDoc = 0;
+    QDate dData;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    QString sNome;
+    QString sObs;
+    qint16 iCodUtil = 0;
+    double dblIliq = 0, dblTotInc = 0, dblTotIva = 0, dblDscLin = 0, dblLiqu = 0, dblValRet = 0;
+};
+// Inserts the header row under the key and number (existe false), or updates the stored one,
+// leaving its type, number, creation date and user as they are; MARCA_S becomes 0 either way.
+Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& c, const QVariant& chave, const QString& sNumero,
+                           bool existe);
+// The currency (CODMOEDATER) of a third party; 0 when it does not exist.
+ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo);
+// The layout of a document type (DOC_DRIVER, trimmed); empty when it has none.
+ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc);
+
 // Saves the receipt (see above). tesouraria: the treasury connection, written only when open.
 // A refusal answers ok with recusa set and nothing written; a failure of the company
 // transaction answers the failure with nothing written; a treasury failure after the commit

@@ -115,6 +115,8 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
         if (excluidos.contains(i.id))
             continue;
         i.dblPendente = assina(kind, lado, a, b);
+        i.iLado = lado;
+        i.dblAberto = std::round((a - b) * 100.0) / 100.0;
         itens << i;
     }
     // In date order (the open items are sorted here rather than all the party's rows by the
@@ -269,18 +271,24 @@ ResultadoDe<std::optional<TerceiroRecibo>> leTerceiro(QSqlDatabase db, const QSt
     return t;
 }
 
-ResultadoDe<QList<NomeTerceiro>> procuraNomes(QSqlDatabase db, const QString& sTipoTer, const QString& sInicio)
+ResultadoDe<QList<NomeTerceiro>> procuraNomes(QSqlDatabase db, const std::optional<QString>& sTipoTer,
+                                              const QString& sInicio)
 {
+    QString sql = QStringLiteral("SELECT NOMETER, CODTER, TIPOTER FROM vrelter WHERE NOMETER LIKE ?%1")
+                      .arg(Dialecto::clausulaEscape());
+    QVariantList valores = {Dialecto::padraoLike(sInicio, false, true)};
+    if (sTipoTer) {
+        sql += QStringLiteral(" AND TIPOTER = ?");
+        valores << *sTipoTer;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT NOMETER, CODTER FROM vrelter WHERE NOMETER LIKE ?%1 AND TIPOTER = ?")
-                          .arg(Dialecto::clausulaEscape()),
-                      {Dialecto::padraoLike(sInicio, false, true), sTipoTer}))
+    if (!ModBD::corre(q, sql, valores))
         return ModBD::falhaDe(q, db);
     QList<NomeTerceiro> r;
     while (q.next())
-        r << NomeTerceiro{q.value(0).toString(), qint32(std::llround(Movimentos::valorNumerico(q.value(1))))};
+        r << NomeTerceiro{q.value(0).toString(), qint32(std::llround(Movimentos::valorNumerico(q.value(1)))),
+                          q.value(2).toString()};
     return r;
 }
 

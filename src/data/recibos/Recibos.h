@@ -38,6 +38,8 @@ struct ItemPendente {
     int iCodTipo = 0;         // DESCR_COD; 0 when the type has no vreldoccco row
     double dblValor = 0;      // MV_VAL as stored, unsigned and unrounded
     double dblPendente = 0;   // the signed open amount
+    int iLado = 0;            // MV_TRG: 0 a debit, 1 a credit
+    double dblAberto = 0;     // the open amount as it stands, unsigned by the party's kind
 };
 
 // The open amount of an item, signed: A = MV_VAL and B = the settled sum, each rounded to 2
@@ -147,12 +149,15 @@ struct TerceiroRecibo {
 // Nothing when the party does not exist.
 ResultadoDe<std::optional<TerceiroRecibo>> leTerceiro(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer);
 
-// The parties of a type whose name begins with the text typed (taken literally): name and code.
+// The parties of a type whose name begins with the text typed (taken literally): name, code
+// and type. Without a type every type is searched.
 struct NomeTerceiro {
     QString sNome;
     qint32 lCodigo = 0;
+    QString sTipo;
 };
-ResultadoDe<QList<NomeTerceiro>> procuraNomes(QSqlDatabase db, const QString& sTipoTer, const QString& sInicio);
+ResultadoDe<QList<NomeTerceiro>> procuraNomes(QSqlDatabase db, const std::optional<QString>& sTipoTer,
+                                              const QString& sInicio);
 
 // The receipt types (document kind "R", movement type other than "B"): code, the text the
 // register lists them by ("(ABR) name") and the movement type.

@@ -13,6 +13,7 @@
 #include "windows/dialogos/FrmPerCampos.h"
 #include "windows/documentos/FrmIntegrar.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 
 #include <QCheckBox>
@@ -410,7 +411,8 @@ void FrmMan::actualizaFerramentas()
     if (!Abar)
         return;
     const bool movimentos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Movimentos;
-    const bool recibos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos;
+    const bool recibos = Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos
+                      || Manutencao::editorDaAba(aba()) == Manutencao::Editor::Contabilisticos;
     const bool comTipo = CmbDoc->currentIndex() >= 0;
     // Tabs whose editors the program does not have show their lists only.
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Novo"), (movimentos || recibos) && comTipo);
@@ -464,6 +466,8 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     }
     if (Manutencao::editorDaAba(aba()) == Manutencao::Editor::Recibos)
         return abreRecibo(operacao, *tipo, chave, numero);
+    if (Manutencao::editorDaAba(aba()) == Manutencao::Editor::Contabilisticos)
+        return abreLiquidacao(operacao, *tipo, chave, numero);
     if (Manutencao::editorDaAba(aba()) != Manutencao::Editor::Movimentos)
         return nullptr;
     ModMain::ctx().byOrigemDoc = 1;
@@ -507,12 +511,12 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     return f;
 }
 
-// A receipt opens in a receipt window of its own, new or stored; deleting cancels it there.
-QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero)
+namespace {
+
+// A new document, or a stored one loaded into the window (then cancelled there for a delete).
+template <class Janela>
+QWidget* abreNaJanela(Janela* w, int operacao, const QVariant& chave, const QString& numero)
 {
-    ModMain::ctx().byOrigemDoc = 1;
-    auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_principal, this);
-    w->defineTipoDocumento(tipo, CmbDoc->currentText());
     if (operacao == 2) {
         w->Novo();
         w->mostra();
@@ -522,11 +526,30 @@ QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const
     w->mostra();
     if (operacao == 4) {
         w->repaint();
-        QPointer<FrmRecibos> aberto(w);
+        QPointer<Janela> aberto(w);
         w->Eliminar();
         return aberto.data();
     }
     return w;
+}
+
+} // namespace
+
+// A receipt opens in a receipt window of its own, new or stored; deleting cancels it there.
+QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero)
+{
+    ModMain::ctx().byOrigemDoc = 1;
+    auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_principal, this);
+    w->defineTipoDocumento(tipo, CmbDoc->currentText());
+    return abreNaJanela(w, operacao, chave, numero);
+}
+
+// A settlement document opens in a window of its own, new or stored; deleting cancels it there.
+QWidget* FrmMan::abreLiquidacao(int operacao, int tipo, const QVariant& chave, const QString& numero)
+{
+    auto* w = new FrmManContab(ModBD::bdEmpresa(), m_principal, this);
+    w->defineTipoDocumento(tipo, CmbDoc->currentText());
+    return abreNaJanela(w, operacao, chave, numero);
 }
 
 // ---- Navigation panel ----------------------------------------------------------------------

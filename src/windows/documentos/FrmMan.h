@@ -114,6 +114,7 @@ private:
     void actualizaFerramentas();
     QWidget* editorAberto(const QVariant& chave) const;
     QWidget* abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero);
+    QWidget* abreLiquidacao(int operacao, int tipo, const QVariant& chave, const QString& numero);
 
     Janelas::Principal* m_principal = nullptr;
     std::unique_ptr<Grelhas::ModeloConsulta> m_modelo;

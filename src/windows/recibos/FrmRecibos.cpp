@@ -19,6 +19,7 @@
 #include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
+#include "windows/recibos/JanelasLiquidacao.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -135,18 +136,8 @@ FrmRecibos::FrmRecibos(QSqlDatabase empresa, QSqlDatabase tesouraria, Janelas::P
     carregaListas();
     // The preview window of the third parties shows an open item's document, read from the
     // preview inputs of the working context.
-    if (m_principal && m_principal->temJanela(QStringLiteral("FrmTerceirosPreview")))
-        defineVisualizacao([this](const QString& tipoTer, double codTer, const QDate& data, qint32 tipoCco,
-                                  const QString& numero) {
-            ModMain::Contexto& c = ModMain::ctx();
-            c.sPreviewTipoTer = tipoTer;
-            c.dblPreviewCodTer = codTer;
-            c.dPreviewData = data;
-            c.lPreviewTipoDoc = tipoCco;
-            c.sPreviewNumDoc = numero;
-            if (m_principal)
-                m_principal->abreJanela(QStringLiteral("FrmTerceirosPreview"));
-        });
+    if (JanelasLiquidacao::VisualizacaoDocumento v = JanelasLiquidacao::visualizacaoDoPrincipal(m_principal))
+        defineVisualizacao(std::move(v));
     Limpar();
     qApp->installEventFilter(this);
 }
@@ -1062,12 +1053,6 @@ void FrmRecibos::Eliminar()
 
 void FrmRecibos::Imprimir()
 {
-    ModMain::LeDadosEmpresa();
-    if (const Resultado r = ModMain::LeViasObservacoes(); !r) {
-        Prompt::mensagem(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Critico);
-        return;
-    }
     Recibos::PedidoImpressao p;
     p.iTipoDoc = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     p.vChave = chaveActual();
@@ -1079,15 +1064,7 @@ void FrmRecibos::Imprimir()
                                                         ModMain::ctx().sChaveImpressora)
                                                .value_or(QString())
                                                .trimmed();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Recibos::ResultadoImpressao r =
-        Recibos::imprimeLiquidacao(m_empresa, p, ModBD::opcoesDoContexto(m_opcoesImpressao));
-    QApplication::restoreOverrideCursor();
-    if (!r) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        return;
-    }
-    Prompt::mensagem(Recibos::kTextoEnviado, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
+    JanelasLiquidacao::imprime(m_empresa, p, m_opcoesImpressao);
 }
 
 void FrmRecibos::defineVisualizacao(VisualizacaoDocumento visualiza)
@@ -1098,31 +1075,20 @@ void FrmRecibos::defineVisualizacao(VisualizacaoDocumento visualiza)
 
 void FrmRecibos::VisualizaDocumento()
 {
-    const int linha = FGrid->linhaActual();
-    if (!m_visualiza || linha < 0 || linha >= m_pendentes.size())
-        return;
-    const ItemPendente& i = m_pendentes.at(linha);
-    m_visualiza(CmbTipo->currentText(), TxtCli->text().trimmed().toDouble(), i.id.dData, i.id.iCdl, i.id.sNumero);
+    JanelasLiquidacao::visualiza(m_visualiza, CmbTipo->currentText(), TxtCli->text(), m_pendentes, FGrid->linhaActual());
 }
 
 // ---- Window events ------------------------------------------------------------------------------
 
 bool FrmRecibos::eventFilter(QObject* objecto, QEvent* evento)
 {
-    if (evento->type() != QEvent::KeyPress)
+    QKeyEvent* k = JanelasLiquidacao::teclaNaJanela(this, objecto, evento, LCod, labDorsa);
+    if (!k)
         return QMainWindow::eventFilter(objecto, evento);
-    auto* w = qobject_cast<QWidget*>(objecto);
-    if (!w || w->window() != this || !isActiveWindow())
-        return QMainWindow::eventFilter(objecto, evento);
-    auto* k = static_cast<QKeyEvent*>(evento);
+    auto* w = static_cast<QWidget*>(objecto);
     if (k->key() == Qt::Key_F5) {
         Gravar();
         return true;
-    }
-    if (k->text() == QLatin1String("|")) {
-        const bool mostra = LCod->isHidden();
-        LCod->setVisible(mostra);
-        labDorsa->setVisible(mostra);
     }
     if (k->key() == Qt::Key_F9 && RGrid->isAncestorOf(w)) {
         teclaF9();
@@ -1148,11 +1114,7 @@ void FrmRecibos::closeEvent(QCloseEvent* e)
 {
     if (!m_fechado) {
         m_fechado = true;
-        if (m_origem) {
-            if (auto* o = dynamic_cast<Janelas::OrigemDocumentos*>(m_origem.data()))
-                o->Carrega();
-            m_origem->setEnabled(true);
-        }
+        JanelasLiquidacao::fechada(m_origem.data());
         setWindowTitle(QString());
     }
     e->accept();

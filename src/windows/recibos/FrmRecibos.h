@@ -13,6 +13,7 @@
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "windows/Interfaces.h"
+#include "windows/recibos/JanelasLiquidacao.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -48,11 +49,8 @@ public:
     // layout. Unset: FrmDocPrint, with the options of defineOpcoesImpressao.
     using ImpressaoRecibo =
         std::function<void(int tipoDoc, const QString& textoTipo, const QString& numero, const QString& layout)>;
-    // The preview of the document behind an open item (FrmTerceirosPreview): the party's type
-    // and code, the item's date, its current-account type (a document type plus 1000 for a
-    // document's posting) and its number.
-    using VisualizacaoDocumento = std::function<void(const QString& tipoTer, double codTer, const QDate& data,
-                                                     qint32 tipoCco, const QString& numero)>;
+    // The preview of the document behind an open item (FrmTerceirosPreview).
+    using VisualizacaoDocumento = JanelasLiquidacao::VisualizacaoDocumento;
 
     // empresa, tesouraria: the company and treasury connections (the treasury one may be
     // closed). principal: the main window (nullptr: a free window); origem: the window that

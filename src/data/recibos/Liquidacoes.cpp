@@ -1,0 +1,531 @@
+#include "data/recibos/Liquidacoes.h"
+
+#include "base/Rotinas.h"
+#include "data/Chaves.h"
+#include "data/Dialecto.h"
+#include "data/GravacaoDocumento.h"
+#include "data/Numeracao.h"
+#include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "data/recibos/GravacaoRecibo.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace Liquidacoes {
+
+// The same texts as the receipts' (spelled out here: constants of other files may not be made
+// yet when these are).
+const QString kTextoAlterado =
+    QString::fromUtf8("Alterou o nº ou o tipo de documento! Não é possivel continuar esta operação.");
+const QString kTextoSemPermissaoCriar = QString::fromUtf8("Você não tem permissão para fazer movimentos!");
+const QString kTextoSemPermissaoAlterar = QString::fromUtf8("Você não tem permissão para alterar movimentos!");
+const QString kTextoNumeroInvalido =
+    QString::fromUtf8("O número do documento não pode ser 0. Indique o número do documento antes de o gravar.");
+const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
+const QString kTextoGravadoImprimir = QString::fromUtf8("Recibo gravado com sucesso.\rDeseja imprimir?");
+const QString kTextoSemPermissaoEliminar = QString::fromUtf8("Você não tem permissão para eliminar movimentos!");
+const QString kTextoPerguntaEliminar = QString::fromUtf8("Deseja realmente eliminar este movimento?");
+const QString kTituloProtector = QString::fromUtf8("Protector da base de dados");
+
+namespace {
+
+double r2(double v)
+{
+    return ModMain::ArredondaValor(v, 2);
+}
+
+double numero(const QVariant& v)
+{
+    return Movimentos::valorNumerico(v);
+}
+
+qint64 inteiro(const QVariant& v)
+{
+    return qint64(std::llround(Movimentos::valorNumerico(v)));
+}
+
+QString texto(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant dataOuNula(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
+Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, sql, valores))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+bool mesmoItem(const Recibos::IdentidadeItem& a, const Recibos::IdentidadeItem& b)
+{
+    return a.iCdl == b.iCdl && a.sNumero == b.sNumero && a.dData == b.dData;
+}
+
+// A failure that carries a refusal found inside the transaction out of it.
+struct Recusa {
+    RecusaLiquidacao tipo = RecusaLiquidacao::Nenhuma;
+    QString texto;
+};
+
+ResultadoLiquidacao recusado(RecusaLiquidacao tipo, const QString& texto, const QString& titulo = {})
+{
+    ResultadoLiquidacao r;
+    r.recusa = tipo;
+    r.mensagem = texto;
+    r.titulo = titulo;
+    return r;
+}
+
+// The line row of line i (a free line stores no settled item).
+Resultado escreveLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i)
+{
+    const LinhaLiquidacao& l = d.linhas.at(i);
+    if (l.liquida())
+        return executa(db,
+                       QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, "
+                                      "NRDOC_LS, TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, DOCPAGO_LS, DOCPAGONUM_LS, "
+                                      "DOCPAGODAT_LS, DOCPAGOVP_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, "
+                                      "PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, '', "
+                                      "?, ?, ?, ?, ?, 1, ?, ?, 0, 0, 0, 0, 0)"),
+                       {chave, i + 1, d.dData, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer, i + 1, l.item.iCdl,
+                        l.item.sNumero, dataOuNula(l.item.dData),
+                        l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), l.sDescritivo,
+                        r2(l.dblDebito), r2(l.dblCredito)});
+    return executa(db,
+                   QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, "
+                                  "NRDOC_LS, TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
+                                  "MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS) VALUES (?, ?, ?, 0, "
+                                  "?, ?, ?, ?, ?, '', ?, 1, ?, ?, 0, 0, 0, 0, 0)"),
+                   {chave, i + 1, d.dData, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer, i + 1, l.sDescritivo,
+                    r2(l.dblDebito), r2(l.dblCredito)});
+}
+
+// A settling movement of the document as stored.
+struct MovimentoGuardado {
+    QVariant vChave;   // MV_NR
+    Recibos::IdentidadeItem item;
+    bool usado = false;
+};
+
+// The document's settling movements, locked: MV_CDL the type plus 1000 and MV_DO its number.
+ResultadoDe<QList<MovimentoGuardado>> leMovimentos(QSqlDatabase db, int iTipoDoc, const QString& sNumero)
+{
+    const TipoBD t = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_NR, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB FROM vrelmov%1 WHERE MV_CDL = ? AND "
+                                     "MV_DO = ? ORDER BY MV_NR%2")
+                          .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
+                      {iTipoDoc + 1000, sNumero}))
+        return ModBD::falhaDe(q, db);
+    QList<MovimentoGuardado> r;
+    while (q.next()) {
+        MovimentoGuardado m;
+        m.vChave = q.value(0);
+        m.item.iCdl = int(inteiro(q.value(1)));
+        m.item.sNumero = texto(q.value(2));
+        m.item.dData = q.value(3).toDate();
+        r << m;
+    }
+    return r;
+}
+
+// Posts line i: its settling movement updated in place when the document already has one for
+// the item, else inserted under a new key.
+Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString& sNumero, int i, qint64 moeda,
+                     QList<MovimentoGuardado>& guardados)
+{
+    const LinhaLiquidacao& l = d.linhas.at(i);
+    const bool debito = l.dblDebito > 0;
+    const int trg = debito ? 0 : 1;
+    const int tregAb = debito ? 1 : 0;
+    const double valor = r2(debito ? l.dblDebito : l.dblCredito);
+    for (MovimentoGuardado& m : guardados) {
+        if (m.usado || !mesmoItem(m.item, l.item))
+            continue;
+        m.usado = true;
+        return executa(db,
+                       QStringLiteral("UPDATE vrelmov SET MV_TIPO = ?, MV_MES = ?, MV_DATA = ?, MV_COD = ?, MV_TRG = ?, "
+                                      "MV_VAL = ?, MV_MOEDA = ?, MV_TREG_AB = ? WHERE MV_NR = ?"),
+                       {d.sTipoTer, d.dData.month(), d.dData, d.lCodTer, trg, valor, moeda, tregAb, m.vChave});
+    }
+    return Chaves::insereComNovaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), d.bChavesGuid,
+                                      [&](const QVariant& k) {
+                                          return executa(
+                                              db,
+                                              QStringLiteral("INSERT INTO vrelmov (MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, "
+                                                             "MV_DO, MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
+                                                             "MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB) VALUES (?, ?, ?, ?, ?, ?, "
+                                                             "'', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                              {d.sTipoTer, d.dData.month(), k, d.dData, d.lCodTer, sNumero,
+                                               d.iTipoDoc + 1000, trg, valor, moeda, l.item.sNumero, l.item.iCdl,
+                                               dataOuNula(l.item.dData), tregAb});
+                                      });
+}
+
+} // namespace
+
+// ---- Lines and totals --------------------------------------------------------------------------
+
+QString ladoDe(const Recibos::ItemPendente& item)
+{
+    return item.iLado == 0 ? QStringLiteral("D") : QStringLiteral("C");
+}
+
+LinhaLiquidacao linhaDeItem(const Recibos::ItemPendente& item)
+{
+    LinhaLiquidacao l;
+    l.sAbreviatura = item.sAbreviatura;
+    l.item = item.id;
+    l.item.iCdl = item.iCodTipo != 0 ? item.iCodTipo : item.id.iCdl;
+    l.pendente = item.dblAberto;
+    if (item.iLado != 0)
+        l.dblDebito = item.dblAberto;
+    else
+        l.dblCredito = std::fabs(item.dblAberto);
+    return l;
+}
+
+double valorLinha(const LinhaLiquidacao& linha)
+{
+    return linha.dblDebito > 0 ? r2(linha.dblDebito) : -r2(linha.dblCredito);
+}
+
+double totalLiquidacao(const QList<LinhaLiquidacao>& linhas)
+{
+    double total = 0;
+    for (const LinhaLiquidacao& l : linhas)
+        total += valorLinha(l);
+    return r2(total);
+}
+
+double totalSegundaMoeda(double dblTotal, const QString& sMoeda, double dblCambio)
+{
+    if (sMoeda.trimmed().toUpper() == QLatin1String("EUR"))
+        return ModMain::ArredondaValor(dblTotal * kEscudosPorEuro, 0);
+    if (dblCambio > 0)
+        return r2(dblTotal / dblCambio);
+    return dblTotal;
+}
+
+QString legendaSegundaMoeda(const QString& sMoeda)
+{
+    return sMoeda.trimmed().toUpper() == QLatin1String("EUR") ? QStringLiteral("Esc") : QString::fromUtf8("€  ");
+}
+
+// ---- Number and types ---------------------------------------------------------------------------
+
+ResultadoDe<QString> propoeNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData)
+{
+    if (iTipoDoc <= 0)
+        return QStringLiteral("0");
+    ModBD::TipoDocumentoGravacao tipo;
+    if (Resultado r = ModBD::LeTipoGravacao(db, iTipoDoc, false, tipo); !r)
+        return r;
+    if (!tipo.existe)
+        return QStringLiteral("0");
+    const QString modo = tipo.sAutoNum.trimmed().toUpper();
+    if (modo != QLatin1String("S") && modo != QLatin1String("A") && modo != QLatin1String("M"))
+        return QStringLiteral("0") + tipo.sSerie;
+    QString numero, serie;
+    if (Resultado r = ModBD::BuscaProximoNumero(db, iTipoDoc, dData, numero, serie); !r)
+        return r;
+    return numero;
+}
+
+ResultadoDe<QList<Recibos::TipoRecibo>> tiposLiquidacao(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_COD, DOC_ABRV, DOC_NOME FROM vreldocstk WHERE DOC_TIPO = ? ORDER BY DOC_COD"),
+                      {QStringLiteral("B")}))
+        return ModBD::falhaDe(q, db);
+    QList<Recibos::TipoRecibo> r;
+    while (q.next()) {
+        Recibos::TipoRecibo t;
+        t.iCodigo = int(inteiro(q.value(0)));
+        t.sTexto = QLatin1Char('(') + texto(q.value(1)).leftJustified(3, QLatin1Char(' ')) + QStringLiteral(") ")
+                 + texto(q.value(2));
+        t.sDocTipo = QStringLiteral("B");
+        r << t;
+    }
+    return r;
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, const QVariant& chave)
+{
+    if (chave.isNull() || chave.toString().trimmed().isEmpty() || chave.toString().trimmed() == QLatin1String("0"))
+        return std::optional<LiquidacaoGuardada>();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT c.CHAVE_CABECALHO, c.MARCA_S, c.DATA_DOC_S, c.TIPTER_S, c.NRCLI_S, "
+                                     "c.NOME_CLIENTE_S, c.Obs, m.MOEDAS_TER, m.MOEDAS_CAMB FROM vrelcabstk c "
+                                     "LEFT JOIN vrelmoe m ON c.MOEDA_S = m.MOEDAS_COD WHERE c.CHAVE_CABECALHO = ?"),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return std::optional<LiquidacaoGuardada>();
+    LiquidacaoGuardada g;
+    CabecalhoLiquidacao& c = g.cabecalho;
+    c.vChave = q.value(0);
+    c.bAnulado = inteiro(q.value(1)) == 1;
+    c.dData = q.value(2).toDate();
+    c.sTipoTer = texto(q.value(3)).trimmed();
+    c.lCodTer = qint32(inteiro(q.value(4)));
+    c.sNome = texto(q.value(5));
+    c.sObs = texto(q.value(6));
+    c.sMoeda = texto(q.value(7)).trimmed();
+    c.dblCambio = q.value(8).isNull() ? 1.0 : numero(q.value(8));
+    q.finish();
+
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT l.DESIGNACAO_LS, d.DESCR_ABRV, l.DOCPAGONUM_LS, l.MEDIDA1_LS, l.MEDIDA2_LS, "
+                                     "l.DOCPAGO_LS, l.DOCPAGODAT_LS, l.DOCPAGOVP_LS FROM vrellinstk l "
+                                     "LEFT JOIN vreldoccco d ON d.DESCR_COD = l.DOCPAGO_LS WHERE l.CAB_NUMERO = ? "
+                                     "ORDER BY l.CAB_NUMERO, l.CAB_LINHA"),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        LinhaLiquidacao l;
+        l.sDescritivo = texto(q.value(0));
+        l.sAbreviatura = texto(q.value(1));
+        l.item.sNumero = texto(q.value(2));
+        l.dblDebito = r2(numero(q.value(3)));
+        l.dblCredito = r2(numero(q.value(4)));
+        l.item.iCdl = int(inteiro(q.value(5)));
+        l.item.dData = q.value(6).toDate();
+        if (!q.value(7).isNull())
+            l.pendente = numero(q.value(7));
+        g.linhas << l;
+    }
+    g.dblTotal = totalLiquidacao(g.linhas);
+    return std::optional<LiquidacaoGuardada>(std::move(g));
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+QString textoNumeroRepetido(const QString& sNumero)
+{
+    return QString::fromUtf8("Já existe um documento deste tipo com o nº %1. O documento não foi gravado.").arg(sNumero);
+}
+
+QString textoItemRepetido(const LinhaLiquidacao& linha)
+{
+    return QString::fromUtf8("O documento %1 %2 está em mais do que uma linha. Retire uma delas antes de gravar.")
+        .arg(linha.sAbreviatura, linha.item.sNumero);
+}
+
+ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidacao)
+{
+    LiquidacaoAGravar& d = liquidacao;
+    if (d.iTipoDoc <= 0)
+        return recusado(RecusaLiquidacao::SemTipo, QString::fromUtf8("Escolha o tipo de documento antes de o gravar."));
+    const bool novo = d.vChave.isNull();
+    if (!novo && (d.sNumero != d.sNumeroCarregado || d.iTipoDoc != d.iTipoCarregado))
+        return recusado(RecusaLiquidacao::Alterado, kTextoAlterado);
+
+    for (int i = 0; i < d.linhas.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (d.linhas.at(i).liquida() && d.linhas.at(j).liquida() && mesmoItem(d.linhas.at(i).item, d.linhas.at(j).item))
+                return recusado(RecusaLiquidacao::ItemRepetido, textoItemRepetido(d.linhas.at(i)));
+
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(db, d.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
+        if (!falhaPermissao) {
+            ResultadoLiquidacao r;
+            static_cast<Resultado&>(r) = falhaPermissao;
+            return r;
+        }
+        return recusado(RecusaLiquidacao::Permissao, novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar,
+                        QStringLiteral("Acesso negado"));
+    }
+
+    ModBD::TipoDocumentoGravacao tipo;
+    if (Resultado f = ModBD::LeTipoGravacao(db, d.iTipoDoc, false, tipo); !f) {
+        ResultadoLiquidacao r;
+        static_cast<Resultado&>(r) = f;
+        return r;
+    }
+    const QString modo = tipo.sAutoNum.trimmed().toUpper();
+    const bool automatico = modo == QLatin1String("S") || modo == QLatin1String("A") || modo == QLatin1String("M");
+    if (novo && !automatico) {
+        const QString parte = ModBD::partNumero(d.sNumero.trimmed(), tipo.sSerie).trimmed();
+        if (parte.isEmpty() || parte == QLatin1String("0"))
+            return recusado(RecusaLiquidacao::NumeroInvalido, kTextoNumeroInvalido);
+    }
+    const ResultadoDe<QString> layout = Recibos::leLayout(db, d.iTipoDoc);
+    if (!layout) {
+        ResultadoLiquidacao r;
+        static_cast<Resultado&>(r) = layout;
+        return r;
+    }
+
+    ModBD::DocumentoAGravar doc;
+    doc.iTipoDoc = d.iTipoDoc;
+    doc.dData = d.dData;
+    doc.sNumero = novo ? d.sNumero.trimmed() : d.sNumero;
+    doc.vChave = d.vChave;
+    doc.bLancaCco = false;   // only its lines post, one settling movement each
+    doc.bChavesGuid = d.bChavesGuid;
+
+    Recusa recusa;
+    const auto escreve = [&](QSqlDatabase tx, const QVariant& chave, const QString& sNumero) -> Resultado {
+        recusa = {};
+        const TipoBD t = Dialecto::tipoDe(tx);
+        // The number is the document's alone within its type.
+        {
+            QSqlQuery q(tx);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                              {d.iTipoDoc, sNumero}))
+                return ModBD::falhaDe(q, tx);
+            while (q.next())
+                if (q.value(0).toString() != chave.toString()) {
+                    recusa = {RecusaLiquidacao::NumeroRepetido, textoNumeroRepetido(sNumero)};
+                    return Resultado::falha(recusa.texto);
+                }
+        }
+        bool existe = false;
+        if (!novo) {
+            QSqlQuery q(tx);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
+                                  .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
+                              {chave}))
+                return ModBD::falhaDe(q, tx);
+            existe = q.next();
+        }
+        Recibos::CabecalhoAGravar c;
+        c.iTipoDoc = d.iTipoDoc;
+        c.dData = d.dData;
+        c.sTipoTer = d.sTipoTer;
+        c.lCodTer = d.lCodTer;
+        c.sNome = d.sNome;
+        c.sObs = d.sObs;
+        c.iCodUtil = d.iCodUtil;
+        double total = 0;
+        for (const LinhaLiquidacao& l : d.linhas)
+            total += l.dblDebito - l.dblCredito;
+        total = r2(total);
+        c.dblIliq = c.dblTotInc = c.dblLiqu = total;
+        if (Resultado f = Recibos::escreveCabecalho(tx, c, chave, sNumero, existe); !f)
+            return f;
+        if (Resultado f = executa(tx, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}); !f)
+            return f;
+        ResultadoDe<QList<MovimentoGuardado>> guardados = leMovimentos(tx, d.iTipoDoc, sNumero);
+        if (!guardados)
+            return guardados;
+        const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(tx, d.sTipoTer, d.lCodTer);
+        if (!moeda)
+            return moeda;
+        for (int i = 0; i < d.linhas.size(); ++i) {
+            if (Resultado f = escreveLinha(tx, d, chave, sNumero, i); !f)
+                return f;
+            if (d.linhas.at(i).liquida())
+                if (Resultado f = lancaLinha(tx, d, sNumero, i, *moeda, *guardados); !f)
+                    return f;
+        }
+        // The lines taken out since the last save give their items back.
+        for (const MovimentoGuardado& m : std::as_const(*guardados))
+            if (!m.usado)
+                if (Resultado f = executa(tx, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}); !f)
+                    return f;
+        return {};
+    };
+
+    const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, doc, escreve);
+    if (!g) {
+        if (recusa.tipo != RecusaLiquidacao::Nenhuma)
+            return recusado(recusa.tipo, recusa.texto);
+        ResultadoLiquidacao r;
+        static_cast<Resultado&>(r) = g;
+        return r;
+    }
+    d.sNumero = doc.sNumero;
+    d.vChave = doc.vChave;
+    ResultadoLiquidacao r;
+    r.sLayout = *layout;
+    r.bNovo = novo;
+    return r;
+}
+
+// ---- Cancelling ---------------------------------------------------------------------------------
+
+ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, const std::function<bool()>& confirma)
+{
+    const auto recusa = [](RecusaAnulacao tipo, const QString& texto, const QString& titulo = {}) {
+        ResultadoAnulacao r;
+        r.recusa = tipo;
+        r.mensagem = texto;
+        r.titulo = titulo;
+        return r;
+    };
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(db, p.iCodUtil, 2, 4, &falhaPermissao)) {
+        if (!falhaPermissao) {
+            ResultadoAnulacao r;
+            static_cast<Resultado&>(r) = falhaPermissao;
+            return r;
+        }
+        return recusa(RecusaAnulacao::Permissao, kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"));
+    }
+    if (p.sNumero != p.sNumeroCarregado || p.iTipoDoc != p.iTipoCarregado)
+        return recusa(RecusaAnulacao::Alterado, kTextoAlterado);
+    if (p.vChave.isNull() || p.vChave.toString().trimmed().isEmpty() || p.vChave.toString().trimmed() == QLatin1String("0"))
+        return recusa(RecusaAnulacao::NaoExiste, {});
+    if (confirma && !confirma())
+        return recusa(RecusaAnulacao::Desistencia, {});
+
+    const auto falhou = [](const Resultado& f) {
+        ResultadoAnulacao r;
+        static_cast<Resultado&>(r) = f;
+        return r;
+    };
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falhou(Resultado::falha(t.erro()));
+    {
+        const TipoBD tipo = Dialecto::tipoDe(db);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
+                              .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
+                          {p.vChave}))
+            return falhou(ModBD::falhaDe(q, db));
+        if (!q.next())
+            return recusa(RecusaAnulacao::NaoExiste, QString::fromUtf8("O documento já não existe."));
+    }
+    const ResultadoDe<QList<MovimentoGuardado>> movimentos = leMovimentos(db, p.iTipoDoc, p.sNumero);
+    if (!movimentos)
+        return falhou(movimentos);
+    for (const MovimentoGuardado& m : *movimentos)
+        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}); !f)
+            return falhou(f);
+    if (Resultado f = executa(db, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1 WHERE CHAVE_CABECALHO = ?"), {p.vChave});
+        !f)
+        return falhou(f);
+    if (!t.confirma())
+        return falhou(Resultado::falha(t.erro()));
+    ResultadoAnulacao r;
+    r.bAnulado = true;
+    return r;
+}
+
+} // namespace Liquidacoes

@@ -1,0 +1,176 @@
+// Settlement documents: documents of a type whose movement type DOC_TIPO is "B". One names a
+// third party and holds lines; a line takes one of the party's open current-account items on
+// the debit side (a credit item, "C") or on the credit side (a debit item, "D"), or is a free
+// line with a description and an amount that settles nothing. The document is stored as a
+// header in vrelcabstk with its lines in vrellinstk; each settling line posts one settling
+// movement in vrelmov (MV_CDL = the type plus 1000, MV_DO = the document's number, MV_NDOC_AB,
+// MV_NCDL_AB and MV_DATA_AB naming the settled item). The open items are the receipts' ones
+// (Recibos::lePendentes).
+//
+// Saving and cancelling each run in one transaction on the company database: either the
+// header, the number's counter, the lines and the settling movements are all written, or
+// nothing is. A re-save updates each line's settling movement in place and removes the
+// movements of lines that are gone.
+#pragma once
+
+#include "base/Resultado.h"
+#include "data/recibos/Recibos.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace Liquidacoes {
+
+// The fixed rate of the escudo: escudos to the euro.
+constexpr double kEscudosPorEuro = 200.482;
+
+// One line of a settlement document.
+struct LinhaLiquidacao {
+    QString sDescritivo;                  // "Descritivo"
+    QString sAbreviatura;                 // "Doc. pago"
+    Recibos::IdentidadeItem item;         // "Número pago", "Doc Pago Cod" (iCdl) and "Data"
+    double dblDebito = 0;                 // "Débito"
+    double dblCredito = 0;                // "Crédito"
+    std::optional<double> pendente;       // "Valor pendente": the item's open amount when taken
+
+    // A settling line names an item (its type code above 0); any other line is a free line.
+    bool liquida() const { return item.iCdl > 0; }
+    bool operator==(const LinhaLiquidacao&) const = default;
+};
+
+// The line an open item becomes: a credit item ("C") is settled on the debit side, a debit
+// item ("D") on the credit side, by its open amount.
+LinhaLiquidacao linhaDeItem(const Recibos::ItemPendente& item);
+// "D" or "C": the side of an open item.
+QString ladoDe(const Recibos::ItemPendente& item);
+
+// What a line adds to the total: its debit rounded to 2 decimals when the debit is above 0,
+// else minus its credit rounded to 2 decimals.
+double valorLinha(const LinhaLiquidacao& linha);
+// The document total: the sum of valorLinha over the lines.
+double totalLiquidacao(const QList<LinhaLiquidacao>& linhas);
+
+// The total in the other of euro and escudo: a party in euros ("EUR", any case) sees escudos
+// at the fixed rate, rounded to whole escudos; another currency with a rate above 0 sees euros,
+// the total divided by the rate and rounded to 2 decimals; without a rate the total as it is.
+double totalSegundaMoeda(double dblTotal, const QString& sMoeda, double dblCambio);
+// The caption of that second total: "Esc" for a party in euros, else "€  ".
+QString legendaSegundaMoeda(const QString& sMoeda);
+
+// The number proposed for a new document of the type dated dData: the type's counter plus one
+// followed by its series text ("S" continuous, "A" yearly and "M" monthly, the first number of
+// a year or month made from the date), "0" followed by the series text for a type without
+// automatic numbering, and "0" when the type does not exist. Reserves nothing.
+ResultadoDe<QString> propoeNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData);
+
+// The settlement types (movement type "B"): code and the text the register lists them by.
+ResultadoDe<QList<Recibos::TipoRecibo>> tiposLiquidacao(QSqlDatabase db);
+
+// ---- A stored document -------------------------------------------------------------------
+
+struct CabecalhoLiquidacao {
+    QVariant vChave;
+    bool bAnulado = false;     // MARCA_S 1
+    QDate dData;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    QString sNome;             // the name stored in the document
+    QString sObs;
+    QString sMoeda;            // MOEDAS_TER of the document's currency; empty when none
+    double dblCambio = 1;      // its rate; 1 when the currency or its rate is unknown
+};
+
+struct LiquidacaoGuardada {
+    CabecalhoLiquidacao cabecalho;
+    QList<LinhaLiquidacao> linhas;   // in line order
+    double dblTotal = 0;             // totalLiquidacao of the lines
+};
+
+// Loads the document whose header has the key; nothing when no header has it.
+ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, const QVariant& chave);
+
+// ---- Saving ----------------------------------------------------------------------------------
+
+struct LiquidacaoAGravar {
+    int iTipoDoc = 0;
+    QString sNumero;            // in: the number shown; out: the number stored
+    QVariant vChave;            // in: Null for a new document; out: its key
+    QDate dData;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    QString sNome;
+    QString sObs;
+    QList<LinhaLiquidacao> linhas;
+    // A stored document: the type and number it was loaded with (a changed one is refused).
+    int iTipoCarregado = 0;
+    QString sNumeroCarregado;
+    qint16 iCodUtil = 0;
+    bool bChavesGuid = false;
+};
+
+enum class RecusaLiquidacao {
+    Nenhuma,
+    SemTipo,           // no settlement type
+    Alterado,          // a stored document whose number or type was changed
+    Permissao,         // no right to create or change movements
+    NumeroInvalido,    // a new document numbered "0" or nothing
+    NumeroRepetido,    // another document of the type has the number
+    ItemRepetido       // two lines settle the same item
+};
+
+struct ResultadoLiquidacao : Resultado {
+    RecusaLiquidacao recusa = RecusaLiquidacao::Nenhuma;
+    QString titulo;          // the refusal's title (empty: the program's)
+    QString sLayout;         // DOC_DRIVER of the type, trimmed (empty: none)
+    bool bNovo = false;      // a new document was stored
+};
+
+extern const QString kTextoAlterado;             // "Alterou o nº ou o tipo de documento! ..."
+extern const QString kTextoSemPermissaoCriar;    // "Você não tem permissão para fazer movimentos!"
+extern const QString kTextoSemPermissaoAlterar;  // "Você não tem permissão para alterar movimentos!"
+extern const QString kTextoNumeroInvalido;
+extern const QString kTextoGravado;              // "Recibo gravado com sucesso!"
+extern const QString kTextoGravadoImprimir;      // "Recibo gravado com sucesso." + CR + "Deseja imprimir?"
+QString textoNumeroRepetido(const QString& sNumero);
+QString textoItemRepetido(const LinhaLiquidacao& linha);
+
+// Saves the document (see above). A refusal answers ok with recusa set and nothing written; a
+// failure answers the database's message with nothing written. The number of a new document
+// of a type with automatic numbering is allocated inside the transaction.
+ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidacao);
+
+// ---- Cancelling ------------------------------------------------------------------------------
+
+struct PedidoAnulacao {
+    QVariant vChave;           // the header's key
+    int iTipoDoc = 0;          // the type and number the window shows now...
+    QString sNumero;
+    int iTipoCarregado = 0;    // ...and those it was loaded with
+    QString sNumeroCarregado;
+    qint16 iCodUtil = 0;
+};
+
+enum class RecusaAnulacao { Nenhuma, Permissao, Alterado, Desistencia, NaoExiste };
+
+struct ResultadoAnulacao : Resultado {
+    RecusaAnulacao recusa = RecusaAnulacao::Nenhuma;
+    QString titulo;
+    bool bAnulado = false;     // committed
+};
+
+extern const QString kTextoSemPermissaoEliminar;   // "Você não tem permissão para eliminar movimentos!"
+extern const QString kTextoPerguntaEliminar;       // "Deseja realmente eliminar este movimento?"
+extern const QString kTituloProtector;             // "Protector da base de dados"
+
+// Cancels the document: its settling movements are deleted by their keys, so every item it
+// settled is open again, and its header is marked cancelled (MARCA_S = 1); lines and counters
+// stay. Refused without the right to delete movements, when the window's number or type
+// differs from what was loaded, when confirma answers false, and for a key that no header has.
+ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& pedido, const std::function<bool()>& confirma);
+
+} // namespace Liquidacoes

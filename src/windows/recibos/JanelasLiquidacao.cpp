@@ -1,0 +1,84 @@
+#include "windows/recibos/JanelasLiquidacao.h"
+
+#include "base/ModMain.h"
+#include "base/Prompt.h"
+#include "data/empresa/DadosEmpresa.h"
+#include "windows/documentos/EmissaoDocumentos.h"
+
+#include "data/recibos/Recibos.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWidget>
+
+namespace JanelasLiquidacao {
+
+VisualizacaoDocumento visualizacaoDoPrincipal(Janelas::Principal* principal)
+{
+    if (!principal || !principal->temJanela(QStringLiteral("FrmTerceirosPreview")))
+        return {};
+    return [principal](const QString& tipoTer, double codTer, const QDate& data, qint32 tipoCco, const QString& numero) {
+        ModMain::Contexto& c = ModMain::ctx();
+        c.sPreviewTipoTer = tipoTer;
+        c.dblPreviewCodTer = codTer;
+        c.dPreviewData = data;
+        c.lPreviewTipoDoc = tipoCco;
+        c.sPreviewNumDoc = numero;
+        principal->abreJanela(QStringLiteral("FrmTerceirosPreview"));
+    };
+}
+
+void visualiza(const VisualizacaoDocumento& visualizacao, const QString& tipoTer, const QString& codTer,
+               const QList<Recibos::ItemPendente>& pendentes, int linha)
+{
+    if (!visualizacao || linha < 0 || linha >= pendentes.size())
+        return;
+    const Recibos::ItemPendente& i = pendentes.at(linha);
+    visualizacao(tipoTer, codTer.trimmed().toDouble(), i.id.dData, i.id.iCdl, i.id.sNumero);
+}
+
+QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLabel* chave, QLabel* outra)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* w = qobject_cast<QWidget*>(objecto);
+    if (!w || w->window() != janela || !janela->isActiveWindow())
+        return nullptr;
+    auto* k = static_cast<QKeyEvent*>(evento);
+    if (k->text() == QLatin1String("|")) {
+        const bool mostra = chave->isHidden();
+        chave->setVisible(mostra);
+        outra->setVisible(mostra);
+    }
+    return k;
+}
+
+void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes)
+{
+    ModMain::LeDadosEmpresa();
+    if (const Resultado r = ModMain::LeViasObservacoes(); !r) {
+        Prompt::mensagem(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, Prompt::Botoes::Ok,
+                         Prompt::Icone::Critico);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Recibos::ResultadoImpressao r = Recibos::imprimeLiquidacao(db, pedido, ModBD::opcoesDoContexto(opcoes));
+    QApplication::restoreOverrideCursor();
+    if (!r) {
+        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        return;
+    }
+    Prompt::mensagem(Recibos::kTextoEnviado, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
+}
+
+void fechada(QWidget* origem)
+{
+    if (!origem)
+        return;
+    if (auto* o = dynamic_cast<Janelas::OrigemDocumentos*>(origem))
+        o->Carrega();
+    origem->setEnabled(true);
+}
+
+} // namespace JanelasLiquidacao
