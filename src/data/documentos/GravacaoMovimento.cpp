@@ -207,6 +207,12 @@ QString textoErroGravacao(const QString& descricao)
 
 QString textoGuardado() { return QStringLiteral("Documento guardado com sucesso!"); }
 
+QString textoDataFecho(const QDate& fecho)
+{
+    return QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
+         + QStringLiteral(" não permite a operação. Impossível continuar.");
+}
+
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
     const CabecalhoMovimento& c = doc.cabecalho;
@@ -216,9 +222,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     if (ctx.vDataFecho) {
         const QDate fecho = *ctx.vDataFecho;
         if (fecho.isValid() && fecho >= c.dData)
-            return recusa(mensagem(QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
-                                       + QStringLiteral(" não permite a operação. Impossível continuar."),
-                                   Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
+            return recusa(mensagem(textoDataFecho(fecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
     }
     // A cancelled document cannot be saved (it would come back as a normal one); a paid one
     // cannot be changed; one whose currency is gone is only shown.

@@ -70,5 +70,7 @@ ResultadoDe<int> composicoesDocumento(QSqlDatabase db, const QVariant& vChave);
 // The messages of a save.
 QString textoErroGravacao(const QString& descricao);
 QString textoGuardado();   // "Documento guardado com sucesso!"
+// The refusal of a date on or before the closing date (title "Data fecho").
+QString textoDataFecho(const QDate& fecho);
 
 } // namespace Movimentos
