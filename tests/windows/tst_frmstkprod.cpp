@@ -11,7 +11,11 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "windows/documentos/FrmStkMov.h"
 #include "windows/documentos/FrmStkProd.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -186,6 +190,63 @@ private slots:
         QCOMPARE(prompt.textos(), QStringList{QStringLiteral("Tem que seleccionar um armazém!")});
         QVERIFY(f.isVisible());
         QCOMPARE(producoes(db), 0);
+    }
+
+    // The editor's save of a new invoice of the production type opens the window modally; its
+    // launch writes the exit document before the editor goes on to the next document.
+    void doEditor_data() { testsupport::linhasTiposBD(); }
+    void doEditor()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        preparaArtigos(db);
+        testegravacao::defineCliente(db);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmfac SET vencimento = 0"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = '' WHERE DOC_COD = 1"));
+        contexto(false);
+        ModMain::ctx().dDataTrabalho = testegravacao::kData;
+        ModMain::ctx().iTipoMov = 0;
+        testsupport::PromptRoteiro prompt;
+
+        FrmStkMov::Pedido pedido;
+        pedido.iTipoDoc = testegravacao::kFactura;
+        pedido.sTextoTipo = QStringLiteral("Factura");
+        FrmStkMov* editor = FrmStkMov::abre(pedido);
+        QVERIFY(editor);
+        editor->TxtCod->setText(QStringLiteral("1"));
+        editor->ChamaDados();
+        const std::vector<Movimentos::LinhaMovimento> linhas{
+            testegravacao::linha(QStringLiteral("P1"), QStringLiteral("Produto dez"), 10, 20.0, 23),
+            Movimentos::LinhaMovimento{}};
+        editor->documento().linhas().defineLinhas(linhas);
+        editor->documento().linhas().defineLinha(0, linhas[0]);
+        editor->CalculaValorTotal();
+
+        QString vista;
+        QTimer relogio;
+        relogio.setInterval(20);
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            auto* janela = qobject_cast<FrmStkProd*>(QApplication::activeModalWidget());
+            if (!janela)
+                return;
+            relogio.stop();
+            vista = janela->labTipo->text() + QLatin1Char('|') + janela->TxtNum->text();
+            QTest::mouseClick(janela->cmdOk, Qt::LeftButton);
+        });
+        relogio.start();
+        editor->BGravar();
+        relogio.stop();
+        QCOMPARE(vista, QStringLiteral("Novo|2010000001"));
+        QCOMPARE(prompt.textos(), QStringList{QStringLiteral("Documento guardado com sucesso!")});
+        QCOMPARE(producoes(db), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = ?"), {kSaida}), 3);
+        QCOMPARE(valor(db, QStringLiteral("SELECT nrdoc FROM prod")).toString(), QStringLiteral("2010000001"));
+        QCOMPARE(editor->TxtNum->text(), QStringLiteral("2010000002"));
+        editor->documento().bAlterado = false;
+        editor->fecha();
     }
 };
 
