@@ -36,27 +36,21 @@ constexpr int kBotaoLargura = 1230, kBotaoAltura = 465;
 
 enum Coluna { ColCodigo, ColDescricao, ColQuantidade, ColCusto, ColCustoTotal, ColIva, ColCor, ColTamanho, kColunas };
 
-Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo, bool editavel)
-{
-    Grelhas::Coluna c;
-    c.nome = nome;
-    c.legenda = legenda;
-    c.tipo = tipo;
-    c.editavel = editavel;
-    return c;
-}
-
 QList<Grelhas::Coluna> colunas()
 {
     using Grelhas::TipoColuna;
-    return {coluna(QStringLiteral("codart"), QStringLiteral("Cod.Art."), TipoColuna::Texto, true),
-            coluna(QStringLiteral("descricao"), QStringLiteral("Descrição"), TipoColuna::Texto, true),
-            coluna(QStringLiteral("quant"), QStringLiteral("Quant."), TipoColuna::Numero, true),
-            coluna(QStringLiteral("custo"), QStringLiteral("Custo Un."), TipoColuna::Numero, true),
-            coluna(QStringLiteral("custototal"), QStringLiteral("Custo Total"), TipoColuna::Numero, false),
-            coluna(QStringLiteral("iva"), QStringLiteral("Iva"), TipoColuna::Numero, true),
-            coluna(QStringLiteral("cor"), QStringLiteral("Côr"), TipoColuna::Texto, true),
-            coluna(QStringLiteral("tamanho"), QStringLiteral("Tamanho"), TipoColuna::Texto, true)};
+    auto c = [](const char* nome, const char* legenda, TipoColuna tipo, bool editavel) {
+        Grelhas::Coluna k;
+        k.nome = QString::fromLatin1(nome);
+        k.legenda = QString::fromUtf8(legenda);
+        k.tipo = tipo;
+        k.editavel = editavel;
+        return k;
+    };
+    return {c("codart", "Cod.Art.", TipoColuna::Texto, true),        c("descricao", "Descrição", TipoColuna::Texto, true),
+            c("quant", "Quant.", TipoColuna::Numero, true),          c("custo", "Custo Un.", TipoColuna::Numero, true),
+            c("custototal", "Custo Total", TipoColuna::Numero, false), c("iva", "Iva", TipoColuna::Numero, true),
+            c("cor", "Côr", TipoColuna::Texto, true),                c("tamanho", "Tamanho", TipoColuna::Texto, true)};
 }
 
 QVariantList linhaVazia() { return QVariantList(kColunas); }
