@@ -18,6 +18,8 @@ constexpr qint32 kAreaMovimentos = 4;
 constexpr int kLinhasPorInsercao = 50;
 
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+// A text the launch writes: empty, never Null.
+QString escrito(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 double numero(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 const QStringList& colunasLinha()
@@ -52,8 +54,8 @@ Resultado escreveLinhas(QSqlDatabase& db, const Pedido& p, const Origem& o, cons
             const Linha& l = linhas[i];
             const int nLinha = int(i) + 1;
             valores << chave << nLinha << p.dData << p.iArmazem << iTipo << numero << o.sTipoTer << o.lCodTer << nLinha
-                    << l.sCodigo << l.sDescricao << l.dQuantidade << 0 << 0 << l.dCusto << l.dIva << 0 << 0 << 0
-                    << QString() << QString() << 0 << l.sCor << l.sTamanho;
+                    << escrito(l.sCodigo) << escrito(l.sDescricao) << l.dQuantidade << 0 << 0 << l.dCusto << l.dIva << 0
+                    << 0 << 0 << escrito({}) << escrito({}) << 0 << escrito(l.sCor) << escrito(l.sTamanho);
         }
         if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunasLinha(), n), valores))
             return ModBD::falhaDe(q, db);
@@ -73,7 +75,7 @@ void colunasComuns(const Pedido& p, const Origem& o, QStringList& colunas, QVari
     par("TIPTER_S", o.sTipoTer);
     par("NRCLI_S", o.lCodTer);
     par("MOEDA_S", o.vMoeda);
-    par("GREM_S", p.sGuia);
+    par("GREM_S", escrito(p.sGuia));
     par("DATA_DOCUMENTO_S", p.dData);
     par("NOME_CLIENTE_S", o.sNome);
     par("MORADA_CLIENTE_S", o.sMorada);
@@ -104,7 +106,7 @@ Resultado insereCabecalho(QSqlDatabase& db, const Pedido& p, const Origem& o, co
     }
     for (const char* vazio : {"NENC_S", "LOCAL_CARGA_S", "LOCAL_DESCARGA_S", "Obs"}) {
         colunas << QString::fromLatin1(vazio);
-        valores << QString();
+        valores << escrito({});
     }
     colunas << QStringLiteral("datcria");
     valores << agora;
