@@ -19,6 +19,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,16 @@ private slots:
             f.show();
             QVERIFY(QTest::qWaitForWindowExposed(&f));
             QCOMPARE(f.windowTitle(), QStringLiteral("Lança produção"));
+            // Seen whole: the button's caption, the date, every column caption; no filter row
+            // over the lines, and the date box clear of the guide's.
+            QVERIFY(f.cmdOk->width() >= f.cmdOk->sizeHint().width());
+            QVERIFY(f.TxtData->width() >= f.TxtData->sizeHint().width());
+            QVERIFY(f.TxtData->geometry().right() < f.TxtGuia->geometry().left());
+            QVERIFY(f.rect().contains(f.txtEnc->geometry()) && f.rect().contains(f.cmdOk->geometry()));
+            QVERIFY(!f.Grid->linhaFiltros()->isVisible());
+            for (int c = 0; c < 8; ++c)
+                QVERIFY2(f.Grid->tabela()->columnWidth(c) >= f.Grid->tabela()->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(QString::number(c)));
             QCOMPARE(f.labTipo->text(), QStringLiteral("Novo"));
             QCOMPARE(f.CmbDoc->currentData().toInt(), kSaida);
             QCOMPARE(f.CmbDoc->currentText(), QStringLiteral("(SS ) Saída de Stock"));

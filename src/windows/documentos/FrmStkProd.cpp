@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@ constexpr int kLarguraTwips = 9225;
 constexpr int kAlturaTwips = 4965;
 constexpr int kGrelhaEsquerda = 135, kGrelhaTopo = 1260, kGrelhaLargura = 8925, kGrelhaAltura = 2805;
 constexpr int kBotaoLargura = 1230, kBotaoAltura = 465;
+// The button's right edge and top, from the right and bottom of the client area.
+constexpr int kBotaoDireita = kLarguraTwips - 7740 - kBotaoLargura, kBotaoTopo = kAlturaTwips - 4320;
 
 enum Coluna { ColCodigo, ColDescricao, ColQuantidade, ColCusto, ColCustoTotal, ColIva, ColCor, ColTamanho, kColunas };
 
@@ -119,17 +122,20 @@ void FrmStkProd::constroi()
     TxtData->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     TxtData->setCalendarPopup(true);
     TxtData->setDate(QDate::currentDate());
-    TxtData->setGeometry(px(4770), px(315), px(1275), px(315));
+    // The whole date is seen; the boxes to its right make room when the font asks for more.
+    const int larguraData = qMax(px(1275), TxtData->sizeHint().width());
+    TxtData->setGeometry(px(4770), px(315), larguraData, px(315));
+    const int desvio = qMax(0, px(4770) + larguraData + px(90) - px(6210));
 
-    rotuloEm(QStringLiteral("Guia"), this, 6210, 75);
+    rotuloEm(QStringLiteral("Guia"), this, 6210, 75)->move(px(6210) + desvio, px(75));
     TxtGuia = Controlos::caixa(QStringLiteral("TxtGuia"), this);
-    TxtGuia->setGeometry(px(6210), px(315), px(1155), px(315));
+    TxtGuia->setGeometry(px(6210) + desvio, px(315), px(1155), px(315));
     TxtGuia->setMaxLength(20);
     TxtGuia->setEnabled(false);
 
-    rotuloEm(QStringLiteral("Encomenda"), this, 7470, 75);
+    rotuloEm(QStringLiteral("Encomenda"), this, 7470, 75)->move(px(7470) + desvio, px(75));
     txtEnc = Controlos::caixa(QStringLiteral("txtEnc"), this);
-    txtEnc->setGeometry(px(7470), px(315), px(1155), px(315));
+    txtEnc->setGeometry(px(7470) + desvio, px(315), px(1155), px(315));
     txtEnc->setMaxLength(20);
     txtEnc->setEnabled(false);
 
@@ -153,21 +159,28 @@ void FrmStkProd::constroi()
     labTipo->setFont(negrito);
     labTipo->setGeometry(px(7560), px(900), px(1500), px(240));
 
+    // The rows are the document's lines in their order: no filter row, no sorting.
     Grid = new Grelhas::Grelha(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->linhaFiltros()->hide();
     Grid->defineModelo(m_modelo.get());
     Grid->setGeometry(px(kGrelhaEsquerda), px(kGrelhaTopo), px(kGrelhaLargura), px(kGrelhaAltura));
+    QHeaderView* cabecalho = Grid->tabela()->horizontalHeader();
+    cabecalho->setSectionsClickable(false);
+    cabecalho->setSortIndicatorShown(false);
+    // Every caption seen whole; the description takes the width the others leave.
     const int larguras[kColunas] = {1100, 2600, 800, 900, 1000, 600, 800, 900};
     for (int c = 0; c < kColunas; ++c)
-        Grid->tabela()->setColumnWidth(c, px(larguras[c]));
+        cabecalho->resizeSection(c, qMax(px(larguras[c]), cabecalho->sectionSizeHint(c)));
+    cabecalho->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
     Grid->tabela()->installEventFilter(this);
 
     cmdOk = new QPushButton(QStringLiteral("Lança produção"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setGeometry(px(7740), px(4320), px(kBotaoLargura), px(kBotaoAltura));
+    cmdOk->resize(qMax(px(kBotaoLargura), cmdOk->sizeHint().width()), px(kBotaoAltura));
     cmdOk->setAutoDefault(false);
 
-    resize(px(kLarguraTwips), px(kAlturaTwips));
+    resize(qMax(px(kLarguraTwips), txtEnc->geometry().right() + px(135)), px(kAlturaTwips));
 
     connect(CmbDoc, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -188,7 +201,7 @@ void FrmStkProd::resizeEvent(QResizeEvent* e)
     const int largura = qMax(px(kGrelhaLargura), width() - px(kLarguraTwips - kGrelhaLargura));
     const int altura = qMax(px(kGrelhaAltura), height() - px(kAlturaTwips - kGrelhaAltura));
     Grid->setGeometry(px(kGrelhaEsquerda), px(kGrelhaTopo), largura, altura);
-    cmdOk->move(width() - px(kLarguraTwips - 7740), height() - px(kAlturaTwips - 4320));
+    cmdOk->move(width() - px(kBotaoDireita) - cmdOk->width(), height() - px(kBotaoTopo));
 }
 
 bool FrmStkProd::eventFilter(QObject* objecto, QEvent* evento)
