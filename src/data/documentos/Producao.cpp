@@ -14,8 +14,6 @@ namespace Producao {
 namespace {
 
 constexpr qint32 kAreaMovimentos = 4;
-// Lines per statement: well within SQL Server's 2100 parameters.
-constexpr int kLinhasPorInsercao = 50;
 
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 // A text the launch writes: empty, never Null.
@@ -44,23 +42,13 @@ Resultado escreveLinhas(QSqlDatabase& db, const Pedido& p, const Origem& o, cons
     std::vector<Linha> linhas = p.linhas;
     if (linhas.empty())
         linhas.emplace_back();
-    QSqlQuery q(db);
-    std::size_t i = 0;
-    while (i < linhas.size()) {
-        const int n = int(std::min<std::size_t>(kLinhasPorInsercao, linhas.size() - i));
-        QVariantList valores;
-        valores.reserve(n * colunasLinha().size());
-        for (int k = 0; k < n; ++k, ++i) {
-            const Linha& l = linhas[i];
-            const int nLinha = int(i) + 1;
-            valores << chave << nLinha << p.dData << p.iArmazem << iTipo << numero << o.sTipoTer << o.lCodTer << nLinha
-                    << escrito(l.sCodigo) << escrito(l.sDescricao) << l.dQuantidade << 0 << 0 << l.dCusto << l.dIva << 0
-                    << 0 << 0 << escrito({}) << escrito({}) << 0 << escrito(l.sCor) << escrito(l.sTamanho);
-        }
-        if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunasLinha(), n), valores))
-            return ModBD::falhaDe(q, db);
-    }
-    return {};
+    return Movimentos::insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
+        const Linha& l = linhas[i];
+        const int nLinha = int(i) + 1;
+        valores << chave << nLinha << p.dData << p.iArmazem << iTipo << numero << o.sTipoTer << o.lCodTer << nLinha
+                << escrito(l.sCodigo) << escrito(l.sDescricao) << l.dQuantidade << 0 << 0 << l.dCusto << l.dIva << 0 << 0
+                << 0 << escrito({}) << escrito({}) << 0 << escrito(l.sCor) << escrito(l.sTamanho);
+    });
 }
 
 // The header columns a launch takes from the source and the window, new or rewritten.
