@@ -165,26 +165,33 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
         return ModBD::falhaDe(q, db);
     const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
     const CabecalhoMovimento& c = doc.cabecalho;
+    return insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
+        const ValoresLinha& l = linhas[i];
+        const int numeroLinha = int(i) + 1;
+        valores << chave << numeroLinha << c.iArmazem << doc.iTipoDoc << numero << c.sTipoTer << c.lCodTer << numeroLinha
+                << l.codArt << l.designacao << l.quantidade << 0 << 0 << l.preco << l.iva << l.desc1 << l.desc2
+                << l.comissao << c.dData << l.encomenda << l.encTipo << l.nserie << l.ret << l.cor << l.tamanho << l.custo;
+    });
+}
+
+} // namespace
+
+Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, std::size_t nLinhas,
+                                const std::function<void(std::size_t, QVariantList&)>& preenche)
+{
+    QSqlQuery q(db);
     std::size_t i = 0;
-    while (i < linhas.size()) {
-        const int n = int(std::min<std::size_t>(kLinhasPorInsercao, linhas.size() - i));
+    while (i < nLinhas) {
+        const int n = int(std::min<std::size_t>(kLinhasPorInsercao, nLinhas - i));
         QVariantList valores;
-        valores.reserve(n * colunasLinha().size());
-        for (int k = 0; k < n; ++k, ++i) {
-            const ValoresLinha& l = linhas[i];
-            const int numeroLinha = int(i) + 1;
-            valores << chave << numeroLinha << c.iArmazem << doc.iTipoDoc << numero << c.sTipoTer << c.lCodTer
-                    << numeroLinha << l.codArt << l.designacao << l.quantidade << 0 << 0 << l.preco << l.iva << l.desc1
-                    << l.desc2 << l.comissao << c.dData << l.encomenda << l.encTipo << l.nserie << l.ret << l.cor
-                    << l.tamanho << l.custo;
-        }
-        if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunasLinha(), n), valores))
+        valores.reserve(n * colunas.size());
+        for (int k = 0; k < n; ++k, ++i)
+            preenche(i, valores);
+        if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n), valores))
             return ModBD::falhaDe(q, db);
     }
     return {};
 }
-
-} // namespace
 
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)
 {
@@ -208,6 +215,12 @@ QString textoErroGravacao(const QString& descricao)
 
 QString textoGuardado() { return QStringLiteral("Documento guardado com sucesso!"); }
 
+QString textoDataFecho(const QDate& fecho)
+{
+    return QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
+         + QStringLiteral(" não permite a operação. Impossível continuar.");
+}
+
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
     const CabecalhoMovimento& c = doc.cabecalho;
@@ -217,9 +230,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     if (ctx.vDataFecho) {
         const QDate fecho = *ctx.vDataFecho;
         if (fecho.isValid() && fecho >= c.dData)
-            return recusa(mensagem(QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
-                                       + QStringLiteral(" não permite a operação. Impossível continuar."),
-                                   Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
+            return recusa(mensagem(textoDataFecho(fecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
     }
     // A cancelled document cannot be saved (it would come back as a normal one); a paid one
     // cannot be changed; one whose currency is gone is only shown.

@@ -18,7 +18,9 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -63,6 +65,11 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
 // The lines a save stores: every row but those with no article, no description and no quantity.
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas);
 
+// Inserts nLinhas document lines (vrellinstk) into the given columns, several rows per
+// statement; preenche appends the values of line i (from 0) in the order of the columns.
+Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, std::size_t nLinhas,
+                                const std::function<void(std::size_t, QVariantList&)>& preenche);
+
 // After the save: the type's layout (DOC_DRIVER trimmed; empty when none).
 ResultadoDe<QString> layoutTipo(QSqlDatabase db, int iTipoDoc);
 // After the save: how many composition rows the articles of the document's lines have.
@@ -71,5 +78,7 @@ ResultadoDe<int> composicoesDocumento(QSqlDatabase db, const QVariant& vChave);
 // The messages of a save.
 QString textoErroGravacao(const QString& descricao);
 QString textoGuardado();   // "Documento guardado com sucesso!"
+// The refusal of a date on or before the closing date (title "Data fecho").
+QString textoDataFecho(const QDate& fecho);
 
 } // namespace Movimentos

@@ -16,6 +16,7 @@
 #include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/documentos/FrmStkAva.h"
+#include "windows/documentos/FrmStkProd.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -612,6 +613,10 @@ FrmStkMov* FrmStkMov::abre(const Pedido& pedido, Janelas::Principal* principal, 
     QPointer<FrmStkMov> f = new FrmStkMov(principal, origem);
     if (!f->Form_Load())
         return nullptr;
+    // A saved document of a production type is followed by its production document.
+    f->defineSeguimentoProducao([janela = f.data()](const QVariant& chave, int tipoProducao) {
+        FrmStkProd::mostra(ModBD::bdEmpresa(), chave, tipoProducao, janela);
+    });
 
     // The price mode and the kind of the type, before any of the editor's own operations.
     f->definePreCIVA(false);
