@@ -9,6 +9,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -49,11 +50,13 @@ std::unique_ptr<Grelhas::ModeloConsulta> preparaModelo(std::unique_ptr<Grelhas::
     return modelo;
 }
 
+// The lists' widths, each column at least as wide as its caption.
 void aplicaLarguras(Grelhas::Grelha* g, const QList<int>& larguras)
 {
+    QHeaderView* cabecalho = g->tabela()->horizontalHeader();
     for (int i = 0; i < larguras.size(); ++i)
         if (larguras.at(i) > 0)
-            g->tabela()->setColumnWidth(i, px(larguras.at(i)));
+            g->tabela()->setColumnWidth(i, std::max(px(larguras.at(i)), cabecalho->sectionSizeHint(i)));
 }
 
 } // namespace
