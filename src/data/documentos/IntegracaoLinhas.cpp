@@ -2,7 +2,10 @@
 
 #include "data/ResultadoBD.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QVector>
+#include <cmath>
 #include <QSqlQuery>
 
 namespace Integracao {
@@ -165,32 +168,51 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
                                                const OpcoesInsercao& opcoes)
 {
     Movimentos::EscolhaLinhas e;
-    QSqlQuery q(db);
+    // The lines are read again, each source document's lines at once (one statement per
+    // document, not per line); a line deleted since it was listed is left out.
+    QHash<QString, QHash<int, QVector<QVariant>>> lidas;   // header key -> line -> columns
     QString ultima;          // the header key met last, as text
     bool primeira = true;
     QString numeroOrigem, tipoOrigem;
     for (const LinhaListada& l : linhas) {
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT c.TIPO_DOC_S, c.NRDOC_S, l.DATA_DOC_LS, c.NENC_S, l.CAB_NUMERO, "
-                                         "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, "
-                                         "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME "
-                                         "FROM vrellinstk l LEFT JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
-                                         "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD "
-                                         "WHERE l.CAB_NUMERO = ? AND l.CAB_LINHA = ?"),
-                          {l.chave, l.iLinha}))
-            return ModBD::falhaDe(q, db);
-        if (!q.next())
+        const QString chaveTexto = l.chave.toString();
+        auto doc = lidas.find(chaveTexto);
+        if (doc == lidas.end()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT c.TIPO_DOC_S, c.NRDOC_S, l.DATA_DOC_LS, c.NENC_S, l.CAB_NUMERO, "
+                                             "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, "
+                                             "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME "
+                                             "FROM vrellinstk l LEFT JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
+                                             "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD "
+                                             "WHERE l.CAB_NUMERO = ?"),
+                              {l.chave}))
+                return ModBD::falhaDe(q, db);
+            QHash<int, QVector<QVariant>> linhasDoc;
+            while (q.next()) {
+                QVector<QVariant> v(15);
+                for (int i = 0; i < 15; ++i)
+                    v[i] = q.value(i);
+                linhasDoc.insert(int(std::llround(v.at(5).toDouble())), v);
+            }
+            doc = lidas.insert(chaveTexto, linhasDoc);
+        }
+        const auto linha = doc->constFind(l.iLinha);
+        if (linha == doc->cend())
             continue;   // deleted since it was listed
-        const QVariant chave = q.value(4);
+        const QVector<QVariant>& v = *linha;
+        const auto valor = [&v](int i) { return v.at(i); };
+        const QVariant chave = valor(4);
         if (primeira || chave.toString() != ultima) {
             primeira = false;
             ultima = chave.toString();
-            numeroOrigem = texto(q.value(1));
-            tipoOrigem = texto(q.value(0));
+            numeroOrigem = texto(valor(1));
+            tipoOrigem = texto(valor(0));
             if (opcoes.bReferencia) {
                 Movimentos::LinhaEscolhida r;
-                r.designacao = textoReferencia(texto(q.value(14)), numeroOrigem, texto(q.value(3)),
-                                               opcoes.bEncomendaFornecedor, q.value(2).toDate());
+                r.designacao = textoReferencia(texto(valor(14)), numeroOrigem, texto(valor(3)),
+                                               opcoes.bEncomendaFornecedor, valor(2).toDate());
                 e.linhas << r;
             }
             if (opcoes.bFecha && !e.origensAFechar.contains(chave))
@@ -199,16 +221,16 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
         if (!l.bEscolhida)
             continue;
         Movimentos::LinhaEscolhida r;
-        r.codArt = opcoes.bSemCodigo ? QString() : texto(q.value(6));
-        r.designacao = texto(q.value(7));
-        r.quantidade = q.value(8);
-        r.preco = q.value(9);
-        if (!q.value(8).isNull() && !q.value(9).isNull())
-            r.valor = q.value(9).toDouble() * q.value(8).toDouble();
-        r.desc1 = q.value(10);
-        r.desc2 = q.value(11);
-        r.iva = q.value(12);
-        r.comissao = q.value(13);
+        r.codArt = opcoes.bSemCodigo ? QString() : texto(valor(6));
+        r.designacao = texto(valor(7));
+        r.quantidade = valor(8);
+        r.preco = valor(9);
+        if (!valor(8).isNull() && !valor(9).isNull())
+            r.valor = valor(9).toDouble() * valor(8).toDouble();
+        r.desc1 = valor(10);
+        r.desc2 = valor(11);
+        r.iva = valor(12);
+        r.comissao = valor(13);
         r.referencia = numeroOrigem;
         r.tipoOrigem = tipoOrigem;
         e.linhas << r;

@@ -7,7 +7,8 @@
 //
 //   PedidoStock p{QStringLiteral("A1"), -5, 2, TipoMovimento::Vendas, 1, data, doc.vChave};
 //   const auto v = Movimentos::verificaStock(db, p);
-//   if (v && v->aviso != AvisoStock::Nenhum) Prompt::mensagem(textoAvisoStock(v->aviso), ...);
+//   if (v && v->aviso != AvisoStock::Nenhum)
+//       ... the editor shows textoAvisoStock(v->aviso) through the prompt service ...
 #pragma once
 
 #include "base/Resultado.h"
