@@ -232,6 +232,15 @@ private slots:
         const ResultadoDe<QList<ItemPendente>> nenhum = lePendentes(db, cli, 99);
         OVINTRA_VERIFICA(nenhum);
         QVERIFY(nenhum->isEmpty());
+
+        // A settling row names its item's number exactly: one that differs in case settles
+        // nothing, on every kind of database alike.
+        insereMov(db, 13, cli, 2, 1001, QStringLiteral("E"), 50, 0);
+        insereMov(db, 14, cli, 2, 1007, QStringLiteral("R3"), 50, 1, 1001, QStringLiteral("e"), testerec::kData);
+        const ResultadoDe<QList<ItemPendente>> caixa = lePendentes(db, cli, 2);
+        OVINTRA_VERIFICA(caixa);
+        QCOMPARE(caixa->size(), 1);
+        QCOMPARE(caixa->first().dblPendente, 50.0);
     }
 
     // The withholding proposed from the settled document's header.

@@ -152,10 +152,14 @@ ResultadoDe<std::optional<double>> pendenteAgora(QSqlDatabase db, const QString&
         return std::optional<double>();
     q.finish();
     if (!ModBD::corre(q,
+                      // The number is matched byte for byte, as the open items match it (the
+                      // plain comparison keeps the index).
                       QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB = ? "
-                                     "AND MV_NDOC_AB = ? AND MV_DATA_AB = ?%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
-                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.dData}))
+                                     "AND MV_NDOC_AB = ? AND %3 = %4 AND MV_DATA_AB = ?%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo),
+                               Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
+                               Dialecto::textoExacto(tipo, QStringLiteral("?"))),
+                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
         return ModBD::falhaDe(q, db);
     double pago = 0;
     while (q.next())
