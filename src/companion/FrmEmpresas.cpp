@@ -24,11 +24,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using namespace Tivorn;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Empresas");
+const QString kTituloEmpresas = QStringLiteral("Empresas");
 
 // Captions of the detail fields, in the window's order.
 const QList<QPair<const char*, const char*>>& legendas()
@@ -95,7 +94,7 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
     , m_regiao(new QComboBox(this))
 {
     setObjectName(QStringLiteral("FrmEmpresas"));
-    setWindowTitle(kTitulo);
+    setWindowTitle(kTituloEmpresas);
     m_lista->setObjectName(QStringLiteral("LstEmpresas"));
     m_codigo->setObjectName(QStringLiteral("TxtCodigo"));
     m_codigo->setValidator(new QIntValidator(0, 999, m_codigo));
@@ -130,7 +129,7 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
             e->setMaxLength(40);
         else if (inteiro(c))
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), e));
-        else if (!colunaTexto(c))
+        else if (!Tivorn::colunaTexto(c))
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,15}([.,]\\d{0,4})?")), e));
         m_campos.insert(c, e);
         if (c == QLatin1String("EmpMat")) {
@@ -189,7 +188,7 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
         setTabOrder(ordem.at(i - 1), ordem.at(i));
 
     // The list: the companies of the main database's list, read through the grid layer.
-    const ConsultaLista consulta = consultaListaEmpresas();
+    const Tivorn::ConsultaLista consulta = Tivorn::consultaListaEmpresas();
     auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, consulta.sql, consulta.valores);
     fonte->defineChave(consulta.chave);
     m_modeloLista = new Grelhas::ModeloConsulta(std::move(fonte), m_lista);
@@ -207,7 +206,7 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
     m_lista->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lista->tabela()->verticalHeader()->hide();
     m_lista->tabela()->horizontalHeader()->setStretchLastSection(true);
-    connect(m_lista, &Grelhas::Grelha::falhou, this, [](const QString& erro) { Prompt::erro(erro, kTitulo); });
+    connect(m_lista, &Grelhas::Grelha::falhou, this, [](const QString& erro) { Prompt::erro(erro, kTituloEmpresas); });
 
     connect(novo, &QPushButton::clicked, this, &FrmEmpresas::Novo);
     connect(gravar, &QPushButton::clicked, this, [this] { Gravar(); });
@@ -229,7 +228,7 @@ bool FrmEmpresas::carregaLista()
     m_lista->tabela()->setCurrentIndex(QModelIndex());
     m_aCarregar = false;
     if (!m_modeloLista->erro().isEmpty()) {
-        Prompt::erro(m_modeloLista->erro(), kTitulo);
+        Prompt::erro(m_modeloLista->erro(), kTituloEmpresas);
         return false;
     }
     return true;
@@ -272,9 +271,9 @@ void FrmEmpresas::Novo()
     limpa();
     m_nova = true;
     m_codigo->setReadOnly(false);
-    m_codigo->setText(QString::number(proximoCodigoEmpresa(m_db)));
+    m_codigo->setText(QString::number(Tivorn::proximoCodigoEmpresa(m_db)));
     // A new company's fiscal year ends in December and its seat is on the mainland.
-    const QVariantMap defeito = valoresNovaEmpresa();
+    const QVariantMap defeito = Tivorn::valoresNovaEmpresa();
     m_mesFisco->setCurrentIndex(defeito.value(QStringLiteral("mesfisco")).toInt());
     m_regiao->setCurrentIndex(std::max(0, m_regiao->findData(defeito.value(QStringLiteral("EmpReg")))));
     marcaNaLista(-1);
@@ -287,7 +286,7 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
         const QVariant v = dados.value(it.key());
         if (v.isNull())
             continue;
-        if (colunaTexto(it.key()) || inteiro(it.key()))
+        if (Tivorn::colunaTexto(it.key()) || inteiro(it.key()))
             it.value()->setText(v.toString());
         else
             it.value()->setText(QString::number(v.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
@@ -309,28 +308,28 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
 
 void FrmEmpresas::Abrir(int codigo)
 {
-    const ResultadoDe<QList<EmpresaLista>> lista = listaEmpresas(m_db);
+    const ResultadoDe<QList<Tivorn::EmpresaLista>> lista = Tivorn::listaEmpresas(m_db);
     if (!lista) {
-        Prompt::erro(lista.mensagem, kTitulo);
+        Prompt::erro(lista.mensagem, kTituloEmpresas);
         return;
     }
-    const auto it = std::find_if(lista->cbegin(), lista->cend(), [&](const EmpresaLista& e) { return e.codigo == codigo; });
+    const auto it = std::find_if(lista->cbegin(), lista->cend(), [&](const Tivorn::EmpresaLista& e) { return e.codigo == codigo; });
     if (it == lista->cend())
         return;
     if (!it->temDetalhes) {
         if (Prompt::mensagem(QString::fromUtf8("Esta empresa não se encontra na base de dados!\rDeseja apagar a referência à mesma?"),
-                             Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTitulo)
+                             Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloEmpresas)
             == Prompt::Sim) {
-            if (const Resultado r = eliminaReferenciaEmpresa(m_db, codigo); !r)
-                Prompt::erro(r.mensagem, kTitulo);
+            if (const Resultado r = Tivorn::eliminaReferenciaEmpresa(m_db, codigo); !r)
+                Prompt::erro(r.mensagem, kTituloEmpresas);
             carregaLista();
             Novo();
         }
         return;
     }
-    const ResultadoDe<QVariantMap> dados = leEmpresa(m_db, codigo);
+    const ResultadoDe<QVariantMap> dados = Tivorn::leEmpresa(m_db, codigo);
     if (!dados) {
-        Prompt::erro(dados.mensagem, kTitulo);
+        Prompt::erro(dados.mensagem, kTituloEmpresas);
         return;
     }
     mostra(*dados);
@@ -345,7 +344,7 @@ QVariantMap FrmEmpresas::leControlos(QString* erro) const
     QVariantMap d;
     for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
         const QString t = it.value()->text().trimmed();
-        if (colunaTexto(it.key())) {
+        if (Tivorn::colunaTexto(it.key())) {
             d.insert(it.key(), t.isEmpty() ? QVariant() : QVariant(t));
             continue;
         }
@@ -363,7 +362,7 @@ QVariantMap FrmEmpresas::leControlos(QString* erro) const
             *erro = QString::fromUtf8("O valor \"%1\" não é um número válido.").arg(t);
         d.insert(it.key(), v);
     }
-    const ResultadoDe<QVariant> end3 = linhaPostal(m_cp1->text(), m_cp2->text(), m_localidade->text());
+    const ResultadoDe<QVariant> end3 = Tivorn::linhaPostal(m_cp1->text(), m_cp2->text(), m_localidade->text());
     if (!end3 && erro->isEmpty())
         *erro = end3.mensagem;
     d.insert(QStringLiteral("EMPEND3"), *end3);
@@ -384,9 +383,9 @@ bool FrmEmpresas::Gravar()
         Prompt::mensagem(ModMain::textoContribuinteInvalido(), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Protector da base de dados"));
     if (erro.isEmpty())
-        erro = gravaEmpresa(m_db, codigo, dados, m_nova).mensagem;
+        erro = Tivorn::gravaEmpresa(m_db, codigo, dados, m_nova).mensagem;
     if (!erro.isEmpty()) {
-        Prompt::erro(erro, kTitulo);
+        Prompt::erro(erro, kTituloEmpresas);
         return false;
     }
     carregaLista();
@@ -400,10 +399,10 @@ void FrmEmpresas::Eliminar()
         return;
     const int codigo = codigoActual();
     if (!Prompt::confirma(QString::fromUtf8("Deseja apagar a empresa %1?").arg(m_campos.value(QStringLiteral("EMPNOME"))->text()),
-                          kTitulo))
+                          kTituloEmpresas))
         return;
-    if (const Resultado r = eliminaEmpresa(m_db, codigo); !r) {
-        Prompt::erro(r.mensagem, kTitulo);
+    if (const Resultado r = Tivorn::eliminaEmpresa(m_db, codigo); !r) {
+        Prompt::erro(r.mensagem, kTituloEmpresas);
         return;
     }
     carregaLista();

@@ -13,12 +13,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using namespace Tivorn;
 
 namespace {
 
 const QString kMascara = QStringLiteral("********");
-const QString kTitulo = QStringLiteral("Utilizadores");
+const QString kTituloUtilizadores = QStringLiteral("Utilizadores");
 
 // The users in memory: a stored user's code is its key and stays; a new row's code may be typed.
 class ModeloUtilizadores : public Grelhas::ModeloMemoria {
@@ -74,8 +73,8 @@ Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::Tip
 QStringList nomesPerfis()
 {
     QStringList r;
-    for (const QString& p : perfis())
-        r << nomePerfil(p);
+    for (const QString& p : Tivorn::perfis())
+        r << Tivorn::nomePerfil(p);
     return r;
 }
 
@@ -83,14 +82,14 @@ QStringList nomesPerfis()
 QString nomeDoPerfil(const QString& perfil)
 {
     const QString p = perfil.trimmed().isEmpty() ? QStringLiteral("ADMIN") : perfil.trimmed().toUpper();
-    return nomePerfil(p);
+    return Tivorn::nomePerfil(p);
 }
 
 // The profile stored for the name a group cell shows.
 QString perfilDoNome(const QString& nome)
 {
-    for (const QString& p : perfis())
-        if (nomePerfil(p) == nome)
+    for (const QString& p : Tivorn::perfis())
+        if (Tivorn::nomePerfil(p) == nome)
             return p;
     return nome;
 }
@@ -107,7 +106,7 @@ FrmUtilizadores::FrmUtilizadores(QSqlDatabase db, QWidget* parent)
     , m_sair(new QPushButton(QStringLiteral("&Sair"), this))
 {
     setObjectName(QStringLiteral("FrmUtilizadores"));
-    setWindowTitle(kTitulo);
+    setWindowTitle(kTituloUtilizadores);
 
     Grelhas::Coluna grupo = coluna(QStringLiteral("UTILPERM"), QStringLiteral("Grupo"), Grelhas::TipoColuna::Lista);
     grupo.valores = nomesPerfis();
@@ -162,13 +161,13 @@ FrmUtilizadores::FrmUtilizadores(QSqlDatabase db, QWidget* parent)
 
 bool FrmUtilizadores::carrega()
 {
-    const ResultadoDe<QList<Utilizador>> lista = listaUtilizadores(m_db);
+    const ResultadoDe<QList<Tivorn::Utilizador>> lista = Tivorn::listaUtilizadores(m_db);
     if (!lista) {
         Prompt::erro(lista.mensagem);
         return false;
     }
     std::vector<QVariantList> linhas;
-    for (const Utilizador& u : *lista)
+    for (const Tivorn::Utilizador& u : *lista)
         linhas.push_back({u.codigo, u.nome, u.temSenha ? kMascara : QString(), nomeDoPerfil(u.perfil), QVariant(), false});
     m_aCarregar = true;
     m_modelo->defineLinhas(std::move(linhas));
@@ -182,9 +181,9 @@ bool FrmUtilizadores::Novo()
     int codigo = 1;
     for (int r = 0; r < m_modelo->rowCount(); ++r)
         codigo = std::max(codigo, m_modelo->valor(r, ColCodigo).toInt() + 1);
-    if (codigo == kUtilReservado)
+    if (codigo == Tivorn::kUtilReservado)
         ++codigo;
-    const int r = m_modelo->acrescentaLinha({codigo, QString(), QString(), nomePerfil(QStringLiteral("OPERA0")), QVariant(), true});
+    const int r = m_modelo->acrescentaLinha({codigo, QString(), QString(), Tivorn::nomePerfil(QStringLiteral("OPERA0")), QVariant(), true});
     m_grelha->defineLinhaActual(r);
     const int v = m_grelha->linhaVista(r);
     if (v >= 0)
@@ -197,12 +196,12 @@ bool FrmUtilizadores::Novo()
 
 bool FrmUtilizadores::podeEliminar(int linha)
 {
-    if (m_modelo->valor(linha, ColCodigo).toInt() == kUtilAdministrador) {
-        Prompt::aviso(QString::fromUtf8("O administrador não pode ser apagado."), kTitulo);
+    if (m_modelo->valor(linha, ColCodigo).toInt() == Tivorn::kUtilAdministrador) {
+        Prompt::aviso(QString::fromUtf8("O administrador não pode ser apagado."), kTituloUtilizadores);
         return false;
     }
     return Prompt::confirma(
-        QString::fromUtf8("Deseja apagar o utilizador %1?").arg(m_modelo->valor(linha, ColNome).toString()), kTitulo);
+        QString::fromUtf8("Deseja apagar o utilizador %1?").arg(m_modelo->valor(linha, ColNome).toString()), kTituloUtilizadores);
 }
 
 void FrmUtilizadores::Eliminar()
@@ -214,9 +213,9 @@ void FrmUtilizadores::Eliminar()
 
 bool FrmUtilizadores::Gravar()
 {
-    QList<Utilizador> lista;
+    QList<Tivorn::Utilizador> lista;
     for (int r = 0; r < m_modelo->rowCount(); ++r) {
-        Utilizador u;
+        Tivorn::Utilizador u;
         bool ok = false;
         u.codigo = m_modelo->valor(r, ColCodigo).toString().trimmed().toInt(&ok);
         if (!ok)
@@ -228,8 +227,8 @@ bool FrmUtilizadores::Gravar()
             u.novaSenha = nova;
         lista << u;
     }
-    if (const Resultado r = gravaUtilizadores(m_db, lista); !r) {
-        Prompt::erro(r.mensagem, kTitulo);
+    if (const Resultado r = Tivorn::gravaUtilizadores(m_db, lista); !r) {
+        Prompt::erro(r.mensagem, kTituloUtilizadores);
         return false;
     }
     return carrega();
@@ -239,7 +238,7 @@ void FrmUtilizadores::reject()
 {
     if (m_alterado) {
         const int r = Prompt::mensagem(QString::fromUtf8("Deseja gravar as alterações?"), Prompt::Botoes::SimNaoCancelar,
-                                       Prompt::Icone::Pergunta, kTitulo);
+                                       Prompt::Icone::Pergunta, kTituloUtilizadores);
         if (r == Prompt::Cancelar || (r == Prompt::Sim && !Gravar()))
             return;
     }

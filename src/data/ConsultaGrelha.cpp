@@ -30,7 +30,7 @@ Grelhas::TipoColuna tipoDoCampo(const QSqlField& campo)
     }
 }
 
-QString textoErro(const QSqlError& e)
+QString textoErroBaseDados(const QSqlError& e)
 {
     const QString t = e.databaseText().trimmed();
     return t.isEmpty() ? e.text().trimmed() : t;
@@ -73,7 +73,7 @@ FonteConsulta::FonteConsulta(const QSqlDatabase& bd, const QString& sql, const Q
     const QString vazia = QStringLiteral("SELECT * FROM (%1) %2 WHERE 1 = 0")
                               .arg(m_sql, Dialecto::citaIdentificador(m_bd, QStringLiteral("grelha")));
     if (!corre(q, vazia, m_valores)) {
-        m_erro = textoErro(q.lastError());
+        m_erro = textoErroBaseDados(q.lastError());
         if (m_erro.isEmpty())
             m_erro = QStringLiteral("Não foi possível ler as colunas da lista.");
         return;
@@ -172,7 +172,7 @@ Grelhas::Bloco FonteConsulta::bloco(qint64 inicio, int quantidade, const Grelhas
     QSqlQuery q(m_bd);
     q.setForwardOnly(true);
     if (!corre(q, instrucao->sql, instrucao->valores))
-        return Grelhas::Bloco::falha(textoErro(q.lastError()));
+        return Grelhas::Bloco::falha(textoErroBaseDados(q.lastError()));
     Grelhas::Bloco b;
     const int colunas = static_cast<int>(m_colunas.size());
     b.linhas.reserve(static_cast<size_t>(quantidade));
@@ -184,7 +184,7 @@ Grelhas::Bloco FonteConsulta::bloco(qint64 inicio, int quantidade, const Grelhas
         b.linhas.push_back(std::move(linha));
     }
     if (q.lastError().isValid())
-        return Grelhas::Bloco::falha(textoErro(q.lastError()));
+        return Grelhas::Bloco::falha(textoErroBaseDados(q.lastError()));
     return b;
 }
 

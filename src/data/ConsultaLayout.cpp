@@ -16,7 +16,7 @@ namespace {
 
 const QString kRecusada = QString::fromUtf8("Instrução do formato recusada: ");
 
-bool falha(QString* erro, const QString& motivo)
+bool falhaConsulta(QString* erro, const QString& motivo)
 {
     if (erro)
         *erro = motivo;
@@ -85,7 +85,7 @@ bool ConsultaLayout::abre(const QString& sql, const QVariantMap& parametros, QSt
     fecha();
     QString motivo;
     if (!Relatorios::sqlSomenteLeitura(sql, &motivo))
-        return falha(erro, kRecusada + motivo);
+        return falhaConsulta(erro, kRecusada + motivo);
     return abreSemVerificarTexto(sql, parametros, erro);
 }
 
@@ -93,7 +93,7 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
 {
     fecha();
     if (!m_bd.isOpen())
-        return falha(erro, QString::fromUtf8("A base de dados do formato não está aberta."));
+        return falhaConsulta(erro, QString::fromUtf8("A base de dados do formato não está aberta."));
     const TipoBD tipo = Dialecto::tipoDe(m_bd);
     QString instrucao = sql.trimmed();
     while (instrucao.endsWith(QLatin1Char(';')))
@@ -108,27 +108,27 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
         if (tipo == TipoBD::SQLite) {
             sqlite = handleSqlite(m_bd);
             if (!sqlite)
-                return falha(&motivo, QString::fromUtf8("Não foi possível proteger a leitura do formato."));
+                return falhaConsulta(&motivo, QString::fromUtf8("Não foi possível proteger a leitura do formato."));
         } else {
             m_ligacao = QStringLiteral("ovintra-formato-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
             bd = QSqlDatabase::cloneDatabase(m_bd, m_ligacao);
             if (!bd.open())
-                return falha(&motivo, bd.lastError().text());
+                return falhaConsulta(&motivo, bd.lastError().text());
             if (const QString prova = Dialecto::sqlProvaConsulta(tipo, instrucao); !prova.isEmpty()) {
                 QSqlQuery p(bd);
                 if (!p.prepare(prova))
-                    return falha(&motivo, kRecusada + p.lastError().databaseText());
+                    return falhaConsulta(&motivo, kRecusada + p.lastError().databaseText());
             }
             QSqlQuery t(bd);
             if (!t.exec(Dialecto::inicioSoLeitura(tipo)))
-                return falha(&motivo, t.lastError().text());
+                return falhaConsulta(&motivo, t.lastError().text());
             m_transaccao = true;
         }
         SoLeituraSqlite guarda(sqlite);
         m_q = std::make_unique<QSqlQuery>(bd);
         m_q->setForwardOnly(true);
         if (!m_q->prepare(instrucao))
-            return falha(&motivo, m_q->lastError().text());
+            return falhaConsulta(&motivo, m_q->lastError().text());
         // Every :name of the statement is bound; a name the caller did not give is Null.
         for (const QString& n : Relatorios::parametrosSql(instrucao, Dialecto::regrasLexicas(tipo))) {
             QVariant v;
@@ -138,7 +138,7 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
             m_q->bindValue(QLatin1Char(':') + n, v);
         }
         if (!m_q->exec())
-            return falha(&motivo, m_q->lastError().text());
+            return falhaConsulta(&motivo, m_q->lastError().text());
         const QSqlRecord r = m_q->record();
         for (int i = 0; i < r.count(); ++i)
             m_colunas << r.fieldName(i);
@@ -146,7 +146,7 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
     }();
     if (!ok) {
         fecha();
-        return falha(erro, motivo);
+        return falhaConsulta(erro, motivo);
     }
     return true;
 }
@@ -158,7 +158,7 @@ bool ConsultaLayout::proxima(QVariantList& valores, QString* erro)
     SoLeituraSqlite guarda(m_ligacao.isEmpty() ? handleSqlite(m_bd) : nullptr);
     if (!m_q->next()) {
         if (m_q->lastError().isValid())
-            falha(erro, m_q->lastError().text());
+            falhaConsulta(erro, m_q->lastError().text());
         return false;
     }
     valores.clear();

@@ -70,6 +70,9 @@ bool verificaMenus(const Disposicao& d, QString* erro = nullptr);
 // Twips to pixels and back, at 15 twips to the pixel.
 inline int twipsParaPixeis(int twips) { return twips / 15; }
 inline int pixeisParaTwips(int pixeis) { return pixeis * 15; }
+// The short form the windows lay themselves out with, at their design size in twips
+// ("using Barras::px;").
+inline int px(int twips) { return twipsParaPixeis(twips); }
 
 // The bar of one main window. It builds the window's menu bar, toolbars, status bar and
 // docked panels from the arrangement, and rebuilds them whenever another arrangement is

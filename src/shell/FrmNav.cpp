@@ -38,7 +38,7 @@ constexpr int kAlturaBotao = 500;
 constexpr int kPassoBotao = 495;    // buttons overlap by 5 twips
 constexpr int kBandas = 50;
 
-QString u(const char* s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
@@ -243,7 +243,7 @@ FrmNav::Accao accao(int arvore, const char* chave, const char* janela, const cha
     a.arvore = arvore;
     a.chave = QString::fromLatin1(chave);
     a.janela = QString::fromLatin1(janela);
-    a.legenda = u(legenda);
+    a.legenda = utf8(legenda);
     a.aba = aba;
     a.topo = topo;
     return a;
@@ -329,7 +329,7 @@ QWidget* FrmNav::abre(const Accao& a)
             }
     }
     if (!m_catalogo.tem(a.janela)) {
-        nota(a.legenda + u(": janela ainda não disponível."));
+        nota(a.legenda + utf8(": janela ainda não disponível."));
         return nullptr;
     }
     QWidget* w = m_catalogo.cria(a.janela, m_principal);
@@ -416,7 +416,7 @@ void FrmNav::clicaDocs(const QString& chave)
         QString erro;
         if (!TiposDocumento::le(ModBD::bdEmpresa(), codigo, tipo, &erro)) {
             // The register stays as it was; the panel stays usable.
-            Prompt::erro(u("Erro a ler o tipo de documento\n") + erro);
+            Prompt::erro(utf8("Erro a ler o tipo de documento\n") + erro);
             return;
         }
         if (tipo && documentos) {
@@ -469,7 +469,7 @@ FrmNav::FrmNav(FrmMain* principal, QWidget* pai)
     const QStringList cabecalhos = {QStringLiteral("   Todos os documentos"), QStringLiteral("Tipos de terceiros"),
                                     QStringLiteral("Todos os Artigos"), QStringLiteral("Consultas")};
     const QStringList legendas = {QStringLiteral("Documentos"), QStringLiteral("Terceiros"),
-                                  u("Produtos e serviços"), QStringLiteral("Consultas")};
+                                  utf8("Produtos e serviços"), QStringLiteral("Consultas")};
     const QPixmap figura = imagemBotao();
     for (int i = 0; i < 4; ++i) {
         auto* f = new QFrame(this);
@@ -730,7 +730,7 @@ QTreeWidgetItem* FrmNav::adiciona(int arvore, QTreeWidgetItem* pai, const QStrin
 {
     if (m_chaves[arvore].contains(chave)) {
         if (erro)
-            *erro = u("A chave \"%1\" já existe na árvore.").arg(chave);
+            *erro = utf8("A chave \"%1\" já existe na árvore.").arg(chave);
         return nullptr;
     }
     QTreeWidgetItem* it = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(m_arvores[arvore]);
@@ -778,7 +778,7 @@ bool FrmNav::preencheDocs(const QList<LinhaDoc>& linhas, QString* erro)
                   {"Cco", "Contas correntes", 1},
                   {"Reciclagem", "Reciclagem", 3}};
     for (const auto& g : grupos)
-        adiciona(0, nullptr, QString::fromLatin1(g.chave), u(g.texto), g.imagem);
+        adiciona(0, nullptr, QString::fromLatin1(g.chave), utf8(g.texto), g.imagem);
     no(0, QStringLiteral("Vendas"))->setExpanded(true);
     static const QStringList internos = {QStringLiteral("E"), QStringLiteral("S"), QStringLiteral("T"),
                                          QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("AV")};
@@ -895,11 +895,11 @@ void FrmNav::preencheFamilias(const QList<LinhaFamilia>& linhas)
 void FrmNav::CarregaConsultas()
 {
     for (const GrupoConsultas& g : consultas()) {
-        QTreeWidgetItem* grupo = adiciona(3, nullptr, QString::fromLatin1(g.chave), u(g.texto), 1);
+        QTreeWidgetItem* grupo = adiciona(3, nullptr, QString::fromLatin1(g.chave), utf8(g.texto), 1);
         if (!grupo)
             continue;
         for (const Consulta& c : g.consultas)
-            adiciona(3, grupo, QString::fromLatin1(c.chave), u(c.texto), 2);
+            adiciona(3, grupo, QString::fromLatin1(c.chave), utf8(c.texto), 2);
     }
     // The first and second node of the tree: "Comerciais" and its first listing.
     QTreeWidget* t = m_arvores[3];

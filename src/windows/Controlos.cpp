@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace Controlos {
 
@@ -41,9 +42,36 @@ QComboBox* lista(const QString& nome, QWidget* pai, int minimo)
     return c;
 }
 
+QComboBox* listaSimples(const QString& nome, QWidget* pai, bool editavel)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setEditable(editavel);
+    return c;
+}
+
 qint64 codigoDe(const QComboBox* c)
 {
     return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong();
+}
+
+void escolheCodigo(QComboBox* c, qint64 codigo)
+{
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemData(i).toLongLong() == codigo) {
+            c->setCurrentIndex(i);
+            return;
+        }
+}
+
+void refazLista(QComboBox* c, const Movimentos::Lista& l)
+{
+    const qint64 anterior = codigoDe(c);
+    const QSignalBlocker b(c);
+    c->clear();
+    for (const Movimentos::EntradaLista& e : l)
+        c->addItem(e.texto, e.codigo);
+    c->setCurrentIndex(Movimentos::indiceSeleccao(l, anterior));
 }
 
 double numeroDe(const QLineEdit* e)

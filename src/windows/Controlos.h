@@ -2,6 +2,8 @@
 // boxes, drop-down lists of coded entries, and the number a box shows with the decimal comma.
 #pragma once
 
+#include "data/documentos/ListasCabecalho.h"
+
 #include <QString>
 
 class QComboBox;
@@ -19,9 +21,16 @@ QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
 QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
 // A drop-down list named nome, wide enough for minimo characters.
 QComboBox* lista(const QString& nome, QWidget* pai, int minimo = 8);
+// A drop-down list named nome at its natural width; the user may type in it when editavel.
+QComboBox* listaSimples(const QString& nome, QWidget* pai, bool editavel = false);
 
 // The code (item data) of the entry chosen; 0 when none is chosen.
 qint64 codigoDe(const QComboBox* c);
+// Chooses the first entry of the code; the list keeps its entry when it has none.
+void escolheCodigo(QComboBox* c, qint64 codigo);
+// Refills a coded list, signals blocked: the entry of the code chosen before stays chosen (the
+// blank entry when nothing was).
+void refazLista(QComboBox* c, const Movimentos::Lista& l);
 // The number a box shows: a comma or a point as decimal separator (a comma present makes points
 // thousands separators), blanks and "%" ignored; 0 when it holds none.
 double numeroDe(const QLineEdit* e);

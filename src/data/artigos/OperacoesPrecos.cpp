@@ -6,7 +6,6 @@
 namespace OperacoesPrecos {
 
 namespace {
-constexpr qint32 kOperacaoAlterar = 1;
 constexpr qint32 kAreaArtigos = 3;
 } // namespace
 
@@ -43,7 +42,7 @@ Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u)
     if (u.perfil.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0)
         return {};
     Resultado f;
-    if (ModMain::TemPermissao(db, u.codigo, kOperacaoAlterar, kAreaArtigos, &f))
+    if (ModMain::TemPermissao(db, u.codigo, ModMain::kOperacaoAlterar, kAreaArtigos, &f))
         return {};
     if (!f)
         return falha(f);

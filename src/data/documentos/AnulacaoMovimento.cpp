@@ -16,10 +16,6 @@ namespace {
 
 const QString kTituloProtector = QStringLiteral("Protector da base de dados");
 
-// The area and operation of the permission to cancel.
-constexpr qint32 kAreaMovimentos = 4;
-constexpr qint32 kOperacaoEliminar = 2;
-
 struct CabecalhoAnular {
     QDate dData;
     QString sTipoTer;
@@ -50,7 +46,7 @@ ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const Q
     return r;
 }
 
-ResultadoAnulacao recusa(RecusaAnulacao r, const QString& texto, const QString& titulo)
+ResultadoAnulacao recusaAnulacao(RecusaAnulacao r, const QString& texto, const QString& titulo)
 {
     ResultadoAnulacao a;
     a.recusa = r;
@@ -59,7 +55,7 @@ ResultadoAnulacao recusa(RecusaAnulacao r, const QString& texto, const QString& 
     return a;
 }
 
-ResultadoAnulacao falha(const Resultado& r)
+ResultadoAnulacao falhaAnulacao(const Resultado& r)
 {
     ResultadoAnulacao a;
     static_cast<Resultado&>(a) = r;
@@ -121,53 +117,53 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
                                  const ConfirmaAnulacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, kOperacaoEliminar, kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
-            return falha(falhaPermissao);
-        return recusa(RecusaAnulacao::Permissao, textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"));
+            return falhaAnulacao(falhaPermissao);
+        return recusaAnulacao(RecusaAnulacao::Permissao, textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"));
     }
 
     ResultadoDe<std::optional<CabecalhoAnular>> lido = leCabecalho(empresa, pedido.vChave);
     if (!lido)
-        return falha(lido);
+        return falhaAnulacao(lido);
     if (!*lido)
-        return recusa(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
+        return recusaAnulacao(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
                       QStringLiteral("Desconhecido"));
     const CabecalhoAnular antes = **lido;
 
     if (pedido.dDataFecho && pedido.dDataFecho->isValid() && antes.dData.isValid() && *pedido.dDataFecho >= antes.dData)
-        return recusa(RecusaAnulacao::Fecho, textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
+        return recusaAnulacao(RecusaAnulacao::Fecho, textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
 
     if (confirma && !confirma())
-        return recusa(RecusaAnulacao::Desistencia, {}, {});
+        return recusaAnulacao(RecusaAnulacao::Desistencia, {}, {});
 
     CabecalhoAnular c;
     {
         Dialecto::Transacao t(empresa);
         if (!t.activa())
-            return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+            return falhaAnulacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
         // Read again under the write transaction: what is checked is what is changed.
         lido = leCabecalho(empresa, pedido.vChave);
         if (!lido)
-            return falha(lido);
+            return falhaAnulacao(lido);
         if (!*lido)
-            return recusa(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
+            return recusaAnulacao(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
                           QStringLiteral("Desconhecido"));
         c = **lido;
         const ResultadoDe<bool> transformado = movimentoTransformado(empresa, pedido.iTipoDoc, c.sNumero);
         if (!transformado)
-            return falha(transformado);
+            return falhaAnulacao(transformado);
         if (*transformado)
-            return recusa(RecusaAnulacao::Transformado, textoTransformado(), kTituloProtector);
+            return recusaAnulacao(RecusaAnulacao::Transformado, textoTransformado(), kTituloProtector);
         const ResultadoDe<bool> pago = movimentoPago(empresa, c.sTipoTer, c.lCodTer, c.dData, pedido.iTipoDoc, c.sNumero);
         if (!pago)
-            return falha(pago);
+            return falhaAnulacao(pago);
         if (*pago)
-            return recusa(RecusaAnulacao::Pago, textoPagoNaoAnula(), kTituloProtector);
+            return recusaAnulacao(RecusaAnulacao::Pago, textoPagoNaoAnula(), kTituloProtector);
         if (const Resultado r = escreve(empresa, pedido.vChave, pedido.iTipoDoc, c); !r)
-            return falha(r);
+            return falhaAnulacao(r);
         if (!t.confirma())
-            return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+            return falhaAnulacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
     }
 
     ResultadoAnulacao a;

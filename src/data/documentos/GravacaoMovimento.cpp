@@ -15,7 +15,6 @@ namespace Movimentos {
 namespace {
 
 const QString kProtector = QStringLiteral("Protector da base de dados");
-constexpr qint32 kAreaMovimentos = 4;
 
 Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
                           Prompt::Botoes botoes = Prompt::Botoes::Ok)
@@ -354,7 +353,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     // Permission, which splits a new document from a changed one.
     const bool novo = doc.novo();
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, novo ? 0 : 1, kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")

@@ -42,7 +42,7 @@ namespace {
 
 const QString kLayoutInexistente = QStringLiteral("Atenção, formato do documento especificado não existe em disco!");
 
-bool falha(QString* erro, const QString& motivo)
+bool falhaImpressao(QString* erro, const QString& motivo)
 {
     if (erro)
         *erro = motivo;
@@ -61,7 +61,7 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
     QSqlQuery q(bdEmpresa());
     q.setForwardOnly(true);
     if (!Dialecto::correNomeado(q, sqlDocumento(), {{QStringLiteral("chave"), chave}}))
-        return falha(erro, q.lastError().text());
+        return falhaImpressao(erro, q.lastError().text());
     const QSqlRecord r = q.record();
     dados.linhas.clear();
     while (q.next()) {
@@ -75,7 +75,7 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
         dados.linhas.push_back(std::move(m));
     }
     if (q.lastError().isValid())
-        return falha(erro, q.lastError().text());
+        return falhaImpressao(erro, q.lastError().text());
     dados.chave = chave;
     dados.terceiro.reset();
     if (!dados.linhas.empty()) {
@@ -127,20 +127,20 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
         fonte = std::make_unique<Relatorios::FonteLinhas>(dados.linhas);
     const std::shared_ptr<Relatorios::Documento> doc = motor.executa(*fonte);
     if (!doc)
-        return falha(erro, motor.erro());
+        return falhaImpressao(erro, motor.erro());
 
     if (impressora == QLatin1String(kImpressoraEmail)) {
         if (ficheiroPdf.isEmpty())
-            return falha(erro, QStringLiteral("Não foi indicado o ficheiro PDF."));
+            return falhaImpressao(erro, QStringLiteral("Não foi indicado o ficheiro PDF."));
         if (QFileInfo::exists(ficheiroPdf) && !QFile::remove(ficheiroPdf))
-            return falha(erro, QStringLiteral("Não foi possível substituir ") + ficheiroPdf);
+            return falhaImpressao(erro, QStringLiteral("Não foi possível substituir ") + ficheiroPdf);
         if (!Relatorios::Exportacao::pdf(*doc, ficheiroPdf, erro))
             return false;
     } else {
         ResultadoDe<std::unique_ptr<QPrinter>> p =
             opcoes.criaImpressora ? opcoes.criaImpressora(impressora) : impressoraDoSistema(impressora);
         if (!p || !*p)
-            return falha(erro, p.mensagem);
+            return falhaImpressao(erro, p.mensagem);
         (*p)->setDocName(QStringList{Prompt::tituloPrograma(), nomeTipo, numero, nomeVia(opcoes, via)}.join(QLatin1Char(' ')));
         if (!Relatorios::Impressao::imprime(*doc, **p, 1, erro))
             return false;
@@ -148,7 +148,7 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
 
     if (opcoes.gestaoDocumental && via == 1 && opcoes.exportaGestaoDocumental) {
         if (const Resultado r = opcoes.exportaGestaoDocumental(*doc, tipoDoc, numero); !r)
-            return falha(erro, QStringLiteral("A exportação para a gestão documental falhou: ") + r.mensagem);
+            return falhaImpressao(erro, QStringLiteral("A exportação para a gestão documental falhou: ") + r.mensagem);
     }
     return true;
 }
@@ -157,13 +157,13 @@ std::optional<Relatorios::Relatorio> carregaLayout(const QString& pasta, const Q
 {
     const QString caminho = ficheiroLayout(pasta, layout);
     if (caminho.isEmpty()) {
-        falha(erro, kLayoutInexistente);
+        falhaImpressao(erro, kLayoutInexistente);
         return std::nullopt;
     }
     QString motivo;
     auto r = Relatorios::LayoutXml::le(caminho, &motivo);
     if (!r)
-        falha(erro, QStringLiteral("O formato %1 não pode ser lido: %2").arg(QFileInfo(caminho).fileName(), motivo));
+        falhaImpressao(erro, QStringLiteral("O formato %1 não pode ser lido: %2").arg(QFileInfo(caminho).fileName(), motivo));
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "platform/grelhas/FonteLinhas.h"
 
 #include <QLocale>
@@ -20,7 +21,20 @@ bool valida(int coluna)
     return coluna >= 0 && coluna < kColunasLinha;
 }
 
-std::optional<double> numero(const QVariant& v)
+QVariant celulaNumero(const QVariant& v)
+{
+    const std::optional<double> n = numeroCelula(v);
+    return n ? QVariant(*n) : QVariant();
+}
+
+double ouZero(const QVariant& v)
+{
+    return numeroCelula(v).value_or(0);
+}
+
+} // namespace
+
+std::optional<double> numeroCelula(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
@@ -40,29 +54,6 @@ std::optional<double> numero(const QVariant& v)
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
-}
-
-QVariant celulaNumero(const QVariant& v)
-{
-    const std::optional<double> n = numero(v);
-    return n ? QVariant(*n) : QVariant();
-}
-
-QString texto(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-double ouZero(const QVariant& v)
-{
-    return numero(v).value_or(0);
-}
-
-} // namespace
-
-std::optional<double> numeroCelula(const QVariant& celula)
-{
-    return numero(celula);
 }
 
 QString nomeColunaLinha(int coluna)
@@ -111,10 +102,10 @@ LinhaMovimento linhaDeGuardada(const LinhaGuardada& g, bool bPrecoComIva, int de
 {
     LinhaMovimento l;
     auto& c = l.celulas;
-    c[ColCodigo] = texto(g.codArt);
-    c[ColDescricao] = texto(g.designacao);
+    c[ColCodigo] = textoDeCampo(g.codArt);
+    c[ColDescricao] = textoDeCampo(g.designacao);
     c[ColQuantidade] = celulaNumero(g.quantidade);
-    const std::optional<double> preco = numero(g.preco);
+    const std::optional<double> preco = numeroCelula(g.preco);
     if (preco) {
         l.precoLiquido = *preco;
         c[ColPreco] = bPrecoComIva ? precoComIva(*preco, ouZero(g.iva)) : *preco;
@@ -126,12 +117,12 @@ LinhaMovimento linhaDeGuardada(const LinhaGuardada& g, bool bPrecoComIva, int de
     c[ColDesconto2] = celulaNumero(g.desc2);
     c[ColIva] = celulaNumero(g.iva);
     c[ColComissao] = celulaNumero(g.comissao);
-    c[ColEncomenda] = texto(g.encomenda);
-    c[ColNSerie] = texto(g.nserie);
+    c[ColEncomenda] = textoDeCampo(g.encomenda);
+    c[ColNSerie] = textoDeCampo(g.nserie);
     c[ColRetencao] = celulaNumero(g.ret);
-    c[ColEncTipo] = texto(g.encTipo);
-    c[ColCor] = texto(g.cor);
-    c[ColTamanho] = texto(g.tamanho);
+    c[ColEncTipo] = textoDeCampo(g.encTipo);
+    c[ColCor] = textoDeCampo(g.cor);
+    c[ColTamanho] = textoDeCampo(g.tamanho);
     c[ColCusto] = celulaNumero(g.custo);
     return l;
 }
@@ -140,8 +131,8 @@ ValoresLinha valoresParaGravar(const LinhaMovimento& l, bool bPrecoComIva)
 {
     const auto& c = l.celulas;
     ValoresLinha v;
-    v.codArt = texto(c[ColCodigo]);
-    v.designacao = texto(c[ColDescricao]).replace(QLatin1Char('\''), QChar(0x00B4));
+    v.codArt = textoDeCampo(c[ColCodigo]);
+    v.designacao = textoDeCampo(c[ColDescricao]).replace(QLatin1Char('\''), QChar(0x00B4));
     v.quantidade = ouZero(c[ColQuantidade]);
     v.iva = ouZero(c[ColIva]);
     if (l.precoLiquido)
@@ -153,12 +144,12 @@ ValoresLinha valoresParaGravar(const LinhaMovimento& l, bool bPrecoComIva)
     v.desc1 = ouZero(c[ColDesconto1]);
     v.desc2 = ouZero(c[ColDesconto2]);
     v.comissao = ouZero(c[ColComissao]);
-    v.encomenda = texto(c[ColEncomenda]);
-    v.nserie = texto(c[ColNSerie]);
+    v.encomenda = textoDeCampo(c[ColEncomenda]);
+    v.nserie = textoDeCampo(c[ColNSerie]);
     v.ret = ouZero(c[ColRetencao]);
-    v.encTipo = ModMain::valorInicial(texto(c[ColEncTipo]));
-    v.cor = texto(c[ColCor]);
-    v.tamanho = texto(c[ColTamanho]);
+    v.encTipo = ModMain::valorInicial(textoDeCampo(c[ColEncTipo]));
+    v.cor = textoDeCampo(c[ColCor]);
+    v.tamanho = textoDeCampo(c[ColTamanho]);
     v.custo = ouZero(c[ColCusto]);
     return v;
 }
@@ -199,7 +190,7 @@ void ModeloLinhas::definePrecoComIva(bool comIva)
     if (comIva == m_precoComIva)
         return;
     for (LinhaMovimento& l : m_linhas) {
-        const std::optional<double> mostrado = numero(l.celulas[ColPreco]);
+        const std::optional<double> mostrado = numeroCelula(l.celulas[ColPreco]);
         if (!mostrado)
             continue;
         const double iva = ouZero(l.celulas[ColIva]);
@@ -241,7 +232,7 @@ QVariant ModeloLinhas::celula(int linha, int coluna) const
 
 void ModeloLinhas::recalculaValor(LinhaMovimento& l) const
 {
-    if (!numero(l.celulas[ColQuantidade]) && !numero(l.celulas[ColPreco])) {
+    if (!numeroCelula(l.celulas[ColQuantidade]) && !numeroCelula(l.celulas[ColPreco])) {
         l.celulas[ColValor] = QVariant();
         return;
     }
@@ -256,13 +247,13 @@ bool ModeloLinhas::defineCelula(int linha, int coluna, const QVariant& valor)
     QVariant novo;
     if (colunaNumerica(coluna)) {
         if (!valor.isNull() && valor.isValid() && !(valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty())) {
-            const std::optional<double> n = numero(valor);
+            const std::optional<double> n = numeroCelula(valor);
             if (!n)
                 return false;
             novo = *n;
         }
     } else {
-        novo = texto(valor);
+        novo = textoDeCampo(valor);
     }
     QVariant& antigo = l.celulas[std::size_t(coluna)];
     if (antigo == novo && antigo.isNull() == novo.isNull())
@@ -315,7 +306,7 @@ int ModeloLinhas::acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas)
         cel[ColComissao] = celulaNumero(e.comissao);
         cel[ColEncomenda] = e.referencia;
         cel[ColEncTipo] = e.tipoOrigem;
-        if (const std::optional<double> preco = numero(e.preco)) {
+        if (const std::optional<double> preco = numeroCelula(e.preco)) {
             l.precoLiquido = *preco;
             if (m_precoComIva) {
                 cel[ColPreco] = Movimentos::precoComIva(*preco, ouZero(e.iva));
@@ -349,10 +340,10 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
     switch (papel) {
     case Qt::DisplayRole:
         if (colunaNumerica(indice.column())) {
-            const std::optional<double> n = numero(v);
+            const std::optional<double> n = numeroCelula(v);
             return n ? formataNumero(*n) : QString();
         }
-        return texto(v);
+        return textoDeCampo(v);
     case Qt::EditRole:
         return v;
     case Qt::TextAlignmentRole:
@@ -398,7 +389,7 @@ int ModeloLinhas::contaCodigo(const QString& codigo, int excepto) const
 {
     int n = 0;
     for (int r = 0; r < rowCount(); ++r)
-        if (r != excepto && texto(m_linhas[std::size_t(r)].celulas[ColCodigo]) == codigo)
+        if (r != excepto && textoDeCampo(m_linhas[std::size_t(r)].celulas[ColCodigo]) == codigo)
             ++n;
     return n;
 }
@@ -411,7 +402,7 @@ bool ModeloLinhas::completaLinha(int linha)
     if (l.vazia())
         return true;
     for (const int c : {int(ColQuantidade), int(ColPreco), int(ColDesconto1), int(ColDesconto2), int(ColIva), int(ColComissao)})
-        if (!numero(l.celulas[std::size_t(c)]))
+        if (!numeroCelula(l.celulas[std::size_t(c)]))
             l.celulas[std::size_t(c)] = 0.0;
     recalculaValor(l);
     emit dataChanged(index(linha, 0), index(linha, kColunasLinha - 1));
@@ -441,7 +432,7 @@ Qt::ItemFlags ModeloLinhas::flags(const QModelIndex& indice) const
         f |= Qt::ItemIsEditable;
     // An article whose description may not change in a document.
     if (indice.column() == ColDescricao && m_descricaoEditavel && indice.row() < rowCount()) {
-        const QString codigo = texto(m_linhas[std::size_t(indice.row())].celulas[ColCodigo]);
+        const QString codigo = textoDeCampo(m_linhas[std::size_t(indice.row())].celulas[ColCodigo]);
         if (!codigo.isEmpty() && !m_descricaoEditavel(codigo))
             f &= ~Qt::ItemIsEditable;
     }

@@ -21,9 +21,6 @@ using Dialecto::TipoBD;
 using Grelhas::Coluna;
 using Grelhas::TipoColuna;
 
-constexpr qint32 kOperacaoAlterar = 1;
-constexpr qint32 kAreaMovimentos = 4;
-
 // The link rows of the header in the outer query: the transformations whose origin it is.
 const QString kLigacao = QStringLiteral("t.TIPODOC_ORG1 = c.TIPO_DOC_S AND t.NRDOC_ORG1 = c.NRDOC_S");
 
@@ -390,7 +387,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return falha(Resultado::falha(QStringLiteral("Situação desconhecida: %1").arg(pedido.marca)));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.codUtil, kOperacaoAlterar, kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.codUtil, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(RecusaSituacao::Permissao, textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));

@@ -4,6 +4,7 @@
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 
 #include <QSqlQuery>
@@ -19,17 +20,12 @@ const char* const kColunasArtigo = "a.ART_COD, a.ART_NOME, a.ART_PRC1, a.ART_PRC
                                    "a.ART_IVA, a.ART_IVA_INC, a.ART_COMIS, a.ART_FAM, a.TipoA, a.ART_PRCF, a.ART_DESA, "
                                    "a.dtconf";
 
-QString texto(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-double numero(const QVariant& v)
+double numeroOuZero(const QVariant& v)
 {
     return numeroCelula(v).value_or(0);
 }
 
-QDate data(const QVariant& v)
+QDate dataLida(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
@@ -53,21 +49,21 @@ ArtigoLido artigoDe(const QSqlQuery& q)
 {
     ArtigoLido l;
     ArtigoLinha& a = l.artigo;
-    a.sCodigo = texto(q.value(0));
-    a.sNome = texto(q.value(1));
+    a.sCodigo = textoDeCampo(q.value(0));
+    a.sNome = textoDeCampo(q.value(1));
     for (int i = 0; i < 3; ++i)
-        a.dblPrecos[std::size_t(i)] = numero(q.value(2 + i));
-    a.dblDesc1 = numero(q.value(5));
-    a.dblDesc2 = numero(q.value(6));
-    a.dblIva = numero(q.value(7));
-    a.dblIvaIncluido = numero(q.value(8));
-    a.dblComissao = numero(q.value(9));
-    a.lFamilia = qint32(std::llround(numero(q.value(10))));
-    a.iTipoA = int(std::llround(numero(q.value(11))));
+        a.dblPrecos[std::size_t(i)] = numeroOuZero(q.value(2 + i));
+    a.dblDesc1 = numeroOuZero(q.value(5));
+    a.dblDesc2 = numeroOuZero(q.value(6));
+    a.dblIva = numeroOuZero(q.value(7));
+    a.dblIvaIncluido = numeroOuZero(q.value(8));
+    a.dblComissao = numeroOuZero(q.value(9));
+    a.lFamilia = qint32(std::llround(numeroOuZero(q.value(10))));
+    a.iTipoA = int(std::llround(numeroOuZero(q.value(11))));
     if (!vazio(q.value(12)))
-        a.dblPrecoCusto = numero(q.value(12));
+        a.dblPrecoCusto = numeroOuZero(q.value(12));
     l.bDesactivado = !vazio(q.value(13));
-    l.dConferido = data(q.value(14));
+    l.dConferido = dataLida(q.value(14));
     return l;
 }
 
@@ -120,8 +116,8 @@ ResultadoDe<TipoLinha> leTipo(QSqlDatabase db, int tipoDoc)
         return ModBD::falhaDe(q, db);
     TipoLinha t;
     if (q.next()) {
-        t.sLetra = texto(q.value(0)).trimmed().toUpper();
-        t.iPreco = int(std::llround(numero(q.value(1))));
+        t.sLetra = textoDeCampo(q.value(0)).trimmed().toUpper();
+        t.iPreco = int(std::llround(numeroOuZero(q.value(1))));
     }
     return t;
 }
@@ -145,8 +141,8 @@ ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QS
         return ModBD::falhaDe(q, db);
     if (!q.next() || vazio(q.value(0)))
         return 0.0;
-    const double preco = numero(q.value(0));
-    if (!vazio(q.value(1)) && std::llround(numero(q.value(1))) == c.iMoeda)
+    const double preco = numeroOuZero(q.value(0));
+    if (!vazio(q.value(1)) && std::llround(numeroOuZero(q.value(1))) == c.iMoeda)
         return preco;
     const double cambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
     return ModMain::ArredondaValor(preco / ModBD::cambioEfectivo(q.value(2)) * cambio, 4);
@@ -207,7 +203,7 @@ ResultadoDe<std::optional<bool>> descricaoAlteravel(QSqlDatabase db, const QStri
         return ModBD::falhaDe(q, db);
     if (!q.next())
         return std::optional<bool>();
-    return std::optional<bool>(texto(q.value(0)).toUpper() == QLatin1String("S"));
+    return std::optional<bool>(textoDeCampo(q.value(0)).toUpper() == QLatin1String("S"));
 }
 
 QString textoArtigoDesactivado()
@@ -237,8 +233,8 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
     r.linha = linha;
     r.linha.precoLiquido.reset();
     auto& cel = r.linha.celulas;
-    const QString codigo = texto(cel[ColCodigo]).trimmed();
-    r.sCodigo = texto(cel[ColCodigo]);
+    const QString codigo = textoDeCampo(cel[ColCodigo]).trimmed();
+    r.sCodigo = textoDeCampo(cel[ColCodigo]);
 
     // The article: by code or by description, else the code as a barcode.
     std::optional<ArtigoLido> lido;
@@ -247,7 +243,7 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
         ResultadoDe<std::optional<ArtigoLido>> a = coluna == ColCodigo
             ? (codigo.isEmpty() ? ResultadoDe<std::optional<ArtigoLido>>(std::optional<ArtigoLido>())
                                 : artigoPorCodigo(db, codigo))
-            : artigoPorNome(db, texto(cel[ColDescricao]));
+            : artigoPorNome(db, textoDeCampo(cel[ColDescricao]));
         if (!a)
             return Resultado(a);
         lido = *a;
@@ -321,7 +317,7 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
         r.dblPrecoArt = noModo(c, preco, taxa);
         defineNumero(r.linha, ColDesconto1, a.dblDesc1);
         defineNumero(r.linha, ColDesconto2, a.dblDesc2);
-        cel[ColCodigo] = texto(cel[ColCodigo]).trimmed().toUpper();
+        cel[ColCodigo] = textoDeCampo(cel[ColCodigo]).trimmed().toUpper();
         if (a.iTipoA == 1)
             defineNumero(r.linha, ColRetencao, c.dblRetencao);
         else
@@ -329,10 +325,10 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
     }
 
     // Price and discounts by the kind of the document.
-    const QString codigoLinha = texto(cel[ColCodigo]);
+    const QString codigoLinha = textoDeCampo(cel[ColCodigo]);
     if (!codigoLinha.isEmpty()) {
         const QString& letra = tipo->sLetra;
-        const double taxa = numero(cel[ColIva]);
+        const double taxa = numeroOuZero(cel[ColIva]);
         if (letra == QLatin1String("E") || letra == QLatin1String("C") || letra == QLatin1String("T")) {
             if (tipo->iPreco == 1) {
                 defineNumero(r.linha, ColPreco, r.dblPrecoArt);
@@ -351,7 +347,7 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
             pedido.bPrecoCentesimos = c.bPrecoCentesimos;
             Terceiros::PrecoDescontos base;
             base.dblPreco = r.dblPrecoArt;
-            base.dblDescontos = {numero(cel[ColDesconto1]), numero(cel[ColDesconto2])};
+            base.dblDescontos = {numeroOuZero(cel[ColDesconto1]), numeroOuZero(cel[ColDesconto2])};
             const ResultadoDe<Terceiros::PrecoDescontos> p =
                 Terceiros::aplicaCondicoesEspeciais(db, pedido, base, c.bPrecoComIva, taxa);
             if (!p)

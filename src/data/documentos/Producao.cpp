@@ -13,8 +13,6 @@ namespace Producao {
 
 namespace {
 
-constexpr qint32 kAreaMovimentos = 4;
-
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 // A text the launch writes: empty, never Null.
 QString escrito(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -292,7 +290,7 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& p)
         return recusa(Recusa::Fecho, mensagem(Movimentos::textoDataFecho(*p.vDataFecho), Prompt::Icone::Exclamacao,
                                               QStringLiteral("Data fecho")));
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? 0 : 1, kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;

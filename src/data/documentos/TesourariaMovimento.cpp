@@ -23,7 +23,7 @@ Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valor
     return {};
 }
 
-QVariant data(const QDate& d)
+QVariant dataOuNula(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
@@ -37,7 +37,7 @@ ResultadoDe<qint64> escreveMovs(QSqlDatabase tesouraria, qint64 numMov, const Mo
                           QStringLiteral("UPDATE movs SET Conta = ?, Numero = ?, Data = ?, TipoTer = ?, CodTer = ?, NomeTer = ?, "
                                          "DataS = ?, Valor = ?, Tipo = ?, Categ = ?, SubCateg = ?, Obs = ?, DocPago = ? "
                                          "WHERE NumMov = ?"),
-                          {m.iConta, m.sNumCheque, data(m.dData), m.sTipoTer, m.lCodTer, m.sNomeTer, data(m.dDataS),
+                          {m.iConta, m.sNumCheque, dataOuNula(m.dData), m.sTipoTer, m.lCodTer, m.sNomeTer, dataOuNula(m.dDataS),
                            m.dblValor, m.iTipo, m.iCategoria, m.iSubCategoria, m.sObs, m.sDocPago, numMov}))
             return ModBD::falhaDe(q, tesouraria);
         if (q.numRowsAffected() > 0)
@@ -54,7 +54,7 @@ ResultadoDe<qint64> escreveMovs(QSqlDatabase tesouraria, qint64 numMov, const Mo
                        QStringLiteral("INSERT INTO movs (NumMov, Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, DataS, "
                                       "Valor, Tipo, Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, BanDes) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0)"),
-                       {k, m.iConta, m.sNumCheque, data(m.dData), m.sTipoTer, m.lCodTer, m.sNomeTer, data(m.dDataS),
+                       {k, m.iConta, m.sNumCheque, dataOuNula(m.dData), m.sTipoTer, m.lCodTer, m.sNomeTer, dataOuNula(m.dDataS),
                         m.dblValor, m.iTipo, m.iCategoria, m.iSubCategoria, m.sObs, m.sDocPago});
     };
     // Gone from the treasury: written again under its own number, which the document keeps.
@@ -87,7 +87,7 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
         if (Resultado f = executa(tesouraria,
                                   QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, TrgDoc, ValDoc, "
                                                  "ValIniDoc, TipoCli) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                                  {*numero, a.iTipoDoc, a.sTipoDesc, a.sNumDoc, data(a.dDataDoc), a.dblValor,
+                                  {*numero, a.iTipoDoc, a.sTipoDesc, a.sNumDoc, dataOuNula(a.dDataDoc), a.dblValor,
                                    a.dblValorInicial, a.sTipoCli});
             !f)
             return f;

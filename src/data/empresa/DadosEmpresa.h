@@ -25,6 +25,12 @@ Resultado LeViasObservacoes();
 // current-account entries. No row allows; a non-zero flag refuses; area 0 is always refused. A
 // failed query refuses, and falha (when given) gets the failure.
 bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area, Resultado* falha = nullptr);
+// The operations and the areas of TemPermissao that the services ask about.
+inline constexpr qint32 kOperacaoCriar = 0;
+inline constexpr qint32 kOperacaoAlterar = 1;
+inline constexpr qint32 kOperacaoEliminar = 2;
+inline constexpr qint32 kAreaTerceiros = 2;
+inline constexpr qint32 kAreaMovimentos = 4;
 
 // The full path of the first file of that name (compared without case) in the folder tree
 // under the root; empty text when there is none, or when the name is not a bare file name.

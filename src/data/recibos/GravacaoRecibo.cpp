@@ -30,11 +30,6 @@ const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
 
 namespace {
 
-double r2(double v)
-{
-    return ModMain::ArredondaValor(v, 2);
-}
-
 // A stored text; Null read as the empty text (never written back as Null).
 QString texto(const QVariant& v)
 {
@@ -79,8 +74,8 @@ Resultado leTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo, Tercei
         return {};
     t.vendedor = inteiro(q.value(0));
     t.moeda = inteiro(q.value(1));
-    t.desc1 = r2(numero(q.value(2)));
-    t.desc2 = r2(numero(q.value(3)));
+    t.desc1 = ModMain::ArredondaValor(numero(q.value(2)), 2);
+    t.desc2 = ModMain::ArredondaValor(numero(q.value(3)), 2);
     t.condicao = inteiro(q.value(4));
     t.expedicao = inteiro(q.value(5));
     t.morada1 = texto(q.value(6));
@@ -146,7 +141,7 @@ ResultadoDe<std::optional<double>> pendenteAgora(QSqlDatabase db, const QString&
         if (!existe)
             lado = int(inteiro(q.value(1)));
         existe = true;
-        valor += r2(numero(q.value(0)));
+        valor += ModMain::ArredondaValor(numero(q.value(0)), 2);
     }
     if (!existe)
         return std::optional<double>();
@@ -188,9 +183,9 @@ Resultado verificaItens(QSqlDatabase db, const ReciboAGravar& r, const std::opti
         if (!agora)
             return agora;
         const double pendente = agora->value_or(0);
-        const double liquidado = r2(soma.valor);
+        const double liquidado = ModMain::ArredondaValor(soma.valor, 2);
         const bool mesmoSentido = (pendente > 0) == (*soma.linha->pendente > 0);
-        if (liquidado > 0 && (pendente == 0 || !mesmoSentido || liquidado > r2(std::fabs(pendente))))
+        if (liquidado > 0 && (pendente == 0 || !mesmoSentido || liquidado > ModMain::ArredondaValor(std::fabs(pendente), 2)))
             return comRecusa(recusa, RecusaRecibo::ItemLiquidado, textoItemLiquidado(*soma.linha, pendente));
     }
     return {};
@@ -237,8 +232,8 @@ Resultado escreveLinha(QSqlDatabase db, const ReciboAGravar& r, const QVariant& 
                        "0, ?)"),
         {chave, i + 1, r.dData, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, i + 1, l.item.iCdl, l.item.sNumero,
          l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),
-         l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), r2(l.dblDesconto), r2(l.dblRegIva),
-         r2(l.dblRecebido), r2(l.dblPercDesconto), l.retencao.value_or(0)});
+         l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), ModMain::ArredondaValor(l.dblDesconto, 2), ModMain::ArredondaValor(l.dblRegIva, 2),
+         ModMain::ArredondaValor(l.dblRecebido, 2), ModMain::ArredondaValor(l.dblPercDesconto, 2), l.retencao.value_or(0)});
 }
 
 // The settling movement of line i; chave gets its key, primeira the key to try first.
@@ -370,7 +365,7 @@ TotaisRecibo totaisRecibo(const QList<LinhaRecibo>& linhas)
         t.dblRecebido += l.dblRecebido;
         t.dblRetencao += l.retencao.value_or(0);
     }
-    t.dblRegIva = r2(t.dblRegIva);
+    t.dblRegIva = ModMain::ArredondaValor(t.dblRegIva, 2);
     return t;
 }
 

@@ -12,15 +12,6 @@
 
 namespace Recibos {
 
-namespace {
-
-double r2(double v)
-{
-    return ModMain::ArredondaValor(v, 2);
-}
-
-} // namespace
-
 const QString kTextoRecebidoSuperior =
     QString::fromUtf8("ATENÇÃO! Valor recebido não pode ser superior ao valor pendente!");
 
@@ -40,7 +31,7 @@ double assina(const QString& tiposTipo, int iLado, double a, double b)
 
 double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, double dblPago)
 {
-    return assina(tiposTipo, iLado, r2(dblValor), r2(dblPago));
+    return assina(tiposTipo, iLado, ModMain::ArredondaValor(dblValor, 2), ModMain::ArredondaValor(dblPago, 2));
 }
 
 ConsultaPendentes consultaPendentes(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer)
@@ -108,8 +99,8 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
                 i.sAbreviatura = *t;
             }
         }
-        const double a = r2(i.dblValor);
-        const double b = q.value(6).isNull() ? 0.0 : r2(Movimentos::valorNumerico(q.value(6)));
+        const double a = ModMain::ArredondaValor(i.dblValor, 2);
+        const double b = q.value(6).isNull() ? 0.0 : ModMain::ArredondaValor(Movimentos::valorNumerico(q.value(6)), 2);
         if (a - b == 0)
             continue;
         if (excluidos.contains(i.id))
@@ -163,8 +154,8 @@ double totalRecibo(const QList<LinhaRecibo>& linhas)
 {
     double total = 0;
     for (const LinhaRecibo& l : linhas)
-        total = l.dblRecebido + r2(total);
-    return r2(total);
+        total = l.dblRecebido + ModMain::ArredondaValor(total, 2);
+    return ModMain::ArredondaValor(total, 2);
 }
 
 double descontoDePercentagem(double dblPerc, double dblPendente)
@@ -182,7 +173,7 @@ std::optional<double> regularizacaoDe(double dblDesconto, double dblTaxa)
     const double divisor = 1.0 + dblTaxa / 100.0;
     if (divisor == 0)
         return std::nullopt;
-    return dblDesconto - r2(dblDesconto / divisor);
+    return dblDesconto - ModMain::ArredondaValor(dblDesconto / divisor, 2);
 }
 
 ResultadoDe<std::optional<PartesDocumento>> lePartesDocumento(QSqlDatabase db, const IdentidadeItem& item)
@@ -210,8 +201,8 @@ std::optional<double> descontoSobreMercadoria(double dblPerc, double dblPendente
 
 bool alteracaoAceite(double dblPendente, double dblDesconto, double dblRecebido, double dblRetencao)
 {
-    const double s = r2(dblDesconto + dblRecebido + dblRetencao);
-    const double p = r2(dblPendente);
+    const double s = ModMain::ArredondaValor(dblDesconto + dblRecebido + dblRetencao, 2);
+    const double p = ModMain::ArredondaValor(dblPendente, 2);
     if (p > 0 && s > p)
         return false;
     if (p < 0 && s < p)

@@ -26,10 +26,6 @@ const QString kTextoSemTesouraria = QString::fromUtf8(
 
 namespace {
 
-// The area and operation of the permission to delete.
-constexpr qint32 kAreaMovimentos = 4;
-constexpr qint32 kOperacaoEliminar = 2;
-
 double numeroOuZero(const QVariant& v)
 {
     return v.isNull() ? 0.0 : Movimentos::valorNumerico(v);
@@ -85,7 +81,7 @@ ResultadoEliminacao recusa(RecusaEliminacao r, const QString& texto, const QStri
     return e;
 }
 
-ResultadoEliminacao falhou(const Resultado& f)
+ResultadoEliminacao falhaEliminacao(const Resultado& f)
 {
     ResultadoEliminacao e;
     static_cast<Resultado&>(e) = f;
@@ -177,9 +173,9 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                   const ConfirmaEliminacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, kOperacaoEliminar, kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
-            return falhou(falhaPermissao);
+            return falhaEliminacao(falhaPermissao);
         return recusa(RecusaEliminacao::Permissao, kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);
     }
     if (pedido.sNumero != pedido.sNumeroCarregado || pedido.iTipoDoc != pedido.iTipoCarregado)
@@ -189,7 +185,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     // one whose treasury movement could not be removed now.
     const auto verifica = [&](const ResultadoDe<std::optional<CabecalhoEliminar>>& lido) -> std::optional<ResultadoEliminacao> {
         if (!lido)
-            return falhou(lido);
+            return falhaEliminacao(lido);
         if (!*lido)
             return recusa(RecusaEliminacao::NaoExiste, QString::fromUtf8("Este movimento não se encontra na base de dados."),
                           QStringLiteral("Desconhecido"), true);
@@ -209,7 +205,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     {
         Dialecto::Transacao t(empresa);
         if (!t.activa())
-            return falhou(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+            return falhaEliminacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
         // Read again, locked: what is checked is what is changed.
         const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(empresa, pedido.vChave, true);
         if (std::optional<ResultadoEliminacao> r = verifica(lido))
@@ -221,7 +217,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             if (!ModBD::corre(q,
                               QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ? AND MV_TIPO = ? AND MV_COD = ?"),
                               {c.iTipoDoc + 1000, c.sNumero, c.sTipoTer, c.lCodTer}))
-                return falhou(ModBD::falhaDe(q, empresa));
+                return falhaEliminacao(ModBD::falhaDe(q, empresa));
         }
         {
             // Cancelled, and no longer linked to a treasury movement whose number a later one
@@ -229,10 +225,10 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             QSqlQuery q(empresa);
             if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, dorsacab = 0 WHERE CHAVE_CABECALHO = ?"),
                               {pedido.vChave}))
-                return falhou(ModBD::falhaDe(q, empresa));
+                return falhaEliminacao(ModBD::falhaDe(q, empresa));
         }
         if (!t.confirma())
-            return falhou(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+            return falhaEliminacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
     }
 
     ResultadoEliminacao e;

@@ -13,12 +13,12 @@ namespace Terceiros {
 
 namespace {
 
-QString texto(const QVariant& v)
+QString textoAparado(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-double numero(const QVariant& v)
+double valorOuZero(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return 0;
@@ -42,7 +42,7 @@ double numeroInicial(const QString& t)
 double precoEspecial(const QVariant& v, bool centesimos)
 {
     if (!centesimos)
-        return numero(v);
+        return valorOuZero(v);
     if (!v.isValid() || v.isNull())
         return 0;
     return numeroInicial(v.toString().left(8)) / 100;
@@ -69,14 +69,14 @@ ResultadoDe<CondicoesEspeciais> leCondicoesEspeciais(QSqlDatabase db, const Pedi
     // The rows in the order of precedence: the third party's own, its family's, the article's.
     std::array<std::optional<std::array<QString, 2>>, 3> niveis;
     while (q.next()) {
-        const qint64 familia = std::llround(numero(q.value(0)));
-        const QString art = texto(q.value(1));
+        const qint64 familia = std::llround(valorOuZero(q.value(0)));
+        const QString art = textoAparado(q.value(1));
         if (familia == 0 && art.isEmpty()) {
-            niveis[0] = {texto(q.value(2)), texto(q.value(3))};
+            niveis[0] = {textoAparado(q.value(2)), textoAparado(q.value(3))};
         } else if (familia != 0 && familia == p.lFamilia && art.isEmpty()) {
-            niveis[1] = {texto(q.value(4)), texto(q.value(5))};
+            niveis[1] = {textoAparado(q.value(4)), textoAparado(q.value(5))};
         } else if (familia == 0 && !art.isEmpty() && art == artigo) {
-            niveis[2] = {texto(q.value(6)), texto(q.value(7))};
+            niveis[2] = {textoAparado(q.value(6)), textoAparado(q.value(7))};
             c.dblPrecoEspecial = precoEspecial(q.value(8), p.bPrecoCentesimos);
         }
     }
@@ -99,8 +99,8 @@ ResultadoDe<std::optional<NivelDesconto>> leNivelDesconto(QSqlDatabase db, const
     if (!q.next())
         return std::optional<NivelDesconto>();
     NivelDesconto n;
-    n.bValor = texto(q.value(0)) == QLatin1String("V");
-    n.dblValor = numero(q.value(1));
+    n.bValor = textoAparado(q.value(0)) == QLatin1String("V");
+    n.dblValor = valorOuZero(q.value(1));
     return std::optional<NivelDesconto>(n);
 }
 
@@ -137,10 +137,6 @@ ResultadoDe<PrecoDescontos> aplicaCondicoesEspeciais(QSqlDatabase db, const Pedi
 
 namespace {
 
-// The permission area of third parties and its change operation.
-constexpr qint32 kAreaTerceiros = 2;
-constexpr qint32 kAlterar = 1;
-
 const QString kVazio = QStringLiteral("");
 
 Prompt::Mensagem semPermissao()
@@ -156,7 +152,7 @@ Prompt::Mensagem semPermissao()
 bool permite(QSqlDatabase db, qint16 utilizador, ResultadoCondicoes& r)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, utilizador, kAlterar, kAreaTerceiros, &falha))
+    if (ModMain::TemPermissao(db, utilizador, ModMain::kOperacaoAlterar, ModMain::kAreaTerceiros, &falha))
         return true;
     if (!falha)
         static_cast<Resultado&>(r) = falha;
@@ -231,7 +227,7 @@ ResultadoDe<QList<FamiliaCondicoes>> leFamilias(QSqlDatabase db)
         return ModBD::falhaDe(q, db);
     QList<FamiliaCondicoes> l;
     while (q.next()) {
-        const qint32 codigo = static_cast<qint32>(std::llround(numero(q.value(0))));
+        const qint32 codigo = static_cast<qint32>(std::llround(valorOuZero(q.value(0))));
         // Family 0 means "no family": its rows would be the third party's own and article rows.
         if (codigo == 0)
             continue;
@@ -248,7 +244,7 @@ ResultadoDe<QStringList> leCodigosNiveis(QSqlDatabase db)
         return ModBD::falhaDe(q, db);
     QStringList l;
     while (q.next())
-        l.append(texto(q.value(0)));
+        l.append(textoAparado(q.value(0)));
     return l;
 }
 
@@ -266,9 +262,9 @@ ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondico
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         DescontoFamilia f;
-        f.sFamilia = q.value(0).isNull() ? QString() : QString::number(std::llround(numero(q.value(0))));
+        f.sFamilia = q.value(0).isNull() ? QString() : QString::number(std::llround(valorOuZero(q.value(0))));
         f.sNome = q.value(1).isNull() ? QString() : q.value(1).toString();
-        f.sNiveis = {texto(q.value(2)), texto(q.value(3))};
+        f.sNiveis = {textoAparado(q.value(2)), textoAparado(q.value(3))};
         d.familias.append(f);
     }
     if (!ModBD::corre(q,
@@ -280,10 +276,10 @@ ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondico
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         DescontoArtigo a;
-        a.sArtigo = texto(q.value(0));
+        a.sArtigo = textoAparado(q.value(0));
         a.sNome = q.value(1).isNull() ? QString() : q.value(1).toString();
-        a.sNiveis = {texto(q.value(2)), texto(q.value(3))};
-        a.dblPreco = numero(q.value(4));
+        a.sNiveis = {textoAparado(q.value(2)), textoAparado(q.value(3))};
+        a.dblPreco = valorOuZero(q.value(4));
         d.artigos.append(a);
     }
     return d;
@@ -300,7 +296,7 @@ ResultadoDe<std::array<QString, 2>> leDescontosPessoais(QSqlDatabase db, const T
         return ModBD::falhaDe(q, db);
     std::array<QString, 2> n;
     if (q.next())
-        n = {texto(q.value(0)), texto(q.value(1))};
+        n = {textoAparado(q.value(0)), textoAparado(q.value(1))};
     return n;
 }
 
@@ -448,7 +444,7 @@ ResultadoDe<QList<ArtigoAgrupado>> listaArtigosAgrupada(QSqlDatabase db, const Q
     if (!ModBD::corre(q, sql, valores))
         return ModBD::falhaDe(q, db);
     while (q.next())
-        l.append({texto(q.value(0)), q.value(1).isNull() ? QString() : q.value(1).toString()});
+        l.append({textoAparado(q.value(0)), q.value(1).isNull() ? QString() : q.value(1).toString()});
     return l;
 }
 

@@ -18,12 +18,6 @@ namespace {
 const QString kProtector = QStringLiteral("Protector da base de dados");
 const QString kAcessoNegado = QStringLiteral("Acesso negado");
 
-// The permission area of third parties and its operations.
-constexpr qint32 kArea = 2;
-constexpr qint32 kCriar = 0;
-constexpr qint32 kAlterar = 1;
-constexpr qint32 kEliminar = 2;
-
 constexpr qint32 kCodigoMaximo = 99999999;
 
 Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
@@ -38,19 +32,12 @@ Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QStri
     return m;
 }
 
-QString texto(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-double numero(const QVariant& v)
-{
-    return Movimentos::valorNumerico(v);
-}
+using Movimentos::textoDeCampo;
+using Movimentos::valorNumerico;
 
 int inteiro(const QVariant& v)
 {
-    return int(std::llround(Movimentos::valorNumerico(v)));
+    return int(std::llround(valorNumerico(v)));
 }
 
 std::optional<QDate> data(const QVariant& v)
@@ -199,42 +186,42 @@ ResultadoDe<std::optional<Ficha>> carrega(QSqlDatabase db, const QString& tipo, 
     f.codigo = codigo;
     int i = 0;
     const auto v = [&] { return q.value(i++); };
-    f.nome = texto(v());
+    f.nome = textoDeCampo(v());
     f.pais = inteiro(v());
     f.zona = inteiro(v());
     f.vendedor = inteiro(v());
-    f.contacto = texto(v());
-    f.email = texto(v());
-    f.morada1 = texto(v());
-    f.morada2 = texto(v());
-    const LinhaPostal::Partes p = LinhaPostal::descodifica(texto(v()));
+    f.contacto = textoDeCampo(v());
+    f.email = textoDeCampo(v());
+    f.morada1 = textoDeCampo(v());
+    f.morada2 = textoDeCampo(v());
+    const LinhaPostal::Partes p = LinhaPostal::descodifica(textoDeCampo(v()));
     f.postal1 = p.primeira;
     f.postal2 = p.segunda;
     f.localidade = p.localidade;
-    f.telefone1 = texto(v()).trimmed();
-    f.telefone2 = texto(v()).trimmed();
-    f.fax = texto(v()).trimmed();
-    f.telemovel = texto(v()).trimmed();
-    f.conta = texto(v());
-    f.seguro = texto(v());
-    f.contribuinte = texto(v()).trimmed();
+    f.telefone1 = textoDeCampo(v()).trimmed();
+    f.telefone2 = textoDeCampo(v()).trimmed();
+    f.fax = textoDeCampo(v()).trimmed();
+    f.telemovel = textoDeCampo(v()).trimmed();
+    f.conta = textoDeCampo(v());
+    f.seguro = textoDeCampo(v());
+    f.contribuinte = textoDeCampo(v()).trimmed();
     f.expedicao = inteiro(v());
     f.banco = inteiro(v());
     const QVariant moeda = v();
     if (!moeda.isNull())
         f.moeda = inteiro(moeda);
-    f.plafond = numero(v());
+    f.plafond = valorNumerico(v());
     f.nivelPreco = inteiro(v());
-    f.desconto1 = numero(v());
-    f.desconto2 = numero(v());
+    f.desconto1 = valorNumerico(v());
+    f.desconto2 = valorNumerico(v());
     f.isencao = inteiro(v());
     f.condicoes = inteiro(v());
     f.cobrador = inteiro(v());
-    f.obs1 = texto(v());
-    f.obs2 = texto(v());
-    f.obs3 = texto(v());
+    f.obs1 = textoDeCampo(v());
+    f.obs2 = textoDeCampo(v());
+    f.obs3 = textoDeCampo(v());
     f.mostraObs = inteiro(v()) != 0;
-    f.retencao = numero(v());
+    f.retencao = valorNumerico(v());
     f.desactivado = data(v());
     f.autoFacturacao = inteiro(v()) != 0;
     q.finish();
@@ -248,12 +235,12 @@ ResultadoDe<std::optional<Ficha>> carrega(QSqlDatabase db, const QString& tipo, 
     if (q.next()) {
         f.avenca.linha = true;
         f.avenca.periodo = inteiro(q.value(0));
-        f.avenca.valor = numero(q.value(1));
+        f.avenca.valor = valorNumerico(q.value(1));
         f.avenca.dia = inteiro(q.value(2));
-        f.avenca.artigo = texto(q.value(3));
+        f.avenca.artigo = textoDeCampo(q.value(3));
         f.avenca.extra1 = data(q.value(4));
         f.avenca.extra2 = data(q.value(5));
-        f.avenca.nomeArtigo = texto(q.value(6));
+        f.avenca.nomeArtigo = textoDeCampo(q.value(6));
     }
     return std::optional<Ficha>(f);
 }
@@ -327,7 +314,7 @@ ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, con
         return r;
     };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.utilizador, kEliminar, kArea, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, pedido.utilizador, ModMain::kOperacaoEliminar, ModMain::kAreaTerceiros, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(QStringLiteral("Você não tem permissão para eliminar terceiros!"),
@@ -412,7 +399,7 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
         return falha(havia);
     Resultado falhaPermissao;
     const bool novo = !*havia;
-    if (!ModMain::TemPermissao(db, pedido.utilizador, novo ? kCriar : kAlterar, kArea, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, pedido.utilizador, novo ? ModMain::kOperacaoCriar : ModMain::kOperacaoAlterar, ModMain::kAreaTerceiros, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(novo ? QString::fromUtf8("Você não tem permissão para criar terceiros!")

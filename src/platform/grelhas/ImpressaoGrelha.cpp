@@ -7,8 +7,6 @@ namespace Grelhas {
 
 namespace {
 
-using namespace Relatorios;
-
 constexpr double kTwipsPorPixel = 15;
 constexpr double kFolga = 60;   // blank between printed columns (twips)
 
@@ -17,17 +15,17 @@ QString nomeCampo(size_t i)
     return QStringLiteral("C%1").arg(i);
 }
 
-class DefinicaoGrelha : public Definicao {
+class DefinicaoGrelha : public Relatorios::Definicao {
 public:
     DefinicaoGrelha(size_t colunas, const LeitorLinhas& leitor) : m_colunas(colunas), m_leitor(leitor) {}
 
-    Busca buscaLinha(Execucao&, Linha& linha) override
+    Busca buscaLinha(Relatorios::Execucao&, Relatorios::Linha& linha) override
     {
         m_textos.clear();
         QString erro;
         if (!m_leitor(m_textos, erro)) {
             if (!erro.isEmpty())
-                throw ErroRelatorio(erro);
+                throw Relatorios::ErroRelatorio(erro);
             return Busca::Fim;
         }
         linha.limpa();
@@ -42,11 +40,11 @@ private:
     QStringList m_textos;
 };
 
-Controlo texto(const QString& nome, const QRectF& r, const QString& t, double tamanho, bool negrito)
+Relatorios::Controlo texto(const QString& nome, const QRectF& r, const QString& t, double tamanho, bool negrito)
 {
-    Controlo c;
+    Relatorios::Controlo c;
     c.nome = nome;
-    c.tipo = TipoControlo::Rotulo;
+    c.tipo = Relatorios::TipoControlo::Rotulo;
     c.rect = r;
     c.texto = t;
     c.tamanho = tamanho;
@@ -56,7 +54,7 @@ Controlo texto(const QString& nome, const QRectF& r, const QString& t, double ta
 
 } // namespace
 
-std::shared_ptr<Documento> documentoGrelha(const QString& titulo, const std::vector<ColunaImpressa>& colunas,
+std::shared_ptr<Relatorios::Documento> documentoGrelha(const QString& titulo, const std::vector<ColunaImpressa>& colunas,
                                            const LeitorLinhas& leitor, QString* erro)
 {
     if (colunas.empty()) {
@@ -64,7 +62,7 @@ std::shared_ptr<Documento> documentoGrelha(const QString& titulo, const std::vec
             *erro = QStringLiteral("A grelha não tem colunas visíveis para imprimir.");
         return nullptr;
     }
-    Relatorio r;
+    Relatorios::Relatorio r;
     r.nome = titulo;
     double total = 0;
     for (const ColunaImpressa& c : colunas)
@@ -83,12 +81,12 @@ std::shared_ptr<Documento> documentoGrelha(const QString& titulo, const std::vec
         const ColunaImpressa& c = colunas[i];
         const double w = std::max(1, c.largura) * kTwipsPorPixel * escala;
         const double dentro = std::max(15.0, w - kFolga);
-        Controlo legenda = texto(QStringLiteral("L%1").arg(i), QRectF(x, kTitulo, dentro, kLegendas), c.legenda, 8, true);
+        Relatorios::Controlo legenda = texto(QStringLiteral("L%1").arg(i), QRectF(x, kTitulo, dentro, kLegendas), c.legenda, 8, true);
         legenda.alinhamento = c.alinhamento;
         r.cabecalhoPagina.adiciona(legenda);
-        Controlo campo;
+        Relatorios::Controlo campo;
         campo.nome = QStringLiteral("F%1").arg(i);
-        campo.tipo = TipoControlo::Campo;
+        campo.tipo = Relatorios::TipoControlo::Campo;
         campo.rect = QRectF(x, 0, dentro, kDetalhe);
         campo.campo = nomeCampo(i);
         campo.tamanho = 8;
@@ -96,16 +94,16 @@ std::shared_ptr<Documento> documentoGrelha(const QString& titulo, const std::vec
         r.detalhe.adiciona(campo);
         x += w;
     }
-    Controlo linha;
+    Relatorios::Controlo linha;
     linha.nome = QStringLiteral("Linha1");
-    linha.tipo = TipoControlo::Linha;
+    linha.tipo = Relatorios::TipoControlo::Linha;
     linha.rect = QRectF(0, kTitulo + kLegendas + 30, util, 0);
     r.cabecalhoPagina.adiciona(linha);
 
     r.rodapePagina.altura = 360;
-    Controlo pagina;
+    Relatorios::Controlo pagina;
     pagina.nome = QStringLiteral("FPagina");
-    pagina.tipo = TipoControlo::PaginaDe;
+    pagina.tipo = Relatorios::TipoControlo::PaginaDe;
     pagina.texto = QStringLiteral("Página %1 de %2");
     pagina.rect = QRectF(util - 3000, 60, 3000, 270);
     pagina.tamanho = 8;
@@ -113,7 +111,7 @@ std::shared_ptr<Documento> documentoGrelha(const QString& titulo, const std::vec
     r.rodapePagina.adiciona(pagina);
 
     DefinicaoGrelha definicao(colunas.size(), leitor);
-    MotorRelatorio motor(std::move(r));
+    Relatorios::MotorRelatorio motor(std::move(r));
     auto doc = motor.executa(definicao);
     if (!doc && erro)
         *erro = motor.erro();

@@ -20,11 +20,11 @@ using Artigos::Componente;
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
-enum Coluna { ColCodigo, ColQuantidade, ColPreco, ColValor };
+enum ColunaComposicao { CompCodigo, CompQuantidade, CompPreco, CompValor };
 
-Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo, bool editavel,
+Grelhas::Coluna colunaComposicao(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo, bool editavel,
                        const QString& formato = {})
 {
     Grelhas::Coluna c;
@@ -36,17 +36,17 @@ Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::Tip
     return c;
 }
 
-QList<Grelhas::Coluna> colunas()
+QList<Grelhas::Coluna> colunasComposicao()
 {
     using Grelhas::TipoColuna;
-    return {coluna(QStringLiteral("codartc"), QStringLiteral("Código Artigo Comp."), TipoColuna::Texto, true),
-            coluna(QStringLiteral("quant"), QStringLiteral("Quantidade"), TipoColuna::Numero, true),
-            coluna(QStringLiteral("preco"), QStringLiteral("Preço"), TipoColuna::Numero, true),
-            coluna(QStringLiteral("valor"), QStringLiteral("Valor"), TipoColuna::Numero, false, QStringLiteral("#,##0.00"))};
+    return {colunaComposicao(QStringLiteral("codartc"), QStringLiteral("Código Artigo Comp."), TipoColuna::Texto, true),
+            colunaComposicao(QStringLiteral("quant"), QStringLiteral("Quantidade"), TipoColuna::Numero, true),
+            colunaComposicao(QStringLiteral("preco"), QStringLiteral("Preço"), TipoColuna::Numero, true),
+            colunaComposicao(QStringLiteral("valor"), QStringLiteral("Valor"), TipoColuna::Numero, false, QStringLiteral("#,##0.00"))};
 }
 
 // A cell's number: a number, or a typed text with a comma or a point; 0 when empty or no number.
-double numero(const QVariant& v)
+double numeroDaCelula(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return 0;
@@ -61,7 +61,7 @@ FrmComposicao::FrmComposicao(const QString& codigoArtigo, QSqlDatabase db, QWidg
     : QWidget(pai)
     , m_db(db.isValid() ? db : ModBD::bdEmpresa())
     , m_codigo(codigoArtigo.trimmed().toUpper())
-    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunas()))
+    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasComposicao()))
 {
     constroi();
     Carrega();
@@ -82,8 +82,8 @@ void FrmComposicao::constroi()
     Grelha = new Grelhas::Grelha(this);
     Grelha->setObjectName(QStringLiteral("Grelha"));
     Grelha->defineModelo(m_modelo.get());
-    Grelha->tabela()->setColumnWidth(ColCodigo, px(2000));
-    for (int c : {ColQuantidade, ColPreco, ColValor})
+    Grelha->tabela()->setColumnWidth(CompCodigo, px(2000));
+    for (int c : {CompQuantidade, CompPreco, CompValor})
         Grelha->tabela()->setColumnWidth(c, px(1250));
 
     auto* rotulo = new QLabel(QStringLiteral("Custo total:"), this);
@@ -106,9 +106,9 @@ void FrmComposicao::constroi()
 
     connect(Grelha, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int coluna) {
         // Article codes are upper case, as they are stored.
-        if (coluna == ColCodigo && !m_aCarregar) {
+        if (coluna == CompCodigo && !m_aCarregar) {
             const QScopedValueRollback<bool> g(m_aCarregar, true);
-            m_modelo->defineValor(linha, ColCodigo, m_modelo->valor(linha, ColCodigo).toString().trimmed().toUpper());
+            m_modelo->defineValor(linha, CompCodigo, m_modelo->valor(linha, CompCodigo).toString().trimmed().toUpper());
         }
         linhaEditada(linha);
     });
@@ -139,9 +139,9 @@ void FrmComposicao::linhaEditada(int linha)
         return;
     {
         const QScopedValueRollback<bool> g(m_aCarregar, true);
-        const Componente c{QString(), QString(), numero(m_modelo->valor(linha, ColQuantidade)),
-                           numero(m_modelo->valor(linha, ColPreco))};
-        m_modelo->defineValor(linha, ColValor, c.valor());
+        const Componente c{QString(), QString(), numeroDaCelula(m_modelo->valor(linha, CompQuantidade)),
+                           numeroDaCelula(m_modelo->valor(linha, CompPreco))};
+        m_modelo->defineValor(linha, CompValor, c.valor());
         // A line typed into the blank row gets a blank row after it.
         if (linha == m_modelo->rowCount() - 1)
             m_modelo->acrescentaLinha({QString(), QVariant(), QVariant(), QVariant()});
@@ -153,11 +153,11 @@ QList<Componente> FrmComposicao::linhas() const
 {
     QList<Componente> r;
     for (int i = 0; i < m_modelo->rowCount(); ++i) {
-        const QString codigo = m_modelo->valor(i, ColCodigo).toString().trimmed();
+        const QString codigo = m_modelo->valor(i, CompCodigo).toString().trimmed();
         if (codigo.isEmpty())
             continue;
-        r << Componente{codigo, QString(), numero(m_modelo->valor(i, ColQuantidade)),
-                        numero(m_modelo->valor(i, ColPreco))};
+        r << Componente{codigo, QString(), numeroDaCelula(m_modelo->valor(i, CompQuantidade)),
+                        numeroDaCelula(m_modelo->valor(i, CompPreco))};
     }
     return r;
 }

@@ -20,11 +20,11 @@
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
-enum Coluna { ColCodigo, ColNome, ColConta, ColDevolucao, ColDesconto, ColCCusto };
+enum ColunaFamilia { FamCodigo, FamNome, FamConta, FamDevolucao, FamDesconto, FamCCusto };
 
-QList<Grelhas::Coluna> colunas()
+QList<Grelhas::Coluna> colunasFamilias()
 {
     auto coluna = [](const char* nome, const char* legenda, bool editavel,
                      Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto) {
@@ -47,7 +47,7 @@ QList<Grelhas::Coluna> colunas()
 FrmFamiliasPoc::FrmFamiliasPoc(QSqlDatabase db, QWidget* pai)
     : QWidget(pai)
     , m_db(db.isValid() ? db : ModBD::bdEmpresa())
-    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunas()))
+    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasFamilias()))
 {
     constroi();
     Carrega();
@@ -76,7 +76,7 @@ void FrmFamiliasPoc::constroi()
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
     Grid->tabela()->setSelectionBehavior(QAbstractItemView::SelectItems);
-    Janelas::enterAvancaLinha(Grid, ColCCusto);
+    Janelas::enterAvancaLinha(Grid, FamCCusto);
 
     CmdSave = new QPushButton(QStringLiteral("&Guardar"), this);
     CmdSave->setObjectName(QStringLiteral("CmdSave"));
@@ -112,7 +112,7 @@ void FrmFamiliasPoc::constroi()
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this] { bAlterado = true; });
     connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] { bAlterado = true; });
     connect(Grid, &Grelhas::Grelha::linhaMudou, this, [this](int, int nova) {
-        labDoc->setText(nova >= 0 ? m_modelo->valor(nova, ColNome).toString() : QString());
+        labDoc->setText(nova >= 0 ? m_modelo->valor(nova, FamNome).toString() : QString());
     });
 }
 
@@ -142,8 +142,8 @@ QList<ContasFamilias::Linha> FrmFamiliasPoc::linhas() const
         if (i < 0)
             continue;
         auto texto = [&](int c) { return m_modelo->valor(i, c).toString(); };
-        r << ContasFamilias::Linha{m_modelo->valor(i, ColCodigo).toLongLong(), texto(ColNome), texto(ColConta),
-                                   texto(ColDevolucao), texto(ColDesconto), texto(ColCCusto)};
+        r << ContasFamilias::Linha{m_modelo->valor(i, FamCodigo).toLongLong(), texto(FamNome), texto(FamConta),
+                                   texto(FamDevolucao), texto(FamDesconto), texto(FamCCusto)};
     }
     return r;
 }

@@ -27,11 +27,11 @@
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
-enum Coluna { ColCodigo, ColNome, ColImagem, ColChave };
+enum ColunaGrupo { GrupoCodigo, GrupoNome, GrupoImagem, GrupoChave };
 
-Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo, bool editavel)
+Grelhas::Coluna colunaGrupo(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo, bool editavel)
 {
     Grelhas::Coluna c;
     c.nome = nome;
@@ -41,14 +41,14 @@ Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::Tip
     return c;
 }
 
-QList<Grelhas::Coluna> colunas()
+QList<Grelhas::Coluna> colunasGrupos()
 {
     using Grelhas::TipoColuna;
     // The last column holds the stored code of the row (empty: a row not written yet).
-    return {coluna(QStringLiteral("codgf"), QStringLiteral("Código"), TipoColuna::Texto, true),
-            coluna(QStringLiteral("nomegf"), QStringLiteral("Descrição"), TipoColuna::Texto, true),
-            coluna(QStringLiteral("pic"), QStringLiteral("Imagem"), TipoColuna::Botao, true),
-            coluna(QStringLiteral("CHAVE_GRUPO"), QStringLiteral("CHAVE_GRUPO"), TipoColuna::Texto, false)};
+    return {colunaGrupo(QStringLiteral("codgf"), QStringLiteral("Código"), TipoColuna::Texto, true),
+            colunaGrupo(QStringLiteral("nomegf"), QStringLiteral("Descrição"), TipoColuna::Texto, true),
+            colunaGrupo(QStringLiteral("pic"), QStringLiteral("Imagem"), TipoColuna::Botao, true),
+            colunaGrupo(QStringLiteral("CHAVE_GRUPO"), QStringLiteral("CHAVE_GRUPO"), TipoColuna::Texto, false)};
 }
 
 } // namespace
@@ -56,7 +56,7 @@ QList<Grelhas::Coluna> colunas()
 FrmGrupos::FrmGrupos(QSqlDatabase db, QWidget* pai)
     : QWidget(pai)
     , m_db(db.isValid() ? db : ModBD::bdEmpresa())
-    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunas()))
+    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasGrupos()))
 {
     escolheFicheiro = [this](const QString& pasta) {
         return QFileDialog::getOpenFileName(this, QString(), pasta,
@@ -93,10 +93,10 @@ void FrmGrupos::constroi()
     Grid = new Grelhas::Grelha(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
-    Grid->ocultaColuna(ColChave);
-    Janelas::enterAvancaLinha(Grid, ColNome);
-    Grid->tabela()->setColumnWidth(ColNome, px(4000));
-    Grid->tabela()->setColumnWidth(ColImagem, px(2000));
+    Grid->ocultaColuna(GrupoChave);
+    Janelas::enterAvancaLinha(Grid, GrupoNome);
+    Grid->tabela()->setColumnWidth(GrupoNome, px(4000));
+    Grid->tabela()->setColumnWidth(GrupoImagem, px(2000));
 
     CmdSair = new QPushButton(QStringLiteral("&Fechar"), this);
     CmdSair->setObjectName(QStringLiteral("CmdSair"));
@@ -148,7 +148,7 @@ void FrmGrupos::constroi()
         mostraLinha(nova);
     });
     connect(Grid, &Grelhas::Grelha::antesDeEliminar, this, [this](int linha, bool* cancelar) {
-        const QString chave = m_modelo->valor(linha, ColChave).toString();
+        const QString chave = m_modelo->valor(linha, GrupoChave).toString();
         if (chave.isEmpty()) {
             // A row never written goes without a statement; the new-row line stays.
             *cancelar = linha == m_modelo->rowCount() - 1;
@@ -176,9 +176,9 @@ void FrmGrupos::constroi()
     Grid->tabela()->horizontalHeader()->setSortIndicatorShown(false);
     connect(Grid->tabela()->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
         Grid->ordena(-1);
-        if (coluna == ColCodigo)
+        if (coluna == GrupoCodigo)
             m_ordem = Grupos::Ordem::Codigo;
-        else if (coluna == ColNome)
+        else if (coluna == GrupoNome)
             m_ordem = Grupos::Ordem::Nome;
         Carrega(m_ordem);
     });
@@ -214,8 +214,8 @@ void FrmGrupos::Carrega(Grupos::Ordem ordem)
 void FrmGrupos::garanteLinhaNova()
 {
     const int n = m_modelo->rowCount();
-    if (n == 0 || !m_modelo->valor(n - 1, ColCodigo).toString().isEmpty()
-        || !m_modelo->valor(n - 1, ColNome).toString().isEmpty() || !m_modelo->valor(n - 1, ColImagem).toString().isEmpty()) {
+    if (n == 0 || !m_modelo->valor(n - 1, GrupoCodigo).toString().isEmpty()
+        || !m_modelo->valor(n - 1, GrupoNome).toString().isEmpty() || !m_modelo->valor(n - 1, GrupoImagem).toString().isEmpty()) {
         const QScopedValueRollback<bool> c(m_aCarregar, true);
         m_modelo->acrescentaLinha({QString(), QString(), QString(), QString()});
     }
@@ -225,10 +225,10 @@ bool FrmGrupos::gravaLinha(int linha)
 {
     if (linha < 0 || linha >= m_modelo->rowCount() || !m_alteradas.contains(linha))
         return true;
-    const QString chave = m_modelo->valor(linha, ColChave).toString();
-    const QString textoCodigo = m_modelo->valor(linha, ColCodigo).toString();
-    const QString nome = m_modelo->valor(linha, ColNome).toString();
-    const QString pic = m_modelo->valor(linha, ColImagem).toString();
+    const QString chave = m_modelo->valor(linha, GrupoChave).toString();
+    const QString textoCodigo = m_modelo->valor(linha, GrupoCodigo).toString();
+    const QString nome = m_modelo->valor(linha, GrupoNome).toString();
+    const QString pic = m_modelo->valor(linha, GrupoImagem).toString();
     if (chave.isEmpty() && textoCodigo.trimmed().isEmpty() && nome.isEmpty() && pic.isEmpty()) {
         m_alteradas.remove(linha);   // a new-row line left empty
         return true;
@@ -258,9 +258,9 @@ bool FrmGrupos::gravaLinha(int linha)
     }
     {
         const QScopedValueRollback<bool> c(m_aCarregar, true);
-        m_modelo->defineValor(linha, ColCodigo, QString::number(*codigo));
-        m_modelo->defineValor(linha, ColImagem, g.pic);
-        m_modelo->defineValor(linha, ColChave, QString::number(*codigo));
+        m_modelo->defineValor(linha, GrupoCodigo, QString::number(*codigo));
+        m_modelo->defineValor(linha, GrupoImagem, g.pic);
+        m_modelo->defineValor(linha, GrupoChave, QString::number(*codigo));
     }
     m_alteradas.remove(linha);
     garanteLinhaNova();
@@ -275,7 +275,7 @@ void FrmGrupos::escolheImagem(int linha)
     if (escolhido.isEmpty())
         return;
     const QString nome = Grupos::nomeImagem(escolhido);
-    m_modelo->defineValor(linha, ColImagem, nome);
+    m_modelo->defineValor(linha, GrupoImagem, nome);
     m_alteradas.insert(linha);
     if (linha == m_modelo->rowCount() - 1)
         garanteLinhaNova();
@@ -289,8 +289,8 @@ void FrmGrupos::mostraLinha(int linha)
         imGF->clear();
         return;
     }
-    labDoc->setText(m_modelo->valor(linha, ColNome).toString());
-    mostraImagem(m_modelo->valor(linha, ColImagem).toString());
+    labDoc->setText(m_modelo->valor(linha, GrupoNome).toString());
+    mostraImagem(m_modelo->valor(linha, GrupoImagem).toString());
 }
 
 void FrmGrupos::mostraImagem(const QString& nome)

@@ -24,7 +24,7 @@ const QString FrmProdutos::kJanelaExtracto = QStringLiteral("FrmExtArt");
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
 const QString kBanda1 = QStringLiteral("Band1");
 const QString kBandaMenu2 = QStringLiteral("Menu2");

@@ -13,6 +13,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 
 #include <QCheckBox>
@@ -41,19 +42,19 @@ using Artigos::Componente;
 
 namespace {
 
-const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+const QString kTituloProtectorArtigo = QStringLiteral("Protector da base de dados");
 const QString kSepararLinha = QStringLiteral("\r");
 // The window's first size, in twips.
-constexpr int kLarguraTwips = 9840;
-constexpr int kAlturaTwips = 6000;
+constexpr int kLarguraFichaArtigo = 9840;
+constexpr int kAlturaFichaArtigo = 6000;
 
-enum Ferramenta { IdGuardar = 1, IdNovo, IdEliminar, IdExtracto };
+enum FerramentaFicha { FichaGuardar = 1, FichaNovo, FichaEliminar, FichaExtracto };
 // Columns of the composition grid.
-enum { ColCodigo, ColNome, ColQuant, ColCusto, ColValor };
+enum { CompostoCodigo, CompostoNome, CompostoQuant, CompostoCusto, CompostoValor };
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
-QLineEdit* caixa(QWidget* pai, const QString& nome, int maximo = 0)
+QLineEdit* caixaTexto(QWidget* pai, const QString& nome, int maximo = 0)
 {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
@@ -62,15 +63,15 @@ QLineEdit* caixa(QWidget* pai, const QString& nome, int maximo = 0)
     return e;
 }
 
-QLineEdit* numero(QWidget* pai, const QString& nome, bool soLeitura = false)
+QLineEdit* caixaNumerica(QWidget* pai, const QString& nome, bool soLeitura = false)
 {
-    QLineEdit* e = caixa(pai, nome);
+    QLineEdit* e = caixaTexto(pai, nome);
     e->setAlignment(Qt::AlignRight);
     e->setReadOnly(soLeitura);
     return e;
 }
 
-QComboBox* lista(QWidget* pai, const QString& nome)
+QComboBox* listaCodigos(QWidget* pai, const QString& nome)
 {
     auto* c = new QComboBox(pai);
     c->setObjectName(nome);
@@ -79,30 +80,19 @@ QComboBox* lista(QWidget* pai, const QString& nome)
     return c;
 }
 
-QLabel* rotulo(const QString& texto, QWidget* pai) { return new QLabel(texto, pai); }
+using Controlos::rotulo;
 
 QString comCasas(double v, int casas)
 {
     return Relatorios::formataNumero(v, casas > 0 ? QStringLiteral("0.") + QString(casas, QLatin1Char('0')) : QStringLiteral("0"));
 }
 
-double valorDe(const QLineEdit* e) { return Artigos::numeroDeTexto(e->text()).value_or(0); }
+double valorDaCaixa(const QLineEdit* e) { return Artigos::numeroDeTexto(e->text()).value_or(0); }
 
-qint64 codigoDe(const QComboBox* c) { return c->currentIndex() < 0 ? 0 : c->currentData().toLongLong(); }
-
-// A refill that keeps the entry of the code selected before (the blank entry when nothing was).
-void refaz(QComboBox* c, const Artigos::Lista& l)
-{
-    const qint64 anterior = codigoDe(c);
-    const QSignalBlocker b(c);
-    c->clear();
-    for (const Artigos::EntradaLista& e : l)
-        c->addItem(e.texto, e.codigo);
-    c->setCurrentIndex(Movimentos::indiceSeleccao(l, anterior));
-}
+using Controlos::codigoDe;
 
 // Selects the first entry, then the first entry of the code.
-void selecciona(QComboBox* c, qint64 codigo)
+void escolheCodigoOuPrimeira(QComboBox* c, qint64 codigo)
 {
     const QSignalBlocker b(c);
     c->setCurrentIndex(c->count() > 0 ? 0 : -1);
@@ -118,7 +108,7 @@ struct DefColuna {
 };
 
 // Columns of a grid; a column without a caption shows a blank one.
-QList<Grelhas::Coluna> colunas(std::initializer_list<DefColuna> l, bool editavel = false)
+QList<Grelhas::Coluna> colunasDe(std::initializer_list<DefColuna> l, bool editavel = false)
 {
     QList<Grelhas::Coluna> r;
     int n = 0;
@@ -152,7 +142,7 @@ FrmProdutosFicha::FrmProdutosFicha(Janelas::Principal* principal, QSqlDatabase d
     setWindowTitle(QStringLiteral("Produtos"));
     constroi();
     constroiBarra();
-    resize(px(kLarguraTwips), px(kAlturaTwips));
+    resize(px(kLarguraFichaArtigo), px(kAlturaFichaArtigo));
 
     // Keys reach the window before the control with the focus.
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -210,7 +200,7 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     p->setObjectName(QStringLiteral("Frame1(1)"));
     auto* g = new QGridLayout(p);
     int l = 0;
-    TxtCodigo = caixa(p, QStringLiteral("TxtCodigo"), 15);
+    TxtCodigo = caixaTexto(p, QStringLiteral("TxtCodigo"), 15);
     picProcuraArt = new QToolButton(p);
     picProcuraArt->setObjectName(QStringLiteral("picProcuraArt"));
     picProcuraArt->setText(QStringLiteral("..."));
@@ -229,16 +219,16 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     Image2->installEventFilter(this);
     g->addWidget(Image2, l, 4, 4, 2, Qt::AlignTop | Qt::AlignRight);
     ++l;
-    TxtDescricao = caixa(p, QStringLiteral("TxtDescricao"), 255);
+    TxtDescricao = caixaTexto(p, QStringLiteral("TxtDescricao"), 255);
     g->addWidget(rotulo(QStringLiteral("Descrição:"), p), l, 0);
     g->addWidget(TxtDescricao, l, 1, 1, 3);
     ++l;
-    TxtAbrev = caixa(p, QStringLiteral("TxtAbrev"), 20);
+    TxtAbrev = caixaTexto(p, QStringLiteral("TxtAbrev"), 20);
     g->addWidget(rotulo(QStringLiteral("Abreviatura:"), p), l, 0);
     g->addWidget(TxtAbrev, l, 1);
     ++l;
-    CmbFamilia = lista(p, QStringLiteral("CmbFamilia"));
-    CmbTipoA = lista(p, QStringLiteral("CmbTipoA"));
+    CmbFamilia = listaCodigos(p, QStringLiteral("CmbFamilia"));
+    CmbTipoA = listaCodigos(p, QStringLiteral("CmbTipoA"));
     CmbTipoA->addItems({QStringLiteral("Produto"), QStringLiteral("Serviço"), QStringLiteral("Outros"), QStringLiteral("Imposto")});
     CmbTipoA->setCurrentIndex(-1);
     g->addWidget(rotulo(QStringLiteral("Família:"), p), l, 0);
@@ -246,16 +236,16 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     g->addWidget(rotulo(QStringLiteral("Tipo:"), p), l, 2);
     g->addWidget(CmbTipoA, l, 3);
     ++l;
-    txtIva = lista(p, QStringLiteral("txtIva"));
+    txtIva = listaCodigos(p, QStringLiteral("txtIva"));
     txtIva->setEditable(true);
     txtIva->setMinimumContentsLength(5);
     txtIva->installEventFilter(this);
-    CmbIsis = lista(p, QStringLiteral("CmbIsis"));
+    CmbIsis = listaCodigos(p, QStringLiteral("CmbIsis"));
     g->addWidget(rotulo(QStringLiteral("Taxa I.V.A."), p), l, 0);
     g->addWidget(txtIva, l, 1);
     g->addWidget(rotulo(QStringLiteral("Isenção de I.V.A.:"), p), l, 2);
     g->addWidget(CmbIsis, l, 3, 1, 3);
-    CmbIva = lista(p, QStringLiteral("CmbIva"));
+    CmbIva = listaCodigos(p, QStringLiteral("CmbIva"));
     CmbIva->addItems({QStringLiteral("Incluído"), QStringLiteral("A calcular!")});
     CmbIva->hide();
     ++l;
@@ -267,8 +257,8 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     gp->addWidget(rotulo(QStringLiteral("Preços c/ Iva"), precos), 0, 2);
     for (int i = 0; i < 3; ++i) {
         gp->addWidget(rotulo(QStringLiteral("P.V.P. %1:").arg(i + 1), precos), i + 1, 0);
-        txtPreco[size_t(i)] = numero(precos, QStringLiteral("txtPreco(%1)").arg(i + 1));
-        txtPrecoCIva[size_t(i)] = numero(precos, QStringLiteral("txtPrecoCIva(%1)").arg(i + 1));
+        txtPreco[size_t(i)] = caixaNumerica(precos, QStringLiteral("txtPreco(%1)").arg(i + 1));
+        txtPrecoCIva[size_t(i)] = caixaNumerica(precos, QStringLiteral("txtPrecoCIva(%1)").arg(i + 1));
         gp->addWidget(txtPreco[size_t(i)], i + 1, 1);
         gp->addWidget(txtPrecoCIva[size_t(i)], i + 1, 2);
         for (bool comIva : {false, true}) {
@@ -279,8 +269,8 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     }
     g->addWidget(precos, l, 0, 4, 4);
     auto* lado = new QGridLayout;
-    TxtDesc1 = numero(p, QStringLiteral("TxtDesc1"));
-    TxtDesc2 = numero(p, QStringLiteral("TxtDesc2"));
+    TxtDesc1 = caixaNumerica(p, QStringLiteral("TxtDesc1"));
+    TxtDesc2 = caixaNumerica(p, QStringLiteral("TxtDesc2"));
     TxtDesc1->installEventFilter(this);
     TxtDesc2->installEventFilter(this);
     auto* descontos = new QHBoxLayout;
@@ -337,19 +327,19 @@ QWidget* FrmProdutosFicha::paginaOutros()
     auto* p = new QWidget;
     p->setObjectName(QStringLiteral("Frame1(2)"));
     auto* g = new QGridLayout(p);
-    CmbUnidade = lista(p, QStringLiteral("CmbUnidade"));
-    TxtBarras = caixa(p, QStringLiteral("TxtBarras"), 15);
-    TxtEquiv = caixa(p, QStringLiteral("TxtEquiv"), 15);
-    TxtCodArt = caixa(p, QStringLiteral("TxtCodArt"), 15);
-    TxtLocal = caixa(p, QStringLiteral("TxtLocal"), 10);
-    CmbFor = lista(p, QStringLiteral("CmbFor"));
-    TxtComissao = numero(p, QStringLiteral("TxtComissao"));
-    TxtStockMin = numero(p, QStringLiteral("TxtStockMin"));
-    TxtStockRes = numero(p, QStringLiteral("TxtStockRes"));
-    txtVidragem = numero(p, QStringLiteral("txtVidragem"));
-    txtUniEmbala = numero(p, QStringLiteral("txtUniEmbala"));
-    txtLarg = numero(p, QStringLiteral("txtLarg"));
-    txtCompr = numero(p, QStringLiteral("txtCompr"));
+    CmbUnidade = listaCodigos(p, QStringLiteral("CmbUnidade"));
+    TxtBarras = caixaTexto(p, QStringLiteral("TxtBarras"), 15);
+    TxtEquiv = caixaTexto(p, QStringLiteral("TxtEquiv"), 15);
+    TxtCodArt = caixaTexto(p, QStringLiteral("TxtCodArt"), 15);
+    TxtLocal = caixaTexto(p, QStringLiteral("TxtLocal"), 10);
+    CmbFor = listaCodigos(p, QStringLiteral("CmbFor"));
+    TxtComissao = caixaNumerica(p, QStringLiteral("TxtComissao"));
+    TxtStockMin = caixaNumerica(p, QStringLiteral("TxtStockMin"));
+    TxtStockRes = caixaNumerica(p, QStringLiteral("TxtStockRes"));
+    txtVidragem = caixaNumerica(p, QStringLiteral("txtVidragem"));
+    txtUniEmbala = caixaNumerica(p, QStringLiteral("txtUniEmbala"));
+    txtLarg = caixaNumerica(p, QStringLiteral("txtLarg"));
+    txtCompr = caixaNumerica(p, QStringLiteral("txtCompr"));
     for (QLineEdit* e : {TxtComissao, TxtStockMin, TxtStockRes})
         e->installEventFilter(this);
     const struct { const char* legenda; QWidget* w; } linhas[] = {
@@ -390,7 +380,7 @@ QWidget* FrmProdutosFicha::paginaValores()
     auto* v = new QVBoxLayout(p);
     auto* quadro = new QGroupBox(QStringLiteral("Valores"), p);
     auto* g = new QGridLayout(quadro);
-    cmbArm = lista(quadro, QStringLiteral("cmbArm"));
+    cmbArm = listaCodigos(quadro, QStringLiteral("cmbArm"));
     g->addWidget(rotulo(QStringLiteral("Armazem"), quadro), 0, 0);
     g->addWidget(cmbArm, 0, 1, 1, 2);
     connect(cmbArm, &QComboBox::currentIndexChanged, this, [this] {
@@ -399,34 +389,34 @@ QWidget* FrmProdutosFicha::paginaValores()
     });
     Grid = new Grelhas::Grelha(quadro);
     Grid->setObjectName(QStringLiteral("Grid"));
-    m_valores = new Grelhas::ModeloMemoria(colunas({{""}, {"Quant.Total", T::Numero, kQuantidade}, {"Valor total", T::Numero, kValor},
+    m_valores = new Grelhas::ModeloMemoria(colunasDe({{""}, {"Quant.Total", T::Numero, kQuantidade}, {"Valor total", T::Numero, kValor},
                                                      {"Ult. Quant.", T::Numero, kQuantidade}, {"Ult. Preço", T::Numero, kPreco},
                                                      {"Ult. Data", T::Data}}),
                                            this);
     Grid->defineModelo(m_valores);
     Grid2 = new Grelhas::Grelha(quadro);
     Grid2->setObjectName(QStringLiteral("Grid2"));
-    m_custos = new Grelhas::ModeloMemoria(colunas({{""}, {"Cod.Forn.", T::Numero, "0"}, {"Quantidade", T::Numero, kQuantidade},
+    m_custos = new Grelhas::ModeloMemoria(colunasDe({{""}, {"Cod.Forn.", T::Numero, "0"}, {"Quantidade", T::Numero, kQuantidade},
                                                     {"Preço", T::Numero, kPreco}, {"Data", T::Data}}),
                                           this);
     Grid2->defineModelo(m_custos);
     Grid3 = new Grelhas::Grelha(quadro);
     Grid3->setObjectName(QStringLiteral("Grid3"));
-    m_series = new Grelhas::ModeloMemoria(colunas({{"Série/Loc."}, {"Quant.", T::Numero, kQuantidade}}), this);
+    m_series = new Grelhas::ModeloMemoria(colunasDe({{"Série/Loc."}, {"Quant.", T::Numero, kQuantidade}}), this);
     Grid3->defineModelo(m_series);
     for (Grelhas::Grelha* x : {Grid, Grid2, Grid3})
         x->linhaFiltros()->hide();
     g->addWidget(Grid, 1, 0, 1, 6);
     g->addWidget(Grid2, 2, 0, 1, 4);
     g->addWidget(Grid3, 2, 4, 1, 2);
-    txtEXIST = numero(quadro, QStringLiteral("txtEXIST"), true);
-    txtPMC = numero(quadro, QStringLiteral("txtPMC"), true);
-    txtUPC = numero(quadro, QStringLiteral("txtUPC"), true);
-    txtPCF = numero(quadro, QStringLiteral("txtPCF"));
+    txtEXIST = caixaNumerica(quadro, QStringLiteral("txtEXIST"), true);
+    txtPMC = caixaNumerica(quadro, QStringLiteral("txtPMC"), true);
+    txtUPC = caixaNumerica(quadro, QStringLiteral("txtUPC"), true);
+    txtPCF = caixaNumerica(quadro, QStringLiteral("txtPCF"));
     txtPCF->installEventFilter(this);
-    txtExPMC = numero(quadro, QStringLiteral("txtExPMC"), true);
-    txtExUPC = numero(quadro, QStringLiteral("txtExUPC"), true);
-    txtExPCF = numero(quadro, QStringLiteral("txtExPCF"), true);
+    txtExPMC = caixaNumerica(quadro, QStringLiteral("txtExPMC"), true);
+    txtExUPC = caixaNumerica(quadro, QStringLiteral("txtExUPC"), true);
+    txtExPCF = caixaNumerica(quadro, QStringLiteral("txtExPCF"), true);
     g->addWidget(rotulo(QStringLiteral("EXISTÊNCIA (qtd)"), quadro), 3, 0);
     g->addWidget(txtEXIST, 3, 1);
     const struct { const char* legenda; QLineEdit* custo; QLineEdit* valor; } custos[] = {
@@ -455,14 +445,14 @@ QWidget* FrmProdutosFicha::paginaSeries()
     auto* v = new QVBoxLayout(p);
     auto* quadro = new QGroupBox(QStringLiteral("Nºs Série"), p);
     auto* g = new QGridLayout(quadro);
-    TxtArt = caixa(quadro, QStringLiteral("TxtArt"), 15);
-    CmbTipo = lista(quadro, QStringLiteral("CmbTipo"));
+    TxtArt = caixaTexto(quadro, QStringLiteral("TxtArt"), 15);
+    CmbTipo = listaCodigos(quadro, QStringLiteral("CmbTipo"));
     CmbTipo->setMinimumContentsLength(5);
-    TxtTer = numero(quadro, QStringLiteral("TxtTer"));
+    TxtTer = caixaNumerica(quadro, QStringLiteral("TxtTer"));
     TxtLocTer = new QToolButton(quadro);
     TxtLocTer->setObjectName(QStringLiteral("TxtLocTer"));
     TxtLocTer->setText(QStringLiteral("..."));
-    TxtNSerie = caixa(quadro, QStringLiteral("TxtNSerie"));
+    TxtNSerie = caixaTexto(quadro, QStringLiteral("TxtNSerie"));
     imgRefresh = new QToolButton(quadro);
     imgRefresh->setObjectName(QStringLiteral("imgRefresh"));
     imgRefresh->setText(QStringLiteral("Pesquisar"));
@@ -508,12 +498,12 @@ QWidget* FrmProdutosFicha::paginaComposicao()
     auto* v = new QVBoxLayout(p);
     GridC = new Grelhas::Grelha(p);
     GridC->setObjectName(QStringLiteral("GridC"));
-    QList<Grelhas::Coluna> c = colunas({{"Código"}, {"Descrição"}, {"Quant.", T::Numero}, {"Custo  ", T::Numero},
+    QList<Grelhas::Coluna> c = colunasDe({{"Código"}, {"Descrição"}, {"Quant.", T::Numero}, {"Custo  ", T::Numero},
                                         {"Valor  ", T::Numero}},
                                        true);
-    c[ColNome].editavel = false;
-    c[ColValor].editavel = false;
-    c[ColValor].formato = QStringLiteral("#,##0.00");
+    c[CompostoNome].editavel = false;
+    c[CompostoValor].editavel = false;
+    c[CompostoValor].formato = QStringLiteral("#,##0.00");
     m_composicao = new Grelhas::ModeloMemoria(c, this);
     GridC->defineModelo(m_composicao);
     GridC->linhaFiltros()->hide();
@@ -523,7 +513,7 @@ QWidget* FrmProdutosFicha::paginaComposicao()
     cmdProcuraComp->setObjectName(QStringLiteral("cmdProcuraComp"));
     cmdProcuraComp->setText(QStringLiteral("..."));
     cmdProcuraComp->setToolTip(QStringLiteral("Procurar artigo"));
-    txtTotalC = numero(p, QStringLiteral("txtTotalC"), true);
+    txtTotalC = caixaNumerica(p, QStringLiteral("txtTotalC"), true);
     pe->addWidget(cmdProcuraComp);
     pe->addStretch();
     pe->addWidget(rotulo(QStringLiteral("Custo total:"), p));
@@ -556,8 +546,8 @@ void FrmProdutosFicha::constroiBarra()
         x.dica = QString::fromUtf8(ajuda);
         return x;
     };
-    barra.ferramentas << f(IdGuardar, "Guardar", "Guarda alterações") << f(IdNovo, "Novo", "Insere novo registo")
-                      << f(IdEliminar, "Eliminar", "Eliminar registo") << f(IdExtracto, "Extracto", "");
+    barra.ferramentas << f(FichaGuardar, "Guardar", "Guarda alterações") << f(FichaNovo, "Novo", "Insere novo registo")
+                      << f(FichaEliminar, "Eliminar", "Eliminar registo") << f(FichaExtracto, "Extracto", "");
     d.bandas << barra;
     Abar = new Barra(this);
     Abar->setObjectName(QStringLiteral("Abar"));
@@ -570,9 +560,9 @@ void FrmProdutosFicha::constroiBarra()
 void FrmProdutosFicha::ferramenta(int id, const QString&)
 {
     switch (id) {
-    case IdGuardar: Gravar(); break;
-    case IdNovo: Novo(); break;
-    case IdEliminar: Eliminar(); break;
+    case FichaGuardar: Gravar(); break;
+    case FichaNovo: Novo(); break;
+    case FichaEliminar: Eliminar(); break;
     default: break;
     }
 }
@@ -591,11 +581,11 @@ void FrmProdutosFicha::Carrega()
         Prompt::erro(l.mensagem);
         return;
     }
-    refaz(CmbUnidade, l->unidades);
-    refaz(CmbFamilia, l->familias);
+    Controlos::refazLista(CmbUnidade, l->unidades);
+    Controlos::refazLista(CmbFamilia, l->familias);
     m_tipoFornecedor = l->sTipoFornecedor;
-    refaz(CmbFor, l->fornecedores);
-    refaz(CmbIsis, l->isencoes);
+    Controlos::refazLista(CmbFor, l->fornecedores);
+    Controlos::refazLista(CmbIsis, l->isencoes);
     {
         // The warehouse list keeps its choice; "Todos" when nothing was chosen.
         const qint64 anterior = cmbArm->currentIndex() < 0 ? PosicaoStock::kTodosArmazens : codigoDe(cmbArm);
@@ -631,7 +621,7 @@ void FrmProdutosFicha::Carrega()
                              + kSepararLinha
                              + QStringLiteral("Por favor verifique se criou famílias de artigos, fornecedores, unidades e "
                                               "isenções de I.V.A."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtectorArtigo);
 }
 
 // ---- Clearing, new, loading ------------------------------------------------------------------------
@@ -714,7 +704,7 @@ void FrmProdutosFicha::Existe()
         m_codigoCarregado.reset();
         Prompt::mensagem(QStringLiteral("O artigo não foi carregado por completo (falta a descrição ou a taxa de I.V.A.).")
                              + kSepararLinha + QStringLiteral("As alterações desta ficha não podem ser gravadas."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtectorArtigo);
     }
 }
 
@@ -731,16 +721,16 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
     m_imagem = a.pic;
     mostraImagem();
     TxtDescricao->setText(a.nome);
-    selecciona(CmbFor, a.fornecedor);
-    selecciona(CmbFamilia, a.familia);
+    escolheCodigoOuPrimeira(CmbFor, a.fornecedor);
+    escolheCodigoOuPrimeira(CmbFamilia, a.familia);
     CmbTipoA->setCurrentIndex(a.tipo);
     TxtCodArt->setText(a.codFornecedor);
-    selecciona(CmbUnidade, a.unidade);
+    escolheCodigoOuPrimeira(CmbUnidade, a.unidade);
     TxtStockMin->setText(comCasas(a.stockMinimo, 2));
     TxtStockRes->setText(comCasas(a.stockReposicao, 2));
     TxtLocal->setText(a.local);
     TxtEquiv->setText(a.equivalente);
-    selecciona(CmbIsis, Artigos::numeroDeTexto(a.isencao).value_or(0));
+    escolheCodigoOuPrimeira(CmbIsis, Artigos::numeroDeTexto(a.isencao).value_or(0));
     ckAltera->setChecked(a.alteraDescricao);
     const double taxa = a.taxaIva();
     txtIva->setCurrentText(QString::number(taxa, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
@@ -781,19 +771,19 @@ void FrmProdutosFicha::Gravar()
     }
     if (!m_dadosSuficientes) {
         Prompt::mensagem(QStringLiteral("É impossível criar e/ou alterar artigos."), Prompt::Botoes::Ok,
-                         Prompt::Icone::Informacao, kTituloProtector);
+                         Prompt::Icone::Informacao, kTituloProtectorArtigo);
         return;
     }
     if (!m_codigoCarregado || *m_codigoCarregado != codigo) {
         Prompt::mensagem(QStringLiteral("O código de artigo foi alterado mas o artigo não foi carregado.") + kSepararLinha
                              + QStringLiteral("Gravação abortada."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtector);
+                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtectorArtigo);
         return;
     }
     const std::optional<int> iva = Artigos::taxaIvaDeTexto(txtIva->currentText());
     if (!iva) {
         Prompt::mensagem(QStringLiteral("A taxa de I.V.A. indicada não é um número."), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, kTituloProtector);
+                         Prompt::Icone::Exclamacao, kTituloProtectorArtigo);
         return;
     }
     Artigos::Gravacao g;
@@ -806,28 +796,28 @@ void FrmProdutosFicha::Gravar()
     a.fornecedor = codigoDe(CmbFor);
     a.codFornecedor = TxtCodArt->text();
     a.unidade = codigoDe(CmbUnidade);
-    a.stockMinimo = valorDe(TxtStockMin);
-    a.stockReposicao = valorDe(TxtStockRes);
+    a.stockMinimo = valorDaCaixa(TxtStockMin);
+    a.stockReposicao = valorDaCaixa(TxtStockRes);
     a.local = TxtLocal->text();
     a.equivalente = TxtEquiv->text();
     a.isencao = QString::number(codigoDe(CmbIsis));
     a.alteraDescricao = ckAltera->isChecked();
     for (size_t i = 0; i < 3; ++i)
-        a.precos[i] = valorDe(txtPreco[i]);
-    a.comissao = valorDe(TxtComissao);
-    a.desconto1 = valorDe(TxtDesc1);
-    a.desconto2 = valorDe(TxtDesc2);
+        a.precos[i] = valorDaCaixa(txtPreco[i]);
+    a.comissao = valorDaCaixa(TxtComissao);
+    a.desconto1 = valorDaCaixa(TxtDesc1);
+    a.desconto2 = valorDaCaixa(TxtDesc2);
     a.iva = *iva;
-    a.custoFixo = valorDe(txtPCF);
+    a.custoFixo = valorDaCaixa(txtPCF);
     a.tipo = CmbTipoA->currentIndex();
     if (CKDes->isChecked())
         a.desactivado = QDate::currentDate();
     if (ckConf->isChecked())
         a.conferido = TxtDtConf->date();
-    a.vidragem = valorDe(txtVidragem);
-    a.unidadesEmbalagem = valorDe(txtUniEmbala);
-    a.largura = valorDe(txtLarg);
-    a.comprimento = valorDe(txtCompr);
+    a.vidragem = valorDaCaixa(txtVidragem);
+    a.unidadesEmbalagem = valorDaCaixa(txtUniEmbala);
+    a.largura = valorDaCaixa(txtLarg);
+    a.comprimento = valorDaCaixa(txtCompr);
     g.codBarras = TxtBarras->text();
     g.composicao = linhasComposicao();
     g.codUtil = ModMain::ctx().iCodUtil;
@@ -872,12 +862,12 @@ void FrmProdutosFicha::Eliminar()
     if (!m_codigoCarregado || *m_codigoCarregado != codigo) {
         Prompt::mensagem(QStringLiteral("O código de artigo foi alterado mas o artigo não foi carregado.") + kSepararLinha
                              + QStringLiteral("Eliminação abortada."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtector);
+                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtectorArtigo);
         return;
     }
     const ResultadoDe<Artigos::Eliminado> r = Artigos::elimina(m_db, codigo, utilizador, [] {
         return Prompt::mensagem(QStringLiteral("Deseja realmente eliminar este artigo?"), Prompt::Botoes::SimNao,
-                                Prompt::Icone::Pergunta, kTituloProtector)
+                                Prompt::Icone::Pergunta, kTituloProtectorArtigo)
             == Prompt::Sim;
     });
     if (!r) {
@@ -950,7 +940,7 @@ void FrmProdutosFicha::LoadMatrix()
 
 void FrmProdutosFicha::actualizaValorFixo()
 {
-    txtExPCF->setText(comCasas(ModMain::ArredondaValor(valorDe(txtPCF) * m_existencia, 3), 4));
+    txtExPCF->setText(comCasas(ModMain::ArredondaValor(valorDaCaixa(txtPCF) * m_existencia, 3), 4));
 }
 
 // ---- Serial numbers ------------------------------------------------------------------------------
@@ -960,7 +950,7 @@ void FrmProdutosFicha::consultaSeries()
     Artigos::FiltroSeries f;
     f.artigo = TxtArt->text().trimmed();
     f.serie = TxtNSerie->text();
-    f.terceiro = qint32(valorDe(TxtTer));
+    f.terceiro = qint32(valorDaCaixa(TxtTer));
     f.tipoTerceiro = CmbTipo->currentText();
     const Artigos::Instrucao i = Artigos::consultaSeries(f);
     auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, i.sql, i.valores);
@@ -1014,12 +1004,12 @@ QList<Componente> FrmProdutosFicha::linhasComposicao() const
 {
     QList<Componente> r;
     for (int i = 0; i < m_composicao->rowCount(); ++i) {
-        const QString codigo = m_composicao->valor(i, ColCodigo).toString().trimmed();
+        const QString codigo = m_composicao->valor(i, CompostoCodigo).toString().trimmed();
         if (codigo.isEmpty())
             continue;
-        r << Componente{codigo, m_composicao->valor(i, ColNome).toString(),
-                        Artigos::numeroDeTexto(m_composicao->valor(i, ColQuant).toString()).value_or(0),
-                        Artigos::numeroDeTexto(m_composicao->valor(i, ColCusto).toString()).value_or(0)};
+        r << Componente{codigo, m_composicao->valor(i, CompostoNome).toString(),
+                        Artigos::numeroDeTexto(m_composicao->valor(i, CompostoQuant).toString()).value_or(0),
+                        Artigos::numeroDeTexto(m_composicao->valor(i, CompostoCusto).toString()).value_or(0)};
     }
     return r;
 }
@@ -1031,10 +1021,10 @@ void FrmProdutosFicha::calculaTotalComposicao()
 
 void FrmProdutosFicha::componenteEditado(int linha, int coluna)
 {
-    if (coluna == ColCodigo) {
-        const QString codigo = m_composicao->valor(linha, ColCodigo).toString().trimmed().toUpper();
+    if (coluna == CompostoCodigo) {
+        const QString codigo = m_composicao->valor(linha, CompostoCodigo).toString().trimmed().toUpper();
         if (codigo.isEmpty()) {
-            m_composicao->defineValor(linha, ColNome, QVariant());
+            m_composicao->defineValor(linha, CompostoNome, QVariant());
         } else {
             const ResultadoDe<std::optional<QString>> nome = Artigos::nomeArtigo(m_db, codigo);
             if (!nome) {
@@ -1043,22 +1033,22 @@ void FrmProdutosFicha::componenteEditado(int linha, int coluna)
             }
             if (!*nome) {
                 Prompt::mensagem(QStringLiteral("Código de produto não existe!"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
-                m_composicao->defineValor(linha, ColCodigo, QVariant());
-                m_composicao->defineValor(linha, ColNome, QVariant());
+                m_composicao->defineValor(linha, CompostoCodigo, QVariant());
+                m_composicao->defineValor(linha, CompostoNome, QVariant());
             } else {
-                m_composicao->defineValor(linha, ColCodigo, codigo);
-                m_composicao->defineValor(linha, ColNome, **nome);
+                m_composicao->defineValor(linha, CompostoCodigo, codigo);
+                m_composicao->defineValor(linha, CompostoNome, **nome);
                 // A new line at the grid's foot.
                 if (linha == m_composicao->rowCount() - 1)
                     m_composicao->acrescentaLinha();
             }
         }
     }
-    if (coluna == ColQuant || coluna == ColCusto || coluna == ColCodigo) {
-        const auto q = Artigos::numeroDeTexto(m_composicao->valor(linha, ColQuant).toString());
-        const auto c = Artigos::numeroDeTexto(m_composicao->valor(linha, ColCusto).toString());
+    if (coluna == CompostoQuant || coluna == CompostoCusto || coluna == CompostoCodigo) {
+        const auto q = Artigos::numeroDeTexto(m_composicao->valor(linha, CompostoQuant).toString());
+        const auto c = Artigos::numeroDeTexto(m_composicao->valor(linha, CompostoCusto).toString());
         if (q && c)
-            m_composicao->defineValor(linha, ColValor, Componente{{}, {}, *q, *c}.valor());
+            m_composicao->defineValor(linha, CompostoValor, Componente{{}, {}, *q, *c}.valor());
     }
     calculaTotalComposicao();
 }
@@ -1071,8 +1061,8 @@ void FrmProdutosFicha::procuraComponente()
     int linha = GridC->linhaActual();
     if (linha < 0)
         linha = m_composicao->rowCount() - 1;
-    m_composicao->defineValor(linha, ColCodigo, *codigo);
-    componenteEditado(linha, ColCodigo);
+    m_composicao->defineValor(linha, CompostoCodigo, *codigo);
+    componenteEditado(linha, CompostoCodigo);
 }
 
 void FrmProdutosFicha::procuraArtigo()
@@ -1095,9 +1085,9 @@ void FrmProdutosFicha::precoMudou(int i, bool comIva)
     m_emCalculo = true;
     const double taxa = taxaIvaActual();
     if (comIva)
-        txtPreco[size_t(i)]->setText(comCasas(Artigos::precoSemIva(valorDe(txtPrecoCIva[size_t(i)]), taxa), 4));
+        txtPreco[size_t(i)]->setText(comCasas(Artigos::precoSemIva(valorDaCaixa(txtPrecoCIva[size_t(i)]), taxa), 4));
     else
-        txtPrecoCIva[size_t(i)]->setText(comCasas(Artigos::precoComIva(valorDe(txtPreco[size_t(i)]), taxa), 4));
+        txtPrecoCIva[size_t(i)]->setText(comCasas(Artigos::precoComIva(valorDaCaixa(txtPreco[size_t(i)]), taxa), 4));
     m_emCalculo = false;
 }
 
@@ -1142,7 +1132,7 @@ bool FrmProdutosFicha::eventFilter(QObject* objecto, QEvent* evento)
         const auto* m = static_cast<QMouseEvent*>(evento);
         if (m->button() == Qt::RightButton) {
             if (Prompt::mensagem(QStringLiteral("Deseja remover a imagem?"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
-                                 kTituloProtector)
+                                 kTituloProtectorArtigo)
                 == Prompt::Sim)
                 removeImagem();
         } else {

@@ -24,11 +24,11 @@
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Importação preços");
+const QString kTituloImportacao = QStringLiteral("Importação preços");
 // How many of the prices that were not imported the closing message names.
 constexpr int kLinhasMensagem = 20;
 
-QList<Grelhas::Coluna> colunas()
+QList<Grelhas::Coluna> colunasImportacao()
 {
     using Grelhas::TipoColuna;
     const QString f = QStringLiteral("0.00");
@@ -39,7 +39,7 @@ QList<Grelhas::Coluna> colunas()
             {QStringLiteral("PV30D"), QStringLiteral("P.V.30D"), TipoColuna::Numero, f, {}, {}, false}};
 }
 
-QVariant valor(const std::optional<double>& v)
+QVariant valorOuNulo(const std::optional<double>& v)
 {
     return v ? QVariant(*v) : QVariant();
 }
@@ -52,7 +52,7 @@ FrmUtilImpP::FrmUtilImpP(QSqlDatabase empresa, QWidget* pai)
     , m_fundo(ModFUndo::texturaFundo())
 {
     setObjectName(QStringLiteral("FrmUtilImpP"));
-    setWindowTitle(kTitulo);
+    setWindowTitle(kTituloImportacao);
     setModal(true);
 
     txtCmd = new QLineEdit(this);
@@ -87,7 +87,7 @@ FrmUtilImpP::FrmUtilImpP(QSqlDatabase empresa, QWidget* pai)
     PBar->setValue(0);
     PBar->setTextVisible(false);
 
-    m_modelo = std::make_unique<Grelhas::ModeloMemoria>(colunas());
+    m_modelo = std::make_unique<Grelhas::ModeloMemoria>(colunasImportacao());
     Grid = new Grelhas::Grelha(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
@@ -158,22 +158,22 @@ void FrmUtilImpP::Executa()
         return;
     }
     if (CmbFamilia->currentIndex() < 0) {
-        Prompt::aviso(QStringLiteral("Escolha a família de artigos."), kTitulo);
+        Prompt::aviso(QStringLiteral("Escolha a família de artigos."), kTituloImportacao);
         return;
     }
     const std::optional<double> margem = JanelasPrecos::leNumero(txtMargem->text());
     if (!margem || !ImportacaoPrecos::margemValida(*margem)) {
-        Prompt::aviso(QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"), kTitulo);
+        Prompt::aviso(QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"), kTituloImportacao);
         return;
     }
     auto base = ImportacaoPrecos::BaseExterna::abre(txtCmd->text());
     if (!base) {
-        Prompt::aviso(base.mensagem, kTitulo);
+        Prompt::aviso(base.mensagem, kTituloImportacao);
         return;
     }
     if (!Prompt::confirma(QStringLiteral("Deseja alterar os preços dos artigos da família '") + CmbFamilia->currentText()
                               + QStringLiteral("' com os preços da base de dados escolhida?"),
-                          kTitulo))
+                          kTituloImportacao))
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -187,7 +187,7 @@ void FrmUtilImpP::Executa()
     }
     std::vector<QVariantList> linhas;
     for (const ImportacaoPrecos::Linha& a : r.artigos)
-        linhas.push_back({a.codigo, a.nome, valor(a.precoCompra), valor(a.preco1), valor(a.preco2)});
+        linhas.push_back({a.codigo, a.nome, valorOuNulo(a.precoCompra), valorOuNulo(a.preco1), valorOuNulo(a.preco2)});
     linhas.push_back({});
     m_modelo->defineLinhas(std::move(linhas));
 
@@ -196,7 +196,7 @@ void FrmUtilImpP::Executa()
         if (r.linhas.size() > kLinhasMensagem)
             texto << QStringLiteral("... e mais %1.").arg(r.linhas.size() - kLinhasMensagem);
         Prompt::mensagem(QStringLiteral("Alguns preços não foram importados:\n") + texto.join(QLatin1Char('\n')),
-                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTitulo);
+                         Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloImportacao);
     }
 }
 

@@ -24,7 +24,7 @@ using Relatorios::Exportacao::Formato;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Protector do software");
+const QString kTituloMensagens = QStringLiteral("Protector do software");
 
 struct FormatoExportacao {
     const char* legenda;
@@ -149,7 +149,7 @@ bool FrmEMail::temRelatorio()
     if (m_visor && m_visor->temRelatorio() && m_visor->documento()->paginas() > 0)
         return true;
     Prompt::mensagem(QStringLiteral("Por favor clique primeiro em ''Ver'' para que o reletório seja gerado."),
-                     Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTitulo);
+                     Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloMensagens);
     return false;
 }
 
@@ -182,7 +182,7 @@ bool FrmEMail::exportaPara(const QString& ficheiro, bool cores, const QStringLis
     }
     if (!ok)
         Prompt::mensagem(QStringLiteral("Não foi possível exportar o relatório.\r\n") + erro, Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, kTitulo);
+                         Prompt::Icone::Exclamacao, kTituloMensagens);
     return ok;
 }
 
@@ -195,7 +195,7 @@ QStringList FrmEMail::Extrair()
     const QString pasta = PastaEnvio::nova(QStringLiteral("relatorios"));
     if (pasta.isEmpty()) {
         Prompt::mensagem(QStringLiteral("Não foi possível criar a pasta temporária para os anexos."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTitulo);
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloMensagens);
         return {};
     }
     m_pastaEnvio = pasta;
@@ -222,7 +222,7 @@ void FrmEMail::Enviar(const QStringList& ficheiros)
     QString erro;
     if (!Correio::envia(m, &erro))
         Prompt::mensagem(QStringLiteral("O envio falhou!\rPor favor repita a operação.\r\n") + erro,
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTitulo);
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloMensagens);
 }
 
 void FrmEMail::GuardaFicheiro()

@@ -15,10 +15,10 @@
 namespace {
 
 // 9360 by 6015 twips outside, the controls placed as in the general dialog.
-constexpr int kLargura = 9360 / 15;
-constexpr int kAltura = 6015 / 15;
-constexpr int kMoldura = 8;
-constexpr int kTitulo = 30;
+constexpr int kLarguraLocArt = 9360 / 15;
+constexpr int kAlturaLocArt = 6015 / 15;
+constexpr int kMolduraLocArt = 8;
+constexpr int kTituloLocArt = 30;
 
 } // namespace
 
@@ -67,7 +67,7 @@ FrmLocArt::FrmLocArt(QSqlDatabase db, QWidget* pai)
         Prompt::mensagem(erro, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
     });
 
-    resize(kLargura - kMoldura, kAltura - kTitulo);
+    resize(kLarguraLocArt - kMolduraLocArt, kAlturaLocArt - kTituloLocArt);
     CarregaLista();
 }
 
@@ -135,7 +135,7 @@ void FrmLocArt::resizeEvent(QResizeEvent* e)
 void FrmLocArt::posiciona()
 {
     // The outer size, as the old measures count it.
-    ListaPesquisa::posiciona(controlos(), width() + kMoldura, height() + kTitulo);
+    ListaPesquisa::posiciona(controlos(), width() + kMolduraLocArt, height() + kTituloLocArt);
 }
 
 ListaPesquisa::Controlos FrmLocArt::controlos() const

@@ -24,11 +24,11 @@ double escala(const QFontMetrics& fm)
     return std::max(1.0, precisa / double(Barras::twipsParaPixeis(1455)));
 }
 
-int px(int twips, double e) { return qRound(Barras::twipsParaPixeis(twips) * e); }
+int pixeisEscalados(int twips, double e) { return qRound(Barras::twipsParaPixeis(twips) * e); }
 
 void coloca(QWidget* w, int x, int y, int l, int a, double e)
 {
-    w->setGeometry(px(x, e), px(y, e), px(l, e), px(a, e));
+    w->setGeometry(pixeisEscalados(x, e), pixeisEscalados(y, e), pixeisEscalados(l, e), pixeisEscalados(a, e));
 }
 
 } // namespace
@@ -57,7 +57,7 @@ void FrmPerCampos::constroi()
     setWindowTitle(QStringLiteral("Mostrar Campos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const double e = escala(fontMetrics());
-    setFixedSize(px(8295, e), px(4095, e));
+    setFixedSize(pixeisEscalados(8295, e), pixeisEscalados(4095, e));
 
     auto rotulo = [this, e](const char* nome, const QString& texto, int x, int y, int l, int a) {
         auto* r = new QLabel(texto, this);
@@ -73,7 +73,7 @@ void FrmPerCampos::constroi()
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Tammax"), QStringLiteral("Formato")});
         for (int c = 0; c < 3; ++c)
-            v->setColumnWidth(c, px(3000, e));
+            v->setColumnWidth(c, pixeisEscalados(3000, e));
         v->header()->setStretchLastSection(false);
         v->header()->setSectionsMovable(false);
         coloca(v, x, 360, 3015, 3015, e);

@@ -44,7 +44,7 @@ const QString kDicaPreco = QStringLiteral("Preço a colocar, por defeito, nas li
 const QString kProtector = QStringLiteral("Protector da base de dados");
 
 // A text box that takes a whole number of at most the digits given.
-QLineEdit* numero(QWidget* pai, const QString& nome, int digitos)
+QLineEdit* caixaDigitos(QWidget* pai, const QString& nome, int digitos)
 {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
@@ -54,7 +54,7 @@ QLineEdit* numero(QWidget* pai, const QString& nome, int digitos)
     return e;
 }
 
-QLineEdit* texto(QWidget* pai, const QString& nome, int maximo)
+QLineEdit* caixaLimitada(QWidget* pai, const QString& nome, int maximo)
 {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
@@ -62,7 +62,7 @@ QLineEdit* texto(QWidget* pai, const QString& nome, int maximo)
     return e;
 }
 
-QComboBox* lista(QWidget* pai, const QString& nome, const QStringList& textos)
+QComboBox* listaTextos(QWidget* pai, const QString& nome, const QStringList& textos)
 {
     auto* c = new QComboBox(pai);
     c->setObjectName(nome);
@@ -78,13 +78,13 @@ QStringList textosDe(const QList<TiposDocumento::Opcao>& l)
     return r;
 }
 
-qint64 valor(const QLineEdit* e)
+qint64 numeroDaCaixa(const QLineEdit* e)
 {
     return ModBD::valorNumerico(e->text());
 }
 
 // Selects the entry of a stored code; a code the list does not have leaves it as it is.
-void escolheCodigo(QComboBox* c, const QList<TiposDocumento::Opcao>& l, const QString& codigo)
+void escolheOpcao(QComboBox* c, const QList<TiposDocumento::Opcao>& l, const QString& codigo)
 {
     const int p = TiposDocumento::posicao(l, codigo);
     if (p >= 0)
@@ -179,22 +179,22 @@ void FrmDocumentos::constroi()
     auto* g0 = new QGridLayout(f0);
     const auto rotulo = [](QWidget* pai, const QString& t) { return new QLabel(t, pai); };
 
-    TxtCod = numero(f0, QStringLiteral("TxtCod"), 3);
+    TxtCod = caixaDigitos(f0, QStringLiteral("TxtCod"), 3);
     TxtCod->setMaximumWidth(60);
     CKCco = new QCheckBox(QStringLiteral("Cco"), f0);
     CKCco->setObjectName(QStringLiteral("CKCco"));
-    TxtNome = texto(f0, QStringLiteral("TxtNome"), 250);
+    TxtNome = caixaLimitada(f0, QStringLiteral("TxtNome"), 250);
     TxtNome->setToolTip(QStringLiteral("Abreviatura"));
-    TxtAbrev = texto(f0, QStringLiteral("TxtAbrev"), 3);
+    TxtAbrev = caixaLimitada(f0, QStringLiteral("TxtAbrev"), 3);
     TxtAbrev->setToolTip(QStringLiteral("Abreviatura"));
     TxtAbrev->setMaximumWidth(60);
-    TxtExt = texto(f0, QStringLiteral("TxtExt"), 2);
+    TxtExt = caixaLimitada(f0, QStringLiteral("TxtExt"), 2);
     TxtExt->setMaximumWidth(60);
-    TxtVias = numero(f0, QStringLiteral("TxtVias"), 2);
+    TxtVias = caixaDigitos(f0, QStringLiteral("TxtVias"), 2);
     TxtVias->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]?|")), TxtVias));
     TxtVias->setMaximumWidth(60);
-    cmbTMov = lista(f0, QStringLiteral("cmbTMov"), textosDe(TiposDocumento::movimentos()));
-    CmbTipo = lista(f0, QStringLiteral("CmbTipo"), textosDe(TiposDocumento::especies()));
+    cmbTMov = listaTextos(f0, QStringLiteral("cmbTMov"), textosDe(TiposDocumento::movimentos()));
+    CmbTipo = listaTextos(f0, QStringLiteral("CmbTipo"), textosDe(TiposDocumento::especies()));
 
     auto* linha0 = new QHBoxLayout;
     linha0->addWidget(TxtCod);
@@ -217,9 +217,9 @@ void FrmDocumentos::constroi()
     g0->addWidget(CmbTipo, 2, 3);
 
     // Stock effects on the left, the layout on the right.
-    CmbValAc = lista(f0, QStringLiteral("CmbValAc"), textosDe(TiposDocumento::efeitosStock()));
-    CmbQuaAc = lista(f0, QStringLiteral("CmbQuaAc"), textosDe(TiposDocumento::efeitosStock()));
-    CmbPrM = lista(f0, QStringLiteral("CmbPrM"), textosDe(TiposDocumento::precosMedios()));
+    CmbValAc = listaTextos(f0, QStringLiteral("CmbValAc"), textosDe(TiposDocumento::efeitosStock()));
+    CmbQuaAc = listaTextos(f0, QStringLiteral("CmbQuaAc"), textosDe(TiposDocumento::efeitosStock()));
+    CmbPrM = listaTextos(f0, QStringLiteral("CmbPrM"), textosDe(TiposDocumento::precosMedios()));
     g0->addWidget(rotulo(f0, QStringLiteral("Valor acumulado:")), 3, 0);
     g0->addWidget(CmbValAc, 3, 1);
     g0->addWidget(rotulo(f0, QStringLiteral("Qnt. acumulada:")), 4, 0);
@@ -245,11 +245,11 @@ void FrmDocumentos::constroi()
     g0->addLayout(layout, 3, 2, 4, 2);
 
     // Numbering.
-    CmbNum = lista(f0, QStringLiteral("CmbNum"), textosDe(TiposDocumento::numeracoes()));
-    TxtContP = numero(f0, QStringLiteral("TxtContP"), 9);
-    TxtAno = numero(f0, QStringLiteral("TxtAno"), 4);
+    CmbNum = listaTextos(f0, QStringLiteral("CmbNum"), textosDe(TiposDocumento::numeracoes()));
+    TxtContP = caixaDigitos(f0, QStringLiteral("TxtContP"), 9);
+    TxtAno = caixaDigitos(f0, QStringLiteral("TxtAno"), 4);
     TxtAno->setMaximumWidth(60);
-    TxtAnual = numero(f0, QStringLiteral("TxtAnual"), 10);
+    TxtAnual = caixaDigitos(f0, QStringLiteral("TxtAnual"), 10);
     g0->addWidget(rotulo(f0, QStringLiteral("--- Numeração -----")), 7, 0);
     g0->addWidget(CmbNum, 7, 1);
     g0->addWidget(rotulo(f0, QStringLiteral("Contador Perpétuo:")), 8, 0);
@@ -261,7 +261,7 @@ void FrmDocumentos::constroi()
     g0->addWidget(rotulo(f0, QStringLiteral("Contador Mensal:")), 9, 0, 1, 4);
     auto* meses = new QGridLayout;
     for (int m = 0; m < 12; ++m) {
-        TxtMes[m] = numero(f0, QStringLiteral("TxtMes(%1)").arg(m), 10);
+        TxtMes[m] = caixaDigitos(f0, QStringLiteral("TxtMes(%1)").arg(m), 10);
         TxtMes[m]->setFixedWidth(130);
         const int coluna = (m / 6) * 3;
         meses->addWidget(rotulo(f0, QString::fromUtf8(kMeses[m])), m % 6, coluna);
@@ -279,11 +279,11 @@ void FrmDocumentos::constroi()
     auto* f1 = new QWidget;
     f1->setObjectName(QStringLiteral("Folha(1)"));
     auto* l1 = new QFormLayout(f1);
-    TxtContab = numero(f1, QStringLiteral("TxtContab"), 2);
+    TxtContab = caixaDigitos(f1, QStringLiteral("TxtContab"), 2);
     TxtContab->setMaximumWidth(60);
     l1->addRow(QStringLiteral("Actualiza contabilidade:"), TxtContab);
     for (int i = 0; i < 9; ++i) {
-        TxtConta[i] = texto(f1, QStringLiteral("TxtConta(%1)").arg(i), 50);
+        TxtConta[i] = caixaLimitada(f1, QStringLiteral("TxtConta(%1)").arg(i), 50);
         l1->addRow(QString::fromUtf8(kContas[i]), TxtConta[i]);
     }
     TabStripS->addTab(f1, QStringLiteral("Contabilidade"));
@@ -293,10 +293,10 @@ void FrmDocumentos::constroi()
     f2->setObjectName(QStringLiteral("Folha(2)"));
     auto* l2 = new QFormLayout(f2);
     l2->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    cmbStkVal = lista(f2, QStringLiteral("cmbStkVal"), TiposDocumento::textosEfeitos());
-    cmbStkQtd = lista(f2, QStringLiteral("cmbStkQtd"), TiposDocumento::textosEfeitos());
-    CmbIva = lista(f2, QStringLiteral("CmbIva"), TiposDocumento::textosIva());
-    cmbPreco = lista(f2, QStringLiteral("cmbPreco"), TiposDocumento::textosPreco());
+    cmbStkVal = listaTextos(f2, QStringLiteral("cmbStkVal"), TiposDocumento::textosEfeitos());
+    cmbStkQtd = listaTextos(f2, QStringLiteral("cmbStkQtd"), TiposDocumento::textosEfeitos());
+    CmbIva = listaTextos(f2, QStringLiteral("CmbIva"), TiposDocumento::textosIva());
+    cmbPreco = listaTextos(f2, QStringLiteral("cmbPreco"), TiposDocumento::textosPreco());
     cmbPreco->setToolTip(kDicaPreco);
     cmbDocProd = new QComboBox(f2);
     cmbDocProd->setObjectName(QStringLiteral("cmbDocProd"));
@@ -344,12 +344,12 @@ void FrmDocumentos::preencheLayouts()
 
 int FrmDocumentos::codigo() const
 {
-    return int(valor(TxtCod));
+    return int(numeroDaCaixa(TxtCod));
 }
 
 int FrmDocumentos::ano() const
 {
-    return int(valor(TxtAno));
+    return int(numeroDaCaixa(TxtAno));
 }
 
 // --- Record commands -------------------------------------------------------------------------
@@ -413,7 +413,7 @@ void FrmDocumentos::Gravar()
     e.nome = TxtNome->text();
     e.abreviatura = TxtAbrev->text();
     e.extensao = TxtExt->text();
-    e.vias = valor(TxtVias);
+    e.vias = numeroDaCaixa(TxtVias);
     e.contaCorrente = CKCco->isChecked();
     e.movimento = cmbTMov->currentIndex();
     e.especie = CmbTipo->currentIndex();
@@ -422,12 +422,12 @@ void FrmDocumentos::Gravar()
     e.quantidadeAcumulada = CmbQuaAc->currentIndex();
     e.precoMedio = CmbPrM->currentIndex();
     e.layout = TxtDriver->text();
-    e.perpetuo = {valor(TxtContP), valor(TxtContP) != m_basePerpetuo};
+    e.perpetuo = {numeroDaCaixa(TxtContP), numeroDaCaixa(TxtContP) != m_basePerpetuo};
     e.ano = ano();
-    e.anual = {valor(TxtAnual), valor(TxtAnual) != m_baseAnual};
+    e.anual = {numeroDaCaixa(TxtAnual), numeroDaCaixa(TxtAnual) != m_baseAnual};
     for (int m = 0; m < 12; ++m)
-        e.mensais[m] = {valor(TxtMes[m]), valor(TxtMes[m]) != m_baseMensais[m]};
-    e.contabilidade = int(valor(TxtContab));
+        e.mensais[m] = {numeroDaCaixa(TxtMes[m]), numeroDaCaixa(TxtMes[m]) != m_baseMensais[m]};
+    e.contabilidade = int(numeroDaCaixa(TxtContab));
     for (QLineEdit* c : TxtConta)
         e.contas << c->text();
     e.stkVal = cmbStkVal->currentIndex();
@@ -569,12 +569,12 @@ void FrmDocumentos::Carrega()
     TxtNome->setText(f.nome);
     TxtAbrev->setText(f.abreviatura);
     TxtExt->setText(f.extensao);
-    escolheCodigo(cmbTMov, TiposDocumento::movimentos(), f.tipo);
-    escolheCodigo(CmbTipo, TiposDocumento::especies(), f.tipo2);
-    escolheCodigo(CmbNum, TiposDocumento::numeracoes(), f.autonum);
-    escolheCodigo(CmbValAc, TiposDocumento::efeitosStock(), f.valStk);
-    escolheCodigo(CmbQuaAc, TiposDocumento::efeitosStock(), f.qtdStk);
-    escolheCodigo(CmbPrM, TiposDocumento::precosMedios(), f.prmStk);
+    escolheOpcao(cmbTMov, TiposDocumento::movimentos(), f.tipo);
+    escolheOpcao(CmbTipo, TiposDocumento::especies(), f.tipo2);
+    escolheOpcao(CmbNum, TiposDocumento::numeracoes(), f.autonum);
+    escolheOpcao(CmbValAc, TiposDocumento::efeitosStock(), f.valStk);
+    escolheOpcao(CmbQuaAc, TiposDocumento::efeitosStock(), f.qtdStk);
+    escolheOpcao(CmbPrM, TiposDocumento::precosMedios(), f.prmStk);
     TxtContP->setText(QString::number(f.ultimoNumero));
     m_basePerpetuo = f.ultimoNumero;
     CKCco->setChecked(f.movCco != 0);
@@ -664,7 +664,7 @@ void FrmDocumentos::saiDoCodigo()
 
 void FrmDocumentos::contabilidadeAlterada()
 {
-    const bool activas = valor(TxtContab) != 0;
+    const bool activas = numeroDaCaixa(TxtContab) != 0;
     for (QLineEdit* c : TxtConta) {
         c->setReadOnly(!activas);
         QPalette p = c->palette();

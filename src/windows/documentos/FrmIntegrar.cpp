@@ -19,14 +19,10 @@
 #include <QTableView>
 #include <QTreeWidget>
 
-using namespace Integracao;
 
 namespace {
 
-int px(int twips)
-{
-    return Barras::twipsParaPixeis(twips);
-}
+using Barras::px;
 
 // What the window's frame adds to its client area, in twips: the sizes of the layout rules are
 // those of the whole window.
@@ -42,7 +38,7 @@ QString textoFalha(const QString& mensagem)
 
 // A list over a statement of the picker, its columns and widths as the service gives them.
 std::unique_ptr<Grelhas::ModeloConsulta> preparaModelo(std::unique_ptr<Grelhas::ModeloConsulta> modelo,
-                                                       const Lista& l)
+                                                       const Integracao::Lista& l)
 {
     for (int i = 0; i < l.colunas.size() && i < modelo->columnCount(); ++i)
         modelo->defineColuna(i, l.colunas.at(i));
@@ -69,26 +65,26 @@ public:
 
     std::function<void(int linha, bool marcada)> aoMarcar;
 
-    QString chave(int linha) const { return valor(linha, DocChave).toString(); }
-    QVariant valorChave(int linha) const { return valor(linha, DocChave); }
+    QString chave(int linha) const { return valor(linha, Integracao::DocChave).toString(); }
+    QVariant valorChave(int linha) const { return valor(linha, Integracao::DocChave); }
     bool marcada(int linha) const { return m_marcadas.contains(chave(linha)); }
 
     QVariant data(const QModelIndex& i, int papel) const override
     {
-        if (papel == Qt::CheckStateRole && i.isValid() && i.column() == DocNumero)
+        if (papel == Qt::CheckStateRole && i.isValid() && i.column() == Integracao::DocNumero)
             return marcada(i.row()) ? Qt::Checked : Qt::Unchecked;
         return Grelhas::ModeloConsulta::data(i, papel);
     }
     Qt::ItemFlags flags(const QModelIndex& i) const override
     {
         Qt::ItemFlags f = Grelhas::ModeloConsulta::flags(i);
-        if (i.isValid() && i.column() == DocNumero)
+        if (i.isValid() && i.column() == Integracao::DocNumero)
             f |= Qt::ItemIsUserCheckable;
         return f;
     }
     bool setData(const QModelIndex& i, const QVariant& v, int papel) override
     {
-        if (papel != Qt::CheckStateRole || !i.isValid() || i.column() != DocNumero)
+        if (papel != Qt::CheckStateRole || !i.isValid() || i.column() != Integracao::DocNumero)
             return false;
         const bool nova = v.value<Qt::CheckState>() == Qt::Checked || v.toInt() == Qt::Checked;
         if (nova == marcada(i.row()))
@@ -257,14 +253,14 @@ bool FrmIntegrar::Form_Load()
     raiz->setExpanded(true);
     internos->setExpanded(true);
 
-    const ResultadoDe<QList<TipoOrigem>> tipos = tiposOrigem(m_db);
+    const ResultadoDe<QList<Integracao::TipoOrigem>> tipos = Integracao::tiposOrigem(m_db);
     if (!tipos) {
         mostraFalha(tipos.mensagem);
         return false;
     }
-    for (const TipoOrigem& t : *tipos) {
+    for (const Integracao::TipoOrigem& t : *tipos) {
         QTreeWidgetItem* grupo = t.sTipo == QLatin1String("V") ? vendas : t.sTipo == QLatin1String("C") ? compras : internos;
-        no(grupo, chaveNo(t.iCodigo), t.sNome);
+        no(grupo, Integracao::chaveNo(t.iCodigo), t.sNome);
     }
     ActualizaInserir();
     return true;
@@ -290,18 +286,18 @@ Grelhas::ModeloConsulta* FrmIntegrar::modeloDetalhe() const
 
 void FrmIntegrar::Tree_NodeClick(QTreeWidgetItem* item)
 {
-    const std::optional<int> codigo = item ? tipoDaChaveNo(item->data(0, kPapelChave).toString()) : std::nullopt;
+    const std::optional<int> codigo = item ? Integracao::tipoDaChaveNo(item->data(0, kPapelChave).toString()) : std::nullopt;
     if (!codigo) {
         ActualizaInserir();
         return;
     }
-    FiltroDocumentos f;
+    Integracao::FiltroDocumentos f;
     f.iTipoDoc = *codigo;
     f.bSoTerceiro = CK1->isChecked();
     f.sTipoTer = tipo;
     f.lCodTer = cod;
     f.bSoAbertos = CK2->isChecked();
-    const Lista l = documentos(f);
+    const Integracao::Lista l = documentos(f);
     auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, l.comando.sql, l.comando.valores);
     fonte->defineChave(l.chave);
     auto modelo = std::make_unique<ModeloDocumentos>(std::move(fonte));
@@ -311,7 +307,7 @@ void FrmIntegrar::Tree_NodeClick(QTreeWidgetItem* item)
     modelo->recarrega();
     ListView1->defineModelo(modelo.get());
     m_documentos = std::move(modelo);
-    ListView1->ocultaColuna(DocChave);
+    ListView1->ocultaColuna(Integracao::DocChave);
     aplicaLarguras(ListView1, l.larguras);
     if (!m_documentos->erro().isEmpty())
         mostraFalha(m_documentos->erro());
@@ -328,12 +324,12 @@ void FrmIntegrar::documentoMarcado(int linha, bool marcada)
         return;
     const QVariant chave = m_documentos->valorChave(linha);
     if (marcada) {
-        const ResultadoDe<QList<LinhaOrigem>> linhas = linhasDocumento(m_db, chave, CKArtCod->isChecked());
+        const ResultadoDe<QList<Integracao::LinhaOrigem>> linhas = Integracao::linhasDocumento(m_db, chave, CKArtCod->isChecked());
         if (!linhas) {
             mostraFalha(linhas.mensagem);
             return;
         }
-        for (const LinhaOrigem& l : *linhas)
+        for (const Integracao::LinhaOrigem& l : *linhas)
             m_linhas->acrescentaLinha({true, l.codTer, l.codArt, l.designacao, l.preco, l.quantidade, l.desconto,
                                        l.chave, l.iLinha});
         // Every line listed is checked again, those of other documents too.
@@ -351,7 +347,7 @@ bool FrmIntegrar::marcaDocumento(int linha, bool marcada)
 {
     if (!m_documentos || linha < 0 || linha >= m_documentos->rowCount())
         return false;
-    return m_documentos->setData(m_documentos->index(linha, DocNumero), marcada ? Qt::Checked : Qt::Unchecked,
+    return m_documentos->setData(m_documentos->index(linha, Integracao::DocNumero), marcada ? Qt::Checked : Qt::Unchecked,
                                  Qt::CheckStateRole);
 }
 
@@ -359,7 +355,7 @@ void FrmIntegrar::ListView1_ItemClick(int linha)
 {
     if (!m_documentos || linha < 0 || linha >= m_documentos->rowCount())
         return;
-    const Lista l = detalhe(m_documentos->valorChave(linha));
+    const Integracao::Lista l = Integracao::detalhe(m_documentos->valorChave(linha));
     auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, l.comando.sql, l.comando.valores);
     fonte->defineChave(l.chave);
     auto modelo = preparaModelo(std::make_unique<Grelhas::ModeloConsulta>(std::move(fonte)), l);
@@ -370,11 +366,11 @@ void FrmIntegrar::ListView1_ItemClick(int linha)
         mostraFalha(m_detalhe->erro());
 }
 
-QList<LinhaListada> FrmIntegrar::linhasListadas() const
+QList<Integracao::LinhaListada> FrmIntegrar::linhasListadas() const
 {
-    QList<LinhaListada> l;
+    QList<Integracao::LinhaListada> l;
     for (int r = 0; r < m_linhas->rowCount(); ++r)
-        l << LinhaListada{m_linhas->valor(r, LinChave), m_linhas->valor(r, LinNumero).toInt(),
+        l << Integracao::LinhaListada{m_linhas->valor(r, LinChave), m_linhas->valor(r, LinNumero).toInt(),
                           Grelhas::valorMarcado(m_linhas->valor(r, LinMarca))};
     return l;
 }
@@ -389,7 +385,7 @@ void FrmIntegrar::ActualizaInserir()
 
 void FrmIntegrar::cmdInserir_Click()
 {
-    OpcoesInsercao o;
+    Integracao::OpcoesInsercao o;
     o.bReferencia = CK3->isChecked();
     o.bEncomendaFornecedor = CKEncFor->isChecked();
     o.bSemCodigo = CKArtCod->isChecked();

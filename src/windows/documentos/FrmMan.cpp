@@ -39,23 +39,23 @@ const QString FrmMan::kJanelaProcura = QStringLiteral("FrmUtilProcura");
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
 const QString kBandaCom = QStringLiteral("Com");
-const QString kBandaMenu = QStringLiteral("Menu");
+const QString kBandaMenuRegisto = QStringLiteral("Menu");
 const QString kBandaSituacao = QStringLiteral("Situacao");
 
 // While the window fills its own controls, their change handlers do nothing.
-class Carregando {
+class CargaEmCurso {
 public:
-    explicit Carregando(int& n)
+    explicit CargaEmCurso(int& n)
         : m_n(n)
     {
         ++m_n;
     }
-    ~Carregando() { --m_n; }
-    Carregando(const Carregando&) = delete;
-    Carregando& operator=(const Carregando&) = delete;
+    ~CargaEmCurso() { --m_n; }
+    CargaEmCurso(const CargaEmCurso&) = delete;
+    CargaEmCurso& operator=(const CargaEmCurso&) = delete;
 
 private:
     int& m_n;
@@ -165,7 +165,7 @@ void FrmMan::constroi()
     connect(Grid, &Grelhas::Grelha::linhaActivada, this, [this] { AbreDocumento(3); });
     connect(Grid, &Grelhas::Grelha::linhaMudou, this, [this] { actualizaFerramentas(); });
     connect(Grid->tabela(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (QMenu* m = Abar->menu(kBandaMenu))
+        if (QMenu* m = Abar->menu(kBandaMenuRegisto))
             m->popup(Grid->tabela()->viewport()->mapToGlobal(pos));
     });
     connect(Grid->tabela()->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -199,7 +199,7 @@ void FrmMan::constroiBarra()
                     << ferramenta(IdProcura, "Procura", QStringLiteral("Procura avançada"),
                                   QStringLiteral("Procura avançada"));
     Banda menu;
-    menu.nome = kBandaMenu;
+    menu.nome = kBandaMenuRegisto;
     menu.tipo = TipoBanda::PopUp;
     Ferramenta marcar = ferramenta(0, "Marcar", QStringLiteral("Marca como"));
     marcar.abre = kBandaSituacao;
@@ -234,7 +234,7 @@ void FrmMan::constroiBarra()
 void FrmMan::Form_Load()
 {
     {
-        const Carregando g(m_aCarregar);
+        const CargaEmCurso g(m_aCarregar);
         resize(px(11300), px(8000));
         const ModMain::Contexto& c = ModMain::ctx();
         const QDate ate = c.dDataTrabalho.isValid() ? c.dDataTrabalho : QDate::currentDate();
@@ -295,7 +295,7 @@ QString FrmMan::numeroSeleccionado() const
 void FrmMan::CarregaDocs()
 {
     {
-        const Carregando g(m_aCarregar);
+        const CargaEmCurso g(m_aCarregar);
         CmbDoc->clear();
         const ResultadoDe<QList<Manutencao::TipoDocumento>> tipos =
             Manutencao::tiposDaAba(ModBD::bdEmpresa(), aba(), ModMain::ctx().iCodUtil);
@@ -366,7 +366,7 @@ void FrmMan::Carrega()
         modelo->recarrega();
 
     {
-        const Carregando g(m_aCarregar);
+        const CargaEmCurso g(m_aCarregar);
         Grid->defineModelo(modelo.get());
         m_modelo = std::move(modelo);
         m_primeiraOculta = l.primeiraOculta;
@@ -418,7 +418,7 @@ void FrmMan::actualizaFerramentas()
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Novo"), (movimentos || recibos) && comTipo);
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Abrir"), (movimentos || recibos) && comTipo);
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Eliminar"), (movimentos || recibos) && comTipo);
-    Abar->activaFerramenta(kBandaMenu, QStringLiteral("Marcar"), movimentos && comTipo);
+    Abar->activaFerramenta(kBandaMenuRegisto, QStringLiteral("Marcar"), movimentos && comTipo);
     const bool emissao = m_principal && m_principal->temJanela(kJanelaEmissao);
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Print"), m_impressao && emissao);
     Abar->activaFerramenta(kBandaCom, QStringLiteral("Procura"), m_principal && m_principal->temJanela(kJanelaProcura));

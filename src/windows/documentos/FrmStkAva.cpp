@@ -16,31 +16,27 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-using namespace Movimentos;
 
 namespace {
 
 // The dialog and its parts, in twips.
-constexpr int kLarguraTwips = 9510;
-constexpr int kAlturaTwips = 6690;
+constexpr int kLarguraAvancadas = 9510;
+constexpr int kAlturaAvancadas = 6690;
 constexpr int kLarguraTextoTwips = 8835;
 constexpr int kLarguraCaixaTwips = 1515;
 
-int px(int twips)
-{
-    return Barras::twipsParaPixeis(twips);
-}
+using Barras::px;
 
 struct Limites {
     int decimais = 0;
     double maximo = 0;
 };
 
-Limites limitesDe(TipoCampoUtilizador tipo)
+Limites limitesDe(Movimentos::TipoCampoUtilizador tipo)
 {
     switch (tipo) {
-    case TipoCampoUtilizador::Pequeno: return {0, 9999};
-    case TipoCampoUtilizador::Inteiro: return {0, 999999999};
+    case Movimentos::TipoCampoUtilizador::Pequeno: return {0, 9999};
+    case Movimentos::TipoCampoUtilizador::Inteiro: return {0, 999999999};
     default: return {2, 999999999999.0};
     }
 }
@@ -54,7 +50,7 @@ FrmStkAva::FrmStkAva(QSqlDatabase db, QWidget* pai)
     setObjectName(QStringLiteral("FrmStkAva"));
     setWindowTitle(QStringLiteral("Avançadas"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(kLarguraTwips), px(kAlturaTwips));
+    setFixedSize(px(kLarguraAvancadas), px(kAlturaAvancadas));
 
     auto* geral = new QVBoxLayout(this);
     geral->setContentsMargins(0, 0, 8, 8);
@@ -99,21 +95,21 @@ bool FrmStkAva::Form_Load()
 
 Resultado FrmStkAva::Busca()
 {
-    const ResultadoDe<QList<CampoUtilizador>> lidos = leCamposUtilizador(m_db);
+    const ResultadoDe<QList<Movimentos::CampoUtilizador>> lidos = Movimentos::leCamposUtilizador(m_db);
     if (!lidos)
         return lidos;
     m_campos = *lidos;
     auto* layout = static_cast<QVBoxLayout*>(m_conteudo->layout());
     int k = 0, numeros = 0, datas = 0, textos = 0;
-    for (const CampoUtilizador& c : m_campos) {
+    for (const Movimentos::CampoUtilizador& c : m_campos) {
         auto* legenda = new QLabel(c.legenda(), m_conteudo);
         legenda->setObjectName(QStringLiteral("LblDesc_%1").arg(++k));
         layout->addWidget(legenda);
         QWidget* e = nullptr;
         switch (c.tipo) {
-        case TipoCampoUtilizador::Pequeno:
-        case TipoCampoUtilizador::Inteiro:
-        case TipoCampoUtilizador::Decimal: {
+        case Movimentos::TipoCampoUtilizador::Pequeno:
+        case Movimentos::TipoCampoUtilizador::Inteiro:
+        case Movimentos::TipoCampoUtilizador::Decimal: {
             auto* n = new QDoubleSpinBox(m_conteudo);
             n->setObjectName(QStringLiteral("TxtNumero_%1").arg(++numeros));
             const Limites l = limitesDe(c.tipo);
@@ -127,8 +123,8 @@ Resultado FrmStkAva::Busca()
             e = n;
             break;
         }
-        case TipoCampoUtilizador::Data:
-        case TipoCampoUtilizador::DataHora: {
+        case Movimentos::TipoCampoUtilizador::Data:
+        case Movimentos::TipoCampoUtilizador::DataHora: {
             auto* d = new QDateEdit(m_conteudo);
             d->setObjectName(QStringLiteral("TxtData_%1").arg(++datas));
             d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
@@ -138,7 +134,7 @@ Resultado FrmStkAva::Busca()
             e = d;
             break;
         }
-        case TipoCampoUtilizador::Texto: {
+        case Movimentos::TipoCampoUtilizador::Texto: {
             auto* t = new QLineEdit(m_conteudo);
             t->setObjectName(QStringLiteral("TxtTexto_%1").arg(++textos));
             if (c.iTamanho > 0)
@@ -147,7 +143,7 @@ Resultado FrmStkAva::Busca()
             e = t;
             break;
         }
-        case TipoCampoUtilizador::TextoLongo: {
+        case Movimentos::TipoCampoUtilizador::TextoLongo: {
             auto* t = new QPlainTextEdit(m_conteudo);
             t->setObjectName(QStringLiteral("TxtTexto_%1").arg(++textos));
             t->setFixedWidth(px(kLarguraTextoTwips));
@@ -156,7 +152,7 @@ Resultado FrmStkAva::Busca()
             e = t;
             break;
         }
-        case TipoCampoUtilizador::Outro:
+        case Movimentos::TipoCampoUtilizador::Outro:
             break;
         }
         m_entradas << e;
@@ -206,10 +202,10 @@ Resultado FrmStkAva::Carrega()
     if (!guardados)
         return guardados;
     for (int i = 0; i < m_campos.size(); ++i) {
-        if (m_campos.at(i).tipo == TipoCampoUtilizador::Outro)
+        if (m_campos.at(i).tipo == Movimentos::TipoCampoUtilizador::Outro)
             continue;
         bool pendente = false;
-        for (const ValorUtilizador& v : valoresPendentes)
+        for (const Movimentos::ValorUtilizador& v : valoresPendentes)
             if (v.sColuna.compare(m_campos.at(i).sColuna, Qt::CaseInsensitive) == 0) {
                 escreveEntrada(i, v.valor);
                 pendente = true;
@@ -221,17 +217,17 @@ Resultado FrmStkAva::Carrega()
     return {};
 }
 
-ValoresUtilizador FrmStkAva::leEntradas() const
+Movimentos::ValoresUtilizador FrmStkAva::leEntradas() const
 {
-    ValoresUtilizador r;
+    Movimentos::ValoresUtilizador r;
     for (int i = 0; i < m_campos.size(); ++i) {
-        const CampoUtilizador& c = m_campos.at(i);
+        const Movimentos::CampoUtilizador& c = m_campos.at(i);
         QWidget* e = entrada(i);
         QVariant v;
         if (auto* n = qobject_cast<QDoubleSpinBox*>(e))
-            v = c.tipo == TipoCampoUtilizador::Decimal ? QVariant(n->value()) : QVariant(qint64(std::llround(n->value())));
+            v = c.tipo == Movimentos::TipoCampoUtilizador::Decimal ? QVariant(n->value()) : QVariant(qint64(std::llround(n->value())));
         else if (auto* d = qobject_cast<QDateEdit*>(e))
-            v = c.tipo == TipoCampoUtilizador::DataHora ? QVariant(QDateTime(d->date(), d->property("hora").toTime()))
+            v = c.tipo == Movimentos::TipoCampoUtilizador::DataHora ? QVariant(QDateTime(d->date(), d->property("hora").toTime()))
                                                           : QVariant(d->date());
         else if (auto* t = qobject_cast<QLineEdit*>(e))
             v = t->text();
@@ -239,7 +235,7 @@ ValoresUtilizador FrmStkAva::leEntradas() const
             v = t->toPlainText();
         else
             continue;   // a column of another kind: nothing to write
-        r << ValorUtilizador{c.sColuna, v};
+        r << Movimentos::ValorUtilizador{c.sColuna, v};
     }
     return r;
 }

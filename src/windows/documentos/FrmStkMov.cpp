@@ -47,7 +47,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-using namespace Movimentos;
 
 // Programmatic changes of the controls (loading, clearing, the lists' fills): they keep the
 // document's header in step but mark nothing as changed by the user.
@@ -81,10 +80,7 @@ constexpr int kLarguraTwips = 11655;
 constexpr int kAlturaTwips = 7260;
 constexpr int kPosicaoTwips = 1000;
 
-int px(int twips)
-{
-    return Barras::twipsParaPixeis(twips);
-}
+using Barras::px;
 
 using Controlos::caixa;
 using Controlos::caixaNumero;
@@ -93,42 +89,32 @@ using Controlos::lista;
 using Controlos::numeroDe;
 using Controlos::rotulo;
 
-void preencheLista(QComboBox* c, const Lista& l)
+void preencheLista(QComboBox* c, const Movimentos::Lista& l)
 {
     const QSignalBlocker b(c);
     c->clear();
-    for (const EntradaLista& e : l)
+    for (const Movimentos::EntradaLista& e : l)
         c->addItem(e.texto, e.codigo);
 }
 
-Lista entradas(const QComboBox* c)
+Movimentos::Lista entradas(const QComboBox* c)
 {
-    Lista l;
+    Movimentos::Lista l;
     for (int i = 0; i < c->count(); ++i)
-        l << EntradaLista{c->itemText(i), c->itemData(i).toLongLong()};
+        l << Movimentos::EntradaLista{c->itemText(i), c->itemData(i).toLongLong()};
     return l;
 }
 
 // Sets the list to the entry given, then to the first entry of the code when there is one.
 void corresponde(QComboBox* c, qint64 codigo, int inicial)
 {
-    const int i = primeiroIndice(entradas(c), codigo);
+    const int i = Movimentos::primeiroIndice(entradas(c), codigo);
     c->setCurrentIndex(i >= 0 ? i : (inicial < c->count() ? inicial : -1));
-}
-
-// A refill by the rule of the coded lists: the entry of the code selected before stays
-// selected (the blank entry when nothing was).
-void refaz(QComboBox* c, const Lista& l)
-{
-    const qint64 anterior = codigoDe(c);
-    preencheLista(c, l);
-    const QSignalBlocker b(c);
-    c->setCurrentIndex(indiceSeleccao(l, anterior));
 }
 
 QString textoCambio(const QVariant& cambio)
 {
-    return QStringLiteral("Cambio: ") + (cambio.isNull() || !cambio.isValid() ? QString() : formataNumero(valorNumerico(cambio)));
+    return QStringLiteral("Cambio: ") + (cambio.isNull() || !cambio.isValid() ? QString() : Movimentos::formataNumero(Movimentos::valorNumerico(cambio)));
 }
 
 } // namespace
@@ -286,8 +272,8 @@ void FrmStkMov::constroi()
         h->setContextMenuPolicy(Qt::CustomContextMenu);
         Grid->tabela()->setSelectionBehavior(QAbstractItemView::SelectItems);
         // The built-in widths, until a stored layout says otherwise.
-        const int larguras[kColunasLinha] = {90, 230, 80, 95, 80, 80, 80, 50, 70, 80, 100, 70, 65, 60, 70, 70};
-        for (int c = 0; c < kColunasLinha; ++c)
+        const int larguras[Movimentos::kColunasLinha] = {90, 230, 80, 95, 80, 80, 80, 50, 70, 80, 100, 70, 65, 60, 70, 70};
+        for (int c = 0; c < Movimentos::kColunasLinha; ++c)
             h->resizeSection(c, larguras[c]);
         g->addWidget(Grid, 5, 0, 1, 4);
         g->setRowStretch(5, 1);
@@ -462,7 +448,7 @@ void FrmStkMov::constroi()
 
     // The boxes' values before any document.
     TxtCod->setText(QStringLiteral("0"));
-    TxtComissao->setText(formataNumero(0));
+    TxtComissao->setText(Movimentos::formataNumero(0));
     for (QLineEdit* e : {TxtDesc1, TxtDesc2})
         e->setText(Relatorios::formataNumero(0, kFormatoDesconto));
     TxtRetP->setText(Relatorios::formataNumero(0, kFormatoDesconto) + QLatin1Char('%'));
@@ -490,9 +476,9 @@ void FrmStkMov::constroiBarra()
     Banda menu;
     menu.nome = QStringLiteral("Menu");
     menu.tipo = TipoBanda::PopUp;
-    for (int c = 0; c < kColunasLinha; ++c) {
+    for (int c = 0; c < Movimentos::kColunasLinha; ++c) {
         Ferramenta f = ferramenta(c, QStringLiteral("Coluna%1").arg(c));
-        f.legenda = nomeColunaLinha(c);
+        f.legenda = Movimentos::nomeColunaLinha(c);
         menu.ferramentas << f;
     }
     Ferramenta sep;
@@ -548,7 +534,7 @@ void FrmStkMov::ligaControlos()
     connect(ckAutoLiquida, &QCheckBox::toggled, this, &FrmStkMov::ckAutoLiquida_Click);
     connect(TabStrip1, &QTabWidget::currentChanged, this, [this](int i) { mudaSeparador(i + 1); });
     connect(picProcuraTer, &QToolButton::clicked, this, [this] { procuraTerceiro(true); });
-    connect(&m_doc.linhas(), &ModeloLinhas::celulaEditada, this, [this] {
+    connect(&m_doc.linhas(), &Movimentos::ModeloLinhas::celulaEditada, this, [this] {
         if (!m_carregar)
             m_doc.bAlterado = true;
     });
@@ -569,10 +555,10 @@ void FrmStkMov::defineTipoDocumento(int codigo, const QString& texto)
 void FrmStkMov::defineTipoMovimento(int tipoMov)
 {
     m_doc.iTipoMov = tipoMov;
-    const QString legenda = legendaTipoMovimento(tipoMov);
+    const QString legenda = Movimentos::legendaTipoMovimento(tipoMov);
     if (!legenda.isEmpty())
         setWindowTitle(legenda);
-    const bool transferencia = tipoMov == MovTransferencias;
+    const bool transferencia = tipoMov == Movimentos::MovTransferencias;
     Label2->setVisible(transferencia);
     CmbArmE->setVisible(transferencia);
 }
@@ -620,7 +606,7 @@ FrmStkMov* FrmStkMov::abre(const Pedido& pedido, Janelas::Principal* principal, 
 
     // The price mode and the kind of the type, before any of the editor's own operations.
     f->definePreCIVA(false);
-    const ResultadoDe<std::optional<TipoAbertura>> tipo = leTipoAbertura(ModBD::bdEmpresa(), pedido.iTipoDoc);
+    const ResultadoDe<std::optional<Movimentos::TipoAbertura>> tipo = Movimentos::leTipoAbertura(ModBD::bdEmpresa(), pedido.iTipoDoc);
     if (!tipo) {
         Prompt::erro(tipo.mensagem);
         f->fecha();
@@ -678,7 +664,7 @@ bool FrmStkMov::Form_Load()
     // The grid layout: a missing file or name leaves the built-in sixteen columns.
     const std::optional<QString> disposicao = Grelhas::FicheiroDisposicoes(ficheiroDisposicao()).le(nomeDisposicao());
     if (disposicao) {
-        if (Grelhas::FicheiroDisposicoes::colunas(*disposicao) < kColunasLinha) {
+        if (Grelhas::FicheiroDisposicoes::colunas(*disposicao) < Movimentos::kColunasLinha) {
             Prompt::mensagem(QStringLiteral("Atenção! O layout dos documentos está desactualizado!\r\n"
                                             "O programa vai actualizar o layout.\r\nRepita novamente a operação!"),
                              Prompt::Botoes::Ok, Prompt::Icone::Informacao);
@@ -688,7 +674,7 @@ bool FrmStkMov::Form_Load()
         }
         Grid->aplicaDisposicao(*disposicao);
     }
-    for (int c = 0; c < kColunasLinha; ++c)
+    for (int c = 0; c < Movimentos::kColunasLinha; ++c)
         marcaEntrada(c, !Grid->colunaOculta(c));
 
     const Carregando g(*this);
@@ -734,22 +720,22 @@ bool FrmStkMov::fecha()
 void FrmStkMov::Carrega()
 {
     QSqlDatabase db = ModBD::bdEmpresa();
-    const ListasCabecalho l = leListasCabecalho(db);
+    const Movimentos::ListasCabecalho l = Movimentos::leListasCabecalho(db);
     const Carregando g(*this);
 
     const int moedaAntes = CmbMoe->currentIndex();
     const qint64 codigoMoeda = codigoDe(CmbMoe);
-    refaz(CmbMoe, l.moedas);
+    Controlos::refazLista(CmbMoe, l.moedas);
     if (codigoMoeda == 0 && CmbMoe->count() > 0) {
         const QSignalBlocker b(CmbMoe);
         CmbMoe->setCurrentIndex(0);
     }
     if (CmbMoe->currentIndex() >= 0 && (CmbMoe->currentIndex() != moedaAntes || codigoDe(CmbMoe) != codigoMoeda))
         CmbMoe_Click();
-    refaz(CmbPag, l.pagamentos);
-    refaz(CmbExp, l.expedicoes);
+    Controlos::refazLista(CmbPag, l.pagamentos);
+    Controlos::refazLista(CmbExp, l.expedicoes);
     const qint64 vendedorAntes = codigoDe(CmbVend);
-    refaz(CmbVend, l.vendedores);
+    Controlos::refazLista(CmbVend, l.vendedores);
     if (codigoDe(CmbVend) != vendedorAntes || vendedorAntes == 0)
         CmbVend_Click();
 
@@ -764,13 +750,13 @@ void FrmStkMov::Carrega()
     {
         preencheLista(cmbDocsCco, l.liquidacoes);
         const QSignalBlocker b(cmbDocsCco);
-        cmbDocsCco->setCurrentIndex(indiceLiquidacao(
+        cmbDocsCco->setCurrentIndex(Movimentos::indiceLiquidacao(
             l.liquidacoes, Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao"))));
     }
-    refaz(CmbArmS, l.armazens);
-    refaz(CmbArmE, l.armazens);
+    Controlos::refazLista(CmbArmS, l.armazens);
+    Controlos::refazLista(CmbArmE, l.armazens);
 
-    const ListasTesouraria t = leListasTesouraria(db, Empresas::bdTesouraria());
+    const Movimentos::ListasTesouraria t = Movimentos::leListasTesouraria(db, Empresas::bdTesouraria());
     if (!t.ligada)
         return;
     dblCategTesouraria = t.dblCategoria;
@@ -789,7 +775,7 @@ void FrmStkMov::CmbMoe_Click()
 {
     if (CmbMoe->currentIndex() < 0)
         return;
-    const ResultadoDe<std::optional<Moeda>> m = leMoeda(ModBD::bdEmpresa(), codigoDe(CmbMoe));
+    const ResultadoDe<std::optional<Movimentos::Moeda>> m = Movimentos::leMoeda(ModBD::bdEmpresa(), codigoDe(CmbMoe));
     if (!m)
         return;
     if (*m) {
@@ -800,30 +786,30 @@ void FrmStkMov::CmbMoe_Click()
     }
     // The currency went after the list was filled: the amounts keep the decimals they had.
     LblCambio->setText(QStringLiteral("Cambio: "));
-    Prompt::mensagem(textoMoedaInexistente(), Prompt::Botoes::OkCancelar, Prompt::Icone::Critico);
+    Prompt::mensagem(Movimentos::textoMoedaInexistente(), Prompt::Botoes::OkCancelar, Prompt::Icone::Critico);
 }
 
 void FrmStkMov::CmbVend_Click()
 {
-    const ResultadoDe<double> c = leComissaoVendedor(ModBD::bdEmpresa(), codigoDe(CmbVend));
-    TxtComissao->setText(formataNumero(c ? *c : 0));
+    const ResultadoDe<double> c = Movimentos::leComissaoVendedor(ModBD::bdEmpresa(), codigoDe(CmbVend));
+    TxtComissao->setText(Movimentos::formataNumero(c ? *c : 0));
 }
 
 void FrmStkMov::CmbBan_Click()
 {
     QSqlDatabase t = Empresas::bdTesouraria();
-    if (!tesourariaAberta(t))
+    if (!Movimentos::tesourariaAberta(t))
         return;
-    const ResultadoDe<Lista> contas = leContas(t, codigoDe(CmbBan));
-    preencheLista(CmbConta, contas ? *contas : Lista{});
+    const ResultadoDe<Movimentos::Lista> contas = Movimentos::leContas(t, codigoDe(CmbBan));
+    preencheLista(CmbConta, contas ? *contas : Movimentos::Lista{});
     CmbConta->setCurrentIndex(CmbConta->count() > 0 ? 0 : -1);
     escreveCabecalho();
 }
 
 void FrmStkMov::CmbCateg_Click()
 {
-    const ResultadoDe<Lista> sub = leSubCategorias(Empresas::bdTesouraria(), codigoDe(CmbCateg));
-    preencheLista(CmbSCateg, sub ? *sub : Lista{});
+    const ResultadoDe<Movimentos::Lista> sub = Movimentos::leSubCategorias(Empresas::bdTesouraria(), codigoDe(CmbCateg));
+    preencheLista(CmbSCateg, sub ? *sub : Movimentos::Lista{});
     {
         const QSignalBlocker b(CmbSCateg);
         CmbSCateg->setCurrentIndex(-1);
@@ -849,7 +835,7 @@ void FrmStkMov::controloAlterado()
 
 void FrmStkMov::escreveCabecalho()
 {
-    CabecalhoMovimento& c = m_doc.cabecalho;
+    Movimentos::CabecalhoMovimento& c = m_doc.cabecalho;
     c.sNumero = TxtNum->text();
     c.dData = TxtData->date();
     c.sTipoTer = cmbTip->currentText();
@@ -891,7 +877,7 @@ void FrmStkMov::escreveCabecalho()
 
 void FrmStkMov::mostraTotais()
 {
-    const TotaisMovimento& t = m_doc.totais;
+    const Movimentos::TotaisMovimento& t = m_doc.totais;
     TxtTotMerc->setText(Relatorios::formataNumero(t.dblMercadoria, kFormatoTotal));
     TxtTotDesc->setText(Relatorios::formataNumero(t.dblDescontos, kFormatoTotal));
     TxtTotIVA->setText(Relatorios::formataNumero(t.dblIva, kFormatoTotal));
@@ -929,8 +915,8 @@ void FrmStkMov::aplicaSoLeitura()
 
 Resultado FrmStkMov::TDB(const QVariant& chave)
 {
-    ResultadoDe<std::vector<LinhaMovimento>> r =
-        leLinhas(ModBD::bdEmpresa(), chave, m_doc.precoComIva(), m_doc.iDecimais);
+    ResultadoDe<std::vector<Movimentos::LinhaMovimento>> r =
+        Movimentos::leLinhas(ModBD::bdEmpresa(), chave, m_doc.precoComIva(), m_doc.iDecimais);
     if (!r)
         return r;
     m_doc.linhas().defineLinhas(std::move(*r));
@@ -939,8 +925,8 @@ Resultado FrmStkMov::TDB(const QVariant& chave)
 
 bool FrmStkMov::Busca()
 {
-    const ResultadoDe<std::optional<MovimentoLido>> r =
-        leMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_doc.vChave, m_doc.iTipoDoc, m_doc.precoComIva(),
+    const ResultadoDe<std::optional<Movimentos::MovimentoLido>> r =
+        Movimentos::leMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_doc.vChave, m_doc.iTipoDoc, m_doc.precoComIva(),
                     m_doc.iDecimais);
     if (!r) {
         Prompt::erro(r.mensagem);
@@ -953,8 +939,8 @@ bool FrmStkMov::Busca()
         fecha();
         return false;
     }
-    const MovimentoLido& lido = **r;
-    const CabecalhoMovimento& c = lido.cabecalho;
+    const Movimentos::MovimentoLido& lido = **r;
+    const Movimentos::CabecalhoMovimento& c = lido.cabecalho;
     {
         const Carregando g(*this);
         m_doc.aplica(lido);
@@ -975,7 +961,7 @@ bool FrmStkMov::Busca()
         txtMor3->setText(c.sEndereco2);
         {
             // The currency: from no entry selected, so that a missing one selects none.
-            const int i = primeiroIndice(entradas(CmbMoe), c.iMoeda);
+            const int i = Movimentos::primeiroIndice(entradas(CmbMoe), c.iMoeda);
             {
                 const QSignalBlocker b(CmbMoe);
                 CmbMoe->setCurrentIndex(-1);
@@ -995,7 +981,7 @@ bool FrmStkMov::Busca()
         corresponde(CmbArmE, c.iArmazemDestino, 0);
         corresponde(CmbExp, c.iMeioExp, 0);
         corresponde(CmbVend, c.iVendedor, 0);
-        TxtComissao->setText(formataNumero(c.dblComissao));
+        TxtComissao->setText(Movimentos::formataNumero(c.dblComissao));
         TxtCarga->setText(c.sLocalCarga);
         TxtHora1->setTime(c.tHoraSaida);
         TxtDescarga->setText(c.sLocalDescarga);
@@ -1024,11 +1010,11 @@ bool FrmStkMov::Busca()
                              + lido.sAvisoTesouraria,
                          Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
     if (m_doc.bMoedaEmFalta)
-        Prompt::mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
+        Prompt::mensagem(Movimentos::textoMoedaEmFalta(c.iMoeda), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloProtector);
     return true;
 }
 
-void FrmStkMov::carregaTesouraria(const MovimentoTesouraria& m)
+void FrmStkMov::carregaTesouraria(const Movimentos::MovimentoTesouraria& m)
 {
     if (!m.sNumCheque.isEmpty())
         TxtNumChq->setText(m.sNumCheque);
@@ -1046,7 +1032,7 @@ void FrmStkMov::carregaTesouraria(const MovimentoTesouraria& m)
 
 Resultado FrmStkMov::VeTipo()
 {
-    const ResultadoDe<ConfiguracaoTipo> r =
+    const ResultadoDe<Movimentos::ConfiguracaoTipo> r =
         leConfiguracaoTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc, ModMain::ctx().dDataTrabalho, m_doc.configuracao);
     if (!r)
         return r;
@@ -1073,7 +1059,7 @@ void FrmStkMov::BLimpar()
         for (QLineEdit* e : {TxtNome, TxtContr, TxtMor1, TxtMor2, txtMor3, TxtGuia, TxtEnc})
             e->clear();
         {
-            const int i = indiceSeleccao(entradas(CmbMoe), ctx.byMoedaActiva);
+            const int i = Movimentos::indiceSeleccao(entradas(CmbMoe), ctx.byMoedaActiva);
             if (i >= 0)
                 CmbMoe->setCurrentIndex(i);
         }
@@ -1082,7 +1068,7 @@ void FrmStkMov::BLimpar()
         TxtDesc2->setText(Relatorios::formataNumero(0, kFormatoDesconto));
         CmbExp->setCurrentIndex(CmbExp->count() > 0 ? 0 : -1);
         CmbVend->setCurrentIndex(CmbVend->count() > 0 ? 0 : -1);
-        TxtComissao->setText(formataNumero(0));
+        TxtComissao->setText(Movimentos::formataNumero(0));
         TxtCarga->clear();
         TxtHora1->setTime(QTime::currentTime());
         TxtDescarga->clear();
@@ -1096,10 +1082,10 @@ void FrmStkMov::BLimpar()
         ckAutoLiquida->setChecked(false);
         txtDataEnt->setDate(QDate::currentDate());
         if (dblCategTesouraria > 0)
-            if (const int i = primeiroIndice(entradas(CmbCateg), qint64(std::llround(dblCategTesouraria))); i >= 0)
+            if (const int i = Movimentos::primeiroIndice(entradas(CmbCateg), qint64(std::llround(dblCategTesouraria))); i >= 0)
                 CmbCateg->setCurrentIndex(i);
         if (dblSubCategTesouraria > 0)
-            if (const int i = primeiroIndice(entradas(CmbSCateg), qint64(std::llround(dblSubCategTesouraria))); i >= 0)
+            if (const int i = Movimentos::primeiroIndice(entradas(CmbSCateg), qint64(std::llround(dblSubCategTesouraria))); i >= 0)
                 CmbSCateg->setCurrentIndex(i);
         labDorsa->clear();
         m_doc.vDorsa = QVariant();
@@ -1123,9 +1109,9 @@ void FrmStkMov::BNovo()
     LCod->clear();
     m_doc.vChave = QVariant();
     if (CmbArmS->count() > 1)
-        if (const int i = primeiroIndice(entradas(CmbArmS), 1); i >= 0)
+        if (const int i = Movimentos::primeiroIndice(entradas(CmbArmS), 1); i >= 0)
             CmbArmS->setCurrentIndex(i);
-    const QString letra = letraTipoTerceiro(m_doc.iTipoMov);
+    const QString letra = Movimentos::letraTipoTerceiro(m_doc.iTipoMov);
     if (!letra.isEmpty())
         for (int i = 0; i < cmbTip->count(); ++i)
             if (cmbTip->itemText(i).startsWith(letra)) {
@@ -1150,7 +1136,7 @@ void FrmStkMov::proximoNumero(bool porData)
     }
     if (CmbDoc->currentIndex() < 0)
         return;
-    const ResultadoDe<PropostaNumero> p = propoeNumero(ModBD::bdEmpresa(), int(codigoDe(CmbDoc)), TxtData->date());
+    const ResultadoDe<Movimentos::PropostaNumero> p = Movimentos::propoeNumero(ModBD::bdEmpresa(), int(codigoDe(CmbDoc)), TxtData->date());
     if (!p) {
         Prompt::erro(p.mensagem);
         return;
@@ -1219,17 +1205,17 @@ void FrmStkMov::ChamaDados()
     if (m_aChamar || m_doc.soLeitura())
         return;
     const QScopedValueRollback<bool> aChamar(m_aChamar, true);
-    const ResultadoDe<std::optional<TerceiroMovimento>> t =
-        leTerceiroMovimento(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)));
+    const ResultadoDe<std::optional<Movimentos::TerceiroMovimento>> t =
+        Movimentos::leTerceiroMovimento(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)));
     QString falha;
     if (t) {
         aplicaTerceiro(*t);
         if (*t && (*t)->bMostraObs)
-            Prompt::mensagem(textoObservacoes(**t), Prompt::Botoes::Ok);
+            Prompt::mensagem(Movimentos::textoObservacoes(**t), Prompt::Botoes::Ok);
         if (*t && (*t)->bloqueado())
-            Prompt::mensagem(textoTerceiroBloqueado(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+            Prompt::mensagem(Movimentos::textoTerceiroBloqueado(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
         if (*t && (*t)->bDesactivado)
-            Prompt::mensagem(textoTerceiroDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+            Prompt::mensagem(Movimentos::textoTerceiroDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
     } else {
         falha = t.mensagem;
     }
@@ -1237,10 +1223,10 @@ void FrmStkMov::ChamaDados()
     if (const ResultadoDe<bool> v = VerificaPendentes(); !v)
         falha = v.mensagem;
     if (!falha.isEmpty())
-        Prompt::mensagem(textoErroTerceiro(falha), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        Prompt::mensagem(Movimentos::textoErroTerceiro(falha), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
 }
 
-void FrmStkMov::aplicaTerceiro(const std::optional<TerceiroMovimento>& t)
+void FrmStkMov::aplicaTerceiro(const std::optional<Movimentos::TerceiroMovimento>& t)
 {
     auto escolhe = [](QComboBox* c, qint64 codigo) {
         if (const int i = primeiroIndice(entradas(c), codigo); i >= 0)
@@ -1276,12 +1262,12 @@ void FrmStkMov::aplicaTerceiro(const std::optional<TerceiroMovimento>& t)
 
 ResultadoDe<bool> FrmStkMov::VerificaPendentes()
 {
-    const ResultadoDe<VerificacaoVencidos> v =
-        verificaVencidos(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)), QDate::currentDate());
+    const ResultadoDe<Movimentos::VerificacaoVencidos> v =
+        Movimentos::verificaVencidos(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)), QDate::currentDate());
     if (!v)
         return Resultado(v);
     if (v->avisa())
-        Prompt::mensagem(v->texto(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloVencidos());
+        Prompt::mensagem(v->texto(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloVencidos());
     return v->recusa();
 }
 
@@ -1316,7 +1302,7 @@ void FrmStkMov::Eliminar()
     else if (!falha)
         Prompt::erro(falha.mensagem);
     else
-        Prompt::mensagem(textoSemPermissaoEliminar(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+        Prompt::mensagem(Movimentos::textoSemPermissaoEliminar(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
                          QStringLiteral("Acesso negado"));
     fecha();
 }
@@ -1324,13 +1310,13 @@ void FrmStkMov::Eliminar()
 void FrmStkMov::BEliminar()
 {
     const ModMain::Contexto& ctx = ModMain::ctx();
-    PedidoAnulacao p;
+    Movimentos::PedidoAnulacao p;
     p.vChave = m_doc.vChave;
     p.iTipoDoc = m_doc.iTipoDoc;
     p.iCodUtil = ctx.iCodUtil;
     p.dDataFecho = ctx.vDataFecho;
-    const ResultadoAnulacao r = anulaMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), p, [] {
-        return Prompt::mensagem(textoPerguntaAnulacao(), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloProtector, 1)
+    const Movimentos::ResultadoAnulacao r = anulaMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), p, [] {
+        return Prompt::mensagem(Movimentos::textoPerguntaAnulacao(), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloProtector, 1)
             == Prompt::Sim;
     });
     if (!r) {
@@ -1338,17 +1324,17 @@ void FrmStkMov::BEliminar()
         return;
     }
     switch (r.recusa) {
-    case RecusaAnulacao::Nenhuma:
+    case Movimentos::RecusaAnulacao::Nenhuma:
         break;
-    case RecusaAnulacao::Desistencia:
+    case Movimentos::RecusaAnulacao::Desistencia:
         return;
-    case RecusaAnulacao::Fecho:
-    case RecusaAnulacao::Permissao:
+    case Movimentos::RecusaAnulacao::Fecho:
+    case Movimentos::RecusaAnulacao::Permissao:
         Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
         return;
-    case RecusaAnulacao::NaoExiste:
-    case RecusaAnulacao::Transformado:
-    case RecusaAnulacao::Pago:
+    case Movimentos::RecusaAnulacao::NaoExiste:
+    case Movimentos::RecusaAnulacao::Transformado:
+    case Movimentos::RecusaAnulacao::Pago:
         Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Informacao, r.titulo);
         return;
     }
@@ -1395,7 +1381,7 @@ void FrmStkMov::Abar_ToolClick(int id, const QString& nome)
         fecha();
         return;
     }
-    if (id >= 0 && id < kColunasLinha) {
+    if (id >= 0 && id < Movimentos::kColunasLinha) {
         marcaEntrada(id, !entradaMarcada(id));
         Grid->ocultaColuna(id, !entradaMarcada(id));
     }
@@ -1405,7 +1391,7 @@ void FrmStkMov::integra()
 {
     if (!m_seleccao || m_doc.soLeitura())
         return;
-    const std::optional<EscolhaLinhas> escolha = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod)));
+    const std::optional<Movimentos::EscolhaLinhas> escolha = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod)));
     if (!escolha)
         return;
     m_doc.linhas().acrescentaEscolhidas(escolha->linhas);
@@ -1538,7 +1524,7 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
 
 void FrmStkMov::ligaLinhas()
 {
-    connect(&m_doc.linhas(), &ModeloLinhas::celulaEditada, this, &FrmStkMov::linhaEditada);
+    connect(&m_doc.linhas(), &Movimentos::ModeloLinhas::celulaEditada, this, &FrmStkMov::linhaEditada);
     // The user's changes: loading and clearing keep the totals they show.
     auto recalcula = [this] {
         if (!m_carregar)
@@ -1552,15 +1538,15 @@ void FrmStkMov::ligaLinhas()
 
 void FrmStkMov::linhaEditada(int linha, int coluna)
 {
-    if (coluna == ColCodigo || coluna == ColDescricao)
-        preencheLinha(linha, coluna, coluna == ColCodigo);
+    if (coluna == Movimentos::ColCodigo || coluna == Movimentos::ColDescricao)
+        preencheLinha(linha, coluna, coluna == Movimentos::ColCodigo);
     CalculaValorTotal();
 }
 
-ContextoLinha FrmStkMov::contextoLinha() const
+Movimentos::ContextoLinha FrmStkMov::contextoLinha() const
 {
-    const CabecalhoMovimento& h = m_doc.cabecalho;
-    ContextoLinha c;
+    const Movimentos::CabecalhoMovimento& h = m_doc.cabecalho;
+    Movimentos::ContextoLinha c;
     c.iTipoDoc = m_doc.iTipoDoc;
     c.sTipoTer = h.sTipoTer;
     c.lCodTer = h.lCodTer;
@@ -1579,35 +1565,35 @@ ContextoLinha FrmStkMov::contextoLinha() const
 void FrmStkMov::preenche(int Coluna)
 {
     const QModelIndex actual = Grid->tabela()->currentIndex();
-    preencheLinha(Grid->linhaActual(), Coluna, actual.isValid() && actual.column() == ColCodigo);
+    preencheLinha(Grid->linhaActual(), Coluna, actual.isValid() && actual.column() == Movimentos::ColCodigo);
 }
 
 void FrmStkMov::preencheLinha(int linha, int coluna, bool verificaArtigo)
 {
-    ModeloLinhas& m = m_doc.linhas();
+    Movimentos::ModeloLinhas& m = m_doc.linhas();
     if (linha < 0 || linha >= m.rowCount() || m.soLeitura())
         return;
-    const ResultadoDe<LinhaPreenchida> r =
+    const ResultadoDe<Movimentos::LinhaPreenchida> r =
         Movimentos::preenche(ModBD::bdEmpresa(), contextoLinha(), m.linha(linha), coluna, verificaArtigo, m_artigoDinamico);
     if (!r) {
         Prompt::erro(r.mensagem);
         return;
     }
     switch (r->recusa) {
-    case RecusaLinha::Nenhuma:
+    case Movimentos::RecusaLinha::Nenhuma:
         break;
-    case RecusaLinha::Desactivado:
-        Prompt::mensagem(textoArtigoDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloRecusaArtigo());
+    case Movimentos::RecusaLinha::Desactivado:
+        Prompt::mensagem(Movimentos::textoArtigoDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloRecusaArtigo());
         break;
-    case RecusaLinha::Conferido:
-        Prompt::mensagem(textoArtigoConferido(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloRecusaArtigo());
+    case Movimentos::RecusaLinha::Conferido:
+        Prompt::mensagem(Movimentos::textoArtigoConferido(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloRecusaArtigo());
         break;
-    case RecusaLinha::NaoExiste:
-        Prompt::mensagem(textoArtigoInexistente(r->sCodigo), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+    case Movimentos::RecusaLinha::NaoExiste:
+        Prompt::mensagem(Movimentos::textoArtigoInexistente(r->sCodigo), Prompt::Botoes::Ok, Prompt::Icone::Critico);
         break;
     }
     m.defineLinha(linha, r->linha);
-    if (r->recusa == RecusaLinha::NaoExiste)
+    if (r->recusa == Movimentos::RecusaLinha::NaoExiste)
         Grid->tabela()->setFocus();
 }
 

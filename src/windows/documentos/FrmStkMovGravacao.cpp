@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QTableView>
 
-using namespace Movimentos;
 
 void FrmStkMov::BGravar()
 {
@@ -40,14 +39,14 @@ void FrmStkMov::BGravar()
     escreveCabecalho();
 
     const ModMain::Contexto& ctx = ModMain::ctx();
-    ContextoGravacao c;
+    Movimentos::ContextoGravacao c;
     c.vDataFecho = ctx.vDataFecho;
     c.iCodUtil = ctx.iCodUtil;
     c.bChavesGuid = ctx.bUseGUID;
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     c.repete = ModBD::perguntaRepeteGravacao;
     const bool novo = m_doc.novo();
-    const ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
+    const Movimentos::ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
     // The save computed the totals again: the frame shows what was (or would have been) stored.
     mostraTotais();
     if (r.recusado()) {
@@ -59,7 +58,7 @@ void FrmStkMov::BGravar()
         // A failed write was shown by the save's own question (perguntaRepeteGravacao); a check
         // that could not read is shown here.
         if (r.gravacao)
-            Prompt::mensagem(textoErroGravacao(r.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+            Prompt::mensagem(Movimentos::textoErroGravacao(r.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
         return;
     }
     // The stored number and keys, shown as the program sets them (no change of the user's).
@@ -83,9 +82,9 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
 
     const QVariant chave = m_doc.vChave;
     const QString numero = m_doc.cabecalho.sNumero;
-    const ResultadoDe<QString> layout = layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
+    const ResultadoDe<QString> layout = Movimentos::layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
     if (!layout) {
-        Prompt::mensagem(textoErroGravacao(layout.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        Prompt::mensagem(Movimentos::textoErroGravacao(layout.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
         return;
     }
     if (!layout->isEmpty()) {
@@ -94,13 +93,13 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
         else
             FrmDocPrint::mostra(ModBD::bdEmpresa(), this, {m_doc.iTipoDoc, CmbDoc->currentText(), *layout, numero, numero});
     } else {
-        Prompt::mensagem(textoGuardado(), Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
+        Prompt::mensagem(Movimentos::textoGuardado(), Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
     }
 
     if (m_doc.configuracao.iTipoProducao > 0 && m_producao) {
-        const ResultadoDe<int> n = composicoesDocumento(ModBD::bdEmpresa(), chave);
+        const ResultadoDe<int> n = Movimentos::composicoesDocumento(ModBD::bdEmpresa(), chave);
         if (!n) {
-            Prompt::mensagem(textoErroGravacao(n.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+            Prompt::mensagem(Movimentos::textoErroGravacao(n.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
             return;
         }
         if (*n > 0)
@@ -119,11 +118,11 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
 void FrmStkMov::gravaTesouraria()
 {
     QSqlDatabase tesouraria = Empresas::bdTesouraria();
-    if (!tesourariaAberta(tesouraria))
+    if (!Movimentos::tesourariaAberta(tesouraria))
         return;
     const ResultadoDe<qint64> n = gravaTesourariaDocumento(ModBD::bdEmpresa(), tesouraria, m_doc);
     if (!n) {
-        Prompt::mensagem(textoFalhaTesouraria(m_doc.cabecalho.sNumero, n.texto()), Prompt::Botoes::Ok,
+        Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n.texto()), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
         return;
     }

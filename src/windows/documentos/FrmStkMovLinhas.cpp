@@ -24,7 +24,6 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
-using namespace Movimentos;
 
 namespace {
 
@@ -37,7 +36,7 @@ QString textoValorInvalido()
 
 bool numericaEditavel(int coluna)
 {
-    return coluna >= ColQuantidade && coluna <= ColComissao;
+    return coluna >= Movimentos::ColQuantidade && coluna <= Movimentos::ColComissao;
 }
 
 // The editor of a cell that holds a widget (the widget itself or one inside it).
@@ -52,44 +51,44 @@ QWidget* editorDe(QTableView* t, QWidget* w)
 
 void FrmStkMov::ligaGrelhaLinhas()
 {
-    ModeloLinhas& m = m_doc.linhas();
+    Movimentos::ModeloLinhas& m = m_doc.linhas();
     m.defineAceitacao([this](int linha, int coluna, QVariant& valor) { return aceitaCelula(linha, coluna, valor); });
     m.defineDescricaoEditavel([this](const QString& codigo) {
         const auto i = m_descricoes.constFind(codigo);
         if (i != m_descricoes.constEnd())
             return *i;
-        const ResultadoDe<std::optional<bool>> r = descricaoAlteravel(ModBD::bdEmpresa(), codigo);
+        const ResultadoDe<std::optional<bool>> r = Movimentos::descricaoAlteravel(ModBD::bdEmpresa(), codigo);
         const bool editavel = !r || !*r || **r;
         m_descricoes.insert(codigo, editavel);
         return editavel;
     });
-    connect(&m, &ModeloLinhas::celulaEditada, this, &FrmStkMov::celulaAceite);
+    connect(&m, &Movimentos::ModeloLinhas::celulaEditada, this, &FrmStkMov::celulaAceite);
     connect(Grid, &Grelhas::Grelha::linhaMudou, this, &FrmStkMov::mudouLinha);
     // Text that is no number goes through the acceptance, which tells it and puts 0.
     if (auto* d = qobject_cast<Grelhas::DelegadoGrelha*>(Grid->tabela()->itemDelegate()))
         connect(d, &Grelhas::DelegadoGrelha::numeroInvalido, this, [this](const QModelIndex& i, const QString& texto) {
-            ModeloLinhas& m = m_doc.linhas();
+            Movimentos::ModeloLinhas& m = m_doc.linhas();
             m.setData(m.index(Grid->linhaModelo(i.row()), i.column()), texto, Qt::EditRole);
         });
     if (!m_artigoDinamico)
-        m_artigoDinamico = [this](const QString& codigo) -> ResultadoDe<std::optional<ArtigoLinha>> {
-            const ResultadoDe<ArtigoComposto> r = criaArtigoDinamico(ModBD::bdEmpresa(), codigo);
+        m_artigoDinamico = [this](const QString& codigo) -> ResultadoDe<std::optional<Movimentos::ArtigoLinha>> {
+            const ResultadoDe<Movimentos::ArtigoComposto> r = Movimentos::criaArtigoDinamico(ModBD::bdEmpresa(), codigo);
             if (!r)
                 return Resultado(r);
-            if (r->falha == FalhaDinamico::TabelaInexistente || r->falha == FalhaDinamico::CodigoInexistente)
-                Prompt::mensagem(r->falha == FalhaDinamico::TabelaInexistente ? textoTabelaDinamicaInexistente()
-                                                                              : textoCodigoDinamicoInexistente(),
-                                 Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloRecusaArtigo());
+            if (r->falha == Movimentos::FalhaDinamico::TabelaInexistente || r->falha == Movimentos::FalhaDinamico::CodigoInexistente)
+                Prompt::mensagem(r->falha == Movimentos::FalhaDinamico::TabelaInexistente ? Movimentos::textoTabelaDinamicaInexistente()
+                                                                              : Movimentos::textoCodigoDinamicoInexistente(),
+                                 Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloRecusaArtigo());
             return r->artigo;
         };
 }
 
 bool FrmStkMov::aceitaCelula(int linha, int coluna, QVariant& valor)
 {
-    ModeloLinhas& m = m_doc.linhas();
-    auto vazia = [](const QVariant& v) { return !numeroCelula(v).has_value() && v.toString().trimmed().isEmpty(); };
+    Movimentos::ModeloLinhas& m = m_doc.linhas();
+    auto vazia = [](const QVariant& v) { return !Movimentos::numeroCelula(v).has_value() && v.toString().trimmed().isEmpty(); };
     // An empty quantity or price is 0, whichever cell is accepted.
-    for (const int c : {int(ColQuantidade), int(ColPreco)}) {
+    for (const int c : {int(Movimentos::ColQuantidade), int(Movimentos::ColPreco)}) {
         if (c == coluna) {
             if (vazia(valor))
                 valor = 0.0;
@@ -100,7 +99,7 @@ bool FrmStkMov::aceitaCelula(int linha, int coluna, QVariant& valor)
     if (!numericaEditavel(coluna))
         return true;
 
-    const std::optional<double> n = numeroCelula(valor);
+    const std::optional<double> n = Movimentos::numeroCelula(valor);
     if (!n) {
         Prompt::mensagem(textoValorInvalido(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
         Grid->tabela()->setFocus();
@@ -108,9 +107,9 @@ bool FrmStkMov::aceitaCelula(int linha, int coluna, QVariant& valor)
         return true;
     }
     valor = *n;
-    const ConfiguracaoTipo& cfg = m_doc.configuracao;
-    const QString codigo = m.celula(linha, ColCodigo).toString().trimmed();
-    if (coluna == ColQuantidade && !codigo.isEmpty() && (cfg.iSinalStock != 0 || m_doc.iTipoMov == 6)
+    const Movimentos::ConfiguracaoTipo& cfg = m_doc.configuracao;
+    const QString codigo = m.celula(linha, Movimentos::ColCodigo).toString().trimmed();
+    if (coluna == Movimentos::ColQuantidade && !codigo.isEmpty() && (cfg.iSinalStock != 0 || m_doc.iTipoMov == 6)
         && cfg.iControloStock > 0 && VerificaStock(codigo, cfg.iSinalStock * *n))
         valor = 0.0;   // refused: the quantity is 0
     return true;
@@ -118,7 +117,7 @@ bool FrmStkMov::aceitaCelula(int linha, int coluna, QVariant& valor)
 
 bool FrmStkMov::VerificaStock(const QString& codigo, double quantidade)
 {
-    PedidoStock p;
+    Movimentos::PedidoStock p;
     p.artigo = codigo;
     p.quantidade = quantidade;
     p.iControloStock = m_doc.configuracao.iControloStock;
@@ -126,7 +125,7 @@ bool FrmStkMov::VerificaStock(const QString& codigo, double quantidade)
     p.armazem = qint32(CmbArmS->currentIndex() < 0 ? 0 : CmbArmS->currentData().toLongLong());
     p.data = TxtData->date();
     p.chaveCabecalho = m_doc.vChave;
-    const ResultadoDe<VerificacaoStock> v = verificaStock(ModBD::bdEmpresa(), p);
+    const ResultadoDe<Movimentos::VerificacaoStock> v = Movimentos::verificaStock(ModBD::bdEmpresa(), p);
     if (!v) {
         Prompt::erro(v.mensagem);
         return false;
@@ -135,8 +134,8 @@ bool FrmStkMov::VerificaStock(const QString& codigo, double quantidade)
         return false;
     txtStkMin->setText(Relatorios::formataNumero(v->minimo, kFormatoStock));
     txtExist->setText(Relatorios::formataNumero(v->existencia, kFormatoStock));
-    if (v->aviso != AvisoStock::Nenhum) {
-        Prompt::mensagem(textoAvisoStock(v->aviso), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, tituloAvisoStock());
+    if (v->aviso != Movimentos::AvisoStock::Nenhum) {
+        Prompt::mensagem(Movimentos::textoAvisoStock(v->aviso), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloAvisoStock());
         Grid->tabela()->setFocus();
     }
     return v->recusa;
@@ -144,13 +143,13 @@ bool FrmStkMov::VerificaStock(const QString& codigo, double quantidade)
 
 void FrmStkMov::celulaAceite(int linha, int coluna)
 {
-    if (coluna != ColCodigo)
+    if (coluna != Movimentos::ColCodigo)
         return;
     m_descricoes.clear();
     if (m_carregar || !m_doc.configuracao.bAvisaRepetidos)
         return;
-    const ModeloLinhas& m = m_doc.linhas();
-    const QString codigo = m.celula(linha, ColCodigo).toString();
+    const Movimentos::ModeloLinhas& m = m_doc.linhas();
+    const QString codigo = m.celula(linha, Movimentos::ColCodigo).toString();
     if (codigo.isEmpty() || m.contaCodigo(codigo, linha) < 1)
         return;
     Prompt::mensagem(QStringLiteral("O Artigo \"") + codigo + QStringLiteral("\" existe mais que uma vez neste documento!"),
@@ -176,7 +175,7 @@ void FrmStkMov::mudouLinha(int anterior, int nova)
 
 void FrmStkMov::procuraArtigo()
 {
-    ModeloLinhas& m = m_doc.linhas();
+    Movimentos::ModeloLinhas& m = m_doc.linhas();
     if (m.soLeitura())
         return;
     const int linha = qMax(0, Grid->linhaActual());
@@ -186,11 +185,11 @@ void FrmStkMov::procuraArtigo()
         return;
     // The program's change: it fills the line without marking the document changed.
     const QScopedValueRollback<int> g(m_carregar, m_carregar + 1);
-    if (m.celula(linha, ColCodigo).toString() == *codigo) {
-        preencheLinha(linha, ColCodigo, true);
+    if (m.celula(linha, Movimentos::ColCodigo).toString() == *codigo) {
+        preencheLinha(linha, Movimentos::ColCodigo, true);
         CalculaValorTotal();
     } else {
-        m.defineCelula(linha, ColCodigo, *codigo);
+        m.defineCelula(linha, Movimentos::ColCodigo, *codigo);
     }
 }
 
@@ -202,8 +201,8 @@ void FrmStkMov::mostraPrecos()
     const int linha = Grid->linhaActual();
     if (linha < 0 || m_doc.linhas().soLeitura())
         return;
-    const QString codigo = m_doc.linhas().celula(linha, ColCodigo).toString().trimmed();
-    const ResultadoDe<QList<double>> r = precosEscolha(ModBD::bdEmpresa(), codigo, m_doc.bIsentoIva, m_doc.precoComIva());
+    const QString codigo = m_doc.linhas().celula(linha, Movimentos::ColCodigo).toString().trimmed();
+    const ResultadoDe<QList<double>> r = Movimentos::precosEscolha(ModBD::bdEmpresa(), codigo, m_doc.bIsentoIva, m_doc.precoComIva());
     if (!r) {
         Prompt::erro(r.mensagem);
         return;
@@ -216,9 +215,9 @@ void FrmStkMov::mostraPrecos()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const double v : std::as_const(m_precos)) {
         // The choice goes through the acceptance of the price cell, as if typed.
-        connect(menu->addAction(formataNumero(v)), &QAction::triggered, this, [this, linha, v] {
-            ModeloLinhas& m = m_doc.linhas();
-            m.setData(m.index(linha, ColPreco), v, Qt::EditRole);
+        connect(menu->addAction(Movimentos::formataNumero(v)), &QAction::triggered, this, [this, linha, v] {
+            Movimentos::ModeloLinhas& m = m_doc.linhas();
+            m.setData(m.index(linha, Movimentos::ColPreco), v, Qt::EditRole);
         });
     }
     m_menuPrecos = menu;
@@ -229,7 +228,7 @@ void FrmStkMov::mostraPrecos()
 
 void FrmStkMov::InsereLinha()
 {
-    ModeloLinhas& m = m_doc.linhas();
+    Movimentos::ModeloLinhas& m = m_doc.linhas();
     const int linha = qMax(0, Grid->linhaActual());
     const int coluna = qMax(0, Grid->tabela()->currentIndex().column());
     if (m.insereLinha(linha))
@@ -248,7 +247,7 @@ void FrmStkMov::terminaEdicao(QWidget* editor, bool grava)
 
 void FrmStkMov::vaiPara(int linha, int coluna)
 {
-    ModeloLinhas& m = m_doc.linhas();
+    Movimentos::ModeloLinhas& m = m_doc.linhas();
     if (linha >= m.rowCount()) {
         const int nova = m.novaLinha();
         if (nova < 0)
@@ -280,12 +279,12 @@ bool FrmStkMov::teclaLinhas(QWidget* w, QKeyEvent* k)
         InsereLinha();
         return true;
     }
-    if (tecla == Qt::Key_F9 && mod == Qt::NoModifier && (coluna == ColCodigo || coluna == ColDescricao)) {
+    if (tecla == Qt::Key_F9 && mod == Qt::NoModifier && (coluna == Movimentos::ColCodigo || coluna == Movimentos::ColDescricao)) {
         terminaEdicao(editor, false);
         procuraArtigo();
         return true;
     }
-    if (tecla == Qt::Key_F4 && mod == Qt::NoModifier && coluna == ColPreco) {
+    if (tecla == Qt::Key_F4 && mod == Qt::NoModifier && coluna == Movimentos::ColPreco) {
         terminaEdicao(editor, true);
         mostraPrecos();
         return true;
@@ -295,16 +294,16 @@ bool FrmStkMov::teclaLinhas(QWidget* w, QKeyEvent* k)
         // Enter moves on: to the next line's code from the VAT rate or the withholding, over a
         // description the article protects, else to the next column shown.
         int destino = -1;
-        if (coluna != ColIva && coluna != ColRetencao) {
-            const QString codigo = m_doc.linhas().celula(linha, ColCodigo).toString();
-            const bool salta = coluna == ColCodigo && !codigo.isEmpty()
-                && !(m_doc.linhas().flags(m_doc.linhas().index(linha, ColDescricao)) & Qt::ItemIsEditable);
-            for (int c = coluna + (salta ? 2 : 1); c < kColunasLinha && destino < 0; ++c)
+        if (coluna != Movimentos::ColIva && coluna != Movimentos::ColRetencao) {
+            const QString codigo = m_doc.linhas().celula(linha, Movimentos::ColCodigo).toString();
+            const bool salta = coluna == Movimentos::ColCodigo && !codigo.isEmpty()
+                && !(m_doc.linhas().flags(m_doc.linhas().index(linha, Movimentos::ColDescricao)) & Qt::ItemIsEditable);
+            for (int c = coluna + (salta ? 2 : 1); c < Movimentos::kColunasLinha && destino < 0; ++c)
                 if (!Grid->colunaOculta(c))
                     destino = c;
         }
         if (destino < 0)
-            vaiPara(linha + 1, ColCodigo);
+            vaiPara(linha + 1, Movimentos::ColCodigo);
         else
             vaiPara(linha, destino);
         return true;

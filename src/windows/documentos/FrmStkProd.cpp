@@ -27,19 +27,19 @@ using Producao::Modo;
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
 // The client area at design size, and the grid's place in it.
-constexpr int kLarguraTwips = 9225;
-constexpr int kAlturaTwips = 4965;
+constexpr int kLarguraProducao = 9225;
+constexpr int kAlturaProducao = 4965;
 constexpr int kGrelhaEsquerda = 135, kGrelhaTopo = 1260, kGrelhaLargura = 8925, kGrelhaAltura = 2805;
 constexpr int kBotaoLargura = 1230, kBotaoAltura = 465;
 // The button's right edge and top, from the right and bottom of the client area.
-constexpr int kBotaoDireita = kLarguraTwips - 7740 - kBotaoLargura, kBotaoTopo = kAlturaTwips - 4320;
+constexpr int kBotaoDireita = kLarguraProducao - 7740 - kBotaoLargura, kBotaoTopo = kAlturaProducao - 4320;
 
-enum Coluna { ColCodigo, ColDescricao, ColQuantidade, ColCusto, ColCustoTotal, ColIva, ColCor, ColTamanho, kColunas };
+enum ColunaProducao { ProdCodigo, ProdDescricao, ProdQuantidade, ProdCusto, ProdCustoTotal, ProdIva, ProdCor, ProdTamanho, kColunasProducao };
 
-QList<Grelhas::Coluna> colunas()
+QList<Grelhas::Coluna> colunasProducao()
 {
     using Grelhas::TipoColuna;
     auto c = [](const char* nome, const char* legenda, TipoColuna tipo, bool editavel) {
@@ -56,7 +56,7 @@ QList<Grelhas::Coluna> colunas()
             c("cor", "Côr", TipoColuna::Texto, true),                c("tamanho", "Tamanho", TipoColuna::Texto, true)};
 }
 
-QVariantList linhaVazia() { return QVariantList(kColunas); }
+QVariantList linhaVazia() { return QVariantList(kColunasProducao); }
 
 QVariantList celulas(const Linha& l)
 {
@@ -64,7 +64,7 @@ QVariantList celulas(const Linha& l)
 }
 
 // A number cell: Null (never given a value) is 0.
-double numero(const QVariant& v) { return v.isNull() || !v.isValid() ? 0.0 : v.toDouble(); }
+double numeroOuZero(const QVariant& v) { return v.isNull() || !v.isValid() ? 0.0 : v.toDouble(); }
 
 QLabel* rotuloEm(const QString& texto, QWidget* pai, int esquerda, int topo, int largura = 1500)
 {
@@ -80,7 +80,7 @@ FrmStkProd::FrmStkProd(QSqlDatabase db, const QVariant& chaveOrigem, int docProd
     , STKChave(chaveOrigem)
     , iDocProd(docProd)
     , m_db(db.isValid() ? db : ModBD::bdEmpresa())
-    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunas()))
+    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasProducao()))
 {
     constroi();
 }
@@ -169,10 +169,10 @@ void FrmStkProd::constroi()
     cabecalho->setSectionsClickable(false);
     cabecalho->setSortIndicatorShown(false);
     // Every caption seen whole; the description takes the width the others leave.
-    const int larguras[kColunas] = {1100, 2600, 800, 900, 1000, 600, 800, 900};
-    for (int c = 0; c < kColunas; ++c)
+    const int larguras[kColunasProducao] = {1100, 2600, 800, 900, 1000, 600, 800, 900};
+    for (int c = 0; c < kColunasProducao; ++c)
         cabecalho->resizeSection(c, qMax(px(larguras[c]), cabecalho->sectionSizeHint(c)));
-    cabecalho->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
+    cabecalho->setSectionResizeMode(ProdDescricao, QHeaderView::Stretch);
     Grid->tabela()->installEventFilter(this);
 
     cmdOk = new QPushButton(QStringLiteral("Lança produção"), this);
@@ -180,7 +180,7 @@ void FrmStkProd::constroi()
     cmdOk->resize(qMax(px(kBotaoLargura), cmdOk->sizeHint().width()), px(kBotaoAltura));
     cmdOk->setAutoDefault(false);
 
-    resize(qMax(px(kLarguraTwips), txtEnc->geometry().right() + px(135)), px(kAlturaTwips));
+    resize(qMax(px(kLarguraProducao), txtEnc->geometry().right() + px(135)), px(kAlturaProducao));
 
     connect(CmbDoc, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -198,8 +198,8 @@ void FrmStkProd::resizeEvent(QResizeEvent* e)
         return;
     // The grid takes what the window gains beyond its design size; the button keeps its place
     // from the bottom right corner.
-    const int largura = qMax(px(kGrelhaLargura), width() - px(kLarguraTwips - kGrelhaLargura));
-    const int altura = qMax(px(kGrelhaAltura), height() - px(kAlturaTwips - kGrelhaAltura));
+    const int largura = qMax(px(kGrelhaLargura), width() - px(kLarguraProducao - kGrelhaLargura));
+    const int altura = qMax(px(kGrelhaAltura), height() - px(kAlturaProducao - kGrelhaAltura));
     Grid->setGeometry(px(kGrelhaEsquerda), px(kGrelhaTopo), largura, altura);
     cmdOk->move(width() - px(kBotaoDireita) - cmdOk->width(), height() - px(kBotaoTopo));
 }
@@ -338,14 +338,14 @@ void FrmStkProd::celulaEditada(int linha, int col)
     const QScopedValueRollback<bool> g(m_aCarregar, true);
     if (linha == m_modelo->rowCount() - 1) {
         // The blank row became a line: its figures start at 0, and a new blank row follows.
-        for (int c : {ColQuantidade, ColCusto, ColCustoTotal, ColIva})
+        for (int c : {ProdQuantidade, ProdCusto, ProdCustoTotal, ProdIva})
             if (m_modelo->valor(linha, c).isNull())
                 m_modelo->defineValor(linha, c, 0.0);
         m_modelo->acrescentaLinha(linhaVazia());
     }
-    if (col == ColQuantidade || col == ColCusto)
-        m_modelo->defineValor(linha, ColCustoTotal,
-                              numero(m_modelo->valor(linha, ColQuantidade)) * numero(m_modelo->valor(linha, ColCusto)));
+    if (col == ProdQuantidade || col == ProdCusto)
+        m_modelo->defineValor(linha, ProdCustoTotal,
+                              numeroOuZero(m_modelo->valor(linha, ProdQuantidade)) * numeroOuZero(m_modelo->valor(linha, ProdCusto)));
 }
 
 void FrmStkProd::procuraArtigo()
@@ -356,13 +356,13 @@ void FrmStkProd::procuraArtigo()
     const std::optional<QString> codigo = m_procuraArtigo ? m_procuraArtigo() : FrmLocaliza::escolheArtigo(m_db, this);
     if (!codigo || codigo->isEmpty())
         return;
-    m_modelo->defineValor(linha, ColCodigo, *codigo);
+    m_modelo->defineValor(linha, ProdCodigo, *codigo);
     const ResultadoDe<std::optional<QString>> nome = Artigos::nomeArtigo(m_db, *codigo);
     if (!nome)
         Prompt::erro(nome.mensagem);
     else if (*nome)
-        m_modelo->defineValor(linha, ColDescricao, **nome);
-    celulaEditada(linha, ColCodigo);
+        m_modelo->defineValor(linha, ProdDescricao, **nome);
+    celulaEditada(linha, ProdCodigo);
 }
 
 std::vector<Linha> FrmStkProd::linhas() const
@@ -370,14 +370,14 @@ std::vector<Linha> FrmStkProd::linhas() const
     std::vector<Linha> r;
     for (int i = 0; i + 1 < m_modelo->rowCount(); ++i) {
         Linha l;
-        l.sCodigo = m_modelo->valor(i, ColCodigo).toString().trimmed();
-        l.sDescricao = m_modelo->valor(i, ColDescricao).toString();
-        l.dQuantidade = numero(m_modelo->valor(i, ColQuantidade));
-        l.dCusto = numero(m_modelo->valor(i, ColCusto));
-        l.dCustoTotal = numero(m_modelo->valor(i, ColCustoTotal));
-        l.dIva = numero(m_modelo->valor(i, ColIva));
-        l.sCor = m_modelo->valor(i, ColCor).toString();
-        l.sTamanho = m_modelo->valor(i, ColTamanho).toString();
+        l.sCodigo = m_modelo->valor(i, ProdCodigo).toString().trimmed();
+        l.sDescricao = m_modelo->valor(i, ProdDescricao).toString();
+        l.dQuantidade = numeroOuZero(m_modelo->valor(i, ProdQuantidade));
+        l.dCusto = numeroOuZero(m_modelo->valor(i, ProdCusto));
+        l.dCustoTotal = numeroOuZero(m_modelo->valor(i, ProdCustoTotal));
+        l.dIva = numeroOuZero(m_modelo->valor(i, ProdIva));
+        l.sCor = m_modelo->valor(i, ProdCor).toString();
+        l.sTamanho = m_modelo->valor(i, ProdTamanho).toString();
         r.push_back(l);
     }
     return r;

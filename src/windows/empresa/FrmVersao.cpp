@@ -18,8 +18,8 @@
 namespace {
 
 // The window measures 6930 by 3210 twips: 15 twips to the pixel.
-constexpr int kLargura = 6930 / 15;
-constexpr int kAltura = 3210 / 15;
+constexpr int kLarguraVersao = 6930 / 15;
+constexpr int kAlturaVersao = 3210 / 15;
 
 QString textoVersao(double v)
 {
@@ -102,7 +102,7 @@ FrmVersao::FrmVersao(QSqlDatabase empresa, QWidget* pai)
     tudo->addLayout(meio);
     tudo->addLayout(fundo);
 
-    setFixedSize(kLargura, kAltura);
+    setFixedSize(kLarguraVersao, kAlturaVersao);
     carrega();
 }
 

@@ -34,8 +34,8 @@ using Recibos::ItemPendente;
 
 namespace {
 
-const QString kFormatoValor = QStringLiteral("#,##0.00");
-const QString kFormatoTotal = QStringLiteral("###########0.00");
+const QString kFormatoValorLiquidacao = QStringLiteral("#,##0.00");
+const QString kFormatoTotalLiquidacao = QStringLiteral("###########0.00");
 const QString kTextoErroPendentes = QStringLiteral("Erro a carregar pendentes!");
 constexpr int kPapelTipo = Qt::UserRole + 1;
 
@@ -43,15 +43,9 @@ using Controlos::caixa;
 using Controlos::caixaNumero;
 using Controlos::rotulo;
 
-QComboBox* lista(const QString& nome, QWidget* pai, bool editavel = false)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setEditable(editavel);
-    return c;
-}
+using Controlos::listaSimples;
 
-QVariant celulaData(const QDate& d)
+QVariant dataOuNula(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant();
 }
@@ -132,7 +126,7 @@ void FrmManContab::constroi()
         v->addWidget(w);
         topo->addLayout(v, esticar);
     };
-    CmbDocs = lista(QStringLiteral("CmbDocs"), centro);
+    CmbDocs = listaSimples(QStringLiteral("CmbDocs"), centro);
     CmbDocs->hide();
     TxtCod = caixa(QStringLiteral("TxtCod"), centro, 130);
     coluna(QString::fromUtf8("Número:"), TxtCod);
@@ -141,7 +135,7 @@ void FrmManContab::constroi()
     TxtData->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     TxtData->setCalendarPopup(true);
     coluna(QStringLiteral("Data:"), TxtData);
-    CmbTipo = lista(QStringLiteral("CmbTipo"), centro);
+    CmbTipo = listaSimples(QStringLiteral("CmbTipo"), centro);
     CmbTipo->setMinimumContentsLength(4);
     coluna(QStringLiteral("Tipo:"), CmbTipo);
     auto* cliente = new QWidget(centro);
@@ -155,7 +149,7 @@ void FrmManContab::constroi()
     hc->addWidget(TxtCli);
     hc->addWidget(CmdCli);
     coluna(QStringLiteral("Cliente:"), cliente);
-    CmbNome = lista(QStringLiteral("CmbNome"), centro, true);
+    CmbNome = listaSimples(QStringLiteral("CmbNome"), centro, true);
     CmbNome->setInsertPolicy(QComboBox::NoInsert);
     CmbNome->setMinimumContentsLength(28);
     coluna(QStringLiteral("Nome:"), CmbNome, 1);
@@ -186,7 +180,7 @@ void FrmManContab::constroi()
         c.nome = QString::fromLatin1(nome);
         c.legenda = QString::fromUtf8(legenda);
         c.tipo = TipoColuna::Numero;
-        c.formato = kFormatoValor;
+        c.formato = kFormatoValorLiquidacao;
         c.editavel = editavel;
         return c;
     };
@@ -477,7 +471,7 @@ void FrmManContab::mostraPendentes()
     std::vector<QVariantList> linhas;
     linhas.reserve(std::size_t(m_pendentes.size()));
     for (const ItemPendente& i : std::as_const(m_pendentes))
-        linhas.push_back({celulaData(i.id.dData), i.sAbreviatura, i.id.sNumero, i.dblValor, i.dblAberto,
+        linhas.push_back({dataOuNula(i.id.dData), i.sAbreviatura, i.id.sNumero, i.dblValor, i.dblAberto,
                           QString::number(i.iCodTipo), Liquidacoes::ladoDe(i)});
     m_modeloPendentes->defineLinhas(std::move(linhas));
 }
@@ -491,7 +485,7 @@ void FrmManContab::mostraLinhas()
         linhas.push_back({l.sDescritivo, l.sAbreviatura, l.item.sNumero, ModMain::ArredondaValor(l.dblDebito, 2),
                           ModMain::ArredondaValor(l.dblCredito, 2),
                           l.liquida() ? QVariant(QString::number(l.item.iCdl)) : QVariant(QString()),
-                          celulaData(l.item.dData), l.pendente ? QVariant(*l.pendente) : QVariant()});
+                          dataOuNula(l.item.dData), l.pendente ? QVariant(*l.pendente) : QVariant()});
     // The blank row where a free line is typed.
     linhas.push_back({QString(), QString(), QString(), QVariant(), QVariant(), QString(), QVariant(), QVariant()});
     m_modeloLinhas->defineLinhas(std::move(linhas));
@@ -502,10 +496,10 @@ void FrmManContab::mostraLinhas()
 void FrmManContab::mostraTotal()
 {
     m_dblTotal = Liquidacoes::totalLiquidacao(m_linhas);
-    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotal));
+    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotalLiquidacao));
     const double segundo =
         Liquidacoes::totalSegundaMoeda(m_dblTotal, LMda->text(), Controlos::numeroDe(txtCambio));
-    TxtTot2->setText(Relatorios::formataNumero(segundo, kFormatoTotal));
+    TxtTot2->setText(Relatorios::formataNumero(segundo, kFormatoTotalLiquidacao));
 }
 
 void FrmManContab::tomaItem(int linha)

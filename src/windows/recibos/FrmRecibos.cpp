@@ -46,8 +46,8 @@ using Recibos::LinhaRecibo;
 
 namespace {
 
-const QString kFormatoValor = QStringLiteral("#,##0.00");
-const QString kFormatoTotal = QStringLiteral("###,###,###,##0.00");
+const QString kFormatoValorRecibo = QStringLiteral("#,##0.00");
+const QString kFormatoTotalRecibo = QStringLiteral("###,###,###,##0.00");
 
 // Columns of the lines grid.
 enum ColunaLinha { LDoc, LNumero, LData, LPendente, LPercDesc, LDesconto, LRegIva, LRetencao, LRecebido, LTipo };
@@ -55,13 +55,7 @@ enum ColunaLinha { LDoc, LNumero, LData, LPendente, LPercDesc, LDesconto, LRegIv
 using Controlos::caixa;
 using Controlos::rotulo;
 
-QComboBox* lista(const QString& nome, QWidget* pai, bool editavel = false)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setEditable(editavel);
-    return c;
-}
+using Controlos::listaSimples;
 
 QDateEdit* caixaData(const QString& nome, QWidget* pai)
 {
@@ -74,7 +68,7 @@ QDateEdit* caixaData(const QString& nome, QWidget* pai)
 }
 
 // The number in a cell: a number as it is, a text as typed.
-std::optional<double> numeroDe(const QVariant& v)
+std::optional<double> numeroLido(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return std::nullopt;
@@ -91,15 +85,6 @@ QVariant valorCelula(double v)
 QVariant celulaData(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant();
-}
-
-void selecciona(QComboBox* c, qint64 codigo)
-{
-    for (int i = 0; i < c->count(); ++i)
-        if (c->itemData(i).toLongLong() == codigo) {
-            c->setCurrentIndex(i);
-            return;
-        }
 }
 
 void enche(QComboBox* c, const Movimentos::Lista& l)
@@ -161,7 +146,7 @@ void FrmRecibos::constroi()
 
     // The header, one row under the toolbar.
     auto* topo = new QHBoxLayout;
-    CmbDocs = lista(QStringLiteral("CmbDocs"), centro);
+    CmbDocs = listaSimples(QStringLiteral("CmbDocs"), centro);
     CmbDocs->setMinimumContentsLength(18);
     CmbDocs->hide();
     topo->addWidget(CmbDocs);
@@ -174,7 +159,7 @@ void FrmRecibos::constroi()
     TxtData = caixaData(QStringLiteral("TxtData"), centro);
     topo->addWidget(TxtData);
     topo->addWidget(rotulo(QStringLiteral("Tipo:"), centro));
-    CmbTipo = lista(QStringLiteral("CmbTipo"), centro);
+    CmbTipo = listaSimples(QStringLiteral("CmbTipo"), centro);
     CmbTipo->setMinimumContentsLength(4);
     topo->addWidget(CmbTipo);
     topo->addWidget(rotulo(QStringLiteral("Cliente:"), centro));
@@ -187,7 +172,7 @@ void FrmRecibos::constroi()
     CmdCli->setText(QStringLiteral("..."));
     topo->addWidget(CmdCli);
     topo->addWidget(rotulo(QStringLiteral("Nome:"), centro));
-    CmbNome = lista(QStringLiteral("CmbNome"), centro, true);
+    CmbNome = listaSimples(QStringLiteral("CmbNome"), centro, true);
     CmbNome->setInsertPolicy(QComboBox::NoInsert);
     CmbNome->setMinimumContentsLength(24);
     topo->addWidget(CmbNome, 1);
@@ -234,7 +219,7 @@ void FrmRecibos::constroi()
             c.nome = QString::fromLatin1(nome);
             c.legenda = QString::fromUtf8(legenda);
             c.tipo = TipoColuna::Numero;
-            c.formato = kFormatoValor;
+            c.formato = kFormatoValorRecibo;
             c.editavel = editavel;
             return c;
         };
@@ -308,12 +293,12 @@ void FrmRecibos::constroi()
         auto* v = new QVBoxLayout(p);
         auto* caixaT = new QGroupBox(QStringLiteral("Lançar em"), p);
         auto* g = new QGridLayout(caixaT);
-        CmbBan = lista(QStringLiteral("CmbBan"), caixaT);
-        CmbConta = lista(QStringLiteral("CmbConta"), caixaT);
-        CmbCateg = lista(QStringLiteral("CmbCateg"), caixaT);
-        CmbSCateg = lista(QStringLiteral("CmbSCateg"), caixaT);
+        CmbBan = listaSimples(QStringLiteral("CmbBan"), caixaT);
+        CmbConta = listaSimples(QStringLiteral("CmbConta"), caixaT);
+        CmbCateg = listaSimples(QStringLiteral("CmbCateg"), caixaT);
+        CmbSCateg = listaSimples(QStringLiteral("CmbSCateg"), caixaT);
         TxtNumChq = caixa(QStringLiteral("TxtNumChq"), caixaT);
-        cmbBanC = lista(QStringLiteral("cmbBanC"), caixaT, true);
+        cmbBanC = listaSimples(QStringLiteral("cmbBanC"), caixaT, true);
         cmbBanC->setInsertPolicy(QComboBox::NoInsert);
         txtDataGte = caixaData(QStringLiteral("txtDataGte"), caixaT);
         labConf = rotulo(QStringLiteral("Conferido"), caixaT, QStringLiteral("labConf"));
@@ -485,12 +470,12 @@ void FrmRecibos::Limpar()
     CmbNome->setEditText(QString());
     LCod->clear();
     if (m_dblCategoriaPadrao > 0) {
-        selecciona(CmbCateg, qint64(m_dblCategoriaPadrao));
+        Controlos::escolheCodigo(CmbCateg, qint64(m_dblCategoriaPadrao));
         m_carregando = false;
         escolheCategoria();
         m_carregando = true;
         if (m_dblSubCategoriaPadrao > 0)
-            selecciona(CmbSCateg, qint64(m_dblSubCategoriaPadrao));
+            Controlos::escolheCodigo(CmbSCateg, qint64(m_dblSubCategoriaPadrao));
     }
     labDorsa->clear();
     TxtNumChq->clear();
@@ -654,7 +639,7 @@ void FrmRecibos::mostraLinhas()
 void FrmRecibos::mostraTotal()
 {
     m_dblTotal = Recibos::totalRecibo(m_linhas);
-    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotal));
+    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotalRecibo));
 }
 
 void FrmRecibos::tomaItem(int linha)
@@ -709,7 +694,7 @@ void FrmRecibos::linhaEditada(int linha, int coluna, const QVariant& valor)
     if (m_mostrandoLinhas || linha < 0 || linha >= m_linhas.size())
         return;
     LinhaRecibo& l = m_linhas[linha];
-    const std::optional<double> n = numeroDe(valor);
+    const std::optional<double> n = numeroLido(valor);
     switch (coluna) {
     case LPercDesc:
         l.dblPercDesconto = n.value_or(0);
@@ -982,12 +967,12 @@ void FrmRecibos::CarregaTesouraria()
         labConf->setVisible(t.bConferido);
     }
     // Each choice refills the list below it.
-    selecciona(CmbBan, t.iBanco);
+    Controlos::escolheCodigo(CmbBan, t.iBanco);
     escolheBanco();
-    selecciona(CmbConta, t.iConta);
-    selecciona(CmbCateg, t.iCategoria);
+    Controlos::escolheCodigo(CmbConta, t.iConta);
+    Controlos::escolheCodigo(CmbCateg, t.iCategoria);
     escolheCategoria();
-    selecciona(CmbSCateg, t.iSubCategoria);
+    Controlos::escolheCodigo(CmbSCateg, t.iSubCategoria);
 }
 
 void FrmRecibos::BuscaLinhas()

@@ -2,6 +2,7 @@
 
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
+#include "windows/Controlos.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,17 +18,9 @@ using Recibos::LinhaRecibo;
 namespace {
 
 // The number in a box; 0 for anything else.
-double numero(const QLineEdit* e)
+double valorDigitado(const QLineEdit* e)
 {
     return FrmRecibosAltera::numeroDigitado(e->text()).value_or(0);
-}
-
-QLineEdit* caixa(const QString& nome, QWidget* pai)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setAlignment(Qt::AlignRight);
-    return e;
 }
 
 } // namespace
@@ -56,14 +49,14 @@ FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Ap
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* v = new QVBoxLayout(this);
     auto* g = new QGridLayout;
-    TxtPDesc = caixa(QStringLiteral("TxtPDesc"), this);
-    TxtVDesc = caixa(QStringLiteral("TxtVDesc"), this);
+    TxtPDesc = Controlos::caixaNumero(QStringLiteral("TxtPDesc"), this);
+    TxtVDesc = Controlos::caixaNumero(QStringLiteral("TxtVDesc"), this);
     Check1 = new QCheckBox(QStringLiteral("Desconto sobre mercadoria"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    txtPReg = caixa(QStringLiteral("txtPReg"), this);
-    TxtVReg = caixa(QStringLiteral("TxtVReg"), this);
-    txtVRet = caixa(QStringLiteral("txtVRet"), this);
-    TxtVRec = caixa(QStringLiteral("TxtVRec"), this);
+    txtPReg = Controlos::caixaNumero(QStringLiteral("txtPReg"), this);
+    TxtVReg = Controlos::caixaNumero(QStringLiteral("TxtVReg"), this);
+    txtVRet = Controlos::caixaNumero(QStringLiteral("txtVRet"), this);
+    TxtVRec = Controlos::caixaNumero(QStringLiteral("TxtVRec"), this);
     const std::pair<const char*, QLineEdit*> campos[] = {
         {"% Desconto:", TxtPDesc}, {"Valor desconto:", TxtVDesc}, {"% Regul:", txtPReg},
         {"Regularização de I.V.A.:", TxtVReg}, {"Retenção IRS", txtVRet}, {"Valor recebido:", TxtVRec}};
@@ -117,7 +110,7 @@ void FrmRecibosAltera::DependeX()
 {
     if (m_aEscrever)
         return;
-    const double perc = numero(TxtPDesc);
+    const double perc = valorDigitado(TxtPDesc);
     const double pendente = m_linha.pendente.value_or(0);
     std::optional<double> desconto = Recibos::descontoDePercentagem(perc, pendente);
     if (Check1->isChecked()) {
@@ -135,25 +128,25 @@ void FrmRecibosAltera::recebido()
 {
     if (m_aEscrever)
         return;
-    escreve(TxtVRec, Recibos::recebidoDe(m_linha.pendente.value_or(0), numero(TxtVDesc), numero(txtVRet)));
+    escreve(TxtVRec, Recibos::recebidoDe(m_linha.pendente.value_or(0), valorDigitado(TxtVDesc), valorDigitado(txtVRet)));
 }
 
 void FrmRecibosAltera::regularizacao()
 {
     if (m_aEscrever)
         return;
-    if (const std::optional<double> r = Recibos::regularizacaoDe(numero(TxtVDesc), numero(txtPReg)))
+    if (const std::optional<double> r = Recibos::regularizacaoDe(valorDigitado(TxtVDesc), valorDigitado(txtPReg)))
         escreve(TxtVReg, *r);
 }
 
 LinhaRecibo FrmRecibosAltera::valores() const
 {
     LinhaRecibo l = m_linha;
-    l.dblPercDesconto = numero(TxtPDesc);
-    l.dblDesconto = numero(TxtVDesc);
-    l.dblRegIva = numero(TxtVReg);
-    l.retencao = numero(txtVRet);
-    l.dblRecebido = numero(TxtVRec);
+    l.dblPercDesconto = valorDigitado(TxtPDesc);
+    l.dblDesconto = valorDigitado(TxtVDesc);
+    l.dblRegIva = valorDigitado(TxtVReg);
+    l.retencao = valorDigitado(txtVRet);
+    l.dblRecebido = valorDigitado(TxtVRec);
     return l;
 }
 

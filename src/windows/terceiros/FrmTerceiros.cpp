@@ -20,10 +20,10 @@ using ColunasLista::Lista;
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
 const QString kBanda = QStringLiteral("ToolBar");
-const QString kBandaMenu = QStringLiteral("Menu");
+const QString kBandaMenuTerceiros = QStringLiteral("Menu");
 const QString kBandaConsultas = QStringLiteral("Consultas");
 
 enum Ferramentas {
@@ -91,7 +91,7 @@ FrmTerceiros::FrmTerceiros(QSqlDatabase db, Janelas::Principal* principal, QWidg
 
     connect(Grid, &Grelhas::Grelha::linhaActivada, this, [this] { AbreFicha(1); });
     connect(Grid->tabela(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (QMenu* m = Abar->menu(kBandaMenu))
+        if (QMenu* m = Abar->menu(kBandaMenuTerceiros))
             m->popup(Grid->tabela()->viewport()->mapToGlobal(pos));
     });
     connect(Grid->tabela()->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -127,7 +127,7 @@ void FrmTerceiros::constroiBarra()
                       << ferramenta(IdDividas, "Dividas", QStringLiteral("Dívidas"))
                       << ferramenta(IdEMail, "EMail", QStringLiteral("E-Mail"));
     Banda menu;
-    menu.nome = kBandaMenu;
+    menu.nome = kBandaMenuTerceiros;
     menu.tipo = TipoBanda::PopUp;
     Ferramenta consultas = ferramenta(0, "Consultas");
     consultas.abre = kBandaConsultas;

@@ -6,6 +6,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/terceiros/FrmTerceirosDescAlt.h"
 
@@ -28,18 +29,9 @@ using ModMain::ctx;
 
 namespace {
 
-QLabel* rotulo(const QString& texto, QWidget* pai)
-{
-    return new QLabel(texto, pai);
-}
+using Controlos::rotulo;
 
-QComboBox* lista(const QString& nome, QWidget* pai)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setEditable(false);
-    return c;
-}
+using Controlos::listaSimples;
 
 // Chooses the entry of that exact text; a text the list does not hold leaves it as it is.
 void escolheTexto(QComboBox* c, const QString& texto)
@@ -54,7 +46,7 @@ std::array<QString, 2> niveis(const QComboBox* a, const QComboBox* b)
     return {a->currentText(), b->currentText()};
 }
 
-Grelhas::Coluna coluna(const QString& nome, const QString& legenda)
+Grelhas::Coluna colunaTexto(const QString& nome, const QString& legenda)
 {
     Grelhas::Coluna c;
     c.nome = nome;
@@ -91,11 +83,11 @@ void FrmTerceirosDesc::constroi()
     Folha[0] = new QWidget(folhas);
     Folha[0]->setObjectName(QStringLiteral("Folha(0)"));
     auto* gf = new QGridLayout(Folha[0]);
-    TxtFam = lista(QStringLiteral("TxtFam"), Folha[0]);
+    TxtFam = listaSimples(QStringLiteral("TxtFam"), Folha[0]);
     gf->addWidget(rotulo(QString::fromUtf8("Família"), Folha[0]), 0, 0);
     gf->addWidget(TxtFam, 0, 1, 1, 3);
     for (int i = 0; i < 2; ++i) {
-        CmbFD[i] = lista(QStringLiteral("CmbFD(%1)").arg(i), Folha[0]);
+        CmbFD[i] = listaSimples(QStringLiteral("CmbFD(%1)").arg(i), Folha[0]);
         gf->addWidget(rotulo(QStringLiteral("Desconto %1").arg(i + 1), Folha[0]), 1, i * 2);
         gf->addWidget(CmbFD[i], 1, i * 2 + 1);
     }
@@ -105,10 +97,10 @@ void FrmTerceirosDesc::constroi()
     gf->addWidget(rotulo(QString::fromUtf8("Descontos por família"), Folha[0]), 2, 0, 1, 5);
     GridF = new Grelhas::Grelha(Folha[0]);
     GridF->setObjectName(QStringLiteral("GridF"));
-    m_familias = new Grelhas::ModeloMemoria({coluna(QStringLiteral("familia"), QString::fromUtf8("Família")),
-                                             coluna(QStringLiteral("d1"), QStringLiteral("D.1")),
-                                             coluna(QStringLiteral("d2"), QStringLiteral("D.2")),
-                                             coluna(QStringLiteral("codigo"), QString())},
+    m_familias = new Grelhas::ModeloMemoria({colunaTexto(QStringLiteral("familia"), QString::fromUtf8("Família")),
+                                             colunaTexto(QStringLiteral("d1"), QStringLiteral("D.1")),
+                                             colunaTexto(QStringLiteral("d2"), QStringLiteral("D.2")),
+                                             colunaTexto(QStringLiteral("codigo"), QString())},
                                             this);
     GridF->defineModelo(m_familias);
     GridF->ocultaColuna(3);
@@ -135,7 +127,7 @@ void FrmTerceirosDesc::constroi()
     ga->addWidget(rotulo(QStringLiteral("Artigo"), Folha[1]), 0, 2);
     ga->addWidget(TxtArt, 0, 3, 1, 2);
     for (int i = 0; i < 2; ++i) {
-        CmbAD[i] = lista(QStringLiteral("CmbAD(%1)").arg(i), Folha[1]);
+        CmbAD[i] = listaSimples(QStringLiteral("CmbAD(%1)").arg(i), Folha[1]);
         ga->addWidget(rotulo(QStringLiteral("Desconto %1").arg(i + 1), Folha[1]), 1, i * 2);
         ga->addWidget(CmbAD[i], 1, i * 2 + 1);
     }
@@ -152,11 +144,11 @@ void FrmTerceirosDesc::constroi()
     ga->addWidget(rotulo(QStringLiteral("Descontos por artigo"), Folha[1]), 3, 0, 1, 5);
     GridA = new Grelhas::Grelha(Folha[1]);
     GridA->setObjectName(QStringLiteral("GridA"));
-    m_artigos = new Grelhas::ModeloMemoria({coluna(QStringLiteral("codigo"), QStringLiteral("Cód.")),
-                                            coluna(QStringLiteral("artigo"), QStringLiteral("Artigo")),
-                                            coluna(QStringLiteral("d1"), QStringLiteral("D.1")),
-                                            coluna(QStringLiteral("d2"), QStringLiteral("D.2")),
-                                            coluna(QStringLiteral("preco"), QStringLiteral("Preço"))},
+    m_artigos = new Grelhas::ModeloMemoria({colunaTexto(QStringLiteral("codigo"), QStringLiteral("Cód.")),
+                                            colunaTexto(QStringLiteral("artigo"), QStringLiteral("Artigo")),
+                                            colunaTexto(QStringLiteral("d1"), QStringLiteral("D.1")),
+                                            colunaTexto(QStringLiteral("d2"), QStringLiteral("D.2")),
+                                            colunaTexto(QStringLiteral("preco"), QStringLiteral("Preço"))},
                                            this);
     GridA->defineModelo(m_artigos);
     ga->addWidget(GridA, 4, 0, 1, 5);
@@ -167,8 +159,8 @@ void FrmTerceirosDesc::constroi()
     // Personal levels and buttons.
     auto* pessoais = new QHBoxLayout;
     pessoais->addWidget(rotulo(QStringLiteral("Descontos pessoais"), this));
-    CmbPDesc1 = lista(QStringLiteral("CmbPDesc1"), this);
-    CmbPDesc2 = lista(QStringLiteral("CmbPDesc2"), this);
+    CmbPDesc1 = listaSimples(QStringLiteral("CmbPDesc1"), this);
+    CmbPDesc2 = listaSimples(QStringLiteral("CmbPDesc2"), this);
     pessoais->addWidget(CmbPDesc1);
     pessoais->addWidget(rotulo(QStringLiteral("+"), this));
     pessoais->addWidget(CmbPDesc2);

@@ -30,7 +30,7 @@ using ModMain::ctx;
 
 namespace {
 
-Grelhas::Coluna coluna(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto)
+Grelhas::Coluna colunaDoTipo(const QString& nome, const QString& legenda, Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto)
 {
     Grelhas::Coluna c;
     c.nome = nome;
@@ -115,11 +115,11 @@ void FrmTerceirosDescAlt::constroi()
 
     ListView1 = new Grelhas::Grelha(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    m_artigos = new Grelhas::ModeloMemoria({coluna(QStringLiteral("marca"), QStringLiteral(" "), Grelhas::TipoColuna::Caixa),
-                                            coluna(QStringLiteral("artigo"), QStringLiteral("Artigo")),
-                                            coluna(QStringLiteral("descricao"), QString::fromUtf8("Descrição")),
-                                            coluna(QStringLiteral("preco"), QString::fromUtf8("Preço")),
-                                            coluna(QStringLiteral("desc"), QStringLiteral("Desc"))},
+    m_artigos = new Grelhas::ModeloMemoria({colunaDoTipo(QStringLiteral("marca"), QStringLiteral(" "), Grelhas::TipoColuna::Caixa),
+                                            colunaDoTipo(QStringLiteral("artigo"), QStringLiteral("Artigo")),
+                                            colunaDoTipo(QStringLiteral("descricao"), QString::fromUtf8("Descrição")),
+                                            colunaDoTipo(QStringLiteral("preco"), QString::fromUtf8("Preço")),
+                                            colunaDoTipo(QStringLiteral("desc"), QStringLiteral("Desc"))},
                                            this);
     ListView1->defineModelo(m_artigos);
     QFont tahoma(QStringLiteral("Tahoma"));

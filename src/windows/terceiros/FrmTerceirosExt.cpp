@@ -17,7 +17,7 @@
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
 const QString kFormato = QStringLiteral("### ### ##0.00");
 

@@ -47,44 +47,22 @@ using Controlos::textoNumero;
 namespace {
 
 // The window's size and the twips of the original layout.
-constexpr int kLarguraTwips = 9390;
-constexpr int kAlturaTwips = 6150;
+constexpr int kLarguraFichaTerceiro = 9390;
+constexpr int kAlturaFichaTerceiro = 6150;
 
-const QString kBanda = QStringLiteral("ToolBar");
+const QString kBandaFerramentas = QStringLiteral("ToolBar");
 const QString kValorOpcao = QStringLiteral("Terceiros");
 
-int px(int twips)
-{
-    return Barras::twipsParaPixeis(twips);
-}
+using Barras::px;
 
-QLabel* rotulo(const QString& texto, QWidget* pai)
+QLabel* rotuloDireita(const QString& texto, QWidget* pai)
 {
     auto* l = new QLabel(texto, pai);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
-// A refill of a coded list: the entry of the code chosen before stays chosen.
-void refaz(QComboBox* c, const Movimentos::Lista& l)
-{
-    const qint64 anterior = codigoDe(c);
-    const QSignalBlocker b(c);
-    c->clear();
-    for (const Movimentos::EntradaLista& e : l)
-        c->addItem(e.texto, e.codigo);
-    c->setCurrentIndex(Movimentos::indiceSeleccao(l, anterior));
-}
-
-// The first entry of the code; the list keeps its entry when it has none.
-void escolheCodigo(QComboBox* c, qint64 codigo)
-{
-    for (int i = 0; i < c->count(); ++i)
-        if (c->itemData(i).toLongLong() == codigo) {
-            c->setCurrentIndex(i);
-            return;
-        }
-}
+using Controlos::escolheCodigo;
 
 // A stored extra date shown on its day and month of the current year (29 February of a year
 // without it shows the 28th).
@@ -117,7 +95,7 @@ FrmTerceirosFicha::FrmTerceirosFicha(QSqlDatabase db, Janelas::Principal* princi
 
     // Opening: inside the main window while its navigation panel is hidden.
     m_dentroPrincipal = m_principal && !m_principal->navegadorVisivel();
-    resize(px(kLarguraTwips), px(kAlturaTwips));
+    resize(px(kLarguraFichaTerceiro), px(kAlturaFichaTerceiro));
     TabStrip1->setCurrentIndex(0);
     iTabActual = 1;
     // The option first, so that the first code offered already follows it.
@@ -202,31 +180,31 @@ void FrmTerceirosFicha::constroi()
     linhaTel->addStretch();
     auto* linhaTlm = new QHBoxLayout;
     linhaTlm->addWidget(TxtTelex);
-    linhaTlm->addWidget(rotulo(QStringLiteral("Fax:"), p1));
+    linhaTlm->addWidget(rotuloDireita(QStringLiteral("Fax:"), p1));
     linhaTlm->addWidget(TxtFax);
     linhaTlm->addStretch();
 
     int l = 0;
-    g1->addWidget(rotulo(QStringLiteral("Lista:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("Lista:"), p1), l, 0);
     g1->addWidget(CmbTipo2, l++, 1);
-    g1->addWidget(rotulo(QString::fromUtf8("Código:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QString::fromUtf8("Código:"), p1), l, 0);
     g1->addLayout(linhaCodigo, l++, 1);
-    g1->addWidget(rotulo(QStringLiteral("Nome:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("Nome:"), p1), l, 0);
     g1->addWidget(TxtNome, l++, 1);
-    g1->addWidget(rotulo(QStringLiteral("Contacto:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("Contacto:"), p1), l, 0);
     g1->addWidget(TxtContacto, l++, 1);
-    g1->addWidget(rotulo(QString::fromUtf8("Endereço:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QString::fromUtf8("Endereço:"), p1), l, 0);
     g1->addWidget(TxtMorada1, l++, 1);
     g1->addWidget(TxtMorada2, l++, 1);
-    g1->addWidget(rotulo(QString::fromUtf8("Cód.postal:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QString::fromUtf8("Cód.postal:"), p1), l, 0);
     g1->addLayout(linhaPostal, l++, 1);
-    g1->addWidget(rotulo(QStringLiteral("Contribuinte:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("Contribuinte:"), p1), l, 0);
     g1->addWidget(TxtContrib, l++, 1);
-    g1->addWidget(rotulo(QStringLiteral("Telefones :"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("Telefones :"), p1), l, 0);
     g1->addLayout(linhaTel, l++, 1);
-    g1->addWidget(rotulo(QStringLiteral("Telemovel:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("Telemovel:"), p1), l, 0);
     g1->addLayout(linhaTlm, l++, 1);
-    g1->addWidget(rotulo(QStringLiteral("e-mail:"), p1), l, 0);
+    g1->addWidget(rotuloDireita(QStringLiteral("e-mail:"), p1), l, 0);
     g1->addWidget(TxtEMail, l++, 1);
 
     auto* pagamento = new QGroupBox(QStringLiteral("Pagamento"), p1);
@@ -246,17 +224,17 @@ void FrmTerceirosFicha::constroi()
     linhaDesc->addWidget(TxtDesc2);
     linhaDesc->addStretch();
     int lp = 0;
-    gp->addWidget(rotulo(QString::fromUtf8("Condições:"), pagamento), lp, 0);
+    gp->addWidget(rotuloDireita(QString::fromUtf8("Condições:"), pagamento), lp, 0);
     gp->addWidget(CmbPagamentos, lp++, 1);
-    gp->addWidget(rotulo(QStringLiteral("Moeda:"), pagamento), lp, 0);
+    gp->addWidget(rotuloDireita(QStringLiteral("Moeda:"), pagamento), lp, 0);
     gp->addWidget(CmbMoeda, lp++, 1);
-    gp->addWidget(rotulo(QString::fromUtf8("Preço:"), pagamento), lp, 0);
+    gp->addWidget(rotuloDireita(QString::fromUtf8("Preço:"), pagamento), lp, 0);
     gp->addWidget(CmbTipoPreco, lp++, 1, Qt::AlignLeft);
-    gp->addWidget(rotulo(QStringLiteral("Descontos:"), pagamento), lp, 0);
+    gp->addWidget(rotuloDireita(QStringLiteral("Descontos:"), pagamento), lp, 0);
     gp->addLayout(linhaDesc, lp++, 1);
-    gp->addWidget(rotulo(QStringLiteral("Plafond:"), pagamento), lp, 0);
+    gp->addWidget(rotuloDireita(QStringLiteral("Plafond:"), pagamento), lp, 0);
     gp->addWidget(TxtPlafond, lp++, 1);
-    gp->addWidget(rotulo(QStringLiteral("Tx.Ret.IRS"), pagamento), lp, 0);
+    gp->addWidget(rotuloDireita(QStringLiteral("Tx.Ret.IRS"), pagamento), lp, 0);
     gp->addWidget(txtRet, lp++, 1);
     gp->setRowStretch(lp, 1);
     g1->addWidget(pagamento, 0, 2, 7, 1);
@@ -301,7 +279,7 @@ void FrmTerceirosFicha::constroi()
     TxtSegCre = caixa(QStringLiteral("TxtSegCre"), p2);
     int l2 = 0;
     const auto linha2 = [&](const char* legenda, QWidget* w) {
-        g2->addWidget(rotulo(QString::fromUtf8(legenda), p2), l2, 0);
+        g2->addWidget(rotuloDireita(QString::fromUtf8(legenda), p2), l2, 0);
         g2->addWidget(w, l2++, 1);
     };
     linha2("Pais:", CmbPais);
@@ -337,13 +315,13 @@ void FrmTerceirosFicha::constroi()
     linhaArt->addWidget(picProcuraArt);
     linhaArt->addWidget(labArtAvNome, 1);
     int l3 = 0;
-    g3->addWidget(rotulo(QStringLiteral("Artigo:"), p3), l3, 0);
+    g3->addWidget(rotuloDireita(QStringLiteral("Artigo:"), p3), l3, 0);
     g3->addLayout(linhaArt, l3++, 1, 1, 2);
-    g3->addWidget(rotulo(QStringLiteral("Tipo:"), p3), l3, 0);
+    g3->addWidget(rotuloDireita(QStringLiteral("Tipo:"), p3), l3, 0);
     g3->addWidget(CmbTipoA, l3++, 1, Qt::AlignLeft);
-    g3->addWidget(rotulo(QStringLiteral("Valor:"), p3), l3, 0);
+    g3->addWidget(rotuloDireita(QStringLiteral("Valor:"), p3), l3, 0);
     g3->addWidget(TxtValAv, l3++, 1);
-    g3->addWidget(rotulo(QStringLiteral("Dia:"), p3), l3, 0);
+    g3->addWidget(rotuloDireita(QStringLiteral("Dia:"), p3), l3, 0);
     g3->addWidget(TxtDiaAv, l3++, 1);
     for (int i = 0; i < 2; ++i) {
         CKEx[i] = new QCheckBox(QStringLiteral("Extra %1:").arg(i + 1), p3);
@@ -368,7 +346,7 @@ void FrmTerceirosFicha::constroi()
     TxtOb3 = caixa(QStringLiteral("TxtOb3"), p4);
     CKObs = new QCheckBox(QString::fromUtf8("Mostra observações na manutenção"), p4);
     CKObs->setObjectName(QStringLiteral("CKObs"));
-    g4->addWidget(rotulo(QString::fromUtf8("Observações:"), p4), 0, 0);
+    g4->addWidget(rotuloDireita(QString::fromUtf8("Observações:"), p4), 0, 0);
     g4->addWidget(TxtOb1, 0, 1);
     g4->addWidget(TxtOb2, 1, 1);
     g4->addWidget(TxtOb3, 2, 1);
@@ -394,9 +372,9 @@ void FrmTerceirosFicha::constroiBarra()
         return f;
     };
     Banda barra;
-    barra.nome = kBanda;
+    barra.nome = kBandaFerramentas;
     barra.tipo = TipoBanda::Ferramentas;
-    barra.legenda = kBanda;
+    barra.legenda = kBandaFerramentas;
     barra.ferramentas << ferramenta(2, QStringLiteral("Guardar"), QStringLiteral("Guardar"), QString::fromUtf8("Guarda alterações"))
                       << ferramenta(0, QStringLiteral("Novo"), QStringLiteral("Novo"), QStringLiteral("Insere novo registo"))
                       << ferramenta(1, QStringLiteral("Eliminar"), QStringLiteral("Eliminar"), QStringLiteral("Eliminar registo"))
@@ -412,7 +390,7 @@ void FrmTerceirosFicha::constroiBarra()
     Abar->defineDisposicao(d);
     // Tools whose windows the program does not have yet.
     for (const char* nome : {"Mercadorias"})
-        Abar->activaFerramenta(kBanda, QString::fromLatin1(nome), false);
+        Abar->activaFerramenta(kBandaFerramentas, QString::fromLatin1(nome), false);
     connect(Abar, &Barra::ferramentaClicada, this, &FrmTerceirosFicha::Abar_ToolClick);
 }
 
@@ -435,19 +413,19 @@ void FrmTerceirosFicha::Carrega()
     const bool antes = m_carregando;
     m_carregando = true;
     const Terceiros::Listas l = Terceiros::leListas(m_db);
-    refaz(CmbExp, l.expedicoes);
-    refaz(CmbBanco, l.bancos);
-    refaz(CmbPais, l.paises);
-    refaz(CmbZona, l.zonas);
+    Controlos::refazLista(CmbExp, l.expedicoes);
+    Controlos::refazLista(CmbBanco, l.bancos);
+    Controlos::refazLista(CmbPais, l.paises);
+    Controlos::refazLista(CmbZona, l.zonas);
     const qint64 moedaAntes = codigoDe(CmbMoeda);
-    refaz(CmbMoeda, l.moedas);
+    Controlos::refazLista(CmbMoeda, l.moedas);
     if (moedaAntes == 0)
         escolheCodigo(CmbMoeda, ctx().byMoedaActiva);
     m_moedaAnterior = CmbMoeda->currentIndex();
-    refaz(CmbVend, l.vendedores);
-    refaz(CmbIsis, l.isencoes);
-    refaz(CmbPagamentos, l.pagamentos);
-    refaz(CmbCobs, l.cobradores);
+    Controlos::refazLista(CmbVend, l.vendedores);
+    Controlos::refazLista(CmbIsis, l.isencoes);
+    Controlos::refazLista(CmbPagamentos, l.pagamentos);
+    Controlos::refazLista(CmbCobs, l.cobradores);
 
     const QString tipoAntes = CmbTipo->currentText();
     {
@@ -931,7 +909,7 @@ void FrmTerceirosFicha::mostra()
     if (m_dentroPrincipal && m_principal) {
         m_principal->acolhe(this);
         if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            s->resize(px(kLarguraTwips), px(kAlturaTwips));
+            s->resize(px(kLarguraFichaTerceiro), px(kAlturaFichaTerceiro));
     } else {
         show();
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 
 QList<Grelhas::Coluna> colunasPendentes()
 {

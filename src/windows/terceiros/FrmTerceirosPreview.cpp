@@ -11,7 +11,7 @@
 #include <QResizeEvent>
 
 namespace {
-int px(int twips) { return Barras::twipsParaPixeis(twips); }
+using Barras::px;
 } // namespace
 
 FrmTerceirosPreview::FrmTerceirosPreview(QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido, QWidget* pai)
