@@ -1,4 +1,10 @@
-# How the program's targets compile.
+# How the program's targets compile: unity batches and the precompiled header.
+
+# Unity builds: the sources of a target compile in batches, each batch one translation unit,
+# so the Qt headers are parsed once a batch instead of once a file. Names private to a file
+# (anonymous namespaces, statics) are therefore unique within each library.
+option(CMAKE_UNITY_BUILD "Compile each target's sources in unity batches" ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files in one unity batch")
 
 # The precompiled header of Qt (src/pch.h) for a target, when the build uses one. The units
 # that AUTOMOC writes are small and would spend more loading the header than they save, so they
@@ -13,3 +19,8 @@ function(ovintra_cabecalho_precompilado alvo)
     TARGET_DIRECTORY ${alvo}
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
+
+# AUTOMOC of a target waits by default for every library the target links, although no library
+# of the program generates a header that moc reads: without the wait the layers' sources
+# compile side by side instead of one layer after the other.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
