@@ -5,7 +5,7 @@
 //                                    QStringLiteral("%1 documents in each database").arg(n));
 #pragma once
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 
 #include <QSqlDatabase>

@@ -3,7 +3,10 @@
 // a write transaction per batch of documents.
 // SQLite always; MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server. The number of
 // documents is OVINTRA_BENCH_DOCS (100,000 by default), with 10 lines each.
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"
 

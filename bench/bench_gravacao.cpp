@@ -7,7 +7,8 @@
 //
 //   bench_gravacao [documentos por ronda] [rondas]
 #include "BasesBench.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/ResultadoBD.h"

@@ -7,7 +7,9 @@
 //
 //   bench_gravacaomovimento [documentos por ronda] [rondas]
 #include "BasesBench.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoColacao.h"
 #include "data/Esquema.h"
 #include "data/documentos/GravacaoMovimento.h"
 

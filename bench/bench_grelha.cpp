@@ -12,7 +12,7 @@
 //   Filtro/raro_prefixo       43 ms      (no row; every row tested)
 // A first run on a busy machine gave 11, 4.4, 151 and 82 ms.
 #include "data/ConsultaGrelha.h"
-#include "data/Dialecto.h"
+#include "data/DialectoColacao.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 

@@ -13,7 +13,8 @@
 //   Filtro                sqlite 4.9 ms    mariadb 3.4 ms
 #include "BasesBench.h"
 #include "data/ConsultaGrelha.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/artigos/ListaArtigos.h"
 #include "data/dialogos/ColunasLista.h"
 #include "platform/grelhas/ModeloConsulta.h"

@@ -11,7 +11,8 @@
 //   Filtro        sqlite 10.7 ms
 #include "BasesBench.h"
 #include "data/ConsultaGrelha.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/dialogos/ColunasLista.h"
 #include "data/terceiros/ListaTerceiros.h"
 #include "platform/grelhas/ModeloConsulta.h"

@@ -1,7 +1,7 @@
 // Documents stored per second with numbering, header, current-account posting and (second
 // argument 1) immediate settlement, each document in its own transaction: on SQLite always, and
 // on MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server.
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "base/ModMain.h"

@@ -15,7 +15,8 @@
 //   FiltraNome/sqlite      10.7 ms     FiltraNome/mariadb      80.6 ms   (5 rows of 50,000)
 #include "BasesBench.h"
 #include "base/ModMain.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"

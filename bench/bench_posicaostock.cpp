@@ -8,7 +8,8 @@
 // Lines: 1,000 articles; 200 closings, one every 10 days, each with a line per article
 // (200,000 lines); 80,000 other documents of 10 lines each over the same 2,000 days
 // (800,000 lines), purchases, sales and entries in turn.
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoDdl.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"

@@ -1,7 +1,8 @@
 // The company's conversion to the euro on SQLite: 100,000 articles and 500,000 current-account
 // movements of 1,000 third parties, converted in one run with its progress reported (the
 // figure to meet is 30 s). The fixture is written before the timed run.
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/artigos/ConversaoEuro.h"
 

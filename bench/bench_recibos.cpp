@@ -3,6 +3,7 @@
 // customers: on SQLite always, and on MariaDB when the OVINTRA_TEST_MYSQL_* variables name a
 // server. The target is 50 ms per listing.
 #include "BasesBench.h"
+#include "data/DialectoExecucao.h"
 #include "data/recibos/Recibos.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,8 @@
 #include "data/Actualizacao.h"
 
+#include "data/DialectoExecucao.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoErros.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"

@@ -1,6 +1,6 @@
 #include "data/Chaves.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlQuery>

@@ -1,5 +1,7 @@
 #include "data/ConsultaGrelha.h"
 
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "data/ConsultaLayout.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoLayouts.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,5 +1,8 @@
 #include "data/Esquema.h"
 
+#include "data/DialectoExecucao.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
 
 #include <QDate>

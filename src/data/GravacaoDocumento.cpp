@@ -1,7 +1,7 @@
 #include "data/GravacaoDocumento.h"
 
 #include "data/Chaves.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/Numeracao.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,8 @@
 
 #include "data/documentos/ConteudoDemo.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"

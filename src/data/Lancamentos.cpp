@@ -1,7 +1,7 @@
 #include "data/Lancamentos.h"
 
 #include "data/Chaves.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 #include "base/Rotinas.h"
 
 #include <QSqlQuery>

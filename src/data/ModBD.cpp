@@ -1,6 +1,9 @@
 #include "data/ModBD.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoErros.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"

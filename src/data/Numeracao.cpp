@@ -1,6 +1,6 @@
 #include "data/Numeracao.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 
 #include <QSqlQuery>
 #include <QVariant>

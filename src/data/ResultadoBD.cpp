@@ -1,6 +1,7 @@
 #include "data/ResultadoBD.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoErros.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

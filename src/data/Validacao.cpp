@@ -1,5 +1,6 @@
 #include "data/Validacao.h"
 
+#include "data/Dialecto.h"
 #include "data/Esquema.h"
 
 namespace Validacao {

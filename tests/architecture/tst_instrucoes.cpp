@@ -1,7 +1,7 @@
 // Every statement of the program with values goes through the dialect module's runner
 // (Dialecto::corre), which on the MySQL kind sends plain text: no source file of the program
-// prepares a statement or binds a value itself, except the dialect module and the runner of a
-// layout's own SELECT, which lets the server prepare it to refuse one that writes.
+// prepares a statement or binds a value itself, except the dialect module's runner and the
+// runner of a layout's own SELECT, which lets the server prepare it to refuse one that writes.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,7 +14,7 @@ private slots:
     {
         const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
         QVERIFY2(!raiz.isEmpty(), "OVINTRA_SOURCE_DIR is not set");
-        const QStringList permitidos{QStringLiteral("src/data/Dialecto.cpp"), QStringLiteral("src/data/ConsultaLayout.cpp")};
+        const QStringList permitidos{QStringLiteral("src/data/DialectoExecucao.cpp"), QStringLiteral("src/data/ConsultaLayout.cpp")};
         static const QRegularExpression proibido(QStringLiteral("\\.prepare\\s*\\(|addBindValue\\s*\\(|\\bbindValue\\s*\\("));
         QStringList achados;
         int ficheiros = 0;

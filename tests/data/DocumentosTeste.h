@@ -3,7 +3,7 @@
 // read counters and movements back. A statement that fails fails the current test.
 #pragma once
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"

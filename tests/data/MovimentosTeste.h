@@ -6,6 +6,7 @@
 #include "DocumentosTeste.h"
 
 #include "base/ModMain.h"
+#include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "support/Resultados.h"
 

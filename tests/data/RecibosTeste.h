@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/ModMain.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "support/BaseDados.h"

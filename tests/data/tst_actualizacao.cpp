@@ -1,6 +1,9 @@
 // Schema upgrade of older company databases: the ordered steps, their statements per kind, the
 // driver on real databases (SQLite and MariaDB) and the upgrade window. OVINTRA_USES_MARIADB
 #include "data/Actualizacao.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "windows/empresa/FrmVersao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"

@@ -6,7 +6,7 @@
 // SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/EmpresaPorTipo.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoDdl.h"
 #include "data/documentos/CamposUtilizador.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"

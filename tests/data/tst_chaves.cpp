@@ -4,6 +4,8 @@
 #include "DocumentosTeste.h"
 
 #include "data/Chaves.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
 #include "support/Resultados.h"
 

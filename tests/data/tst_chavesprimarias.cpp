@@ -4,7 +4,7 @@
 // included) and numbered, and the statements that insert into them unchanged. On SQLite and
 // MariaDB. OVINTRA_USES_MARIADB
 #include "data/Actualizacao.h"
-#include "data/Dialecto.h"
+#include "data/DialectoColacao.h"
 #include "data/Esquema.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"

@@ -3,7 +3,9 @@
 // index, chunks that cover every row once, failures reported, and the SQL Server form of a
 // chunk read as text. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/ConsultaGrelha.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"

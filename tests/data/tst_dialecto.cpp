@@ -1,6 +1,10 @@
 // The dialect module: the statement pieces run on SQLite and MariaDB, and read right as SQL
 // Server text. OVINTRA_USES_MARIADB
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoErros.h"
+#include "data/DialectoColacao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"

@@ -4,6 +4,8 @@
 // write-ahead log lets readers be while a desk saves. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/GravacaoDocumento.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"

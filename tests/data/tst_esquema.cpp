@@ -1,7 +1,7 @@
 // Creating the main and a company database gives every table of the data model with its key
 // and its columns, on SQLite and on MariaDB; the SQL Server DDL is checked as text.
 // OVINTRA_USES_MARIADB
-#include "data/Dialecto.h"
+#include "data/DialectoErros.h"
 #include "data/Esquema.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"

@@ -1,6 +1,7 @@
 // The companion program's upgrade of the main database, on every kind. OVINTRA_USES_MARIADB
 #include "data/administracao/EsquemaPrincipal.h"
-#include "data/Dialecto.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "data/Esquema.h"
 #include "base/Senhas.h"
 #include "support/BaseDados.h"

@@ -6,7 +6,7 @@
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"

@@ -3,6 +3,8 @@
 // once get distinct consecutive numbers. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
+#include "data/DialectoExecucao.h"
+#include "data/DialectoColacao.h"
 #include "data/Numeracao.h"
 #include "windows/documentos/GravacaoComMensagem.h"
 #include "support/PromptRoteiro.h"

@@ -4,6 +4,7 @@
 #include "DocumentosTeste.h"
 #include "GravacaoMovimentoTeste.h"
 
+#include "data/DialectoDdl.h"
 #include "data/documentos/GravacaoMovimento.h"
 
 using namespace testegravacao;

@@ -7,7 +7,8 @@
 #include "DocumentosTeste.h"
 #include "GravacaoMovimentoTeste.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoColacao.h"
 #include "data/documentos/GravacaoMovimento.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 // storing transaction. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
+#include "data/DialectoExecucao.h"
 #include "data/Numeracao.h"
 
 using namespace testedocs;

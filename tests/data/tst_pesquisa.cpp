@@ -4,6 +4,7 @@
 // barred to the user, the order each heading gives, and the advanced search's field catalogue,
 // conditions and bound values. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/ConsultaGrelha.h"
+#include "data/DialectoDdl.h"
 #include "data/PesquisaTeste.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/dialogos/ProcuraAvancada.h"

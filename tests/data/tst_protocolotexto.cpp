@@ -5,7 +5,7 @@
 // comments, and the statements a save sends. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "support/Resultados.h"
 

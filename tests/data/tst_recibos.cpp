@@ -2,7 +2,7 @@
 // editor's rules, the settling movements and the save with its refusals, on SQLite and
 // MariaDB (OVINTRA_USES_MARIADB).
 #include "RecibosTeste.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "support/BaseDados.h"

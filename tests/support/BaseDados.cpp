@@ -1,7 +1,7 @@
 #include "support/BaseDados.h"
 
 #include "base/ModMain.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 
 #include <QDir>
 #include <QSqlError>

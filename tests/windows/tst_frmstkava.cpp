@@ -6,7 +6,8 @@
 // own values through the save unit. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "windows/EditorTeste.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoDdl.h"
 #include "data/GravacaoDocumento.h"
 #include "platform/Barras.h"
 #include "support/EmpresaTeste.h"

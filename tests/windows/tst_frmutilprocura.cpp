@@ -4,6 +4,7 @@
 // out; a result of another table shows no document; F5; a failure in the "Erro " box. On
 // SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
 #include "data/PesquisaTeste.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"

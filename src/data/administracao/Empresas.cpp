@@ -1,7 +1,8 @@
 #include "data/administracao/Empresas.h"
 
 #include "data/Chaves.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"

@@ -1,6 +1,8 @@
 #include "data/administracao/EsquemaPrincipal.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoErros.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 

@@ -3,6 +3,7 @@
 // tables conv and setup, and the schema version in setup.
 #pragma once
 
+#include "base/Resultado.h"
 #include "data/Dialecto.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "data/administracao/Utilizadores.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
 #include "base/Senhas.h"

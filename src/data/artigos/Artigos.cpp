@@ -1,7 +1,8 @@
 #include "data/artigos/Artigos.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
 #include "data/artigos/PosicaoStock.h"

@@ -1,6 +1,6 @@
 #include "data/artigos/ContasFamilias.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
 #include "data/artigos/Artigos.h"

@@ -1,6 +1,7 @@
 #include "data/artigos/ConversaoEuro.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "base/Rotinas.h"
 

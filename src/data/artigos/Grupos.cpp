@@ -1,6 +1,7 @@
 #include "data/artigos/Grupos.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
 #include "data/artigos/Artigos.h"

@@ -1,6 +1,8 @@
 #include "data/artigos/ImportacaoPrecos.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
 #include "base/Rotinas.h"
 

@@ -1,3 +1,4 @@
+#include "data/DialectoInstrucoes.h"
 #include "data/artigos/ListaArtigos.h"
 
 #include <cmath>

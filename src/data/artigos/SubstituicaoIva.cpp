@@ -1,6 +1,6 @@
 #include "data/artigos/SubstituicaoIva.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlQuery>

@@ -2,7 +2,8 @@
 
 #include "data/Esquema.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoColacao.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "platform/Registo.h"

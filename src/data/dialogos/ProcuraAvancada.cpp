@@ -1,11 +1,13 @@
 #include "data/dialogos/ProcuraAvancada.h"
 
 #include "data/ConsultaGrelha.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>

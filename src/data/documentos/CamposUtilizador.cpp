@@ -1,6 +1,6 @@
 #include "data/documentos/CamposUtilizador.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoDdl.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 

@@ -2,7 +2,7 @@
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"

@@ -2,7 +2,8 @@
 
 #include "data/documentos/CMod.h"
 #include "data/ConsultaLayout.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "platform/Correio.h"

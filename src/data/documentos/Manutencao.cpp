@@ -3,6 +3,8 @@
 #include "data/ConsultaGrelha.h"
 
 #include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/Lancamentos.h"
 #include "data/ResultadoBD.h"

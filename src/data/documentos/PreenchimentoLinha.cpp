@@ -1,7 +1,7 @@
 #include "data/documentos/PreenchimentoLinha.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"

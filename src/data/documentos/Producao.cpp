@@ -2,7 +2,6 @@
 
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"

@@ -2,7 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Movimento.h"

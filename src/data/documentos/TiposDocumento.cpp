@@ -1,6 +1,7 @@
 #include "data/documentos/TiposDocumento.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"

@@ -1,7 +1,9 @@
 #include "data/empresa/AberturaEmpresa.h"
 
 #include "data/Actualizacao.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoDdl.h"
+#include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"

@@ -2,7 +2,8 @@
 
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"

@@ -1,7 +1,7 @@
 #include "data/recibos/Recibos.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 

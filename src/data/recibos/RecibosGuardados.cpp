@@ -1,7 +1,8 @@
 #include "data/recibos/RecibosGuardados.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ConfiguracaoTipo.h"

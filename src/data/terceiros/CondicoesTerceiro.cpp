@@ -1,7 +1,8 @@
 #include "data/terceiros/CondicoesTerceiro.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
 

@@ -1,7 +1,6 @@
 #include "data/terceiros/ContaCorrenteTerceiro.h"
 
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlError>

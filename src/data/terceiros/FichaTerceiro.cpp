@@ -2,7 +2,8 @@
 
 #include "base/LinhaPostal.h"
 #include "base/Rotinas.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/empresa/DadosEmpresa.h"

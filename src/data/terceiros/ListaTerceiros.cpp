@@ -1,6 +1,7 @@
 #include "data/terceiros/ListaTerceiros.h"
 
 #include "data/ConsultaGrelha.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/dialogos/ColunasLista.h"
 

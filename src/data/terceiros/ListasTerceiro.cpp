@@ -1,6 +1,6 @@
 #include "data/terceiros/ListasTerceiro.h"
 
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 

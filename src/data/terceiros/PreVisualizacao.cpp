@@ -3,7 +3,7 @@
 #include "base/Extenso.h"
 #include "base/ModMain.h"
 #include "data/ConsultaLayout.h"
-#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/CMod.h"
 #include "data/documentos/ImprimeDocumentos.h"

@@ -3,6 +3,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ConsultaGrelha.h"
+#include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/Barras.h"

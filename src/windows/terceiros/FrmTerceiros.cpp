@@ -3,6 +3,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ConsultaGrelha.h"
+#include "data/Dialecto.h"
 #include "platform/Barras.h"
 #include "platform/Correio.h"
 #include "platform/grelhas/ModeloConsulta.h"

@@ -1,0 +1,419 @@
+#include "data/DialectoDdl.h"
+
+#include "data/DialectoColacao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoMySql.h"
+#include "data/ResultadoBD.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Dialecto {
+
+// ---- Column types -------------------------------------------------------------------------
+
+QString tipoColuna(TipoBD tipo, TipoCampo campo, int tamanho, bool nome, bool guid)
+{
+    const int n = tamanho > 0 ? tamanho : 255;
+    switch (campo) {
+    case TipoCampo::Pequeno:
+        return QStringLiteral("SMALLINT");
+    case TipoCampo::Inteiro:
+        return tipo == TipoBD::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("INT");
+    case TipoCampo::Longo:
+        return tipo == TipoBD::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    case TipoCampo::Numero:
+        // SQLite stores binary doubles whatever the declaration; the servers keep 7 decimals.
+        return tipo == TipoBD::SQLite ? QStringLiteral("REAL") : QStringLiteral("DECIMAL(19,7)");
+    case TipoCampo::Duplo:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("REAL");
+        case TipoBD::MySQL: return QStringLiteral("DOUBLE");
+        case TipoBD::SQLServer: return QStringLiteral("FLOAT");
+        }
+        break;
+    case TipoCampo::Texto:
+        switch (tipo) {
+        case TipoBD::SQLite:
+            return nome ? QStringLiteral("TEXT COLLATE %1").arg(colacao(tipo)) : QStringLiteral("TEXT");
+        case TipoBD::MySQL:
+            return QStringLiteral("VARCHAR(%1)").arg(n);
+        case TipoBD::SQLServer:
+            return nome ? QStringLiteral("NVARCHAR(%1) COLLATE %2").arg(n).arg(colacao(tipo))
+                        : QStringLiteral("NVARCHAR(%1)").arg(n);
+        }
+        break;
+    case TipoCampo::Memo:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("TEXT");
+        case TipoBD::MySQL: return QStringLiteral("TEXT");
+        case TipoBD::SQLServer: return QStringLiteral("NVARCHAR(4000)");
+        }
+        break;
+    case TipoCampo::Data:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("DATE");
+        case TipoBD::MySQL: return QStringLiteral("DATE");
+        case TipoBD::SQLServer: return QStringLiteral("DATETIME");
+        }
+        break;
+    case TipoCampo::DataHora:
+        return QStringLiteral("DATETIME");
+    case TipoCampo::Chave:
+        if (guid)
+            return tipo == TipoBD::SQLite ? QStringLiteral("TEXT")
+                 : tipo == TipoBD::MySQL ? QStringLiteral("VARCHAR(38)")
+                                         : QStringLiteral("NVARCHAR(38)");
+        return tipo == TipoBD::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    case TipoCampo::AutoNumero:
+        switch (tipo) {
+        case TipoBD::SQLite: return QStringLiteral("INTEGER");   // INTEGER PRIMARY KEY numbers itself
+        case TipoBD::MySQL: return QStringLiteral("INT AUTO_INCREMENT");
+        case TipoBD::SQLServer: return QStringLiteral("INT IDENTITY(1,1)");
+        }
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+// ---- Tables, keys and indexes ---------------------------------------------------------------
+
+QString sqlAdicionaColuna(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql)
+{
+    if (tipo == TipoBD::SQLServer)
+        return QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(tabela, coluna, tipoSql);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, coluna, tipoSql);
+}
+
+QString sqlRemoveColuna(TipoBD, const QString& tabela, const QString& coluna)
+{
+    return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(tabela, coluna);
+}
+
+QString sqlAlteraColuna(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL: return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(tabela, coluna, tipoSql);
+    case TipoBD::SQLServer: return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(tabela, coluna, tipoSql);
+    }
+    return {};
+}
+
+QString sufixoTabela(TipoBD tipo)
+{
+    if (tipo == TipoBD::MySQL)
+        return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=%1").arg(colacao(tipo));
+    return {};
+}
+
+QString nomeIndice(TipoBD tipo, const QString& tabela, const QString& indice)
+{
+    if (tipo == TipoBD::SQLite)
+        return tabela + QLatin1Char('_') + indice;
+    return indice;
+}
+
+QString sqlCriaBase(TipoBD tipo, const QString& nome)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL:
+        return QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE %2")
+            .arg(citaIdentificador(tipo, nome), colacao(tipo));
+    case TipoBD::SQLServer:
+        return QStringLiteral("CREATE DATABASE %1 COLLATE %2").arg(citaIdentificador(tipo, nome), colacao(tipo));
+    }
+    return {};
+}
+
+QString sqlApagaBase(TipoBD tipo, const QString& nome)
+{
+    if (tipo == TipoBD::SQLite)
+        return {};
+    return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(citaIdentificador(tipo, nome));
+}
+
+QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
+{
+    const int n = tamanho > 0 ? tamanho : 255;
+    switch (tipoDados) {
+    case 2: return tipoColuna(tipo, TipoCampo::Pequeno);
+    case 3: return tipoColuna(tipo, TipoCampo::Inteiro);
+    case 5: return tipoColuna(tipo, TipoCampo::Numero);
+    case 7:
+    case 135: return tipoColuna(tipo, TipoCampo::DataHora);
+    case 202: return tipo == TipoBD::SQLite ? QStringLiteral("VARCHAR(%1)").arg(n) : tipoColuna(tipo, TipoCampo::Texto, n);
+    case 203: return tipo == TipoBD::SQLServer && tamanho > 0 ? QStringLiteral("NVARCHAR(%1)").arg(n)
+                                                                 : tipoColuna(tipo, TipoCampo::Memo);
+    default: return {};
+    }
+}
+
+QString clausulaChave(TipoBD tipo, const QString& nomeChave, const QStringList& colunas)
+{
+    QString k;
+    if (!nomeChave.isEmpty() && tipo != TipoBD::MySQL)
+        k = QStringLiteral("CONSTRAINT ") + nomeChave + QLatin1Char(' ');
+    return k + QStringLiteral("PRIMARY KEY (") + colunas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString chaveAutoNumeroNaColuna(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLite ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QString();
+}
+
+bool indicesNaTabela(TipoBD tipo)
+{
+    return tipo == TipoBD::MySQL;
+}
+
+QString clausulaIndice(const QString& indice, const QStringList& colunas)
+{
+    return QStringLiteral("INDEX %1 (%2)").arg(indice, colunas.join(QStringLiteral(", ")));
+}
+
+QString sqlCriaIndice(TipoBD tipo, const QString& tabela, const QString& indice, const QStringList& colunas)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(nomeIndice(tipo, tabela, indice), tabela, colunas.join(QStringLiteral(", ")));
+}
+
+bool alteraColunaSoltaChaveEIndices(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLServer;
+}
+
+bool refazTabelaParaMudarChave(TipoBD tipo)
+{
+    return tipo == TipoBD::SQLite;
+}
+
+Comando sqlRemoveChave(TipoBD tipo, const QString& tabela)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL: return {QStringLiteral("ALTER TABLE %1 DROP PRIMARY KEY").arg(tabela), {}};
+    case TipoBD::SQLServer:
+        return {QStringLiteral("DECLARE @pk sysname; "
+                               "SELECT @pk = name FROM sys.key_constraints "
+                               "WHERE type = 'PK' AND parent_object_id = OBJECT_ID(?); "
+                               "IF @pk IS NOT NULL EXEC(N'ALTER TABLE %1 DROP CONSTRAINT ' + QUOTENAME(@pk))")
+                    .arg(tabela),
+                {tabela}};
+    }
+    return {};
+}
+
+Comando sqlRemoveIndiceSeExiste(TipoBD tipo, const QString& tabela, const QString& indice)
+{
+    const QString nome = nomeIndice(tipo, tabela, indice);
+    switch (tipo) {
+    case TipoBD::SQLite: return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(nome), {}};
+    case TipoBD::MySQL: return {QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(nome, tabela), {}};
+    case TipoBD::SQLServer:
+        return {QStringLiteral("IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = ? AND object_id = "
+                               "OBJECT_ID(?)) DROP INDEX %1 ON %2")
+                    .arg(nome, tabela),
+                {nome, tabela}};
+    }
+    return {};
+}
+
+QString sqlAdicionaChave(TipoBD tipo, const QString& tabela, const QString& nomeChave, const QStringList& colunas)
+{
+    if (tipo == TipoBD::MySQL || nomeChave.isEmpty())
+        return QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)").arg(tabela, colunas.join(QStringLiteral(", ")));
+    return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+        .arg(tabela, nomeChave, colunas.join(QStringLiteral(", ")));
+}
+
+Comando sqlSeTemColunas(TipoBD tipo, const QString& tabela, const QStringList& colunas, const QString& entao,
+                        const QString& senao)
+{
+    if (tipo != TipoBD::SQLServer)
+        return {};
+    QStringList condicoes;
+    QVariantList valores;
+    for (const QString& c : colunas) {
+        condicoes << QStringLiteral("COL_LENGTH(?, ?) IS NOT NULL");
+        valores << tabela << c;
+    }
+    return {QStringLiteral("IF %1 %2 ELSE %3").arg(condicoes.join(QStringLiteral(" AND ")), entao, senao), valores};
+}
+
+QList<Comando> sqlMudaChave(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& tipoSql,
+                            bool temChave, const QString& nomeChave, const QStringList& chave)
+{
+    switch (tipo) {
+    case TipoBD::SQLite:
+        return {};
+    case TipoBD::MySQL:
+        return {{QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3%4, ADD PRIMARY KEY (%5)")
+                     .arg(tabela, coluna, tipoSql, temChave ? QStringLiteral(", DROP PRIMARY KEY") : QString(),
+                          chave.join(QStringLiteral(", "))),
+                 {}}};
+    case TipoBD::SQLServer:
+        // The server looks for the key itself: temChave does not matter here.
+        return {sqlRemoveChave(tipo, tabela), {sqlAlteraColuna(tipo, tabela, coluna, tipoSql), {}},
+                {sqlAdicionaChave(tipo, tabela, nomeChave, chave), {}}};
+    }
+    return {};
+}
+
+QString sqlRenomeiaTabela(TipoBD tipo, const QString& tabela, const QString& novoNome)
+{
+    if (tipo == TipoBD::SQLServer)
+        return QStringLiteral("EXEC sp_rename '%1', '%2'").arg(tabela, novoNome);
+    return QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tabela, novoNome);
+}
+
+QString citaNomeLido(TipoBD tipo, const QString& nome)
+{
+    QString n = nome;
+    switch (tipo) {
+    case TipoBD::SQLite: return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    case TipoBD::MySQL: return QLatin1Char('`') + n.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+    case TipoBD::SQLServer: return QLatin1Char('[') + n.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+    }
+    return n;
+}
+
+// ---- A table's columns ----------------------------------------------------------------------
+
+bool existeTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    const QStringList tabelas = db.tables(QSql::Tables);
+    for (const QString& t : tabelas)
+        if (t.compare(tabela, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+// A declared SQLite type ("VARCHAR(50)", "DECIMAL(19,7)", "TEXT COLLATE PORTUGUES").
+ColunaTabela colunaDeclarada(const QString& nome, const QString& declarado)
+{
+    ColunaTabela c;
+    c.nome = nome;
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?(?:\\s.*)?$"));
+    const QRegularExpressionMatch m = re.match(declarado);
+    const QString base = m.hasMatch() ? m.captured(1).toUpper() : declarado.trimmed().toUpper();
+    const int tamanho = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT"))
+        c.tipo = TipoCampo::Pequeno;
+    else if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("MEDIUMINT"))
+        c.tipo = TipoCampo::Inteiro;
+    else if (base == QLatin1String("BIGINT"))
+        c.tipo = TipoCampo::Longo;
+    else if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC"))
+        c.tipo = TipoCampo::Numero;
+    else if (base == QLatin1String("REAL") || base == QLatin1String("DOUBLE") || base == QLatin1String("FLOAT")
+             || base == QLatin1String("DOUBLE PRECISION"))
+        c.tipo = TipoCampo::Duplo;
+    else if (base == QLatin1String("DATE"))
+        c.tipo = TipoCampo::Data;
+    else if (base == QLatin1String("DATETIME") || base == QLatin1String("TIMESTAMP"))
+        c.tipo = TipoCampo::DataHora;
+    else if (base.endsWith(QLatin1String("CHAR")) || base == QLatin1String("TEXT")) {
+        // A size makes a one-line text; a declaration without one is a long text.
+        c.tipo = tamanho > 0 ? TipoCampo::Texto : TipoCampo::Memo;
+        c.tamanho = tamanho;
+    }
+    return c;
+}
+
+// A field of the ODBC driver (SQL Server): its ODBC SQL type and its size in characters.
+ColunaTabela colunaOdbc(const QSqlField& f)
+{
+    ColunaTabela c;
+    c.nome = f.name();
+    switch (f.typeID()) {
+    case 5:    // SQL_SMALLINT
+    case -6:   // SQL_TINYINT
+        c.tipo = TipoCampo::Pequeno;
+        break;
+    case 4: c.tipo = TipoCampo::Inteiro; break;        // SQL_INTEGER
+    case -5: c.tipo = TipoCampo::Longo; break;         // SQL_BIGINT
+    case 2:    // SQL_NUMERIC
+    case 3:    // SQL_DECIMAL
+        c.tipo = TipoCampo::Numero;
+        break;
+    case 6:    // SQL_FLOAT
+    case 7:    // SQL_REAL
+    case 8:    // SQL_DOUBLE
+        c.tipo = TipoCampo::Duplo;
+        break;
+    case 91: c.tipo = TipoCampo::Data; break;          // SQL_TYPE_DATE
+    case 11:   // SQL_TIMESTAMP
+    case 93:   // SQL_TYPE_TIMESTAMP
+        c.tipo = TipoCampo::DataHora;
+        break;
+    case 1:    // SQL_CHAR
+    case 12:   // SQL_VARCHAR
+    case -8:   // SQL_WCHAR
+    case -9:   // SQL_WVARCHAR
+        // NVARCHAR(MAX) reports no size.
+        c.tipo = f.length() > 0 ? TipoCampo::Texto : TipoCampo::Memo;
+        c.tamanho = f.length() > 0 ? int(f.length()) : 0;
+        break;
+    case -1:   // SQL_LONGVARCHAR
+    case -10:  // SQL_WLONGVARCHAR
+        c.tipo = TipoCampo::Memo;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+} // namespace
+
+ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    if (!identificadorValido(tabela))
+        return Resultado::falha(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados não está aberta."));
+    QList<ColunaTabela> colunas;
+    switch (tipoDe(db)) {
+    case TipoBD::SQLite: {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(citaIdentificador(TipoBD::SQLite, tabela))))
+            return ModBD::falhaDe(q, db);
+        while (q.next())
+            colunas << colunaDeclarada(q.value(1).toString(), q.value(2).toString());
+        return colunas;
+    }
+    case TipoBD::MySQL: {
+        if (!existeTabela(db, tabela))
+            return colunas;
+        const int bytes = bytesPorCaracterMySQL(db.driver());
+        const QSqlRecord r = db.record(tabela);
+        if (r.isEmpty() && db.lastError().isValid())
+            return ModBD::falhaDe(db.lastError(), db);
+        for (int i = 0; i < r.count(); ++i)
+            colunas << colunaMySQL(r.field(i), bytes);
+        return colunas;
+    }
+    case TipoBD::SQLServer: {
+        if (!existeTabela(db, tabela))
+            return colunas;
+        const QSqlRecord r = db.record(tabela);
+        if (r.isEmpty() && db.lastError().isValid())
+            return ModBD::falhaDe(db.lastError(), db);
+        for (int i = 0; i < r.count(); ++i)
+            colunas << colunaOdbc(r.field(i));
+        return colunas;
+    }
+    }
+    return colunas;
+}
+
+} // namespace Dialecto

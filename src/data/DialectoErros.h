@@ -1,0 +1,31 @@
+// The classification of the database kinds' errors: an object that exists, a key clash, a lock
+// conflict, a lost connection, and the kind of a failure for the program's result.
+#pragma once
+
+#include "base/Resultado.h"
+#include "data/Dialecto.h"
+
+class QSqlError;
+
+namespace Dialecto {
+
+// The object (table, column, index, database) already exists.
+bool erroJaExiste(const QSqlError& erro, TipoBD tipo);
+// A primary or unique key clash.
+bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo);
+// A lock conflict: the database rolled the transaction back (or never began it) because
+// another writer held what it needed: a deadlock victim, a lock wait that timed out, a busy
+// SQLite file, and on a Galera cluster a transaction that another node's commit aborted
+// (reported as a deadlock, at a statement or at COMMIT) or a node that is not ready yet.
+// Running the whole transaction again is the cure.
+bool erroConflito(const QSqlError& erro, TipoBD tipo);
+// The connection to the server is gone (lost during a statement, gone away, killed) or the
+// server cannot be reached: the transaction was rolled back by the server, unless it was lost
+// at COMMIT, where nothing tells whether the commit was made. Reopening the connection is the
+// cure.
+bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo);
+// The kind of a failure for the program's result: a conflict, a key clash, a lost connection,
+// or any other.
+Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo);
+
+} // namespace Dialecto

@@ -1,0 +1,152 @@
+#include "data/DialectoExecucao.h"
+
+#include "data/DialectoColacao.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace Dialecto {
+
+bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
+{
+    if (q.driver() && q.driver()->dbmsType() == QSqlDriver::MySqlServer) {
+        if (valores.isEmpty())
+            return q.exec(sql);
+        if (const std::optional<QString> texto = textoComValores(q.driver(), sql, valores))
+            return q.exec(*texto);
+        // A count of values that does not match the statement: the server refuses it, so that
+        // the failure is in q.lastError() like any other.
+        q.exec(QStringLiteral("SIGNAL SQLSTATE '07001' SET MESSAGE_TEXT = 'Wrong number of bound values'"));
+        return false;
+    }
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)
+{
+    // The names become positional placeholders, read outside quotes and comments.
+    QString texto;
+    QVariantList ordem;
+    bool falta = false;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const qsizetype inicio = i;
+            for (++i; i < n && sql.at(i) != c; ++i)
+                if (sql.at(i) == QLatin1Char('\\') && c != QLatin1Char('`'))
+                    ++i;
+            texto += QStringView(sql).mid(inicio, qMin(i, n - 1) - inicio + 1);
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
+                   && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
+            qsizetype fim = i + 1;
+            while (fim < n && (sql.at(fim).isLetterOrNumber() || sql.at(fim) == QLatin1Char('_')))
+                ++fim;
+            const QString nome = sql.mid(i + 1, fim - i - 1);
+            if (!valores.contains(nome))
+                falta = true;
+            ordem << valores.value(nome);
+            texto += QLatin1Char('?');
+            i = fim - 1;
+        } else {
+            texto += c;
+        }
+    }
+    if (falta)
+        ordem << QVariant();   // one value too many: refused as a wrong count
+    return corre(q, texto, ordem);
+}
+
+// ---- Sessions -----------------------------------------------------------------------------
+
+bool preparaSessao(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    switch (tipoDe(db)) {
+    case TipoBD::SQLite: {
+        if (!registaColacao(db))
+            return false;
+        sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+        // Write-ahead logging: readers never block the desk that saves, and a commit costs one
+        // sync of the log; full sync keeps a committed document through a power cut.
+        bool ok = sqlite3_exec(handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        return sqlite3_busy_timeout(handle, kEsperaBloqueioMs) == SQLITE_OK && ok;
+    }
+    case TipoBD::MySQL: {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, kEsperaBloqueioMs / 1000)));
+    }
+    case TipoBD::SQLServer: {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(kEsperaBloqueioMs));
+    }
+    }
+    return false;
+}
+
+// ---- Write transactions -------------------------------------------------------------------
+
+Transacao::Transacao(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+    if (tipoDe(m_db) == TipoBD::SQLite) {
+        QSqlQuery q(m_db);
+        m_activa = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_activa)
+            m_erroBD = q.lastError();
+    } else {
+        m_activa = m_db.transaction();
+        if (!m_activa)
+            m_erroBD = m_db.lastError();
+    }
+    if (!m_activa)
+        m_erro = m_erroBD.text();
+}
+
+Transacao::~Transacao()
+{
+    if (m_activa)
+        desfaz();
+}
+
+bool Transacao::confirma()
+{
+    if (!m_activa)
+        return false;
+    // SQLite's COMMIT runs as a statement, whose error keeps the database's code (the driver's
+    // own commit drops it); the servers commit through the driver, which keeps it.
+    if (tipoDe(m_db) == TipoBD::SQLite) {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("COMMIT"))) {
+            m_activa = false;
+            return true;
+        }
+        m_erroBD = q.lastError();
+    } else if (m_db.commit()) {
+        m_activa = false;
+        return true;
+    } else {
+        m_erroBD = m_db.lastError();
+    }
+    m_erro = m_erroBD.text();
+    desfaz();
+    return false;
+}
+
+void Transacao::desfaz()
+{
+    if (!m_activa)
+        return;
+    m_db.rollback();
+    m_activa = false;
+}
+
+} // namespace Dialecto

@@ -1,0 +1,80 @@
+// Running statements with their values bound, preparing a connection's session, and write
+// transactions, as each database kind needs them.
+#pragma once
+
+#include "data/Dialecto.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+class QSqlDriver;
+class QSqlQuery;
+
+namespace Dialecto {
+
+// Runs one statement with its values bound, in order, to its "?" placeholders: the one way the
+// program sends a statement with values. On MySQL this module binds them itself: each value is
+// written into the text by the client library's escaping on the open connection (which follows
+// the connection's character set and SQL mode) and the statement goes as plain text, one round
+// trip, never through the prepared-statement protocol (three round trips a statement, and on a
+// Galera cluster a transaction that another node's commit aborted would go unreported). The
+// other kinds prepare the statement and bind the values. False on failure, with the error in
+// q.lastError(); a count of values that does not match the placeholders is a failure too.
+bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
+
+// The same for a statement with named parameters (":nome"), each bound to the value of its
+// name; a name without a value fails.
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
+
+// The statement text that corre sends on MySQL through the connection's driver: every "?"
+// outside quotes, quoted names and comments replaced by its value as an SQL literal (NULL for
+// a Null value, a null text or an invalid date; numbers as numbers; dates and times quoted in
+// ISO form; bytes as a hexadecimal literal; any other value as escaped text). Nothing when the
+// count of values does not match the placeholders, or the driver is not an open MySQL one.
+std::optional<QString> textoComValores(const QSqlDriver* driver, const QString& sql, const QVariantList& valores);
+
+// ---- Sessions -----------------------------------------------------------------------------
+
+// How long one statement waits for a lock held by another desk before the database gives up
+// (a busy SQLite file, an InnoDB lock wait): short, so that a save blocked by another desk runs
+// again within its bounded wait instead of freezing the window for the database's own timeout.
+inline constexpr int kEsperaBloqueioMs = 2000;
+
+// Prepares a newly opened connection of the program: on SQLite the collation and text
+// functions (registaColacao), write-ahead logging with full sync, and the lock wait above; on
+// MySQL the lock wait above for the session. False when a part of it failed.
+bool preparaSessao(const QSqlDatabase& db);
+
+// ---- Write transactions -------------------------------------------------------------------
+
+// One write transaction on a connection. On SQLite it is taken at once (BEGIN IMMEDIATE), so
+// that a counter read inside it cannot be read by another writer before the commit; the
+// servers lock the rows they read with dicaBloqueio/paraActualizar. The destructor rolls back
+// whatever was not committed.
+class Transacao {
+public:
+    explicit Transacao(QSqlDatabase db);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    bool activa() const { return m_activa; }
+    QString erro() const { return m_erro; }
+    // The database's error of the failed begin or commit, with its native code, so that a
+    // deadlock at COMMIT is told apart from any other failure.
+    const QSqlError& erroBD() const { return m_erroBD; }
+    bool confirma();     // commit; false (and rolled back) on failure, with erro()
+    void desfaz();       // rollback
+
+private:
+    QSqlDatabase m_db;
+    bool m_activa = false;
+    QString m_erro;
+    QSqlError m_erroBD;
+};
+
+} // namespace Dialecto
