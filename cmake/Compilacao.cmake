@@ -6,14 +6,19 @@
 option(CMAKE_UNITY_BUILD "Compile each target's sources in unity batches" ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files in one unity batch")
 
-# The precompiled header of Qt (src/pch.h) for a target, when the build uses one. The units
-# that AUTOMOC writes are small and would spend more loading the header than they save, so they
+# The precompiled header of Qt (src/pch.h) for a target, when the build uses one; with a second
+# target, the target reuses that target's header instead of building its own. The units that
+# AUTOMOC writes are small and would spend more loading the header than they save, so they
 # compile without it.
 function(ovintra_cabecalho_precompilado alvo)
   if(NOT OVINTRA_PCH)
     return()
   endif()
-  target_precompile_headers(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+  if(ARGC GREATER 1)
+    target_precompile_headers(${alvo} REUSE_FROM ${ARGV1})
+  else()
+    target_precompile_headers(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+  endif()
   get_target_property(pastaBinaria ${alvo} BINARY_DIR)
   set_source_files_properties(${pastaBinaria}/${alvo}_autogen/mocs_compilation.cpp
     TARGET_DIRECTORY ${alvo}
