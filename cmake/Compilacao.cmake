@@ -2,9 +2,13 @@
 
 # Unity builds: the sources of a target compile in batches, each batch one translation unit,
 # so the Qt headers are parsed once a batch instead of once a file. Names private to a file
-# (anonymous namespaces, statics) are therefore unique within each library.
+# (anonymous namespaces, statics) are therefore unique within each library. Sixteen sources a
+# batch is where a cold build of the libraries on two cores stops getting cheaper (measured:
+# 4 sources 334 CPU seconds, 8 258, 12 238, 16 221, 32 220; 622 without unity batches). A
+# developer who edits one file at a time may prefer smaller batches, or none
+# (-DCMAKE_UNITY_BUILD=OFF).
 option(CMAKE_UNITY_BUILD "Compile each target's sources in unity batches" ON)
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Source files in one unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Source files in one unity batch")
 
 # The precompiled header of Qt (src/pch.h) for a target, when the build uses one; with a second
 # target, the target reuses that target's header instead of building its own. The units that
