@@ -1,4 +1,6 @@
-// Precompiled header, used only when the build has no ccache: the Qt headers most files use.
+// Precompiled header, used only when the build has no ccache and only by the targets that gain
+// from it (ovintra_cabecalho_precompilado; not the layer libraries, whose unity batches gain
+// nothing from it): the Qt headers most files use.
 #pragma once
 #ifdef __cplusplus
 #include <QDate>
