@@ -10,12 +10,15 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_artigos {
 
 using namespace Artigos;
 using testsupport::conta;
@@ -405,5 +408,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstArtigos)
+OVINTRA_SUITE_SEM_JANELAS(TstArtigos)
+
+} // namespace tst_artigos
 #include "tst_artigos.moc"

@@ -5,8 +5,11 @@
 #include "data/documentos/ArtigosDinamicos.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_artigosdinamicos {
 
 using namespace Movimentos;
 
@@ -118,5 +121,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstArtigosDinamicos)
+OVINTRA_SUITE_SEM_JANELAS(TstArtigosDinamicos)
+
+} // namespace tst_artigosdinamicos
 #include "tst_artigosdinamicos.moc"

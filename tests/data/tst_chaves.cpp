@@ -6,12 +6,15 @@
 #include "data/Chaves.h"
 #include "data/ResultadoBD.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <memory>
+
+namespace tst_chaves {
 
 using namespace testedocs;
 using testsupport::executa;
@@ -226,5 +229,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChaves)
+OVINTRA_SUITE_SEM_JANELAS(TstChaves)
+
+} // namespace tst_chaves
 #include "tst_chaves.moc"

@@ -8,8 +8,11 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_condicoesterceiro {
 
 using namespace Terceiros;
 
@@ -356,5 +359,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCondicoesTerceiro)
+OVINTRA_SUITE_SEM_JANELAS(TstCondicoesTerceiro)
+
+} // namespace tst_condicoesterceiro
 #include "tst_condicoesterceiro.moc"

@@ -8,8 +8,11 @@
 #include "data/ModBD.h"
 #include "base/ModMain.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QElapsedTimer>
+
+namespace tst_esperagravacao {
 
 using namespace testedocs;
 
@@ -224,5 +227,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEsperaGravacao)
+OVINTRA_SUITE_SEM_JANELAS(TstEsperaGravacao)
+
+} // namespace tst_esperagravacao
 #include "tst_esperagravacao.moc"

@@ -6,6 +6,7 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+namespace tst_esquema {
 
 namespace {
 
@@ -351,5 +354,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEsquema)
+OVINTRA_SUITE_SEM_JANELAS(TstEsquema)
+
+} // namespace tst_esquema
 #include "tst_esquema.moc"

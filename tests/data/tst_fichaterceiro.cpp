@@ -10,8 +10,11 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_fichaterceiro {
 
 using namespace Terceiros;
 
@@ -542,5 +545,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFichaTerceiro)
+OVINTRA_SUITE_SEM_JANELAS(TstFichaTerceiro)
+
+} // namespace tst_fichaterceiro
 #include "tst_fichaterceiro.moc"

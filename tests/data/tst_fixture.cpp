@@ -5,10 +5,13 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
+
+namespace tst_fixture {
 
 namespace {
 
@@ -164,12 +167,12 @@ private slots:
         env.insert(QString::fromLatin1(kPartida), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {forma + QLatin1Char(':') + tipo});
+        p.start(QCoreApplication::applicationFilePath(), testsupport::argumentosSuite({forma + QLatin1Char(':') + tipo}));
         QVERIFY(p.waitForFinished(300000));
         const QString saida = QString::fromUtf8(p.readAll());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QVERIFY2(p.exitCode() == 1, qPrintable(saida));   // one failed test
-        QVERIFY2(saida.contains(QStringLiteral("FAIL!  : FixturaPartida::%1(%2) ").arg(forma, tipo)), qPrintable(saida));
+        QVERIFY2(saida.contains(QStringLiteral("FAIL!  : tst_fixture::FixturaPartida::%1(%2) ").arg(forma, tipo)), qPrintable(saida));
         for (const QString& e : esperados)
             QVERIFY2(saida.contains(e), qPrintable(e + QStringLiteral("\n----\n") + saida));
         if (!ausente.isEmpty())
@@ -177,7 +180,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+static int correTstFixture(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
@@ -189,4 +192,7 @@ int main(int argc, char** argv)
     return QTest::qExec(&t, argc, argv);
 }
 
+OVINTRA_SUITE_PROPRIA(correTstFixture)
+
+} // namespace tst_fixture
 #include "tst_fixture.moc"

@@ -6,12 +6,15 @@
 #include "data/Numeracao.h"
 #include "windows/documentos/GravacaoComMensagem.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QSet>
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+
+namespace tst_gravacao {
 
 using namespace testedocs;
 
@@ -355,5 +358,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGravacao)
+OVINTRA_SUITE_SEM_JANELAS(TstGravacao)
+
+} // namespace tst_gravacao
 #include "tst_gravacao.moc"

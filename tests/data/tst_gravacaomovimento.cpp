@@ -5,6 +5,9 @@
 #include "GravacaoMovimentoTeste.h"
 
 #include "data/documentos/GravacaoMovimento.h"
+#include "support/Suites.h"
+
+namespace tst_gravacaomovimento {
 
 using namespace testegravacao;
 using testsupport::conta;
@@ -366,5 +369,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGravacaoMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstGravacaoMovimento)
+
+} // namespace tst_gravacaomovimento
 #include "tst_gravacaomovimento.moc"

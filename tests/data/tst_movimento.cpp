@@ -10,6 +10,9 @@
 #include "data/Chaves.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Movimento.h"
+#include "support/Suites.h"
+
+namespace tst_movimento {
 
 using namespace Movimentos;
 using namespace testemov;
@@ -425,5 +428,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstMovimento)
+
+} // namespace tst_movimento
 #include "tst_movimento.moc"

@@ -4,6 +4,9 @@
 #include "DocumentosTeste.h"
 
 #include "data/Numeracao.h"
+#include "support/Suites.h"
+
+namespace tst_numeracao {
 
 using namespace testedocs;
 
@@ -234,5 +237,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNumeracao)
+OVINTRA_SUITE_SEM_JANELAS(TstNumeracao)
+
+} // namespace tst_numeracao
 #include "tst_numeracao.moc"

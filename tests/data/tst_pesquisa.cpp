@@ -8,8 +8,12 @@
 #include "data/dialogos/Pesquisa.h"
 #include "data/dialogos/ProcuraAvancada.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+
+namespace tst_pesquisa {
 
 using Grelhas::Filtro;
 using Grelhas::Filtros;
@@ -19,8 +23,6 @@ using ProcuraAvancada::Condicao;
 using ProcuraAvancada::Pedido;
 using ProcuraAvancada::Tabela;
 using namespace testepesquisa;
-
-Q_DECLARE_METATYPE(Grelhas::Filtros)
 
 namespace {
 
@@ -437,5 +439,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPesquisa)
+OVINTRA_SUITE_SEM_JANELAS(TstPesquisa)
+
+} // namespace tst_pesquisa
 #include "tst_pesquisa.moc"

@@ -11,11 +11,14 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_previsualizacao {
 
 namespace {
 
@@ -157,5 +160,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPreVisualizacao)
+OVINTRA_SUITE(TstPreVisualizacao)
+
+} // namespace tst_previsualizacao
 #include "tst_previsualizacao.moc"

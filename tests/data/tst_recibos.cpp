@@ -8,6 +8,7 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -16,6 +17,8 @@
 #include <atomic>
 
 Q_DECLARE_METATYPE(Recibos::LinhaRecibo)
+
+namespace tst_recibos {
 
 using namespace Recibos;
 using testsupport::conta;
@@ -612,5 +615,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRecibos)
+OVINTRA_SUITE_SEM_JANELAS(TstRecibos)
+
+} // namespace tst_recibos
 #include "tst_recibos.moc"

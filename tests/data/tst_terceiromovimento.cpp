@@ -8,9 +8,12 @@
 #include "data/documentos/TerceiroMovimento.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDate>
 #include <QTest>
+
+namespace tst_terceiromovimento {
 
 using namespace Movimentos;
 
@@ -59,7 +62,9 @@ Mov liquida(double valor, const QDate& dataItem = kHoje.addDays(-40))
 
 } // namespace
 
-Q_DECLARE_METATYPE(Movs)
+} // namespace tst_terceiromovimento
+Q_DECLARE_METATYPE(tst_terceiromovimento::Movs)
+namespace tst_terceiromovimento {
 
 class TstTerceiroMovimento : public QObject {
     Q_OBJECT
@@ -239,5 +244,7 @@ private:
     testsupport::EmpresaPorTipo m_empresas;
 };
 
-QTEST_GUILESS_MAIN(TstTerceiroMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstTerceiroMovimento)
+
+} // namespace tst_terceiromovimento
 #include "tst_terceiromovimento.moc"

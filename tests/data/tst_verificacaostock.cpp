@@ -8,8 +8,11 @@
 #include "data/documentos/VerificacaoStock.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_verificacaostock {
 
 using namespace testestock;
 using namespace Movimentos;
@@ -150,5 +153,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVerificacaoStock)
+OVINTRA_SUITE_SEM_JANELAS(TstVerificacaoStock)
+
+} // namespace tst_verificacaostock
 #include "tst_verificacaostock.moc"

@@ -11,6 +11,7 @@
 #include "support/PromptRoteiro.h"
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/GrelhaTeste.h"
+#include "support/Suites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+namespace tst_frmprodutosficha {
 
 using testsupport::conta;
 using testsupport::valor;
@@ -197,5 +200,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmProdutosFicha)
+OVINTRA_SUITE(TstFrmProdutosFicha)
+
+} // namespace tst_frmprodutosficha
 #include "tst_frmprodutosficha.moc"

@@ -13,6 +13,7 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "windows/documentos/FrmStkAva.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -25,6 +26,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_frmstkava {
 
 using namespace Movimentos;
 using namespace testeeditor;
@@ -277,5 +280,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkAva)
+OVINTRA_SUITE(TstFrmStkAva)
+
+} // namespace tst_frmstkava
 #include "tst_frmstkava.moc"

@@ -7,11 +7,14 @@
 #include "data/documentos/ArtigosDinamicos.h"
 #include "data/documentos/VerificacaoStock.h"
 #include "platform/relatorios/Formato.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLocale>
 #include <QMenu>
+
+namespace tst_frmstkmovgrelha {
 
 using namespace testelinhas;
 
@@ -257,5 +260,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkMovGrelha)
+OVINTRA_SUITE(TstFrmStkMovGrelha)
+
+} // namespace tst_frmstkmovgrelha
 #include "tst_frmstkmovgrelha.moc"

@@ -15,6 +15,7 @@
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosExt.h"
 #include "windows/terceiros/FrmTerceirosPend.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+
+namespace tst_frmterceiros {
 
 using ColunasLista::Lista;
 using testsupport::valor;
@@ -315,5 +318,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmTerceiros)
+OVINTRA_SUITE(TstFrmTerceiros)
+
+} // namespace tst_frmterceiros
 #include "tst_frmterceiros.moc"

@@ -15,6 +15,7 @@
 #include "windows/terceiros/FrmTerceirosDesc.h"
 #include "windows/terceiros/FrmTerceirosDescAlt.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace tst_frmterceirosdesc {
 
 namespace {
 
@@ -289,5 +292,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmTerceirosDesc)
+OVINTRA_SUITE(TstFrmTerceirosDesc)
+
+} // namespace tst_frmterceirosdesc
 #include "tst_frmterceirosdesc.moc"

@@ -11,6 +11,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmterceirosficha {
 
 namespace {
 
@@ -320,5 +323,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmTerceirosFicha)
+OVINTRA_SUITE(TstFrmTerceirosFicha)
+
+} // namespace tst_frmterceirosficha
 #include "tst_frmterceirosficha.moc"

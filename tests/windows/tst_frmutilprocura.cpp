@@ -9,6 +9,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/PromptRoteiro.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+namespace tst_frmutilprocura {
 
 using namespace testepesquisa;
 
@@ -221,5 +224,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmUtilProcura)
+OVINTRA_SUITE(TstFrmUtilProcura)
+
+} // namespace tst_frmutilprocura
 #include "tst_frmutilprocura.moc"

@@ -5,10 +5,13 @@
 
 #include "base/Prompt.h"
 #include "windows/documentos/GravacaoComMensagem.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+
+namespace tst_gravacaocommensagem {
 
 using namespace testedocs;
 
@@ -95,5 +98,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGravacaoComMensagem)
+OVINTRA_SUITE(TstGravacaoComMensagem)
+
+} // namespace tst_gravacaocommensagem
 #include "tst_gravacaocommensagem.moc"
