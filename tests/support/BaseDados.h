@@ -1,7 +1,8 @@
 // Database fixtures: every suite that touches a database runs against each kind available,
-// SQLite always and MariaDB when the test command started the private server (the
-// OVINTRA_TEST_MYSQL_* variables). A suite that uses MariaDB must name OVINTRA_USES_MARIADB in
-// its source, so that ctest runs it alone against the shared server.
+// SQLite always and MariaDB when the test command started private servers. A suite that uses
+// MariaDB must name OVINTRA_USES_MARIADB in its source: ctest then gives it a server of its own
+// for the whole run (see servidorMariaDB), since it drops and recreates the program's server
+// databases.
 #pragma once
 
 #include "base/Resultado.h"
@@ -25,7 +26,13 @@ struct ServidorTeste {
     QString password;
 };
 
-// The private MariaDB server of the test run, when there is one.
+// The private MariaDB server of this suite, when there is one. The test command starts several
+// servers and lists them for ctest as resources of the kind "mariadb" whose ids are their
+// ports; ctest hands one to each suite (CTEST_RESOURCE_GROUP_<n>_MARIADB = "id:<port>,..."),
+// and host, login and password are the OVINTRA_TEST_MYSQL_* variables. Without a server from
+// ctest, OVINTRA_TEST_MYSQL_PORT names the one server (a developer's run by hand); suites that
+// run at the same time on it then take turns: the first use waits for a lock on that server
+// that the process keeps until it ends (and its child processes share).
 std::optional<ServidorTeste> servidorMariaDB();
 
 // Kinds to run: "sqlite", and "mariadb" when the server is there.
