@@ -177,8 +177,9 @@ QSqlDatabase ligaServidor(const ServidorTeste& s, const QString& conexao, const 
 
 } // namespace
 
-InstalacaoTeste::InstalacaoTeste(const QString& tipo)
+InstalacaoTeste::InstalacaoTeste(const QString& tipo, const QStringList& basesMantidas)
     : m_tipo(tipo)
+    , m_basesMantidas(basesMantidas)
 {
     QDir raizDir(m_dir.path());
     for (const char* p : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
@@ -202,7 +203,7 @@ InstalacaoTeste::InstalacaoTeste(const QString& tipo)
             c.sUtilMySQL = s->utilizador;
             c.sPassMySQL = s->password;
         }
-        limpaServidor();
+        limpaServidor(m_basesMantidas);
     } else {
         c.sConnect = QStringLiteral("Access");
     }
@@ -220,7 +221,7 @@ InstalacaoTeste::~InstalacaoTeste()
         QSqlDatabase::removeDatabase(n);
     }
     if (servidor())
-        limpaServidor();
+        limpaServidor(m_basesMantidas);
 }
 
 QString InstalacaoTeste::raiz() const { return m_dir.path(); }
@@ -228,7 +229,7 @@ QString InstalacaoTeste::pastaPrograma() const { return m_dir.path() + QStringLi
 QString InstalacaoTeste::pastaDados() const { return m_dir.path() + QStringLiteral("/Dados"); }
 QString InstalacaoTeste::pastaLayouts() const { return m_dir.path() + QStringLiteral("/Erps"); }
 
-void InstalacaoTeste::limpaServidor()
+void InstalacaoTeste::limpaServidor(const QStringList& manter)
 {
     const auto s = servidorMariaDB();
     if (!s)
@@ -245,8 +246,9 @@ void InstalacaoTeste::limpaServidor()
             QStringList bases;
             while (q->next()) {
                 const QString b = q->value(0).toString();
-                if (b == QLatin1String("tivorn") || b.startsWith(QLatin1String("vrel"))
-                    || b.startsWith(QLatin1String("teste_")))
+                if ((b == QLatin1String("tivorn") || b.startsWith(QLatin1String("vrel"))
+                     || b.startsWith(QLatin1String("teste_")))
+                    && !manter.contains(b))
                     bases << b;
             }
             q->finish();

@@ -102,10 +102,11 @@ namespace testsupport {
 // A temporary installation: main folder with the program folder beneath it, layouts and data
 // folders, and a working context set up for the database kind ("sqlite" is the file kind,
 // "mariadb" the ODBC kind on the private server). Server databases of the program are dropped
-// when it is made and when it goes.
+// when it is made and when it goes, but for the ones named in basesMantidas (the company
+// fixture keeps its databases for the next test, which puts them back as they were made).
 class InstalacaoTeste {
 public:
-    explicit InstalacaoTeste(const QString& tipo = QStringLiteral("sqlite"));
+    explicit InstalacaoTeste(const QString& tipo = QStringLiteral("sqlite"), const QStringList& basesMantidas = {});
     ~InstalacaoTeste();
     InstalacaoTeste(const InstalacaoTeste&) = delete;
     InstalacaoTeste& operator=(const InstalacaoTeste&) = delete;
@@ -123,12 +124,14 @@ public:
     // made the current test fails with the driver's message and the connection is not open.
     QSqlDatabase abreVazia(const QString& nome, const QString& conexao);
 
-    // Drops the program's databases on the server (tivorn, vrel*, and the tests' teste_*); the
-    // current test fails when the server cannot be reached or a database cannot be dropped.
-    void limpaServidor();
+    // Drops the program's databases on the server (tivorn, vrel*, and the tests' teste_*) but
+    // for the ones named; the current test fails when the server cannot be reached or a
+    // database cannot be dropped.
+    void limpaServidor(const QStringList& manter = {});
 
 private:
     QString m_tipo;
+    QStringList m_basesMantidas;
     QTemporaryDir m_dir;
     QStringList m_conexoes;
 };
