@@ -66,9 +66,10 @@ private slots:
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     // Another desk holds the lock the save needs (SQLite's write lock, the type's counter row on
-    // MariaDB) for longer than any wait: the save gives up after about 15 seconds, not eight
-    // times the database's lock timeout, with a message in Portuguese and nothing written; once
-    // the other desk is done, the same save stores the document with the first number.
+    // MariaDB) for longer than any wait: the save gives up once its longest wait is spent (about
+    // 15 seconds in the program, 7 here), not after a number of tries of the database's lock
+    // timeout, with a message in Portuguese and nothing written; once the other desk is done,
+    // the same save stores the document with the first number.
     void esperaLimitada_data() { testsupport::linhasTiposBD(); }
     void esperaLimitada()
     {
@@ -89,15 +90,21 @@ private slots:
                                 + Dialecto::paraActualizar(Dialecto::tipoDe(outra)),
                             {kTipo});
 
+            QCOMPARE(ModBD::OpcoesGravacao{}.esperaMaxima, std::chrono::milliseconds(15000));
+            ModBD::OpcoesGravacao opcoes;
+            opcoes.esperaMaxima = std::chrono::milliseconds(7000);
             ModBD::DocumentoAGravar d = novo();
             QElapsedTimer relogio;
             relogio.start();
-            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
+            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}), {}, opcoes);
             const qint64 esperou = relogio.elapsed();
             QVERIFY(!g);
             QVERIFY(g.conflito());
             QCOMPARE(g.texto(), ModBD::kTextoOcupado);
-            QVERIFY2(esperou >= 10000 && esperou <= 17000, qPrintable(QString::number(esperou)));
+            // One try of a lock timeout after another while the next still fits in the wait.
+            const qint64 maxima = opcoes.esperaMaxima.count();
+            QVERIFY2(esperou >= maxima - Dialecto::kEsperaBloqueioMs - 1000 && esperou <= maxima + Dialecto::kEsperaBloqueioMs,
+                     qPrintable(QString::number(esperou)));
             QVERIFY(d.sNumero.isEmpty() && d.vChave.isNull());
             bloqueio.desfaz();
         }
