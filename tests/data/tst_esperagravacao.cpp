@@ -7,6 +7,7 @@
 #include "data/GravacaoDocumento.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -28,29 +29,6 @@ ModBD::DocumentoAGravar novo()
     d.dData = kData;
     d.iCdlLiquidacao = 1;
     return d;
-}
-
-// A second desk's connection to the same database.
-QSqlDatabase outraSecretaria(const QSqlDatabase& modelo, const QString& nome)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(modelo.driverName(), nome);
-    db.setDatabaseName(modelo.databaseName());
-    db.setHostName(modelo.hostName());
-    db.setPort(modelo.port());
-    db.setUserName(modelo.userName());
-    db.setPassword(modelo.password());
-    if (db.open())
-        Dialecto::preparaSessao(db);
-    return db;
-}
-
-void removeLigacao(const QString& nome)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(nome, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
 }
 
 qint64 idLigacao(QSqlDatabase db)
@@ -81,8 +59,9 @@ private slots:
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         {
-            QSqlDatabase outra = outraSecretaria(db, QStringLiteral("outra"));
-            QVERIFY(outra.isOpen());
+            testsupport::OutraSecretaria secretaria(QStringLiteral("outra"));
+            QVERIFY2(secretaria.aberta(), qPrintable(secretaria.erro()));
+            QSqlDatabase outra = secretaria.bd();
             Dialecto::Transacao bloqueio(outra);
             QVERIFY(bloqueio.activa());
             OVINTRA_EXECUTA(outra,
@@ -108,7 +87,6 @@ private slots:
             QVERIFY(d.sNumero.isEmpty() && d.vChave.isNull());
             bloqueio.desfaz();
         }
-        removeLigacao(QStringLiteral("outra"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
@@ -137,8 +115,9 @@ private slots:
         QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
-        QSqlDatabase adm = outraSecretaria(db, QStringLiteral("administrador"));
-        QVERIFY(adm.isOpen());
+        testsupport::OutraSecretaria administrador(QStringLiteral("administrador"));
+        QVERIFY2(administrador.aberta(), qPrintable(administrador.erro()));
+        QSqlDatabase adm = administrador.bd();
 
         int escritas = 0;
         const ModBD::EscritorDocumento escreve = [&](QSqlDatabase base, const QVariant& chave, const QString& numero) {
@@ -167,9 +146,6 @@ private slots:
         QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), guardados);
         QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2 * guardados);
         QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), guardados);
-        adm.close();
-        adm = QSqlDatabase();
-        removeLigacao(QStringLiteral("administrador"));
     }
 
     // A commit the database refuses (a deferred constraint) keeps the database's own code: the
@@ -215,8 +191,9 @@ private slots:
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         {
-            QSqlDatabase leitor = outraSecretaria(db, QStringLiteral("leitor"));
-            QVERIFY(leitor.isOpen());
+            testsupport::OutraSecretaria secretaria(QStringLiteral("leitor"));
+            QVERIFY2(secretaria.aberta(), qPrintable(secretaria.erro()));
+            QSqlDatabase leitor = secretaria.bd();
             OVINTRA_EXECUTA(leitor, QStringLiteral("BEGIN"));
             ResultadoDe<QSqlQuery> l = testsupport::consulta(leitor, QStringLiteral("SELECT * FROM vrelcabstk"));
             OVINTRA_VERIFICA(l);   // a read held open
@@ -230,7 +207,6 @@ private slots:
             l->finish();
             OVINTRA_EXECUTA(leitor, QStringLiteral("COMMIT"));
         }
-        removeLigacao(QStringLiteral("leitor"));
     }
 };
 
