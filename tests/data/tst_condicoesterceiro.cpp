@@ -6,6 +6,7 @@
 #include "data/Dialecto.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -48,10 +49,12 @@ bool preparaTabelas(QSqlDatabase db)
                                       {QStringLiteral("AB%2"), QStringLiteral("Percentagem"), 9},
                                       {QStringLiteral("AB12"), QStringLiteral("Doze"), 9},
                                       {QStringLiteral("C1"), QStringLiteral("Outro"), 3}};
-    for (const QVariantList& a : artigos)
-        if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM) VALUES (?, ?, ?)"),
-                                  a))
+    for (const QVariantList& a : artigos) {
+        Artigos::Artigo artigo = testsupport::artigo(a.at(0).toString(), a.at(1).toString());
+        artigo.familia = a.at(2).toInt();
+        if (!testsupport::gravaArtigo(db, artigo))
             return false;
+    }
     return true;
 }
 

@@ -80,6 +80,7 @@ private slots:
         testsupport::EmpresaTeste& e = m_empresas.para(tipo);
         QSqlDatabase db = e.bd();
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelter"));
+        // Written by hand: a third address line that is no postal line, which the record would not store.
         OVINTRA_EXECUTA(db,
                         QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, MORADA1TER, MORADA2TER, MORADA3TER, "
                                        "CONTRTER, CODMOEDATER, CONDTER, DESC1TER, DESC2TER, EXPDTER, VENDTER, PRECOTER, "
