@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: installs what is missing, builds, starts a private
-# MariaDB server on loopback in a temporary data folder (and, when the run includes the cluster
+# Builds and runs the whole test suite: installs what is missing, builds, starts private
+# MariaDB servers on loopback in temporary data folders (and, when the run includes the cluster
 # tests, a three-node Galera cluster, scripts/galera.sh), runs ctest and stops them.
+# OVINTRA_TEST_SERVIDORES sets how many MariaDB servers (one per core by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -15,44 +16,89 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
 
-# Private MariaDB server.
-dados=$(mktemp -d /tmp/ovintra-mariadb.XXXXXX)
-porta=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+# Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
+# out as resources (tests/CMakeLists.txt; the test support reads which one it got), so suites
+# that drop and recreate the program's server databases run side by side. Each is small, and
+# its data lives in memory when there is room for it (a test server keeps nothing).
+nucleos=$(nproc)
+servidores=${OVINTRA_TEST_SERVIDORES:-$nucleos}
+pasta_base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR==2 {print $4}')" -gt $((servidores * 300 * 1024)) ]; then
+  pasta_base=/dev/shm
+fi
+dados=$(mktemp -d "$pasta_base/ovintra-mariadb.XXXXXX")
 utilizador=()
 [ "$(id -u)" -eq 0 ] && utilizador=(--user=root)
+opcoes_servidor=(--innodb-buffer-pool-size=64M --innodb-log-file-size=32M --innodb-file-per-table=0
+  --innodb-doublewrite=0 --innodb-flush-log-at-trx-commit=2
+  --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci)
+pids=()
 parar() {
   if [ -n "${galera:-}" ]; then
     "$raiz/scripts/galera.sh" para "$galera" || true
     rm -rf "$galera"
   fi
-  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"; wait "$pid" 2>/dev/null || true
-  fi
+  for p in "${pids[@]}"; do
+    kill "$p" 2>/dev/null || true
+  done
+  for p in "${pids[@]}"; do
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$dados"
 }
 trap parar EXIT
 
-mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$dados/db" "${utilizador[@]}" \
-  --auth-root-authentication-method=socket >"$dados/install.log" 2>&1 ||
+porta_livre() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# One data folder prepared, then copied for every server.
+mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$dados/modelo" "${utilizador[@]}" \
+  "${opcoes_servidor[@]}" --auth-root-authentication-method=socket >"$dados/install.log" 2>&1 ||
   { echo "ERRO: não foi possível preparar o servidor MariaDB de testes:" >&2; cat "$dados/install.log" >&2; exit 1; }
-mariadbd --no-defaults --datadir="$dados/db" "${utilizador[@]}" --socket="$dados/sock" \
-  --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve --innodb-buffer-pool-size=256M \
-  --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-  --log-error="$dados/erro.log" &
-pid=$!
-for _ in $(seq 1 60); do
-  mariadb-admin --no-defaults --socket="$dados/sock" -u root ping >/dev/null 2>&1 && break
-  sleep 0.5
+portas=()
+for n in $(seq 1 "$servidores"); do
+  cp -a "$dados/modelo" "$dados/s$n"
+  porta=$(porta_livre)
+  portas+=("$porta")
+  mariadbd --no-defaults --datadir="$dados/s$n" "${utilizador[@]}" --socket="$dados/s$n.sock" \
+    --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve "${opcoes_servidor[@]}" \
+    --log-error="$dados/s$n.erro.log" &
+  pids+=($!)
 done
 palavra=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
-mariadb --no-defaults --socket="$dados/sock" -u root <<SQL
+for n in $(seq 1 "$servidores"); do
+  pronto=
+  for _ in $(seq 1 120); do
+    if mariadb-admin --no-defaults --socket="$dados/s$n.sock" -u root ping >/dev/null 2>&1; then
+      pronto=1
+      break
+    fi
+    sleep 0.25
+  done
+  [ -n "$pronto" ] ||
+    { echo "ERRO: o servidor MariaDB de testes $n não arrancou:" >&2; tail -n 30 "$dados/s$n.erro.log" >&2; exit 1; }
+  mariadb --no-defaults --socket="$dados/s$n.sock" -u root <<SQL
 CREATE USER 'ovtestes'@'127.0.0.1' IDENTIFIED BY '$palavra';
 GRANT ALL PRIVILEGES ON *.* TO 'ovtestes'@'127.0.0.1' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
+done
+
+# The servers as ctest's resources: kind "mariadb", the port as id, one suite at a time.
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"mariadb": ['
+  sep=
+  for p in "${portas[@]}"; do
+    printf '%s{"id": "%s", "slots": 1}' "$sep" "$p"
+    sep=', '
+  done
+  printf ']}]}\n'
+} >"$dados/recursos.json"
 
 export OVINTRA_TEST_MYSQL_HOST=127.0.0.1
-export OVINTRA_TEST_MYSQL_PORT=$porta
+unset OVINTRA_TEST_MYSQL_PORT
 export OVINTRA_TEST_MYSQL_USER=ovtestes
 export OVINTRA_TEST_MYSQL_PASSWORD=$palavra
 export OVINTRA_TEST_REQUIRE_MYSQL=1
@@ -69,4 +115,4 @@ if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Test
 fi
 
 cd "$build"
-ctest -j"$(nproc)" --output-on-failure --timeout 900 "$@"
+ctest -j"$nucleos" --resource-spec-file "$dados/recursos.json" --output-on-failure --timeout 900 "$@"

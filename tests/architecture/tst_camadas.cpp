@@ -7,6 +7,7 @@
 //  - data never asks the user: no prompt-service call, message box or dialog.
 // The rules are checked on the real tree, and on small trees made here that break each one.
 #include "support/Ficheiros.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_camadas {
 
 namespace {
 
@@ -299,5 +302,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCamadas)
+OVINTRA_SUITE_SEM_JANELAS(TstCamadas)
+
+} // namespace tst_camadas
 #include "tst_camadas.moc"

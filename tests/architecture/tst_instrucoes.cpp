@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include "support/Suites.h"
+
+namespace tst_instrucoes {
 
 class TstInstrucoes : public QObject {
     Q_OBJECT
@@ -41,5 +44,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstInstrucoes)
+OVINTRA_SUITE_SEM_JANELAS(TstInstrucoes)
+
+} // namespace tst_instrucoes
 #include "tst_instrucoes.moc"

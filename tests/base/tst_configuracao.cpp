@@ -3,11 +3,14 @@
 #include "base/Configuracao.h"
 #include "base/ModMain.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_configuracao {
 
 using namespace ModMain;
 
@@ -298,5 +301,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConfiguracao)
+OVINTRA_SUITE_SEM_JANELAS(TstConfiguracao)
+
+} // namespace tst_configuracao
 #include "tst_configuracao.moc"

@@ -1,8 +1,11 @@
 #include "base/Extenso.h"
+#include "support/Suites.h"
 
 #include <QTest>
 
 #include <limits>
+
+namespace tst_extenso {
 
 class TstExtenso : public QObject {
     Q_OBJECT
@@ -52,5 +55,7 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstExtenso)
+OVINTRA_SUITE_SEM_APLICACAO(TstExtenso)
+
+} // namespace tst_extenso
 #include "tst_extenso.moc"

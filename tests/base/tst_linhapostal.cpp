@@ -1,9 +1,12 @@
 // The postal line of an address: the fixed columns of vrelter.MORADA3TER, both ways.
 #include "base/LinhaPostal.h"
+#include "support/Suites.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(LinhaPostal::Partes)
+
+namespace tst_linhapostal {
 
 class TstLinhaPostal : public QObject {
     Q_OBJECT
@@ -88,5 +91,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLinhaPostal)
+OVINTRA_SUITE_SEM_JANELAS(TstLinhaPostal)
+
+} // namespace tst_linhapostal
 #include "tst_linhapostal.moc"

@@ -1,7 +1,10 @@
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_rotinas {
 
 class TstRotinas : public QObject {
     Q_OBJECT
@@ -117,5 +120,7 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstRotinas)
+OVINTRA_SUITE_SEM_APLICACAO(TstRotinas)
+
+} // namespace tst_rotinas
 #include "tst_rotinas.moc"

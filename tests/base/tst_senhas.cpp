@@ -1,6 +1,9 @@
 #include "base/Senhas.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_senhas {
 
 class TstSenhas : public QObject {
     Q_OBJECT
@@ -38,5 +41,7 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstSenhas)
+OVINTRA_SUITE_SEM_APLICACAO(TstSenhas)
+
+} // namespace tst_senhas
 #include "tst_senhas.moc"

@@ -14,6 +14,7 @@
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_manutencao {
 
 using namespace Tivorn;
 
@@ -477,5 +480,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstManutencao)
+OVINTRA_SUITE(TstManutencao)
+
+} // namespace tst_manutencao
 #include "tst_manutencao.moc"

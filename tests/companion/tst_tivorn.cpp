@@ -7,6 +7,7 @@
 #include "support/Ficheiros.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_tivorn {
 
 using namespace Tivorn;
 
@@ -386,5 +389,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTivorn)
+OVINTRA_SUITE(TstTivorn)
+
+} // namespace tst_tivorn
 #include "tst_tivorn.moc"

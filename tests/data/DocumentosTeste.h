@@ -6,6 +6,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 
@@ -34,8 +35,9 @@ inline void defineTipo(QSqlDatabase db, int cod, const QString& autonum, const Q
 
 inline void defineTerceiro(QSqlDatabase db, const QString& tipo, int cod, int moeda = 1)
 {
-    testsupport::executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES (?, ?, ?, ?)"),
-                         {tipo, cod, QStringLiteral("Terceiro %1").arg(cod), moeda});
+    Terceiros::Ficha f = testsupport::terceiro(tipo, cod, QStringLiteral("Terceiro %1").arg(cod));
+    f.moeda = moeda;
+    testsupport::gravaTerceiro(db, f);
 }
 
 struct Cabecalho {

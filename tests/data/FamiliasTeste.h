@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -12,9 +13,12 @@ namespace testefamilias {
 
 inline void artigo(QSqlDatabase db, const QString& codigo, const QString& nome, int familia = 1, bool desactivado = false)
 {
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_IVA, ART_DESA) VALUES (?, ?, ?, 23, ?)"),
-                         {codigo, nome, familia, desactivado ? QVariant(QDate(2024, 1, 5)) : QVariant(QMetaType(QMetaType::QDate))});
+    Artigos::Artigo a = testsupport::artigo(codigo, nome);
+    a.familia = familia;
+    a.iva = 23;
+    if (desactivado)
+        a.desactivado = QDate(2024, 1, 5);
+    testsupport::gravaArtigo(db, a, {}, QDate(2024, 1, 5));
 }
 
 // The rows of a composition as "code quantityxcost", by component code.

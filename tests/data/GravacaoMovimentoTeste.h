@@ -5,6 +5,7 @@
 
 #include "data/documentos/GravacaoMovimento.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 
 #include <QDate>
 
@@ -41,10 +42,11 @@ constexpr double kTotal = 37.73;
 inline void defineCliente(QSqlDatabase db, int cod = 1, double plafond = 0, int moeda = 1)
 {
     testsupport::executa(db, QStringLiteral("DELETE FROM vrelter WHERE TIPOTER = 'CLI' AND CODTER = ?"), {cod});
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER, PLAFONTER) "
-                                        "VALUES ('CLI', ?, ?, ?, 2, ?)"),
-                         {cod, QStringLiteral("Cliente %1").arg(cod), moeda, plafond});
+    Terceiros::Ficha f = testsupport::terceiro(QStringLiteral("CLI"), cod, QStringLiteral("Cliente %1").arg(cod));
+    f.moeda = moeda;
+    f.condicoes = 2;
+    f.plafond = plafond;
+    testsupport::gravaTerceiro(db, f);
 }
 
 // A new invoice to customer cod dated kData, with the lines given.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,6 +23,8 @@ inline bool moedaEscudo(QSqlDatabase db)
                                                    "VALUES (3, 'USD', 1.1, 2)"));
 }
 
+// An article as the price operations find them in older companies: a price may be Null, and
+// prices may include VAT (ivaInc), which the article record does not store; written by hand.
 inline bool artigo(QSqlDatabase db, const QString& cod, const QVariant& p1, const QVariant& p2, const QVariant& p3,
                    int familia = 1, int iva = 23, int ivaInc = 0)
 {
@@ -32,8 +35,9 @@ inline bool artigo(QSqlDatabase db, const QString& cod, const QVariant& p1, cons
 
 inline bool terceiro(QSqlDatabase db, const QString& tipo, int cod, int moeda)
 {
-    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES (?, ?, ?, ?)"),
-                                {tipo, cod, QStringLiteral("Terceiro"), moeda});
+    Terceiros::Ficha f = testsupport::terceiro(tipo, cod, QStringLiteral("Terceiro"));
+    f.moeda = moeda;
+    return testsupport::gravaTerceiro(db, f);
 }
 
 inline bool movimento(QSqlDatabase db, int nr, const QString& tipo, int cod, const QString& doc, const QVariant& valor,

@@ -8,8 +8,9 @@
 #include "base/ModMain.h"
 #include "data/Dialecto.h"
 #include "data/DocumentosTeste.h"
-#include "support/EmpresaTeste.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -86,16 +87,21 @@ struct Empresa {
 private:
     void preenche()
     {
+        // The third parties written by hand: the third address line a plain locality and the
+        // deactivation at a time of day, as older records hold them.
         const QDateTime desactivacao(QDate(2023, 1, 2), QTime(10, 0));
         for (const Terceiro& t : kTerceiros)
             QVERIFY(executa(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, MORADA3TER, CODMOEDATER, "
                                            "desactivado) VALUES (?, ?, ?, ?, 1, ?)"),
                             {QString::fromLatin1(t.tipo), t.codigo, QString::fromUtf8(t.nome), QStringLiteral("Lisboa"),
                              t.desactivado ? QVariant(desactivacao) : QVariant(QMetaType(QMetaType::QDateTime))}));
-        for (const Artigo& a : kArtigos)
-            QVERIFY(executa(QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_PRC1, ART_DESA) VALUES (?, ?, ?, ?)"),
-                            {QString::fromLatin1(a.codigo), QString::fromUtf8(a.nome), 1.5,
-                             a.desactivado ? QVariant(QDate(2023, 1, 2)) : QVariant(QMetaType(QMetaType::QDate))}));
+        for (const Artigo& a : kArtigos) {
+            Artigos::Artigo artigo = testsupport::artigo(QString::fromLatin1(a.codigo), QString::fromUtf8(a.nome));
+            artigo.precos[0] = 1.5;
+            if (a.desactivado)
+                artigo.desactivado = QDate(2023, 1, 2);
+            QVERIFY(testsupport::gravaArtigo(db, artigo, {}, QDate(2023, 1, 2)));
+        }
 
         testedocs::defineTipo(db, kTipoPermitido, QStringLiteral("S"), 0, QString());
         testedocs::defineTipo(db, kTipoBarrado, QStringLiteral("S"), 0, QString());
@@ -107,7 +113,8 @@ private:
                                        "VALUES (?, ?, 0, 0, 0, 0)"),
                         {kUtilizador + 1, kTipoPermitido}));
 
-        // Headers: (key, type, number, days before the working date, third party, mark).
+        // Headers written by hand, their totals, marks and creation times the test's own:
+        // (key, type, number, days before the working date, third party, mark).
         struct Cab {
             int chave, tipo;
             const char* numero;

@@ -9,6 +9,7 @@
 #include "data/Dialecto.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 
 #include <QTest>
@@ -20,13 +21,21 @@ constexpr int kSaida = 22;   // "Saída de Stock", yearly numbering
 inline void preparaArtigos(QSqlDatabase db)
 {
     using testsupport::executa;
-    const char* artigos[][3] = {{"P1", "Produto composto", "23"}, {"A", "Componente A", "23"},
-                                {"B", "Componente B", "6"}, {"C3", "Artigo simples", "23"}};
-    for (const auto& a : artigos)
-        executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_IVA) VALUES (?, ?, ?)"),
-                {QString::fromLatin1(a[0]), QString::fromLatin1(a[1]), QString::fromLatin1(a[2]).toInt()});
-    executa(db, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES ('P1', 'A', 0.2, 1.5)"));
-    executa(db, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES ('P1', 'B', 3, 0.1)"));
+    const struct {
+        const char* codigo;
+        const char* nome;
+        int iva;
+    } artigos[] = {{"A", "Componente A", 23}, {"B", "Componente B", 6}, {"C3", "Artigo simples", 23},
+                   {"P1", "Produto composto", 23}};
+    for (const auto& a : artigos) {
+        Artigos::Artigo artigo = testsupport::artigo(QString::fromLatin1(a.codigo), QString::fromLatin1(a.nome));
+        artigo.iva = a.iva;
+        QList<Artigos::Componente> composicao;
+        if (artigo.codigo == QLatin1String("P1"))
+            composicao = {Artigos::Componente{QStringLiteral("A"), {}, 0.2, 1.5},
+                          Artigos::Componente{QStringLiteral("B"), {}, 3, 0.1}};
+        testsupport::gravaArtigo(db, artigo, composicao);
+    }
     executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, 'Armazém dois')"));
     executa(db, QStringLiteral("UPDATE vreldocstk SET Doc_Prod = ? WHERE DOC_COD = ?"), {kSaida, testegravacao::kFactura});
 }

@@ -7,6 +7,7 @@
 #include "data/GravacaoDocumento.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -21,11 +22,11 @@ inline const QDate kData(2024, 3, 10);
 // A customer or supplier of the test, in euros, with a withholding rate.
 inline void defineTerceiro(QSqlDatabase db, const QString& tipo, int cod, const QVariant& pret = {})
 {
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, MORADA1TER, CONTRTER, PRet) "
-                                        "VALUES (?, ?, ?, 1, ?, ?, ?)"),
-                         {tipo, cod, QStringLiteral("Terceiro %1").arg(cod), QStringLiteral("Rua %1").arg(cod),
-                          QStringLiteral("50000000%1").arg(cod), pret});
+    Terceiros::Ficha f = testsupport::terceiro(tipo, cod, QStringLiteral("Terceiro %1").arg(cod));
+    f.morada1 = QStringLiteral("Rua %1").arg(cod);
+    f.contribuinte = QStringLiteral("50000000%1").arg(cod);
+    f.retencao = pret.toDouble();
+    testsupport::gravaTerceiro(db, f);
 }
 
 // A document of the type stored through the save service (numbered, posted to the current

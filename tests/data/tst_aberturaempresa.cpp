@@ -5,8 +5,11 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_aberturaempresa {
 
 class TstEmpresas : public QObject {
     Q_OBJECT
@@ -176,5 +179,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEmpresas)
+OVINTRA_SUITE(TstEmpresas)
+
+} // namespace tst_aberturaempresa
 #include "tst_aberturaempresa.moc"

@@ -10,6 +10,7 @@
 #include "support/Fundos.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 #include <algorithm>
+
+namespace tst_actualizacao {
 
 using Dialecto::TipoBD;
 using testsupport::InstalacaoTeste;
@@ -1040,5 +1043,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstActualizacao)
+OVINTRA_SUITE(TstActualizacao)
+
+} // namespace tst_actualizacao
 #include "tst_actualizacao.moc"

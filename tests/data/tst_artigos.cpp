@@ -8,14 +8,18 @@
 #include "data/artigos/Artigos.h"
 #include "data/artigos/PosicaoStock.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_artigos {
 
 using namespace Artigos;
 using testsupport::conta;
@@ -39,9 +43,11 @@ Gravacao novoArtigo(const QString& codigo)
 
 void componentes(QSqlDatabase db)
 {
-    for (const char* c : {"TAMPO", "PERNA", "OUTRO"})
-        testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_IVA) VALUES (?, ?, 23)"),
-                             {QString::fromLatin1(c), QStringLiteral("Peça ") + QString::fromLatin1(c)});
+    for (const char* c : {"TAMPO", "PERNA", "OUTRO"}) {
+        Artigo a = testsupport::artigo(QString::fromLatin1(c), QStringLiteral("Peça ") + QString::fromLatin1(c));
+        a.iva = 23;
+        testsupport::gravaArtigo(db, a);
+    }
 }
 
 // Makes every insert into vrelartc fail on the kind.
@@ -156,8 +162,8 @@ private slots:
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('FOR', 4, 'Madeiras'), "
-                                           "('CLI', 5, 'Cliente')"));
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 4, QStringLiteral("Madeiras"))));
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 5, QStringLiteral("Cliente"))));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (0, 'Loja')"));
         const ResultadoDe<Listas> l = leListas(db);
         OVINTRA_VERIFICA(l);
@@ -346,6 +352,7 @@ private slots:
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
+        // Bare headers and lines written by hand: the query reads no more, and header 2 is cancelled.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, MARCA_S) VALUES (1, 0)"));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, MARCA_S) VALUES (2, 1)"));
         const struct { int cab; int linha; const char* art; const char* serie; int ter; } linhas[] = {
@@ -405,5 +412,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstArtigos)
+OVINTRA_SUITE_SEM_JANELAS(TstArtigos)
+
+} // namespace tst_artigos
 #include "tst_artigos.moc"

@@ -3,10 +3,14 @@
 // switch and a missing base, and what the new article copies from its base. On SQLite and
 // MariaDB. OVINTRA_USES_MARIADB
 #include "data/documentos/ArtigosDinamicos.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_artigosdinamicos {
 
 using namespace Movimentos;
 
@@ -22,11 +26,18 @@ void cenario(QSqlDatabase db, int activo = 1)
     testsupport::executa(db, QStringLiteral("INSERT INTO dynatoc (codt, nomet, ordemt, sizet) VALUES (1, 'Cor', 1, 2)"));
     testsupport::executa(db, QStringLiteral("INSERT INTO dynatab (codtab, cod, nome, preco) VALUES (1, '03', 'Azul', 1.5)"));
     testsupport::executa(db, QStringLiteral("INSERT INTO dynatab (codtab, cod, nome, preco) VALUES (2, 'G', 'Grande', 2)"));
-    testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_PRC1, ART_PRC2, ART_PRC3, "
-                                        "ART_DESC1, ART_DESC2, ART_IVA, ART_IVA_INC, ART_STKMIN, ART_PRCF, ART_DESA, TipoA, "
-                                        "ART_DES_ALTERA) VALUES ('A100', 'Base', 7, 10, 9, 8, 5, 2, 23, 0, 4, 6, ?, 1, 'S')"),
-                         {QDate(2024, 1, 5)});
+    Artigos::Artigo base = testsupport::artigo(QStringLiteral("A100"), QStringLiteral("Base"));
+    base.familia = 7;
+    base.precos = {10, 9, 8};
+    base.desconto1 = 5;
+    base.desconto2 = 2;
+    base.iva = 23;
+    base.stockMinimo = 4;
+    base.custoFixo = 6;
+    base.desactivado = QDate(2024, 1, 5);
+    base.tipo = 1;
+    base.alteraDescricao = true;
+    testsupport::gravaArtigo(db, base, {}, QDate(2024, 1, 5));
 }
 
 } // namespace
@@ -118,5 +129,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstArtigosDinamicos)
+OVINTRA_SUITE_SEM_JANELAS(TstArtigosDinamicos)
+
+} // namespace tst_artigosdinamicos
 #include "tst_artigosdinamicos.moc"

@@ -10,9 +10,12 @@
 #include "data/documentos/CamposUtilizador.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDateTime>
 #include <QTest>
+
+namespace tst_camposutilizador {
 
 using namespace Movimentos;
 
@@ -159,5 +162,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCamposUtilizador)
+OVINTRA_SUITE_SEM_JANELAS(TstCamposUtilizador)
+
+} // namespace tst_camposutilizador
 #include "tst_camposutilizador.moc"

@@ -7,13 +7,17 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <memory>
+
+namespace tst_chaves {
 
 using namespace testedocs;
 using testsupport::executa;
@@ -22,22 +26,6 @@ namespace {
 
 const QString kTabela = QStringLiteral("vrelmov");
 const QString kColuna = QStringLiteral("MV_NR");
-
-// A second desk: its own connection to the same database, made in the thread that uses it.
-QSqlDatabase ligaSecretaria(const QSqlDatabase& modelo, const QString& nome)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(modelo.driverName(), nome);
-    db.setDatabaseName(modelo.databaseName());
-    db.setHostName(modelo.hostName());
-    db.setPort(modelo.port());
-    db.setUserName(modelo.userName());
-    db.setPassword(modelo.password());
-    if (Dialecto::tipoDe(modelo) == TipoBD::SQLite)
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-    if (db.open())
-        Dialecto::registaColacao(db);
-    return db;
-}
 
 // An insert of a movement with the key given, as the posting writes one.
 Resultado insereMovimento(QSqlDatabase db, const QVariant& chave)
@@ -106,9 +94,9 @@ private slots:
         QVariant k2;
         QString erro;
         std::unique_ptr<QThread> segunda(QThread::create([&] {
-            const QString nome = QStringLiteral("segunda_secretaria");
+            testsupport::OutraSecretaria outra(QStringLiteral("segunda_secretaria"));
             {
-                QSqlDatabase sdb = ligaSecretaria(db, nome);
+                QSqlDatabase sdb = outra.bd();
                 Dialecto::Transacao t(sdb);
                 Resultado r = t.activa() ? Resultado::sucesso() : Resultado::falha(t.erro());
                 ResultadoDe<QVariant> k;
@@ -122,9 +110,7 @@ private slots:
                     k2 = *k;
                 else
                     erro = r.mensagem;
-                sdb.close();
             }
-            QSqlDatabase::removeDatabase(nome);
             acabou = true;
         }));
         segunda->start();
@@ -228,5 +214,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChaves)
+OVINTRA_SUITE_SEM_JANELAS(TstChaves)
+
+} // namespace tst_chaves
 #include "tst_chaves.moc"

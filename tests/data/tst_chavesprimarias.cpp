@@ -9,10 +9,13 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QTest>
+
+namespace tst_chavesprimarias {
 
 using testsupport::conta;
 
@@ -121,5 +124,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChavesPrimarias)
+OVINTRA_SUITE_SEM_JANELAS(TstChavesPrimarias)
+
+} // namespace tst_chavesprimarias
 #include "tst_chavesprimarias.moc"

@@ -4,11 +4,14 @@
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Documento.h"
 #include "base/ModMain.h"
+#include "support/Suites.h"
 
 #include <QDate>
 #include <QStringList>
 #include <QTest>
 #include <QVariantMap>
+
+namespace tst_cmod {
 
 using ModMain::ctx;
 
@@ -180,5 +183,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCMod)
+OVINTRA_SUITE_SEM_JANELAS(TstCMod)
+
+} // namespace tst_cmod
 #include "tst_cmod.moc"

@@ -10,11 +10,14 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_colunaslista {
 
 using ColunasLista::CampoCatalogo;
 using ColunasLista::Lista;
@@ -287,5 +290,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstColunasLista)
+OVINTRA_SUITE_SEM_JANELAS(TstColunasLista)
+
+} // namespace tst_colunaslista
 #include "tst_colunaslista.moc"

@@ -6,10 +6,14 @@
 #include "data/Dialecto.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_condicoesterceiro {
 
 using namespace Terceiros;
 
@@ -45,10 +49,12 @@ bool preparaTabelas(QSqlDatabase db)
                                       {QStringLiteral("AB%2"), QStringLiteral("Percentagem"), 9},
                                       {QStringLiteral("AB12"), QStringLiteral("Doze"), 9},
                                       {QStringLiteral("C1"), QStringLiteral("Outro"), 3}};
-    for (const QVariantList& a : artigos)
-        if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM) VALUES (?, ?, ?)"),
-                                  a))
+    for (const QVariantList& a : artigos) {
+        Artigos::Artigo artigo = testsupport::artigo(a.at(0).toString(), a.at(1).toString());
+        artigo.familia = a.at(2).toInt();
+        if (!testsupport::gravaArtigo(db, artigo))
             return false;
+    }
     return true;
 }
 
@@ -356,5 +362,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCondicoesTerceiro)
+OVINTRA_SUITE_SEM_JANELAS(TstCondicoesTerceiro)
+
+} // namespace tst_condicoesterceiro
 #include "tst_condicoesterceiro.moc"

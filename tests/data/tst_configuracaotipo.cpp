@@ -9,6 +9,9 @@
 
 #include "data/Numeracao.h"
 #include "data/documentos/ConfiguracaoTipo.h"
+#include "support/Suites.h"
+
+namespace tst_configuracaotipo {
 
 using namespace Movimentos;
 
@@ -259,5 +262,7 @@ private:
     testsupport::EmpresaPorTipo m_empresas;
 };
 
-QTEST_GUILESS_MAIN(TstConfiguracaoTipo)
+OVINTRA_SUITE_SEM_JANELAS(TstConfiguracaoTipo)
+
+} // namespace tst_configuracaotipo
 #include "tst_configuracaotipo.moc"

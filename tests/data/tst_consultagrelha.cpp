@@ -9,18 +9,20 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
+
+
+namespace tst_consultagrelha {
 
 using Grelhas::Filtro;
 using Grelhas::Filtros;
 using Grelhas::ModoFiltro;
 using Grelhas::Ordem;
 using ModBD::FonteConsulta;
-
-Q_DECLARE_METATYPE(Grelhas::Filtros)
 
 namespace {
 
@@ -413,5 +415,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConsultaGrelha)
+OVINTRA_SUITE_SEM_JANELAS(TstConsultaGrelha)
+
+} // namespace tst_consultagrelha
 #include "tst_consultagrelha.moc"

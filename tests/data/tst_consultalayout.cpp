@@ -8,10 +8,13 @@
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "support/BaseDados.h"
+#include "support/Suites.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_consultalayout {
 
 using namespace Relatorios;
 
@@ -164,5 +167,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstConsultaLayout)
+OVINTRA_SUITE(TstConsultaLayout)
+
+} // namespace tst_consultalayout
 #include "tst_consultalayout.moc"

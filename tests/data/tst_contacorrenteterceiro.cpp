@@ -4,6 +4,9 @@
 #include "DocumentosTeste.h"
 
 #include "data/terceiros/ContaCorrenteTerceiro.h"
+#include "support/Suites.h"
+
+namespace tst_contacorrenteterceiro {
 
 using namespace testedocs;
 using Terceiros::LinhaExtracto;
@@ -240,5 +243,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstContaCorrenteTerceiro)
+OVINTRA_SUITE_SEM_JANELAS(TstContaCorrenteTerceiro)
+
+} // namespace tst_contacorrenteterceiro
 #include "tst_contacorrenteterceiro.moc"

@@ -6,11 +6,14 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_dadosempresa {
 
 using ModMain::ctx;
 
@@ -144,5 +147,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDadosEmpresa)
+OVINTRA_SUITE_SEM_JANELAS(TstDadosEmpresa)
+
+} // namespace tst_dadosempresa
 #include "tst_dadosempresa.moc"

@@ -8,10 +8,13 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+namespace tst_dialecto {
 
 using Dialecto::TipoBD;
 
@@ -273,5 +276,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDialecto)
+OVINTRA_SUITE_SEM_JANELAS(TstDialecto)
+
+} // namespace tst_dialecto
 #include "tst_dialecto.moc"

@@ -14,12 +14,15 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+
+namespace tst_entradas {
 
 namespace {
 
@@ -197,5 +200,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEntradas)
+OVINTRA_SUITE_SEM_JANELAS(TstEntradas)
+
+} // namespace tst_entradas
 #include "tst_entradas.moc"

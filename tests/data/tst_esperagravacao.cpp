@@ -9,9 +9,13 @@
 #include "data/GravacaoDocumento.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QElapsedTimer>
+
+namespace tst_esperagravacao {
 
 using namespace testedocs;
 
@@ -29,29 +33,6 @@ ModBD::DocumentoAGravar novo()
     return d;
 }
 
-// A second desk's connection to the same database.
-QSqlDatabase outraSecretaria(const QSqlDatabase& modelo, const QString& nome)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(modelo.driverName(), nome);
-    db.setDatabaseName(modelo.databaseName());
-    db.setHostName(modelo.hostName());
-    db.setPort(modelo.port());
-    db.setUserName(modelo.userName());
-    db.setPassword(modelo.password());
-    if (db.open())
-        Dialecto::preparaSessao(db);
-    return db;
-}
-
-void removeLigacao(const QString& nome)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(nome, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
-}
-
 qint64 idLigacao(QSqlDatabase db)
 {
     return valor(db, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
@@ -65,9 +46,10 @@ private slots:
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     // Another desk holds the lock the save needs (SQLite's write lock, the type's counter row on
-    // MariaDB) for longer than any wait: the save gives up after about 15 seconds, not eight
-    // times the database's lock timeout, with a message in Portuguese and nothing written; once
-    // the other desk is done, the same save stores the document with the first number.
+    // MariaDB) for longer than any wait: the save gives up once its longest wait is spent (about
+    // 15 seconds in the program, 7 here), not after a number of tries of the database's lock
+    // timeout, with a message in Portuguese and nothing written; once the other desk is done,
+    // the same save stores the document with the first number.
     void esperaLimitada_data() { testsupport::linhasTiposBD(); }
     void esperaLimitada()
     {
@@ -79,8 +61,9 @@ private slots:
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         {
-            QSqlDatabase outra = outraSecretaria(db, QStringLiteral("outra"));
-            QVERIFY(outra.isOpen());
+            testsupport::OutraSecretaria secretaria(QStringLiteral("outra"));
+            QVERIFY2(secretaria.aberta(), qPrintable(secretaria.erro()));
+            QSqlDatabase outra = secretaria.bd();
             Dialecto::Transacao bloqueio(outra);
             QVERIFY(bloqueio.activa());
             OVINTRA_EXECUTA(outra,
@@ -88,19 +71,24 @@ private slots:
                                 + Dialecto::paraActualizar(Dialecto::tipoDe(outra)),
                             {kTipo});
 
+            QCOMPARE(ModBD::OpcoesGravacao{}.esperaMaxima, std::chrono::milliseconds(15000));
+            ModBD::OpcoesGravacao opcoes;
+            opcoes.esperaMaxima = std::chrono::milliseconds(7000);
             ModBD::DocumentoAGravar d = novo();
             QElapsedTimer relogio;
             relogio.start();
-            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
+            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}), {}, opcoes);
             const qint64 esperou = relogio.elapsed();
             QVERIFY(!g);
             QVERIFY(g.conflito());
             QCOMPARE(g.texto(), ModBD::kTextoOcupado);
-            QVERIFY2(esperou >= 10000 && esperou <= 17000, qPrintable(QString::number(esperou)));
+            // One try of a lock timeout after another while the next still fits in the wait.
+            const qint64 maxima = opcoes.esperaMaxima.count();
+            QVERIFY2(esperou >= maxima - Dialecto::kEsperaBloqueioMs - 1000 && esperou <= maxima + Dialecto::kEsperaBloqueioMs,
+                     qPrintable(QString::number(esperou)));
             QVERIFY(d.sNumero.isEmpty() && d.vChave.isNull());
             bloqueio.desfaz();
         }
-        removeLigacao(QStringLiteral("outra"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
@@ -129,8 +117,9 @@ private slots:
         QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
-        QSqlDatabase adm = outraSecretaria(db, QStringLiteral("administrador"));
-        QVERIFY(adm.isOpen());
+        testsupport::OutraSecretaria administrador(QStringLiteral("administrador"));
+        QVERIFY2(administrador.aberta(), qPrintable(administrador.erro()));
+        QSqlDatabase adm = administrador.bd();
 
         int escritas = 0;
         const ModBD::EscritorDocumento escreve = [&](QSqlDatabase base, const QVariant& chave, const QString& numero) {
@@ -159,9 +148,6 @@ private slots:
         QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), guardados);
         QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2 * guardados);
         QCOMPARE(conta(adm, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), guardados);
-        adm.close();
-        adm = QSqlDatabase();
-        removeLigacao(QStringLiteral("administrador"));
     }
 
     // A commit the database refuses (a deferred constraint) keeps the database's own code: the
@@ -207,8 +193,9 @@ private slots:
         defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         {
-            QSqlDatabase leitor = outraSecretaria(db, QStringLiteral("leitor"));
-            QVERIFY(leitor.isOpen());
+            testsupport::OutraSecretaria secretaria(QStringLiteral("leitor"));
+            QVERIFY2(secretaria.aberta(), qPrintable(secretaria.erro()));
+            QSqlDatabase leitor = secretaria.bd();
             OVINTRA_EXECUTA(leitor, QStringLiteral("BEGIN"));
             ResultadoDe<QSqlQuery> l = testsupport::consulta(leitor, QStringLiteral("SELECT * FROM vrelcabstk"));
             OVINTRA_VERIFICA(l);   // a read held open
@@ -222,9 +209,10 @@ private slots:
             l->finish();
             OVINTRA_EXECUTA(leitor, QStringLiteral("COMMIT"));
         }
-        removeLigacao(QStringLiteral("leitor"));
     }
 };
 
-QTEST_GUILESS_MAIN(TstEsperaGravacao)
+OVINTRA_SUITE_SEM_JANELAS(TstEsperaGravacao)
+
+} // namespace tst_esperagravacao
 #include "tst_esperagravacao.moc"

@@ -5,7 +5,9 @@
 #include "data/Esquema.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -13,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+namespace tst_esquema {
 
 namespace {
 
@@ -255,8 +259,7 @@ private slots:
         const QStringList nomes{QStringLiteral("Bruno"), QString::fromUtf8("Álvaro"), QStringLiteral("alberto"),
                                 QStringLiteral("Alvaro Z"), QString::fromUtf8("Çarlos"), QStringLiteral("Carla")};
         for (int i = 0; i < nomes.size(); ++i)
-            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', ?, ?)"),
-                            {i + 1, nomes.at(i)});
+            QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), i + 1, nomes.at(i))));
         auto q = testsupport::consulta(db, QStringLiteral("SELECT NOMETER FROM vrelter ORDER BY NOMETER"));
         OVINTRA_VERIFICA(q);
         QStringList ordem;
@@ -351,5 +354,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEsquema)
+OVINTRA_SUITE_SEM_JANELAS(TstEsquema)
+
+} // namespace tst_esquema
 #include "tst_esquema.moc"

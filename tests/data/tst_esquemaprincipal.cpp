@@ -6,9 +6,12 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlRecord>
 #include <QTest>
+
+namespace tst_esquemaprincipal {
 
 using namespace Tivorn;
 
@@ -225,5 +228,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEsquemaPrincipal)
+OVINTRA_SUITE_SEM_JANELAS(TstEsquemaPrincipal)
+
+} // namespace tst_esquemaprincipal
 #include "tst_esquemaprincipal.moc"

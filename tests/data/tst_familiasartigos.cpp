@@ -13,16 +13,19 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlQuery>
 #include <QTest>
+
+Q_DECLARE_METATYPE(QList<Artigos::Componente>)
+
+namespace tst_familiasartigos {
 
 using testefamilias::artigo;
 using testefamilias::linhasGuardadas;
 using testsupport::conta;
 using testsupport::valor;
-
-Q_DECLARE_METATYPE(QList<Artigos::Componente>)
 
 namespace {
 
@@ -367,5 +370,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFamiliasArtigos)
+OVINTRA_SUITE_SEM_JANELAS(TstFamiliasArtigos)
+
+} // namespace tst_familiasartigos
 #include "tst_familiasartigos.moc"

@@ -6,8 +6,11 @@
 #include "data/ModBD.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_fichaempresa {
 
 using namespace Tivorn;
 
@@ -96,5 +99,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFichaEmpresa)
+OVINTRA_SUITE_SEM_JANELAS(TstFichaEmpresa)
+
+} // namespace tst_fichaempresa
 #include "tst_fichaempresa.moc"

@@ -8,10 +8,14 @@
 #include "data/terceiros/FichaTerceiro.h"
 #include "data/terceiros/ListasTerceiro.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_fichaterceiro {
 
 using namespace Terceiros;
 
@@ -73,7 +77,7 @@ ResultadoGravacao grava(QSqlDatabase db, const Ficha& f, qint32 codigo, bool alt
 
 void artigo(QSqlDatabase db, const QString& codigo, const QString& nome)
 {
-    testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"), {codigo, nome});
+    testsupport::gravaArtigo(db, testsupport::artigo(codigo, nome));
 }
 
 int terceiros(QSqlDatabase db)
@@ -139,14 +143,15 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         for (const auto& [t, c] : {std::pair{kCli, 1}, {kCli, 2}, {kCli, 5}, {kFor, 9}})
-            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER) VALUES (?, ?)"), {t, c});
+            QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(t, c)));
         QCOMPARE(*Terceiros::proximoCodigo(db, kCli, true), 3);
         QCOMPARE(*Terceiros::proximoCodigo(db, kCli, false), 6);
         QCOMPARE(*Terceiros::proximoCodigo(db, kFor, true), 1);
         QCOMPARE(*Terceiros::proximoCodigo(db, kFor, false), 10);
         QCOMPARE(*Terceiros::proximoCodigo(db, QStringLiteral("OUT"), true), 1);
         QCOMPARE(*Terceiros::proximoCodigo(db, QStringLiteral("OUT"), false), 1);
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER) VALUES (?, 3), (?, 4)"), {kCli, kCli});
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(kCli, 3)));
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(kCli, 4)));
         QCOMPARE(*Terceiros::proximoCodigo(db, kCli, true), 6);
     }
 
@@ -542,5 +547,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFichaTerceiro)
+OVINTRA_SUITE_SEM_JANELAS(TstFichaTerceiro)
+
+} // namespace tst_fichaterceiro
 #include "tst_fichaterceiro.moc"

@@ -5,10 +5,13 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
+
+namespace tst_fixture {
 
 namespace {
 
@@ -164,20 +167,95 @@ private slots:
         env.insert(QString::fromLatin1(kPartida), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {forma + QLatin1Char(':') + tipo});
+        p.start(QCoreApplication::applicationFilePath(), testsupport::argumentosSuite({forma + QLatin1Char(':') + tipo}));
         QVERIFY(p.waitForFinished(300000));
         const QString saida = QString::fromUtf8(p.readAll());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QVERIFY2(p.exitCode() == 1, qPrintable(saida));   // one failed test
-        QVERIFY2(saida.contains(QStringLiteral("FAIL!  : FixturaPartida::%1(%2) ").arg(forma, tipo)), qPrintable(saida));
+        QVERIFY2(saida.contains(QStringLiteral("FAIL!  : tst_fixture::FixturaPartida::%1(%2) ").arg(forma, tipo)), qPrintable(saida));
         for (const QString& e : esperados)
             QVERIFY2(saida.contains(e), qPrintable(e + QStringLiteral("\n----\n") + saida));
         if (!ausente.isEmpty())
             QVERIFY2(!saida.contains(ausente), qPrintable(saida));
     }
+
+    // The company of a later test of the same kind is the one made for the first, put back as
+    // it was made: what a test added, changed or removed in either database is gone, and the
+    // counters start over. A company of the other key form, on the same database names, is a
+    // company of its own; a table a test altered is gone too (on the server the company is
+    // then made afresh).
+    void empresaReposta_data() { testsupport::linhasTiposBD(); }
+    void empresaReposta()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QString excepcao = QStringLiteral("INSERT INTO excepcoes (util, tipo, valt) VALUES (?, ?, ?)");
+        const QString ultimaExcepcao = QStringLiteral("SELECT MAX(chave) FROM excepcoes");
+        {
+            testsupport::EmpresaTeste e(tipo);
+            QVERIFY(e.aberta());
+            QSqlDatabase db = e.bd();
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcond")), 3);
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
+                            {77, QStringLiteral("Nova")});
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelfam SET ART_FAMILIA = ? WHERE COD_FAMILIA = ?"),
+                            {QStringLiteral("Mudada"), 1});
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcond WHERE CONDE_COD = ?"), {3});
+            OVINTRA_EXECUTA(db, excepcao, {1, 1, QStringLiteral("a")});
+            OVINTRA_EXECUTA(db, excepcao, {1, 1, QStringLiteral("b")});
+            QCOMPARE(testsupport::conta(db, ultimaExcepcao), 2);
+            OVINTRA_EXECUTA(e.principal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"),
+                            {5, QStringLiteral("Cinco")});
+            OVINTRA_EXECUTA(e.principal(), QStringLiteral("UPDATE setup SET versao = ?"), {-1});
+        }
+        auto verificaComoFeita = [](testsupport::EmpresaTeste& e) {
+            QSqlDatabase db = e.bd();
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")), 1);
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ART_FAMILIA FROM vrelfam WHERE COD_FAMILIA = ?"), {1})
+                         .toString(),
+                     QStringLiteral("Diversos"));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcond")), 3);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM excepcoes")), 0);
+            QCOMPARE(testsupport::conta(e.principal(), QStringLiteral("SELECT COUNT(*) FROM mainempresas")), 0);
+            QVERIFY(testsupport::conta(e.principal(), QStringLiteral("SELECT versao FROM setup")) > 0);
+        };
+        {
+            testsupport::EmpresaTeste e(tipo);
+            QVERIFY(e.aberta());
+            QVERIFY(e.reposta());
+            verificaComoFeita(e);
+            if (QTest::currentTestFailed())
+                return;
+            QSqlDatabase db = e.bd();
+            OVINTRA_EXECUTA(db, excepcao, {1, 1, QStringLiteral("c")});
+            QCOMPARE(testsupport::conta(db, ultimaExcepcao), 1);
+        }
+        {
+            testsupport::EmpresaTeste g(tipo, true);
+            QVERIFY(g.aberta());
+            QCOMPARE(testsupport::conta(g.bd(), QStringLiteral("SELECT COUNT(*) FROM excepcoes")), 0);
+            OVINTRA_EXECUTA(g.bd(), excepcao, {1, 1, QStringLiteral("d")});
+        }
+        {
+            testsupport::EmpresaTeste e(tipo);
+            QVERIFY(e.aberta());
+            verificaComoFeita(e);
+            if (QTest::currentTestFailed())
+                return;
+            OVINTRA_EXECUTA(e.bd(), QStringLiteral("ALTER TABLE vrelfam ADD COLUMN extra INTEGER"));
+        }
+        {
+            testsupport::EmpresaTeste e(tipo);
+            QVERIFY(e.aberta());
+            QCOMPARE(e.reposta(), tipo == QLatin1String("sqlite"));
+            verificaComoFeita(e);
+            const Resultado coluna = testsupport::consulta(e.bd(), QStringLiteral("SELECT extra FROM vrelfam"));
+            QVERIFY(!coluna);
+        }
+    }
 };
 
-int main(int argc, char** argv)
+static int correTstFixture(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
@@ -189,4 +267,7 @@ int main(int argc, char** argv)
     return QTest::qExec(&t, argc, argv);
 }
 
+OVINTRA_SUITE_PROPRIA(correTstFixture)
+
+} // namespace tst_fixture
 #include "tst_fixture.moc"

@@ -10,12 +10,15 @@
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
+#include "support/Suites.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <memory>
+
+namespace tst_galera {
 
 using namespace testedocs;
 
@@ -390,5 +393,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGalera)
+OVINTRA_SUITE_SEM_JANELAS(TstGalera)
+
+} // namespace tst_galera
 #include "tst_galera.moc"

@@ -7,13 +7,17 @@
 #include "data/DialectoColacao.h"
 #include "data/Numeracao.h"
 #include "windows/documentos/GravacaoComMensagem.h"
+#include "support/OutraSecretaria.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QSet>
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+
+namespace tst_gravacao {
 
 using namespace testedocs;
 
@@ -28,22 +32,6 @@ ModBD::DocumentoAGravar novo(int tipo = kTipo)
     d.iTipoDoc = tipo;
     d.dData = kData;
     return d;
-}
-
-// One desk: its own connection to the same company database, opened in its own thread.
-QSqlDatabase ligaSecretaria(const QSqlDatabase& modelo, const QString& nome)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(modelo.driverName(), nome);
-    db.setDatabaseName(modelo.databaseName());
-    db.setHostName(modelo.hostName());
-    db.setPort(modelo.port());
-    db.setUserName(modelo.userName());
-    db.setPassword(modelo.password());
-    if (Dialecto::tipoDe(modelo) == TipoBD::SQLite)
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-    if (db.open())
-        Dialecto::registaColacao(db);
-    return db;
 }
 
 } // namespace
@@ -294,11 +282,11 @@ private slots:
         std::atomic<int> falhas{0};
         QStringList erros[2];
         auto secretaria = [&](int n) {
-            const QString nome = QStringLiteral("secretaria%1").arg(n);
+            testsupport::OutraSecretaria outra(QStringLiteral("secretaria%1").arg(n));
             {
-                QSqlDatabase sdb = ligaSecretaria(db, nome);
-                if (!sdb.isOpen()) {
-                    erros[n] << sdb.lastError().text();
+                QSqlDatabase sdb = outra.bd();
+                if (!outra.aberta()) {
+                    erros[n] << outra.erro();
                     falhas += kPorSecretaria;
                 } else {
                     Cabecalho c;
@@ -313,10 +301,8 @@ private slots:
                                 erros[n] << QString::number(int(g.etapa)) + QLatin1Char(' ') + g.texto();
                         }
                     }
-                    sdb.close();
                 }
             }
-            QSqlDatabase::removeDatabase(nome);
         };
         std::unique_ptr<QThread> t1(QThread::create(secretaria, 0));
         std::unique_ptr<QThread> t2(QThread::create(secretaria, 1));
@@ -357,5 +343,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGravacao)
+OVINTRA_SUITE_SEM_JANELAS(TstGravacao)
+
+} // namespace tst_gravacao
 #include "tst_gravacao.moc"

@@ -6,6 +6,9 @@
 
 #include "data/DialectoDdl.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "support/Suites.h"
+
+namespace tst_gravacaomovimento {
 
 using namespace testegravacao;
 using testsupport::conta;
@@ -367,5 +370,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGravacaoMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstGravacaoMovimento)
+
+} // namespace tst_gravacaomovimento
 #include "tst_gravacaomovimento.moc"

@@ -10,6 +10,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoColacao.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "support/Suites.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <cstdio>
 #include <cstring>
+
+namespace tst_gravacaoprocessos {
 
 using namespace testegravacao;
 using testsupport::conta;
@@ -139,7 +142,8 @@ private slots:
         while (feitos < 300) {
             QProcess p;
             p.setProcessEnvironment(ambienteDe(db));
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grava"), QStringLiteral("1000")});
+            p.start(QCoreApplication::applicationFilePath(),
+                    testsupport::argumentosSuite({QStringLiteral("--grava"), QStringLiteral("1000")}));
             QVERIFY(p.waitForStarted());
             // Killed somewhere within its saves: on its way in, between two saves or inside one.
             QElapsedTimer t;
@@ -173,7 +177,8 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessEnvironment(ambienteDe(db));
-            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grava"), QString::number(porProcesso)});
+            p->start(QCoreApplication::applicationFilePath(),
+                     testsupport::argumentosSuite({QStringLiteral("--grava"), QString::number(porProcesso)}));
             QVERIFY(p->waitForStarted());
             ps.push_back(std::move(p));
         }
@@ -192,7 +197,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+static int correTstGravacaoProcessos(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--grava") == 0) {
         QCoreApplication app(argc, argv);
@@ -203,4 +208,7 @@ int main(int argc, char** argv)
     return QTest::qExec(&t, argc, argv);
 }
 
+OVINTRA_SUITE_PROPRIA(correTstGravacaoProcessos)
+
+} // namespace tst_gravacaoprocessos
 #include "tst_gravacaoprocessos.moc"

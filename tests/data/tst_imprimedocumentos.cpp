@@ -16,6 +16,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDate>
 #include <QDir>
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QVariantMap>
 #include <memory>
+
+namespace tst_imprimedocumentos {
 
 using ModMain::ctx;
 
@@ -642,5 +645,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstImprimeDocumentos)
+OVINTRA_SUITE(TstImprimeDocumentos)
+
+} // namespace tst_imprimedocumentos
 #include "tst_imprimedocumentos.moc"

@@ -7,8 +7,11 @@
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_instalacao {
 
 using ModMain::ctx;
 
@@ -80,5 +83,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstInstalacao)
+OVINTRA_SUITE_SEM_JANELAS(TstInstalacao)
+
+} // namespace tst_instalacao
 #include "tst_instalacao.moc"

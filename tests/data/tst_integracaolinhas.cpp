@@ -8,8 +8,11 @@
 
 #include "data/ConsultaGrelha.h"
 #include "data/documentos/IntegracaoLinhas.h"
+#include "support/Suites.h"
 
 #include <QLocale>
+
+namespace tst_integracaolinhas {
 
 using namespace Integracao;
 using testeintegracao::chave;
@@ -264,5 +267,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIntegracaoLinhas)
+OVINTRA_SUITE_SEM_JANELAS(TstIntegracaoLinhas)
+
+} // namespace tst_integracaolinhas
 #include "tst_integracaolinhas.moc"

@@ -5,6 +5,9 @@
 #include "DocumentosTeste.h"
 
 #include "data/Lancamentos.h"
+#include "support/Suites.h"
+
+namespace tst_lancamentos {
 
 using namespace testedocs;
 
@@ -394,5 +397,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLancamentos)
+OVINTRA_SUITE_SEM_JANELAS(TstLancamentos)
+
+} // namespace tst_lancamentos
 #include "tst_lancamentos.moc"

@@ -6,9 +6,12 @@
 #include "MovimentosTeste.h"
 
 #include "data/documentos/LinhasMovimento.h"
+#include "support/Suites.h"
 
 #include <QLocale>
 #include <QSignalSpy>
+
+namespace tst_linhasmovimento {
 
 using namespace Movimentos;
 
@@ -381,5 +384,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLinhasMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstLinhasMovimento)
+
+} // namespace tst_linhasmovimento
 #include "tst_linhasmovimento.moc"

@@ -7,9 +7,12 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
 #include <QUuid>
+
+namespace tst_liquidacoes {
 
 using namespace Liquidacoes;
 using Recibos::ItemPendente;
@@ -596,5 +599,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiquidacoes)
+OVINTRA_SUITE_SEM_JANELAS(TstLiquidacoes)
+
+} // namespace tst_liquidacoes
 #include "tst_liquidacoes.moc"

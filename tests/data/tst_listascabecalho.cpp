@@ -6,6 +6,9 @@
 #include "MovimentosTeste.h"
 
 #include "data/documentos/ListasCabecalho.h"
+#include "support/Suites.h"
+
+namespace tst_listascabecalho {
 
 using namespace Movimentos;
 
@@ -141,5 +144,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstListasCabecalho)
+OVINTRA_SUITE_SEM_JANELAS(TstListasCabecalho)
+
+} // namespace tst_listascabecalho
 #include "tst_listascabecalho.moc"

@@ -1,7 +1,10 @@
 // The list of third parties' row colour from its "Bloq" and "Cor" values.
 #include "data/terceiros/ListaTerceiros.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_listaterceiros {
 
 class TstListaTerceiros : public QObject {
     Q_OBJECT
@@ -33,5 +36,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstListaTerceiros)
+OVINTRA_SUITE_SEM_JANELAS(TstListaTerceiros)
+
+} // namespace tst_listaterceiros
 #include "tst_listaterceiros.moc"

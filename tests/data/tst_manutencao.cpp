@@ -11,8 +11,11 @@
 #include "data/documentos/Manutencao.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/EmpresaTeste.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_manutencao {
 
 using namespace testemov;
 using Manutencao::Situacao;
@@ -391,5 +394,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstManutencao)
+OVINTRA_SUITE_SEM_JANELAS(TstManutencao)
+
+} // namespace tst_manutencao
 #include "tst_manutencao.moc"

@@ -8,6 +8,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_modbd {
 
 using ModMain::ctx;
 
@@ -486,5 +489,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstModBD)
+OVINTRA_SUITE(TstModBD)
+
+} // namespace tst_modbd
 #include "tst_modbd.moc"

@@ -2,8 +2,11 @@
 #include "data/Esquema.h"
 #include "data/documentos/ImprimeDocumentos.h"
 #include "platform/relatorios/LayoutXml.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_modeloslayouts {
 
 class TstModelosLayouts : public QObject {
     Q_OBJECT
@@ -30,5 +33,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstModelosLayouts)
+OVINTRA_SUITE_SEM_JANELAS(TstModelosLayouts)
+
+} // namespace tst_modeloslayouts
 #include "tst_modeloslayouts.moc"

@@ -10,6 +10,10 @@
 #include "data/Chaves.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Movimento.h"
+#include "support/DadosTeste.h"
+#include "support/Suites.h"
+
+namespace tst_movimento {
 
 using namespace Movimentos;
 using namespace testemov;
@@ -178,7 +182,9 @@ private slots:
         QSqlDatabase db = abreEmpresa(inst, guid);
         QSqlDatabase tes = abreTesouraria(inst);
         corre(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'M' WHERE DOC_COD = 1"));
-        corre(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, PRECOTER) VALUES ('CLI', 12, 'Outro nome', 2)"));
+        Terceiros::Ficha cliente = testsupport::terceiro(QStringLiteral("CLI"), 12, QStringLiteral("Outro nome"));
+        cliente.nivelPreco = 2;
+        QVERIFY(testsupport::gravaTerceiro(db, cliente));
         const QVariant chave = guid ? QVariant(kGuid) : QVariant(9);
         Cabecalho c;
         c.chave = chave;
@@ -425,5 +431,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstMovimento)
+
+} // namespace tst_movimento
 #include "tst_movimento.moc"

@@ -5,6 +5,9 @@
 
 #include "data/DialectoExecucao.h"
 #include "data/Numeracao.h"
+#include "support/Suites.h"
+
+namespace tst_numeracao {
 
 using namespace testedocs;
 
@@ -235,5 +238,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNumeracao)
+OVINTRA_SUITE_SEM_JANELAS(TstNumeracao)
+
+} // namespace tst_numeracao
 #include "tst_numeracao.moc"

@@ -9,11 +9,14 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_operacoesprecos {
 
 using namespace precosteste;
 using testsupport::conta;
@@ -587,5 +590,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOperacoesPrecos)
+OVINTRA_SUITE_SEM_JANELAS(TstOperacoesPrecos)
+
+} // namespace tst_operacoesprecos
 #include "tst_operacoesprecos.moc"

@@ -9,8 +9,12 @@
 #include "data/dialogos/Pesquisa.h"
 #include "data/dialogos/ProcuraAvancada.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+
+namespace tst_pesquisa {
 
 using Grelhas::Filtro;
 using Grelhas::Filtros;
@@ -20,8 +24,6 @@ using ProcuraAvancada::Condicao;
 using ProcuraAvancada::Pedido;
 using ProcuraAvancada::Tabela;
 using namespace testepesquisa;
-
-Q_DECLARE_METATYPE(Grelhas::Filtros)
 
 namespace {
 
@@ -438,5 +440,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPesquisa)
+OVINTRA_SUITE_SEM_JANELAS(TstPesquisa)
+
+} // namespace tst_pesquisa
 #include "tst_pesquisa.moc"

@@ -10,8 +10,11 @@
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_posicaostock {
 
 using namespace testestock;
 using PosicaoStock::Pedido;
@@ -368,5 +371,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPosicaoStock)
+OVINTRA_SUITE_SEM_JANELAS(TstPosicaoStock)
+
+} // namespace tst_posicaostock
 #include "tst_posicaostock.moc"

@@ -12,9 +12,12 @@
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QLocale>
 #include <memory>
+
+namespace tst_preenchimentolinha {
 
 using namespace Movimentos;
 using namespace testeprecos;
@@ -509,5 +512,7 @@ private:
     Empresas m_empresas;
 };
 
-QTEST_GUILESS_MAIN(TstPreenchimentoLinha)
+OVINTRA_SUITE_SEM_JANELAS(TstPreenchimentoLinha)
+
+} // namespace tst_preenchimentolinha
 #include "tst_preenchimentolinha.moc"

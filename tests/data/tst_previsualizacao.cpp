@@ -9,13 +9,17 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_previsualizacao {
 
 namespace {
 
@@ -36,8 +40,10 @@ struct Empresa {
         QSqlDatabase e = empresa.bd();
         OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"),
                         {1, QString::fromUtf8("Sá & Filhos, Lda")});
-        OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, MORADA1TER) VALUES (?, ?, ?, ?)"),
-                        {QStringLiteral("CLI"), 1, QStringLiteral("Cliente Um"), QStringLiteral("Rua do Cliente 1")});
+        Terceiros::Ficha cliente = testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente Um"));
+        cliente.morada1 = QStringLiteral("Rua do Cliente 1");
+        QVERIFY(testsupport::gravaTerceiro(e, cliente));
+        // The invoice written by hand: its stored total is the test's, not one the save computes.
         cabecalho(e, 1, QStringLiteral("10/A"), 123.45, 1);
         for (int i = 1; i <= 2; ++i)
             OVINTRA_EXECUTA(e,
@@ -157,5 +163,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPreVisualizacao)
+OVINTRA_SUITE(TstPreVisualizacao)
+
+} // namespace tst_previsualizacao
 #include "tst_previsualizacao.moc"

@@ -8,6 +8,9 @@
 #include "ProducaoTeste.h"
 
 #include "data/documentos/Producao.h"
+#include "support/Suites.h"
+
+namespace tst_producao {
 
 using namespace testeproducao;
 using Producao::Linha;
@@ -339,5 +342,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProducao)
+OVINTRA_SUITE_SEM_JANELAS(TstProducao)
+
+} // namespace tst_producao
 #include "tst_producao.moc"

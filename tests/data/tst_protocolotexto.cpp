@@ -8,8 +8,11 @@
 #include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlDriver>
+
+namespace tst_protocolotexto {
 
 using namespace testedocs;
 
@@ -225,5 +228,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProtocoloTexto)
+OVINTRA_SUITE_SEM_JANELAS(TstProtocoloTexto)
+
+} // namespace tst_protocolotexto
 #include "tst_protocolotexto.moc"

@@ -7,7 +7,9 @@
 #include "data/recibos/Recibos.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -16,6 +18,8 @@
 #include <atomic>
 
 Q_DECLARE_METATYPE(Recibos::LinhaRecibo)
+
+namespace tst_recibos {
 
 using namespace Recibos;
 using testsupport::conta;
@@ -51,19 +55,6 @@ void insereMov(QSqlDatabase db, int nr, const QString& tipo, int cod, int cdl, c
                          QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_CDL, MV_DO, MV_VAL, MV_TRG, "
                                         "MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {nr, tipo, cod, testerec::kData, cdl, numero, valor, lado, cdlAb, numAb, dataAb});
-}
-
-QSqlDatabase ligaOutroPosto(const QSqlDatabase& modelo, const QString& nome)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(modelo.driverName(), nome);
-    db.setDatabaseName(modelo.databaseName());
-    db.setHostName(modelo.hostName());
-    db.setPort(modelo.port());
-    db.setUserName(modelo.userName());
-    db.setPassword(modelo.password());
-    if (db.open())
-        Dialecto::preparaSessao(db);
-    return db;
 }
 
 } // namespace
@@ -579,11 +570,11 @@ private slots:
         std::atomic<int> gravados{0}, recusados{0};
         QStringList erros[2];
         auto posto = [&](int n) {
-            const QString nome = QStringLiteral("posto%1").arg(n);
+            testsupport::OutraSecretaria outra(QStringLiteral("posto%1").arg(n));
             {
-                QSqlDatabase p = ligaOutroPosto(db, nome);
-                if (!p.isOpen()) {
-                    erros[n] << p.lastError().text();
+                QSqlDatabase p = outra.bd();
+                if (!outra.aberta()) {
+                    erros[n] << outra.erro();
                 } else {
                     ReciboAGravar r = testerec::recibo(1, {l});
                     const ResultadoRecibo g = gravaRecibo(p, QSqlDatabase(), r);
@@ -593,10 +584,8 @@ private slots:
                         ++gravados;
                     else
                         erros[n] << g.mensagem;
-                    p.close();
                 }
             }
-            QSqlDatabase::removeDatabase(nome);
         };
         std::unique_ptr<QThread> t1(QThread::create(posto, 0));
         std::unique_ptr<QThread> t2(QThread::create(posto, 1));
@@ -612,5 +601,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRecibos)
+OVINTRA_SUITE_SEM_JANELAS(TstRecibos)
+
+} // namespace tst_recibos
 #include "tst_recibos.moc"

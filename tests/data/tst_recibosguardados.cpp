@@ -11,12 +11,15 @@
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_recibosguardados {
 
 using namespace Recibos;
 using testsupport::conta;
@@ -553,5 +556,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRecibosGuardados)
+OVINTRA_SUITE(TstRecibosGuardados)
+
+} // namespace tst_recibosguardados
 #include "tst_recibosguardados.moc"

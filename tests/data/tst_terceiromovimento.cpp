@@ -8,9 +8,12 @@
 #include "data/documentos/TerceiroMovimento.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QDate>
 #include <QTest>
+
+namespace tst_terceiromovimento {
 
 using namespace Movimentos;
 
@@ -59,7 +62,9 @@ Mov liquida(double valor, const QDate& dataItem = kHoje.addDays(-40))
 
 } // namespace
 
-Q_DECLARE_METATYPE(Movs)
+} // namespace tst_terceiromovimento
+Q_DECLARE_METATYPE(tst_terceiromovimento::Movs)
+namespace tst_terceiromovimento {
 
 class TstTerceiroMovimento : public QObject {
     Q_OBJECT
@@ -75,6 +80,7 @@ private slots:
         testsupport::EmpresaTeste& e = m_empresas.para(tipo);
         QSqlDatabase db = e.bd();
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelter"));
+        // Written by hand: a third address line that is no postal line, which the record would not store.
         OVINTRA_EXECUTA(db,
                         QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, MORADA1TER, MORADA2TER, MORADA3TER, "
                                        "CONTRTER, CODMOEDATER, CONDTER, DESC1TER, DESC2TER, EXPDTER, VENDTER, PRECOTER, "
@@ -239,5 +245,7 @@ private:
     testsupport::EmpresaPorTipo m_empresas;
 };
 
-QTEST_GUILESS_MAIN(TstTerceiroMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstTerceiroMovimento)
+
+} // namespace tst_terceiromovimento
 #include "tst_terceiromovimento.moc"

@@ -10,6 +10,9 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
+
+namespace tst_tesourariamovimento {
 
 using namespace testegravacao;
 using testsupport::conta;
@@ -251,5 +254,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTesourariaMovimento)
+OVINTRA_SUITE_SEM_JANELAS(TstTesourariaMovimento)
+
+} // namespace tst_tesourariamovimento
 #include "tst_tesourariamovimento.moc"

@@ -8,6 +8,9 @@
 #include "data/documentos/TiposDocumento.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
+
+namespace tst_tiposdocumento {
 
 using namespace testedocs;
 using TiposDocumento::Desfecho;
@@ -603,5 +606,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTiposDocumento)
+OVINTRA_SUITE_SEM_JANELAS(TstTiposDocumento)
+
+} // namespace tst_tiposdocumento
 #include "tst_tiposdocumento.moc"

@@ -3,9 +3,12 @@
 // discounts in cascade, global discounts per bucket, prices with VAT, a currency without
 // decimals, the withholding, the VAT of each bucket taken on its rounded base, and a tenth rate.
 #include "data/documentos/TotaisDocumento.h"
+#include "support/Suites.h"
 
 #include <QLocale>
 #include <QTest>
+
+namespace tst_totaisdocumento {
 
 using namespace Movimentos;
 
@@ -51,8 +54,10 @@ TotaisDocumento calcula(const Linhas& linhas, bool comIva, int decimais, double 
 
 } // namespace
 
-Q_DECLARE_METATYPE(Linhas)
-Q_DECLARE_METATYPE(Esperado)
+} // namespace tst_totaisdocumento
+Q_DECLARE_METATYPE(tst_totaisdocumento::Linhas)
+Q_DECLARE_METATYPE(tst_totaisdocumento::Esperado)
+namespace tst_totaisdocumento {
 
 class TstTotaisDocumento : public QObject {
     Q_OBJECT
@@ -177,5 +182,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTotaisDocumento)
+OVINTRA_SUITE_SEM_JANELAS(TstTotaisDocumento)
+
+} // namespace tst_totaisdocumento
 #include "tst_totaisdocumento.moc"

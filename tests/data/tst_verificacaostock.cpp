@@ -6,10 +6,14 @@
 #include "data/StockTeste.h"
 
 #include "data/documentos/VerificacaoStock.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_verificacaostock {
 
 using namespace testestock;
 using namespace Movimentos;
@@ -24,7 +28,9 @@ QDate d(int m, int dia) { return QDate(2024, m, dia); }
 void cenario(QSqlDatabase db)
 {
     defineTipos(db);
-    testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_STKMIN) VALUES ('A1', 'Parafuso', 3)"));
+    Artigos::Artigo parafuso = testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"));
+    parafuso.stockMinimo = 3;
+    testsupport::gravaArtigo(db, parafuso);
     insere(db, doc(Compra, QStringLiteral("C1"), d(1, 10), 10, 5));
     insere(db, doc(Venda, QStringLiteral("V1"), d(2, 1), 4, 9));
     Documento anulada = doc(Venda, QStringLiteral("V2"), d(2, 1), 100, 9);
@@ -150,5 +156,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVerificacaoStock)
+OVINTRA_SUITE_SEM_JANELAS(TstVerificacaoStock)
+
+} // namespace tst_verificacaostock
 #include "tst_verificacaostock.moc"

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "support/Ficheiros.h"
+#include "support/Suites.h"
 
 #include <QTest>
+
+namespace tst_arquivo {
 
 namespace {
 
@@ -365,5 +368,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstArquivo)
+OVINTRA_SUITE_SEM_JANELAS(TstArquivo)
+
+} // namespace tst_arquivo
 #include "tst_arquivo.moc"

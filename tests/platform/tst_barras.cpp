@@ -1,4 +1,5 @@
 #include "platform/Barras.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+
+namespace tst_barras {
 
 using namespace Barras;
 
@@ -296,5 +299,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBarras)
+OVINTRA_SUITE(TstBarras)
+
+} // namespace tst_barras
 #include "tst_barras.moc"

@@ -5,12 +5,15 @@
 #include "platform/grelhas/FicheiroDisposicoes.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "support/Suites.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_ficheirodisposicoes {
 
 using namespace Grelhas;
 
@@ -110,5 +113,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFicheiroDisposicoes)
+OVINTRA_SUITE(TstFicheiroDisposicoes)
+
+} // namespace tst_ficheirodisposicoes
 #include "tst_ficheirodisposicoes.moc"

@@ -2,11 +2,14 @@
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_frmmsg {
 
 class TstFrmMsg : public QObject {
     Q_OBJECT
@@ -61,5 +64,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmMsg)
+OVINTRA_SUITE(TstFrmMsg)
+
+} // namespace tst_frmmsg
 #include "tst_frmmsg.moc"

@@ -7,6 +7,7 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
 #include "relatorios/Listagem.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,9 +21,11 @@
 #include <QTest>
 #include <algorithm>
 
-using namespace Grelhas;
-
 Q_DECLARE_METATYPE(Grelhas::ModoFiltro)
+
+namespace tst_grelha {
+
+using namespace Grelhas;
 
 namespace {
 
@@ -644,5 +647,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGrelha)
+OVINTRA_SUITE(TstGrelha)
+
+} // namespace tst_grelha
 #include "tst_grelha.moc"

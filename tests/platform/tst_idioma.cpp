@@ -1,4 +1,5 @@
 #include "platform/Idioma.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+namespace tst_idioma {
 
 class TstIdioma : public QObject {
     Q_OBJECT
@@ -49,5 +52,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstIdioma)
+OVINTRA_SUITE(TstIdioma)
+
+} // namespace tst_idioma
 #include "tst_idioma.moc"

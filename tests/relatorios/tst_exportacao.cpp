@@ -7,12 +7,15 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/Impressao.h"
+#include "support/Suites.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_exportacao {
 
 using namespace Relatorios;
 using letiff::leTiff;
@@ -206,5 +209,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstExportacao)
+OVINTRA_SUITE(TstExportacao)
+
+} // namespace tst_exportacao
 #include "tst_exportacao.moc"

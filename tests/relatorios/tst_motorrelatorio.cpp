@@ -9,10 +9,13 @@
 #include "platform/relatorios/Formato.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "support/ScriptFalso.h"
+#include "support/Suites.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_motorrelatorio {
 
 using namespace Relatorios;
 
@@ -585,5 +588,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMotorRelatorio)
+OVINTRA_SUITE(TstMotorRelatorio)
+
+} // namespace tst_motorrelatorio
 #include "tst_motorrelatorio.moc"

@@ -6,6 +6,7 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QPrinter>
@@ -14,6 +15,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_visorrelatorio {
 
 using namespace Relatorios;
 
@@ -124,5 +127,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstVisorRelatorio)
+OVINTRA_SUITE(TstVisorRelatorio)
+
+} // namespace tst_visorrelatorio
 #include "tst_visorrelatorio.moc"

@@ -12,12 +12,15 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
+
+namespace tst_abreempresa {
 
 using ModMain::ctx;
 
@@ -196,5 +199,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAbreEmpresa)
+OVINTRA_SUITE(TstAbreEmpresa)
+
+} // namespace tst_abreempresa
 #include "tst_abreempresa.moc"

@@ -5,12 +5,15 @@
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
+#include "support/Suites.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <memory>
+
+namespace tst_catalogo {
 
 namespace {
 
@@ -212,5 +215,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCatalogo)
+OVINTRA_SUITE(TstCatalogo)
+
+} // namespace tst_catalogo
 #include "tst_catalogo.moc"

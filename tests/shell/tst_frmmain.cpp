@@ -9,6 +9,7 @@
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+namespace tst_frmmain {
 
 namespace {
 
@@ -666,5 +669,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmMain)
+OVINTRA_SUITE(TstFrmMain)
+
+} // namespace tst_frmmain
 #include "tst_frmmain.moc"

@@ -12,6 +12,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,8 @@
 #include <QTreeWidgetItem>
 #include <functional>
 #include <memory>
+
+namespace tst_frmnav {
 
 namespace {
 
@@ -845,5 +848,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmNav)
+OVINTRA_SUITE(TstFrmNav)
+
+} // namespace tst_frmnav
 #include "tst_frmnav.moc"

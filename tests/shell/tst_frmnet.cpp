@@ -10,6 +10,7 @@
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/ServidorHttps.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmnet {
 
 using namespace ModMain;
 
@@ -284,5 +287,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmNet)
+OVINTRA_SUITE(TstFrmNet)
+
+} // namespace tst_frmnet
 #include "tst_frmnet.moc"

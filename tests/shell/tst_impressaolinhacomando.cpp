@@ -10,6 +10,7 @@
 #include "shell/Arranque.h"
 #include "shell/ImpressaoLinhaComando.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+namespace tst_impressaolinhacomando {
 
 using namespace testedocprint;
 
@@ -136,5 +139,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstImpressaoLinhaComando)
+OVINTRA_SUITE(TstImpressaoLinhaComando)
+
+} // namespace tst_impressaolinhacomando
 #include "tst_impressaolinhacomando.moc"

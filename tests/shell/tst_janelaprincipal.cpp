@@ -13,6 +13,7 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "windows/Interfaces.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+namespace tst_janelaprincipal {
 
 namespace {
 
@@ -324,5 +327,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstJanelaPrincipal)
+OVINTRA_SUITE(TstJanelaPrincipal)
+
+} // namespace tst_janelaprincipal
 #include "tst_janelaprincipal.moc"

@@ -7,6 +7,7 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_login {
 
 namespace {
 
@@ -221,5 +224,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstLogin)
+OVINTRA_SUITE(TstLogin)
+
+} // namespace tst_login
 #include "tst_login.moc"

@@ -5,10 +5,13 @@
 #include "support/Ficheiros.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+namespace tst_versaoexecutavel {
 
 using namespace ModMain;
 
@@ -180,5 +183,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstVersaoExecutavel)
+OVINTRA_SUITE(TstVersaoExecutavel)
+
+} // namespace tst_versaoexecutavel
 #include "tst_versaoexecutavel.moc"

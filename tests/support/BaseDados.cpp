@@ -4,27 +4,70 @@
 #include "data/DialectoExecucao.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+#include <memory>
 
 namespace testsupport {
 
+namespace {
+
+// The port of the server ctest gave this suite, 0 when it gave none.
+int portaDoCtest()
+{
+    const int grupos = qEnvironmentVariableIntValue("CTEST_RESOURCE_GROUP_COUNT");
+    for (int i = 0; i < grupos; ++i) {
+        if (qEnvironmentVariable(qPrintable(QStringLiteral("CTEST_RESOURCE_GROUP_%1").arg(i))) != QLatin1String("mariadb"))
+            continue;
+        const QString atribuicao = qEnvironmentVariable(qPrintable(QStringLiteral("CTEST_RESOURCE_GROUP_%1_MARIADB").arg(i)));
+        for (const QString& parte : atribuicao.split(QLatin1Char(','))) {
+            if (parte.startsWith(QLatin1String("id:")))
+                return parte.mid(3).toInt();
+        }
+    }
+    return 0;
+}
+
+// Set by the process that holds the lock on the one server, for its child processes.
+constexpr const char* kServidorReservado = "OVINTRA_TEST_MYSQL_RESERVADO";
+
+// Waits for the one server to be free of other suites, once per process.
+void reservaServidor(const ServidorTeste& s)
+{
+    static std::unique_ptr<QLockFile> reserva;
+    if (reserva || qEnvironmentVariableIsSet(kServidorReservado))
+        return;
+    reserva = std::make_unique<QLockFile>(QDir::temp().filePath(
+        QStringLiteral("ovintra-testes-mariadb-%1-%2.lock").arg(s.host).arg(s.porta)));
+    reserva->setStaleLockTime(0);   // held for the whole suite; a dead holder's lock is freed
+    if (!reserva->lock())
+        qWarning("the lock of the test server could not be taken: suites may meet on it");
+    qputenv(kServidorReservado, "1");
+}
+
+} // namespace
+
 std::optional<ServidorTeste> servidorMariaDB()
 {
-    const QByteArray porta = qgetenv("OVINTRA_TEST_MYSQL_PORT");
-    if (porta.isEmpty())
-        return std::nullopt;
     ServidorTeste s;
+    s.porta = portaDoCtest();
+    const bool doCtest = s.porta != 0;
+    if (!doCtest)
+        s.porta = qEnvironmentVariableIntValue("OVINTRA_TEST_MYSQL_PORT");
+    if (s.porta == 0)
+        return std::nullopt;
     s.host = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_HOST"));
     if (s.host.isEmpty())
         s.host = QStringLiteral("127.0.0.1");
-    s.porta = porta.toInt();
     s.utilizador = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER"));
     if (s.utilizador.isEmpty())
         s.utilizador = QStringLiteral("user");
     s.password = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD"));
+    if (!doCtest)
+        reservaServidor(s);
     return s;
 }
 
@@ -134,8 +177,9 @@ QSqlDatabase ligaServidor(const ServidorTeste& s, const QString& conexao, const 
 
 } // namespace
 
-InstalacaoTeste::InstalacaoTeste(const QString& tipo)
+InstalacaoTeste::InstalacaoTeste(const QString& tipo, const QStringList& basesMantidas)
     : m_tipo(tipo)
+    , m_basesMantidas(basesMantidas)
 {
     QDir raizDir(m_dir.path());
     for (const char* p : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
@@ -159,7 +203,7 @@ InstalacaoTeste::InstalacaoTeste(const QString& tipo)
             c.sUtilMySQL = s->utilizador;
             c.sPassMySQL = s->password;
         }
-        limpaServidor();
+        limpaServidor(m_basesMantidas);
     } else {
         c.sConnect = QStringLiteral("Access");
     }
@@ -177,7 +221,7 @@ InstalacaoTeste::~InstalacaoTeste()
         QSqlDatabase::removeDatabase(n);
     }
     if (servidor())
-        limpaServidor();
+        limpaServidor(m_basesMantidas);
 }
 
 QString InstalacaoTeste::raiz() const { return m_dir.path(); }
@@ -185,7 +229,7 @@ QString InstalacaoTeste::pastaPrograma() const { return m_dir.path() + QStringLi
 QString InstalacaoTeste::pastaDados() const { return m_dir.path() + QStringLiteral("/Dados"); }
 QString InstalacaoTeste::pastaLayouts() const { return m_dir.path() + QStringLiteral("/Erps"); }
 
-void InstalacaoTeste::limpaServidor()
+void InstalacaoTeste::limpaServidor(const QStringList& manter)
 {
     const auto s = servidorMariaDB();
     if (!s)
@@ -202,8 +246,9 @@ void InstalacaoTeste::limpaServidor()
             QStringList bases;
             while (q->next()) {
                 const QString b = q->value(0).toString();
-                if (b == QLatin1String("tivorn") || b.startsWith(QLatin1String("vrel"))
-                    || b.startsWith(QLatin1String("teste_")))
+                if ((b == QLatin1String("tivorn") || b.startsWith(QLatin1String("vrel"))
+                     || b.startsWith(QLatin1String("teste_")))
+                    && !manter.contains(b))
                     bases << b;
             }
             q->finish();

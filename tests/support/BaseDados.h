@@ -1,7 +1,8 @@
 // Database fixtures: every suite that touches a database runs against each kind available,
-// SQLite always and MariaDB when the test command started the private server (the
-// OVINTRA_TEST_MYSQL_* variables). A suite that uses MariaDB must name OVINTRA_USES_MARIADB in
-// its source, so that ctest runs it alone against the shared server.
+// SQLite always and MariaDB when the test command started private servers. A suite that uses
+// MariaDB must name OVINTRA_USES_MARIADB in its source: ctest then gives it a server of its own
+// for the whole run (see servidorMariaDB), since it drops and recreates the program's server
+// databases.
 #pragma once
 
 #include "base/Resultado.h"
@@ -25,7 +26,13 @@ struct ServidorTeste {
     QString password;
 };
 
-// The private MariaDB server of the test run, when there is one.
+// The private MariaDB server of this suite, when there is one. The test command starts several
+// servers and lists them for ctest as resources of the kind "mariadb" whose ids are their
+// ports; ctest hands one to each suite (CTEST_RESOURCE_GROUP_<n>_MARIADB = "id:<port>,..."),
+// and host, login and password are the OVINTRA_TEST_MYSQL_* variables. Without a server from
+// ctest, OVINTRA_TEST_MYSQL_PORT names the one server (a developer's run by hand); suites that
+// run at the same time on it then take turns: the first use waits for a lock on that server
+// that the process keeps until it ends (and its child processes share).
 std::optional<ServidorTeste> servidorMariaDB();
 
 // Kinds to run: "sqlite", and "mariadb" when the server is there.
@@ -95,10 +102,11 @@ namespace testsupport {
 // A temporary installation: main folder with the program folder beneath it, layouts and data
 // folders, and a working context set up for the database kind ("sqlite" is the file kind,
 // "mariadb" the ODBC kind on the private server). Server databases of the program are dropped
-// when it is made and when it goes.
+// when it is made and when it goes, but for the ones named in basesMantidas (the company
+// fixture keeps its databases for the next test, which puts them back as they were made).
 class InstalacaoTeste {
 public:
-    explicit InstalacaoTeste(const QString& tipo = QStringLiteral("sqlite"));
+    explicit InstalacaoTeste(const QString& tipo = QStringLiteral("sqlite"), const QStringList& basesMantidas = {});
     ~InstalacaoTeste();
     InstalacaoTeste(const InstalacaoTeste&) = delete;
     InstalacaoTeste& operator=(const InstalacaoTeste&) = delete;
@@ -116,12 +124,14 @@ public:
     // made the current test fails with the driver's message and the connection is not open.
     QSqlDatabase abreVazia(const QString& nome, const QString& conexao);
 
-    // Drops the program's databases on the server (tivorn, vrel*, and the tests' teste_*); the
-    // current test fails when the server cannot be reached or a database cannot be dropped.
-    void limpaServidor();
+    // Drops the program's databases on the server (tivorn, vrel*, and the tests' teste_*) but
+    // for the ones named; the current test fails when the server cannot be reached or a
+    // database cannot be dropped.
+    void limpaServidor(const QStringList& manter = {});
 
 private:
     QString m_tipo;
+    QStringList m_basesMantidas;
     QTemporaryDir m_dir;
     QStringList m_conexoes;
 };

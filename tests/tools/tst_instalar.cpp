@@ -12,6 +12,7 @@
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+namespace tst_instalar {
 
 class TstInstalar : public QObject {
     Q_OBJECT
@@ -90,5 +93,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstInstalar)
+OVINTRA_SUITE(TstInstalar)
+
+} // namespace tst_instalar
 #include "tst_instalar.moc"

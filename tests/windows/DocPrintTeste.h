@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "data/Chaves.h"
@@ -44,10 +45,12 @@ inline void preparaFacturas(testsupport::EmpresaTeste& empresa, const QStringLis
                             const QStringList& semEmail = {})
 {
     QSqlDatabase db = empresa.bd();
-    testsupport::executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, TerEmail) VALUES ('CLI', 1, "
-                                            "'Cliente 1', 'um@cliente.pt')"));
-    testsupport::executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('CLI', 2, 'Cliente 2')"));
+    Terceiros::Ficha comEmail = testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente 1"));
+    comEmail.email = QStringLiteral("um@cliente.pt");
+    testsupport::gravaTerceiro(db, comEmail);
+    testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Cliente 2")));
     testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_VIAS = ? WHERE DOC_COD = ?"), {vias, kFactura});
+    // The invoices written by hand: numbered as the test gives them, with a stored total of 10.
     for (int i = 0; i < numeros.size(); ++i) {
         const int cliente = semEmail.contains(numeros[i]) ? 2 : 1;
         const QVariant chave = empresa.chavesGuid() ? QVariant(Chaves::novoGuid()) : QVariant(i + 1);

@@ -5,6 +5,7 @@
 
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "windows/documentos/FrmStkMov.h"
 
 #include <QCoreApplication>
@@ -24,16 +25,20 @@ inline void preparaTerceiros(QSqlDatabase db)
     executa(db, QStringLiteral("DELETE FROM vrelvend"));
     executa(db, QStringLiteral("UPDATE vrelprmfac SET vencimento = 0"));
     executa(db, QStringLiteral("INSERT INTO vrelvend (VENDE_COD, VENDE_TER, VENDE_COM) VALUES (4, 'Ana', 2.5)"));
+    // CLI 12 written by hand: its third address line is a country, not the postal line the
+    // record stores.
     executa(db,
             QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, MORADA1TER, MORADA2TER, MORADA3TER, CONTRTER, "
                            "CODMOEDATER, CONDTER, DESC1TER, DESC2TER, EXPDTER, VENDTER, PRECOTER, IVATER, PLAFONTER, PRet, "
                            "ckobs) VALUES ('CLI', 12, ?, 'Rua Nova, 1', '4000-001 Porto', 'Portugal', '501234567', 2, 2, "
                            "2.5, 1, 1, 4, 2, 0, 0, 11.5, 0)"),
             {QStringLiteral("Álvaro Lda")});
-    executa(db,
-            QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER, ckobs, OBS1TER) "
-                           "VALUES ('CLI', 13, 'Bruno Silva', 1, 3, 1, 'Ligar antes')"));
-    executa(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES ('FOR', 12, 'Fornecedor Doze')"));
+    Terceiros::Ficha notas = testsupport::terceiro(QStringLiteral("CLI"), 13, QStringLiteral("Bruno Silva"));
+    notas.condicoes = 3;
+    notas.mostraObs = true;
+    notas.obs1 = QStringLiteral("Ligar antes");
+    testsupport::gravaTerceiro(db, notas);
+    testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 12, QStringLiteral("Fornecedor Doze")));
     ModMain::Contexto& c = ModMain::ctx();
     c.dDataTrabalho = kTrabalho;
     c.byMoedaActiva = 1;

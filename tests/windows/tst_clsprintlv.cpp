@@ -2,6 +2,7 @@
 // orientation, and its two events.
 #include "windows/dialogos/clsPrintLV.h"
 #include "relatorios/Listagem.h"
+#include "support/Suites.h"
 
 #include <QHash>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_clsprintlv {
 
 class TstClsPrintLV : public QObject {
     Q_OBJECT
@@ -254,5 +257,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstClsPrintLV)
+OVINTRA_SUITE(TstClsPrintLV)
+
+} // namespace tst_clsprintlv
 #include "tst_clsprintlv.moc"

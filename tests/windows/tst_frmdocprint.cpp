@@ -16,6 +16,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "support/Suites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+
+namespace tst_frmdocprint {
 
 using namespace testedocprint;
 using testsupport::valor;
@@ -358,5 +361,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmDocPrint)
+OVINTRA_SUITE(TstFrmDocPrint)
+
+} // namespace tst_frmdocprint
 #include "tst_frmdocprint.moc"

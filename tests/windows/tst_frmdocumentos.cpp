@@ -9,6 +9,7 @@
 #include "base/ModMain.h"
 #include "support/PromptRoteiro.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+
+namespace tst_frmdocumentos {
 
 using namespace testedocs;
 
@@ -440,5 +443,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmDocumentos)
+OVINTRA_SUITE(TstFrmDocumentos)
+
+} // namespace tst_frmdocumentos
 #include "tst_frmdocumentos.moc"

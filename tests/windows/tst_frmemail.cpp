@@ -11,12 +11,15 @@
 #include "support/CorreioFalso.h"
 #include "support/Fundos.h"
 #include "support/PromptRoteiro.h"
+#include "support/Suites.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmemail {
 
 using namespace Relatorios;
 
@@ -296,5 +299,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmEMail)
+OVINTRA_SUITE(TstFrmEMail)
+
+} // namespace tst_frmemail
 #include "tst_frmemail.moc"

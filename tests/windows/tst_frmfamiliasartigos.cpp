@@ -22,6 +22,7 @@
 #include "windows/artigos/FrmGrupos.h"
 #include "windows/artigos/FrmProdutos.h"
 #include "windows/artigos/FrmProdutosFicha.h"
+#include "support/Suites.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@
 #include <QTableView>
 #include <QSqlQuery>
 #include <QTest>
+
+namespace tst_frmfamiliasartigos {
 
 using ColunasLista::Lista;
 using testejanelas::editaCelula;
@@ -320,5 +323,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmFamiliasArtigos)
+OVINTRA_SUITE(TstFrmFamiliasArtigos)
+
+} // namespace tst_frmfamiliasartigos
 #include "tst_frmfamiliasartigos.moc"

@@ -18,6 +18,7 @@
 #include "windows/documentos/FrmIntegrar.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+
+namespace tst_frmintegrar {
 
 using namespace Movimentos;
 using testeintegracao::marca;
@@ -316,5 +319,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmIntegrar)
+OVINTRA_SUITE(TstFrmIntegrar)
+
+} // namespace tst_frmintegrar
 #include "tst_frmintegrar.moc"

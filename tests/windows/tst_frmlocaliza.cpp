@@ -13,6 +13,7 @@
 #include "windows/dialogos/FrmLocArt.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/dialogos/FrmProcura.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_frmlocaliza {
 
 using namespace testepesquisa;
 using testealvos::AlvoFalso;
@@ -636,5 +639,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmLocaliza)
+OVINTRA_SUITE(TstFrmLocaliza)
+
+} // namespace tst_frmlocaliza
 #include "tst_frmlocaliza.moc"

@@ -10,6 +10,7 @@
 #include "support/PromptRoteiro.h"
 #include "windows/AlvosTeste.h"
 #include "windows/dialogos/FrmLocDocs.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmlocdocs {
 
 using namespace testepesquisa;
 using testealvos::AlvoFalso;
@@ -189,5 +192,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmLocDocs)
+OVINTRA_SUITE(TstFrmLocDocs)
+
+} // namespace tst_frmlocdocs
 #include "tst_frmlocdocs.moc"

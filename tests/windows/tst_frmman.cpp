@@ -17,6 +17,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+
+namespace tst_frmman {
 
 using namespace testemov;
 using ColunasLista::Lista;
@@ -402,5 +405,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmMan)
+OVINTRA_SUITE(TstFrmMan)
+
+} // namespace tst_frmman
 #include "tst_frmman.moc"

@@ -13,6 +13,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmManContab.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +23,8 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+
+namespace tst_frmmancontab {
 
 using testsupport::conta;
 using testsupport::valor;
@@ -298,5 +301,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmManContab)
+OVINTRA_SUITE(TstFrmManContab)
+
+} // namespace tst_frmmancontab
 #include "tst_frmmancontab.moc"

@@ -5,6 +5,7 @@
 #include "windows/dialogos/FrmPerCampos.h"
 
 #include "platform/Registo.h"
+#include "support/Suites.h"
 
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+namespace tst_frmpercampos {
 
 using ColunasLista::Lista;
 using ColunasLista::Textos;
@@ -209,5 +212,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmPerCampos)
+OVINTRA_SUITE(TstFrmPerCampos)
+
+} // namespace tst_frmpercampos
 #include "tst_frmpercampos.moc"

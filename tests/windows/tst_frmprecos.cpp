@@ -12,6 +12,7 @@
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmprecos {
 
 using namespace precosteste;
 using testsupport::valor;
@@ -198,5 +201,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmPrecos)
+OVINTRA_SUITE(TstFrmPrecos)
+
+} // namespace tst_frmprecos
 #include "tst_frmprecos.moc"

@@ -7,10 +7,12 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/GrelhaTeste.h"
+#include "support/Suites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+namespace tst_frmprodutosficha {
 
 using testsupport::conta;
 using testsupport::valor;
@@ -43,9 +47,11 @@ void escreve(QLineEdit* e, const QString& texto)
 
 void prepara(QSqlDatabase db)
 {
-    for (const char* c : {"TAMPO", "PERNA"})
-        testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_IVA) VALUES (?, ?, 23)"),
-                             {QString::fromLatin1(c), QStringLiteral("Peça ") + QString::fromLatin1(c)});
+    for (const char* c : {"TAMPO", "PERNA"}) {
+        Artigos::Artigo a = testsupport::artigo(QString::fromLatin1(c), QStringLiteral("Peça ") + QString::fromLatin1(c));
+        a.iva = 23;
+        testsupport::gravaArtigo(db, a);
+    }
     ModMain::ctx().dDataTrabalho = QDate(2024, 6, 30);
     ModMain::ctx().iCodUtil = 1;
 }
@@ -155,14 +161,11 @@ private slots:
         QSqlDatabase db = empresa.bd();
         prepara(db);
         // A supplier's invoice (type 11: a purchase that changes the average cost) of 3 at 5.
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
-                                           "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, ARMAZEM_S, MARCA_S) "
-                                           "VALUES (1, 11, '1', ?, 'FOR', 1, 1, 1, 1, 0)"),
-                        {QDate(2024, 1, 10)});
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, "
-                                           "NRDOC_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS, ARMAZEM_LS) "
-                                           "VALUES (1, 1, ?, 11, '1', 'TAMPO', 3, 5, 1)"),
-                        {QDate(2024, 1, 10)});
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor"))));
+        testsupport::DocumentoTeste compra{11, QDate(2024, 1, 10), QStringLiteral("FOR"), 1};
+        compra.chavesGuid = empresa.chavesGuid();
+        compra.linhas = {{QStringLiteral("TAMPO"), QStringLiteral("Peça TAMPO"), 3, 5}};
+        QVERIFY(testsupport::gravaDocumento(db, compra));
         testsupport::PromptRoteiro prompt;
         FrmProdutosFicha f(nullptr, db);
         f.show();
@@ -197,5 +200,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmProdutosFicha)
+OVINTRA_SUITE(TstFrmProdutosFicha)
+
+} // namespace tst_frmprodutosficha
 #include "tst_frmprodutosficha.moc"

@@ -13,6 +13,7 @@
 #include "windows/recibos/FrmRecibosAltera.h"
 #include "data/recibos/ImpressaoLiquidacoes.h"
 #include "data/recibos/RecibosGuardados.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace tst_frmrecibos {
 
 using testsupport::conta;
 using testsupport::valor;
@@ -308,5 +311,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmRecibos)
+OVINTRA_SUITE(TstFrmRecibos)
+
+} // namespace tst_frmrecibos
 #include "tst_frmrecibos.moc"

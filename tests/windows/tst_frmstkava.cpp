@@ -14,6 +14,7 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "windows/documentos/FrmStkAva.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -26,6 +27,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_frmstkava {
 
 using namespace Movimentos;
 using namespace testeeditor;
@@ -278,5 +281,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkAva)
+OVINTRA_SUITE(TstFrmStkAva)
+
+} // namespace tst_frmstkava
 #include "tst_frmstkava.moc"

@@ -12,6 +12,7 @@
 #include "support/PromptRoteiro.h"
 #include "windows/PrincipalTeste.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "support/Suites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
+
+namespace tst_frmstkmov {
 
 using namespace Movimentos;
 using namespace testemov;
@@ -619,5 +622,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkMov)
+OVINTRA_SUITE(TstFrmStkMov)
+
+} // namespace tst_frmstkmov
 #include "tst_frmstkmov.moc"

@@ -13,6 +13,7 @@
 #include "support/PromptRoteiro.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/dialogos/ListaPesquisa.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace tst_frmstkmovcabecalho {
 
 using namespace Movimentos;
 using namespace testeeditor;
@@ -458,5 +461,7 @@ private:
     testsupport::EmpresaPorTipo m_empresas;
 };
 
-QTEST_MAIN(TstFrmStkMovCabecalho)
+OVINTRA_SUITE(TstFrmStkMovCabecalho)
+
+} // namespace tst_frmstkmovcabecalho
 #include "tst_frmstkmovcabecalho.moc"

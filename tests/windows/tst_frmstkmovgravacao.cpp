@@ -14,6 +14,7 @@
 #include "windows/documentos/EmissaoDocumentos.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmstkmovgravacao {
 
 using namespace testegravacao;
 using testejanelas::PrincipalFalsa;
@@ -228,5 +231,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkMovGravacao)
+OVINTRA_SUITE(TstFrmStkMovGravacao)
+
+} // namespace tst_frmstkmovgravacao
 #include "tst_frmstkmovgravacao.moc"

@@ -7,11 +7,15 @@
 #include "data/documentos/ArtigosDinamicos.h"
 #include "data/documentos/VerificacaoStock.h"
 #include "platform/relatorios/Formato.h"
+#include "support/DadosTeste.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLocale>
 #include <QMenu>
+
+namespace tst_frmstkmovgrelha {
 
 using namespace testelinhas;
 
@@ -228,8 +232,10 @@ private slots:
         testsupport::executa(db, QStringLiteral("UPDATE vrelprmstk SET dynaon = 1, dynasize = 4"));
         testsupport::executa(db, QStringLiteral("INSERT INTO dynatoc (codt, nomet, ordemt, sizet) VALUES (1, 'Cor', 1, 2)"));
         testsupport::executa(db, QStringLiteral("INSERT INTO dynatab (codtab, cod, nome, preco) VALUES (1, '03', 'Azul', 1.5)"));
-        testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_PRC1, ART_PRC2, ART_PRC3, ART_IVA, "
-                                                "ART_IVA_INC) VALUES ('K100', 'Base', 10, 9, 8, 23, 0)"));
+        Artigos::Artigo base = testsupport::artigo(QStringLiteral("K100"), QStringLiteral("Base"));
+        base.precos = {10, 9, 8};
+        base.iva = 23;
+        testsupport::gravaArtigo(db, base);
         QPointer<FrmStkMov> f = novaVenda();
         QVERIFY(f);
         QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("A1")));
@@ -257,5 +263,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkMovGrelha)
+OVINTRA_SUITE(TstFrmStkMovGrelha)
+
+} // namespace tst_frmstkmovgrelha
 #include "tst_frmstkmovgrelha.moc"

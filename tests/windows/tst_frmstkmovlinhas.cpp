@@ -13,12 +13,15 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
+
+namespace tst_frmstkmovlinhas {
 
 using namespace Movimentos;
 
@@ -144,5 +147,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkMovLinhas)
+OVINTRA_SUITE(TstFrmStkMovLinhas)
+
+} // namespace tst_frmstkmovlinhas
 #include "tst_frmstkmovlinhas.moc"

@@ -14,6 +14,7 @@
 #include "support/Resultados.h"
 #include "windows/Controlos.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+namespace tst_frmstkmovtesouraria {
 
 using namespace testegravacao;
 using testsupport::conta;
@@ -181,5 +184,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkMovTesouraria)
+OVINTRA_SUITE(TstFrmStkMovTesouraria)
+
+} // namespace tst_frmstkmovtesouraria
 #include "tst_frmstkmovtesouraria.moc"

@@ -13,6 +13,7 @@
 #include "support/Resultados.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/documentos/FrmStkProd.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+namespace tst_frmstkprod {
 
 using namespace testeproducao;
 using testsupport::conta;
@@ -262,5 +265,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmStkProd)
+OVINTRA_SUITE(TstFrmStkProd)
+
+} // namespace tst_frmstkprod
 #include "tst_frmstkprod.moc"

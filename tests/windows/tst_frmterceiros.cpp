@@ -11,10 +11,12 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "support/DadosTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosExt.h"
 #include "windows/terceiros/FrmTerceirosPend.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -24,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+
+namespace tst_frmterceiros {
 
 using ColunasLista::Lista;
 using testsupport::valor;
@@ -53,9 +57,11 @@ struct Empresa {
         } ters[] = {{"CLI", 1, "O'Brien", "obrien@cliente.pt"}, {"CLI", 12, "100% Lda", ""},
                     {"CLI", 3, "A_B", "a@b.pt"},                 {"CLI", 4, "AxB", "x@b.pt"},
                     {"CLI", 21, "Álvaro", "alvaro@cliente.pt"},  {"FOR", 1, "Fornecedor", ""}};
-        for (const auto& t : ters)
-            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, TerEmail) VALUES (?, ?, ?, ?)"),
-                            {QString::fromLatin1(t.tipo), t.cod, QString::fromUtf8(t.nome), QString::fromLatin1(t.email)});
+        for (const auto& t : ters) {
+            Terceiros::Ficha f = testsupport::terceiro(QString::fromLatin1(t.tipo), t.cod, QString::fromUtf8(t.nome));
+            f.email = QString::fromLatin1(t.email);
+            QVERIFY(testsupport::gravaTerceiro(db, f));
+        }
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = ?"), {kFt});
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, ?, ?)"),
                         {kFt, QStringLiteral("FT"), QStringLiteral("Factura")});
@@ -315,5 +321,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmTerceiros)
+OVINTRA_SUITE(TstFrmTerceiros)
+
+} // namespace tst_frmterceiros
 #include "tst_frmterceiros.moc"

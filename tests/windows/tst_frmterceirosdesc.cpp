@@ -9,12 +9,14 @@
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "support/BaseDados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "windows/terceiros/FrmTerceirosDesc.h"
 #include "windows/terceiros/FrmTerceirosDescAlt.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace tst_frmterceirosdesc {
 
 namespace {
 
@@ -47,10 +51,12 @@ bool prepara(QSqlDatabase db)
     for (const QVariantList& a : {QVariantList{QStringLiteral("ART"), QStringLiteral("Artigo"), 3},
                                   QVariantList{QStringLiteral("AB_1"), QStringLiteral("Sublinhado"), 3},
                                   QVariantList{QStringLiteral("ABX1"), QStringLiteral("Xis"), 3},
-                                  QVariantList{QStringLiteral("AB%2"), QStringLiteral("Percentagem"), 3}})
-        if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM) VALUES (?, ?, ?)"),
-                                  a))
+                                  QVariantList{QStringLiteral("AB%2"), QStringLiteral("Percentagem"), 3}}) {
+        Artigos::Artigo artigo = testsupport::artigo(a.at(0).toString(), a.at(1).toString());
+        artigo.familia = a.at(2).toInt();
+        if (!testsupport::gravaArtigo(db, artigo))
             return false;
+    }
     return true;
 }
 
@@ -289,5 +295,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmTerceirosDesc)
+OVINTRA_SUITE(TstFrmTerceirosDesc)
+
+} // namespace tst_frmterceirosdesc
 #include "tst_frmterceirosdesc.moc"

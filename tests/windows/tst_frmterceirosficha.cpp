@@ -8,9 +8,11 @@
 #include "platform/Correio.h"
 #include "support/BaseDados.h"
 #include "support/CorreioFalso.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
+#include "support/Suites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_frmterceirosficha {
 
 namespace {
 
@@ -89,7 +93,7 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         ModMain::ctx().iCodUtil = 1;
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES ('AV1', 'Avença')"));
+        QVERIFY(testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("AV1"), QStringLiteral("Avença"))));
         testsupport::PromptRoteiro prompt;
         FrmTerceirosFicha f(db);
 
@@ -246,8 +250,8 @@ private slots:
         testsupport::EmpresaTeste empresa;
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER) VALUES (?, 1), (?, 2), (?, 5)"),
-                        {kCli, kCli, kCli});
+        for (const qint32 codigo : {1, 2, 5})
+            QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(kCli, codigo)));
         testsupport::PromptRoteiro prompt;
         bool opcao = false;
         {
@@ -320,5 +324,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmTerceirosFicha)
+OVINTRA_SUITE(TstFrmTerceirosFicha)
+
+} // namespace tst_frmterceirosficha
 #include "tst_frmterceirosficha.moc"

@@ -10,6 +10,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/PromptRoteiro.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "support/Suites.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+namespace tst_frmutilprocura {
 
 using namespace testepesquisa;
 
@@ -222,5 +225,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrmUtilProcura)
+OVINTRA_SUITE(TstFrmUtilProcura)
+
+} // namespace tst_frmutilprocura
 #include "tst_frmutilprocura.moc"

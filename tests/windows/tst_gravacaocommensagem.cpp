@@ -5,10 +5,14 @@
 
 #include "base/Prompt.h"
 #include "windows/documentos/GravacaoComMensagem.h"
+#include "support/OutraSecretaria.h"
+#include "support/Suites.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+
+namespace tst_gravacaocommensagem {
 
 using namespace testedocs;
 
@@ -73,10 +77,10 @@ private slots:
 
         // Another desk holds the file: after the bounded wait, the Portuguese message, shown with
         // the normal cursor; nothing stored.
-        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
-        outra.setDatabaseName(db.databaseName());
-        QVERIFY(outra.open());
         {
+            testsupport::OutraSecretaria secretaria(QStringLiteral("outra"));
+            QVERIFY2(secretaria.aberta(), qPrintable(secretaria.erro()));
+            QSqlDatabase outra = secretaria.bd();
             OVINTRA_EXECUTA(outra, QStringLiteral("BEGIN IMMEDIATE"));
             ModBD::DocumentoAGravar e;
             e.iTipoDoc = kTipo;
@@ -88,12 +92,11 @@ private slots:
             QVERIFY(!QGuiApplication::overrideCursor());
             OVINTRA_EXECUTA(outra, QStringLiteral("ROLLBACK"));
         }
-        outra.close();
-        outra = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 1);
     }
 };
 
-QTEST_MAIN(TstGravacaoComMensagem)
+OVINTRA_SUITE(TstGravacaoComMensagem)
+
+} // namespace tst_gravacaocommensagem
 #include "tst_gravacaocommensagem.moc"
