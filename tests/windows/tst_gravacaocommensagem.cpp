@@ -85,7 +85,10 @@ private slots:
             ModBD::DocumentoAGravar e;
             e.iTipoDoc = kTipo;
             e.dData = kData;
-            const ModBD::ResultadoGravacao g = ModBD::GravaDocumentoComMensagem(db, e, escreve);
+            // A short wait: the wait itself is the bounded-wait suite's subject.
+            ModBD::OpcoesGravacao opcoes;
+            opcoes.esperaMaxima = std::chrono::milliseconds(3000);
+            const ModBD::ResultadoGravacao g = ModBD::GravaDocumentoComMensagem(db, e, escreve, opcoes);
             QVERIFY(!g);
             QCOMPARE(prompt.textos, QStringList{ModBD::kTextoOcupado});
             QCOMPARE(prompt.ocupadoAoPerguntar, QList<bool>{false});

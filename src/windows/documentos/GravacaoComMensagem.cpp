@@ -52,7 +52,8 @@ bool perguntaRepeteGravacao(const ResultadoGravacao& falha)
     return Prompt::mensagem(m) == Prompt::Repetir;
 }
 
-ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve)
+ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
+                                            const OpcoesGravacao& opcoes)
 {
     CursorOcupado cursor;
     return GravaDocumento(db, doc, escreve, [&cursor](const ResultadoGravacao& falha) {
@@ -61,7 +62,7 @@ ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& d
         if (repete)
             cursor.mostra();
         return repete;
-    });
+    }, opcoes);
 }
 
 } // namespace ModBD

@@ -11,7 +11,9 @@ namespace ModBD {
 // when the settlement failed; the Portuguese text of the save when other desks kept it waiting
 // or the server could not be reached), title "Error", buttons Abort, Retry and Ignore. Retry
 // runs the whole save again; Abort and Ignore leave nothing stored and return the failure.
-ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
+// The options say how long the save waits for other desks.
+ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
+                                            const OpcoesGravacao& opcoes = {});
 
 // The message of a failed save, as GravaDocumentoComMensagem shows it; true for Retry.
 bool perguntaRepeteGravacao(const ResultadoGravacao& falha);
