@@ -4,7 +4,10 @@
 //  - base uses only Qt Core and Qt Gui, and data shows no window (no Qt Widgets);
 //  - SQL lives in data only: no statement text and no QSqlQuery in windows, shell or the
 //    companion program;
-//  - data never asks the user: no prompt-service call, message box or dialog.
+//  - data never asks the user: no prompt-service call, message box or dialog;
+//  - the areas of data (its folders) include each other one way only: no cycle of includes
+//    between them, however long (the files at the root of data are shared by every area and
+//    are no area).
 // The rules are checked on the real tree, and on small trees made here that break each one.
 #include "support/Ficheiros.h"
 #include "support/Suites.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +149,49 @@ QStringList literais(const QString& linha)
     return r;
 }
 
+// An include of one area of data by another.
+struct InclusaoArea {
+    QString origem;
+    QString destino;
+    Violacao onde;
+};
+
+// The area of data of a path from the source root ("data/recibos/Recibos.h" -> "recibos");
+// empty for a file at the root of data or outside it.
+QString areaDados(const QString& caminho)
+{
+    const QStringList partes = caminho.split(QLatin1Char('/'));
+    return partes.size() >= 3 && partes.first() == QLatin1String("data") ? partes.at(1) : QString();
+}
+
+// The includes that close a cycle between areas: each include of an area by another from which
+// the including area can be reached again.
+QList<Violacao> ciclosEntreAreas(const QList<InclusaoArea>& inclusoes)
+{
+    QHash<QString, QSet<QString>> alcanca;
+    for (const InclusaoArea& i : inclusoes)
+        alcanca[i.origem].insert(i.destino);
+    // The areas each area reaches, through any number of includes.
+    bool mudou = true;
+    while (mudou) {
+        mudou = false;
+        for (auto it = alcanca.begin(); it != alcanca.end(); ++it) {
+            QSet<QString> novas = it.value();
+            for (const QString& d : it.value())
+                novas.unite(alcanca.value(d));
+            if (novas.size() != it.value().size()) {
+                it.value() = novas;
+                mudou = true;
+            }
+        }
+    }
+    QList<Violacao> r;
+    for (const InclusaoArea& i : inclusoes)
+        if (alcanca.value(i.destino).contains(i.origem))
+            r << i.onde;
+    return r;
+}
+
 QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& modulos)
 {
     static const QRegularExpression inclusao(QStringLiteral("^\\s*#\\s*include\\s*([<\"])([^>\"]+)[>\"]"));
@@ -155,6 +202,7 @@ QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& mod
         "\\bPrompt::(mensagem|informa|erro|aviso|confirma|pergunta|pedeTexto)\\s*\\(|\\bModMain::Pergunta\\s*\\(|\\bQMessageBox\\b|\\bQInputDialog\\b|\\bQFileDialog\\b|\\bQDialog\\b"));
 
     QList<Violacao> r;
+    QList<InclusaoArea> entreAreas;
     const QDir dirRaiz(raiz);
     QDirIterator it(raiz, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -184,6 +232,11 @@ QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& mod
                     if (alvo.contains(QLatin1Char('/')) && inclusoesPermitidas().contains(pasta) &&
                         !permitidas.contains(pasta))
                         r.append({relativo, n + 1, QStringLiteral("inclusão de uma camada acima"), linha});
+                    const QString origem = areaDados(relativo);
+                    const QString destino = areaDados(alvo);
+                    if (!origem.isEmpty() && !destino.isEmpty() && origem != destino)
+                        entreAreas.append({origem, destino,
+                                           {relativo, n + 1, QStringLiteral("ciclo de inclusões entre áreas dos dados"), linha}});
                 } else {
                     const QString nome = alvo.section(QLatin1Char('/'), -1);
                     const QString modulo = alvo.contains(QLatin1Char('/')) ? alvo.section(QLatin1Char('/'), 0, 0)
@@ -204,6 +257,7 @@ QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& mod
                 r.append({relativo, n + 1, QStringLiteral("interface com o utilizador na camada de dados"), linha});
         }
     }
+    r << ciclosEntreAreas(entreAreas);
     return r;
 }
 
@@ -299,6 +353,58 @@ private slots:
         QCOMPARE(v.first().ficheiro, ficheiro);
         QCOMPARE(v.first().linha, 1);
         QCOMPARE(v.first().regra, regra);
+    }
+
+    // Areas of data that include each other, directly or round a longer cycle, are reported at
+    // every include of the cycle; includes one way, or of the root's shared files, are not.
+    void ciclos_data()
+    {
+        QTest::addColumn<QStringList>("ficheiros");   // "path:include", one include each
+        QTest::addColumn<QStringList>("violacoes");   // the files reported, in any order
+
+        QTest::newRow("duas áreas") << QStringList{QStringLiteral("data/artigos/A.h:data/documentos/D.h"),
+                                                   QStringLiteral("data/documentos/D.cpp:data/artigos/A.h")}
+                                    << QStringList{QStringLiteral("data/artigos/A.h"),
+                                                   QStringLiteral("data/documentos/D.cpp")};
+        QTest::newRow("três áreas em roda")
+            << QStringList{QStringLiteral("data/artigos/A.cpp:data/terceiros/T.h"),
+                           QStringLiteral("data/terceiros/T.cpp:data/documentos/D.h"),
+                           QStringLiteral("data/documentos/D.cpp:data/artigos/A.h"),
+                           QStringLiteral("data/recibos/R.cpp:data/artigos/A.h")}
+            << QStringList{QStringLiteral("data/artigos/A.cpp"), QStringLiteral("data/terceiros/T.cpp"),
+                           QStringLiteral("data/documentos/D.cpp")};
+        QTest::newRow("num só sentido") << QStringList{QStringLiteral("data/recibos/R.cpp:data/documentos/D.h"),
+                                                       QStringLiteral("data/recibos/R.h:data/terceiros/T.h"),
+                                                       QStringLiteral("data/documentos/D.cpp:data/terceiros/T.h")}
+                                        << QStringList{};
+        QTest::newRow("pela raiz dos dados") << QStringList{QStringLiteral("data/documentos/D.cpp:data/ModBD.h"),
+                                                            QStringLiteral("data/Instalacao.cpp:data/documentos/D.h")}
+                                             << QStringList{};
+        QTest::newRow("dentro da mesma área") << QStringList{QStringLiteral("data/artigos/A.cpp:data/artigos/B.h"),
+                                                             QStringLiteral("data/artigos/B.cpp:data/artigos/A.h")}
+                                              << QStringList{};
+    }
+    void ciclos()
+    {
+        QFETCH(QStringList, ficheiros);
+        QFETCH(QStringList, violacoes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const QString& f : ficheiros) {
+            const QString caminho = f.section(QLatin1Char(':'), 0, 0);
+            const QString alvo = f.section(QLatin1Char(':'), 1);
+            QVERIFY(testsupport::escreveFicheiro(dir.filePath(caminho),
+                                                 QStringLiteral("#pragma once\n#include \"%1\"\n").arg(alvo).toUtf8()));
+        }
+        QStringList vistas;
+        for (const Violacao& v : verifica(dir.path(), m_modulos)) {
+            QCOMPARE(v.regra, QStringLiteral("ciclo de inclusões entre áreas dos dados"));
+            QCOMPARE(v.linha, 2);
+            vistas << v.ficheiro;
+        }
+        vistas.sort();
+        violacoes.sort();
+        QCOMPARE(vistas, violacoes);
     }
 };
 

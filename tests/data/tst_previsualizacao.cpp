@@ -5,7 +5,7 @@
 #include "base/Extenso.h"
 #include "base/ModMain.h"
 #include "data/empresa/DadosEmpresa.h"
-#include "data/terceiros/PreVisualizacao.h"
+#include "data/documentos/PreVisualizacao.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/BaseDados.h"
@@ -68,7 +68,7 @@ struct Empresa {
                          moeda, total});
     }
 
-    Terceiros::PedidoPreVisualizacao pedido(qint32 tipoCco, const QString& numero)
+    Movimentos::PedidoPreVisualizacao pedido(qint32 tipoCco, const QString& numero)
     {
         return {tipoCco, numero, empresa.instalacao().pastaLayouts()};
     }
@@ -92,7 +92,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         Empresa emp(tipo);
         QVERIFY(emp.empresa.aberta());
-        const auto r = Terceiros::preVisualiza(emp.empresa.bd(), emp.pedido(1001, QStringLiteral("10/A")));
+        const auto r = Movimentos::preVisualiza(emp.empresa.bd(), emp.pedido(1001, QStringLiteral("10/A")));
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->layout, QStringLiteral("Factura"));
         QVERIFY(r->documento);
@@ -145,7 +145,7 @@ private slots:
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"), {QString()});
         if (caso == QLatin1String("semFicheiro"))
             QVERIFY(QFile::remove(emp.empresa.instalacao().pastaLayouts() + QStringLiteral("/factura.rpx")));
-        const auto r = Terceiros::preVisualiza(db, emp.pedido(tipoCco, numero));
+        const auto r = Movimentos::preVisualiza(db, emp.pedido(tipoCco, numero));
         OVINTRA_VERIFICA(r);
         QVERIFY(!r->documento);
     }
@@ -158,7 +158,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         Empresa emp(tipo);
         Empresa::cabecalho(emp.empresa.bd(), 2, QStringLiteral("12"), 5.0, 99);
-        const auto r = Terceiros::preVisualiza(emp.empresa.bd(), emp.pedido(1001, QStringLiteral("12")));
+        const auto r = Movimentos::preVisualiza(emp.empresa.bd(), emp.pedido(1001, QStringLiteral("12")));
         QVERIFY(!r);
     }
 };

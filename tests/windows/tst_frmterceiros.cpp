@@ -249,8 +249,8 @@ private slots:
         e.movimento(2, QDate(2024, 2, 3), QStringLiteral("2"), 0, 100);
         e.movimento(3, QDate(2024, 2, 5), QStringLiteral("3"), 1, 30);
         FrmTerceirosExt f(e.db, QStringLiteral("CLI"), 1, QDate(2024, 3, 10));
-        QList<Terceiros::PedidoPreVisualizacao> pedidos;
-        f.mostraPreVisualizacao = [&](const Terceiros::PedidoPreVisualizacao& p) { pedidos << p; };
+        QList<Movimentos::PedidoPreVisualizacao> pedidos;
+        f.mostraPreVisualizacao = [&](const Movimentos::PedidoPreVisualizacao& p) { pedidos << p; };
         QCOMPARE(f.findChild<QDateEdit*>(QStringLiteral("TxtData0"))->date(), QDate(2024, 1, 1));
         auto* modelo = qobject_cast<Grelhas::ModeloMemoria*>(f.grelha()->modelo());
         QVERIFY(modelo);

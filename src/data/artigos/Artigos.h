@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/Resultado.h"
-#include "data/documentos/ListasCabecalho.h"
+#include "data/ListaCodigos.h"
 
 #include <QDate>
 #include <QList>
@@ -22,8 +22,8 @@
 
 namespace Artigos {
 
-using Movimentos::EntradaLista;
-using Movimentos::Lista;
+using ModBD::EntradaLista;
+using ModBD::Lista;
 
 // The permission area of articles (TemPermissao).
 inline constexpr qint32 kAreaArtigos = 3;

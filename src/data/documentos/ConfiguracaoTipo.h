@@ -5,6 +5,7 @@
 // production follow-up).
 #pragma once
 
+#include "base/Campos.h"
 #include "base/Resultado.h"
 
 #include <QDate>
@@ -56,18 +57,12 @@ struct ConfiguracaoTipo {
     bool operator==(const ConfiguracaoTipo&) const = default;
 };
 
-// The numeric value of a stored field, read as its text: a number as it is, text by its leading
-// number, Null or empty text 0.
-double valorNumerico(const QVariant& v);
-// A stored text field, Null read as the empty text.
-QString textoDeCampo(const QVariant& v);
-// A stored code (a whole number): its numeric value rounded, Null or empty text 0.
-qint64 codigoDeCampo(const QVariant& v);
-// The date of a stored date field, as the drivers give it (a date, a date and time, or the ISO
-// text SQLite keeps); an invalid date for Null or a text that is no date.
-QDate dataDeCampo(const QVariant& v);
-// The same with its time (00:00 when the field holds a date alone).
-QDateTime dataHoraDeCampo(const QVariant& v);
+// The readers of stored fields (base/Campos.h), as the documents have always named them.
+using Campos::codigoDeCampo;
+using Campos::dataDeCampo;
+using Campos::dataHoraDeCampo;
+using Campos::textoDeCampo;
+using Campos::valorNumerico;
 
 // The negative-stock control from EXISTENCIA_DO (its value when above 0, else 0) and the
 // repeated-article warning from a2 (off only when a2 is 1).

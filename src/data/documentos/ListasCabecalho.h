@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/ListaCodigos.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -17,18 +18,11 @@
 
 namespace Movimentos {
 
-struct EntradaLista {
-    QString texto;
-    qint64 codigo = 0;
-    bool operator==(const EntradaLista&) const = default;
-};
-using Lista = QList<EntradaLista>;
-
-// The entry that a refill selects: the last entry whose code is the code selected before the
-// list was cleared (so a blank entry is selected again when nothing was); -1 when none.
-int indiceSeleccao(const Lista& lista, qint64 codigoAnterior);
-// The first entry whose code is the code; -1 when none.
-int primeiroIndice(const Lista& lista, qint64 codigo);
+// The coded lists (data/ListaCodigos.h), as the editor has always named them.
+using ModBD::EntradaLista;
+using ModBD::Lista;
+using ModBD::indiceSeleccao;
+using ModBD::primeiroIndice;
 
 // The company's lists. A list whose statement failed keeps its blank entry alone (or nothing),
 // and its failure is in falhas: the editor opens all the same.

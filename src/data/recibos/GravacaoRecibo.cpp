@@ -1,12 +1,12 @@
 #include "data/recibos/GravacaoRecibo.h"
 
+#include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -38,12 +38,12 @@ QString texto(const QVariant& v)
 
 double numero(const QVariant& v)
 {
-    return Movimentos::valorNumerico(v);
+    return Campos::valorNumerico(v);
 }
 
 qint64 inteiro(const QVariant& v)
 {
-    return qint64(std::llround(Movimentos::valorNumerico(v)));
+    return qint64(std::llround(Campos::valorNumerico(v)));
 }
 
 QString formata(double v)

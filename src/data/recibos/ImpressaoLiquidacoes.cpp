@@ -1,9 +1,9 @@
 #include "data/recibos/ImpressaoLiquidacoes.h"
 
+#include "base/Campos.h"
 #include "base/Extenso.h"
 #include "base/ModMain.h"
 #include "data/ResultadoBD.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -32,10 +32,10 @@ ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& ped
             return falha(ModBD::falhaDe(q, db).mensagem);
         if (!q.next())
             return falha(QString::fromUtf8("O tipo de documento %1 não existe.").arg(pedido.iTipoDoc));
-        layout = Movimentos::textoDeCampo(q.value(0)).trimmed();
-        const double vias = q.value(1).isNull() ? 0.0 : Movimentos::valorNumerico(q.value(1));
+        layout = Campos::textoDeCampo(q.value(0)).trimmed();
+        const double vias = q.value(1).isNull() ? 0.0 : Campos::valorNumerico(q.value(1));
         copias = vias > 0 ? int(std::llround(vias)) : 0;
-        nomeTipo = Movimentos::textoDeCampo(q.value(2)).trimmed();
+        nomeTipo = Campos::textoDeCampo(q.value(2)).trimmed();
     }
     if (ModBD::ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty())
         return falha(ModBD::textoLayoutInexistente());

@@ -1,5 +1,6 @@
 #include "data/recibos/Liquidacoes.h"
 
+#include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoExecucao.h"
@@ -7,7 +8,6 @@
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
 
@@ -41,12 +41,12 @@ double r2(double v)
 
 double numero(const QVariant& v)
 {
-    return Movimentos::valorNumerico(v);
+    return Campos::valorNumerico(v);
 }
 
 qint64 inteiro(const QVariant& v)
 {
-    return qint64(std::llround(Movimentos::valorNumerico(v)));
+    return qint64(std::llround(Campos::valorNumerico(v)));
 }
 
 QString texto(const QVariant& v)

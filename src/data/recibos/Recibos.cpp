@@ -1,9 +1,9 @@
 #include "data/recibos/Recibos.h"
 
+#include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -67,12 +67,12 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
         if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {sTipoTer}))
             return ModBD::falhaDe(q, db);
         if (q.next())
-            kind = Movimentos::textoDeCampo(q.value(0));
+            kind = Campos::textoDeCampo(q.value(0));
         if (!ModBD::corre(q, QStringLiteral("SELECT DESCR_COD, DESCR_ABRV FROM vreldoccco"), {}))
             return ModBD::falhaDe(q, db);
         while (q.next()) {
             if (!q.value(0).isNull())
-                tipos.insert(Movimentos::codigoDeCampo(q.value(0)), Movimentos::textoDeCampo(q.value(1)));
+                tipos.insert(Campos::codigoDeCampo(q.value(0)), Campos::textoDeCampo(q.value(1)));
         }
     }
 
@@ -89,10 +89,10 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
         i.vChave = q.value(0);
         i.id.dData = q.value(1).toDate();
         const QVariant cdl = q.value(2);
-        i.id.iCdl = int(std::llround(Movimentos::valorNumerico(cdl)));
+        i.id.iCdl = int(std::llround(Campos::valorNumerico(cdl)));
         i.id.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();
-        i.dblValor = Movimentos::valorNumerico(q.value(4));
-        const int lado = int(std::llround(Movimentos::valorNumerico(q.value(5))));
+        i.dblValor = Campos::valorNumerico(q.value(4));
+        const int lado = int(std::llround(Campos::valorNumerico(q.value(5))));
         if (!cdl.isNull()) {
             if (const auto t = tipos.constFind(i.id.iCdl); t != tipos.cend()) {
                 i.iCodTipo = i.id.iCdl;
@@ -100,7 +100,7 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
             }
         }
         const double a = ModMain::ArredondaValor(i.dblValor, 2);
-        const double b = q.value(6).isNull() ? 0.0 : ModMain::ArredondaValor(Movimentos::valorNumerico(q.value(6)), 2);
+        const double b = q.value(6).isNull() ? 0.0 : ModMain::ArredondaValor(Campos::valorNumerico(q.value(6)), 2);
         if (a - b == 0)
             continue;
         if (excluidos.contains(i.id))
@@ -143,7 +143,7 @@ Resultado propoeRetencao(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTe
         linha.retencao = 0.0;
         return {};
     }
-    const double valRet = Movimentos::valorNumerico(q.value(0));
+    const double valRet = Campos::valorNumerico(q.value(0));
     const double pendente = linha.pendente.value_or(0);
     linha.retencao = pendente < 0 ? -valRet : valRet;
     linha.dblRecebido = pendente - valRet;
@@ -193,10 +193,10 @@ std::optional<double> descontoSobreMercadoria(double dblPerc, double dblPendente
 {
     if (partes.vIncidencia.isNull() || partes.vTotal.isNull())
         return 0.0;
-    const double total = Movimentos::valorNumerico(partes.vTotal);
+    const double total = Campos::valorNumerico(partes.vTotal);
     if (total == 0)
         return std::nullopt;
-    return dblPerc / 100.0 * dblPendente * Movimentos::valorNumerico(partes.vIncidencia) / total;
+    return dblPerc / 100.0 * dblPendente * Campos::valorNumerico(partes.vIncidencia) / total;
 }
 
 bool alteracaoAceite(double dblPendente, double dblDesconto, double dblRecebido, double dblRetencao)
@@ -256,8 +256,8 @@ ResultadoDe<std::optional<TerceiroRecibo>> leTerceiro(QSqlDatabase db, const QSt
         t = TerceiroRecibo{};
         t->sNome = q.value(0).isNull() ? QString() : q.value(0).toString();
         t->sMoeda = q.value(1).isNull() ? QString() : q.value(1).toString();
-        t->dblCambio = Movimentos::valorNumerico(q.value(2));
-        t->dblPRet = Movimentos::valorNumerico(q.value(3));
+        t->dblCambio = Campos::valorNumerico(q.value(2));
+        t->dblPRet = Campos::valorNumerico(q.value(3));
     }
     return t;
 }
@@ -278,7 +278,7 @@ ResultadoDe<QList<NomeTerceiro>> procuraNomes(QSqlDatabase db, const std::option
         return ModBD::falhaDe(q, db);
     QList<NomeTerceiro> r;
     while (q.next())
-        r << NomeTerceiro{q.value(0).toString(), qint32(std::llround(Movimentos::valorNumerico(q.value(1)))),
+        r << NomeTerceiro{q.value(0).toString(), qint32(std::llround(Campos::valorNumerico(q.value(1)))),
                           q.value(2).toString()};
     return r;
 }
@@ -295,7 +295,7 @@ ResultadoDe<QList<TipoRecibo>> tiposRecibo(QSqlDatabase db)
     QList<TipoRecibo> r;
     while (q.next()) {
         const QString abrv = q.value(1).isNull() ? QString() : q.value(1).toString();
-        r << TipoRecibo{int(std::llround(Movimentos::valorNumerico(q.value(0)))),
+        r << TipoRecibo{int(std::llround(Campos::valorNumerico(q.value(0)))),
                         QStringLiteral("(%1) %2").arg(abrv, -3).arg(q.value(2).toString()),
                         q.value(3).isNull() ? QString() : q.value(3).toString()};
     }

@@ -1,11 +1,11 @@
 #include "data/recibos/RecibosGuardados.h"
 
+#include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/AnulacaoMovimento.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/empresa/DadosEmpresa.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 double numeroOuZero(const QVariant& v)
 {
-    return v.isNull() ? 0.0 : Movimentos::valorNumerico(v);
+    return v.isNull() ? 0.0 : Campos::valorNumerico(v);
 }
 
 qint64 movimentoDe(const QVariant& v)
@@ -113,17 +113,17 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
         CabecalhoRecibo& c = r.cabecalho;
         c.vChave = chave;
         c.bAnulado = std::llround(numeroOuZero(q.value(0))) == 1;
-        c.dData = Movimentos::dataDeCampo(q.value(1));
-        c.sTipoTer = Movimentos::textoDeCampo(q.value(2)).trimmed();
+        c.dData = Campos::dataDeCampo(q.value(1));
+        c.sTipoTer = Campos::textoDeCampo(q.value(2)).trimmed();
         c.lCodTer = qint32(std::llround(numeroOuZero(q.value(3))));
-        c.sNome = Movimentos::textoDeCampo(q.value(4));
-        c.sObs = Movimentos::textoDeCampo(q.value(5));
+        c.sNome = Campos::textoDeCampo(q.value(4));
+        c.sObs = Campos::textoDeCampo(q.value(5));
         c.iMovimento = movimentoDe(q.value(6));
-        c.sMoeda = Movimentos::textoDeCampo(q.value(7));
-        c.dblCambio = q.value(8).isNull() ? 1.0 : Movimentos::valorNumerico(q.value(8));
+        c.sMoeda = Campos::textoDeCampo(q.value(7));
+        c.dblCambio = q.value(8).isNull() ? 1.0 : Campos::valorNumerico(q.value(8));
         c.dblPRet = numeroOuZero(q.value(9));
         c.iTipoDoc = int(std::llround(numeroOuZero(q.value(10))));
-        c.sNumero = Movimentos::textoDeCampo(q.value(11)).trimmed();
+        c.sNumero = Campos::textoDeCampo(q.value(11)).trimmed();
     }
 
     QSqlQuery q(db);
@@ -139,16 +139,16 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
     while (q.next()) {
         LinhaRecibo l;
         l.item.iCdl = int(std::llround(numeroOuZero(q.value(0))));
-        l.item.sNumero = Movimentos::textoDeCampo(q.value(1));
-        l.item.dData = Movimentos::dataDeCampo(q.value(2));
+        l.item.sNumero = Campos::textoDeCampo(q.value(1));
+        l.item.dData = Campos::dataDeCampo(q.value(2));
         if (!q.value(3).isNull())
-            l.pendente = Movimentos::valorNumerico(q.value(3));
+            l.pendente = Campos::valorNumerico(q.value(3));
         l.dblPercDesconto = numeroOuZero(q.value(4));
         l.dblDesconto = numeroOuZero(q.value(5));
         l.dblRegIva = numeroOuZero(q.value(6));
         l.retencao = numeroOuZero(q.value(7));
         l.dblRecebido = numeroOuZero(q.value(8));
-        l.sAbreviatura = Movimentos::textoDeCampo(q.value(9));
+        l.sAbreviatura = Campos::textoDeCampo(q.value(9));
         // The total adds each received amount rounded to 2 decimals.
         r.dblTotal += ModMain::ArredondaValor(l.dblRecebido, 2);
         r.linhas << l;

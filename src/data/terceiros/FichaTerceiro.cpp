@@ -1,11 +1,11 @@
 #include "data/terceiros/FichaTerceiro.h"
 
+#include "base/Campos.h"
 #include "base/LinhaPostal.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlQuery>
@@ -33,8 +33,8 @@ Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QStri
     return m;
 }
 
-using Movimentos::textoDeCampo;
-using Movimentos::valorNumerico;
+using Campos::textoDeCampo;
+using Campos::valorNumerico;
 
 int inteiro(const QVariant& v)
 {
@@ -165,7 +165,7 @@ Resultado gravaAvenca(QSqlDatabase db, const QString& tipo, qint32 codigo, const
 
 qint32 codigoDoTexto(const QString& textoCodigo)
 {
-    const double v = std::nearbyint(Movimentos::valorNumerico(QVariant(textoCodigo)));
+    const double v = std::nearbyint(Campos::valorNumerico(QVariant(textoCodigo)));
     if (!std::isfinite(v) || v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
         return 0;
     return qint32(v);

@@ -1,8 +1,8 @@
 #include "data/terceiros/ListasTerceiro.h"
 
+#include "base/Campos.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
-#include "data/documentos/ConfiguracaoTipo.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -12,9 +12,9 @@ namespace Terceiros {
 namespace {
 
 // The blank entry and then the (code, text) rows of a statement.
-Movimentos::Lista leLista(QSqlDatabase db, const QString& sql, QStringList& falhas)
+ModBD::Lista leLista(QSqlDatabase db, const QString& sql, QStringList& falhas)
 {
-    Movimentos::Lista l{Movimentos::EntradaLista{}};
+    ModBD::Lista l{ModBD::EntradaLista{}};
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q, sql, {})) {
@@ -22,8 +22,8 @@ Movimentos::Lista leLista(QSqlDatabase db, const QString& sql, QStringList& falh
         return l;
     }
     while (q.next())
-        l << Movimentos::EntradaLista{q.value(1).isNull() ? QString() : q.value(1).toString(),
-                                      qint64(std::llround(Movimentos::valorNumerico(q.value(0))))};
+        l << ModBD::EntradaLista{q.value(1).isNull() ? QString() : q.value(1).toString(),
+                                      qint64(std::llround(Campos::valorNumerico(q.value(0))))};
     return l;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/Resultado.h"
-#include "data/documentos/ListasCabecalho.h"
+#include "data/ListaCodigos.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,7 +14,7 @@ namespace Terceiros {
 // rows in the order the table gives them. A list whose statement failed keeps its blank entry
 // alone, and its failure is in falhas: the record opens all the same.
 struct Listas {
-    Movimentos::Lista expedicoes, bancos, paises, zonas, moedas, vendedores, isencoes, pagamentos, cobradores;
+    ModBD::Lista expedicoes, bancos, paises, zonas, moedas, vendedores, isencoes, pagamentos, cobradores;
     QStringList falhas;
 };
 Listas leListas(QSqlDatabase db);

@@ -55,7 +55,7 @@ QList<Grelhas::Coluna> colunasExtracto()
 } // namespace
 
 void mostraDocumentoCco(const QString& tipoTer, int codTer, const QDate& data, int tipoDoc, const QString& numero,
-                        const std::function<void(const Terceiros::PedidoPreVisualizacao&)>& mostra)
+                        const std::function<void(const Movimentos::PedidoPreVisualizacao&)>& mostra)
 {
     ModMain::Contexto& c = ModMain::ctx();
     c.sPreviewTipoTer = tipoTer;
@@ -63,7 +63,7 @@ void mostraDocumentoCco(const QString& tipoTer, int codTer, const QDate& data, i
     c.dPreviewData = data;
     c.lPreviewTipoDoc = tipoDoc;
     c.sPreviewNumDoc = numero;
-    Terceiros::PedidoPreVisualizacao p;
+    Movimentos::PedidoPreVisualizacao p;
     p.tipoDocCco = tipoDoc;
     p.numero = numero;
     p.pastaLayouts = c.sErpsDir;
@@ -83,7 +83,7 @@ FrmTerceirosExt::FrmTerceirosExt(QSqlDatabase db, const QString& tipoZ, int codZ
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFixedSize(px(8910), px(5490));
 
-    mostraPreVisualizacao = [this](const Terceiros::PedidoPreVisualizacao& p) { FrmTerceirosPreview::mostra(this, m_db, p); };
+    mostraPreVisualizacao = [this](const Movimentos::PedidoPreVisualizacao& p) { FrmTerceirosPreview::mostra(this, m_db, p); };
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Da data:"), this));

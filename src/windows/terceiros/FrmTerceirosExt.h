@@ -4,7 +4,7 @@
 #pragma once
 
 #include "data/terceiros/ContaCorrenteTerceiro.h"
-#include "data/terceiros/PreVisualizacao.h"
+#include "data/documentos/PreVisualizacao.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -39,7 +39,7 @@ public:
     void MostraDocumento();
 
     // Shows a document's preview; by default the preview window, modally.
-    std::function<void(const Terceiros::PedidoPreVisualizacao&)> mostraPreVisualizacao;
+    std::function<void(const Movimentos::PedidoPreVisualizacao&)> mostraPreVisualizacao;
 
     const QList<Terceiros::LinhaExtracto>& linhas() const { return m_linhas; }
     Grelhas::Grelha* grelha() const { return Grid; }
@@ -59,4 +59,4 @@ private:
 // Sets the working context's five preview inputs from a document of the current account and
 // shows its preview through mostra (the openers' common step).
 void mostraDocumentoCco(const QString& tipoTer, int codTer, const QDate& data, int tipoDoc, const QString& numero,
-                        const std::function<void(const Terceiros::PedidoPreVisualizacao&)>& mostra);
+                        const std::function<void(const Movimentos::PedidoPreVisualizacao&)>& mostra);

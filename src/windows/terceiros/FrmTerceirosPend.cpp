@@ -67,7 +67,7 @@ FrmTerceirosPend::FrmTerceirosPend(QSqlDatabase db, const QString& tipoZ, int co
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(px(10500), px(7400));
 
-    mostraPreVisualizacao = [this](const Terceiros::PedidoPreVisualizacao& p) { FrmTerceirosPreview::mostra(this, m_db, p); };
+    mostraPreVisualizacao = [this](const Movimentos::PedidoPreVisualizacao& p) { FrmTerceirosPreview::mostra(this, m_db, p); };
 
     Grid = new Grelhas::Grelha(this);
     Grid->setObjectName(QStringLiteral("Grid"));

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "data/terceiros/ContaCorrenteTerceiro.h"
-#include "data/terceiros/PreVisualizacao.h"
+#include "data/documentos/PreVisualizacao.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -41,7 +41,7 @@ public:
     // agrees; then the dialog closes.
     void Fechar();
 
-    std::function<void(const Terceiros::PedidoPreVisualizacao&)> mostraPreVisualizacao;
+    std::function<void(const Movimentos::PedidoPreVisualizacao&)> mostraPreVisualizacao;
 
     const QList<Terceiros::LinhaPendente>& linhas() const { return m_linhas; }
     Grelhas::Grelha* grelha() const { return Grid; }

@@ -14,7 +14,7 @@ namespace {
 using Barras::px;
 } // namespace
 
-FrmTerceirosPreview::FrmTerceirosPreview(QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido, QWidget* pai)
+FrmTerceirosPreview::FrmTerceirosPreview(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido, QWidget* pai)
     : QDialog(pai)
 {
     setObjectName(QStringLiteral("FrmTerceirosPreview"));
@@ -36,12 +36,12 @@ FrmTerceirosPreview::FrmTerceirosPreview(QSqlDatabase db, const Terceiros::Pedid
     carrega(db, pedido);
 }
 
-void FrmTerceirosPreview::carrega(QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido)
+void FrmTerceirosPreview::carrega(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido)
 {
     // The layout's script object reads the company's details and copy names.
     ModMain::LeDadosEmpresa();
     ModMain::LeViasObservacoes();
-    const ResultadoDe<Terceiros::PreVisualizacao> r = Terceiros::preVisualiza(db, pedido);
+    const ResultadoDe<Movimentos::PreVisualizacao> r = Movimentos::preVisualiza(db, pedido);
     if (!r) {
         // As the openers did: the preview stays empty, without a message.
         m_erro = r.mensagem;
@@ -55,14 +55,14 @@ void FrmTerceirosPreview::carrega(QSqlDatabase db, const Terceiros::PedidoPreVis
 void FrmTerceirosPreview::mostraDoContexto(QWidget* dono)
 {
     const ModMain::Contexto& c = ModMain::ctx();
-    Terceiros::PedidoPreVisualizacao p;
+    Movimentos::PedidoPreVisualizacao p;
     p.tipoDocCco = c.lPreviewTipoDoc;
     p.numero = c.sPreviewNumDoc;
     p.pastaLayouts = c.sErpsDir;
     mostra(dono, ModBD::bdEmpresa(), p);
 }
 
-void FrmTerceirosPreview::mostra(QWidget* dono, QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido)
+void FrmTerceirosPreview::mostra(QWidget* dono, QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido)
 {
     FrmTerceirosPreview f(db, pedido, dono);
     f.setWindowState(f.windowState() | Qt::WindowMaximized);

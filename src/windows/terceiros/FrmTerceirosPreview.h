@@ -3,7 +3,7 @@
 // values; the window reads nothing else of its opener.
 #pragma once
 
-#include "data/terceiros/PreVisualizacao.h"
+#include "data/documentos/PreVisualizacao.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -17,10 +17,10 @@ class VisorRelatorio;
 class FrmTerceirosPreview : public QDialog {
     Q_OBJECT
 public:
-    FrmTerceirosPreview(QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido, QWidget* pai = nullptr);
+    FrmTerceirosPreview(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido, QWidget* pai = nullptr);
 
     // Shows the document modally, maximised.
-    static void mostra(QWidget* dono, QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido);
+    static void mostra(QWidget* dono, QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido);
     // Shows the document of the working context's preview inputs (its current-account type
     // and number) modally; the inputs are left as the opener set them.
     static void mostraDoContexto(QWidget* dono);
@@ -34,7 +34,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void carrega(QSqlDatabase db, const Terceiros::PedidoPreVisualizacao& pedido);
+    void carrega(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido);
     void CmdEmail_Click();
 
     Relatorios::VisorRelatorio* ARV = nullptr;

@@ -1,4 +1,4 @@
-#include "data/terceiros/PreVisualizacao.h"
+#include "data/documentos/PreVisualizacao.h"
 
 #include "base/Extenso.h"
 #include "base/ModMain.h"
@@ -18,7 +18,7 @@
 #include <QVariantMap>
 #include <vector>
 
-namespace Terceiros {
+namespace Movimentos {
 
 QString sqlPreVisualizacao()
 {
@@ -124,4 +124,4 @@ ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisual
     return r;
 }
 
-} // namespace Terceiros
+} // namespace Movimentos

@@ -13,7 +13,7 @@ namespace Relatorios {
 class Documento;
 }
 
-namespace Terceiros {
+namespace Movimentos {
 
 struct PedidoPreVisualizacao {
     qint32 tipoDocCco = 0;   // the current-account document type: the stock type plus 1000
@@ -40,4 +40,4 @@ ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisual
 // The statement of the document's rows, type bound as :tipo and number as :numero.
 QString sqlPreVisualizacao();
 
-} // namespace Terceiros
+} // namespace Movimentos

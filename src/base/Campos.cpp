@@ -1,0 +1,72 @@
+#include "base/Campos.h"
+
+#include <cmath>
+
+namespace Campos {
+
+double valorNumerico(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    // Text: its leading number (blanks, a sign, digits, a point and decimals).
+    const QString t = v.toString().trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    while (i < t.size() && t.at(i).isDigit())
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && t.at(i).isDigit())
+            ++i;
+    }
+    bool ok = false;
+    const double d = t.left(i).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString textoDeCampo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 codigoDeCampo(const QVariant& v)
+{
+    return qint64(std::llround(valorNumerico(v)));
+}
+
+QDate dataDeCampo(const QVariant& v)
+{
+    return dataHoraDeCampo(v).date();
+}
+
+QDateTime dataHoraDeCampo(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: return v.toDateTime();
+    default: break;
+    }
+    // SQLite's ISO text: "2024-03-05", "2024-03-05 10:30:00" or "2024-03-05T10:30:00".
+    const QString t = v.toString().trimmed();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        return {};
+    QTime h(0, 0);
+    if (t.size() >= 16) {
+        const QTime lida = QTime::fromString(t.mid(11, 8).trimmed(), Qt::ISODate);
+        if (lida.isValid())
+            h = lida;
+    }
+    return QDateTime(d, h);
+}
+
+} // namespace Campos

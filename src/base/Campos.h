@@ -1,0 +1,26 @@
+// Reading the fields of stored rows as the drivers hand them over: a number, a text, a code or a
+// date, whatever storage class the database kind gave the column (SQLite keeps any value in any
+// column; the servers hand exact decimals over as text).
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace Campos {
+
+// The numeric value of a stored field, read as its text: a number as it is, text by its leading
+// number, Null or empty text 0.
+double valorNumerico(const QVariant& v);
+// A stored text field, Null read as the empty text.
+QString textoDeCampo(const QVariant& v);
+// A stored code (a whole number): its numeric value rounded, Null or empty text 0.
+qint64 codigoDeCampo(const QVariant& v);
+// The date of a stored date field, as the drivers give it (a date, a date and time, or the ISO
+// text SQLite keeps); an invalid date for Null or a text that is no date.
+QDate dataDeCampo(const QVariant& v);
+// The same with its time (00:00 when the field holds a date alone).
+QDateTime dataHoraDeCampo(const QVariant& v);
+
+} // namespace Campos
