@@ -4,7 +4,7 @@
 // and postings, or nothing is stored and the counter is where it was.
 #pragma once
 
-#include "data/Lancamentos.h"
+#include "data/contascorrentes/Lancamentos.h"
 #include "data/ResultadoBD.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 // and MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
-#include "data/terceiros/ContaCorrenteTerceiro.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "support/Suites.h"
 
 namespace tst_contacorrenteterceiro {

@@ -4,7 +4,7 @@
 // MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
-#include "data/Lancamentos.h"
+#include "data/contascorrentes/Lancamentos.h"
 #include "support/Suites.h"
 
 namespace tst_lancamentos {

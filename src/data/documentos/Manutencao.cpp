@@ -6,7 +6,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
-#include "data/Lancamentos.h"
+#include "data/contascorrentes/Lancamentos.h"
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/AnulacaoMovimento.h"

@@ -3,7 +3,7 @@
 // double click) previews the document of a line.
 #pragma once
 
-#include "data/terceiros/ContaCorrenteTerceiro.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/documentos/PreVisualizacao.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // party; "&Mostra documento" previews the selected document.
 #pragma once
 
-#include "data/terceiros/ContaCorrenteTerceiro.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/documentos/PreVisualizacao.h"
 
 #include <QDialog>

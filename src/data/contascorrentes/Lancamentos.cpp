@@ -1,4 +1,4 @@
-#include "data/Lancamentos.h"
+#include "data/contascorrentes/Lancamentos.h"
 
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"

@@ -1,4 +1,4 @@
-#include "data/terceiros/ContaCorrenteTerceiro.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
