@@ -171,6 +171,22 @@ double ArredondaValor(double valor, int casas)
 {
     if (!std::isfinite(valor))
         return 0;
+    // Most amounts lie far from a half of the last decimal: there the value's 15 digits and the
+    // binary value round alike, and the rounded number divided by a power of ten is the double
+    // its decimal text reads as. The 15 digits lie within 5.1e-15 of the value, so below 1e11
+    // units of the last decimal they cannot cross a half that is 1e-3 of a unit away.
+    static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (casas >= 0 && casas <= 8) {
+        const double escalado = valor * potencias[casas];
+        if (std::fabs(escalado) < 1e11) {
+            const double chao = std::floor(escalado);
+            const double fraccao = escalado - chao;
+            if (std::fabs(fraccao - 0.5) > 1e-3) {
+                const double n = fraccao > 0.5 ? chao + 1 : chao;
+                return n == 0 ? 0.0 : n / potencias[casas];
+            }
+        }
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", valor);
     Decimal d;

@@ -3,6 +3,7 @@
 #include "support/Suites.h"
 
 #include <QTest>
+#include <cmath>
 
 namespace tst_rotinas {
 
@@ -75,6 +76,41 @@ private slots:
         QCOMPARE(ModMain::ArredondaValor(valor, casas), esperado);
         if (valor.typeId() == QMetaType::Double)
             QCOMPARE(ModMain::ArredondaValor(valor.toDouble(), casas), esperado);
+    }
+
+    // The binary value rounds as its 15 significant digits do (the text of the value, rounded
+    // in decimal), near a half of the last decimal and far from it, at every size.
+    void arredondaComoTexto()
+    {
+        const QList<double> bases = {0.005, 0.015, 1.005, 2.675, 1.0049999999999999, 0.285, 10.255, 99.995,
+                                     1234.5678, 0.1 + 0.2, 100.004, 99.996, 33.333333, 1e-7, 123456.785,
+                                     999999999.995, 1e10 + 0.005, 12345678.9049999};
+        QList<double> valores;
+        for (double b : bases)
+            for (double f : {1.0, -1.0, 3.0, 7.0, 1e-3, 1e3})
+                valores << b * f;
+        // Amounts of up to 4 decimals and their neighbours, as sums and products leave them.
+        quint32 semente = 12345;
+        const auto aleatorio = [&semente] {
+            semente = semente * 1103515245u + 12345u;
+            return semente >> 8;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const double inteiro = double(aleatorio() % 100000000) / 10000.0;
+            valores << inteiro << std::nextafter(inteiro, 1e300) << std::nextafter(inteiro, -1e300)
+                    << inteiro * 1.23 << -inteiro / 3.0 << double(aleatorio()) / double(1u << (aleatorio() % 24));
+        }
+        for (double v : valores)
+            for (int casas : {0, 1, 2, 3, 4}) {
+                const double esperado =
+                    ModMain::ArredondaValor(QVariant(QString::number(v, 'g', 15)), casas);
+                const double obtido = ModMain::ArredondaValor(v, casas);
+                if (obtido != esperado || std::signbit(obtido) != std::signbit(esperado))
+                    QFAIL(qPrintable(QStringLiteral("%1 a %2 casas: %3, esperado %4")
+                                         .arg(QString::number(v, 'g', 17))
+                                         .arg(casas)
+                                         .arg(QString::number(obtido, 'g', 17), QString::number(esperado, 'g', 17))));
+            }
     }
 
     void diasMes_data()
