@@ -1,5 +1,6 @@
 #include "base/Campos.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace Campos {
@@ -31,6 +32,32 @@ double valorNumerico(const QVariant& v)
     return ok ? d : 0;
 }
 
+double valorNumericoDeBytes(QByteArrayView texto)
+{
+    const char* p = texto.data();
+    const char* const fim = p + texto.size();
+    while (p < fim && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negativo = false;
+    if (p < fim && (*p == '-' || *p == '+')) {
+        negativo = *p == '-';
+        ++p;
+    }
+    const char* const numero = p;
+    while (p < fim && *p >= '0' && *p <= '9')
+        ++p;
+    if (p < fim && *p == '.') {
+        ++p;
+        while (p < fim && *p >= '0' && *p <= '9')
+            ++p;
+    }
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(numero, p, d, std::chars_format::fixed);
+    if (r.ec != std::errc() || !std::isfinite(d))
+        return 0;
+    return negativo ? -d : d;
+}
+
 QString textoDeCampo(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -39,6 +66,24 @@ QString textoDeCampo(const QVariant& v)
 qint64 codigoDeCampo(const QVariant& v)
 {
     return qint64(std::llround(valorNumerico(v)));
+}
+
+QDate dataDeBytes(QByteArrayView texto)
+{
+    const char* t = texto.data();
+    if (texto.size() < 10 || t[4] != '-' || t[7] != '-')
+        return {};
+    int partes[3] = {0, 0, 0};
+    const int inicio[3] = {0, 5, 8};
+    const int tamanho[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < tamanho[p]; ++i) {
+            const char c = t[inicio[p] + i];
+            if (c < '0' || c > '9')
+                return {};
+            partes[p] = partes[p] * 10 + (c - '0');
+        }
+    return QDate(partes[0], partes[1], partes[2]);
 }
 
 QDate dataDeCampo(const QVariant& v)

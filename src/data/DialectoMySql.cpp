@@ -1,15 +1,18 @@
 // What the dialect module takes from the MySQL client library: the escaping that writes the
-// values into the statements that corre sends on MySQL, and the character set and field types
-// of a table's columns.
+// values into the statements that corre sends on MySQL, the character set and field types of a
+// table's columns, and the reading of long lists row by row (Leitura).
 #include "data/DialectoMySql.h"
 
+#include "base/Campos.h"
 #include "data/DialectoExecucao.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 #include <mysql.h>
 
@@ -201,6 +204,165 @@ ColunaTabela colunaMySQL(const QSqlField& f, int bytesPorCaracter)
     default: break;
     }
     return c;
+}
+
+namespace {
+
+// The rows of a statement as the server sends them, read one by one (the text protocol: every
+// value comes as its text, a number in its decimal digits, a date in ISO form).
+class LeituraMySql final : public LeituraNativa {
+public:
+    LeituraMySql(MYSQL* mysql, const QSqlDriver* driver)
+        : m_mysql(mysql)
+        , m_driver(driver)
+    {
+    }
+    ~LeituraMySql() override { liberta(); }
+
+    bool executa(const QString& sql, const QVariantList& valores) override
+    {
+        liberta();
+        m_erro = {};
+        const std::optional<QString> texto = valores.isEmpty() ? std::optional<QString>(sql)
+                                                               : textoComValores(m_driver, sql, valores);
+        if (!texto) {
+            m_erro = QSqlError(QStringLiteral("Wrong number of bound values"), QString(), QSqlError::StatementError);
+            return false;
+        }
+        const QByteArray b = texto->toUtf8();
+        if (mysql_real_query(m_mysql, b.constData(), static_cast<unsigned long>(b.size())) != 0)
+            return falha(QStringLiteral("Unable to execute query"));
+        m_res = mysql_use_result(m_mysql);
+        if (!m_res) {
+            if (mysql_field_count(m_mysql) != 0)
+                return falha(QStringLiteral("Unable to store result"));
+            return true;
+        }
+        const unsigned int n = mysql_num_fields(m_res);
+        const MYSQL_FIELD* campos = mysql_fetch_fields(m_res);
+        m_campos.assign(campos, campos + n);
+        return true;
+    }
+
+    bool proxima() override
+    {
+        if (!m_res)
+            return false;
+        m_linha = mysql_fetch_row(m_res);
+        if (m_linha) {
+            m_tamanhos = mysql_fetch_lengths(m_res);
+            return true;
+        }
+        if (mysql_errno(m_mysql) != 0)
+            falha(QStringLiteral("Unable to fetch data"));
+        liberta();
+        return false;
+    }
+
+    bool nulo(int c) const override { return m_linha[c] == nullptr; }
+
+    double numero(int c) const override
+    {
+        if (!m_linha[c])
+            return 0;
+        if (!IS_NUM(m_campos[c].type))
+            return Campos::valorNumericoDeBytes(bytes(c));
+        double d = 0;
+        const char* p = m_linha[c];
+        const std::from_chars_result r = std::from_chars(p, p + m_tamanhos[c], d);
+        return r.ec == std::errc() && std::isfinite(d) ? d : 0;
+    }
+
+    QString texto(int c) const override
+    {
+        return m_linha[c] ? QString::fromUtf8(m_linha[c], qsizetype(m_tamanhos[c])) : QString();
+    }
+
+    QDate data(int c) const override
+    {
+        if (!m_linha[c])
+            return {};
+        const QDate d = Campos::dataDeBytes(bytes(c));
+        return d.isValid() ? d : Campos::dataDeCampo(valor(c));
+    }
+
+    QVariant valor(int c) const override
+    {
+        if (!m_linha[c])
+            return {};
+        const MYSQL_FIELD& f = m_campos[c];
+        const bool semSinal = (f.flags & UNSIGNED_FLAG) != 0;
+        switch (f.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_YEAR:
+            return semSinal ? QVariant(texto(c).toUInt()) : QVariant(texto(c).toInt());
+        case MYSQL_TYPE_LONGLONG:
+            return semSinal ? QVariant(texto(c).toULongLong()) : QVariant(texto(c).toLongLong());
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL: return QVariant(numero(c));
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE: return QVariant(Campos::dataDeBytes(bytes(c)));
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP: return QVariant(Campos::dataHoraDeCampo(QVariant(texto(c))));
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+            // Bytes of the binary character set stay bytes.
+            if (f.charsetnr == 63)
+                return QVariant(QByteArray(m_linha[c], qsizetype(m_tamanhos[c])));
+            return QVariant(texto(c));
+        default: return QVariant(texto(c));
+        }
+    }
+
+private:
+    QByteArrayView bytes(int c) const { return QByteArrayView(m_linha[c], qsizetype(m_tamanhos[c])); }
+
+    bool falha(const QString& texto)
+    {
+        m_erro = QSqlError(texto, QString::fromUtf8(mysql_error(m_mysql)), QSqlError::StatementError,
+                           QString::number(mysql_errno(m_mysql)));
+        liberta();
+        return false;
+    }
+
+    // Frees the result, reading whatever rows are left, so that the connection takes the next
+    // statement.
+    void liberta()
+    {
+        if (m_res)
+            mysql_free_result(m_res);
+        m_res = nullptr;
+        m_linha = nullptr;
+        m_tamanhos = nullptr;
+    }
+
+    MYSQL* m_mysql = nullptr;
+    const QSqlDriver* m_driver = nullptr;
+    MYSQL_RES* m_res = nullptr;
+    MYSQL_ROW m_linha = nullptr;
+    unsigned long* m_tamanhos = nullptr;
+    std::vector<MYSQL_FIELD> m_campos;
+};
+
+} // namespace
+
+std::unique_ptr<LeituraNativa> leituraMySQL(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    MYSQL* mysql = handleMySQL(driver);
+    if (!mysql)
+        return nullptr;
+    return std::make_unique<LeituraMySql>(mysql, driver);
 }
 
 } // namespace Dialecto

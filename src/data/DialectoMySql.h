@@ -3,6 +3,9 @@
 #pragma once
 
 #include "data/DialectoDdl.h"
+#include "data/DialectoLeitura.h"
+
+#include <memory>
 
 class QSqlDriver;
 class QSqlField;
@@ -16,5 +19,9 @@ int bytesPorCaracterMySQL(const QSqlDriver* driver);
 // A field of the MySQL driver: its native type (enum_field_types) and its size in bytes of
 // the connection's character set.
 ColunaTabela colunaMySQL(const QSqlField& f, int bytesPorCaracter);
+
+// The reading of a statement's rows through the client library (Leitura) on an open MySQL
+// connection; nothing when the connection is no open MySQL one.
+std::unique_ptr<LeituraNativa> leituraMySQL(const QSqlDatabase& db);
 
 } // namespace Dialecto

@@ -2,6 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/ItensAbertos.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,61 +99,44 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
 
 ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje)
 {
-    // The paid sum is read per movement, so that two identical movements stay two rows and
-    // neither is paid twice by the other's settlements.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(
-            q,
-            QStringLiteral(
-                "SELECT m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_DTV, m.MV_VAL, m.MV_TRG, m.MV_TIPO, m.MV_COD, m.MV_CDL,"
-                " c.CONDE_DIA,"
-                " (SELECT SUM(s.MV_VAL) FROM vrelmov s WHERE s.MV_TIPO = m.MV_TIPO AND s.MV_COD = m.MV_COD"
-                " AND s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA) AS PAGO"
-                " FROM vrelmov m"
-                " LEFT JOIN vrelter t ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER"
-                " LEFT JOIN vreldoccco d ON m.MV_CDL = d.DESCR_COD"
-                " LEFT JOIN vrelcond c ON t.CONDTER = c.CONDE_COD"
-                " WHERE m.MV_TIPO = ? AND (m.MV_NDOC_AB <= ? OR m.MV_NDOC_AB IS NULL)"
-                " AND (m.MV_NCDL_AB = ? OR m.MV_NCDL_AB IS NULL) AND m.MV_COD = ?"
-                " ORDER BY m.MV_COD, m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_NR"),
-            {tipo, QStringLiteral(""), 0, codigo}))
-        return ModBD::falhaDe(q, db);
+    // The days of the third party's payment terms, for the items without a due date.
+    int dias = 0;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT c.CONDE_DIA FROM vrelter t LEFT JOIN vrelcond c ON t.CONDTER = c.CONDE_COD"
+                                         " WHERE t.TIPOTER = ? AND t.CODTER = ?"),
+                          {tipo, codigo}))
+            return ModBD::falhaDe(q, db);
+        if (q.next())
+            dias = q.value(0).toInt();
+    }
+    const bool fornecedor = tipo.left(1).toUpper() == QLatin1String("F");
     QList<LinhaPendente> linhas;
     double saldo = 0;
-    while (q.next()) {
-        double valor = arredonda(q.value(4));
-        const double pago = arredonda(q.value(10));
-        const QString tipoMov = q.value(6).toString();
-        const int lado = q.value(5).toInt();
-        const bool fornecedor = tipoMov.left(1).toUpper() == QLatin1String("F");
-        double pendente = 0;
-        if ((fornecedor && lado == 1) || (!fornecedor && lado == 0)) {
-            pendente = ModMain::ArredondaValor(valor - pago, 2);
-        } else {
-            pendente = -ModMain::ArredondaValor(valor - pago, 2);
-            valor = -valor;
-        }
-        if (pendente == 0)
-            continue;
+    const Resultado r = ContasCorrentes::percorreItens(db, tipo, codigo, {}, [&](ContasCorrentes::ItemAberto&& i) {
+        const double valor = ModMain::ArredondaValor(i.dblValor, 2);
+        const bool directo = fornecedor ? i.iLado == 1 : i.iLado == 0;
         LinhaPendente l;
-        l.data = comoData(q.value(0));
-        l.doc = q.value(1).toString();
-        l.numero = q.value(2).toString();
-        l.vencimento = comoData(q.value(3));
-        l.valor = valor;
-        l.pendente = pendente;
-        saldo = ModMain::ArredondaValor(saldo + pendente, 2);
+        l.data = i.id.dData;
+        l.doc = std::move(i.sAbreviatura);
+        l.numero = std::move(i.id.sNumero);
+        l.vencimento = i.dVencimento;
+        l.valor = directo ? valor : -valor;
+        l.pendente = directo ? i.dblAberto : -i.dblAberto;
+        saldo = ModMain::ArredondaValor(saldo + l.pendente, 2);
         l.saldo = saldo;
-        const QDate vence = l.vencimento.isValid() ? l.vencimento : l.data.addDays(q.value(9).toInt());
+        const QDate vence = l.vencimento.isValid() ? l.vencimento : l.data.addDays(dias);
         l.diasVencido = vence.isValid() && vence < hoje ? static_cast<int>(vence.daysTo(hoje)) : 0;
-        l.tipo = tipoMov;
-        l.codigo = q.value(7).toInt();
-        l.tipoDoc = q.value(8).toInt();
-        linhas << l;
-    }
-    if (q.lastError().isValid())
-        return ModBD::falhaDe(q, db);
+        l.tipo = tipo;
+        l.codigo = codigo;
+        l.tipoDoc = i.id.iCdl;
+        linhas.push_back(std::move(l));
+        return true;
+    });
+    if (!r)
+        return r;
     return linhas;
 }
 

@@ -53,12 +53,10 @@ struct LinhaPendente {
     int tipoDoc = 0;         // MV_CDL
 };
 
-// The third party's movements that settle nothing, each with the sum of the movements that
-// settle it (same third party, settled type, number and date), each movement on its own row.
-// Under a type beginning with "F" a credit (MV_TRG 1) is positive, under any other a debit
-// (MV_TRG 0 or null); the other side is negative. Fully paid documents are left out. A document
-// is due on MV_DTV, or on its date plus its third party's payment-term days; overdue days count
-// to hoje.
+// The third party's open items (ItensAbertos.h), each movement on its own row, in the order of
+// date, type, number and key. Under a type beginning with "F" a credit (MV_TRG 1) is positive,
+// under any other a debit (MV_TRG 0 or null); the other side is negative. A document is due on
+// MV_DTV, or on its date plus its third party's payment-term days; overdue days count to hoje.
 ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje);
 
 // ---- Notes ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/ItensAbertos.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,14 +89,7 @@ ResultadoDe<QVariant> chaveLancamento(QSqlDatabase db, const QString& sTipoTer, 
 ResultadoDe<bool> movimentoPago(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const QDate& dData,
                                 int iTipoDoc, const QString& sNumero)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_NCDL_AB FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DATA_AB = ? "
-                                     "AND MV_NCDL_AB = ? AND MV_NDOC_AB = ?"),
-                      {sTipoTer, lCodTer, dData, cdl(iTipoDoc), sNumero}))
-        return ModBD::falhaDe(q, db);
-    return q.next();
+    return ContasCorrentes::itemLiquidado(db, sTipoTer, lCodTer, {cdl(iTipoDoc), sNumero, dData});
 }
 
 ResultadoDe<bool> movimentoTransformado(QSqlDatabase db, int iTipoDoc, const QString& sNumero)

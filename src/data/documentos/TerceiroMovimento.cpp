@@ -2,6 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/ItensAbertos.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 
 #include <QSqlQuery>
@@ -112,25 +113,11 @@ ResultadoDe<VerificacaoVencidos> verificaVencidos(QSqlDatabase db, const QString
     const qint64 dias = q.next() ? qint64(std::trunc(valorNumerico(q.value(0)))) : 0;
     q.finish();
 
-    // An item without a due date is overdue when its date plus the days lies before the day,
-    // that is when its date lies before the day less the days.
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT m.MV_VAL, SUM(p.MV_VAL) FROM vrelmov m "
-                                     "LEFT JOIN vrelmov p ON p.MV_TIPO = m.MV_TIPO AND p.MV_COD = m.MV_COD "
-                                     "AND p.MV_NCDL_AB = m.MV_CDL AND p.MV_NDOC_AB = m.MV_DO AND p.MV_DATA_AB = m.MV_DATA "
-                                     "WHERE m.MV_TIPO = ? AND m.MV_COD = ? "
-                                     "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB <= '') "
-                                     "AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
-                                     "AND (m.MV_DTV < ? OR (m.MV_DTV IS NULL AND m.MV_DATA < ?)) "
-                                     "GROUP BY m.MV_NR, m.MV_VAL"),
-                      {sTipoTer, lCodTer, hoje, hoje.addDays(-dias)}))
-        return ModBD::falhaDe(q, db);
-    while (q.next()) {
-        if (ModMain::ArredondaValor(q.value(0), 2) != ModMain::ArredondaValor(q.value(1), 2)) {
-            v.bVencidos = true;
-            break;
-        }
-    }
+    const ResultadoDe<bool> vencidos =
+        ContasCorrentes::temItens(db, sTipoTer, qint32(lCodTer), ContasCorrentes::FiltroItens{hoje, dias});
+    if (!vencidos)
+        return vencidos;
+    v.bVencidos = *vencidos;
     return v;
 }
 

@@ -73,13 +73,10 @@ struct VerificacaoVencidos {
 QString tituloVencidos();
 
 // The overdue-items check of a third party on a day (the computer's date, not the working
-// date). With the company's setting at "Não controla" nothing else is read. An item is a
-// movement of the third party that settles nothing; it is overdue when its due date lies before
-// the day, or, without a due date, when its date plus the payment-term days of the third
-// party's own terms (CONDTER, 0 without terms) lies before the day. It counts while its amount
-// and the sum of the movements that settle it differ once each is rounded to 2 decimals, on
-// either side. One grouped statement with the cut-off dates bound reads the items and their
-// settled sums.
+// date). With the company's setting at "Não controla" nothing else is read. An open item of the
+// third party (ItensAbertos.h), on either side, is overdue when its due date lies before the
+// day, or, without a due date, when its date plus the payment-term days of the third party's
+// own terms (CONDTER, 0 without terms) lies before the day.
 //
 // The editor runs it when a third party is chosen (only its message counts there) and at the
 // start of every save, whichever way the save is started; a refusal, or a failure of the check,

@@ -119,47 +119,18 @@ Resultado comRecusa(Recusa& destino, RecusaRecibo tipo, const QString& texto)
     return Resultado::falha(texto);
 }
 
-// The open amount of an item now, read with its movements and settling rows locked, so that a
-// desk settling it at the same time waits for this save to end (and then sees its rows).
+// The open amount of an item now, signed; nothing when the party has no such item. Its
+// movements and settling rows are read locked (ContasCorrentes::leItemBloqueado).
 ResultadoDe<std::optional<double>> pendenteAgora(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                                  const std::optional<QString>& kind, const IdentidadeItem& item)
 {
-    const TipoBD tipo = Dialecto::tipoDe(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? "
-                                     "AND MV_DO = ? AND MV_DATA = ? AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) "
-                                     "AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '') ORDER BY MV_NR%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
-                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.dData}))
-        return ModBD::falhaDe(q, db);
-    double valor = 0;
-    int lado = 0;
-    bool existe = false;
-    while (q.next()) {
-        if (!existe)
-            lado = int(inteiro(q.value(1)));
-        existe = true;
-        valor += ModMain::ArredondaValor(numero(q.value(0)), 2);
-    }
-    if (!existe)
+    const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> s =
+        ContasCorrentes::leItemBloqueado(db, sTipoTer, lCodTer, item);
+    if (!s)
+        return s;
+    if (!*s)
         return std::optional<double>();
-    q.finish();
-    if (!ModBD::corre(q,
-                      // The number is matched byte for byte, as the open items match it (the
-                      // plain comparison keeps the index).
-                      QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB = ? "
-                                     "AND MV_NDOC_AB = ? AND %3 = %4 AND MV_DATA_AB = ?%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo),
-                               Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
-                               Dialecto::textoExacto(tipo, QStringLiteral("?"))),
-                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
-        return ModBD::falhaDe(q, db);
-    double pago = 0;
-    while (q.next())
-        pago += numero(q.value(0));
-    return std::optional<double>(pendenteAssinado(kind.value_or(QString()), lado, valor, pago));
+    return std::optional<double>(pendenteAssinado(kind.value_or(QString()), (*s)->iLado, (*s)->dblValor, (*s)->dblLiquidado));
 }
 
 // Checks that every item the lines settle is still open for what they settle.

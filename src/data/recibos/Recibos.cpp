@@ -5,9 +5,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 
-#include <QHash>
 #include <QSqlQuery>
-#include <algorithm>
 #include <cmath>
 
 namespace Recibos {
@@ -34,33 +32,10 @@ double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, do
     return assina(tiposTipo, iLado, ModMain::ArredondaValor(dblValor, 2), ModMain::ArredondaValor(dblPago, 2));
 }
 
-ConsultaPendentes consultaPendentes(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer)
-{
-    // The settled sums of the party are grouped once and joined to its items, so the list
-    // costs one pass over the party's movements whatever their number. The numbers are matched
-    // byte for byte (the settling rows copy them), which spares the server the collation's rules
-    // on every item. An item settled by exactly its value is left out here already (most of a
-    // party's history); any other is judged on the rounded amounts below. The party's kind and
-    // the types' abbreviations are read apart: they are the same on every row.
-    ConsultaPendentes c;
-    c.sql = QStringLiteral(
-                "SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, s.PAGO FROM vrelmov m "
-                "LEFT JOIN (SELECT MV_NCDL_AB, %1 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov "
-                "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, %1, MV_DATA_AB) s "
-                "ON s.MV_NCDL_AB = m.MV_CDL AND s.NDOC = %2 AND s.MV_DATA_AB = m.MV_DATA "
-                "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
-                "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)")
-                .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
-                     Dialecto::textoExacto(tipo, QStringLiteral("m.MV_DO")));
-    c.valores = {sTipoTer, lCodTer, sTipoTer, lCodTer};
-    return c;
-}
-
 ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                              const QList<IdentidadeItem>& excluidos)
 {
     QString kind;
-    QHash<qint64, QString> tipos;     // DESCR_COD -> DESCR_ABRV (a small table)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -68,52 +43,19 @@ ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTi
             return ModBD::falhaDe(q, db);
         if (q.next())
             kind = Campos::textoDeCampo(q.value(0));
-        if (!ModBD::corre(q, QStringLiteral("SELECT DESCR_COD, DESCR_ABRV FROM vreldoccco"), {}))
-            return ModBD::falhaDe(q, db);
-        while (q.next()) {
-            if (!q.value(0).isNull())
-                tipos.insert(Campos::codigoDeCampo(q.value(0)), Campos::textoDeCampo(q.value(1)));
-        }
     }
-
-    const ConsultaPendentes c = consultaPendentes(Dialecto::tipoDe(db), sTipoTer, lCodTer);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // Amounts straight to doubles: the server's exact decimals are rounded to 2 places below.
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!ModBD::corre(q, c.sql, c.valores))
-        return ModBD::falhaDe(q, db);
     QList<ItemPendente> itens;
-    while (q.next()) {
-        ItemPendente i;
-        i.vChave = q.value(0);
-        i.id.dData = q.value(1).toDate();
-        const QVariant cdl = q.value(2);
-        i.id.iCdl = int(std::llround(Campos::valorNumerico(cdl)));
-        i.id.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();
-        i.dblValor = Campos::valorNumerico(q.value(4));
-        const int lado = int(std::llround(Campos::valorNumerico(q.value(5))));
-        if (!cdl.isNull()) {
-            if (const auto t = tipos.constFind(i.id.iCdl); t != tipos.cend()) {
-                i.iCodTipo = i.id.iCdl;
-                i.sAbreviatura = *t;
-            }
-        }
-        const double a = ModMain::ArredondaValor(i.dblValor, 2);
-        const double b = q.value(6).isNull() ? 0.0 : ModMain::ArredondaValor(Campos::valorNumerico(q.value(6)), 2);
-        if (a - b == 0)
-            continue;
-        if (excluidos.contains(i.id))
-            continue;
-        i.dblPendente = assina(kind, lado, a, b);
-        i.iLado = lado;
-        i.dblAberto = std::round((a - b) * 100.0) / 100.0;
-        itens << i;
-    }
-    // In date order (the open items are sorted here rather than all the party's rows by the
-    // database); a day's movements keep the order the database read them in.
-    std::stable_sort(itens.begin(), itens.end(),
-                     [](const ItemPendente& x, const ItemPendente& y) { return x.id.dData < y.id.dData; });
+    const Resultado r = ContasCorrentes::percorreItens(db, sTipoTer, lCodTer, {}, [&](ContasCorrentes::ItemAberto&& i) {
+        if (!excluidos.isEmpty() && excluidos.contains(i.id))
+            return true;
+        ItemPendente p;
+        static_cast<ContasCorrentes::ItemAberto&>(p) = std::move(i);
+        p.dblPendente = assina(kind, p.iLado, p.dblAberto, 0);
+        itens.push_back(std::move(p));
+        return true;
+    });
+    if (!r)
+        return r;
     return itens;
 }
 

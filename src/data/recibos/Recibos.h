@@ -2,15 +2,14 @@
 // them, the rules of the line editor, and the settling movement each line posts. Plain rules
 // over a database handle; nothing here writes (the save is GravacaoRecibo).
 //
-// An open item is a current-account movement that settles nothing itself; its open amount is
-// its own MV_VAL rounded to 2 decimals minus the sum of its settling rows' MV_VAL rounded to 2
-// decimals. Settling rows name their item by third party, MV_NCDL_AB (the item's MV_CDL),
-// MV_NDOC_AB (its MV_DO) and MV_DATA_AB (its MV_DATA). The open amount is signed: positive when
-// it is owed in the direction in which receipts of that kind of third party settle.
+// The open items and their open amounts are the current accounts' (ContasCorrentes, see
+// ItensAbertos.h). Here the open amount is signed: positive when it is owed in the direction in
+// which receipts of that kind of third party settle.
 #pragma once
 
 #include "base/Resultado.h"
 #include "data/Dialecto.h"
+#include "data/contascorrentes/ItensAbertos.h"
 
 #include <QDate>
 #include <QList>
@@ -22,41 +21,19 @@
 namespace Recibos {
 
 // What names a settled item: its current-account type, number and date.
-struct IdentidadeItem {
-    int iCdl = 0;          // MV_CDL of the item (a document type plus 1000 for a document)
-    QString sNumero;       // MV_DO
-    QDate dData;           // MV_DATA
-
-    bool operator==(const IdentidadeItem&) const = default;
-};
+using IdentidadeItem = ContasCorrentes::IdentidadeItem;
 
 // One open item of a third party (one movement: identical movements stay apart).
-struct ItemPendente {
-    QVariant vChave;          // MV_NR
-    IdentidadeItem id;
-    QString sAbreviatura;     // DESCR_ABRV of its current-account type; empty when none
-    int iCodTipo = 0;         // DESCR_COD; 0 when the type has no vreldoccco row
-    double dblValor = 0;      // MV_VAL as stored, unsigned and unrounded
+struct ItemPendente : ContasCorrentes::ItemAberto {
     double dblPendente = 0;   // the signed open amount
-    int iLado = 0;            // MV_TRG: 0 a debit, 1 a credit
-    double dblAberto = 0;     // the open amount as it stands, unsigned by the party's kind
 };
 
 // The open amount of an item, signed: A = MV_VAL and B = the settled sum, each rounded to 2
 // decimals; "C" parties (compared upper-cased) owe a debit, every other kind a credit.
 double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, double dblPago);
 
-// The statement (and its bound values) that lists a third party's open-item candidates: every
-// movement of the party that settles nothing and is not settled by exactly its value, with its
-// settled sum. One scan of the party's movements; the settled sums are grouped once.
-struct ConsultaPendentes {
-    QString sql;
-    QVariantList valores;
-};
-ConsultaPendentes consultaPendentes(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer);
-
-// The open items of a third party, in date order; fully settled items (open amount 0) are
-// left out, and so are the items named in excluidos (those already in the receipt's lines).
+// The open items of a third party, in the order of date, type and number; the items named in
+// excluidos (those already in the receipt's lines) are left out.
 ResultadoDe<QList<ItemPendente>> lePendentes(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                              const QList<IdentidadeItem>& excluidos = {});
 

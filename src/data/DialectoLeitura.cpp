@@ -1,0 +1,257 @@
+#include "data/DialectoLeitura.h"
+
+#include "base/Campos.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoMySql.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
+#include <sqlite3.h>
+
+namespace Dialecto {
+
+namespace {
+
+// Whether a value binds as Null, as the drivers decide it: a Null variant, a null text or byte
+// array, an invalid date, time or date-time.
+bool ligaNulo(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
+}
+
+sqlite3* handleSqlite(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// SQLite: a prepared statement stepped row by row; the values bound as the Qt driver binds
+// them (a date as its ISO text, so that it compares as the stored dates do).
+class LeituraSqlite final : public LeituraNativa {
+public:
+    explicit LeituraSqlite(sqlite3* h)
+        : m_h(h)
+    {
+    }
+    ~LeituraSqlite() override { sqlite3_finalize(m_stmt); }
+
+    bool executa(const QString& sql, const QVariantList& valores) override
+    {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_erro = {};
+        const QByteArray texto = sql.toUtf8();
+        if (const int r = sqlite3_prepare_v2(m_h, texto.constData(), int(texto.size()), &m_stmt, nullptr); r != SQLITE_OK)
+            return falha(r, QStringLiteral("Unable to execute statement"));
+        if (sqlite3_bind_parameter_count(m_stmt) != valores.size()) {
+            m_erro = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+            return false;
+        }
+        for (int i = 0; i < valores.size(); ++i)
+            if (const int r = liga(i + 1, valores.at(i)); r != SQLITE_OK)
+                return falha(r, QStringLiteral("Unable to bind parameters"));
+        return true;
+    }
+
+    bool proxima() override
+    {
+        if (!m_stmt)
+            return false;
+        const int r = sqlite3_step(m_stmt);
+        if (r == SQLITE_ROW)
+            return true;
+        if (r != SQLITE_DONE)
+            falha(r, QStringLiteral("Unable to fetch row"));
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return false;
+    }
+
+    bool nulo(int c) const override { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+
+    double numero(int c) const override
+    {
+        switch (sqlite3_column_type(m_stmt, c)) {
+        case SQLITE_INTEGER: return double(sqlite3_column_int64(m_stmt, c));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(m_stmt, c);
+            return std::isfinite(d) ? d : 0;
+        }
+        case SQLITE_TEXT:
+            return Campos::valorNumericoDeBytes(
+                QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)), sqlite3_column_bytes(m_stmt, c)));
+        case SQLITE_NULL: return 0;
+        default: return Campos::valorNumerico(valor(c));
+        }
+    }
+
+    QString texto(int c) const override
+    {
+        switch (sqlite3_column_type(m_stmt, c)) {
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
+                                     sqlite3_column_bytes(m_stmt, c));
+        case SQLITE_NULL: return {};
+        default: return valor(c).toString();
+        }
+    }
+
+    QDate data(int c) const override
+    {
+        if (sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) {
+            const QDate d = Campos::dataDeBytes(QByteArrayView(
+                reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)), sqlite3_column_bytes(m_stmt, c)));
+            if (d.isValid())
+                return d;
+        }
+        return Campos::dataDeCampo(valor(c));
+    }
+
+    QVariant valor(int c) const override
+    {
+        switch (sqlite3_column_type(m_stmt, c)) {
+        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(m_stmt, c)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, c));
+        case SQLITE_TEXT: return QVariant(texto(c));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, c)),
+                                       sqlite3_column_bytes(m_stmt, c)));
+        default: return QVariant();
+        }
+    }
+
+private:
+    int liga(int i, const QVariant& v)
+    {
+        if (ligaNulo(v))
+            return sqlite3_bind_null(m_stmt, i);
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong u = v.toULongLong();
+            return u > qulonglong(std::numeric_limits<qint64>::max())
+                       ? sqlite3_bind_text(m_stmt, i, QByteArray::number(u).constData(), -1, SQLITE_TRANSIENT)
+                       : sqlite3_bind_int64(m_stmt, i, qint64(u));
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: return sqlite3_bind_double(m_stmt, i, v.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::QDateTime: return ligaTexto(i, v.toDateTime().toString(Qt::ISODateWithMs));
+        case QMetaType::QTime: return ligaTexto(i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+        default: return ligaTexto(i, v.toString());
+        }
+    }
+
+    int ligaTexto(int i, const QString& t)
+    {
+        const QByteArray b = t.toUtf8();
+        return sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+
+    bool falha(int codigo, const QString& texto)
+    {
+        m_erro = QSqlError(texto, QString::fromUtf8(sqlite3_errmsg(m_h)), QSqlError::StatementError,
+                           QString::number(codigo));
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return false;
+    }
+
+    sqlite3* m_h = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Any other kind: QSqlQuery, forward only, its amounts as doubles.
+class LeituraQt final : public LeituraNativa {
+public:
+    explicit LeituraQt(const QSqlDatabase& db)
+        : m_q(db)
+    {
+        m_q.setForwardOnly(true);
+        m_q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    }
+
+    bool executa(const QString& sql, const QVariantList& valores) override
+    {
+        m_erro = {};
+        if (corre(m_q, sql, valores))
+            return true;
+        m_erro = m_q.lastError();
+        return false;
+    }
+
+    bool proxima() override
+    {
+        if (m_q.next())
+            return true;
+        m_erro = m_q.lastError();
+        return false;
+    }
+
+    bool nulo(int c) const override { return m_q.isNull(c); }
+    double numero(int c) const override { return Campos::valorNumerico(m_q.value(c)); }
+    QString texto(int c) const override { return m_q.value(c).toString(); }
+    QDate data(int c) const override { return Campos::dataDeCampo(m_q.value(c)); }
+    QVariant valor(int c) const override { return m_q.value(c); }
+
+private:
+    QSqlQuery m_q;
+};
+
+} // namespace
+
+Leitura::Leitura(const QSqlDatabase& db)
+{
+    if (tipoDe(db) == TipoBD::SQLite) {
+        if (sqlite3* h = handleSqlite(db))
+            m_nativa = std::make_unique<LeituraSqlite>(h);
+    } else if (tipoDe(db) == TipoBD::MySQL) {
+        m_nativa = leituraMySQL(db);
+    }
+    if (!m_nativa)
+        m_nativa = std::make_unique<LeituraQt>(db);
+}
+
+Leitura::~Leitura() = default;
+
+bool Leitura::executa(const QString& sql, const QVariantList& valores)
+{
+    return m_nativa->executa(sql, valores);
+}
+
+qint64 Leitura::inteiro(int coluna) const
+{
+    return qint64(std::llround(m_nativa->numero(coluna)));
+}
+
+} // namespace Dialecto

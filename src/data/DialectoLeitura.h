@@ -1,0 +1,77 @@
+// Reading the rows of one statement straight from the client library of the connection's kind
+// (SQLite's, MariaDB's), for the long lists that are read whole: each value is taken as the
+// number, text or date it is, with no QVariant per value. SQL Server reads through QSqlQuery.
+//
+//   Dialecto::Leitura l(db);
+//   if (!l.executa(sql, valores))
+//       return ModBD::falhaDe(l.erro(), db);
+//   while (l.proxima())
+//       total += l.numero(0);
+//   if (l.erro().isValid())
+//       return ModBD::falhaDe(l.erro(), db);
+//
+// While a reading is open its connection runs no other statement: the rows of a server come as
+// they are read. The values are bound as corre binds them.
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+namespace Dialecto {
+
+// The reading of one kind (DialectoLeitura.cpp, DialectoMySql.cpp).
+class LeituraNativa {
+public:
+    virtual ~LeituraNativa() = default;
+    virtual bool executa(const QString& sql, const QVariantList& valores) = 0;
+    virtual bool proxima() = 0;
+    virtual bool nulo(int coluna) const = 0;
+    virtual double numero(int coluna) const = 0;
+    virtual QString texto(int coluna) const = 0;
+    virtual QDate data(int coluna) const = 0;
+    virtual QVariant valor(int coluna) const = 0;
+    const QSqlError& erro() const { return m_erro; }
+
+protected:
+    QSqlError m_erro;
+};
+
+class Leitura {
+public:
+    explicit Leitura(const QSqlDatabase& db);
+    ~Leitura();
+    Leitura(const Leitura&) = delete;
+    Leitura& operator=(const Leitura&) = delete;
+
+    // Runs the statement with its values bound, in order, to its "?" placeholders. False on
+    // failure, with erro(); a count of values that does not match the placeholders fails too.
+    bool executa(const QString& sql, const QVariantList& valores);
+    // The next row; false after the last one, or on a failure (erro() then tells it).
+    bool proxima() { return m_nativa->proxima(); }
+
+    // The columns of the current row, from 0.
+    bool nulo(int coluna) const { return m_nativa->nulo(coluna); }
+    // A number as it is stored, a text by its leading number (Campos::valorNumerico), Null 0.
+    double numero(int coluna) const { return m_nativa->numero(coluna); }
+    // A whole number: the numeric value rounded.
+    qint64 inteiro(int coluna) const;
+    // A text; Null is the null text, a number its decimal text.
+    QString texto(int coluna) const { return m_nativa->texto(coluna); }
+    // A date (the date part of a date and time); invalid for Null or a text that is no date.
+    QDate data(int coluna) const { return m_nativa->data(coluna); }
+    // The value as QSqlQuery hands it over (a whole number, a number, a text, a date), for the
+    // values that go back into statements as they came (keys).
+    QVariant valor(int coluna) const { return m_nativa->valor(coluna); }
+
+    const QSqlError& erro() const { return m_nativa->erro(); }
+
+private:
+    std::unique_ptr<LeituraNativa> m_nativa;
+};
+
+} // namespace Dialecto

@@ -1,0 +1,183 @@
+#include "data/contascorrentes/ItensAbertos.h"
+
+#include "base/Campos.h"
+#include "base/Rotinas.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoLeitura.h"
+#include "data/ResultadoBD.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace ContasCorrentes {
+
+namespace {
+
+// The statement of the items; a list also reads the types' abbreviations and is ordered, a
+// question of whether there is one needs neither.
+Consulta consultaDe(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro, bool lista)
+{
+    // The settled sums of the party are grouped once and joined to its items, so the list costs
+    // one pass over the party's movements whatever their number. The numbers are compared byte
+    // for byte, which also spares the server the collation's rules on every item.
+    Consulta c;
+    c.sql = QStringLiteral("SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, m.MV_DTV, s.PAGO%1 "
+                           "FROM vrelmov m "
+                           "LEFT JOIN (SELECT MV_NCDL_AB, %2 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov "
+                           "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, %2, MV_DATA_AB) s "
+                           "ON s.MV_NCDL_AB = m.MV_CDL AND s.NDOC = %3 AND s.MV_DATA_AB = m.MV_DATA%4 "
+                           "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
+                           "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)")
+                .arg(lista ? QStringLiteral(", d.DESCR_COD, d.DESCR_ABRV") : QString(),
+                     Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
+                     Dialecto::textoExacto(tipo, QStringLiteral("m.MV_DO")),
+                     lista ? QStringLiteral(" LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL") : QString());
+    c.valores = {sTipoTer, lCodTer, sTipoTer, lCodTer};
+    if (filtro.vencidosAntesDe) {
+        // Without a due date, its date plus the days lies before the day when its date lies
+        // before the day less the days.
+        c.sql += QStringLiteral(" AND (m.MV_DTV < ? OR (m.MV_DTV IS NULL AND m.MV_DATA < ?))");
+        c.valores << *filtro.vencidosAntesDe << filtro.vencidosAntesDe->addDays(-filtro.diasPrazo);
+    }
+    if (lista)
+        c.sql += QStringLiteral(" ORDER BY m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_NR");
+    return c;
+}
+
+Resultado percorre(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro, bool lista,
+                   const std::function<bool(ItemAberto&&)>& visita)
+{
+    const Consulta c = consultaDe(Dialecto::tipoDe(db), sTipoTer, lCodTer, filtro, lista);
+    Dialecto::Leitura l(db);
+    if (!l.executa(c.sql, c.valores))
+        return ModBD::falhaDe(l.erro(), db);
+    // A party's items share a handful of types: their abbreviation is made once per type.
+    std::optional<int> ultimoTipo;
+    QString ultimaAbreviatura;
+    while (l.proxima()) {
+        const double valor = l.numero(4);
+        const double liquidado = l.nulo(7) ? 0.0 : l.numero(7);
+        const double a = ModMain::ArredondaValor(valor, 2);
+        const double b = liquidado == 0 ? 0.0 : ModMain::ArredondaValor(liquidado, 2);
+        if (a == b)
+            continue;
+        ItemAberto i;
+        i.vChave = l.valor(0);
+        i.id.dData = l.data(1);
+        i.id.iCdl = int(l.inteiro(2));
+        i.id.sNumero = l.texto(3);
+        i.dblValor = valor;
+        i.iLado = int(l.inteiro(5));
+        i.dVencimento = l.data(6);
+        i.dblLiquidado = liquidado;
+        // The difference of the two rounded amounts, cleared of the subtraction's binary noise.
+        i.dblAberto = std::round((a - b) * 100.0) / 100.0;
+        if (lista && !l.nulo(8)) {
+            i.iCodTipo = int(l.inteiro(8));
+            if (i.iCodTipo != ultimoTipo) {
+                ultimoTipo = i.iCodTipo;
+                ultimaAbreviatura = l.texto(9);
+            }
+            i.sAbreviatura = ultimaAbreviatura;
+        }
+        if (!visita(std::move(i)))
+            return {};
+    }
+    if (l.erro().isValid())
+        return ModBD::falhaDe(l.erro(), db);
+    return {};
+}
+
+} // namespace
+
+Consulta consultaItens(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro)
+{
+    return consultaDe(tipo, sTipoTer, lCodTer, filtro, true);
+}
+
+Resultado percorreItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro,
+                        const std::function<bool(ItemAberto&&)>& visita)
+{
+    return percorre(db, sTipoTer, lCodTer, filtro, true, visita);
+}
+
+ResultadoDe<QList<ItemAberto>> leItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro)
+{
+    QList<ItemAberto> itens;
+    const Resultado r = percorreItens(db, sTipoTer, lCodTer, filtro, [&itens](ItemAberto&& i) {
+        itens.push_back(std::move(i));
+        return true;
+    });
+    if (!r)
+        return r;
+    return itens;
+}
+
+ResultadoDe<bool> temItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro)
+{
+    bool tem = false;
+    const Resultado r = percorre(db, sTipoTer, lCodTer, filtro, false, [&tem](ItemAberto&&) {
+        tem = true;
+        return false;
+    });
+    if (!r)
+        return r;
+    return tem;
+}
+
+ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                         const IdentidadeItem& item)
+{
+    // Each number is compared plainly too, so that the index finds the rows (and the server
+    // locks those) before the exact comparison picks the item's own.
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    const QString exacto = Dialecto::textoExacto(tipo, QStringLiteral("?"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? "
+                                     "AND MV_DO = ? AND %3 = %4 AND MV_DATA = ? AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) "
+                                     "AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '') ORDER BY MV_NR%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo),
+                               Dialecto::textoExacto(tipo, QStringLiteral("MV_DO")), exacto),
+                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
+        return ModBD::falhaDe(q, db);
+    std::optional<SituacaoItem> s;
+    while (q.next()) {
+        if (!s) {
+            s = SituacaoItem{};
+            s->iLado = int(Campos::codigoDeCampo(q.value(1)));
+        }
+        s->dblValor += ModMain::ArredondaValor(Campos::valorNumerico(q.value(0)), 2);
+    }
+    if (!s)
+        return s;
+    q.finish();
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB = ? "
+                                     "AND MV_NDOC_AB = ? AND %3 = %4 AND MV_DATA_AB = ?%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo),
+                               Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")), exacto),
+                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
+        return ModBD::falhaDe(q, db);
+    while (q.next())
+        s->dblLiquidado += Campos::valorNumerico(q.value(0));
+    return s;
+}
+
+ResultadoDe<bool> itemLiquidado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const IdentidadeItem& item)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_NCDL_AB FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DATA_AB = ? "
+                                     "AND MV_NCDL_AB = ? AND MV_NDOC_AB = ? AND %1 = %2")
+                          .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
+                               Dialecto::textoExacto(tipo, QStringLiteral("?"))),
+                      {sTipoTer, lCodTer, item.dData, item.iCdl, item.sNumero, item.sNumero}))
+        return ModBD::falhaDe(q, db);
+    return q.next();
+}
+
+} // namespace ContasCorrentes

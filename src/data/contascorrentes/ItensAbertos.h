@@ -1,0 +1,95 @@
+// The open items of the current accounts: the one rule that every window, report and save asks
+// what a third party still owes or is owed, and the only place that sums what settles an item.
+//
+// An item is a current-account movement of a third party (MV_TIPO, MV_COD) that settles nothing
+// itself: its MV_NCDL_AB is Null or not above 0 and its MV_NDOC_AB Null or empty. The movements
+// that settle it are the party's rows that name it: MV_NCDL_AB its MV_CDL (above 0), MV_NDOC_AB
+// its MV_DO and MV_DATA_AB its MV_DATA. The number is matched byte for byte on every kind of
+// database ("E" and "e" are two numbers): the settling rows copy their item's number. The
+// settled sum is the sum of their MV_VAL, whatever their side; the open amount is the item's
+// MV_VAL rounded to 2 decimals less the settled sum rounded to 2 decimals, and an item whose
+// open amount is 0 is settled. Identical movements stay apart, each against the whole sum of
+// the rows that name them. The open amount is unsigned here: each caller signs it by its own
+// rule (the party's kind and the item's side).
+#pragma once
+
+#include "base/Resultado.h"
+#include "data/Dialecto.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace ContasCorrentes {
+
+// What names an item, and what a settling row names: its current-account type, number and date.
+struct IdentidadeItem {
+    int iCdl = 0;          // MV_CDL of the item (a document type plus 1000 for a document)
+    QString sNumero;       // MV_DO
+    QDate dData;           // MV_DATA
+
+    bool operator==(const IdentidadeItem&) const = default;
+};
+
+// One open item (one movement).
+struct ItemAberto {
+    QVariant vChave;          // MV_NR
+    IdentidadeItem id;
+    QString sAbreviatura;     // DESCR_ABRV of its current-account type; empty when none
+    int iCodTipo = 0;         // DESCR_COD; 0 when the type has no vreldoccco row
+    QDate dVencimento;        // MV_DTV; invalid when it has none
+    int iLado = 0;            // MV_TRG: 0 a debit, 1 a credit (Null a debit)
+    double dblValor = 0;      // MV_VAL as stored, unrounded
+    double dblLiquidado = 0;  // the settled sum as stored (0 when nothing settles it)
+    double dblAberto = 0;     // the open amount, never 0
+};
+
+// Which items: every open one, or only those overdue on a day.
+struct FiltroItens {
+    // Only the items due before this day: MV_DTV before it, or, without MV_DTV, MV_DATA plus
+    // diasPrazo before it.
+    std::optional<QDate> vencidosAntesDe;
+    qint64 diasPrazo = 0;
+};
+
+// The statement of a party's item candidates with their settled sums, and its bound values:
+// one scan of the party's movements, the settled sums grouped once; an item settled by exactly
+// its value is left out already. The columns: MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL, MV_TRG,
+// MV_DTV, the settled sum, DESCR_COD and DESCR_ABRV; the rows in the order of date, type
+// abbreviation, number and key.
+struct Consulta {
+    QString sql;
+    QVariantList valores;
+};
+Consulta consultaItens(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro = {});
+
+// Hands the open items of a party to visita, one by one, in the order above; visita answers
+// false to stop.
+Resultado percorreItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro,
+                        const std::function<bool(ItemAberto&&)>& visita);
+// The same as a list.
+ResultadoDe<QList<ItemAberto>> leItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                       const FiltroItens& filtro = {});
+// Whether the party has an open item (under the filter).
+ResultadoDe<bool> temItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro = {});
+
+// One item as it stands now, inside a save's transaction: its movements (identical ones add up)
+// and the rows that settle it are read locked, so that a desk settling it at the same time
+// waits for the save to end and then sees its rows.
+struct SituacaoItem {
+    int iLado = 0;            // MV_TRG of its first movement (in key order)
+    double dblValor = 0;      // the sum of its movements' MV_VAL, each rounded to 2 decimals
+    double dblLiquidado = 0;  // the settled sum as stored
+};
+// Nothing when the party has no such item.
+ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                         const IdentidadeItem& item);
+
+// Whether a row settles the item, in full or in part (a document so settled is "paid").
+ResultadoDe<bool> itemLiquidado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const IdentidadeItem& item);
+
+} // namespace ContasCorrentes

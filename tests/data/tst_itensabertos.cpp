@@ -1,0 +1,165 @@
+// The open items of the current accounts answer alike wherever they are asked: the receipts'
+// open items, the third party's pending list, the save's overdue check, the receipt save's
+// re-check and the document's "paid" state, with a settled number that differs from its item's
+// only in case among the rows. On SQLite and MariaDB (OVINTRA_USES_MARIADB).
+#include "RecibosTeste.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/contascorrentes/ItensAbertos.h"
+#include "data/documentos/Movimento.h"
+#include "data/documentos/TerceiroMovimento.h"
+#include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Recibos.h"
+#include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QTest>
+
+namespace tst_itensabertos {
+
+namespace {
+
+constexpr int kFt = 1001;   // the invoices' current-account type (Factura + 1000)
+constexpr int kRc = 1007;   // the receipts'
+const QDate kData(2024, 3, 10);
+const QDate kHoje(2024, 6, 20);
+
+// An invoice of customer 1 as the save posts it: a debit of the value, due on vencimento.
+void factura(QSqlDatabase db, int nr, const QString& numero, double valor, const QVariant& vencimento = {})
+{
+    OVINTRA_EXECUTA(db,
+                    QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                                   "MV_VAL, MV_MOEDA, MV_DTV) VALUES (?, 'CLI', 1, 3, ?, ?, ?, '', 0, ?, 1, ?)"),
+                    {nr, kData, kFt, numero, valor, vencimento});
+}
+
+// A settling row of customer 1 naming the invoice numbered numero.
+void liquida(QSqlDatabase db, int nr, const QString& numero, double valor)
+{
+    OVINTRA_EXECUTA(db,
+                    QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                                   "MV_VAL, MV_MOEDA, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, MV_TREG_AB) "
+                                   "VALUES (?, 'CLI', 1, 4, ?, ?, ?, '', 1, ?, 1, ?, ?, ?, 0)"),
+                    {nr, kData.addDays(30), kRc, QStringLiteral("R%1").arg(nr), valor, kFt, numero, kData});
+}
+
+// What each place answers of customer 1: the open amounts by number of the receipts' list and
+// of the pending list, whether an overdue item is open, and the numbers whose document is paid.
+struct Respostas {
+    QMap<QString, double> recibos;
+    QMap<QString, double> pendentes;
+    bool vencidos = false;
+    QStringList pagos;
+};
+
+// Fills r; false (the test failed with the service's message) when a place failed to answer.
+bool pergunta(QSqlDatabase db, const QStringList& numeros, Respostas& r)
+{
+    const auto falhou = [](const Resultado& x) {
+        if (!x.ok)
+            QTest::qFail(qPrintable(x.mensagem), __FILE__, __LINE__);
+        return !x.ok;
+    };
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+    if (falhou(itens))
+        return false;
+    for (const Recibos::ItemPendente& i : *itens)
+        r.recibos.insert(i.id.sNumero, i.dblPendente);
+    const auto pendentes = Terceiros::pendentes(db, QStringLiteral("CLI"), 1, kHoje);
+    if (falhou(pendentes))
+        return false;
+    for (const Terceiros::LinhaPendente& l : *pendentes)
+        r.pendentes.insert(l.numero, l.pendente);
+    const ResultadoDe<Movimentos::VerificacaoVencidos> v = Movimentos::verificaVencidos(db, QStringLiteral("CLI"), 1, kHoje);
+    if (falhou(v))
+        return false;
+    r.vencidos = v->avisa();
+    for (const QString& n : numeros) {
+        const ResultadoDe<bool> pago = Movimentos::movimentoPago(db, QStringLiteral("CLI"), 1, kData, kFt - 1000, n);
+        if (falhou(pago))
+            return false;
+        if (*pago)
+            r.pagos << n;
+    }
+    return true;
+}
+
+Recibos::LinhaRecibo linha(const QString& numero, double valor)
+{
+    Recibos::LinhaRecibo l;
+    l.item = {kFt, numero, kData};
+    l.pendente = valor;
+    l.dblRecebido = valor;
+    return l;
+}
+
+} // namespace
+
+class TstItensAbertos : public QObject {
+    Q_OBJECT
+private slots:
+    // "E" is settled by a row naming "e": nothing settles it, everywhere. "F" is settled in
+    // full and "G" in part by rows naming them exactly. Only "E" is overdue (the others are due
+    // later or settled), so the overdue check answers by "E" alone. A receipt for "E" is
+    // accepted by the save's re-check, one for "F" refused; after the receipt "E" is settled
+    // everywhere.
+    void concordam_data() { testsupport::linhasTiposBD(); }
+    void concordam()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmfac SET vencimento = 1"));
+        factura(db, 1, QStringLiteral("E"), 50);
+        liquida(db, 2, QStringLiteral("e"), 50);
+        factura(db, 3, QStringLiteral("F"), 80);
+        liquida(db, 4, QStringLiteral("F"), 80);
+        factura(db, 5, QStringLiteral("G"), 100, kHoje.addDays(10));
+        liquida(db, 6, QStringLiteral("G"), 30);
+        const QStringList numeros{QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("e")};
+
+        Respostas antes;
+        QVERIFY(pergunta(db, numeros, antes));
+        const QMap<QString, double> abertos{{QStringLiteral("E"), 50.0}, {QStringLiteral("G"), 70.0}};
+        QCOMPARE(antes.recibos, abertos);
+        QCOMPARE(antes.pendentes, abertos);
+        QVERIFY(antes.vencidos);
+        // The row naming "e" makes a document numbered "e" paid, not "E".
+        QCOMPARE(antes.pagos, (QStringList{QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("e")}));
+
+        // The receipts' list in the order of date, type and number.
+        const ResultadoDe<QList<ContasCorrentes::ItemAberto>> itens = ContasCorrentes::leItens(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        QCOMPARE(itens->size(), 2);
+        QCOMPARE(itens->at(0).id.sNumero, QStringLiteral("E"));
+        QCOMPARE(itens->at(0).sAbreviatura, QStringLiteral("FT"));
+        QCOMPARE(itens->at(0).dblLiquidado, 0.0);
+        QCOMPARE(itens->at(1).dVencimento, kHoje.addDays(10));
+        QCOMPARE(itens->at(1).dblLiquidado, 30.0);
+
+        Recibos::ReciboAGravar recusado = testerec::recibo(1, {linha(QStringLiteral("F"), 80)});
+        const Recibos::ResultadoRecibo r1 = Recibos::gravaRecibo(db, QSqlDatabase(), recusado);
+        QCOMPARE(r1.recusa, Recibos::RecusaRecibo::ItemLiquidado);
+        Recibos::ReciboAGravar aceite = testerec::recibo(1, {linha(QStringLiteral("E"), 50)});
+        const Recibos::ResultadoRecibo r2 = Recibos::gravaRecibo(db, QSqlDatabase(), aceite);
+        OVINTRA_VERIFICA(r2);
+        QCOMPARE(r2.recusa, Recibos::RecusaRecibo::Nenhuma);
+
+        Respostas depois;
+        QVERIFY(pergunta(db, numeros, depois));
+        const QMap<QString, double> resta{{QStringLiteral("G"), 70.0}};
+        QCOMPARE(depois.recibos, resta);
+        QCOMPARE(depois.pendentes, resta);
+        QVERIFY(!depois.vencidos);
+        QCOMPARE(depois.pagos, numeros);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstItensAbertos)
+
+} // namespace tst_itensabertos
+#include "tst_itensabertos.moc"
