@@ -8,7 +8,8 @@
 //  - DialectoDdl.h: column types, tables, keys and indexes, and a table's columns as read back;
 //  - DialectoErros.h: the classification of database errors;
 //  - DialectoColacao.h: the Portuguese collation and the text functions of SQLite;
-//  - DialectoLayouts.h: how a layout's own statement is read and run.
+//  - DialectoLayouts.h: how a layout's own statement is read and run;
+//  - DialectoLeitura.h: long lists read row by row straight from the client library.
 // Values are always placeholders in the statements; the module binds them (corre): on MySQL
 // it writes them into the text through the client library's escaping, elsewhere the driver
 // binds them to the prepared statement.

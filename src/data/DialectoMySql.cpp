@@ -275,7 +275,16 @@ public:
 
     QString texto(int c) const override
     {
-        return m_linha[c] ? QString::fromUtf8(m_linha[c], qsizetype(m_tamanhos[c])) : QString();
+        if (!m_linha[c])
+            return {};
+        // A number with decimals as the double it is read as (the server pads the decimals).
+        switch (m_campos[c].type) {
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL: return QVariant(numero(c)).toString();
+        default: return QString::fromUtf8(m_linha[c], qsizetype(m_tamanhos[c]));
+        }
     }
 
     QDate data(int c) const override
@@ -319,8 +328,8 @@ public:
             // Bytes of the binary character set stay bytes.
             if (f.charsetnr == 63)
                 return QVariant(QByteArray(m_linha[c], qsizetype(m_tamanhos[c])));
-            return QVariant(texto(c));
-        default: return QVariant(texto(c));
+            return QVariant(QString::fromUtf8(m_linha[c], qsizetype(m_tamanhos[c])));
+        default: return QVariant(QString::fromUtf8(m_linha[c], qsizetype(m_tamanhos[c])));
         }
     }
 

@@ -5,6 +5,8 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoColacao.h"
+#include "data/DialectoLeitura.h"
+#include "base/Campos.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Resultados.h"
@@ -244,6 +246,80 @@ private slots:
         const QString col = Dialecto::citaIdentificador(db, QStringLiteral("xNota"));
         OVINTRA_EXECUTA(db, Dialecto::sqlAdicionaColuna(t, QStringLiteral("kv"), col, Dialecto::tipoColunaUtilizador(t, 202, 20)));
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE kv SET %1 = 'x'").arg(col));
+    }
+
+    // Rows read straight from the client library give what QSqlQuery gives through the field
+    // readers: Nulls, numbers, numbers kept as text, texts, dates, keys; the values are bound
+    // as corre binds them (a date compares as the stored dates do, a text with a quote stays a
+    // text). A failed statement and a wrong count of values fail with the error, and a reading
+    // left half way leaves the connection free for the next statement.
+    void leitura_data() { testsupport::linhasTiposBD(); }
+    void leitura()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = preparada(inst, QStringLiteral("dl"));
+        const TipoBD t = Dialecto::tipoDe(db);
+        using Dialecto::TipoCampo;
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE lt (k %1 NOT NULL, t %2, n %3, i %4, d %5, PRIMARY KEY (k))%6")
+                                .arg(Dialecto::tipoColuna(t, TipoCampo::Chave), Dialecto::tipoColuna(t, TipoCampo::Texto, 50),
+                                     Dialecto::tipoColuna(t, TipoCampo::Numero), Dialecto::tipoColuna(t, TipoCampo::Inteiro),
+                                     Dialecto::tipoColuna(t, TipoCampo::Data), Dialecto::sufixoTabela(t)));
+        const QString insere = QStringLiteral("INSERT INTO lt (k, t, n, i, d) VALUES (?, ?, ?, ?, ?)");
+        OVINTRA_EXECUTA(db, insere, {1, QStringLiteral("12abc"), 1234.5678, 7, QDate(2024, 3, 5)});
+        OVINTRA_EXECUTA(db, insere, {2, QVariant(), QVariant(), QVariant(), QVariant()});
+        OVINTRA_EXECUTA(db, insere, {3, QStringLiteral(" -3.25x"), -0.5, -2, QDate(2023, 12, 31)});
+        OVINTRA_EXECUTA(db, insere, {4, QStringLiteral("d'Ávila"), 100, 0, QDate(2024, 1, 1)});
+        OVINTRA_EXECUTA(db, insere, {5, QStringLiteral(""), 0.1 + 0.2, 1, QDate(2022, 6, 30)});
+
+        const QString sql = QStringLiteral("SELECT k, t, n, i, d FROM lt WHERE (d >= ? OR d IS NULL) AND k <> ? ORDER BY k");
+        const QVariantList valores{QDate(2023, 12, 31), 99};
+        // QSqlQuery holds all its rows before the reading starts (a server's connection sends
+        // one statement's rows at a time).
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        QVERIFY(Dialecto::corre(q, sql, valores));
+        Dialecto::Leitura l(db);
+        QVERIFY2(l.executa(sql, valores), qPrintable(l.erro().text()));
+        int linhas = 0;
+        while (q.next()) {
+            QVERIFY(l.proxima());
+            ++linhas;
+            for (int c = 0; c < 5; ++c) {
+                const QVariant v = q.value(c);
+                const QString onde = QStringLiteral("linha %1, coluna %2").arg(linhas).arg(c);
+                QVERIFY2(l.nulo(c) == v.isNull(), qPrintable(onde));
+                QVERIFY2(l.numero(c) == Campos::valorNumerico(v), qPrintable(onde));
+                QVERIFY2(l.texto(c) == Campos::textoDeCampo(v), qPrintable(onde));
+                QVERIFY2(l.data(c) == Campos::dataDeCampo(v), qPrintable(onde));
+            }
+            QCOMPARE(l.valor(0), q.value(0));
+            QCOMPARE(l.inteiro(3), Campos::codigoDeCampo(q.value(3)));
+        }
+        QVERIFY(!l.proxima());
+        QVERIFY(!l.erro().isValid());
+        QCOMPARE(linhas, 4);
+
+        // A text with a quote bound as a value.
+        QVERIFY(l.executa(QStringLiteral("SELECT k FROM lt WHERE t = ?"), {QStringLiteral("d'Ávila")}));
+        QVERIFY(l.proxima());
+        QCOMPARE(l.inteiro(0), 4);
+        QVERIFY(!l.proxima());
+
+        QVERIFY(!l.executa(QStringLiteral("SELECT k FROM lt WHERE k = ?"), {1, 2}));
+        QVERIFY(l.erro().isValid());
+        QVERIFY(!l.executa(QStringLiteral("SELECT nada FROM lt"), {}));
+        QVERIFY(!l.erro().databaseText().isEmpty());
+
+        // Left after its first row, then the connection goes on.
+        {
+            Dialecto::Leitura meia(db);
+            QVERIFY(meia.executa(QStringLiteral("SELECT k FROM lt ORDER BY k"), {}));
+            QVERIFY(meia.proxima());
+        }
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM lt")), 5);
     }
 
     // A write transaction commits on confirma() and rolls back when it goes out of scope.
