@@ -327,6 +327,8 @@ QList<Tabela> tabelasAnteriores()
         }
         t.indices.clear();
         for (const Indice& i : modelo.indices) {
+            if (i.origem == Esquema::Origem::Programa)
+                continue;
             bool todas = true;
             for (const QString& col : i.colunas)
                 todas = todas && t.campo(col) != nullptr;
@@ -525,6 +527,35 @@ bool faltaChaveRegisto(QSqlDatabase db)
     return false;
 }
 
+QList<IndicePrograma> indicesPrograma()
+{
+    QList<IndicePrograma> r;
+    for (const Tabela& t : Esquema::tabelasEmpresa())
+        for (const Indice& i : t.indices)
+            if (i.origem == Esquema::Origem::Programa)
+                r << IndicePrograma{t.nome, i};
+    return r;
+}
+
+Instrucao instrucaoIndicePrograma(TipoBD tipo, const IndicePrograma& i)
+{
+    return Instrucao{Dialecto::sqlCriaIndice(tipo, i.tabela, i.indice.nome, i.indice.colunas), {}};
+}
+
+ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
+{
+    for (const IndicePrograma& i : indicesPrograma()) {
+        if (!Dialecto::existeTabela(db, i.tabela))
+            continue;
+        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
+        if (!existe)
+            return existe;
+        if (!*existe)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Whether a table has the column, and a key with it.
@@ -614,6 +645,7 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
     m_executados.clear();
     m_tabelasFeitas.clear();
     m_chavesFeitas.clear();
+    m_indicesFeitos.clear();
     QSqlDatabase db = ligacao();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
@@ -629,7 +661,32 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
     }
     if (Resultado r = executaTipoTerceiro(db, guid); !r)
         return r;
-    return executaChavesRegisto(db);
+    if (Resultado r = executaChavesRegisto(db); !r)
+        return r;
+    return executaIndicesPrograma(db);
+}
+
+Resultado ActualizaBD::executaIndicesPrograma(QSqlDatabase db)
+{
+    m_indicesFeitos.clear();
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    for (const IndicePrograma& i : indicesPrograma()) {
+        if (!Dialecto::existeTabela(db, i.tabela))
+            continue;
+        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
+        if (!existe)
+            return existe;
+        if (*existe)
+            continue;
+        if (Resultado r = executaInstrucoes(db, {instrucaoIndicePrograma(tipo, i)},
+                                            QStringLiteral("Actualização do índice %1 da tabela %2 falhou")
+                                                .arg(i.indice.nome, i.tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_indicesFeitos << i.tabela + QLatin1Char('.') + i.indice.nome;
+    }
+    return {};
 }
 
 Resultado ActualizaBD::executaChavesRegisto(QSqlDatabase db)

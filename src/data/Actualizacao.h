@@ -108,6 +108,20 @@ QList<Instrucao> instrucoesChaveRegisto(Dialecto::TipoBD tipo, const QString& ta
 // Whether a company database has one of these tables without a primary key.
 bool faltaChaveRegisto(QSqlDatabase db);
 
+// The indexes of this program's own (Esquema::Indice of origin Programa) that older company
+// databases lack, such as the open items' covering index on vrelmov. These are no numbered step
+// either: the driver makes each one a database lacks after the steps, under the same rule (one
+// that exists already counts as done).
+struct IndicePrograma {
+    QString tabela;
+    Esquema::Indice indice;
+};
+QList<IndicePrograma> indicesPrograma();
+// The statement that makes one of them.
+Instrucao instrucaoIndicePrograma(Dialecto::TipoBD tipo, const IndicePrograma& i);
+// Whether a company database lacks one of them (a table it does not have needs none).
+ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db);
+
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
 // database of the company it is given, as the program's own connections are made but with the
 // login given through its setters (the server kinds; the file kind has none), and runs every
@@ -119,8 +133,9 @@ bool faltaChaveRegisto(QSqlDatabase db);
 // exists counts as done; any other failure stops the run with the database's message, and the
 // stored version stays that of the last completed step, so that the next run resumes there.
 // After the steps, every run gives the tables of tabelasTipoTerceiro() that lack it their type
-// of third party and its key, and the tables of tabelasChaveRegisto() that have no key their
-// key, under the same rule (one transaction per table where the kind allows it).
+// of third party and its key, the tables of tabelasChaveRegisto() that have no key their key,
+// and the tables the indexes of indicesPrograma() they lack, under the same rule (one
+// transaction per table or index where the kind allows it).
 class ActualizaBD {
 public:
     ActualizaBD() = default;
@@ -148,11 +163,14 @@ public:
     const QList<int>& passosExecutados() const { return m_executados; }
     const QStringList& tabelasTipoTerceiroFeitas() const { return m_tabelasFeitas; }
     const QStringList& tabelasChaveRegistoFeitas() const { return m_chavesFeitas; }
+    // The indexes made ("table.index").
+    const QStringList& indicesProgramaFeitos() const { return m_indicesFeitos; }
 
 private:
     Resultado executaPasso(QSqlDatabase db, const Passo& p, bool guid);
     Resultado executaTipoTerceiro(QSqlDatabase db, bool guid);
     Resultado executaChavesRegisto(QSqlDatabase db);
+    Resultado executaIndicesPrograma(QSqlDatabase db);
     // Runs a list of statements under the rule above; a version, when given, is recorded last.
     Resultado executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
                                 std::optional<int> versao);
@@ -162,6 +180,7 @@ private:
     QList<int> m_executados;
     QStringList m_tabelasFeitas;
     QStringList m_chavesFeitas;
+    QStringList m_indicesFeitos;
     bool m_ligacaoCriada = false;
 };
 

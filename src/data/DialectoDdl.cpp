@@ -1,6 +1,7 @@
 #include "data/DialectoDdl.h"
 
 #include "data/DialectoColacao.h"
+#include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoMySql.h"
 #include "data/ResultadoBD.h"
@@ -293,6 +294,31 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela)
         if (t.compare(tabela, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, const QString& indice)
+{
+    const TipoBD tipo = tipoDe(db);
+    const QString nome = nomeIndice(tipo, tabela, indice);
+    QString sql;
+    switch (tipo) {
+    case TipoBD::SQLite:
+        sql = QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND LOWER(tbl_name) = LOWER(?) "
+                             "AND LOWER(name) = LOWER(?)");
+        break;
+    case TipoBD::MySQL:
+        sql = QStringLiteral("SELECT 1 FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND LOWER(TABLE_NAME) = LOWER(?) AND LOWER(INDEX_NAME) = LOWER(?)");
+        break;
+    case TipoBD::SQLServer:
+        sql = QStringLiteral("SELECT 1 FROM sys.indexes WHERE object_id = OBJECT_ID(?) AND name = ?");
+        break;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, sql, {tabela, nome}))
+        return ModBD::falhaDe(q, db);
+    return q.next();
 }
 
 namespace {

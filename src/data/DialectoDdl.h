@@ -84,6 +84,9 @@ QString citaNomeLido(TipoBD tipo, const QString& nome);
 
 // Whether the connection's database holds the table (name compared without case).
 bool existeTabela(const QSqlDatabase& db, const QString& tabela);
+// Whether the table has the index of that name in the model (nomeIndice gives it its name on
+// the kind; names compared without case).
+ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, const QString& indice);
 
 // A column of a table as the database describes it.
 struct ColunaTabela {

@@ -185,26 +185,34 @@ QList<Tabela> constroiEmpresa()
              Origem::Actualizacao);
 
     // Current accounts.
-    r << tab("vrelmov",
-             {ch("MV_NR"), tx("MV_TIPO", 3), in("MV_COD"), in("MV_MES"), dt("MV_DATA"), in("MV_CDL"),
-              tx("MV_DO", 50), tx("MV_DI", 50), in("MV_TRG"), nu("MV_VAL"), in("MV_MOEDA"), dt("MV_DTV"),
-              in("MV_NCDL_AB"), tx("MV_NDOC_AB", 50), dt("MV_DATA_AB"), nu("MV_VALI_AB"), dt("MV_DTVC_AB"),
-              in("MV_TREG_AB"), me("ObsCCO")},
-             {"MV_NR"},
-             indices({{"MV_CDL", "MV_DO"},
-                      {"MV_NCDL_AB", "MV_NDOC_AB"},
-                      {"MV_TIPO", "MV_COD", "MV_CDL", "MV_DO", "MV_DATA"},
-                      {"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB", "MV_DATA_AB"},
-                      {"MV_TIPO"},
-                      {"MV_NDOC_AB", "MV_NCDL_AB", "MV_TIPO", "MV_COD", "MV_DTV", "MV_DATA"},
-                      {"MV_DATA", "MV_TIPO", "MV_NDOC_AB", "MV_NCDL_AB", "MV_COD"},
-                      {"MV_TIPO", "MV_NDOC_AB", "MV_NCDL_AB", "MV_COD"},
-                      {"MV_DATA", "MV_COD", "MV_NDOC_AB", "MV_NCDL_AB", "MV_DATA_AB"},
-                      {"MV_COD"},
-                      {"MV_NCDL_AB"},
-                      {"MV_DATA", "MV_TIPO", "MV_COD"},
-                      {"MV_TRG", "MV_MES"},
-                      {"MV_TRG", "MV_TIPO", "MV_COD", "MV_DATA"}}));
+    {
+        Tabela t = tab("vrelmov",
+                       {ch("MV_NR"), tx("MV_TIPO", 3), in("MV_COD"), in("MV_MES"), dt("MV_DATA"), in("MV_CDL"),
+                        tx("MV_DO", 50), tx("MV_DI", 50), in("MV_TRG"), nu("MV_VAL"), in("MV_MOEDA"), dt("MV_DTV"),
+                        in("MV_NCDL_AB"), tx("MV_NDOC_AB", 50), dt("MV_DATA_AB"), nu("MV_VALI_AB"), dt("MV_DTVC_AB"),
+                        in("MV_TREG_AB"), me("ObsCCO")},
+                       {"MV_NR"},
+                       indices({{"MV_CDL", "MV_DO"},
+                                {"MV_NCDL_AB", "MV_NDOC_AB"},
+                                {"MV_TIPO", "MV_COD", "MV_CDL", "MV_DO", "MV_DATA"},
+                                {"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB", "MV_DATA_AB"},
+                                {"MV_TIPO"},
+                                {"MV_NDOC_AB", "MV_NCDL_AB", "MV_TIPO", "MV_COD", "MV_DTV", "MV_DATA"},
+                                {"MV_DATA", "MV_TIPO", "MV_NDOC_AB", "MV_NCDL_AB", "MV_COD"},
+                                {"MV_TIPO", "MV_NDOC_AB", "MV_NCDL_AB", "MV_COD"},
+                                {"MV_DATA", "MV_COD", "MV_NDOC_AB", "MV_NCDL_AB", "MV_DATA_AB"},
+                                {"MV_COD"},
+                                {"MV_NCDL_AB"},
+                                {"MV_DATA", "MV_TIPO", "MV_COD"},
+                                {"MV_TRG", "MV_MES"},
+                                {"MV_TRG", "MV_TIPO", "MV_COD", "MV_DATA"}}));
+        // A party's settling rows with their amounts (the open items' settled sums), read from
+        // the index alone. Its key is short enough for every InnoDB row format (767 bytes) in
+        // four bytes a character: 3 + 50 characters of text and four small values.
+        t.indices << Indice{QStringLiteral("ix_itensabertos"),
+                            cols({"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB", "MV_DATA_AB", "MV_VAL"}), Origem::Programa};
+        r << t;
+    }
 
     // Third parties and articles.
     r << tab("vrelter",

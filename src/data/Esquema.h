@@ -43,6 +43,9 @@ struct Campo {
 struct Indice {
     QString nome;             // indice1, indice2, ... as the optimisation names them
     QStringList colunas;
+    // Base: every older database has it (or gets it with its table or column); Programa: older
+    // databases get it from the upgrade run after its steps (ModBD::indicesPrograma).
+    Origem origem = Origem::Base;
 };
 
 struct Tabela {

@@ -4,6 +4,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "windows/empresa/FrmVersao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
@@ -541,6 +542,52 @@ private slots:
         QCOMPARE(nome("vreldte")->chave, (QStringList{"DTE_COD", "DTE_FAM", "DTE_ART"}));
         QVERIFY(!nome("vrelave")->campo(QStringLiteral("Ave_Tipoter")));
         QCOMPARE(nome("vrelave")->chave, QStringList{"Ave_Codter"});
+        // The open items' covering index is the program's own: older databases lack it.
+        for (const auto& i : nome("vrelmov")->indices)
+            QVERIFY(i.nome != QLatin1String("ix_itensabertos"));
+        const QList<ModBD::IndicePrograma> programa = ModBD::indicesPrograma();
+        QCOMPARE(programa.size(), 1);
+        QCOMPARE(programa.first().tabela, QStringLiteral("vrelmov"));
+        QCOMPARE(programa.first().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
+                                                               "MV_DATA_AB", "MV_VAL"}));
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::MySQL, programa.first()).sql,
+                 QStringLiteral("CREATE INDEX ix_itensabertos ON vrelmov (MV_TIPO, MV_COD, MV_NCDL_AB, MV_NDOC_AB, "
+                                "MV_DATA_AB, MV_VAL)"));
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, programa.first()).sql,
+                 QStringLiteral("CREATE INDEX vrelmov_ix_itensabertos ON vrelmov (MV_TIPO, MV_COD, MV_NCDL_AB, "
+                                "MV_NDOC_AB, MV_DATA_AB, MV_VAL)"));
+    }
+
+    // A company at the current version that lacks the covering index: opening it asks for the
+    // upgrade, whose run makes the index (and a second run makes nothing); the company works
+    // without it all the same.
+    void indicePrograma_data() { testsupport::linhasTiposBD(); }
+    void indicePrograma()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
+        const TipoBD t = Dialecto::tipoDe(empresa);
+        OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveIndiceSeExiste(t, QStringLiteral("vrelmov"),
+                                                                   QStringLiteral("ix_itensabertos")).sql);
+        const ResultadoDe<bool> falta = ModBD::faltaIndicePrograma(empresa);
+        OVINTRA_VERIFICA(falta);
+        QVERIFY(*falta);
+        QVERIFY(Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.passosExecutados().isEmpty());
+        QCOMPARE(d.indicesProgramaFeitos(), QStringList{QStringLiteral("vrelmov.ix_itensabertos")});
+        QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
+        QVERIFY(!Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.indicesProgramaFeitos().isEmpty());
     }
 
     // The statements that give an older table its type of third party, as text on SQL Server,
@@ -603,6 +650,7 @@ private slots:
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
+        QCOMPARE(d.indicesProgramaFeitos(), QStringList{QStringLiteral("vrelmov.ix_itensabertos")});
         QCOMPARE(versaoDe(empresa), 2010016.0);
 
         QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));
@@ -639,6 +687,7 @@ private slots:
         // And every step once more: what exists counts as done, and nothing changes.
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
+        QVERIFY(d.indicesProgramaFeitos().isEmpty());
         QVERIFY2(formaDe(empresa) == formaNova, qPrintable(diferencas(formaNova, formaDe(empresa))));
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldocstk")).toInt(), int(tiposDoc().size()));
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM versao")).toInt(), 1);
@@ -978,6 +1027,39 @@ private slots:
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('\n')));
         QVERIFY(!ModBD::faltaTipoTerceiro(empresa));
         QCOMPARE(versaoDe(empresa), 2010016.0);
+    }
+
+    // A current company that lacks only the covering index: the window is shown, and the
+    // company may be used even when it is closed without the upgrade.
+    void verificaVersaoSemIndice()
+    {
+        InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("DROP INDEX vrelmov_ix_itensabertos"));
+        bool mostrada = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* j = qobject_cast<FrmVersao*>(QApplication::activeModalWidget());
+            mostrada = j != nullptr;
+            if (j)
+                j->close();
+        });
+        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(mostrada);
+        QVERIFY(*ModBD::faltaIndicePrograma(empresa));
+
+        mostrada = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* j = qobject_cast<FrmVersao*>(QApplication::activeModalWidget());
+            mostrada = j != nullptr;
+            if (j)
+                j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        });
+        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(mostrada);
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('\n')));
+        QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
     }
 
     // A step that fails: the user reads the database's message, the window closes, and the

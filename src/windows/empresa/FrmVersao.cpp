@@ -184,7 +184,8 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
     const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
     if (!versao)
         return false;
-    if (actual(*versao))
+    // An index of the program's own is given by the same run, but the company works without it.
+    if (actual(*versao) && !*faltaIndicePrograma(empresa))
         return true;
     {
         FrmVersao janela(empresa, pai);
