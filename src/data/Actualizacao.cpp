@@ -542,8 +542,12 @@ Instrucao instrucaoIndicePrograma(TipoBD tipo, const IndicePrograma& i)
     return Instrucao{Dialecto::sqlCriaIndice(tipo, i.tabela, i.indice.nome, i.indice.colunas), {}};
 }
 
-ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
+namespace {
+
+// The indexes of the program's own that the database's tables lack.
+ResultadoDe<QList<IndicePrograma>> indicesEmFalta(QSqlDatabase db)
 {
+    QList<IndicePrograma> r;
     for (const IndicePrograma& i : indicesPrograma()) {
         if (!Dialecto::existeTabela(db, i.tabela))
             continue;
@@ -551,9 +555,19 @@ ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
         if (!existe)
             return existe;
         if (!*existe)
-            return true;
+            r << i;
     }
-    return false;
+    return r;
+}
+
+} // namespace
+
+ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
+{
+    const ResultadoDe<QList<IndicePrograma>> falta = indicesEmFalta(db);
+    if (!falta)
+        return falta;
+    return !falta->isEmpty();
 }
 
 namespace {
@@ -670,14 +684,10 @@ Resultado ActualizaBD::executaIndicesPrograma(QSqlDatabase db)
 {
     m_indicesFeitos.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    for (const IndicePrograma& i : indicesPrograma()) {
-        if (!Dialecto::existeTabela(db, i.tabela))
-            continue;
-        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
-        if (!existe)
-            return existe;
-        if (*existe)
-            continue;
+    const ResultadoDe<QList<IndicePrograma>> falta = indicesEmFalta(db);
+    if (!falta)
+        return falta;
+    for (const IndicePrograma& i : *falta) {
         if (Resultado r = executaInstrucoes(db, {instrucaoIndicePrograma(tipo, i)},
                                             QStringLiteral("Actualização do índice %1 da tabela %2 falhou")
                                                 .arg(i.indice.nome, i.tabela),

@@ -3,6 +3,7 @@
 #include "data/DialectoColacao.h"
 
 #include <QSqlDriver>
+#include <QDateTime>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -26,6 +27,20 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
     for (const QVariant& v : valores)
         q.addBindValue(v);
     return q.exec();
+}
+
+bool ligaComoNulo(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
 }
 
 bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)

@@ -30,6 +30,10 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
 // name; a name without a value fails.
 bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
 
+// Whether a value binds as Null, as the drivers decide it for a prepared statement: a Null
+// variant, a null text or byte array, an invalid date, time or date-time.
+bool ligaComoNulo(const QVariant& v);
+
 // The statement text that corre sends on MySQL through the connection's driver: every "?"
 // outside quotes, quoted names and comments replaced by its value as an SQL literal (NULL for
 // a Null value, a null text or an invalid date; numbers as numbers; dates and times quoted in

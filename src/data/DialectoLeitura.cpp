@@ -15,23 +15,7 @@ namespace Dialecto {
 
 namespace {
 
-// Whether a value binds as Null, as the drivers decide it: a Null variant, a null text or byte
-// array, an invalid date, time or date-time.
-bool ligaNulo(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDate: return !v.toDate().isValid();
-    case QMetaType::QTime: return !v.toTime().isValid();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    default: return false;
-    }
-}
-
-sqlite3* handleSqlite(const QSqlDatabase& db)
+sqlite3* sqliteDaLigacao(const QSqlDatabase& db)
 {
     if (!db.isOpen() || !db.driver())
         return nullptr;
@@ -139,7 +123,7 @@ public:
 private:
     int liga(int i, const QVariant& v)
     {
-        if (ligaNulo(v))
+        if (ligaComoNulo(v))
             return sqlite3_bind_null(m_stmt, i);
         switch (v.typeId()) {
         case QMetaType::Bool:
@@ -233,7 +217,7 @@ private:
 Leitura::Leitura(const QSqlDatabase& db)
 {
     if (tipoDe(db) == TipoBD::SQLite) {
-        if (sqlite3* h = handleSqlite(db))
+        if (sqlite3* h = sqliteDaLigacao(db))
             m_nativa = std::make_unique<LeituraSqlite>(h);
     } else if (tipoDe(db) == TipoBD::MySQL) {
         m_nativa = leituraMySQL(db);

@@ -32,22 +32,6 @@ MYSQL* handleMySQL(const QSqlDriver* driver)
     return *static_cast<MYSQL* const*>(h.constData());
 }
 
-// Whether a value binds as Null, as the drivers decide it for a prepared statement: a Null
-// variant, a null text or byte array, an invalid date, time or date-time.
-bool valorNulo(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDate: return !v.toDate().isValid();
-    case QMetaType::QTime: return !v.toTime().isValid();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    default: return false;
-    }
-}
-
 QString textoEscapado(MYSQL* mysql, const QString& texto)
 {
     const QByteArray bruto = texto.toUtf8();
@@ -60,7 +44,7 @@ QString textoEscapado(MYSQL* mysql, const QString& texto)
 // One value as an SQL literal of MySQL.
 QString literalMySQL(MYSQL* mysql, const QVariant& v)
 {
-    if (valorNulo(v))
+    if (ligaComoNulo(v))
         return QStringLiteral("NULL");
     switch (v.typeId()) {
     case QMetaType::Bool:
