@@ -48,6 +48,14 @@ struct ItemAberto {
     double dblAberto = 0;     // the open amount, never 0
 };
 
+} // namespace ContasCorrentes
+
+// Their members move in memory as they are: a long list grows without moving them one by one.
+Q_DECLARE_TYPEINFO(ContasCorrentes::IdentidadeItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ContasCorrentes::ItemAberto, Q_RELOCATABLE_TYPE);
+
+namespace ContasCorrentes {
+
 // Which items: every open one, or only those overdue on a day.
 struct FiltroItens {
     // Only the items due before this day: MV_DTV before it, or, without MV_DTV, MV_DATA plus

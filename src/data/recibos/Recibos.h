@@ -28,6 +28,12 @@ struct ItemPendente : ContasCorrentes::ItemAberto {
     double dblPendente = 0;   // the signed open amount
 };
 
+} // namespace Recibos
+
+Q_DECLARE_TYPEINFO(Recibos::ItemPendente, Q_RELOCATABLE_TYPE);
+
+namespace Recibos {
+
 // The open amount of an item, signed: A = MV_VAL and B = the settled sum, each rounded to 2
 // decimals; "C" parties (compared upper-cased) owe a debit, every other kind a credit.
 double pendenteAssinado(const QString& tiposTipo, int iLado, double dblValor, double dblPago);
