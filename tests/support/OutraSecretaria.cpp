@@ -2,6 +2,7 @@
 
 #include "base/ModMain.h"
 #include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 
 #include <QSqlError>
