@@ -791,7 +791,7 @@ Lista candidatos(const Escolhas& escolhas)
                                    "h.NOME_CLIENTE_S, h.LIQU_TD FROM vrelcabstk h WHERE ")
                   + cond;
     l.colunas = {coluna("CHAVE_CABECALHO", QStringLiteral("Chave")),
-                 coluna("DATA_DOC_S", QStringLiteral("Data"), TipoColuna::Data),
+                 coluna("DATA_DOC_S", QStringLiteral("Data"), TipoColuna::Data, "dd-mm-yyyy"),
                  coluna("NRDOC_S", QString::fromUtf8("Número")),
                  coluna("ORDEM_TERCEIRO", QString::fromUtf8("Nº Novo Doc")),
                  coluna("TIPTER_S", QStringLiteral("tipo")),
