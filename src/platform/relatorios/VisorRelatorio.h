@@ -1,9 +1,9 @@
 // The report viewer that report windows hold: shows the pages of a report, with page
 // navigation, zoom and printing on its toolbar. It may show a report that is still running
 // (Documento::completo false): the window calls actualizaPaginas as pages are made, the page
-// shown stays, the page count follows, and printing waits for the run's end. A window hides or disables tools
-// by name through ferramenta(). Clicking a field that carries a hyperlink emits
-// ligacaoClicada.
+// shown stays, the page count follows, and printing waits for the run's end. A window hides
+// or disables tools by name through ferramenta(). Clicking a field that carries a hyperlink
+// emits ligacaoClicada.
 #pragma once
 
 #include <QSet>
