@@ -20,6 +20,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "windows/saft/FrmSaft.h"
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
@@ -61,6 +62,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
 }
 
 } // namespace
@@ -131,7 +133,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
-        QStringLiteral("FrmSaft"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmTransf"),
