@@ -5,6 +5,7 @@
 #include "base/TextoXml.h"
 #include "data/saft/ExportacaoSaft.h"
 #include "data/saft/FormatoSaft.h"
+#include "data/saft/SeccoesSaft.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -91,6 +92,8 @@ bool valido(const QString& ficheiro)
     return false;
 }
 
+bool preparaDocumentos(QSqlDatabase db);
+
 // The company of the expected file: two customers and a supplier, two articles, the VAT rates
 // a new company has.
 bool preparaBase(testsupport::EmpresaTeste& e)
@@ -116,20 +119,112 @@ bool preparaBase(testsupport::EmpresaTeste& e)
     s1.tipo = 1;
     return testsupport::gravaTerceiro(db, um) && testsupport::gravaTerceiro(db, dois)
         && testsupport::gravaTerceiro(db, fornecedor) && testsupport::gravaArtigo(db, a1) && testsupport::gravaArtigo(db, s1)
-        && testsupport::executa(db, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES ('A1', '5601234567890')"));
+        && testsupport::executa(db, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES ('A1', '5601234567890')"))
+        && preparaDocumentos(db);
 }
 
-// A header of a sales document of the period that names a third party (its lines do not matter
-// to the master files).
-bool insereCabecalho(QSqlDatabase db, int chave, int tipoDoc, const QString& numero, const QDate& data,
-                     const QString& tipoTer, int codTer)
+// A sales document stored as it stands, and its lines (Null where a value is a null QVariant).
+struct Cabecalho {
+    int chave = 0;
+    int tipo = 1;
+    QString numero;
+    QDate data;
+    QString tipoTer = QStringLiteral("CLI");
+    int terceiro = 1;
+    int moeda = 1;
+    QVariant cambio = 1.0;
+    int marca = 0;
+    double desc1 = 0;
+    double desc2 = 0;
+    int condPag = 0;
+    double iliquido = 0;   // TOTINC_TD
+    double iva = 0;        // TOTIVA_TD
+    double total = 0;      // LIQU_TD
+    double descFin = 0;    // DSCFIN_TD
+    QVariant criacao;      // datcria
+};
+
+struct Linha {
+    QVariant artigo;
+    QString texto;
+    QVariant quantidade = 1.0;
+    QVariant preco = 0.0;
+    double desc1 = 0;
+    double desc2 = 0;
+    double iva = 23;
+    QString encomenda;
+};
+
+bool insereDocumento(QSqlDatabase db, const Cabecalho& c, const QList<Linha>& linhas)
 {
-    return testsupport::executa(db,
-                                QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
-                                               "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, MARCA_S, TOTINC_TD, TOTIVA_TD, "
-                                               "LIQU_TD, DSCFIN_TD, DESC1_S, DESC2_S, CONDPAG_S) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0)"),
-                                {chave, tipoDoc, numero, data, tipoTer, codTer});
+    const QVariant criacao = c.criacao.isValid() ? c.criacao : QVariant(QMetaType::fromType<QDateTime>());
+    if (!testsupport::executa(db,
+                              QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                             "DATA_DOCUMENTO_S, TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, MARCA_S, DESC1_S, "
+                                             "DESC2_S, CONDPAG_S, TOTINC_TD, TOTIVA_TD, LIQU_TD, DSCFIN_TD, datcria) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {c.chave, c.tipo, c.numero, c.data, c.data, c.tipoTer, c.terceiro, c.moeda, c.cambio, c.marca,
+                               c.desc1, c.desc2, c.condPag, c.iliquido, c.iva, c.total, c.descFin, criacao}))
+        return false;
+    int n = 0;
+    for (const Linha& l : linhas) {
+        const QVariant artigo = l.artigo.isValid() ? l.artigo : QVariant(QMetaType::fromType<QString>());
+        if (!testsupport::executa(db,
+                                  QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, "
+                                                 "NRDOC_LS, TIPTER_LS, NRCLI_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
+                                                 "PRECO_LS, DESC1_LS, DESC2_LS, IVA_LS, Encom_LS) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  {c.chave, ++n, c.data, c.tipo, c.numero, c.tipoTer, c.terceiro, artigo, l.texto,
+                                   l.quantidade, l.preco, l.desc1, l.desc2, l.iva, l.encomenda}))
+            return false;
+    }
+    return true;
+}
+
+// The documents of the expected file: an invoice with line discounts, 30 days' terms, a line
+// without article and one that is not written; an invoice in dollars at rate 2 with header
+// discounts and no creation stamp; a credit note; a cancelled invoice; an invoice of a
+// self-billing customer with header discounts of 0 % and 5 %; a receipt and an invoice of
+// another year, which the file leaves out.
+bool preparaDocumentos(QSqlDatabase db)
+{
+    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                                   "VALUES (3, 'USD', 2, 2)"))
+        && testsupport::executa(db, QStringLiteral("UPDATE vrelter SET AUTOFAC = 1 WHERE TIPOTER = 'CLI' AND CODTER = 2"))
+        && insereDocumento(db,
+                           {.chave = 1, .numero = QStringLiteral("1"), .data = QDate(2024, 1, 15), .condPag = 2,
+                            .iliquido = 28.15, .iva = 6.47, .total = 34.62,
+                            .criacao = QDateTime(QDate(2024, 1, 15), QTime(9, 5, 7))},
+                           {{.artigo = QStringLiteral("A1"), .texto = QStringLiteral("Parafuso & porca"), .quantidade = 3.0,
+                             .preco = 10.0, .desc1 = 10, .desc2 = 5, .encomenda = QStringLiteral("ECL 12")},
+                            {.texto = QStringLiteral("Texto sem valor")},
+                            {.artigo = QStringLiteral(""), .texto = QStringLiteral("Portes"), .preco = 2.5}})
+        && insereDocumento(db,
+                           {.chave = 2, .numero = QStringLiteral("2"), .data = QDate(2024, 2, 1), .moeda = 3, .cambio = 2.0,
+                            .desc1 = 10, .desc2 = 5, .condPag = 1, .iliquido = 85.5, .iva = 11.12, .total = 96.62,
+                            .descFin = 14.5},
+                           {{.artigo = QStringLiteral("S1"), .quantidade = 2.0, .preco = 100.0, .iva = 13}})
+        && insereDocumento(db,
+                           {.chave = 3, .tipo = 3, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 10), .terceiro = 2,
+                            .iliquido = 0.5, .iva = 0.12, .total = 0.62,
+                            .criacao = QDateTime(QDate(2024, 3, 11), QTime(18, 0, 0))},
+                           {{.artigo = QStringLiteral("A1"), .texto = QStringLiteral("Devolução"), .preco = 0.5}})
+        && insereDocumento(db,
+                           {.chave = 4, .numero = QStringLiteral("3"), .data = QDate(2024, 3, 10), .marca = 1,
+                            .iliquido = 7, .iva = 1.61, .total = 8.61,
+                            .criacao = QDateTime(QDate(2024, 3, 10), QTime(12, 30, 0))},
+                           {{.artigo = QStringLiteral("A1"), .quantidade = 1.0, .preco = 7.0}})
+        && insereDocumento(db,
+                           {.chave = 5, .numero = QStringLiteral("4"), .data = QDate(2024, 4, 2), .terceiro = 2,
+                            .desc2 = 5, .iliquido = 19, .iva = 4.37, .total = 23.37,
+                            .criacao = QDateTime(QDate(2024, 4, 2), QTime(8, 0, 0))},
+                           {{.artigo = QStringLiteral("S1"), .quantidade = 1.0, .preco = 20.0}})
+        && insereDocumento(db,
+                           {.chave = 6, .tipo = 7, .numero = QStringLiteral("1"), .data = QDate(2024, 4, 2), .total = 10},
+                           {{.artigo = QStringLiteral("A1"), .preco = 10.0}})
+        && insereDocumento(db,
+                           {.chave = 7, .numero = QStringLiteral("9"), .data = QDate(2023, 12, 31), .iliquido = 5},
+                           {{.artigo = QStringLiteral("A1"), .preco = 5.0}});
 }
 
 // Every case that used to give an invalid file.
@@ -170,19 +265,6 @@ bool preparaCasos(testsupport::EmpresaTeste& e)
     if (!testsupport::executa(db, QStringLiteral("UPDATE vrelter SET AUTOFAC = -1 WHERE TIPOTER = 'CLI' AND CODTER = 3")))
         return false;
     if (!testsupport::executa(db, QStringLiteral("UPDATE vrelter SET TELEF1TER = '   ' WHERE TIPOTER = 'CLI' AND CODTER = 5")))
-        return false;
-
-    // Documents of the period: an invoice of supplier 1 (a customer of another type), a
-    // receipt of supplier 2 and a document of a kind in lower case of supplier 3 (neither goes
-    // into the file), and an invoice of supplier 2 out of the period.
-    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_TIPO2, DOC_EXT, "
-                                       "DOC_AUTONUM) VALUES (31, 'V', 'Factura minúscula', 'FM', 'f', '', 'A')")))
-        return false;
-    if (!insereCabecalho(db, 901, 1, QStringLiteral("1"), QDate(2024, 3, 1), QStringLiteral("FOR"), 1)
-        || !insereCabecalho(db, 902, 7, QStringLiteral("1"), QDate(2024, 3, 1), QStringLiteral("FOR"), 2)
-        || !insereCabecalho(db, 903, 31, QStringLiteral("1"), QDate(2024, 3, 1), QStringLiteral("FOR"), 3)
-        || !insereCabecalho(db, 904, 1, QStringLiteral("2"), QDate(2023, 12, 31), QStringLiteral("FOR"), 2)
-        || !insereCabecalho(db, 905, 1, QStringLiteral("3"), QDate(2024, 3, 2), QStringLiteral("CLI"), 5))
         return false;
 
     // Articles: two barcodes (a table of an older database, without its key), no name, a long
@@ -226,7 +308,57 @@ bool preparaCasos(testsupport::EmpresaTeste& e)
                                        "(11, 5, '', '', '', NULL), (12, 12, NULL, NULL, NULL, NULL), "
                                        "(13, 20, '', '', '', ''), (14, 7, '', '', '', '')")))
         return false;
-    return true;
+
+    // Documents of the period. A unit whose name passes 20 characters, a currency, a type whose
+    // series holds a blank and a slash, and a type of a kind in lower case (not in the file).
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vreluni (COD_UNIDADE, ART_UNIDADE) VALUES (9, ?)"),
+                              {QStringLiteral("Caixa de vinte e quatro")})
+        || !testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_UNI = 9 WHERE ART_COD = 'B3'"))
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                                    "VALUES (3, ' USD ', 2, 2)"))
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_TIPO2, "
+                                                    "DOC_EXT, DOC_AUTONUM) VALUES (31, 'V', 'Factura minúscula', 'FM', 'f', "
+                                                    "'', 'A'), (32, 'V', 'Factura série', 'FS', 'F', ' S /1 ', 'N')")))
+        return false;
+    const QString texto70 = QStringLiteral("Linha <sem> artigo & com um texto tão comprido que passa os sessenta");
+    return
+        // An invoice of supplier 1, a customer of another type: "FOR-1"; so is a credit note.
+        insereDocumento(db, {.chave = 901, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1), .tipoTer = QStringLiteral("FOR"),
+                             .iliquido = 1},
+                        {{.artigo = QStringLiteral("B1"), .preco = 1.0}})
+        && insereDocumento(db, {.chave = 908, .tipo = 3, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1),
+                                .tipoTer = QStringLiteral("FOR"), .iliquido = 1},
+                           {{.artigo = QStringLiteral("B1"), .preco = 1.0}})
+        // A receipt, a document of the lower-case kind and one of the year before: not in the file.
+        && insereDocumento(db, {.chave = 902, .tipo = 7, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1),
+                                .tipoTer = QStringLiteral("FOR"), .terceiro = 2, .iliquido = 5},
+                           {{.artigo = QStringLiteral("B1"), .preco = 5.0}})
+        && insereDocumento(db, {.chave = 903, .tipo = 31, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1),
+                                .tipoTer = QStringLiteral("FOR"), .terceiro = 3, .iliquido = 5},
+                           {{.artigo = QStringLiteral("B1"), .preco = 5.0}})
+        && insereDocumento(db, {.chave = 904, .numero = QStringLiteral("2"), .data = QDate(2023, 12, 31),
+                                .tipoTer = QStringLiteral("FOR"), .terceiro = 2},
+                           {{.artigo = QStringLiteral("B1"), .preco = 5.0}})
+        // Lines: a Null article code without text, an article that is gone with a long text,
+        // an article without name and without text, a long unit and order number at a rate
+        // that two rows of the table hold, a rate the table does not have.
+        && insereDocumento(db, {.chave = 905, .numero = QStringLiteral("3"), .data = QDate(2024, 3, 2), .terceiro = 5,
+                                .iliquido = 21.17},
+                           {{.quantidade = 2.0, .preco = 5.0},
+                            {.artigo = QStringLiteral("ZZ"), .texto = texto70, .preco = 1.0},
+                            {.artigo = QStringLiteral("B2"), .preco = 3.0},
+                            {.artigo = QStringLiteral("B3"), .quantidade = 1.5, .preco = 0.78, .iva = 4,
+                             .encomenda = QStringLiteral("Encomenda do cliente número 123456789")},
+                            {.artigo = QStringLiteral("B4"), .preco = 6.0, .iva = 8}})
+        // A series with a blank and a slash, a self-billing flag of -1, dollars, payment terms
+        // without a row.
+        && insereDocumento(db, {.chave = 906, .tipo = 32, .numero = QStringLiteral("7S /1"), .data = QDate(2024, 5, 1),
+                                .terceiro = 3, .moeda = 3, .cambio = 2.0, .condPag = 9, .iliquido = 20, .iva = 4.6, .total = 24.6},
+                           {{.artigo = QStringLiteral("B1"), .preco = 20.0}})
+        // Only lines that are not written, of a third party that is gone: its first line is
+        // written as a line without article, for the final consumer.
+        && insereDocumento(db, {.chave = 907, .numero = QStringLiteral("4"), .data = QDate(2024, 5, 2), .terceiro = 99},
+                           {{.texto = QString::fromUtf8("Só texto")}, {.artigo = QStringLiteral(""), .texto = QStringLiteral("Outro")}});
 }
 
 } // namespace
@@ -259,6 +391,31 @@ private slots:
         QFETCH(double, valor);
         QFETCH(QString, texto);
         QCOMPARE(Saft::decimal(valor), texto);
+    }
+
+    // InvoiceNo: the series without blanks and slashes (the type's code when empty), the
+    // number's digits once the series is taken out.
+    void numeroFactura_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("serie");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("series after the counter") << 1 << "A" << "15A" << "1 A/15";
+        QTest::newRow("empty series") << 1 << "" << "15" << "1 1/15";
+        QTest::newRow("series of blanks") << 4 << "   " << "15" << "4 4/15";
+        QTest::newRow("series with blank and slash") << 32 << " S /1 " << "7S /1" << "32 S1/7";
+        QTest::newRow("series inside the counter") << 2 << "1" << "2101" << "2 1/20";
+        QTest::newRow("other characters") << 1 << "" << "2024-0015" << "1 1/20240015";
+        QTest::newRow("no digits") << 1 << "X" << "X" << "1 X/0";
+    }
+    void numeroFactura()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, serie);
+        QFETCH(QString, numero);
+        QFETCH(QString, esperado);
+        QCOMPARE(Saft::numeroFactura(tipo, serie, numero), esperado);
     }
 
     void outrosFormatos()
@@ -379,6 +536,85 @@ private slots:
         insereEmpresa(e.principal(), empresaBase());
         QVERIFY(Saft::exporta(e.principal(), db, pedido(caminho)));
         QVERIFY(valido(caminho));
+    }
+
+    // A period without documents: SourceDocuments without SalesInvoices, valid.
+    void periodoVazio_data() { testsupport::linhasTiposBD(); }
+    void periodoVazio()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QTemporaryDir pasta;
+        Saft::Pedido p = pedido(pasta.filePath(QStringLiteral("saft.xml")));
+        p.ano = 2030;
+        p.inicio = QDate(2030, 1, 1);
+        p.fim = QDate(2030, 12, 31);
+        const Resultado r = Saft::exporta(e.principal(), e.bd(), p);
+        QVERIFY2(r, qPrintable(r.mensagem));
+        QVERIFY(valido(p.caminho));
+        const QByteArray f = testsupport::leFicheiro(p.caminho);
+        QVERIFY(f.endsWith("</MasterFiles>\r\n<SourceDocuments>\r\n</SourceDocuments>\r\n</AuditFile>\r\n"));
+    }
+
+    // A document that cannot give a valid Invoice stops the export with a message naming it;
+    // there is no file.
+    void paragens_data() { testsupport::linhasTiposBD(); }
+    void paragens()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        const Cabecalho cab{.chave = 100, .numero = QStringLiteral("50"), .data = QDate(2024, 6, 1)};
+        const Linha lin{.artigo = QStringLiteral("A1"), .preco = 1.0};
+        const QVariant nulo(QMetaType::fromType<double>());
+        struct Caso {
+            const char* nome;
+            QList<std::pair<Cabecalho, QList<Linha>>> documentos;
+            QStringList mensagem;
+        };
+        const auto com = [&](const std::function<void(Cabecalho&, Linha&)>& muda) {
+            Cabecalho c = cab;
+            Linha l = lin;
+            muda(c, l);
+            return QList<std::pair<Cabecalho, QList<Linha>>>{{c, {l}}};
+        };
+        const QList<Caso> casos = {
+            {"rate 0", com([](Cabecalho& c, Linha&) { c.cambio = 0.0; }), {"O documento Factura 50 não tem câmbio"}},
+            {"no rate", com([&](Cabecalho& c, Linha&) { c.cambio = nulo; }), {"O documento Factura 50 não tem câmbio"}},
+            {"currency not ISO 4217", com([](Cabecalho& c, Linha&) { c.moeda = 2; c.cambio = 200.482; }),
+             {"O documento Factura 50 está na moeda 2 (\"ESC\"), que não é um código ISO 4217"}},
+            {"currency without a row", com([](Cabecalho& c, Linha&) { c.moeda = 8; c.cambio = 2.0; }),
+             {"está na moeda 8 (\"\")"}},
+            {"no quantity", com([&](Cabecalho&, Linha& l) { l.quantidade = nulo; }),
+             {"O documento Factura 50 tem a linha 1 sem quantidade ou sem preço"}},
+            {"no price", com([&](Cabecalho&, Linha& l) { l.preco = nulo; l.texto = QStringLiteral("x"); }),
+             {"O documento Factura 50 tem a linha 1 sem quantidade ou sem preço"}},
+            {"no lines", {{cab, {}}}, {"O documento Factura 50 não tem linhas"}},
+            {"one InvoiceNo for two documents",
+             {{cab, {lin}}, {Cabecalho{.chave = 101, .numero = QStringLiteral("5A0"), .data = QDate(2024, 6, 2)}, {lin}}},
+             {"Factura 50", "Factura 5A0", "têm o mesmo número no ficheiro SAF-T (1 1/50)"}},
+        };
+        for (const Caso& c : casos) {
+            for (const auto& [cabecalho, linhas] : c.documentos)
+                QVERIFY2(insereDocumento(db, cabecalho, linhas), c.nome);
+            const Resultado r = Saft::exporta(e.principal(), db, pedido(caminho));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO IN (100, 101)"));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO IN (100, 101)"));
+            QVERIFY2(!r.ok, c.nome);
+            for (const QString& m : c.mensagem)
+                QVERIFY2(r.mensagem.contains(m), qPrintable(QString::fromUtf8(c.nome) + QStringLiteral(": ") + r.mensagem));
+            QVERIFY2(ficheiros(pasta.path()).isEmpty(), c.nome);
+        }
+        QVERIFY(Saft::exporta(e.principal(), db, pedido(caminho)));
+        QVERIFY(igualAoEsperado(caminho, QStringLiteral("base.xml")));
     }
 
     // A failure while the file is written leaves no file and the file of that name as it was;

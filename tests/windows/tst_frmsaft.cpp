@@ -91,6 +91,11 @@ private slots:
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreltip (TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO) VALUES ('X', 'Outros', 'X')"));
         QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente Um"))));
         QVERIFY(testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"))));
+        // An invoice of the year, saved as the document editor saves it.
+        testsupport::DocumentoTeste factura;
+        factura.data = QDate(2024, 3, 5);
+        factura.linhas = {{.artigo = QStringLiteral("A1"), .descricao = QStringLiteral("Parafuso"), .quantidade = 2, .preco = 1.25}};
+        QVERIFY(testsupport::gravaDocumento(db, factura));
         // A tax number of eight digits first: the export stops with its message.
         insereEmpresa(e.principal(), 50123456);
         ModMain::ctx().sEmpContrib = QStringLiteral("anterior");
@@ -153,6 +158,8 @@ private slots:
             QVERIFY(prompt.ultimoTitulo().isEmpty());
             QVERIFY(testsupport::errosEsquemaSaft(caminho).isEmpty());
             QVERIFY(testsupport::leFicheiro(caminho).contains("<CustomerID>1</CustomerID>"));
+            QVERIFY(testsupport::leFicheiro(caminho).contains("<NumberOfEntries>1</NumberOfEntries>"));
+            QVERIFY(testsupport::leFicheiro(caminho).contains("<CreditAmount>2.5</CreditAmount>"));
             QVERIFY(f->labMsg->text().startsWith(QStringLiteral("A exportar")));
 
             // The same name again: "Não" leaves the file as it was.

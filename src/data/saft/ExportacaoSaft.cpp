@@ -405,7 +405,7 @@ Resultado exporta(QSqlDatabase principal, QSqlDatabase empresa, const Pedido& pe
     if (!taxas)
         return taxas;
     Periodo periodo;
-    if (const Resultado r = lePeriodo(empresa, pedido, periodo); !r)
+    if (const Resultado r = lePeriodo(empresa, pedido, periodo, progresso); !r)
         return r;
 
     EscritorLinhas f(pedido.caminho);
@@ -426,6 +426,8 @@ Resultado exporta(QSqlDatabase principal, QSqlDatabase empresa, const Pedido& pe
         return r;
     escreveTaxas(f, *taxas, progresso);
     f.fechaTag("MasterFiles");
+    if (const Resultado r = escreveDocumentos(empresa, f, pedido, periodo, *taxas, progresso); !r)
+        return r;
 
     f.fechaTag("AuditFile");
     return f.conclui();

@@ -42,14 +42,31 @@ inline size_t qHash(const Terceiro& t, size_t semente = 0)
 // consumer "0" for a code of 0 or less, and for a third party that does not exist (existe false).
 QString idCliente(bool existe, const QString& tipo, qint64 codigo, const QString& tipoCliente);
 
-// What the reading of the period's headers gives before the file is written.
+// The InvoiceNo of a document: its type's code, a blank, the series (DOC_EXT without blanks and
+// "/", or the type's code when that leaves nothing), "/" and the digits of the number once the
+// series text is taken out of it (0 when none is left). Type 1, series "A", number "15A": "1 A/15".
+QString numeroFactura(qint64 tipoDoc, const QString& serie, const QString& numero);
+
+// What the first reading of the period's headers gives before the file is written.
 struct Periodo {
     // The third parties of another type than the customers' that the exported documents name:
     // the master files list them too.
     QSet<Terceiro> terceirosOutros;
+    // The control totals: the documents that the file holds, and the sums of their NetTotal as
+    // written (credit notes in the debit, the other kinds in the credit).
+    qint64 documentos = 0;
+    double debito = 0;
+    double credito = 0;
 };
 
-// Reads the headers of the period's sales documents once.
-Resultado lePeriodo(QSqlDatabase empresa, const Pedido& pedido, Periodo& periodo);
+// Reads the headers of the period's sales documents once: the control totals and the third
+// parties. A document that cannot give a valid Invoice (a rate of 0 or none, a currency that is
+// no ISO 4217 code, two documents with one InvoiceNo) stops the export, naming it.
+Resultado lePeriodo(QSqlDatabase empresa, const Pedido& pedido, Periodo& periodo, const Progresso& progresso);
+
+// Writes the SourceDocuments: the control totals and every sales document of the period with
+// its lines, in one reading of the lines joined to their headers.
+Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedido& pedido, const Periodo& periodo,
+                            const QList<TaxaIva>& taxas, const Progresso& progresso);
 
 } // namespace Saft
