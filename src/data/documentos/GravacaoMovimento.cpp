@@ -391,14 +391,9 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     const QDateTime agora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
 
     // The due date: the document's date plus the payment terms' days.
-    QDate vencimento = c.dData;
-    {
-        QSqlQuery q(db);
-        if (!ModBD::corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {c.iCondPag}))
-            return falha(ModBD::falhaDe(q, db));
-        if (q.next())
-            vencimento = c.dData.addDays(q.value(0).toLongLong());
-    }
+    QDate vencimento;
+    if (const Resultado rv = ModBD::VencimentoDocumento(db, c.dData, c.iCondPag, vencimento); !rv)
+        return falha(rv);
 
     ModBD::DocumentoAGravar d;
     d.iTipoDoc = doc.iTipoDoc;
