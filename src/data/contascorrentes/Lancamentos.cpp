@@ -436,15 +436,14 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
 
 } // namespace
 
-Resultado VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag, QDate& vencimento)
+ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
-    vencimento = dData;
     QSqlQuery q(db);
     if (!corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag}))
         return falhaDe(q, db);
     if (q.next())
-        vencimento = dData.addDays(q.value(0).toLongLong());
-    return {};
+        return dData.addDays(q.value(0).toLongLong());
+    return dData;
 }
 
 } // namespace ModBD

@@ -216,10 +216,10 @@ DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, con
 
     ModBD::OpcoesLancamento o;
     o.bChavesGuid = p.bChavesGuid;
-    QDate vencimento;
-    if (Resultado r = ModBD::VencimentoDocumento(db, c.dData, c.iCondPag, vencimento); !r)
-        return falhou(r);
-    o.dVencimento = vencimento;
+    const ResultadoDe<QDate> vencimento = ModBD::VencimentoDocumento(db, c.dData, c.iCondPag);
+    if (!vencimento)
+        return falhou(vencimento);
+    o.dVencimento = *vencimento;
     ModBD::Lancamento l;
     if (Resultado r = ModBD::LancaCcoDocumento(db, chave, &l, o); !r)
         return falhou(r);
