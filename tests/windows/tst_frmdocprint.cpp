@@ -212,8 +212,8 @@ private slots:
     }
 
     // "&Envia Email" ignores the printer list: each document with an address gets one mail
-    // with its copies as PDF files; one without an address gets none. Esc closes without
-    // printing anything.
+    // with its copies as PDF files; one without an address gets none, and the user is told.
+    // Esc closes without printing anything.
     void enviaEmail_data() { testsupport::linhasTiposBD(); }
     void enviaEmail()
     {
@@ -241,7 +241,9 @@ private slots:
         d.cmbPrinter->setCurrentIndex(0);
         d.show();
         QTest::mouseClick(d.cmdEMail, Qt::LeftButton);
-        QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(prompt.textos(),
+                 QStringList{QString::fromUtf8("O documento Factura nº 2 não foi enviado: o terceiro não tem endereço de "
+                                               "correio electrónico.")});
         QVERIFY(!d.isVisible());
         QVERIFY(impressora.trabalhos.isEmpty());
         QCOMPARE(correio.mensagens.size(), 2);
