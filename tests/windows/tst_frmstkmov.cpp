@@ -184,10 +184,10 @@ private slots:
         // The lines, in the type's price mode.
         QCOMPARE(f->Grid->tabela()->model()->rowCount(), 2);
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("A1"));
-        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("20"));
+        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("20,00"));
         QCOMPARE(celula(f, 1, ColDescricao), QStringLiteral("Porca"));
-        QCOMPARE(celula(f, 1, ColPreco), QStringLiteral("0,5"));
-        QCOMPARE(celula(f, 1, ColValor), QStringLiteral("5"));
+        QCOMPARE(celula(f, 1, ColPreco), QStringLiteral("0,50"));
+        QCOMPARE(celula(f, 1, ColValor), QStringLiteral("5,00"));
         QCOMPARE(f->Grid->tabela()->model()->headerData(ColPreco, Qt::Horizontal).toString(),
                  QStringLiteral("Preço unitário"));
         // The set-up of the type (a sale that takes goods out of stock).

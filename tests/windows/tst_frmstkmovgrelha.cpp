@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(f->listaPrecos(), (QList<double>{10, 9, 8}));
         QVERIFY(f->menuPrecos());
         f->menuPrecos()->actions().at(1)->trigger();
-        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("9"));
-        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("18"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("9,00"));
+        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("18,00"));
         // Another line empties the list.
         tecla(f, 0, ColCodigo, Qt::Key_Down);
         QVERIFY(f->listaPrecos().isEmpty());
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("k10003")));
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("K10003"));
         QCOMPARE(celula(f, 0, ColDescricao), QStringLiteral("Base Azul"));
-        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("11,5"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("11,50"));
         // The discounts the customer's conditions give an article without its own, as its base gets.
         tecla(f, 0, ColCodigo, Qt::Key_Down);
         QVERIFY(escreve(f, 1, ColCodigo, QStringLiteral("K100")));
