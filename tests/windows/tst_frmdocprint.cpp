@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 
 namespace tst_frmdocprint {
@@ -54,7 +56,15 @@ FrmDocPrint::Pedido pedido(const QString& primeiro, const QString& ultimo, int t
 
 class TstFrmDocPrint : public QObject {
     Q_OBJECT
+    // The machine's settings of this run only: other suites write the same values.
+    QTemporaryDir m_maquina;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_maquina.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_maquina.path());
+    }
     void init() { limpaRegisto(); }
     void cleanup()
     {

@@ -31,9 +31,11 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace tst_frmman {
@@ -142,8 +144,15 @@ int linhaDoNumero(const FrmMan& f, const QString& numero)
 
 class TstFrmMan : public QObject {
     Q_OBJECT
+    // The machine's settings of this run only: the register writes values other suites read.
+    QTemporaryDir m_maquina;
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_maquina.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_maquina.path());
+    }
     void init() { limpaDefinicoes(); }
     void cleanupTestCase() { limpaDefinicoes(); }
 
