@@ -44,6 +44,13 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmTerceiros"), [](FrmMain* m) { return new FrmTerceiros(ModBD::bdEmpresa(), m); });
+    // The document behind an open item, for the receipt and settlement windows' preview: the
+    // preview inputs of the working context, shown modal and maximised.
+    c.regista(QStringLiteral("FrmTerceirosPreview"), [](FrmMain* m) {
+        auto* w = new FrmTerceirosPreview(ModBD::bdEmpresa(), FrmTerceirosPreview::pedidoDoContexto(), m);
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+        return w;
+    });
     c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
         auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
         f->mostra();
