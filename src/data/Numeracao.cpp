@@ -276,6 +276,34 @@ Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int 
     return {};
 }
 
+bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo)
+{
+    return tipo.existe && modoDe(tipo.sAutoNum) != Modo::Nenhum;
+}
+
+Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
+                                const QString& sNumero, bool& ocupado)
+{
+    QSqlQuery q(db);
+    if (!corre(q, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, sNumero}))
+        return falhaDe(q, db);
+    ocupado = q.next();
+    q.finish();
+    if (ocupado)
+        return {};
+    const TipoNumeracao t = numeracaoDe(tipo);
+    if (t.modo == Modo::Nenhum || valorNumerico(partNumero(sNumero, t.serie)) <= 0)
+        return {};
+    Periodo periodo;
+    if (t.modo != Modo::Continuo) {
+        if (Resultado r = lePeriodo(db, iTipoDoc, dData.year(), mesDoModo(t.modo, dData), true, periodo.existe,
+                                    periodo.ultimo);
+            !r)
+            return r;
+    }
+    return gravaContador(db, t, iTipoDoc, dData, sNumero, periodo);
+}
+
 Resultado AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie,
                         bool* bAutomatico)
 {
