@@ -15,6 +15,7 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
@@ -23,6 +24,7 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "windows/saft/FrmSaft.h"
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
@@ -46,6 +48,13 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmTerceiros"), [](FrmMain* m) { return new FrmTerceiros(ModBD::bdEmpresa(), m); });
+    // The document behind an open item, for the receipt and settlement windows' preview: the
+    // preview inputs of the working context, shown modal and maximised.
+    c.regista(QStringLiteral("FrmTerceirosPreview"), [](FrmMain* m) {
+        auto* w = new FrmTerceirosPreview(ModBD::bdEmpresa(), FrmTerceirosPreview::pedidoDoContexto(), m);
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+        return w;
+    });
     c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
         auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
         f->mostra();
@@ -54,6 +63,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
@@ -67,6 +77,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
 }
 
 } // namespace
@@ -135,14 +146,12 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
-        QStringLiteral("FrmSaft"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
-        QStringLiteral("FrmUtilSinc"),
         QStringLiteral("FrmUtilTSql"),
     };
     return lista;
