@@ -40,11 +40,11 @@ void cabecalhoPadrao(Relatorio& r, const Cabecalho& c, double largura)
     s.altura = 1620;
     s.adiciona(linhaHorizontal(QStringLiteral("Line14"), 0, 0, largura));
     s.adiciona(linhaHorizontal(QStringLiteral("Line15"), 0, 90, largura));
-    Controlo& titulo = s.adiciona(texto(QStringLiteral("Label37"), 0, 180, 4500, 630, c.titulo));
+    Controlo& titulo = s.adiciona(texto(QStringLiteral("Label37"), 0, 180, 6300, 630, c.titulo));
     titulo.fonte = QStringLiteral("Times New Roman");
     titulo.tamanho = 24;
     titulo.alinhamento = Qt::AlignLeft | Qt::AlignTop;
-    s.adiciona(texto(QStringLiteral("Label1"), 4590, 180, 2000, 270, c.subtitulo));
+    s.adiciona(texto(QStringLiteral("Label1"), 6390, 180, 1800, 270, c.subtitulo));
     Controlo& data = s.adiciona(texto(QStringLiteral("LData"), largura - 1440, 180, 1440, 270, textoData(c.hoje)));
     data.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     Controlo& empresa = s.adiciona(texto(QStringLiteral("FEmpresa"), 0, 810, kLarguraRetrato, 360,
