@@ -16,6 +16,7 @@
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmManContab.h"
@@ -56,6 +57,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -90,7 +92,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
-        QStringLiteral("FrmCcoLetras"),
         QStringLiteral("FrmCcoMov"),
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),

@@ -5,9 +5,9 @@
 #include "RecibosTeste.h"
 
 #include "data/ConsultaLayout.h"
-#include "data/contascorrentes/ImpressaoLetra.h"
-#include "data/contascorrentes/Letras.h"
-#include "data/contascorrentes/ListaLetras.h"
+#include "data/letras/ImpressaoLetra.h"
+#include "data/letras/Letras.h"
+#include "data/letras/ListaLetras.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/BaseDados.h"
@@ -19,7 +19,7 @@
 
 namespace tst_letras {
 
-using namespace ContasCorrentes;
+using namespace Letras;
 using testsupport::conta;
 using testsupport::valor;
 

@@ -1,4 +1,4 @@
-#include "data/contascorrentes/ImpressaoLetra.h"
+#include "data/letras/ImpressaoLetra.h"
 
 #include "base/Extenso.h"
 #include "base/ModMain.h"
@@ -6,7 +6,7 @@
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
-#include "data/contascorrentes/Letras.h"
+#include "data/letras/Letras.h"
 #include "data/documentos/CMod.h"
 #include "data/documentos/ImprimeDocumentos.h"
 #include "platform/relatorios/Documento.h"
@@ -21,7 +21,7 @@
 #include <QSqlRecord>
 #include <vector>
 
-namespace ContasCorrentes {
+namespace Letras {
 
 QString ficheiroLayoutLetra(const QString& sPastaLayouts, const QString& sLayout)
 {
@@ -110,4 +110,4 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
     return feitas;
 }
 
-} // namespace ContasCorrentes
+} // namespace Letras

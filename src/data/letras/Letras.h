@@ -23,7 +23,9 @@
 #include <QVariant>
 #include <optional>
 
-namespace ContasCorrentes {
+namespace Letras {
+
+using ContasCorrentes::IdentidadeItem;
 
 inline constexpr int kTipoLetra = 9001;
 inline constexpr int kTipoDevolucao = 9002;
@@ -162,4 +164,4 @@ ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoL
 // own row has the key bound as :chave.
 QString sqlImpressaoLetra();
 
-} // namespace ContasCorrentes
+} // namespace Letras

@@ -1,10 +1,10 @@
-#include "data/contascorrentes/ListaLetras.h"
+#include "data/letras/ListaLetras.h"
 
 #include "data/ConsultaLayout.h"
-#include "data/contascorrentes/Letras.h"
+#include "data/letras/Letras.h"
 #include "platform/relatorios/Documento.h"
 
-namespace ContasCorrentes {
+namespace Letras {
 
 namespace {
 
@@ -209,4 +209,4 @@ ResultadoDe<std::shared_ptr<Relatorios::Documento>> executaLetras(QSqlDatabase d
     return doc;
 }
 
-} // namespace ContasCorrentes
+} // namespace Letras

@@ -14,7 +14,7 @@
 #include <QVariantMap>
 #include <memory>
 
-namespace ContasCorrentes {
+namespace Letras {
 
 // The list's filters, as the window holds them when the list is asked for.
 struct FiltroLetras {
@@ -52,4 +52,4 @@ PreparacaoLetras preparaLetras(QSqlDatabase db, const FiltroLetras& f);
 // Runs the list to its end; the failure of the run otherwise.
 ResultadoDe<std::shared_ptr<Relatorios::Documento>> executaLetras(QSqlDatabase db, const FiltroLetras& f);
 
-} // namespace ContasCorrentes
+} // namespace Letras

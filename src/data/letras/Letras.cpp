@@ -1,4 +1,4 @@
-#include "data/contascorrentes/Letras.h"
+#include "data/letras/Letras.h"
 
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
@@ -20,7 +20,13 @@
 #include <map>
 #include <tuple>
 
-namespace ContasCorrentes {
+namespace Letras {
+
+using ContasCorrentes::ItemAberto;
+using ContasCorrentes::SituacaoItem;
+using ContasCorrentes::itemLiquidado;
+using ContasCorrentes::leItemBloqueado;
+using ContasCorrentes::percorreItens;
 
 const QString kTextoLetraExiste =
     QString::fromUtf8("Já existe um documento deste tipo, com este número, nesta data!\rEste documento não será gravado.");
@@ -519,4 +525,4 @@ QString sqlImpressaoLetra()
         "ORDER BY l.MV_CDL, l.MV_DO, l.MV_DATA, l.MV_NR");
 }
 
-} // namespace ContasCorrentes
+} // namespace Letras

@@ -13,7 +13,7 @@
 
 class QPrinter;
 
-namespace ContasCorrentes {
+namespace Letras {
 
 struct PedidoImpressaoLetra {
     QVariant vChave;            // the key of the bill's own row as stored
@@ -37,4 +37,4 @@ QString ficheiroLayoutLetra(const QString& sPastaLayouts, const QString& sLayout
 // there for each copy.
 ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedido);
 
-} // namespace ContasCorrentes
+} // namespace Letras
