@@ -15,12 +15,15 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "windows/saft/FrmSaft.h"
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
@@ -34,6 +37,7 @@ void registaJanelas(Catalogo& c)
 {
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
+    c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
         auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
@@ -49,6 +53,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
@@ -63,6 +68,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
 }
 
 } // namespace
@@ -117,7 +123,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmExtArt"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
-        QStringLiteral("FrmIntegracao"),
         QStringLiteral("FrmInv"),
         QStringLiteral("FrmListagens"),
         QStringLiteral("FrmListArt"),
@@ -132,7 +137,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
-        QStringLiteral("FrmSaft"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmTransf"),
@@ -140,7 +144,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmUtilEnc"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
-        QStringLiteral("FrmUtilSinc"),
         QStringLiteral("FrmUtilTSql"),
     };
     return lista;

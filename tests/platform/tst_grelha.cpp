@@ -310,6 +310,35 @@ private slots:
         QCOMPARE(codigosVistos(g).first(), 1);
     }
 
+    // Several rows chosen with Ctrl and Shift come back as the model's rows, in the order they
+    // were chosen, also when the view is sorted; one row at a time by default.
+    void seleccaoMultipla()
+    {
+        ModeloMemoria modelo(colunasClientes());
+        modelo.defineLinhas(clientes());
+        Grelha g;
+        g.defineModelo(&modelo);
+        mostra(g);
+        QTableView* v = g.tabela();
+        const auto clica = [v](int linhaVista, Qt::KeyboardModifiers teclas) {
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, teclas, v->visualRect(v->model()->index(linhaVista, 1)).center());
+        };
+        clica(0, Qt::NoModifier);
+        clica(2, Qt::ControlModifier);
+        QCOMPARE(g.linhasSeleccionadas(), QList<int>{2});
+
+        g.defineSeleccaoMultipla(true);
+        clicaCabecalho(g, 1);   // by name: the view's rows are no longer the model's
+        clica(3, Qt::NoModifier);
+        clica(0, Qt::ControlModifier);
+        QList<int> esperadas{g.linhaModelo(3), g.linhaModelo(0)};
+        QCOMPARE(g.linhasSeleccionadas(), esperadas);
+        clica(5, Qt::ShiftModifier);
+        QCOMPARE(g.linhasSeleccionadas().size(), 6);
+        v->clearSelection();
+        QVERIFY(g.linhasSeleccionadas().isEmpty());
+    }
+
     // Widths, order and hidden columns are kept under the grid's name and come back in a new
     // grid; another name is not touched.
     void disposicaoGravada()

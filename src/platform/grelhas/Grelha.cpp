@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
@@ -517,6 +518,27 @@ void Grelha::defineLinhaActual(int linha)
         return;
     const QModelIndex actual = m_tabela->currentIndex();
     m_tabela->setCurrentIndex(m_tabela->model()->index(v, actual.isValid() ? actual.column() : 0));
+}
+
+void Grelha::defineSeleccaoMultipla(bool multipla)
+{
+    m_tabela->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> Grelha::linhasSeleccionadas() const
+{
+    QList<int> r;
+    const QItemSelectionModel* s = m_tabela->selectionModel();
+    if (!s)
+        return r;
+    QSet<int> vistas;
+    for (const QItemSelectionRange& intervalo : s->selection())
+        for (int v = intervalo.top(); v <= intervalo.bottom(); ++v)
+            if (const int l = linhaModelo(v); l >= 0 && !vistas.contains(l)) {
+                vistas.insert(l);
+                r << l;
+            }
+    return r;
 }
 
 bool Grelha::eliminaLinha(int linha)

@@ -93,6 +93,11 @@ public:
     int linhaModelo(int linhaVista) const;
     int linhaVista(int linhaModelo) const;
 
+    // Several rows selectable at once (clicks with Ctrl and Shift), or one (the default).
+    void defineSeleccaoMultipla(bool multipla);
+    // The selected rows of the caller's model, in the order in which they were selected.
+    QList<int> linhasSeleccionadas() const;
+
     // Deletes a row of the caller's model: antesDeEliminar may refuse it. False when refused
     // or when the model cannot remove rows. The Delete key deletes the current row.
     bool eliminaLinha(int linha);
