@@ -14,6 +14,7 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 #include "windows/GrelhaTeste.h"
+#include "windows/JanelaRelatorio.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 #include "windows/dialogos/FrmLocaliza.h"
@@ -93,7 +94,9 @@ private slots:
 
         FrmCcoLetras lista(db);
         lista.show();
+        QTRY_VERIFY(!lista.relatorio()->aCorrer());
         QVERIFY(lista.erro().isEmpty());
+        QVERIFY(lista.ARV->documento());
         // Opening made sure of the bill types.
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldoccco WHERE DESCR_COD BETWEEN 9001 AND 9003")), 3);
         QVERIFY(lista.CmbFmt->findText(QStringLiteral("letra.rpx")) > 0);
@@ -149,9 +152,11 @@ private slots:
         QVERIFY2(prompt.mostrou(Letras::kTextoLetraGravadaImprimir), qPrintable(prompt.textos().join(QLatin1Char('|'))));
         QTRY_VERIFY(!w);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 9001 AND MV_DO = '20240001'")), 3);
+        QTRY_VERIFY(!lista.relatorio()->aCorrer());
         QVERIFY(lista.ARV->documento());
         const QStringList links = ligacoes(*lista.ARV->documento());
         QCOMPARE(links.size(), 1);
+        guardaEcra(&lista, QStringLiteral("lista-letras.png"));
 
         // Its line opens it loaded, the key fields locked.
         emit lista.ARV->ligacaoClicada(links.first());
@@ -204,6 +209,7 @@ private slots:
         QVERIFY(prompt.mostrou(Letras::kTextoLetraEliminada));
         QTRY_VERIFY(!w);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 9001")), 0);
+        QTRY_VERIFY(!lista.relatorio()->aCorrer());
         QVERIFY(ligacoes(*lista.ARV->documento()).isEmpty());
     }
 
@@ -231,6 +237,7 @@ private slots:
         QCOMPARE(filhos(QStringLiteral("FrmCcoLetras")), 1);
         auto* lista = qobject_cast<FrmCcoLetras*>(m.filhoActivo());
         QVERIFY(lista);
+        QTRY_VERIFY(!lista->relatorio()->aCorrer());
         QVERIFY(lista->erro().isEmpty());
         QTest::mouseClick(lista->CmdNovo, Qt::LeftButton);
         QCOMPARE(filhos(QStringLiteral("FrmCcoLetrasMan")), 1);

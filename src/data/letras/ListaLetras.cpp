@@ -1,7 +1,9 @@
 #include "data/letras/ListaLetras.h"
 
 #include "data/ConsultaLayout.h"
+#include "platform/relatorios/Construtores.h"
 #include "data/letras/Letras.h"
+#include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
 
 namespace Letras {
@@ -9,50 +11,11 @@ namespace Letras {
 namespace {
 
 using Relatorios::Controlo;
-using Relatorios::TipoControlo;
 
-Controlo rotuloLetras(const QString& nome, double x, double y, double w, double h, const QString& texto, double tamanho = 9,
-                      bool negrito = false)
+Controlo negrito(Controlo c, double tamanho = 9)
 {
-    Controlo c;
-    c.nome = nome;
-    c.tipo = TipoControlo::Rotulo;
-    c.rect = QRectF(x, y, w, h);
-    c.texto = texto;
-    c.tamanho = tamanho;
-    c.negrito = negrito;
-    return c;
-}
-
-Controlo campoLetras(const QString& nome, double x, double y, double w, double h, const QString& coluna,
-                     const QString& formato = {})
-{
-    Controlo c;
-    c.nome = nome;
-    c.tipo = TipoControlo::Campo;
-    c.rect = QRectF(x, y, w, h);
-    c.campo = coluna;
-    c.formato = formato;
-    if (!formato.isEmpty())
-        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-    return c;
-}
-
-Controlo somaLetras(const QString& nome, double x, double y, double w, double h, Relatorios::AmbitoResumo ambito)
-{
-    Controlo c = campoLetras(nome, x, y, w, h, QStringLiteral("MV_VAL"), QStringLiteral("#,##0.00"));
-    c.resumo = Relatorios::Resumo::Soma;
-    c.ambito = ambito;
     c.negrito = true;
-    return c;
-}
-
-Controlo linhaLetras(const QString& nome, double x, double y, double w)
-{
-    Controlo c;
-    c.nome = nome;
-    c.tipo = TipoControlo::Linha;
-    c.rect = QRectF(x, y, w, 0);
+    c.tamanho = tamanho;
     return c;
 }
 
@@ -102,87 +65,80 @@ ConsultaLetras consultaLetras(const FiltroLetras& f)
 
 Relatorios::Relatorio definicaoLetras(const FiltroLetras& f)
 {
-    Relatorios::Relatorio r;
-    r.nome = QStringLiteral("Letras");
+    Relatorios::Relatorio r = Relatorios::novoRelatorio(QStringLiteral("Letras"));
     const double largura = r.larguraUtil();
 
     Relatorios::Seccao& ph = r.cabecalhoPagina;
     ph.altura = 1150;
-    ph.adiciona(rotuloLetras(QStringLiteral("FEmpresa"), 0, 0, 7000, 300, QStringLiteral("De ") + f.sEmpresa, 10, true));
-    ph.adiciona(rotuloLetras(QStringLiteral("LTitulo"), 0, 320, 7000, 400, QStringLiteral("Letras"), 14, true));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("FEmpresa"), 0, 0, 7000, 300, QStringLiteral("De ") + f.sEmpresa), 10));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LTitulo"), 0, 320, 7000, 400, QStringLiteral("Letras")), 14));
     {
-        Controlo d = rotuloLetras(QStringLiteral("FData"), largura - 2500, 0, 2500, 300,
+        Controlo d = Relatorios::texto(QStringLiteral("FData"), largura - 2500, 0, 2500, 300,
                                   f.dHoje.toString(QStringLiteral("dd-MM-yyyy")));
         d.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
         ph.adiciona(d);
     }
-    ph.adiciona(rotuloLetras(QStringLiteral("LData"), 0, 800, 1100, 280, QStringLiteral("Data"), 9, true));
-    ph.adiciona(rotuloLetras(QStringLiteral("LDoc"), 1150, 800, 700, 280, QStringLiteral("Doc"), 9, true));
-    ph.adiciona(rotuloLetras(QStringLiteral("LNumero"), 1900, 800, 1500, 280, QString::fromUtf8("Número"), 9, true));
-    ph.adiciona(rotuloLetras(QStringLiteral("LDataVenc"), 3450, 800, 1100, 280, QStringLiteral("Data Venc."), 9, true));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LData"), 0, 800, 1100, 280, QStringLiteral("Data")), 9));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LDoc"), 1150, 800, 700, 280, QStringLiteral("Doc")), 9));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LNumero"), 1900, 800, 1500, 280, QString::fromUtf8("Número")), 9));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LDataVenc"), 3450, 800, 1100, 280, QStringLiteral("Data Venc.")), 9));
     {
-        Controlo v = rotuloLetras(QStringLiteral("LValor"), 4600, 800, 1500, 280, QStringLiteral("     Valor      "), 9, true);
+        Controlo v = negrito(Relatorios::texto(QStringLiteral("LValor"), 4600, 800, 1500, 280, QStringLiteral("     Valor      ")), 9);
         v.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
         ph.adiciona(v);
     }
-    ph.adiciona(rotuloLetras(QStringLiteral("LDescritivo"), 6300, 800, largura - 6300, 280,
-                             f.bPorVencimento ? QStringLiteral("Nome") : QStringLiteral("Descritivo"), 9, true));
-    ph.adiciona(linhaLetras(QStringLiteral("LinhaCab"), 0, 1100, largura));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LDescritivo"), 6300, 800, largura - 6300, 280,
+                                          f.bPorVencimento ? QStringLiteral("Nome") : QStringLiteral("Descritivo")), 9));
+    ph.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaCab"), 0, 1100, largura));
 
     if (!f.bPorVencimento) {
         Relatorios::Grupo& g = r.adicionaGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("MV_COD"));
         g.cabecalho.altura = 320;
         g.cabecalho.manterJunto = true;
-        g.cabecalho.adiciona(campoLetras(QStringLiteral("FCod"), 0, 20, 1100, 280, QStringLiteral("MV_COD")));
-        g.cabecalho.adiciona(campoLetras(QStringLiteral("FTipo"), 1150, 20, 700, 280, QStringLiteral("MV_TIPO")));
-        Controlo nome = campoLetras(QStringLiteral("FNome"), 1900, 20, 6000, 280, QStringLiteral("NOMETER"));
-        nome.negrito = true;
-        g.cabecalho.adiciona(nome);
+        g.cabecalho.adiciona(Relatorios::campo(QStringLiteral("FCod"), 0, 20, 1100, 280, QStringLiteral("MV_COD")));
+        g.cabecalho.adiciona(Relatorios::campo(QStringLiteral("FTipo"), 1150, 20, 700, 280, QStringLiteral("MV_TIPO")));
+        g.cabecalho.adiciona(negrito(Relatorios::campo(QStringLiteral("FNome"), 1900, 20, 6000, 280, QStringLiteral("NOMETER"))));
         g.rodape.altura = 360;
-        g.rodape.adiciona(linhaLetras(QStringLiteral("LinhaGrupo"), 4600, 20, 1500));
-        g.rodape.adiciona(rotuloLetras(QStringLiteral("LTotalTerceiro"), 1900, 50, 2500, 280, QStringLiteral("Total terceiro"),
-                                       9, true));
-        g.rodape.adiciona(somaLetras(QStringLiteral("FTotalTerceiro"), 4600, 50, 1500, 280, Relatorios::AmbitoResumo::Grupo));
+        g.rodape.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaGrupo"), 4600, 20, 1500));
+        g.rodape.adiciona(negrito(Relatorios::texto(QStringLiteral("LTotalTerceiro"), 1900, 50, 2500, 280,
+                                                    QStringLiteral("Total terceiro"))));
+        g.rodape.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalTerceiro"), 4600, 50, 1500, 280,
+                                                   QStringLiteral("MV_VAL"), Relatorios::AmbitoResumo::Grupo)));
     }
 
     Relatorios::Seccao& d = r.detalhe;
     d.altura = 270;
-    d.adiciona(campoLetras(QStringLiteral("FDataMov"), 0, 0, 1100, 260, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")));
-    d.adiciona(campoLetras(QStringLiteral("FDoc"), 1150, 0, 700, 260, QStringLiteral("DESCR_ABRV")));
-    d.adiciona(campoLetras(QStringLiteral("FNumero"), 1900, 0, 1500, 260, QStringLiteral("MV_DO")));
-    d.adiciona(campoLetras(QStringLiteral("FDataVenc"), 3450, 0, 1100, 260, QStringLiteral("MV_DTV"), QStringLiteral("dd-mm-yyyy")));
-    d.adiciona(campoLetras(QStringLiteral("FValor"), 4600, 0, 1500, 260, QStringLiteral("MV_VAL"), QStringLiteral("#,##0.00")));
-    d.adiciona(campoLetras(QStringLiteral("FDescritivo"), 6300, 0, largura - 6300, 260,
+    d.adiciona(Relatorios::campo(QStringLiteral("FDataMov"), 0, 0, 1100, 260, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FDoc"), 1150, 0, 700, 260, QStringLiteral("DESCR_ABRV")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FNumero"), 1900, 0, 1500, 260, QStringLiteral("MV_DO")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FDataVenc"), 3450, 0, 1100, 260, QStringLiteral("MV_DTV"), QStringLiteral("dd-mm-yyyy")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FValor"), 4600, 0, 1500, 260, QStringLiteral("MV_VAL"), QStringLiteral("#,##0.00")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FDescritivo"), 6300, 0, largura - 6300, 260,
                            f.bPorVencimento ? QStringLiteral("NOMETER") : QStringLiteral("ObsCCO")));
     {
-        Controlo k = campoLetras(QStringLiteral("FMov"), 0, 0, 10, 10, QStringLiteral("MV_NR"));
+        Controlo k = Relatorios::campo(QStringLiteral("FMov"), 0, 0, 10, 10, QStringLiteral("MV_NR"));
         k.visivel = false;
         d.adiciona(k);
     }
 
     Relatorios::Seccao& pf = r.rodapePagina;
     pf.altura = 350;
-    {
-        Controlo p;
-        p.nome = QStringLiteral("FPagina");
-        p.tipo = TipoControlo::PaginaDe;
-        p.rect = QRectF(largura - 3000, 50, 3000, 280);
-        p.texto = QStringLiteral("%1 de %2");
-        p.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-        pf.adiciona(p);
-    }
+    pf.adiciona(Relatorios::paginaDe(QStringLiteral("FPagina"), largura - 3000, 50, 3000, 280, QStringLiteral("%1 de %2")));
 
     Relatorios::Seccao& rf = r.rodapeRelatorio;
     rf.altura = 400;
-    rf.adiciona(linhaLetras(QStringLiteral("LinhaTotal"), 4600, 20, 1500));
-    rf.adiciona(rotuloLetras(QStringLiteral("LTotalGeral"), 1900, 80, 2500, 280, QStringLiteral("Total geral"), 9, true));
-    rf.adiciona(somaLetras(QStringLiteral("FTotalGeral"), 4600, 80, 1500, 280, Relatorios::AmbitoResumo::Relatorio));
+    rf.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaTotal"), 4600, 20, 1500));
+    rf.adiciona(negrito(Relatorios::texto(QStringLiteral("LTotalGeral"), 1900, 80, 2500, 280, QStringLiteral("Total geral")), 9));
+    rf.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalGeral"), 4600, 80, 1500, 280, QStringLiteral("MV_VAL"),
+                                         Relatorios::AmbitoResumo::Relatorio)));
     return r;
 }
 
-PreparacaoLetras preparaLetras(QSqlDatabase db, const FiltroLetras& f)
+ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, const FiltroLetras& f)
 {
-    PreparacaoLetras p;
+    if (!f.dDe.isValid() || !f.dAte.isValid())
+        return Resultado::falha(QString::fromUtf8("Indique as datas da listagem."));
+    Relatorios::PreparacaoRelatorio p;
     p.relatorio = definicaoLetras(f);
     const ConsultaLetras c = consultaLetras(f);
     auto fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
@@ -192,8 +148,8 @@ PreparacaoLetras preparaLetras(QSqlDatabase db, const FiltroLetras& f)
             return;
         const QString chave = ex.linha().valor(QStringLiteral("MV_NR")).toString();
         for (const char* nome : kCamposLigados)
-            if (Controlo* c = s.controlo(QLatin1String(nome)))
-                c->ligacao = chave;
+            if (Controlo* x = s.controlo(QLatin1String(nome)))
+                x->ligacao = chave;
     };
     p.definicao = std::move(fonte);
     return p;
@@ -201,12 +157,10 @@ PreparacaoLetras preparaLetras(QSqlDatabase db, const FiltroLetras& f)
 
 ResultadoDe<std::shared_ptr<Relatorios::Documento>> executaLetras(QSqlDatabase db, const FiltroLetras& f)
 {
-    PreparacaoLetras p = preparaLetras(db, f);
-    Relatorios::MotorRelatorio motor(p.relatorio);
-    std::shared_ptr<Relatorios::Documento> doc = motor.executa(*p.definicao);
-    if (!doc)
-        return Resultado::falha(motor.erro());
-    return doc;
+    ResultadoDe<Relatorios::PreparacaoRelatorio> p = preparaLetras(db, f);
+    if (!p)
+        return Resultado(p);
+    return Relatorios::CorridaRelatorio(std::move(*p)).executaAteAoFim();
 }
 
 } // namespace Letras

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Relatorio.h"
 
@@ -42,12 +43,8 @@ ConsultaLetras consultaLetras(const FiltroLetras& f);
 // The report's layout for the filter.
 Relatorios::Relatorio definicaoLetras(const FiltroLetras& f);
 
-// The report and its data source, ready to run.
-struct PreparacaoLetras {
-    Relatorios::Relatorio relatorio;
-    std::unique_ptr<Relatorios::Definicao> definicao;
-};
-PreparacaoLetras preparaLetras(QSqlDatabase db, const FiltroLetras& f);
+// The report and its data source, ready for the report window to run; a failure without dates.
+ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, const FiltroLetras& f);
 
 // Runs the list to its end; the failure of the run otherwise.
 ResultadoDe<std::shared_ptr<Relatorios::Documento>> executaLetras(QSqlDatabase db, const FiltroLetras& f);

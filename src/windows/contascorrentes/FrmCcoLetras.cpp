@@ -7,7 +7,7 @@
 #include "platform/relatorios/VisorRelatorio.h"
 #include "windows/Interfaces.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
-#include "windows/dialogos/FrmEMail.h"
+#include "windows/JanelaRelatorio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,7 +121,8 @@ FrmCcoLetras::FrmCcoLetras(QSqlDatabase db, Janelas::Principal* principal, QWidg
     botoes->addStretch(1);
     botoes->addWidget(CmdSair);
 
-    ARV = new Relatorios::VisorRelatorio(this);
+    m_relatorio = new Janelas::JanelaRelatorio(this);
+    ARV = m_relatorio->visor();
     ARV->setObjectName(QStringLiteral("ARV"));
     // The list prints and exports through "Exportar"; its own printing is off.
     ARV->desligaFerramenta(QStringLiteral("Imprimir"));
@@ -129,15 +130,15 @@ FrmCcoLetras::FrmCcoLetras(QSqlDatabase db, Janelas::Principal* principal, QWidg
     auto* l = new QVBoxLayout(this);
     l->addLayout(filtros);
     l->addLayout(botoes);
-    l->addWidget(ARV, 1);
+    l->addWidget(m_relatorio, 1);
 
     connect(CmbListar, &QComboBox::currentIndexChanged, this, [this] { CmbListar_Click(); });
     connect(cmbTip, &QComboBox::currentIndexChanged, this, [this] { cmbTip_Click(); });
     connect(TxtCod[0], &QLineEdit::textChanged, this, [this](const QString& t) { TxtCod[1]->setText(t); });
     connect(CmbFmt, &QComboBox::activated, this, [this] { CmbFmt_Click(); });
-    connect(CmdVer, &QPushButton::clicked, this, [this] { CmdVer_Click(); });
+    m_relatorio->defineVer(CmdVer, [this] { return Letras::preparaLetras(m_db, filtro()); });
+    m_relatorio->defineExportar(CmdEmail);
     connect(CmdNovo, &QPushButton::clicked, this, [this] { CmdNovo_Click(); });
-    connect(CmdEmail, &QPushButton::clicked, this, [this] { FrmEMail::abre(ARV, this); });
     connect(CmdSair, &QPushButton::clicked, this, [this] { close(); });
     connect(ARV, &Relatorios::VisorRelatorio::ligacaoClicada, this, [this](const QString& k) { abreLetra(k); });
 
@@ -203,16 +204,12 @@ Letras::FiltroLetras FrmCcoLetras::filtro() const
 
 void FrmCcoLetras::CmdVer_Click()
 {
-    const auto doc = Letras::executaLetras(m_db, filtro());
-    if (!doc) {
-        m_erro = doc.mensagem;
-        Prompt::erro(doc.mensagem);
-        return;
-    }
-    m_erro.clear();
-    const int pagina = ARV->paginaActual();
-    ARV->defineDocumento(*doc);
-    ARV->irParaPagina(pagina);
+    m_relatorio->ver();
+}
+
+QString FrmCcoLetras::erro() const
+{
+    return m_relatorio->erro();
 }
 
 FrmCcoLetrasMan* FrmCcoLetras::mostraLetra(FrmCcoLetrasMan* w)

@@ -26,6 +26,7 @@ class QSpinBox;
 class FrmCcoLetrasMan;
 
 namespace Janelas {
+class JanelaRelatorio;
 class Principal;
 }
 namespace Relatorios {
@@ -39,7 +40,8 @@ public:
     explicit FrmCcoLetras(QSqlDatabase db, Janelas::Principal* principal = nullptr, QWidget* pai = nullptr);
     ~FrmCcoLetras() override;
 
-    // "&Actualizar": the list runs again with the filters shown.
+    // "&Actualizar": the list runs again with the filters shown (between events, through the
+    // report window helper).
     void CmdVer_Click();
     // "&Novo": the bill window for a new bill.
     FrmCcoLetrasMan* CmdNovo_Click();
@@ -58,7 +60,8 @@ public:
     void procuraNomes(int indice);
 
     FrmCcoLetrasMan* janelaLetra() const;
-    QString erro() const { return m_erro; }
+    QString erro() const;
+    Janelas::JanelaRelatorio* relatorio() const { return m_relatorio; }
 
     // Controls, named as objectName.
     QComboBox* CmbListar = nullptr;
@@ -89,5 +92,5 @@ private:
     QSqlDatabase m_db;
     Janelas::Principal* m_principal = nullptr;
     QPointer<FrmCcoLetrasMan> m_letra;
-    QString m_erro;
+    Janelas::JanelaRelatorio* m_relatorio = nullptr;
 };
