@@ -233,10 +233,8 @@ FrmCcoLetrasMan* FrmCcoLetras::CmdNovo_Click()
 FrmCcoLetrasMan* FrmCcoLetras::abreLetra(const QString& chave)
 {
     // A stored bill opens in a fresh window: whatever the one open held is left.
-    if (m_letra) {
+    if (m_letra)
         m_letra->close();
-        delete m_letra;
-    }
     m_letra = new FrmCcoLetrasMan(m_db, this);
     m_letra->Carrega(chave);
     return mostraLetra(m_letra);
