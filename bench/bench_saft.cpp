@@ -3,8 +3,6 @@
 // alone (its first 10,000 documents). Each run reports the time, the size of the file and the
 // peak memory of the process while the file is written, over what it held before (the peak is
 // reset before each export), so that the two sizes show whether memory grows with the period.
-// On SQLite the runs are repeated with a page cache of 2 MB in place of the session's 128 MB:
-// the engine's cache grows with what is read up to its limit, the export's own memory does not.
 //
 // Data: 200 customers, 1,000 articles, invoices, cash sales and credit notes in turn; January
 // holds 10,000 documents, the other months share the remaining 90,000.
@@ -169,14 +167,8 @@ void repoePico()
 
 QString g_pasta;
 
-void exporta(benchmark::State& state, QSqlDatabase db, bool ano, bool cachePequena)
+void exporta(benchmark::State& state, QSqlDatabase db, bool ano)
 {
-    // SQLite's page cache (and its sorter, which takes as much) is set large for the program's
-    // sessions; with a small one the figures show the export's own memory alone.
-    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite) {
-        QSqlQuery q(db);
-        q.exec(cachePequena ? QStringLiteral("PRAGMA cache_size = -2000") : QStringLiteral("PRAGMA cache_size = -131072"));
-    }
     Saft::Pedido p;
     p.empresa = 1;
     p.tipoCliente = QStringLiteral("CLI");
@@ -209,16 +201,13 @@ void exporta(benchmark::State& state, QSqlDatabase db, bool ano, bool cachePeque
 
 void regista(const QString& tipo, QSqlDatabase db)
 {
-    const bool sqlite = tipo == QLatin1String("sqlite");
-    for (bool cachePequena : sqlite ? QList<bool>{false, true} : QList<bool>{false})
-        for (bool ano : {false, true})
-            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("Saft/%1%2/%3")
-                                                        .arg(tipo, cachePequena ? QStringLiteral("_cache2MB") : QString(),
-                                                             ano ? QStringLiteral("100000") : QStringLiteral("10000"))),
-                                         exporta, db, ano, cachePequena)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(ano ? 2 : 5);
+    for (bool ano : {false, true})
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("Saft/%1/%2")
+                                                    .arg(tipo, ano ? QStringLiteral("100000") : QStringLiteral("10000"))),
+                                     exporta, db, ano)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(ano ? 2 : 5);
 }
 
 } // namespace

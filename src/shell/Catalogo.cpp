@@ -15,12 +15,14 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
-#include "windows/contascorrentes/FrmCcoLetras.h"
+#include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
+#include "windows/documentos/FrmTransf.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/saft/FrmSaft.h"
@@ -38,6 +40,8 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
         auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
@@ -45,6 +49,13 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmTerceiros"), [](FrmMain* m) { return new FrmTerceiros(ModBD::bdEmpresa(), m); });
+    // The document behind an open item, for the receipt and settlement windows' preview: the
+    // preview inputs of the working context, shown modal and maximised.
+    c.regista(QStringLiteral("FrmTerceirosPreview"), [](FrmMain* m) {
+        auto* w = new FrmTerceirosPreview(ModBD::bdEmpresa(), FrmTerceirosPreview::pedidoDoContexto(), m);
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+        return w;
+    });
     c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
         auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
         f->mostra();
@@ -105,7 +116,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmCTransf"),
         QStringLiteral("FrmDCli"),
         QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDDocs"),
@@ -139,7 +149,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
-        QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),
         QStringLiteral("frmutilopt"),

@@ -9,6 +9,8 @@
 #include "relatorios/Listagem.h"
 #include "support/Suites.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
@@ -495,6 +497,60 @@ private slots:
         QTest::mousePress(vp, Qt::LeftButton, {}, centroCelula(g, 1, 5));
         QTest::mouseRelease(vp, Qt::LeftButton, {}, centroCelula(g, 1, 1));
         QCOMPARE(botoes.count(), 1);
+    }
+
+    // A column's cell button: shown at the right edge of the current cell while it can be
+    // edited, never taking the focus, clear of the cell's editor; a click names the model's row
+    // and the column, through the sort.
+    void botaoCelula()
+    {
+        ModeloMemoria modelo({coluna("COD", "Código", TipoColuna::Numero), coluna("NOME", "Nome", TipoColuna::Texto, true),
+                              coluna("CIDADE", "Cidade", TipoColuna::Texto, true)});
+        modelo.defineLinhas({{1, QStringLiteral("Zé"), QStringLiteral("Viseu")},
+                             {2, QStringLiteral("Ana"), QStringLiteral("Faro")}});
+        Grelha g;
+        g.defineModelo(&modelo);
+        g.defineBotaoCelula(0);   // not editable: never shown
+        g.defineBotaoCelula(1);
+        mostra(g);
+        g.ordena(1, Qt::AscendingOrder);   // view row 0 is model row 1 ("Ana")
+        QSignalSpy botoes(&g, &Grelha::botaoPremido);
+        QAbstractButton* b = g.botaoCelula();
+        QVERIFY(b);
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        QTableView* t = g.tabela();
+
+        t->setCurrentIndex(t->model()->index(0, 2));
+        QVERIFY(b->isHidden());
+        t->setCurrentIndex(t->model()->index(0, 0));
+        QVERIFY(b->isHidden());
+        t->setCurrentIndex(t->model()->index(0, 1));
+        QVERIFY(!b->isHidden());
+        const QRect celula = t->visualRect(t->model()->index(0, 1));
+        QCOMPARE(b->geometry().right(), celula.right());
+        QCOMPARE(b->geometry().top(), celula.top());
+        QVERIFY(b->geometry().left() > celula.left());
+
+        // Moving down takes it along.
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(b->geometry().top(), t->visualRect(t->model()->index(1, 1)).top());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(botoes.count(), 1);
+        QCOMPARE(botoes.at(0).at(0).toInt(), 0);   // "Zé"
+        QCOMPARE(botoes.at(0).at(1).toInt(), 1);
+        QCOMPARE(QApplication::focusWidget(), t);
+
+        // The editor of the cell leaves the button uncovered.
+        t->edit(t->currentIndex());
+        auto* e = t->viewport()->findChild<QLineEdit*>();
+        QVERIFY(e);
+        QVERIFY(e->geometry().right() < b->geometry().left());
+        QVERIFY(!b->isHidden());
+
+        // Taken off: gone.
+        QTest::keyClick(e, Qt::Key_Escape);
+        g.defineBotaoCelula(1, false);
+        QVERIFY(b->isHidden());
     }
 
     // A number typed in Portuguese or plain notation is stored as a number; a text that is no

@@ -74,13 +74,14 @@ struct OpcoesLancamento {
 
 // The posting identity of a stored document from its header and type; nothing when the header
 // does not exist or its type does not post (DOC_MOVCCO not above 1000). The key is bound as it
-// is given: a number, or the GUID text.
+// is given: a number, or the GUID text. dData, when given, gets the document's date (the date
+// its posting was written with) when there is an identity.
 Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
-                                 std::optional<IdentidadeLancamento>& identidade);
+                                 std::optional<IdentidadeLancamento>& identidade, QDate* dData = nullptr);
 
 // Writes the current-account movement of the stored document with the header key given:
 // inserted the first time, refreshed (month, date, value, currency, and the identity when it
-// changed) after that. MV_VAL is the document's total in the third party's currency: converted
+// changed, with its change counter raised) after that. MV_VAL is the document's total in the third party's currency: converted
 // from the document's currency by the third party's currency rate over the document's rate and
 // rounded to that currency's decimals when the two differ. Types that do not post write
 // nothing (estado NaoLancado).

@@ -403,7 +403,11 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     d.iTipoDoc = doc.iTipoDoc;
     d.dData = c.dData;
     d.sNumero = c.sNumero;
+    d.sNumeroProposto = novo ? doc.sNumeroProposto : QString();
     d.vChave = novo ? QVariant() : doc.vChave;
+    d.iAlteracoes = novo ? std::nullopt : doc.iAlteracoes;
+    // A document settled meanwhile on another desk can no longer be changed, as one loaded paid.
+    d.bRecusaLiquidado = true;
     d.bChavesGuid = ctx.bChavesGuid;
     d.dVencimento = *vencimento;
     // Only sales and purchases are posted, and settled at once when asked.
@@ -411,7 +415,10 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)
         d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
 
+    // A source of picked lines closed on another desk refuses the save inside the writer.
+    QString recusaOrigem;
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
+        recusaOrigem.clear();
         QStringList colunas;
         QVariantList valores;
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
@@ -439,17 +446,29 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             return ModBD::falhaDe(q, bd);
         if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l)
             return l;
-        if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar); !f)
+        if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar, &recusaOrigem); !f)
             return f;
         return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
     };
+    // A refusal is told as such, never as a failure to run again.
+    const ModBD::RepeteGravacao repete = [&](const ModBD::ResultadoGravacao& f) {
+        return recusaOrigem.isEmpty() && ctx.repete && ctx.repete(f);
+    };
 
-    r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);
+    r.gravacao = ModBD::GravaDocumento(db, d, escreve, repete, ctx.opcoes);
+    if (!recusaOrigem.isEmpty() || r.gravacao.recusado()) {
+        ResultadoGravacaoMovimento rr =
+            recusa(mensagem(recusaOrigem.isEmpty() ? r.gravacao.texto() : recusaOrigem, Prompt::Icone::Exclamacao, kProtector));
+        rr.gravacao = r.gravacao;
+        return rr;
+    }
     if (!r.gravacao) {
         static_cast<Resultado&>(r) = r.gravacao;
         return r;
     }
     doc.vChave = d.vChave;
+    doc.iAlteracoes = d.iAlteracoes;
+    doc.sNumeroProposto.clear();
     doc.cabecalho.sNumero = d.sNumero;
     doc.camposUtilizador.clear();
     doc.origensAFechar.clear();

@@ -1,6 +1,7 @@
 #include "data/saft/ExportacaoSaft.h"
 
 #include "base/TextoXml.h"
+#include "data/Dialecto.h"
 #include "data/DialectoLeitura.h"
 #include "data/ResultadoBD.h"
 #include "data/saft/EscritorLinhas.h"
@@ -8,6 +9,7 @@
 #include "data/saft/SeccoesSaft.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace Saft {
 
@@ -32,6 +34,35 @@ struct DadosEmpresa {
 
 // Reads and checks the company's row: a Header that the schema accepts needs a nine-digit tax
 // number, a name, an address and a postal line "dddd-ddd Localidade".
+// The export reads each page of the period once, in file order: SQLite's large page cache (set
+// for the program's writes) would only fill up with pages never read again, so for the length of
+// the export the session keeps a small one, and gets its own back after.
+class CachePequena {
+public:
+    explicit CachePequena(QSqlDatabase db) : m_db(db)
+    {
+        if (Dialecto::tipoDe(db) != Dialecto::TipoBD::SQLite)
+            return;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next()) {
+            m_anterior = q.value(0).toLongLong();
+            m_activa = q.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+        }
+    }
+    ~CachePequena()
+    {
+        if (m_activa)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior));
+    }
+    CachePequena(const CachePequena&) = delete;
+    CachePequena& operator=(const CachePequena&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    qint64 m_anterior = 0;
+    bool m_activa = false;
+};
+
 ResultadoDe<DadosEmpresa> leEmpresa(QSqlDatabase principal, int empresa)
 {
     Dialecto::Leitura l(principal);
@@ -404,6 +435,7 @@ Resultado exporta(QSqlDatabase principal, QSqlDatabase empresa, const Pedido& pe
     const ResultadoDe<QList<TaxaIva>> taxas = leTaxas(empresa);
     if (!taxas)
         return taxas;
+    const CachePequena cache(empresa);
     Periodo periodo;
     if (const Resultado r = lePeriodo(empresa, pedido, periodo, progresso); !r)
         return r;

@@ -17,6 +17,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
 #include "windows/recibos/JanelasLiquidacao.h"
@@ -167,9 +168,7 @@ void FrmRecibos::constroi()
     TxtCli->setMaximumWidth(90);
     TxtCli->setAlignment(Qt::AlignRight);
     topo->addWidget(TxtCli);
-    CmdCli = new QToolButton(centro);
-    CmdCli->setObjectName(QStringLiteral("CmdCli"));
-    CmdCli->setText(QStringLiteral("..."));
+    CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), centro);
     topo->addWidget(CmdCli);
     topo->addWidget(rotulo(QStringLiteral("Nome:"), centro));
     CmbNome = listaSimples(QStringLiteral("CmbNome"), centro, true);
@@ -452,6 +451,7 @@ void FrmRecibos::actualizaTitulo()
 
 void FrmRecibos::proposNumero()
 {
+    m_iAlteracoes.reset();
     QString numero, serie;
     if (m_iTipoRecibo > 0 && ModBD::BuscaProximoNumero(m_empresa, m_iTipoRecibo, TxtData->date(), numero, serie))
         m_sNumRecibo = numero;
@@ -815,6 +815,9 @@ void FrmRecibos::Gravar()
     r.tesouraria.iMovimento = labDorsa->text().toLongLong();
     r.iTipoCarregado = m_iTipoRecibo;
     r.sNumeroCarregado = m_sNumRecibo;
+    r.iAlteracoes = m_iAlteracoes;
+    if (r.vChave.isNull())
+        r.sNumeroProposto = m_sNumRecibo;
     r.iCodUtil = ctx.iCodUtil;
     r.bChavesGuid = ctx.bUseGUID;
 
@@ -838,6 +841,8 @@ void FrmRecibos::Gravar()
         return;
     case Recibos::RecusaRecibo::Permissao:
     case Recibos::RecusaRecibo::Anulado:
+    case Recibos::RecusaRecibo::AlteradoNoutroPosto:
+    case Recibos::RecusaRecibo::NumeroOcupado:
     case Recibos::RecusaRecibo::ItemLiquidado:
         Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, g.titulo);
         if (g.recusa == Recibos::RecusaRecibo::ItemLiquidado)
@@ -854,11 +859,15 @@ void FrmRecibos::Gravar()
     labDorsa->setText(g.iMovimento > 0 ? QString::number(g.iMovimento) : QString());
     if (!g.sAvisoTesouraria.isEmpty())
         Prompt::mensagem(g.sAvisoTesouraria, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+    // Saved under another number than the one shown: the user is told which.
+    if (!g.sNumeroMudado.isEmpty())
+        Prompt::mensagem(Recibos::kTextoGravado + QLatin1Char('\n') + g.sNumeroMudado, Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, QStringLiteral("Informação"));
     if (!g.sLayout.isEmpty() && m_impressao)
         m_impressao(r.iTipoDoc, r.sTextoTipo, r.sNumero, g.sLayout);
     else if (!g.sLayout.isEmpty())
         FrmDocPrint::mostra(m_empresa, this, {r.iTipoDoc, r.sTextoTipo, g.sLayout, r.sNumero, r.sNumero}, m_opcoesImpressao);
-    else
+    else if (g.sNumeroMudado.isEmpty())
         Prompt::mensagem(Recibos::kTextoGravado, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));
     if (g.bNovoAposGravar)
@@ -912,6 +921,7 @@ void FrmRecibos::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoRecibo = 0;
         m_sNumRecibo = QStringLiteral("0");
+        m_iAlteracoes.reset();
         TxtObs->clear();
         LMda->clear();
         txtCambio->setText(QStringLiteral("1"));
@@ -933,6 +943,7 @@ void FrmRecibos::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNumRecibo = TxtCod->text();
+    m_iAlteracoes = c.iAlteracoes;
     LMda->setText(c.sMoeda);
     txtCambio->setText(QString::number(c.dblCambio));
     txtPRet->setText(QString::number(c.dblPRet));
@@ -1071,6 +1082,8 @@ bool FrmRecibos::eventFilter(QObject* objecto, QEvent* evento)
     if (!k)
         return QMainWindow::eventFilter(objecto, evento);
     auto* w = static_cast<QWidget*>(objecto);
+    if (Moldura::escFecha(this, w, k))
+        return true;
     if (k->key() == Qt::Key_F5) {
         Gravar();
         return true;
