@@ -178,6 +178,31 @@ Resultado insereLinhaLetra(QSqlDatabase db, bool guid, const QVariantList& resto
         &chave, primeira);
 }
 
+// Takes, in the one order of every settling save (ContasCorrentes::tomaItens), the items the
+// save or the deletion touches: those the lines settle, those the stored rows of the bill
+// settle (comGuardadas), and the bill itself, which a later document may settle.
+Resultado tomaItensLetra(QSqlDatabase db, const Letra& l, bool comGuardadas)
+{
+    QList<ContasCorrentes::ItemTerceiro> itens;
+    itens << ContasCorrentes::ItemTerceiro{l.sTipoTer, l.lCodTer, IdentidadeItem{l.iTipo, l.sNumero, l.dData}};
+    for (const LinhaLetra& x : l.linhas)
+        itens << ContasCorrentes::ItemTerceiro{x.sTipoTer, l.lCodTer, IdentidadeItem{x.iCdl, x.sNumero, x.dData}};
+    if (comGuardadas) {
+        Dialecto::Leitura r(db);
+        if (!r.executa(QStringLiteral("SELECT MV_TIPO, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB FROM vrelmov "
+                                      "WHERE MV_CDL = ? AND MV_DO = ? AND MV_DATA = ? AND MV_COD = ? AND MV_NCDL_AB > 0"),
+                       {l.iTipo, l.sNumero, l.dData, l.lCodTer}))
+            return ModBD::falhaDe(r.erro(), db);
+        while (r.proxima())
+            itens << ContasCorrentes::ItemTerceiro{r.texto(0), l.lCodTer, IdentidadeItem{int(r.inteiro(1)), r.texto(2), r.data(3)}};
+        if (r.erro().isValid())
+            return ModBD::falhaDe(r.erro(), db);
+    }
+    if (const auto tomados = ContasCorrentes::tomaItens(db, itens); !tomados)
+        return tomados;
+    return {};
+}
+
 const QString kApagaLetra =
     QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ? AND MV_DATA = ? AND MV_COD = ?");
 
@@ -433,6 +458,8 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
     }
     if (guardada && !c.bCarregada)
         return recusaLetra(RecusaLetra::Existe, kTextoLetraExiste, kTituloLetraExiste);
+    if (Resultado r = tomaItensLetra(db, letra, guardada); !r)
+        return falhaLetra(r);
     if (guardada) {
         const ResultadoDe<bool> liquidada = letraLiquidada(db, letra);
         if (!liquidada)
@@ -491,6 +518,8 @@ ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoL
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    if (Resultado r = tomaItensLetra(db, letra, true); !r)
+        return falhaLetra(r);
     const ResultadoDe<bool> liquidada = letraLiquidada(db, letra);
     if (!liquidada)
         return falhaLetra(liquidada);
