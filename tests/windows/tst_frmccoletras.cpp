@@ -2,7 +2,7 @@
 // the lookup (caller code 33), two pending documents moved into the bill with a double click,
 // one amount lowered in the grid and put back, Gravar; the list shows the bill and a click on its
 // line opens it loaded with its key fields locked; it prints to a PDF printer through the
-// default bill layout.
+// test layout of a bill (letra.rpx beside this file).
 #include "data/RecibosTeste.h"
 #include "data/letras/Letras.h"
 #include "platform/grelhas/Grelha.h"
@@ -89,7 +89,7 @@ private slots:
         testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
         testerec::gravaDocumento(db, testerec::kFactura, QStringLiteral("CLI"), 1, 100);
         testerec::gravaDocumento(db, testerec::kNotaCredito, QStringLiteral("CLI"), 1, 30);
-        const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/letra.rpx");
+        const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/tests/windows/letra.rpx");
         QVERIFY(QFile::copy(origem, empresa.instalacao().pastaLayouts() + QStringLiteral("/letra.rpx")));
 
         FrmCcoLetras lista(db);
