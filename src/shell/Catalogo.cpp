@@ -18,6 +18,7 @@
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "windows/documentos/FrmAve.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmIntegracao.h"
@@ -43,6 +44,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
@@ -109,7 +111,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmAve"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
         QStringLiteral("FrmCcoBal"),
