@@ -48,7 +48,7 @@ qint64 tempoRecusa(QSqlDatabase& db, const QString& nome)
         t.start();
         const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("errada"));
         tempos << t.nsecsElapsed() / 1000;
-        if (!e || e->aceite)
+        if (e || !e.recusado())
             return -1;
     }
     std::sort(tempos.begin(), tempos.end());
@@ -100,10 +100,8 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = principal(inst);
         const ResultadoDe<Login::Entrada> certo = Login::verifica(db, QStringLiteral("admin"), QStringLiteral("certa"));
-        QVERIFY(certo && certo->aceite);
-        const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("certa"));
-        OVINTRA_VERIFICA(e);
-        QVERIFY(!e->aceite);
+        OVINTRA_VERIFICA(certo);
+        OVINTRA_RECUSA(Login::verifica(db, nome, QStringLiteral("certa")), "Login inválido! Tente novamente.");
 
         // Nor can such a name be stored.
         const Resultado r = Tivorn::gravaUtilizadores(

@@ -255,7 +255,6 @@ private slots:
 
         r = Movimentos::gravaMovimento(db, d, contexto(guid));
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QCOMPARE(marca(db, 101, guid), 2);
         QCOMPARE(marca(db, 104, guid), 1);
         QCOMPARE(marca(db, 102, guid), 0);

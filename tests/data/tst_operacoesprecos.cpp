@@ -289,9 +289,9 @@ private slots:
         OVINTRA_EXECUTA(db, preparacao);
         const QStringList antes = retrato(db);
         const ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, {}, admin ? kAdmin : kOperador);
-        QVERIFY(!r);
-        QCOMPARE(r.mensagem, mensagem);
-        QCOMPARE(r.titulo, titulo);
+        OVINTRA_RECUSA(r, mensagem);
+        QCOMPARE(r.recusa->titulo, titulo);
+        QCOMPARE(r.recusa->icone, Prompt::Icone::Exclamacao);
         QCOMPARE(retrato(db), antes);
     }
 
@@ -350,7 +350,7 @@ private slots:
         const QStringList antes = retrato(db);
         const ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, {}, kAdmin);
         QVERIFY(!r);
-        QCOMPARE(r.titulo, QStringLiteral("Erro "));
+        QVERIFY(!r.recusado());
         QVERIFY2(r.mensagem.contains(QStringLiteral("falha injectada")), qPrintable(r.mensagem));
         QVERIFY(OperacoesPrecos::textoFalha(r).startsWith(QStringLiteral("Erro # ")));
         QCOMPARE(retrato(db), antes);
@@ -446,8 +446,8 @@ private slots:
         QCOMPARE(recusa.mensagem, QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 3, 0, 1, 0)"));
         recusa = ImportacaoPrecos::importa(db, (*base)->bd(), 5, 0, kOperador);
-        QVERIFY(!recusa);
-        QCOMPARE(recusa.titulo, QStringLiteral("Acesso negado"));
+        OVINTRA_RECUSA(recusa, "Você não tem permissão para alterar artigos!");
+        QCOMPARE(recusa.recusa->titulo, QStringLiteral("Acesso negado"));
         QCOMPARE(precosDe(db, QStringLiteral("I1")), (QList<double>{10, 9.38, 3}));
 
         // A family without articles.

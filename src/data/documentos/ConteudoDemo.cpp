@@ -94,10 +94,7 @@ Resultado gravaDemo(QSqlDatabase db, bool guid, int tipoDoc, int tipoMov, const 
     ctx.iCodUtil = 1;
     ctx.bChavesGuid = guid;
     ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
-    const ResultadoGravacaoMovimento r = gravaMovimento(db, d, ctx);
-    if (r.recusado())
-        return Resultado::falha(r.recusa->texto);
-    return r;
+    return gravaMovimento(db, d, ctx);
 }
 
 } // namespace

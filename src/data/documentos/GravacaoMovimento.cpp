@@ -30,7 +30,7 @@ Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QStri
 ResultadoGravacaoMovimento recusa(const Prompt::Mensagem& m)
 {
     ResultadoGravacaoMovimento r;
-    r.recusa = m;
+    r.recusar(m);
     return r;
 }
 
@@ -341,12 +341,8 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                 mensagem(QStringLiteral("Data do documento anterior superior á deste documento! Tal não é legalmente "
                                         "correcto! Pretende continuar mesmo assim ?"),
                          Prompt::Icone::Nenhum, {}, Prompt::Botoes::SimNao);
-            if (!ctx.pergunta || !ctx.pergunta(pergunta)) {
-                ResultadoGravacaoMovimento r;
-                r.recusa = pergunta;
-                r.bDesistencia = true;
-                return r;
-            }
+            if (!ctx.pergunta || !ctx.pergunta(pergunta))
+                return recusa({});
         }
     }
 
@@ -383,7 +379,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
 ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
     ResultadoGravacaoMovimento r = verificaGravacao(db, doc, ctx);
-    if (!r || r.recusado())
+    if (!r)
         return r;
 
     const CabecalhoMovimento& c = doc.cabecalho;

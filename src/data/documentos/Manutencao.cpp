@@ -322,12 +322,10 @@ ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVarian
     return std::optional<Cabecalho>(c);
 }
 
-ResultadoSituacao recusa(RecusaSituacao r, const QString& texto, const QString& titulo)
+ResultadoSituacao recusa(const QString& texto, const QString& titulo)
 {
     ResultadoSituacao s;
-    s.recusa = r;
-    s.mensagem = texto;
-    s.titulo = titulo;
+    s.recusar({texto, titulo, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
     return s;
 }
 
@@ -338,19 +336,15 @@ ResultadoSituacao falha(const Resultado& r)
     return s;
 }
 
-RecusaSituacao recusaDe(Movimentos::RecusaAnulacao r)
+// A refusal of the editor's cancellation as the register shows it: a document transformed or
+// paid as critical, every other one with the exclamation icon.
+Prompt::Mensagem recusaDaAnulacao(Prompt::Mensagem m)
 {
-    using Movimentos::RecusaAnulacao;
-    switch (r) {
-    case RecusaAnulacao::Nenhuma: return RecusaSituacao::Nenhuma;
-    case RecusaAnulacao::Permissao: return RecusaSituacao::Permissao;
-    case RecusaAnulacao::Fecho: return RecusaSituacao::Fecho;
-    case RecusaAnulacao::Desistencia: return RecusaSituacao::Desistencia;
-    case RecusaAnulacao::NaoExiste: return RecusaSituacao::NaoExiste;
-    case RecusaAnulacao::Transformado: return RecusaSituacao::Transformado;
-    case RecusaAnulacao::Pago: return RecusaSituacao::Pago;
-    }
-    return RecusaSituacao::Nenhuma;
+    if (m.texto.isEmpty())
+        return m;
+    const bool critica = m.texto == Movimentos::textoTransformado() || m.texto == Movimentos::textoPagoNaoAnula();
+    m.icone = critica ? Prompt::Icone::Critico : Prompt::Icone::Exclamacao;
+    return m;
 }
 
 const QString kTituloDesconhecido = QStringLiteral("Desconhecido");
@@ -365,7 +359,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!lido)
         return falha(lido);
     if (!*lido)
-        return recusa(RecusaSituacao::NaoExiste, textoNaoExiste(), kTituloDesconhecido);
+        return recusa(textoNaoExiste(), kTituloDesconhecido);
 
     if (pedido.marca == 1) {
         // Cancelling is the editor's: its refusals, its question, and what it removes.
@@ -375,13 +369,14 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         p.iCodUtil = pedido.codUtil;
         p.dDataFecho = pedido.dDataFecho;
         const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(empresa, tesouraria, p, confirma);
+        ResultadoSituacao r;
+        if (a.recusado()) {
+            r.recusar(recusaDaAnulacao(*a.recusa));
+            return r;
+        }
         if (!a)
             return falha(a);
-        ResultadoSituacao r;
         r.bMudado = a.bAnulado;
-        r.recusa = recusaDe(a.recusa);
-        r.mensagem = a.mensagem;
-        r.titulo = a.titulo;
         r.sAvisoTesouraria = a.sAvisoTesouraria;
         return r;
     }
@@ -392,16 +387,15 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!ModMain::TemPermissao(empresa, pedido.codUtil, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
-        return recusa(RecusaSituacao::Permissao, textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
+        return recusa(textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
     }
     const auto fechado = [&](const Cabecalho& c) {
         return pedido.dDataFecho && pedido.dDataFecho->isValid() && c.dData.isValid() && *pedido.dDataFecho >= c.dData;
     };
     if (fechado(**lido))
-        return recusa(RecusaSituacao::Fecho, Movimentos::textoFechoExistente(*pedido.dDataFecho),
-                      QStringLiteral("Fecho existente"));
+        return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
     if (confirma && !confirma())
-        return recusa(RecusaSituacao::Desistencia, {}, {});
+        return recusa({}, {});
 
     Dialecto::Transacao t(empresa);
     if (!t.activa())
@@ -411,10 +405,9 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!lido)
         return falha(lido);
     if (!*lido)
-        return recusa(RecusaSituacao::NaoExiste, textoNaoExiste(), kTituloDesconhecido);
+        return recusa(textoNaoExiste(), kTituloDesconhecido);
     if (fechado(**lido))
-        return recusa(RecusaSituacao::Fecho, Movimentos::textoFechoExistente(*pedido.dDataFecho),
-                      QStringLiteral("Fecho existente"));
+        return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
     const bool estavaAnulado = (*lido)->iMarca == 1;
     QSqlQuery q(empresa);
     if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ? WHERE CHAVE_CABECALHO = ?"),

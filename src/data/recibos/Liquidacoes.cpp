@@ -72,18 +72,11 @@ bool mesmoItem(const Recibos::IdentidadeItem& a, const Recibos::IdentidadeItem& 
     return a.iCdl == b.iCdl && a.sNumero == b.sNumero && a.dData == b.dData;
 }
 
-// A failure that carries a refusal found inside the transaction out of it.
-struct Recusa {
-    RecusaLiquidacao tipo = RecusaLiquidacao::Nenhuma;
-    QString texto;
-};
-
-ResultadoLiquidacao recusado(RecusaLiquidacao tipo, const QString& texto, const QString& titulo = {})
+ResultadoLiquidacao recusado(const QString& texto, const QString& titulo = {},
+                             Prompt::Icone icone = Prompt::Icone::Exclamacao)
 {
     ResultadoLiquidacao r;
-    r.recusa = tipo;
-    r.mensagem = texto;
-    r.titulo = titulo;
+    r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
     return r;
 }
 
@@ -334,15 +327,15 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
 {
     LiquidacaoAGravar& d = liquidacao;
     if (d.iTipoDoc <= 0)
-        return recusado(RecusaLiquidacao::SemTipo, QString::fromUtf8("Escolha o tipo de documento antes de o gravar."));
+        return recusado(QString::fromUtf8("Escolha o tipo de documento antes de o gravar."), {}, Prompt::Icone::Critico);
     const bool novo = d.vChave.isNull();
     if (!novo && (d.sNumero != d.sNumeroCarregado || d.iTipoDoc != d.iTipoCarregado))
-        return recusado(RecusaLiquidacao::Alterado, kTextoAlterado);
+        return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
 
     for (int i = 0; i < d.linhas.size(); ++i)
         for (int j = 0; j < i; ++j)
             if (d.linhas.at(i).liquida() && d.linhas.at(j).liquida() && mesmoItem(d.linhas.at(i).item, d.linhas.at(j).item))
-                return recusado(RecusaLiquidacao::ItemRepetido, textoItemRepetido(d.linhas.at(i)));
+                return recusado(textoItemRepetido(d.linhas.at(i)));
 
     Resultado falhaPermissao;
     if (!ModMain::TemPermissao(db, d.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
@@ -351,8 +344,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;
         }
-        return recusado(RecusaLiquidacao::Permissao, novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar,
-                        QStringLiteral("Acesso negado"));
+        return recusado(novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar, QStringLiteral("Acesso negado"));
     }
 
     ModBD::TipoDocumentoGravacao tipo;
@@ -366,7 +358,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     if (novo && !automatico) {
         const QString parte = ModBD::partNumero(d.sNumero.trimmed(), tipo.sSerie).trimmed();
         if (parte.isEmpty() || parte == QLatin1String("0"))
-            return recusado(RecusaLiquidacao::NumeroInvalido, kTextoNumeroInvalido);
+            return recusado(kTextoNumeroInvalido);
     }
     const ResultadoDe<QString> layout = Recibos::leLayout(db, d.iTipoDoc);
     if (!layout) {
@@ -383,9 +375,10 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     doc.bLancaCco = false;   // only its lines post, one settling movement each
     doc.bChavesGuid = d.bChavesGuid;
 
-    Recusa recusa;
+    // A refusal found inside the transaction, carried out of it by a failure.
+    QString recusa;
     const auto escreve = [&](QSqlDatabase tx, const QVariant& chave, const QString& sNumero) -> Resultado {
-        recusa = {};
+        recusa.clear();
         const TipoBD t = Dialecto::tipoDe(tx);
         // The number is the document's alone within its type.
         {
@@ -397,8 +390,8 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
                 return ModBD::falhaDe(q, tx);
             while (q.next())
                 if (q.value(0).toString() != chave.toString()) {
-                    recusa = {RecusaLiquidacao::NumeroRepetido, textoNumeroRepetido(sNumero)};
-                    return Resultado::falha(recusa.texto);
+                    recusa = textoNumeroRepetido(sNumero);
+                    return Resultado::falha(recusa);
                 }
         }
         bool existe = false;
@@ -452,8 +445,8 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
 
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, doc, escreve);
     if (!g) {
-        if (recusa.tipo != RecusaLiquidacao::Nenhuma)
-            return recusado(recusa.tipo, recusa.texto);
+        if (!recusa.isEmpty())
+            return recusado(recusa);
         ResultadoLiquidacao r;
         static_cast<Resultado&>(r) = g;
         return r;
@@ -470,11 +463,10 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
 
 ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, const std::function<bool()>& confirma)
 {
-    const auto recusa = [](RecusaAnulacao tipo, const QString& texto, const QString& titulo = {}) {
+    const auto recusa = [](const QString& texto, const QString& titulo = {},
+                           Prompt::Icone icone = Prompt::Icone::Exclamacao) {
         ResultadoAnulacao r;
-        r.recusa = tipo;
-        r.mensagem = texto;
-        r.titulo = titulo;
+        r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
         return r;
     };
     Resultado falhaPermissao;
@@ -484,14 +476,14 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;
         }
-        return recusa(RecusaAnulacao::Permissao, kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"));
+        return recusa(kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"));
     }
     if (p.sNumero != p.sNumeroCarregado || p.iTipoDoc != p.iTipoCarregado)
-        return recusa(RecusaAnulacao::Alterado, kTextoAlterado);
+        return recusa(kTextoAlterado, {}, Prompt::Icone::Critico);
     if (p.vChave.isNull() || p.vChave.toString().trimmed().isEmpty() || p.vChave.toString().trimmed() == QLatin1String("0"))
-        return recusa(RecusaAnulacao::NaoExiste, {});
+        return recusa({});
     if (confirma && !confirma())
-        return recusa(RecusaAnulacao::Desistencia, {});
+        return recusa({});
 
     const auto falhou = [](const Resultado& f) {
         ResultadoAnulacao r;
@@ -511,7 +503,7 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
                           {p.vChave}))
             return falhou(ModBD::falhaDe(q, db));
         if (!q.next())
-            return recusa(RecusaAnulacao::NaoExiste, QString::fromUtf8("O documento já não existe."));
+            return recusa(QString::fromUtf8("O documento já não existe."));
     }
     const ResultadoDe<QList<MovimentoGuardado>> movimentos = leMovimentos(db, p.iTipoDoc, p.sNumero);
     if (!movimentos)

@@ -113,19 +113,7 @@ struct LiquidacaoAGravar {
     bool bChavesGuid = false;
 };
 
-enum class RecusaLiquidacao {
-    Nenhuma,
-    SemTipo,           // no settlement type
-    Alterado,          // a stored document whose number or type was changed
-    Permissao,         // no right to create or change movements
-    NumeroInvalido,    // a new document numbered "0" or nothing
-    NumeroRepetido,    // another document of the type has the number
-    ItemRepetido       // two lines settle the same item
-};
-
 struct ResultadoLiquidacao : Resultado {
-    RecusaLiquidacao recusa = RecusaLiquidacao::Nenhuma;
-    QString titulo;          // the refusal's title (empty: the program's)
     QString sLayout;         // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovo = false;      // a new document was stored
 };
@@ -139,8 +127,11 @@ extern const QString kTextoGravadoImprimir;      // "Recibo gravado com sucesso.
 QString textoNumeroRepetido(const QString& sNumero);
 QString textoItemRepetido(const LinhaLiquidacao& linha);
 
-// Saves the document (see above). A refusal answers ok with recusa set and nothing written; a
-// failure answers the database's message with nothing written. The number of a new document
+// Saves the document (see above). Refused, nothing written: no settlement type and a stored
+// document whose number or type was changed (both shown as critical), no right to create or
+// change movements ("Acesso negado"), a new document numbered "0" or nothing, a number another
+// document of the type has, two lines settling the same item. A failure answers the database's
+// message with nothing written. The number of a new document
 // of a type with automatic numbering is allocated inside the transaction.
 ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidacao);
 
@@ -155,11 +146,7 @@ struct PedidoAnulacao {
     qint16 iCodUtil = 0;
 };
 
-enum class RecusaAnulacao { Nenhuma, Permissao, Alterado, Desistencia, NaoExiste };
-
 struct ResultadoAnulacao : Resultado {
-    RecusaAnulacao recusa = RecusaAnulacao::Nenhuma;
-    QString titulo;
     bool bAnulado = false;     // committed
 };
 
@@ -170,7 +157,8 @@ extern const QString kTituloProtector;             // "Protector da base de dado
 // Cancels the document: its settling movements are deleted by their keys, so every item it
 // settled is open again, and its header is marked cancelled (MARCA_S = 1); lines and counters
 // stay. Refused without the right to delete movements, when the window's number or type
-// differs from what was loaded, when confirma answers false, and for a key that no header has.
+// differs from what was loaded (shown as critical), when confirma answers false and for a
+// document never stored (nothing to show), and for a key that no header has any more.
 ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& pedido, const std::function<bool()>& confirma);
 
 } // namespace Liquidacoes

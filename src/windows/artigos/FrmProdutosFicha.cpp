@@ -578,7 +578,7 @@ void FrmProdutosFicha::Carrega()
     if (!l) {
         m_carregando = false;
         m_dadosSuficientes = false;
-        Prompt::erro(l.mensagem);
+        Prompt::mostraFalha(l);
         return;
     }
     Controlos::refazLista(CmbUnidade, l->unidades);
@@ -686,7 +686,7 @@ void FrmProdutosFicha::Existe()
     const ResultadoDe<Artigos::Ficha> f = Artigos::le(m_db, codigo);
     if (!f) {
         m_codigoCarregado.reset();
-        Prompt::erro(f.mensagem);
+        Prompt::mostraFalha(f);
         return;
     }
     if (!f->existe) {
@@ -765,8 +765,8 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
 void FrmProdutosFicha::Gravar()
 {
     const QString codigo = TxtCodigo->text();
-    if (codigo.isEmpty()) {
-        Prompt::mensagem(QStringLiteral("Não é permitido criar artigos sem código!"), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+    if (const Resultado r = Artigos::verificaCodigo(codigo); !r) {
+        Prompt::mostraFalha(r);
         return;
     }
     if (!m_dadosSuficientes) {
@@ -824,7 +824,7 @@ void FrmProdutosFicha::Gravar()
 
     const ResultadoDe<Artigos::Gravado> r = Artigos::grava(m_db, g);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     switch (*r) {
@@ -835,14 +835,6 @@ void FrmProdutosFicha::Gravar()
     case Artigos::Gravado::Alterado:
         Prompt::mensagem(QStringLiteral("Ficha de artigo alterada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));
-        break;
-    case Artigos::Gravado::SemPermissaoCriar:
-        Prompt::mensagem(QStringLiteral("Você não tem permissão para criar artigos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
-        break;
-    case Artigos::Gravado::SemPermissaoAlterar:
-        Prompt::mensagem(QStringLiteral("Você não tem permissão para alterar artigos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
         break;
     }
 }
@@ -865,31 +857,18 @@ void FrmProdutosFicha::Eliminar()
                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtectorArtigo);
         return;
     }
-    const ResultadoDe<Artigos::Eliminado> r = Artigos::elimina(m_db, codigo, utilizador, [] {
+    const Resultado r = Artigos::elimina(m_db, codigo, utilizador, [] {
         return Prompt::mensagem(QStringLiteral("Deseja realmente eliminar este artigo?"), Prompt::Botoes::SimNao,
                                 Prompt::Icone::Pergunta, kTituloProtectorArtigo)
             == Prompt::Sim;
     });
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
-    switch (*r) {
-    case Artigos::Eliminado::SemPermissao: semPermissao(); break;
-    case Artigos::Eliminado::NaoExiste:
-        Prompt::mensagem(QStringLiteral("Este artigo não se encontra na base de dados!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Desconhecido"));
-        break;
-    case Artigos::Eliminado::Desistiu: break;
-    case Artigos::Eliminado::ComMovimentos:
-        Prompt::mensagem(QStringLiteral("Artigo com movimentos! Não é possivel eliminar este artigo !"));
-        break;
-    case Artigos::Eliminado::Eliminado:
-        Limpar();
-        Prompt::mensagem(QStringLiteral("Artigo eliminado com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
-                         QStringLiteral("Informação"));
-        break;
-    }
+    Limpar();
+    Prompt::mensagem(QStringLiteral("Artigo eliminado com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                     QStringLiteral("Informação"));
 }
 
 // ---- Stock ---------------------------------------------------------------------------------------
@@ -904,8 +883,8 @@ void FrmProdutosFicha::LoadMatrix()
     p.armazem = cmbArm->currentIndex() < 0 ? PosicaoStock::kTodosArmazens : qint32(codigoDe(cmbArm));
     const ResultadoDe<PosicaoStock::Posicao> r = PosicaoStock::calcula(m_db, codigo, p);
     if (!r) {
-        Prompt::mensagem(QStringLiteral("Erro a carregar valores de stock!\nDescrição: ") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao);
+        Prompt::mostraFalha(r, {QStringLiteral("Erro a carregar valores de stock!\nDescrição: ") + r.mensagem, QString(),
+                                Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
     }
     const PosicaoStock::Posicao& x = *r;
@@ -1028,7 +1007,7 @@ void FrmProdutosFicha::componenteEditado(int linha, int coluna)
         } else {
             const ResultadoDe<std::optional<QString>> nome = Artigos::nomeArtigo(m_db, codigo);
             if (!nome) {
-                Prompt::erro(nome.mensagem);
+                Prompt::mostraFalha(nome);
                 return;
             }
             if (!*nome) {
@@ -1105,7 +1084,7 @@ bool FrmProdutosFicha::escolheImagem(const QString& ficheiro)
 {
     const ResultadoDe<QString> r = Artigos::importaImagem(Artigos::pastaImagens(ModMain::ctx().sAppPath), ficheiro);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return false;
     }
     m_imagem = *r;
