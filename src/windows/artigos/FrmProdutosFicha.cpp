@@ -659,6 +659,7 @@ void FrmProdutosFicha::Limpar()
     for (QLineEdit* e : {txtPMC, txtExPMC, txtUPC, txtExUPC})
         e->setText(comCasas(0, 4));
     m_imagem.clear();
+    m_valoresLidos.clear();
     Image2->clear();
     mostraComposicao({});
     m_carregando = false;
@@ -708,9 +709,25 @@ void FrmProdutosFicha::Existe()
     }
 }
 
+void FrmProdutosFicha::mostraValor(QLineEdit* caixa, double valor, int casas)
+{
+    const QString texto = comCasas(valor, casas);
+    caixa->setText(texto);
+    m_valoresLidos.insert(caixa, {texto, valor});
+}
+
+double FrmProdutosFicha::valorDe(const QLineEdit* caixa) const
+{
+    const auto it = m_valoresLidos.constFind(caixa);
+    if (it != m_valoresLidos.constEnd() && it->first == caixa->text())
+        return it->second;
+    return valorDaCaixa(caixa);
+}
+
 void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
 {
     m_carregando = true;
+    m_valoresLidos.clear();
     const Artigos::Artigo& a = f.artigo;
     if (a.desactivado) {
         CKDes->setChecked(true);
@@ -726,8 +743,8 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
     CmbTipoA->setCurrentIndex(a.tipo);
     TxtCodArt->setText(a.codFornecedor);
     escolheCodigoOuPrimeira(CmbUnidade, a.unidade);
-    TxtStockMin->setText(comCasas(a.stockMinimo, 2));
-    TxtStockRes->setText(comCasas(a.stockReposicao, 2));
+    mostraValor(TxtStockMin, a.stockMinimo, 2);
+    mostraValor(TxtStockRes, a.stockReposicao, 2);
     TxtLocal->setText(a.local);
     TxtEquiv->setText(a.equivalente);
     escolheCodigoOuPrimeira(CmbIsis, Artigos::numeroDeTexto(a.isencao).value_or(0));
@@ -739,22 +756,22 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
     for (size_t i = 0; i < 3; ++i) {
         const double p = a.precosComIva() ? Artigos::precoSemIva(a.precos[i], taxa) : a.precos[i];
         const double c = a.precosComIva() ? a.precos[i] : Artigos::precoComIva(a.precos[i], taxa);
-        txtPreco[i]->setText(comCasas(p, 4));
-        txtPrecoCIva[i]->setText(comCasas(c, 4));
+        mostraValor(txtPreco[i], p, 4);
+        mostraValor(txtPrecoCIva[i], c, 4);
     }
     m_emCalculo = false;
-    TxtComissao->setText(comCasas(a.comissao, 2));
-    TxtDesc1->setText(comCasas(a.desconto1, 2));
-    TxtDesc2->setText(comCasas(a.desconto2, 2));
-    txtPCF->setText(comCasas(a.custoFixo, 4));
+    mostraValor(TxtComissao, a.comissao, 2);
+    mostraValor(TxtDesc1, a.desconto1, 2);
+    mostraValor(TxtDesc2, a.desconto2, 2);
+    mostraValor(txtPCF, a.custoFixo, 4);
     ckConf->setChecked(a.conferido.has_value());
     if (a.conferido)
         TxtDtConf->setDate(*a.conferido);
     TxtDtConf->setVisible(a.conferido.has_value());
-    txtVidragem->setText(comCasas(a.vidragem, 2));
-    txtUniEmbala->setText(comCasas(a.unidadesEmbalagem, 2));
-    txtLarg->setText(comCasas(a.largura, 2));
-    txtCompr->setText(comCasas(a.comprimento, 2));
+    mostraValor(txtVidragem, a.vidragem, 2);
+    mostraValor(txtUniEmbala, a.unidadesEmbalagem, 2);
+    mostraValor(txtLarg, a.largura, 2);
+    mostraValor(txtCompr, a.comprimento, 2);
     mostraComposicao(f.composicao);
     TxtBarras->setText(f.codBarras);
     m_carregando = false;
@@ -796,28 +813,28 @@ void FrmProdutosFicha::Gravar()
     a.fornecedor = codigoDe(CmbFor);
     a.codFornecedor = TxtCodArt->text();
     a.unidade = codigoDe(CmbUnidade);
-    a.stockMinimo = valorDaCaixa(TxtStockMin);
-    a.stockReposicao = valorDaCaixa(TxtStockRes);
+    a.stockMinimo = valorDe(TxtStockMin);
+    a.stockReposicao = valorDe(TxtStockRes);
     a.local = TxtLocal->text();
     a.equivalente = TxtEquiv->text();
     a.isencao = QString::number(codigoDe(CmbIsis));
     a.alteraDescricao = ckAltera->isChecked();
     for (size_t i = 0; i < 3; ++i)
-        a.precos[i] = valorDaCaixa(txtPreco[i]);
-    a.comissao = valorDaCaixa(TxtComissao);
-    a.desconto1 = valorDaCaixa(TxtDesc1);
-    a.desconto2 = valorDaCaixa(TxtDesc2);
+        a.precos[i] = valorDe(txtPreco[i]);
+    a.comissao = valorDe(TxtComissao);
+    a.desconto1 = valorDe(TxtDesc1);
+    a.desconto2 = valorDe(TxtDesc2);
     a.iva = *iva;
-    a.custoFixo = valorDaCaixa(txtPCF);
+    a.custoFixo = valorDe(txtPCF);
     a.tipo = CmbTipoA->currentIndex();
     if (CKDes->isChecked())
         a.desactivado = QDate::currentDate();
     if (ckConf->isChecked())
         a.conferido = TxtDtConf->date();
-    a.vidragem = valorDaCaixa(txtVidragem);
-    a.unidadesEmbalagem = valorDaCaixa(txtUniEmbala);
-    a.largura = valorDaCaixa(txtLarg);
-    a.comprimento = valorDaCaixa(txtCompr);
+    a.vidragem = valorDe(txtVidragem);
+    a.unidadesEmbalagem = valorDe(txtUniEmbala);
+    a.largura = valorDe(txtLarg);
+    a.comprimento = valorDe(txtCompr);
     g.codBarras = TxtBarras->text();
     g.composicao = linhasComposicao();
     g.codUtil = ModMain::ctx().iCodUtil;
