@@ -6,6 +6,7 @@
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlQuery>
@@ -64,14 +65,9 @@ struct MoedaTerceiro {
 // An amount of the document's currency in the third party's, as the posting converts it.
 double naMoedaTerceiro(double valor, int iMoedaDoc, double cambioDoc, const MoedaTerceiro& t)
 {
-    if (!t.existe || t.iMoeda == 0 || t.iMoeda == iMoedaDoc || t.vCambio.isNull())
+    if (!t.existe)
         return valor;
-    double cambioTer = t.vCambio.toDouble();
-    if (cambioTer == 0)
-        cambioTer = 1;
-    if (cambioDoc == 0)
-        cambioDoc = 1;
-    return ModMain::ArredondaValor(valor * cambioTer / cambioDoc, t.vCasas.isNull() ? 2 : t.vCasas.toInt());
+    return ModBD::valorNaMoedaTerceiro(valor, iMoedaDoc, cambioDoc, t.iMoeda, t.vCambio, t.vCasas);
 }
 
 int horaNumero(const QTime& t) { return t.isValid() ? t.hour() * 100 + t.minute() : 0; }
