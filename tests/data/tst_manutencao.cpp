@@ -388,6 +388,15 @@ private slots:
         p.marca = 2;
         OVINTRA_VERIFICA(Manutencao::mudaSituacao(db, {}, p, sim));
         QCOMPARE(movimentos("1"), 1);
+        // A kind the editor does not post (an order) is not posted when it counts again.
+        p.marca = 1;
+        OVINTRA_VERIFICA(Manutencao::mudaSituacao(db, {}, p, sim));
+        QCOMPARE(movimentos("1"), 0);
+        corre(db, QStringLiteral("UPDATE vreldocstk SET DOC_TIPO = 'N' WHERE DOC_COD = 1"));
+        p.marca = 0;
+        OVINTRA_VERIFICA(Manutencao::mudaSituacao(db, {}, p, sim));
+        QCOMPARE(marca(1), 0);
+        QCOMPARE(movimentos("1"), 0);
 
         // A key without header.
         p.vChave = 99;

@@ -10,6 +10,7 @@
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlError>
@@ -301,13 +302,15 @@ struct Cabecalho {
     int iTipoDoc = 0;
     QDate dData;
     int iMarca = 0;
+    QString sDocTipo;   // its type's movement kind (DOC_TIPO)
 };
 
 ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVariant& chave)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT TIPO_DOC_S, DATA_DOC_S, MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+    if (!ModBD::corre(q, QStringLiteral("SELECT h.TIPO_DOC_S, h.DATA_DOC_S, h.MARCA_S, t.DOC_TIPO FROM vrelcabstk h "
+                                        "LEFT JOIN vreldocstk t ON t.DOC_COD = h.TIPO_DOC_S WHERE h.CHAVE_CABECALHO = ?"),
                       {chave}))
         return ModBD::falhaDe(q, db);
     if (!q.next()) {
@@ -319,6 +322,7 @@ ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVarian
     c.iTipoDoc = q.value(0).toInt();
     c.dData = q.value(1).toDate();
     c.iMarca = q.value(2).toInt();
+    c.sDocTipo = q.value(3).toString();
     return std::optional<Cabecalho>(c);
 }
 
@@ -409,11 +413,14 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (fechado(**lido))
         return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
     const bool estavaAnulado = (*lido)->iMarca == 1;
+    // Only the kinds the editor posts (sales and purchases) are posted again.
+    const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*lido)->sDocTipo);
+    const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;
     QSqlQuery q(empresa);
     if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ? WHERE CHAVE_CABECALHO = ?"),
                       {pedido.marca, pedido.vChave}))
         return falha(ModBD::falhaDe(q, empresa));
-    if (estavaAnulado) {
+    if (estavaAnulado && lanca) {
         // Cancelling removed the document's posting: a document that counts again has it again.
         ModBD::OpcoesLancamento o;
         o.bChavesGuid = pedido.bChavesGuid;
