@@ -142,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("titulo");
         const QList<std::array<QString, 3>> casos{
-            {QStringLiteral("fecho"), QStringLiteral("Data de fecho a 31/01/2010 não permite a operação. Impossível continuar."),
+            {QStringLiteral("fecho"), QStringLiteral("Data de fecho a 31-01-2010 não permite a operação. Impossível continuar."),
              QStringLiteral("Data fecho")},
             {QStringLiteral("anulado"), QStringLiteral("Este documento está anulado e não poderá ser alterado!"),
              QStringLiteral("Protector da base de dados")},

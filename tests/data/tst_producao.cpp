@@ -278,7 +278,7 @@ private slots:
         QTest::addColumn<QString>("texto");
         for (const QString& t : testsupport::tiposBD()) {
             QTest::newRow(qPrintable(t + QStringLiteral("/fecho"))) << t << QStringLiteral("fecho")
-                                                                    << QStringLiteral("Data de fecho a 31/01/2010 não permite a operação. Impossível continuar.");
+                                                                    << QStringLiteral("Data de fecho a 31-01-2010 não permite a operação. Impossível continuar.");
             QTest::newRow(qPrintable(t + QStringLiteral("/permissao")))
                 << t << QStringLiteral("permissao")
                 << QStringLiteral("Você não tem permissão para fazer movimentos!");

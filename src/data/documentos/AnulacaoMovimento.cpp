@@ -1,5 +1,6 @@
 #include "data/documentos/AnulacaoMovimento.h"
 
+#include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
@@ -91,7 +92,7 @@ QString textoSemPermissaoEliminar()
 
 QString textoFechoExistente(const QDate& dataFecho)
 {
-    return QStringLiteral("Não é possivel anular documentos anteriores a") + dataFecho.toString(QStringLiteral("dd-MM-yyyy"))
+    return QStringLiteral("Não é possivel anular documentos anteriores a") + ModMain::TextoData(dataFecho)
          + QLatin1Char('.');
 }
 

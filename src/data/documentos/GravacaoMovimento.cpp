@@ -212,7 +212,7 @@ QString textoGuardado() { return QStringLiteral("Documento guardado com sucesso!
 
 QString textoDataFecho(const QDate& fecho)
 {
-    return QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
+    return QStringLiteral("Data de fecho a ") + ModMain::TextoData(fecho)
          + QStringLiteral(" não permite a operação. Impossível continuar.");
 }
 

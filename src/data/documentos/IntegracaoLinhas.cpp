@@ -1,5 +1,6 @@
 #include "data/documentos/IntegracaoLinhas.h"
 
+#include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
 
 #include <QHash>
@@ -160,8 +161,7 @@ QString textoReferencia(const QString& nomeTipo, const QString& numero, const QS
     QString encom;
     if (comEncomenda && !encomenda.trimmed().isEmpty())
         encom = QStringLiteral(" (V/Encomenda nº") + encomenda + QStringLiteral(") ");
-    const QString dataTexto = data.isValid() ? QLocale().toString(data, QLocale::ShortFormat) : QString();
-    return nomeTipo + QStringLiteral(" N.º ") + numero + encom + QStringLiteral(" de ") + dataTexto;
+    return nomeTipo + QStringLiteral(" N.º ") + numero + encom + QStringLiteral(" de ") + ModMain::TextoData(data);
 }
 
 ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<LinhaListada>& linhas,
