@@ -1,17 +1,34 @@
-// Report engine throughput: a grouped listing of 10,000 and 50,000 rows from SQLite run and
-// written to PDF. Reports pages per second and the peak resident memory (VmHWM); rows are
-// streamed and pages spooled to disk, so the peak stays flat as rows grow.
+// Report engine at scale, on SQLite through the read-only runner (ModBD::ConsultaLayout):
+//
+//   BM_Listagem        a plain listing (one detail line per row, one group level of 50 rows
+//                      with its sum, a report total, "Página N de M") over 100,000 and
+//                      1,000,000 rows: pages per second of the engine, the time from the start
+//                      of the run to page 1 beside the time the same statement takes, run
+//                      plainly, to its first row, and the peak resident memory of the run
+//                      (VmHWM, reset before each run), which must stay flat as rows grow.
+//   BM_ListagemPdf     the same run, then written to PDF: pages per second of the export alone
+//                      and the peak memory of run and export.
+//   BM_ListagemAgrupada the grouped listing of earlier figures (10,000 and 50,000 rows) to PDF.
+//
+// The bases are made once per size in a temporary folder (the 1,000,000-row one takes a few
+// seconds). Run with --benchmark_filter to pick a size.
 #include "data/ConsultaLayout.h"
+#include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/MotorRelatorio.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <map>
+#include <memory>
 
 using namespace Relatorios;
 
@@ -28,51 +45,53 @@ double picoMemoriaMiB()
     return 0;
 }
 
-Controlo campo(const QString& nome, double x, double w, const QString& coluna, const QString& formato = {})
+// The peak of resident memory starts again from the memory in use now.
+void reiniciaPico()
 {
-    Controlo c;
-    c.nome = nome;
-    c.tipo = TipoControlo::Campo;
-    c.rect = QRectF(x, 0, w, 240);
-    c.campo = coluna;
-    c.formato = formato;
-    return c;
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
-Relatorio listagem()
+// The plain listing: a heading, one detail line per row, a group per client with its sum.
+Relatorio listagemSimples()
 {
-    Relatorio r;
-    r.nome = QStringLiteral("Diário");
+    Relatorio r = novoRelatorio(QStringLiteral("Listagem de movimentos"));
     r.cabecalhoPagina.altura = 800;
-    Controlo emp = campo(QStringLiteral("FEmpresa"), 0, 6000, QString());
+    Controlo emp = campo(QStringLiteral("FEmpresa"), 0, 0, 6000, 240, QString());
     emp.defineValor(QStringLiteral("De Empresa de Teste, Lda"));
     r.cabecalhoPagina.adiciona(emp);
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LDoc"), 0, 400, 1500, 240, QStringLiteral("Documento")));
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LData"), 1600, 400, 1200, 240, QStringLiteral("Data")));
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LNome"), 2900, 400, 4000, 240, QStringLiteral("Artigo")));
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LValor"), 7000, 400, 2000, 240, QStringLiteral("Valor")));
     Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), QStringLiteral("CLIENTE"));
-    g.cabecalho.altura = 300;
-    g.cabecalho.adiciona(campo(QStringLiteral("FCli"), 0, 4000, QStringLiteral("CLIENTE")));
     g.rodape.altura = 300;
-    Controlo soma = campo(QStringLiteral("FSoma"), 7000, 2000, QStringLiteral("VALOR"), QStringLiteral("#,##0.00"));
-    soma.resumo = Resumo::Soma;
-    soma.ambito = AmbitoResumo::Grupo;
-    g.rodape.adiciona(soma);
+    g.rodape.adiciona(campo(QStringLiteral("FCli"), 0, 30, 4000, 240, QStringLiteral("CLIENTE")));
+    g.rodape.adiciona(soma(QStringLiteral("FSoma"), 7000, 30, 2000, 240, QStringLiteral("VALOR"), AmbitoResumo::Grupo));
     r.detalhe.altura = 240;
-    r.detalhe.adiciona(campo(QStringLiteral("FDoc"), 0, 1500, QStringLiteral("DOC")));
-    r.detalhe.adiciona(campo(QStringLiteral("FData"), 1600, 1200, QStringLiteral("DATA"), QStringLiteral("dd-mm-yyyy")));
-    r.detalhe.adiciona(campo(QStringLiteral("FNome"), 2900, 4000, QStringLiteral("NOME")));
-    r.detalhe.adiciona(campo(QStringLiteral("FValor"), 7000, 2000, QStringLiteral("VALOR"), QStringLiteral("#,##0.00")));
+    r.detalhe.adiciona(campo(QStringLiteral("FDoc"), 0, 0, 1500, 240, QStringLiteral("DOC")));
+    r.detalhe.adiciona(campo(QStringLiteral("FData"), 1600, 0, 1200, 240, QStringLiteral("DATA"), QStringLiteral("dd-mm-yyyy")));
+    r.detalhe.adiciona(campo(QStringLiteral("FNome"), 2900, 0, 4000, 240, QStringLiteral("NOME")));
+    r.detalhe.adiciona(campo(QStringLiteral("FValor"), 7000, 0, 2000, 240, QStringLiteral("VALOR"), QStringLiteral("#,##0.00")));
     r.rodapePagina.altura = 300;
-    Controlo pag;
-    pag.nome = QStringLiteral("FPag");
-    pag.tipo = TipoControlo::PaginaDe;
-    pag.rect = QRectF(7000, 0, 3000, 240);
-    r.rodapePagina.adiciona(pag);
+    r.rodapePagina.adiciona(paginaDe(QStringLiteral("FPag"), 7000, 0, 3000, 240));
     r.rodapeRelatorio.altura = 300;
-    Controlo total = soma;
-    total.nome = QStringLiteral("FTotal");
-    total.ambito = AmbitoResumo::Relatorio;
-    r.rodapeRelatorio.adiciona(total);
+    r.rodapeRelatorio.adiciona(soma(QStringLiteral("FTotal"), 7000, 30, 2000, 240, QStringLiteral("VALOR"), AmbitoResumo::Relatorio));
     return r;
 }
+
+// The grouped listing of the earlier figures: a group header and footer every 50 rows.
+Relatorio listagemAgrupada()
+{
+    Relatorio r = listagemSimples();
+    Grupo& g = r.grupos.front();
+    g.cabecalho.altura = 300;
+    g.cabecalho.adiciona(campo(QStringLiteral("FCliH"), 0, 30, 4000, 240, QStringLiteral("CLIENTE")));
+    return r;
+}
+
+const QString kSql = QStringLiteral("SELECT CLIENTE, DOC, DATA, NOME, VALOR FROM mov ORDER BY CLIENTE, DOC");
 
 struct Base {
     QTemporaryDir dir;
@@ -87,43 +106,160 @@ struct Base {
         bd.transaction();
         q.prepare(QStringLiteral("INSERT INTO mov VALUES (?, ?, ?, ?, ?)"));
         for (int i = 0; i < linhas; ++i) {
-            q.addBindValue(QStringLiteral("Cliente %1").arg(i / 50, 5, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("FT %1").arg(i));
+            q.addBindValue(QStringLiteral("Cliente %1").arg(i / 50, 6, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("FT %1").arg(i, 7, 10, QLatin1Char('0')));
             q.addBindValue(QDate(2026, 1, 1).addDays(i % 365));
             q.addBindValue(QStringLiteral("Artigo de teste número %1").arg(i % 997));
             q.addBindValue((i % 1000) * 1.25);
             q.exec();
         }
         bd.commit();
+        // The listing's order has its index, as the program's listings do.
+        q.exec(QStringLiteral("CREATE INDEX mov_ordem ON mov (CLIENTE, DOC)"));
+    }
+
+    // The same statement run plainly: milliseconds to its first row.
+    double primeiraLinhaMs()
+    {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(bd);
+        q.setForwardOnly(true);
+        q.exec(kSql);
+        q.next();
+        return t.nsecsElapsed() / 1e6;
     }
 };
+
+Base& base(int linhas)
+{
+    static std::map<int, std::unique_ptr<Base>> bases;
+    auto& b = bases[linhas];
+    if (!b)
+        b = std::make_unique<Base>(linhas);
+    return *b;
+}
+
+// Processor time of this process in milliseconds: the figures per second are given on it as
+// well, since the wall clock of a shared machine counts the other processes' work too.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Corrida {
+    std::shared_ptr<Documento> doc;
+    double primeiraPaginaMs = 0;
+    double totalMs = 0;
+    double cpuMs = 0;
+};
+
+Corrida corre(Base& b, Relatorio r)
+{
+    Corrida c;
+    FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(b.bd), kSql);
+    MotorRelatorio motor(std::move(r));
+    QElapsedTimer t;
+    motor.aoFazerPagina = [&](int paginas) {
+        if (paginas == 1)
+            c.primeiraPaginaMs = t.nsecsElapsed() / 1e6;
+    };
+    t.start();
+    const double cpu0 = cpuMs();
+    c.doc = motor.executa(fonte);
+    c.totalMs = t.nsecsElapsed() / 1e6;
+    c.cpuMs = cpuMs() - cpu0;
+    return c;
+}
+
+void BM_Listagem(benchmark::State& estado)
+{
+    const int linhas = static_cast<int>(estado.range(0));
+    Base& b = base(linhas);
+    const double primeiraLinha = b.primeiraLinhaMs();
+    Corrida c;
+    reiniciaPico();
+    const double antes = picoMemoriaMiB();
+    for (auto _ : estado) {
+        c = corre(b, listagemSimples());
+        if (!c.doc) {
+            estado.SkipWithError("report failed");
+            return;
+        }
+    }
+    estado.counters["paginas"] = c.doc->paginas();
+    estado.counters["paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
+    estado.counters["paginas/s_cpu"] = c.doc->paginas() / (c.cpuMs / 1000.0);
+    estado.counters["pagina1_ms"] = c.primeiraPaginaMs;
+    estado.counters["sql_linha1_ms"] = primeiraLinha;
+    estado.counters["pico_MiB"] = picoMemoriaMiB();
+    estado.counters["antes_MiB"] = antes;
+    estado.counters["spool_MiB"] = c.doc->bytesGuardados() / 1048576.0;
+}
 
 void BM_ListagemPdf(benchmark::State& estado)
 {
     const int linhas = static_cast<int>(estado.range(0));
-    Base base(linhas);
-    const QString pdf = base.dir.filePath(QStringLiteral("l.pdf"));
-    int paginas = 0;
+    Base& b = base(linhas);
+    const QString pdf = b.dir.filePath(QStringLiteral("l.pdf"));
+    Corrida c;
+    double pdfMs = 0, pdfCpu = 0;
+    reiniciaPico();
     for (auto _ : estado) {
-        FonteSql fonte(std::make_unique<ModBD::ConsultaLayout>(base.bd), QStringLiteral("SELECT CLIENTE, DOC, DATA, NOME, VALOR FROM mov ORDER BY CLIENTE, DOC"));
-        MotorRelatorio motor(listagem());
-        auto doc = motor.executa(fonte);
-        if (!doc || !Exportacao::pdf(*doc, pdf)) {
+        c = corre(b, listagemSimples());
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = cpuMs();
+        if (!c.doc || !Exportacao::pdf(*c.doc, pdf)) {
             estado.SkipWithError("report failed");
             return;
         }
-        paginas = doc->paginas();
+        pdfMs = t.nsecsElapsed() / 1e6;
+        pdfCpu = cpuMs() - cpu0;
     }
-    estado.counters["paginas"] = paginas;
-    estado.counters["paginas/s"] = benchmark::Counter(double(paginas) * estado.iterations(), benchmark::Counter::kIsRate);
+    estado.counters["paginas"] = c.doc->paginas();
+    estado.counters["motor_paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
+    estado.counters["pdf_paginas/s"] = c.doc->paginas() / (pdfMs / 1000.0);
+    estado.counters["pdf_paginas/s_cpu"] = c.doc->paginas() / (pdfCpu / 1000.0);
     estado.counters["pico_MiB"] = picoMemoriaMiB();
     estado.counters["pdf_MiB"] = QFileInfo(pdf).size() / 1048576.0;
+    QFile::remove(pdf);
+}
+
+void BM_ListagemAgrupada(benchmark::State& estado)
+{
+    const int linhas = static_cast<int>(estado.range(0));
+    Base& b = base(linhas);
+    const QString pdf = b.dir.filePath(QStringLiteral("g.pdf"));
+    Corrida c;
+    double pdfMs = 0;
+    reiniciaPico();
+    for (auto _ : estado) {
+        c = corre(b, listagemAgrupada());
+        QElapsedTimer t;
+        t.start();
+        if (!c.doc || !Exportacao::pdf(*c.doc, pdf)) {
+            estado.SkipWithError("report failed");
+            return;
+        }
+        pdfMs = t.nsecsElapsed() / 1e6;
+    }
+    estado.counters["paginas"] = c.doc->paginas();
+    estado.counters["motor_paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
+    estado.counters["pdf_paginas/s"] = c.doc->paginas() / (pdfMs / 1000.0);
+    estado.counters["total_paginas/s"] = c.doc->paginas() / ((c.totalMs + pdfMs) / 1000.0);
+    estado.counters["pico_MiB"] = picoMemoriaMiB();
+    QFile::remove(pdf);
 }
 
 } // namespace
 
-// 10,000 rows first: the peak after the 50,000-row run shows whether memory grew with rows.
-BENCHMARK(BM_ListagemPdf)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 100,000 rows first: each run's peak is measured from the memory in use before it.
+BENCHMARK(BM_Listagem)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListagemPdf)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListagemAgrupada)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

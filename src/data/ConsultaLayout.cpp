@@ -155,6 +155,8 @@ bool ConsultaLayout::proxima(QVariantList& valores, QString* erro)
 {
     if (!m_q)
         return false;
+    if (interrompida())   // the run was cancelled: no row more
+        return falhaConsulta(erro, Relatorios::mensagemInterrupcao());
     SoLeituraSqlite guarda(m_ligacao.isEmpty() ? handleSqlite(m_bd) : nullptr);
     if (!m_q->next()) {
         if (m_q->lastError().isValid())

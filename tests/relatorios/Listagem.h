@@ -9,6 +9,7 @@
 // Values: Alfa n, Beta 10n, Gama 100n (n = 1..40): sums 820, 8200, 82000, total 91020.
 #pragma once
 
+#include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Relatorio.h"
 #include "support/BaseDados.h"
@@ -23,29 +24,8 @@ namespace listagem {
 
 using namespace Relatorios;
 
-inline Controlo texto(const QString& nome, double x, double y, double w, double h, const QString& t)
-{
-    Controlo c;
-    c.nome = nome;
-    c.tipo = TipoControlo::Rotulo;
-    c.rect = QRectF(x, y, w, h);
-    c.texto = t;
-    return c;
-}
-
-inline Controlo campo(const QString& nome, double x, double y, double w, double h, const QString& coluna,
-                      const QString& formato = {})
-{
-    Controlo c;
-    c.nome = nome;
-    c.tipo = TipoControlo::Campo;
-    c.rect = QRectF(x, y, w, h);
-    c.campo = coluna;
-    c.formato = formato;
-    if (!formato.isEmpty())
-        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-    return c;
-}
+using Relatorios::campo;
+using Relatorios::texto;
 
 inline Relatorio relatorio()
 {
@@ -102,6 +82,32 @@ inline Relatorio relatorio()
     r.rodapeRelatorio.adiciona(total);
     r.sql = QStringLiteral("SELECT CLIENTE, DOC, DATA, VALOR FROM vendas WHERE ANO = :ano ORDER BY CLIENTE, DOC");
     return r;
+}
+
+// A long listing for runs over many rows: one detail line per row (columns N and V), a group
+// on G with its sum, "Página N de M", a report total.
+inline Relatorio longa()
+{
+    Relatorio r = novoRelatorio(QStringLiteral("Listagem longa"));
+    r.cabecalhoPagina.altura = 300;
+    r.cabecalhoPagina.adiciona(texto(QStringLiteral("LTitulo"), 0, 0, 4000, 300, r.nome));
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), QStringLiteral("G"));
+    g.rodape.altura = 250;
+    g.rodape.adiciona(soma(QStringLiteral("SomaGrupo"), 4000, 0, 2000, 250, QStringLiteral("V"), AmbitoResumo::Grupo));
+    r.detalhe.altura = 250;
+    r.detalhe.adiciona(campo(QStringLiteral("FN"), 0, 0, 2000, 250, QStringLiteral("N")));
+    r.detalhe.adiciona(campo(QStringLiteral("FV"), 4000, 0, 2000, 250, QStringLiteral("V"), QStringLiteral("#,##0.00")));
+    r.rodapePagina.altura = 300;
+    r.rodapePagina.adiciona(paginaDe(QStringLiteral("FPagina"), 6000, 0, 3000, 300));
+    r.rodapeRelatorio.altura = 300;
+    r.rodapeRelatorio.adiciona(soma(QStringLiteral("SomaTotal"), 4000, 0, 2000, 300, QStringLiteral("V"), AmbitoResumo::Relatorio));
+    return r;
+}
+
+// Spool files of pages left in a folder.
+inline int spools(const QString& pasta)
+{
+    return QDir(pasta).entryList({QStringLiteral("ovintra-paginas-*")}, QDir::Files).size();
 }
 
 // The sales table with the three groups, and a row of another year that the filter leaves out.

@@ -188,6 +188,16 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
     return {};
 }
 
+ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag}))
+        return ModBD::falhaDe(q, db);
+    if (q.next())
+        return dData.addDays(q.value(0).toLongLong());
+    return dData;
+}
+
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)
 {
     std::vector<ValoresLinha> r;
@@ -382,15 +392,9 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     const bool novo = r.bNovo;
     const QDateTime agora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
 
-    // The due date: the document's date plus the payment terms' days.
-    QDate vencimento = c.dData;
-    {
-        QSqlQuery q(db);
-        if (!ModBD::corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {c.iCondPag}))
-            return falha(ModBD::falhaDe(q, db));
-        if (q.next())
-            vencimento = c.dData.addDays(q.value(0).toLongLong());
-    }
+    const ResultadoDe<QDate> vencimento = dataVencimento(db, c.dData, c.iCondPag);
+    if (!vencimento)
+        return falha(vencimento);
 
     ModBD::DocumentoAGravar d;
     d.iTipoDoc = doc.iTipoDoc;
@@ -398,7 +402,7 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     d.sNumero = c.sNumero;
     d.vChave = novo ? QVariant() : doc.vChave;
     d.bChavesGuid = ctx.bChavesGuid;
-    d.dVencimento = vencimento;
+    d.dVencimento = *vencimento;
     // Only sales and purchases are posted, and settled at once when asked.
     d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && r.iMovCco > 0;
     if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)

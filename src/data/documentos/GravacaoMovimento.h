@@ -58,6 +58,10 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
 // on a refusal or a failure doc is as it came (its totals computed again).
 ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
 
+// The due date of a document's posting: its date plus the days of its payment terms
+// (vrelcond.CONDE_DIA); the date itself when the terms do not exist.
+ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag);
+
 // The lines a save stores: every row but those with no article, no description and no quantity.
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas);
 

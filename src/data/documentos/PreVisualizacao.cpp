@@ -7,6 +7,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/CMod.h"
 #include "data/documentos/ImprimeDocumentos.h"
+#include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
@@ -38,9 +39,9 @@ QString sqlPreVisualizacao()
         " ORDER BY CAB_NUMERO, CAB_LINHA");
 }
 
-ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisualizacao& pedido)
+ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, const PedidoPreVisualizacao& pedido)
 {
-    PreVisualizacao r;
+    PreparacaoPreVisualizacao r;
     const qint32 tipo = tipoStock(pedido.tipoDocCco);
     // A manual entry (below 1000) or a bill names no document type with a layout.
     if (tipo <= 0)
@@ -107,20 +108,34 @@ ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisual
         terceiro = std::move(t);
     }
 
-    ModBD::CMod script(terceiro);
-    Relatorios::MotorRelatorio motor(*modelo);
-    motor.defineScript(&script);
-    motor.definePastaImagens(pedido.pastaLayouts);
-    std::unique_ptr<Relatorios::Definicao> fonte;
+    Relatorios::PreparacaoRelatorio prep;
+    prep.relatorio = *modelo;
+    prep.script = std::make_unique<ModBD::CMod>(terceiro);
+    prep.pastaImagens = pedido.pastaLayouts;
     if (!modelo->sql.isEmpty())
-        fonte = std::make_unique<Relatorios::FonteSql>(
+        prep.definicao = std::make_unique<Relatorios::FonteSql>(
             std::make_unique<ModBD::ConsultaLayout>(db), QString(),
             QVariantMap{{QStringLiteral("tipo"), tipo}, {QStringLiteral("numero"), pedido.numero}});
     else
-        fonte = std::make_unique<Relatorios::FonteLinhas>(linhas);
-    r.documento = motor.executa(*fonte);
-    if (!r.documento)
-        return Resultado::falha(motor.erro());
+        prep.definicao = std::make_unique<Relatorios::FonteLinhas>(std::move(linhas));
+    r.relatorio = std::move(prep);
+    return r;
+}
+
+ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisualizacao& pedido)
+{
+    ResultadoDe<PreparacaoPreVisualizacao> p = preparaPreVisualizacao(db, pedido);
+    if (!p)
+        return static_cast<Resultado>(p);
+    PreVisualizacao r;
+    r.layout = p->layout;
+    if (!p->relatorio)
+        return r;
+    Relatorios::CorridaRelatorio corrida(std::move(*p->relatorio));
+    auto doc = corrida.executaAteAoFim();
+    if (!doc)
+        return static_cast<Resultado>(doc);
+    r.documento = *doc;
     return r;
 }
 

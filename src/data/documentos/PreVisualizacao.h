@@ -4,10 +4,12 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "platform/relatorios/CorridaRelatorio.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace Relatorios {
 class Documento;
@@ -30,6 +32,15 @@ struct PreVisualizacao {
 
 // The stock type of a current-account type (1000 less).
 inline qint32 tipoStock(qint32 tipoDocCco) { return tipoDocCco - 1000; }
+
+// The run of the document's preview, for the report window helper: the layout, its rows and
+// its script object; empty when there is nothing to show (as above). The same conditions and
+// failures as preVisualiza, but for those of the run itself.
+struct PreparacaoPreVisualizacao {
+    std::optional<Relatorios::PreparacaoRelatorio> relatorio;
+    QString layout;          // DOC_DRIVER of the type
+};
+ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, const PedidoPreVisualizacao& pedido);
 
 // Renders the document. The layout's script object reads the company's details and copy names
 // from the working context, which the caller loads first; the amount in words of the

@@ -51,34 +51,62 @@ double precoEspecial(const QVariant& v, bool centesimos)
 
 } // namespace
 
-ResultadoDe<CondicoesEspeciais> leCondicoesEspeciais(QSqlDatabase db, const PedidoCondicoes& p)
+namespace {
+
+// The columns of a row of vreldte as the readers of conditions take them.
+const char* const kColunasCondicoes =
+    "DTE_FAM, DTE_ART, DTE_TERD1, DTE_TERD2, DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, DTE_ARTD2, DTE_PRECO";
+
+// Keeps one row read with kColunasCondicoes by its shape: the third party's own (family 0, no
+// article), a family's (no article) or an article's (family 0); any other row is no shape.
+void guardaLinha(const QSqlQuery& q, bool centesimos, CondicoesTerceiro& c)
 {
-    CondicoesEspeciais c;
-    const QString artigo = p.sArtigo.trimmed();
-    // The rows of no article hold an empty text: bound as such, never as Null.
-    const QString semArtigo = QStringLiteral("");
+    const qint64 familia = std::llround(valorOuZero(q.value(0)));
+    const QString art = textoAparado(q.value(1));
+    if (familia == 0 && art.isEmpty())
+        c.sPessoais = std::array<QString, 2>{textoAparado(q.value(2)), textoAparado(q.value(3))};
+    else if (familia != 0 && art.isEmpty())
+        c.sFamilias.insert(qint32(familia), {textoAparado(q.value(4)), textoAparado(q.value(5))});
+    else if (familia == 0)
+        c.artigos.insert(art, {{textoAparado(q.value(6)), textoAparado(q.value(7))}, precoEspecial(q.value(8), centesimos)});
+}
+
+} // namespace
+
+ResultadoDe<CondicoesTerceiro> leCondicoesTerceiro(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                   bool bPrecoCentesimos)
+{
+    CondicoesTerceiro c;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT DTE_FAM, DTE_ART, DTE_TERD1, DTE_TERD2, DTE_FAMD1, DTE_FAMD2, DTE_ARTD1, "
-                                     "DTE_ARTD2, DTE_PRECO FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND "
-                                     "((DTE_FAM = 0 AND DTE_ART = ?) OR (DTE_FAM = ? AND DTE_ART = ?) "
-                                     "OR (DTE_FAM = 0 AND DTE_ART = ?))"),
-                      {p.sTipoTer, p.lCodTer, semArtigo, p.lFamilia, semArtigo, artigo}))
+                      QStringLiteral("SELECT %1 FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ?")
+                          .arg(QLatin1String(kColunasCondicoes)),
+                      {sTipoTer, lCodTer}))
         return ModBD::falhaDe(q, db);
+    while (q.next())
+        guardaLinha(q, bPrecoCentesimos, c);
+    return c;
+}
 
-    // The rows in the order of precedence: the third party's own, its family's, the article's.
+CondicoesEspeciais condicoesPara(const CondicoesTerceiro& condicoes, qint32 lFamilia, const QString& sArtigo)
+{
+    CondicoesEspeciais c;
+    const QString artigo = sArtigo.trimmed();
+    // The rows in the order of precedence: the third party's own, its family's, the article's;
+    // a later row's level replaces an earlier one's where it has one.
     std::array<std::optional<std::array<QString, 2>>, 3> niveis;
-    while (q.next()) {
-        const qint64 familia = std::llround(valorOuZero(q.value(0)));
-        const QString art = textoAparado(q.value(1));
-        if (familia == 0 && art.isEmpty()) {
-            niveis[0] = {textoAparado(q.value(2)), textoAparado(q.value(3))};
-        } else if (familia != 0 && familia == p.lFamilia && art.isEmpty()) {
-            niveis[1] = {textoAparado(q.value(4)), textoAparado(q.value(5))};
-        } else if (familia == 0 && !art.isEmpty() && art == artigo) {
-            niveis[2] = {textoAparado(q.value(6)), textoAparado(q.value(7))};
-            c.dblPrecoEspecial = precoEspecial(q.value(8), p.bPrecoCentesimos);
+    niveis[0] = condicoes.sPessoais;
+    if (lFamilia != 0) {
+        const auto f = condicoes.sFamilias.constFind(lFamilia);
+        if (f != condicoes.sFamilias.cend())
+            niveis[1] = *f;
+    }
+    if (!artigo.isEmpty()) {
+        const auto a = condicoes.artigos.constFind(artigo);
+        if (a != condicoes.artigos.cend()) {
+            niveis[2] = a->sNiveis;
+            c.dblPrecoEspecial = a->dblPreco;
         }
     }
     for (const std::optional<std::array<QString, 2>>& linha : niveis) {
@@ -89,6 +117,26 @@ ResultadoDe<CondicoesEspeciais> leCondicoesEspeciais(QSqlDatabase db, const Pedi
                 c.sNiveis[i] = (*linha)[i];
     }
     return c;
+}
+
+ResultadoDe<CondicoesEspeciais> leCondicoesEspeciais(QSqlDatabase db, const PedidoCondicoes& p)
+{
+    const QString artigo = p.sArtigo.trimmed();
+    // The rows of no article hold an empty text: bound as such, never as Null.
+    const QString semArtigo = QStringLiteral("");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT %1 FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = ? AND "
+                                     "((DTE_FAM = 0 AND DTE_ART = ?) OR (DTE_FAM = ? AND DTE_ART = ?) "
+                                     "OR (DTE_FAM = 0 AND DTE_ART = ?))")
+                          .arg(QLatin1String(kColunasCondicoes)),
+                      {p.sTipoTer, p.lCodTer, semArtigo, p.lFamilia, semArtigo, artigo}))
+        return ModBD::falhaDe(q, db);
+    CondicoesTerceiro lidas;
+    while (q.next())
+        guardaLinha(q, p.bPrecoCentesimos, lidas);
+    return condicoesPara(lidas, p.lFamilia, artigo);
 }
 
 ResultadoDe<std::optional<NivelDesconto>> leNivelDesconto(QSqlDatabase db, const QString& sCodigo)
@@ -105,33 +153,46 @@ ResultadoDe<std::optional<NivelDesconto>> leNivelDesconto(QSqlDatabase db, const
     return std::optional<NivelDesconto>(n);
 }
 
+PrecoDescontos aplicaCondicoes(const CondicoesEspeciais& c, const QHash<QString, std::optional<NivelDesconto>>& niveis,
+                               const PrecoDescontos& base, bool bPrecoComIva, double dblTaxaIva)
+{
+    PrecoDescontos r = base;
+    if (c.dblPrecoEspecial != 0)
+        r.dblPreco = bPrecoComIva ? ModMain::ArredondaValor(c.dblPrecoEspecial * (1 + dblTaxaIva / 100), 4)
+                                  : c.dblPrecoEspecial;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QString& codigo = c.sNiveis[i];
+        if (codigo.isEmpty())
+            continue;
+        const std::optional<NivelDesconto> n = niveis.value(codigo);
+        if (!n)
+            r.dblDescontos[i] = 0;
+        else if (n->bValor)
+            r.dblPreco = ModMain::ArredondaValor(r.dblPreco - n->dblValor, 4);
+        else
+            r.dblDescontos[i] = n->dblValor;
+    }
+    return r;
+}
+
 ResultadoDe<PrecoDescontos> aplicaCondicoesEspeciais(QSqlDatabase db, const PedidoCondicoes& pedido,
                                                      const PrecoDescontos& base, bool bPrecoComIva, double dblTaxaIva)
 {
-    PrecoDescontos r = base;
     if (pedido.lCodTer == 0)
-        return r;
+        return base;
     const ResultadoDe<CondicoesEspeciais> c = leCondicoesEspeciais(db, pedido);
     if (!c)
         return Resultado(c);
-    if (c->dblPrecoEspecial != 0)
-        r.dblPreco = bPrecoComIva ? ModMain::ArredondaValor(c->dblPrecoEspecial * (1 + dblTaxaIva / 100), 4)
-                                  : c->dblPrecoEspecial;
-    for (std::size_t i = 0; i < 2; ++i) {
-        const QString& codigo = c->sNiveis[i];
-        if (codigo.isEmpty())
+    QHash<QString, std::optional<NivelDesconto>> niveis;
+    for (const QString& codigo : c->sNiveis) {
+        if (codigo.isEmpty() || niveis.contains(codigo))
             continue;
         const ResultadoDe<std::optional<NivelDesconto>> n = leNivelDesconto(db, codigo);
         if (!n)
             return Resultado(n);
-        if (!*n)
-            r.dblDescontos[i] = 0;
-        else if ((*n)->bValor)
-            r.dblPreco = ModMain::ArredondaValor(r.dblPreco - (*n)->dblValor, 4);
-        else
-            r.dblDescontos[i] = (*n)->dblValor;
+        niveis.insert(codigo, *n);
     }
-    return r;
+    return aplicaCondicoes(*c, niveis, base, bPrecoComIva, dblTaxaIva);
 }
 
 // ---- Maintaining the rows ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "base/Prompt.h"
 #include "base/Resultado.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -40,6 +41,22 @@ struct CondicoesEspeciais {
 };
 ResultadoDe<CondicoesEspeciais> leCondicoesEspeciais(QSqlDatabase db, const PedidoCondicoes& pedido);
 
+// Every row of one third party, read once when many articles are priced for it (a run over
+// many lines): what leCondicoesEspeciais reads row by row, kept by the row's shape.
+struct CondicoesTerceiro {
+    std::optional<std::array<QString, 2>> sPessoais;      // its own row's levels (DTE_TERD1/2)
+    QHash<qint32, std::array<QString, 2>> sFamilias;     // DTE_FAMD1/2 by family (never 0)
+    struct Artigo {
+        std::array<QString, 2> sNiveis;                  // DTE_ARTD1/2
+        double dblPreco = 0;                             // DTE_PRECO as leCondicoesEspeciais reads it
+    };
+    QHash<QString, Artigo> artigos;                      // by article code, trimmed
+};
+ResultadoDe<CondicoesTerceiro> leCondicoesTerceiro(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                   bool bPrecoCentesimos = false);
+// What those rows give for an article of a family: the same answer as leCondicoesEspeciais.
+CondicoesEspeciais condicoesPara(const CondicoesTerceiro& condicoes, qint32 lFamilia, const QString& sArtigo);
+
 // A discount level: an amount taken off the unit price (ESC_TIPO "V", exactly) or a percentage.
 struct NivelDesconto {
     bool bValor = false;
@@ -68,6 +85,12 @@ struct PrecoDescontos {
 ResultadoDe<PrecoDescontos> aplicaCondicoesEspeciais(QSqlDatabase db, const PedidoCondicoes& pedido,
                                                      const PrecoDescontos& base, bool bPrecoComIva,
                                                      double dblTaxaIva);
+
+// The same rule over conditions already read, with the levels they name looked up in niveis
+// (every code of the conditions is there; nothing: the level does not exist). Reads nothing.
+PrecoDescontos aplicaCondicoes(const CondicoesEspeciais& condicoes,
+                               const QHash<QString, std::optional<NivelDesconto>>& niveis,
+                               const PrecoDescontos& base, bool bPrecoComIva, double dblTaxaIva);
 
 // ---- Maintaining the rows ---------------------------------------------------------------------
 //

@@ -1,7 +1,12 @@
-// The pages of a report once it has run: each page is a short list of drawing commands in
-// twips (text, line, box, picture). Pages are written to a temporary spool file as they are
-// made, and read back one at a time, so that a report of thousands of pages keeps only one
-// page in memory. The viewer, the printer and every export read the same pages.
+// The pages of a report: each page is a short list of drawing commands in twips (text, line,
+// box, picture). Pages are written to a temporary spool file as they are made, in a compact
+// form (numbers as short integers where they are whole, compressed), and read back one at a
+// time, so that a report of thousands of pages keeps only one page in memory and a few bytes
+// per page. The viewer, the printer and every export read the same pages.
+//
+// A document grows while its report runs: the pages already there are final and may be shown;
+// it is complete (completo()) once the run has ended well, and only then may it be printed or
+// exported. Until then the page count of "Página N de M" shows as "…".
 #pragma once
 
 #include <QColor>
@@ -17,6 +22,8 @@ class QPainter;
 class QTemporaryFile;
 
 namespace Relatorios {
+
+class TextosDesenhados;
 
 struct Fonte {
     QString familia;
@@ -59,6 +66,27 @@ struct Pagina {
     std::vector<Comando> comandos;
 };
 
+// The single-line texts of a report laid out once for one paint device: an export or a print
+// draws the same captions, dates, names and amounts on thousands of pages, and drawing them as
+// ready glyph runs spares the text layout each time. They are placed exactly where
+// QPainter::drawText(rect, flags, text) places them. The cache holds a bounded number of texts.
+class TextosDesenhados {
+public:
+    TextosDesenhados();
+    ~TextosDesenhados();
+    TextosDesenhados(const TextosDesenhados&) = delete;
+    TextosDesenhados& operator=(const TextosDesenhados&) = delete;
+
+    // Draws the text as drawText(rect, flags, texto) would, with the painter's font (of index
+    // fonte in its document); false when the text is not a plain single line (then nothing
+    // is drawn and the caller draws it the usual way).
+    bool desenha(QPainter& p, int fonte, const QRectF& rect, int flags, const QString& texto);
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> d;
+};
+
 // Mark in a text for the page count, which is known only once every page exists.
 inline QString marcaTotalPaginas() { return QStringLiteral("\u0001TP\u0001"); }
 
@@ -73,25 +101,37 @@ public:
     double altura() const { return m_altura; }
     QString titulo() const { return m_titulo; }
     int paginas() const { return static_cast<int>(m_posicoes.size()); }
+    // The run that makes the pages has ended well: the page count is final.
+    bool completo() const { return m_completo; }
+    // Bytes of the spool file (the pages as stored).
+    qint64 bytesGuardados() const;
 
     // A page (0-based) read back from the spool; an empty page when out of range.
     Pagina pagina(int indice) const;
     // The text of a command as drawn (page count filled in; rich text as plain text).
     QString textoFinal(const Comando& c) const;
 
-    // Draws a page on a painter whose coordinates are twips.
-    void desenha(QPainter& p, int indice) const;
-    void desenha(QPainter& p, const Pagina& pagina) const;
+    // Draws a page on a painter whose coordinates are twips. A cache of texts (see
+    // TextosDesenhados), kept for one device over many pages, spares laying out again the
+    // same text in the same font.
+    void desenha(QPainter& p, int indice, TextosDesenhados* textos = nullptr) const;
+    void desenha(QPainter& p, const Pagina& pagina, TextosDesenhados* textos = nullptr) const;
     // Draws a page scaled into a device of the given resolution (dots per inch).
     void desenhaNaResolucao(QPainter& p, int indice, double dpi) const;
 
     // Building (the engine).
     bool acrescenta(const Pagina& pagina);
+    void defineCompleto() { m_completo = true; }
+    // Drops every page and removes the spool file (a cancelled or failed run).
+    void descarta();
     int indiceFonte(const Fonte& f);
     int indiceImagem(const QImage& img, qint64 chave);
     const Fonte& fonte(int indice) const { return m_fontes.at(indice); }
     const QImage& imagem(int indice) const { return m_imagens.at(indice); }
     int totalFontes() const { return static_cast<int>(m_fontes.size()); }
+
+    // The font of an index in twips (fonteEmTwips), made once per document.
+    const QFont& fonteQt(int indice) const;
 
 private:
     void desenhaRico(QPainter& p, const Comando& c) const;
@@ -102,6 +142,9 @@ private:
     std::unique_ptr<QTemporaryFile> m_spool;
     std::vector<qint64> m_posicoes;
     std::vector<Fonte> m_fontes;
+    mutable std::vector<std::unique_ptr<QFont>> m_fontesQt;   // fonteEmTwips of each font, made once
+    bool m_completo = false;
+    qint64 m_fimSpool = 0;
     std::vector<QImage> m_imagens;
     std::vector<qint64> m_chavesImagens;
     mutable int m_ultimaLida = -1;

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -203,42 +205,98 @@ bool escreveTiff(const QImage& img, bool cores, int dpi, const QString& ficheiro
     return true;
 }
 
-bool gravaTexto(const QString& ficheiro, const QByteArray& dados, QString* erro)
+// A step of an export done: false when the progress asks to stop.
+bool continua(const Progresso& progresso, int feitos, int total)
 {
-    QSaveFile f(ficheiro);
-    if (!f.open(QIODevice::WriteOnly))
-        return falha(erro, f.errorString());
-    f.write(dados);
-    if (!f.commit())
-        return falha(erro, f.errorString());
+    return !progresso || progresso(feitos, total);
+}
+
+// A cancelled export: false with an empty reason.
+bool cancelada(QString* erro)
+{
+    if (erro)
+        erro->clear();
+    return false;
+}
+
+bool incompleto(const Documento& doc, QString* erro)
+{
+    if (doc.completo())
+        return false;
+    falha(erro, QStringLiteral("O relatório ainda não terminou."));
     return true;
 }
 
+// A text file written page by page under a temporary name, which takes its name on fecha().
+class SaidaTexto {
+public:
+    explicit SaidaTexto(const QString& ficheiro) : m_f(ficheiro) {}
+    bool abre(QString* erro) { return m_f.open(QIODevice::WriteOnly) || falha(erro, m_f.errorString()); }
+    void escreve(const QByteArray& b)
+    {
+        if (m_f.write(b) != b.size())
+            m_falhou = true;
+    }
+    bool fecha(QString* erro)
+    {
+        if (m_falhou) {
+            const QString m = m_f.errorString();
+            m_f.cancelWriting();
+            return falha(erro, m);
+        }
+        return m_f.commit() || falha(erro, m_f.errorString());
+    }
+    bool cancela(QString* erro)
+    {
+        m_f.cancelWriting();
+        return cancelada(erro);
+    }
+
+private:
+    QSaveFile m_f;
+    bool m_falhou = false;
+};
+
 } // namespace
 
-bool pdf(const Documento& doc, const QString& ficheiro, QString* erro)
+bool pdf(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
+    if (incompleto(doc, erro))
+        return false;
+    QSaveFile saida(ficheiro);
+    if (!saida.open(QIODevice::WriteOnly))
+        return falha(erro, saida.errorString());
+    const int n = doc.paginas();
     {
-        QFile teste(ficheiro);
-        if (!teste.open(QIODevice::WriteOnly))
-            return falha(erro, teste.errorString());
+        QPdfWriter w(&saida);
+        w.setPageSize(QPageSize(QSizeF(doc.largura() / 20.0, doc.altura() / 20.0), QPageSize::Point));
+        w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        w.setResolution(1440);
+        w.setTitle(doc.titulo());
+        w.setCreator(QStringLiteral("Ovintra"));
+        QPainter p;
+        if (!p.begin(&w)) {
+            saida.cancelWriting();
+            return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
+        }
+        TextosDesenhados textos;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                w.newPage();
+            doc.desenha(p, i, &textos);
+            if (!continua(progresso, i + 1, n)) {
+                p.end();
+                saida.cancelWriting();
+                return cancelada(erro);
+            }
+        }
+        if (!p.end()) {
+            saida.cancelWriting();
+            return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
+        }
     }
-    QPdfWriter w(ficheiro);
-    w.setPageSize(QPageSize(QSizeF(doc.largura() / 20.0, doc.altura() / 20.0), QPageSize::Point));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setResolution(1440);
-    w.setTitle(doc.titulo());
-    w.setCreator(QStringLiteral("Ovintra"));
-    QPainter p;
-    if (!p.begin(&w))
-        return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
-    for (int i = 0; i < doc.paginas(); ++i) {
-        if (i > 0)
-            w.newPage();
-        doc.desenha(p, i);
-    }
-    if (!p.end())
-        return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
+    if (!saida.commit())
+        return falha(erro, saida.errorString());
     return true;
 }
 
@@ -278,27 +336,44 @@ QStringList linhasTexto(const Documento& doc, int pagina, double margem)
     return r;
 }
 
-bool texto(const Documento& doc, const QString& ficheiro, QString* erro)
+bool texto(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
+    if (incompleto(doc, erro))
+        return false;
+    const int n = doc.paginas();
     // The text starts at the leftmost text of the report, not at the paper's edge.
     double margem = doc.largura();
-    for (int p = 0; p < doc.paginas(); ++p)
+    for (int p = 0; p < n; ++p) {
         for (const auto& i : itensTexto(doc, doc.pagina(p)))
             margem = qMin(margem, i.rect.left());
+        if (!continua(progresso, p + 1, 2 * n))
+            return cancelada(erro);
+    }
     if (margem >= doc.largura())
         margem = 0;
-    QByteArray out;
-    for (int p = 0; p < doc.paginas(); ++p) {
+    SaidaTexto saida(ficheiro);
+    if (!saida.abre(erro))
+        return false;
+    for (int p = 0; p < n; ++p) {
+        QByteArray out;
         if (p > 0)
             out += '\f';
         for (const QString& l : linhasTexto(doc, p, margem))
             out += l.toUtf8() + '\n';
+        saida.escreve(out);
+        if (!continua(progresso, n + p + 1, 2 * n))
+            return saida.cancela(erro);
     }
-    return gravaTexto(ficheiro, out, erro);
+    return saida.fecha(erro);
 }
 
-bool html(const Documento& doc, const QString& ficheiro, QString* erro)
+bool html(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
+    if (incompleto(doc, erro))
+        return false;
+    SaidaTexto saida(ficheiro);
+    if (!saida.abre(erro))
+        return false;
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\n<html lang=\"pt\">\n<head>\n<meta charset=\"utf-8\">\n<title>")
         + escapaHtml(doc.titulo()) + QStringLiteral("</title>\n<style>\n")
@@ -369,13 +444,23 @@ bool html(const Documento& doc, const QString& ficheiro, QString* erro)
             }
         }
         h += QStringLiteral("</div>\n");
+        saida.escreve(h.toUtf8());
+        h.clear();
+        if (!continua(progresso, p + 1, doc.paginas()))
+            return saida.cancela(erro);
     }
     h += QStringLiteral("</body>\n</html>\n");
-    return gravaTexto(ficheiro, h.toUtf8(), erro);
+    saida.escreve(h.toUtf8());
+    return saida.fecha(erro);
 }
 
-bool rtf(const Documento& doc, const QString& ficheiro, QString* erro)
+bool rtf(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
+    if (incompleto(doc, erro))
+        return false;
+    SaidaTexto saida(ficheiro);
+    if (!saida.abre(erro))
+        return false;
     // Fonts of the document in order; each text stands in a frame at its place on the page.
     QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl");
     const int nFontes = qMax(1, doc.totalFontes());
@@ -417,23 +502,41 @@ bool rtf(const Documento& doc, const QString& ficheiro, QString* erro)
                      .arg(f.sublinhado ? QStringLiteral("\\ul") : QString())
                      .arg(escapaRtf(t));
         }
+        saida.escreve(r.toLatin1());
+        r.clear();
+        if (!continua(progresso, p + 1, doc.paginas()))
+            return saida.cancela(erro);
     }
     r += QStringLiteral("}\n");
-    return gravaTexto(ficheiro, r.toLatin1(), erro);
+    saida.escreve(r.toLatin1());
+    return saida.fecha(erro);
 }
 
-bool folha(const Documento& doc, const QString& ficheiro, QString* erro)
+bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
-    // Columns: the left edges of the texts over the whole report, close edges merged.
-    std::vector<double> bordas;
-    for (int p = 0; p < doc.paginas(); ++p)
+    if (incompleto(doc, erro))
+        return false;
+    const int n = doc.paginas();
+    // Columns: the left edges of the texts over the whole report, close edges merged (page
+    // by page, so that only the distinct edges are held).
+    std::vector<double> colunas;
+    for (int p = 0; p < n; ++p) {
+        std::vector<double> bordas = colunas;
         for (const auto& i : itensTexto(doc, doc.pagina(p)))
             bordas.push_back((i.alinhamento & Qt::AlignRight) ? i.rect.right() - 1 : i.rect.left());
-    std::sort(bordas.begin(), bordas.end());
-    std::vector<double> colunas;
-    for (double b : bordas)
-        if (colunas.empty() || b - colunas.back() > 240)
-            colunas.push_back(b);
+        std::sort(bordas.begin(), bordas.end());
+        bordas.erase(std::unique(bordas.begin(), bordas.end()), bordas.end());
+        colunas = std::move(bordas);
+        if (!continua(progresso, p + 1, 2 * n))
+            return cancelada(erro);
+    }
+    {
+        std::vector<double> juntas;
+        for (double b : colunas)
+            if (juntas.empty() || b - juntas.back() > 240)
+                juntas.push_back(b);
+        colunas = std::move(juntas);
+    }
     auto coluna = [&](const ItemTexto& i) {
         const double x = (i.alinhamento & Qt::AlignRight) ? i.rect.right() - 1 : i.rect.left();
         auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 240);
@@ -441,7 +544,15 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro)
         return qMax(0, c);
     };
 
-    const QByteArray caminho = QFile::encodeName(ficheiro);
+    // Written under a temporary name beside the file, which takes its name once complete.
+    QString temporario;
+    {
+        QTemporaryFile t(ficheiro + QStringLiteral(".XXXXXX"));
+        if (!t.open())
+            return falha(erro, t.errorString());
+        temporario = t.fileName();
+    }
+    const QByteArray caminho = QFile::encodeName(temporario);
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(caminho.constData(), &opcoes);
@@ -462,7 +573,12 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro)
         worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), qBound(4.0, largura, 60.0), nullptr);
     }
     lxw_row_t linha = 0;
-    for (int p = 0; p < doc.paginas(); ++p) {
+    for (int p = 0; p < n; ++p) {
+        if (!continua(progresso, n + p, 2 * n)) {
+            workbook_close(wb);
+            QFile::remove(temporario);
+            return cancelada(erro);
+        }
         for (const auto& l : agrupaLinhas(itensTexto(doc, doc.pagina(p)))) {
             std::map<int, const ItemTexto*> celulas;
             for (const auto& i : l) {
@@ -487,24 +603,58 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro)
         }
     }
     const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR)
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(temporario);
         return falha(erro, QString::fromUtf8(lxw_strerror(e)));
+    }
+    if (!continua(progresso, 2 * n, 2 * n)) {
+        QFile::remove(temporario);
+        return cancelada(erro);
+    }
+    if (std::rename(caminho.constData(), QFile::encodeName(ficheiro).constData()) != 0) {
+        QFile::remove(temporario);
+        return falha(erro, QStringLiteral("Não foi possível escrever ") + ficheiro);
+    }
     return true;
 }
 
-bool exporta(const Documento& doc, Formato formato, const QString& ficheiro, QString* erro)
+bool tiffs(const Documento& doc, const QStringList& ficheiros, bool cores, QString* erro, const Progresso& progresso)
+{
+    if (incompleto(doc, erro))
+        return false;
+    const int n = doc.paginas();
+    if (ficheiros.size() < n)
+        return falha(erro, QStringLiteral("Faltam nomes para as páginas do relatório."));
+    auto apaga = [&](int ate) {
+        for (int p = 0; p < ate; ++p)
+            QFile::remove(ficheiros.at(p));
+    };
+    for (int p = 0; p < n; ++p) {
+        if (!tiff(doc, p, ficheiros.at(p), cores, erro)) {
+            apaga(p);
+            return false;
+        }
+        if (!continua(progresso, p + 1, n)) {
+            apaga(p + 1);
+            return cancelada(erro);
+        }
+    }
+    return true;
+}
+
+bool exporta(const Documento& doc, Formato formato, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
     switch (formato) {
     case Formato::Html:
-        return html(doc, ficheiro, erro);
+        return html(doc, ficheiro, erro, progresso);
     case Formato::Pdf:
-        return pdf(doc, ficheiro, erro);
+        return pdf(doc, ficheiro, erro, progresso);
     case Formato::Rtf:
-        return rtf(doc, ficheiro, erro);
+        return rtf(doc, ficheiro, erro, progresso);
     case Formato::Texto:
-        return texto(doc, ficheiro, erro);
+        return texto(doc, ficheiro, erro, progresso);
     case Formato::Folha:
-        return folha(doc, ficheiro, erro);
+        return folha(doc, ficheiro, erro, progresso);
     case Formato::Tiff:
         return tiff(doc, 0, ficheiro, true, erro);
     }

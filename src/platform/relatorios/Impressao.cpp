@@ -34,10 +34,12 @@ void preparaPagina(const Documento& doc, QPrinter& impressora)
 
 } // namespace
 
-bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* erro)
+bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* erro, const Exportacao::Progresso& progresso)
 {
     if (copias <= 0)
         return true;
+    if (!doc.completo())
+        return falha(erro, QStringLiteral("O relatório ainda não terminou."));
     if (doc.paginas() == 0)
         return falha(erro, QStringLiteral("O relatório não tem páginas."));
     preparaPagina(doc, impressora);
@@ -59,13 +61,21 @@ bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* er
             }
             primeira = false;
             doc.desenhaNaResolucao(p, i, dpi);
+            if (progresso && !progresso(v * doc.paginas() + i + 1, vezes * doc.paginas())) {
+                impressora.abort();
+                p.end();
+                if (erro)
+                    erro->clear();
+                return false;
+            }
         }
     if (!p.end())
         return falha(erro, QStringLiteral("A impressão falhou."));
     return true;
 }
 
-bool imprime(const Documento& doc, const QString& impressora, int copias, bool semDialogo, QWidget* pai, QString* erro)
+bool imprime(const Documento& doc, const QString& impressora, int copias, bool semDialogo, QWidget* pai, QString* erro,
+             const Exportacao::Progresso& progresso)
 {
     QPrinterInfo info = impressora.trimmed().isEmpty() ? QPrinterInfo::defaultPrinter()
                                                        : QPrinterInfo::printerInfo(impressora.trimmed());
@@ -85,7 +95,7 @@ bool imprime(const Documento& doc, const QString& impressora, int copias, bool s
             return falha(erro, QString());
         copias = p.copyCount();
     }
-    return imprime(doc, p, copias, erro);
+    return imprime(doc, p, copias, erro, progresso);
 }
 
 } // namespace Relatorios::Impressao

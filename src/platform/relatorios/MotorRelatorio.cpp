@@ -12,6 +12,18 @@ namespace Relatorios {
 // ---------------------------------------------------------------------------------------
 // Data sources
 
+namespace {
+
+// A row from the values of a statement or a chunk, in the order of its columns.
+void preencheLinha(Linha& linha, const QStringList& colunas, const QVariantList& valores)
+{
+    linha.limpa();
+    for (int i = 0; i < colunas.size(); ++i)
+        linha.define(colunas[i], valores.value(i));
+}
+
+} // namespace
+
 FonteSql::FonteSql(std::unique_ptr<ExecutorConsulta> executor, const QString& sql, const QVariantMap& parametros)
     : m_executor(std::move(executor)), m_sql(sql), m_parametros(parametros)
 {
@@ -32,6 +44,7 @@ void FonteSql::inicia(Execucao& ex)
     if (!m_executor)
         throw ErroRelatorio(QString::fromUtf8("O formato não tem uma base de dados onde ler os seus dados."));
     m_executor->fecha();
+    m_executor->defineInterrupcao(ex.interrupcao());
     if (!m_executor->abre(sql, m_parametros, &motivo))
         throw ErroRelatorio(motivo);
     m_colunas = m_executor->colunas();
@@ -48,9 +61,7 @@ Definicao::Busca FonteSql::buscaLinha(Execucao& ex, Linha& linha)
             throw ErroRelatorio(erro);
         return Busca::Fim;
     }
-    linha.limpa();
-    for (int i = 0; i < m_colunas.size(); ++i)
-        linha.define(m_colunas[i], valores.value(i));
+    preencheLinha(linha, m_colunas, valores);
     if (aoBuscar)
         aoBuscar(ex, linha);
     return Busca::Linha;
@@ -67,6 +78,40 @@ void FonteSql::termina(Execucao&)
     // The statement's read-only session ends with the report, not with the source.
     if (m_executor)
         m_executor->fecha();
+}
+
+QString mensagemInterrupcao()
+{
+    return QStringLiteral("O relatório foi cancelado.");
+}
+
+FonteBlocos::FonteBlocos(QStringList colunas, LeitorBlocos leitor) : m_colunas(std::move(colunas)), m_leitor(std::move(leitor))
+{
+}
+
+Definicao::Busca FonteBlocos::buscaLinha(Execucao& ex, Linha& linha)
+{
+    if (m_pos >= m_bloco.size()) {
+        if (m_fim || !m_leitor)
+            return Busca::Fim;
+        m_bloco.clear();
+        m_pos = 0;
+        QString erro;
+        if (!m_leitor(m_bloco, erro)) {
+            m_fim = true;
+            if (!erro.isEmpty())
+                throw ErroRelatorio(erro);
+        }
+        if (m_bloco.empty()) {
+            m_fim = true;
+            return Busca::Fim;
+        }
+    }
+    const QVariantList& valores = m_bloco[m_pos++];
+    preencheLinha(linha, m_colunas, valores);
+    if (aoBuscar)
+        aoBuscar(ex, linha);
+    return Busca::Linha;
 }
 
 Definicao::Busca FonteLinhas::buscaLinha(Execucao&, Linha& linha)
@@ -253,8 +298,6 @@ bool validaRelatorio(Relatorio& r, QString* erro)
 // ---------------------------------------------------------------------------------------
 // The run
 
-namespace {
-
 struct Acumulador {
     Seccao* seccao = nullptr;
     QString controlo;
@@ -291,6 +334,8 @@ struct Acumulador {
     }
 };
 
+namespace {
+
 bool iguais(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -298,10 +343,28 @@ bool iguais(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
+// Raised between rows once the run is cancelled.
+struct Cancelamento {};
+
+} // namespace
+
+struct EstadoInterrupcao {
+    bool cancelado = false;
+    std::function<bool()> extra;
+    bool interrompido()
+    {
+        if (!cancelado && extra && extra())
+            cancelado = true;
+        return cancelado;
+    }
+};
+
 class Corrida final : public Execucao {
 public:
-    Corrida(Relatorio& r, Definicao& d, ObjectoScript* s, const QString& pastaImagens)
-        : m_rel(r), m_def(d), m_script(s), m_pastaImagens(pastaImagens)
+    Corrida(Relatorio& r, Definicao& d, ObjectoScript* s, const QString& pastaImagens,
+            std::shared_ptr<EstadoInterrupcao> interrupcao, std::function<void(int)> aoFazerPagina)
+        : m_rel(r), m_def(d), m_script(s), m_pastaImagens(pastaImagens), m_interrupcao(std::move(interrupcao)),
+          m_aoFazerPagina(std::move(aoFazerPagina))
     {
     }
 
@@ -318,7 +381,20 @@ public:
         return {};
     }
 
-    std::shared_ptr<Documento> corre();
+    std::function<bool()> interrupcao() const override
+    {
+        std::weak_ptr<EstadoInterrupcao> estado = m_interrupcao;
+        return [estado] {
+            const auto e = estado.lock();
+            return e && e->interrompido();
+        };
+    }
+
+    // The run in three parts: up to the first row's group headers; rows; the end.
+    void comeca(std::shared_ptr<Documento> doc);
+    bool avanca(int linhas);
+    void acaba();
+    qint64 linhasLidas() const { return m_linhasLidas; }
 
 private:
     bool busca(Linha& destino);
@@ -352,13 +428,22 @@ private:
     int m_numPagina = 0;
     double m_y = 0;
     double m_limite = 0;
+    std::shared_ptr<EstadoInterrupcao> m_interrupcao;
+    std::function<void(int)> m_aoFazerPagina;
+    qint64 m_linhasLidas = 0;
+    bool m_tem = false;
+    Linha m_nova;
 };
 
 bool Corrida::busca(Linha& destino)
 {
     for (;;) {
+        if (m_interrupcao && m_interrupcao->interrompido())
+            throw Cancelamento{};
         Linha l;
         const auto r = m_def.buscaLinha(*this, l);
+        if (r != Definicao::Busca::Fim)
+            ++m_linhasLidas;
         if (r == Definicao::Busca::Fim)
             return false;
         if (r == Definicao::Busca::Linha) {
@@ -625,6 +710,8 @@ void Corrida::fechaPagina()
         throw ErroRelatorio(QStringLiteral("Não foi possível guardar a página %1 do relatório.").arg(m_numPagina));
     m_pagina.comandos.clear();
     m_paginaAberta = false;
+    if (m_aoFazerPagina)
+        m_aoFazerPagina(m_doc->paginas());
 }
 
 void Corrida::coloca(Seccao& s, const Linha& dados, double reservaSeguinte)
@@ -719,52 +806,56 @@ void Corrida::colocaDetalhe()
         m_quebraPendente = true;
 }
 
-std::shared_ptr<Documento> Corrida::corre()
+void Corrida::comeca(std::shared_ptr<Documento> doc)
 {
-    m_doc = std::make_shared<Documento>(m_rel.larguraPagina(), m_rel.alturaPagina(), m_rel.nome);
+    m_doc = std::move(doc);
     m_def.inicia(*this);
     montaAcumuladores();
     abrePagina();
     // The first row is fetched before any section formats, so the report header sees it.
-    const int nGrupos = static_cast<int>(m_rel.grupos.size());
-    Linha nova;
-    bool tem = busca(nova);
-    if (tem)
-        m_linha = nova;
+    m_tem = busca(m_nova);
+    if (m_tem)
+        m_linha = m_nova;
     coloca(m_rel.cabecalhoRelatorio, m_linha);
-    if (tem) {
-        for (int g = 0; g < nGrupos; ++g) {
+    if (m_tem)
+        for (int g = 0; g < static_cast<int>(m_rel.grupos.size()); ++g) {
             zeraGrupo(g);
             Grupo& grp = m_rel.grupos[g];
             coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
         }
-        while (tem) {
-            colocaDetalhe();
-            m_anterior = m_linha;
-            tem = busca(nova);
-            const int nivel = tem ? quebra(nova) : 0;
-            if (tem)
-                m_linha = nova;   // the new row is current while the ended groups' footers format
-            if (nivel >= 0 && nGrupos > 0) {
-                for (int g = nGrupos - 1; g >= nivel; --g)
-                    coloca(m_rel.grupos[g].rodape, m_anterior);
-                if (tem)
-                    for (int g = nivel; g < nGrupos; ++g) {
-                        zeraGrupo(g);
-                        Grupo& grp = m_rel.grupos[g];
-                        coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
-                    }
-            }
+}
+
+bool Corrida::avanca(int linhas)
+{
+    const int nGrupos = static_cast<int>(m_rel.grupos.size());
+    for (int n = 0; m_tem && n < linhas; ++n) {
+        colocaDetalhe();
+        m_anterior = m_linha;
+        m_tem = busca(m_nova);
+        const int nivel = m_tem ? quebra(m_nova) : 0;
+        if (m_tem)
+            m_linha = m_nova;   // the new row is current while the ended groups' footers format
+        if (nivel >= 0 && nGrupos > 0) {
+            for (int g = nGrupos - 1; g >= nivel; --g)
+                coloca(m_rel.grupos[g].rodape, m_anterior);
+            if (m_tem)
+                for (int g = nivel; g < nGrupos; ++g) {
+                    zeraGrupo(g);
+                    Grupo& grp = m_rel.grupos[g];
+                    coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
+                }
         }
     }
+    return m_tem;
+}
+
+void Corrida::acaba()
+{
     coloca(m_rel.rodapeRelatorio, m_anterior.vazia() ? m_linha : m_anterior);
     m_quebraPendente = false;
     fechaPagina();
     m_def.termina(*this);
-    return m_doc;
 }
-
-} // namespace
 
 MotorRelatorio::MotorRelatorio(Relatorio relatorio) : m_relatorio(std::move(relatorio)) {}
 
@@ -772,21 +863,107 @@ MotorRelatorio::~MotorRelatorio() = default;
 
 std::shared_ptr<Documento> MotorRelatorio::executa(Definicao& definicao)
 {
-    m_erro.clear();
-    QString motivo;
-    if (!validaRelatorio(m_relatorio, &motivo)) {
-        m_erro = (m_relatorio.nome.isEmpty() ? QString::fromUtf8("O relatório ")
-                                             : QString::fromUtf8("O relatório %1 ").arg(m_relatorio.nome))
-            + motivo + QLatin1Char('.');
+    if (!comeca(definicao))
         return nullptr;
+    while (avanca(4096)) {
     }
+    return m_doc;
+}
+
+namespace {
+
+struct EmPasso {
+    explicit EmPasso(bool& b) : m_b(b) { m_b = true; }
+    ~EmPasso() { m_b = false; }
+    bool& m_b;
+};
+
+} // namespace
+
+bool MotorRelatorio::falhou(const QString& mensagem)
+{
+    m_erro = mensagem;
+    m_corrida.reset();
+    if (m_doc)
+        m_doc->descarta();
+    m_doc.reset();
+    return false;
+}
+
+bool MotorRelatorio::comeca(Definicao& definicao)
+{
+    m_corrida.reset();
+    m_doc.reset();
+    m_erro.clear();
+    m_linhasLidas = 0;
+    QString motivo;
+    if (!validaRelatorio(m_relatorio, &motivo))
+        return falhou((m_relatorio.nome.isEmpty() ? QString::fromUtf8("O relatório ")
+                                                  : QString::fromUtf8("O relatório %1 ").arg(m_relatorio.nome))
+                      + motivo + QLatin1Char('.'));
+    m_interrupcao = std::make_shared<EstadoInterrupcao>();
+    m_interrupcao->extra = interrupcao;
+    m_doc = std::make_shared<Documento>(m_relatorio.larguraPagina(), m_relatorio.alturaPagina(), m_relatorio.nome);
+    m_corrida = std::make_unique<Corrida>(m_relatorio, definicao, m_script, m_pastaImagens, m_interrupcao, aoFazerPagina);
+    const EmPasso passo(m_emPasso);
     try {
-        Corrida c(m_relatorio, definicao, m_script, m_pastaImagens);
-        return c.corre();
+        m_corrida->comeca(m_doc);
+        m_linhasLidas = m_corrida->linhasLidas();
+        return true;
+    } catch (const Cancelamento&) {
+        return falhou(mensagemInterrupcao());
     } catch (const std::exception& e) {
-        m_erro = QString::fromStdString(e.what());
+        return falhou(QString::fromStdString(e.what()));
     }
-    return nullptr;
+}
+
+bool MotorRelatorio::avanca(int linhas)
+{
+    if (!m_corrida)
+        return false;
+    const EmPasso passo(m_emPasso);
+    try {
+        const bool mais = m_corrida->avanca(linhas);
+        m_linhasLidas = m_corrida->linhasLidas();
+        if (mais)
+            return true;
+        m_corrida->acaba();
+        m_linhasLidas = m_corrida->linhasLidas();
+        if (cancelado())   // by a listener of the last pages
+            return falhou(mensagemInterrupcao());
+        m_corrida.reset();
+        m_doc->defineCompleto();
+        return false;
+    } catch (const Cancelamento&) {
+        falhou(mensagemInterrupcao());
+    } catch (const std::exception& e) {
+        falhou(QString::fromStdString(e.what()));
+    }
+    return false;
+}
+
+void MotorRelatorio::cancela()
+{
+    if (m_interrupcao)
+        m_interrupcao->cancelado = true;
+    // Within a step (a page's listener cancels) the step ends at its next row and cleans up.
+    if (m_corrida && !m_emPasso)
+        falhou(mensagemInterrupcao());
+}
+
+bool MotorRelatorio::cancelado() const
+{
+    return m_interrupcao && m_interrupcao->cancelado;
+}
+
+qint64 MotorRelatorio::linhasLidas() const
+{
+    return m_corrida ? m_corrida->linhasLidas() : m_linhasLidas;
+}
+
+int MotorRelatorio::paginasFeitas() const
+{
+    return m_doc ? m_doc->paginas() : 0;
 }
 
 } // namespace Relatorios

@@ -29,6 +29,17 @@
 // a page footer ends it; the designed height of the page footer is kept free at the
 // bottom. "Página N de M" and the page count are filled in when the page is drawn, once
 // the number of pages is known, so a single pass over the data suffices.
+//
+// Long runs. A run may go in one call (executa) or in steps (comeca, then avanca until it
+// answers that the run ended), so that a window returns to its event loop between steps
+// (CorridaRelatorio.h does that for report windows). Each page is handed out as soon as it
+// is laid out (aoFazerPagina): the document (Documento.h) grows while the run goes, its pages
+// spooled to a temporary file, and is complete (Documento::completo) when the run ends; until
+// then the page count of "Página N de M" shows as "…". The rows are fetched one at a time
+// from the definition, which reads them from its source a chunk at a time, so that memory does
+// not grow with the rows or the pages. A cancelled run (cancela, or the interruption check
+// answering true) and a failed one leave no pages: the document handed out is emptied and
+// its spool file removed.
 #pragma once
 
 #include "platform/relatorios/LexicoSql.h"
@@ -38,21 +49,27 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Relatorios {
 
+class Corrida;
 class Documento;
+struct EstadoInterrupcao;
 
 // One row of data: values by column name, names compared without case.
 class Linha {
 public:
-    QVariant valor(const QString& nome) const { return m_valores.value(nome.toUpper()); }
-    bool contem(const QString& nome) const { return m_valores.contains(nome.toUpper()); }
-    void define(const QString& nome, const QVariant& v) { m_valores.insert(nome.toUpper(), v); }
+    QVariant valor(const QString& nome) const { return m_valores.value(chave(nome)); }
+    bool contem(const QString& nome) const { return m_valores.contains(chave(nome)); }
+    void define(const QString& nome, const QVariant& v) { m_valores.insert(chave(nome), v); }
     void limpa() { m_valores.clear(); }
     bool vazia() const { return m_valores.isEmpty(); }
 
 private:
+    // Names are kept in capitals; a name already in capitals (as columns mostly are) is not copied.
+    static QString chave(const QString& nome) { return nome.isUpper() ? nome : nome.toUpper(); }
+
     QHash<QString, QVariant> m_valores;
 };
 
@@ -91,6 +108,9 @@ public:
     // Current value of a summary control (by name): the running sum, count, average...
     virtual QVariant resumo(const QString& nomeControlo) const = 0;
     virtual ObjectoScript* script() const = 0;
+    // The run's interruption check, for a data source to hand on to long operations (a
+    // statement that runs long): true once the run is cancelled. It stays valid after the run.
+    virtual std::function<bool()> interrupcao() const { return {}; }
 };
 
 // What runs a layout's statement for the engine: the data layer implements it over a
@@ -109,7 +129,20 @@ public:
     virtual bool proxima(QVariantList& valores, QString* erro) = 0;
     // Ends the statement and whatever it holds open. Harmless when nothing is open.
     virtual void fecha() = 0;
+
+    // The hook by which a run interrupts its statement: a check that answers true once the
+    // run is cancelled. The runner asks it between rows (proxima then fails with
+    // mensagemInterrupcao()) and may ask it while a long statement runs, where its database
+    // lets it; it must be cheap. Empty: never interrupted.
+    void defineInterrupcao(std::function<bool()> interrompida) { m_interrompida = std::move(interrompida); }
+    bool interrompida() const { return m_interrompida && m_interrompida(); }
+
+private:
+    std::function<bool()> m_interrompida;
 };
+
+// The reason a run or a statement gives when it was cancelled.
+QString mensagemInterrupcao();
 
 // A definition over the rows of one read-only SELECT, run by the executor the caller hands
 // in, with named parameters bound by value; an empty statement takes the layout's own. Hooks
@@ -135,7 +168,34 @@ private:
     QStringList m_colunas;
 };
 
-// A definition over rows held in memory.
+// A definition over rows read a chunk at a time from a grid-style source (a list's model,
+// a service that pages its rows): the reader fills the next chunk and answers true, or false
+// at the end (an empty chunk ends the rows too) or on a failure, with erro set. Only one
+// chunk is held at a time. The values of each row are in the order of the columns given.
+class FonteBlocos : public Definicao {
+public:
+    using LeitorBlocos = std::function<bool(std::vector<QVariantList>& bloco, QString& erro)>;
+    FonteBlocos(QStringList colunas, LeitorBlocos leitor);
+
+    std::function<void(Execucao&, Linha&)> aoBuscar;
+    std::function<void(Execucao&, Seccao&)> aoFormatar;
+
+    Busca buscaLinha(Execucao& ex, Linha& linha) override;
+    void formata(Execucao& ex, Seccao& s) override
+    {
+        if (aoFormatar)
+            aoFormatar(ex, s);
+    }
+
+private:
+    QStringList m_colunas;
+    LeitorBlocos m_leitor;
+    std::vector<QVariantList> m_bloco;
+    size_t m_pos = 0;
+    bool m_fim = false;
+};
+
+// A definition over rows held in memory (small reports: a document's lines).
 class FonteLinhas : public Definicao {
 public:
     explicit FonteLinhas(std::vector<QVariantMap> linhas) : m_linhas(std::move(linhas)) {}
@@ -181,16 +241,49 @@ public:
     // Folder of the layout's pictures; a picture name keeps only its bare file name.
     void definePastaImagens(const QString& pasta) { m_pastaImagens = pasta; }
 
-    // Runs the report; nothing and erro() on failure (a report beyond the bounds, a data
-    // error, a failing definition).
+    // Runs the report in one call; nothing and erro() on failure (a report beyond the bounds,
+    // a data error, a failing definition) or when cancelled.
     std::shared_ptr<Documento> executa(Definicao& definicao);
     QString erro() const { return m_erro; }
 
+    // ---- A run in steps -------------------------------------------------------------------
+    // The definition must outlive the run. comeca validates the report, runs the definition's
+    // start, fetches the first row and lays out the headers; avanca lays out up to linhas more
+    // rows and answers whether the run goes on. Once it answers false the run has ended:
+    // documento() is complete, or nothing on failure (erro()) or cancel (cancelado()).
+    bool comeca(Definicao& definicao);
+    bool avanca(int linhas);
+    // Cancels the run: the document handed out is emptied and its spool removed; a step
+    // running elsewhere in the call stack ends at its next row.
+    void cancela();
+    bool aCorrer() const { return m_corrida != nullptr; }
+    bool cancelado() const;
+
+    // The document of the run: it grows while the run goes (its pages are final as soon as
+    // they are handed out), and is complete once the run has ended well.
+    std::shared_ptr<Documento> documento() const { return m_doc; }
+    // Rows fetched from the definition so far (skipped rows included).
+    qint64 linhasLidas() const;
+    int paginasFeitas() const;
+
+    // Told each time a page is laid out and stored, with the number of pages made so far (the
+    // first call: page 1 can be shown). Called within comeca/avanca.
+    std::function<void(int paginas)> aoFazerPagina;
+    // An extra interruption check, asked between rows: true cancels the run.
+    std::function<bool()> interrupcao;
+
 private:
+    bool falhou(const QString& mensagem);
+
     Relatorio m_relatorio;
     ObjectoScript* m_script = nullptr;
     QString m_pastaImagens;
     QString m_erro;
+    std::shared_ptr<Documento> m_doc;
+    std::shared_ptr<EstadoInterrupcao> m_interrupcao;
+    std::unique_ptr<Corrida> m_corrida;
+    qint64 m_linhasLidas = 0;
+    bool m_emPasso = false;
 };
 
 // Raised by a definition or a data source to stop a run with a message.

@@ -2,6 +2,7 @@
 
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
+#include "platform/relatorios/ProgressoRelatorio.h"
 #include "base/Prompt.h"
 
 #include <QAction>
@@ -189,6 +190,11 @@ void VisorRelatorio::defineDocumento(std::shared_ptr<Documento> doc)
     emit paginaMudou(m_pagina);
 }
 
+void VisorRelatorio::actualizaPaginas()
+{
+    actualiza();
+}
+
 void VisorRelatorio::irParaPagina(int pagina)
 {
     if (!m_doc)
@@ -214,7 +220,8 @@ void VisorRelatorio::actualiza()
         const QSignalBlocker b(m_spinPagina);
         m_spinPagina->setMaximum(qMax(1, total));
         m_spinPagina->setValue(m_pagina + 1);
-        m_spinPagina->setSuffix(QStringLiteral(" / %1").arg(total));
+        // While the report runs, the count so far and "…".
+        m_spinPagina->setSuffix(QStringLiteral(" / %1%2").arg(total).arg(m_doc && !m_doc->completo() ? QStringLiteral("…") : QString()));
     }
     const bool tem = total > 0;
     auto activa = [&](const QString& nome, bool sim) {
@@ -224,7 +231,7 @@ void VisorRelatorio::actualiza()
     activa(QStringLiteral("Anterior"), tem && m_pagina > 0);
     activa(QStringLiteral("Seguinte"), tem && m_pagina < total - 1);
     activa(QStringLiteral("Ultima"), tem && m_pagina < total - 1);
-    activa(QStringLiteral("Imprimir"), tem);
+    activa(QStringLiteral("Imprimir"), tem && m_doc->completo());
     for (const QString& nome : {QStringLiteral("Pagina"), QStringLiteral("ZoomMenos"), QStringLiteral("ZoomMais"),
                                 QStringLiteral("Zoom")})
         activa(nome, true);
@@ -233,12 +240,13 @@ void VisorRelatorio::actualiza()
 
 bool VisorRelatorio::imprime(const QString& impressora, int copias, bool semDialogo, QString* erro)
 {
-    if (!m_doc) {
+    if (!m_doc || !m_doc->completo()) {
         if (erro)
-            *erro = QStringLiteral("Não há relatório para imprimir.");
+            *erro = m_doc ? QStringLiteral("O relatório ainda não terminou.") : QStringLiteral("Não há relatório para imprimir.");
         return false;
     }
-    return Impressao::imprime(*m_doc, impressora, copias, semDialogo, this, erro);
+    DialogoProgresso dialogo(this, QStringLiteral("A imprimir o relatório…"));
+    return Impressao::imprime(*m_doc, impressora, copias, semDialogo, this, erro, dialogo.progresso());
 }
 
 } // namespace Relatorios

@@ -1,7 +1,9 @@
-// The report viewer that report windows hold: shows the pages of a report that has run,
-// with page navigation, zoom and printing on its toolbar. A window hides or disables tools
-// by name through ferramenta(). Clicking a field that carries a hyperlink emits
-// ligacaoClicada.
+// The report viewer that report windows hold: shows the pages of a report, with page
+// navigation, zoom and printing on its toolbar. It may show a report that is still running
+// (Documento::completo false): the window calls actualizaPaginas as pages are made, the page
+// shown stays, the page count follows, and printing waits for the run's end. A window hides
+// or disables tools by name through ferramenta(). Clicking a field that carries a hyperlink
+// emits ligacaoClicada.
 #pragma once
 
 #include <QSet>
@@ -27,6 +29,9 @@ public:
 
     // The pages shown; nothing clears the viewer.
     void defineDocumento(std::shared_ptr<Documento> doc);
+    // The document shown grew or completed: the page count, the tools and the page drawn
+    // ("Página N de M") are brought up to date; the page shown stays.
+    void actualizaPaginas();
     std::shared_ptr<Documento> documento() const { return m_doc; }
     bool temRelatorio() const { return m_doc != nullptr; }
 

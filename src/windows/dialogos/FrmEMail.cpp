@@ -5,6 +5,7 @@
 #include "platform/Correio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/ProgressoRelatorio.h"
 #include "platform/relatorios/VisorRelatorio.h"
 #include "base/Prompt.h"
 
@@ -146,7 +147,8 @@ int FrmEMail::formato() const
 
 bool FrmEMail::temRelatorio()
 {
-    if (m_visor && m_visor->temRelatorio() && m_visor->documento()->paginas() > 0)
+    // Only a report whose run has ended: a run still going has no page count yet.
+    if (m_visor && m_visor->temRelatorio() && m_visor->documento()->completo() && m_visor->documento()->paginas() > 0)
         return true;
     Prompt::mensagem(QStringLiteral("Por favor clique primeiro em ''Ver'' para que o reletório seja gerado."),
                      Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloMensagens);
@@ -174,12 +176,14 @@ bool FrmEMail::exportaPara(const QString& ficheiro, bool cores, const QStringLis
     const auto doc = m_visor->documento();
     QString erro;
     bool ok = true;
-    if (formato() == 4) {
-        for (int p = 0; p < doc->paginas() && ok; ++p)
-            ok = Relatorios::Exportacao::tiff(*doc, p, nomesTiff.at(p), cores, &erro);
-    } else {
-        ok = Relatorios::Exportacao::exporta(*doc, static_cast<Formato>(formato()), ficheiro, &erro);
-    }
+    // Page by page, with the progress and "Cancelar": a cancelled export leaves no file.
+    Relatorios::DialogoProgresso progresso(this, QStringLiteral("A exportar o relatório…"));
+    if (formato() == 4)
+        ok = Relatorios::Exportacao::tiffs(*doc, nomesTiff, cores, &erro, progresso.progresso());
+    else
+        ok = Relatorios::Exportacao::exporta(*doc, static_cast<Formato>(formato()), ficheiro, &erro, progresso.progresso());
+    if (!ok && erro.isEmpty())
+        return false;   // cancelled
     if (!ok)
         Prompt::mensagem(QStringLiteral("Não foi possível exportar o relatório.\r\n") + erro, Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, kTituloMensagens);

@@ -5,7 +5,7 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "platform/Barras.h"
 #include "platform/relatorios/VisorRelatorio.h"
-#include "windows/dialogos/FrmEMail.h"
+#include "windows/JanelaRelatorio.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -22,18 +22,27 @@ FrmTerceirosPreview::FrmTerceirosPreview(QSqlDatabase db, const Movimentos::Pedi
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1000, 760);
 
-    ARV = new Relatorios::VisorRelatorio(this);
-    ARV->setObjectName(QStringLiteral("ARV"));
+    m_relatorio = new Janelas::JanelaRelatorio(this);
     // The preview exports through "Exportar"; the viewer's own printing is off.
-    ARV->desligaFerramenta(QStringLiteral("Imprimir"));
+    m_relatorio->visor()->desligaFerramenta(QStringLiteral("Imprimir"));
     CmdEmail = new QPushButton(QStringLiteral("Exportar"), this);
     CmdEmail->setObjectName(QStringLiteral("CmdEmail"));
     CmdClose = new QPushButton(QStringLiteral("&Fechar"), this);
     CmdClose->setObjectName(QStringLiteral("CmdClose"));
-    connect(CmdEmail, &QPushButton::clicked, this, [this] { CmdEmail_Click(); });
+    m_relatorio->defineExportar(CmdEmail, true);
     connect(CmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     carrega(db, pedido);
+}
+
+Relatorios::VisorRelatorio* FrmTerceirosPreview::visor() const
+{
+    return m_relatorio->visor();
+}
+
+QString FrmTerceirosPreview::erro() const
+{
+    return m_relatorio->erro();
 }
 
 void FrmTerceirosPreview::carrega(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido)
@@ -41,15 +50,15 @@ void FrmTerceirosPreview::carrega(QSqlDatabase db, const Movimentos::PedidoPreVi
     // The layout's script object reads the company's details and copy names.
     ModMain::LeDadosEmpresa();
     ModMain::LeViasObservacoes();
-    const ResultadoDe<Movimentos::PreVisualizacao> r = Movimentos::preVisualiza(db, pedido);
-    if (!r) {
-        // As the openers did: the preview stays empty, without a message.
-        m_erro = r.mensagem;
-        return;
+    ResultadoDe<Movimentos::PreparacaoPreVisualizacao> r = Movimentos::preparaPreVisualizacao(db, pedido);
+    if (r) {
+        sLayout = r->layout;
+        if (!r->relatorio)
+            return;   // nothing to show: a type without a layout
+        m_relatorio->corre(std::move(*r->relatorio));
+    } else {
+        m_relatorio->corre(static_cast<Resultado>(r));
     }
-    sLayout = r->layout;
-    if (r->documento)
-        ARV->defineDocumento(r->documento);
 }
 
 void FrmTerceirosPreview::mostraDoContexto(QWidget* dono)
@@ -69,18 +78,13 @@ void FrmTerceirosPreview::mostra(QWidget* dono, QSqlDatabase db, const Movimento
     f.exec();
 }
 
-void FrmTerceirosPreview::CmdEmail_Click()
-{
-    FrmEMail::abre(ARV, this, true);
-}
-
 void FrmTerceirosPreview::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     const int largura = width() - px(360);
     const int altura = height() - px(1740);
-    ARV->setGeometry(px(120), px(120), std::max(100, largura), std::max(100, altura));
-    const int baixo = ARV->geometry().bottom() + px(120);
+    m_relatorio->setGeometry(px(120), px(120), std::max(100, largura), std::max(100, altura));
+    const int baixo = m_relatorio->geometry().bottom() + px(120);
     CmdEmail->setGeometry(px(120), baixo, px(1335), px(375));
     CmdClose->setGeometry(width() - px(1470), baixo, px(1335), px(375));
 }

@@ -1,6 +1,7 @@
 // "Documento": one stored document rendered through its type's layout in the report viewer,
 // with "Exportar" (the export and e-mail dialog) and "&Fechar". The document is given as
-// values; the window reads nothing else of its opener.
+// values; the window reads nothing else of its opener. The report runs through the report
+// window helper: a failure of the layout or of its rows is told, never an empty page.
 #pragma once
 
 #include "data/documentos/PreVisualizacao.h"
@@ -10,6 +11,9 @@
 
 class QPushButton;
 
+namespace Janelas {
+class JanelaRelatorio;
+}
 namespace Relatorios {
 class VisorRelatorio;
 }
@@ -26,8 +30,9 @@ public:
     static void mostraDoContexto(QWidget* dono);
 
     // The viewer is empty when there is nothing to show; the failure of a load, if any.
-    Relatorios::VisorRelatorio* visor() const { return ARV; }
-    QString erro() const { return m_erro; }
+    Relatorios::VisorRelatorio* visor() const;
+    Janelas::JanelaRelatorio* relatorio() const { return m_relatorio; }
+    QString erro() const;
     QString layout() const { return sLayout; }
 
 protected:
@@ -35,11 +40,9 @@ protected:
 
 private:
     void carrega(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido);
-    void CmdEmail_Click();
 
-    Relatorios::VisorRelatorio* ARV = nullptr;
+    Janelas::JanelaRelatorio* m_relatorio = nullptr;
     QPushButton* CmdEmail = nullptr;
     QPushButton* CmdClose = nullptr;
     QString sLayout;
-    QString m_erro;
 };

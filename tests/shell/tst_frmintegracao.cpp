@@ -1,0 +1,219 @@
+// The window "Integração de guias" as the main window's command 20 opens it, modal, on a
+// company with delivery notes of three customers: its defaults and the refusals (the same type
+// on both sides, a date on or before the closing date, a date of a later year put back), the
+// candidates with each party's number, a run in the by-article mode (the stock question, the
+// result rows, the progress bar, the closing message, the button disabled) and both lists
+// printed to a PDF file.
+#include "data/GuiasTeste.h"
+
+#include "base/ModMain.h"
+#include "platform/grelhas/Grelha.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+#include "windows/documentos/FrmIntegracao.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace tst_frmintegracao {
+
+using namespace testeguias;
+
+namespace {
+
+template <typename T>
+T* filho(QWidget* w, const char* nome)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(nome));
+    if (!c)
+        QTest::qFail(nome, __FILE__, __LINE__);
+    return c;
+}
+
+QStringList coluna(QAbstractItemModel* m, int col)
+{
+    QStringList r;
+    for (int i = 0; i < m->rowCount(); ++i)
+        r << m->index(i, col).data().toString();
+    return r;
+}
+
+int cabecalhos(QSqlDatabase db)
+{
+    return testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kFactura});
+}
+
+} // namespace
+
+class TstFrmIntegracao : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void integraPelaJanela()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        Guias g;
+        QVERIFY(prepara(db, false, g));
+        ModMain::Contexto& ctx = ModMain::ctx();
+        ctx.dDataTrabalho = kDataInt;
+        ctx.iCodUtil = 1;
+        ctx.vDataFecho.reset();
+        testsupport::PromptRoteiro prompt;
+        QTemporaryDir pasta;
+
+        bool visto = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* w = qobject_cast<FrmIntegracao*>(QApplication::activeModalWidget());
+            if (!w) {
+                QTest::qFail("the window did not open modal", __FILE__, __LINE__);
+                return;
+            }
+            visto = true;
+            conduz(w, db, g, prompt, pasta.path());
+            w->reject();
+        });
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.Abar_ToolClick(20);
+        QVERIFY(visto);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(cabecalhos(db), 3);
+    }
+
+private:
+    void conduz(FrmIntegracao* w, QSqlDatabase db, const Guias& g, testsupport::PromptRoteiro& prompt,
+                const QString& pasta)
+    {
+        auto* orig = filho<QComboBox>(w, "CmbDocOrig");
+        auto* fin = filho<QComboBox>(w, "CmbDocFin");
+        auto* transf = filho<QComboBox>(w, "CmbTransf");
+        auto* data = filho<QDateEdit>(w, "TxtDataInt");
+        auto* exe = filho<QPushButton>(w, "cmdExe");
+        auto* pbar = filho<QProgressBar>(w, "PBar");
+        auto* tabs = filho<QTabWidget>(w, "TabStrip1");
+        auto* lista1 = filho<Grelhas::Grelha>(w, "ListView1");
+        auto* lista2 = filho<Grelhas::Grelha>(w, "ListView2");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->windowTitle(), QString::fromUtf8("Integração de guias"));
+
+        // The defaults: both lists on their first type, in the register's form; the working
+        // month; the first customer type; the codes 1 to 99999999; the detailed mode, format 1.
+        QCOMPARE(orig->currentIndex(), 0);
+        QCOMPARE(fin->currentIndex(), 0);
+        QCOMPARE(orig->currentText(), QStringLiteral("(FT ) Factura"));
+        QCOMPARE(orig->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(filho<QDateEdit>(w, "DaData")->date(), QDate(2024, 3, 1));
+        QCOMPARE(filho<QDateEdit>(w, "AData")->date(), kDataInt);
+        QCOMPARE(data->date(), kDataInt);
+        QCOMPARE(filho<QLineEdit>(w, "TxtDoNum")->text(), QStringLiteral("1"));
+        QCOMPARE(filho<QLineEdit>(w, "TxtAoNum")->text(), QStringLiteral("99999999"));
+        QCOMPARE(transf->currentIndex(), 0);
+        QCOMPARE(filho<QComboBox>(w, "cmbFLin")->currentIndex(), 1);
+        QCOMPARE(filho<QComboBox>(w, "CmbCli")->currentText(), QStringLiteral("CLI"));
+
+        // The same type on both sides is refused and writes nothing.
+        prompt.limpa();
+        exe->click();
+        QCOMPARE(prompt.ultimoTexto(),
+                 QString::fromUtf8("Tem que escolher os tipos de documento origem e final correctamente, impossível continuar."));
+        QCOMPARE(cabecalhos(db), 0);
+
+        // The delivery notes into invoices: the candidates, each party's number.
+        orig->setCurrentIndex(orig->findData(kGuia));
+        fin->setCurrentIndex(fin->findData(kFactura));
+        QAbstractItemModel* m1 = lista1->tabela()->model();
+        QCOMPARE(m1->rowCount(), 4);
+        QCOMPARE(coluna(m1, IntegracaoGuias::CandNumero), g.numeros());
+        const ResultadoDe<IntegracaoGuias::Previsao> p = IntegracaoGuias::previsao(db, kFactura, kDataInt);
+        QVERIFY(p);
+        const QString n1 = IntegracaoGuias::numeroPrevisto(*p, 0);
+        const QString n2 = IntegracaoGuias::numeroPrevisto(*p, 1);
+        const QString n3 = IntegracaoGuias::numeroPrevisto(*p, 2);
+        QCOMPARE(coluna(m1, IntegracaoGuias::CandNovo), (QStringList{n1, n1, n2, n3}));
+        QCOMPARE(coluna(m1, IntegracaoGuias::CandData).first(), QStringLiteral("04-03-2024"));
+
+        // A date of a later year is put back; a closing date on the date refuses the run.
+        prompt.limpa();
+        data->setDate(QDate(2025, 1, 10));
+        QCOMPARE(prompt.textos().first(), QString::fromUtf8("Não é esse o ano em que está a trabalhar!"));
+        QCOMPARE(prompt.mostrados().first().mensagem.titulo, QStringLiteral("Protector da base de dados"));
+        QCOMPARE(data->date(), kDataInt);
+        ModMain::ctx().vDataFecho = kDataInt;
+        prompt.limpa();
+        exe->click();
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Bloqueio"));
+        QCOMPARE(cabecalhos(db), 0);
+        QVERIFY(exe->isEnabled());
+        ModMain::ctx().vDataFecho.reset();
+
+        const QString ficheiro = QString::fromLocal8Bit(qgetenv("OVINTRA_CAPTURA_INTEGRACAO"));
+        if (!ficheiro.isEmpty()) {
+            w->show();
+            QTest::qWait(50);
+            w->grab().save(ficheiro);
+        }
+
+        // The run in the by-article mode: the stock question answered yes, then one result row
+        // per note, the bar at its end, the closing message answered, the button off.
+        transf->setCurrentIndex(2);
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        exe->click();
+        QVERIFY(prompt.textos().first().startsWith(QString::fromUtf8("O tipo de documento final movimenta stock")));
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Integração concluida!"));
+        QCOMPARE(tabs->currentIndex(), 1);
+        QAbstractItemModel* m2 = lista2->tabela()->model();
+        QCOMPARE(m2->rowCount(), 4);
+        QCOMPARE(coluna(m2, 1), (QStringList{n1, n1, n2, n3}));
+        QCOMPARE(coluna(m2, 0).first(), QStringLiteral("31-03-2024"));
+        QCOMPARE(pbar->maximum(), 4);
+        QCOMPARE(pbar->value(), 4);
+        QVERIFY(!exe->isEnabled());
+        QCOMPARE(cabecalhos(db), 3);
+
+        const QString tiraIntegracao = QString::fromLocal8Bit(qgetenv("OVINTRA_CAPTURA_RESULTADO"));
+        if (!tiraIntegracao.isEmpty())
+            w->grab().save(tiraIntegracao);
+
+        // Both lists print.
+        QPrinter impressora;
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        w->defineImpressora(&impressora);
+        for (int tab : {0, 1}) {
+            const QString pdf = QDir(pasta).filePath(QStringLiteral("lista%1.pdf").arg(tab));
+            impressora.setOutputFileName(pdf);
+            tabs->setCurrentIndex(tab);
+            prompt.limpa();
+            filho<QToolButton>(w, "imgPrint")->click();
+            QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Impressão completa"));
+            QVERIFY(QFileInfo(pdf).size() > 0);
+        }
+    }
+};
+
+OVINTRA_SUITE(TstFrmIntegracao)
+
+} // namespace tst_frmintegracao
+#include "tst_frmintegracao.moc"
