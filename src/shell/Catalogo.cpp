@@ -15,12 +15,14 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "windows/saft/FrmSaft.h"
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
@@ -42,6 +44,13 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmTerceiros"), [](FrmMain* m) { return new FrmTerceiros(ModBD::bdEmpresa(), m); });
+    // The document behind an open item, for the receipt and settlement windows' preview: the
+    // preview inputs of the working context, shown modal and maximised.
+    c.regista(QStringLiteral("FrmTerceirosPreview"), [](FrmMain* m) {
+        auto* w = new FrmTerceirosPreview(ModBD::bdEmpresa(), FrmTerceirosPreview::pedidoDoContexto(), m);
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+        return w;
+    });
     c.regista(QStringLiteral("FrmTerceirosFicha"), [](FrmMain* m) {
         auto* f = new FrmTerceirosFicha(ModBD::bdEmpresa(), m);
         f->mostra();
@@ -50,6 +59,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
@@ -63,6 +73,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
 }
 
 } // namespace
@@ -132,7 +143,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
-        QStringLiteral("FrmSaft"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmTransf"),
@@ -140,7 +150,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmUtilEnc"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
-        QStringLiteral("FrmUtilSinc"),
         QStringLiteral("FrmUtilTSql"),
     };
     return lista;

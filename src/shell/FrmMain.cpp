@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -504,8 +505,10 @@ QWidget* FrmMain::abreJanela(const QString& nome)
 {
     if (!m_catalogo->tem(nome))
         return nullptr;
-    // As the window's command opens it; a window without a command opens as a single child.
-    Comando c{0, nullptr, Modo::Mostra, nullptr};
+    // As the window's command opens it; a window without a command opens as a single child,
+    // or modal when it is a dialog.
+    const Catalogo::Janela* j = m_catalogo->janela(nome);
+    Comando c{0, nullptr, j && j->dialogo ? Modo::Modal : Modo::Mostra, nullptr};
     const QByteArray latin = nome.toLatin1();
     for (const Comando& k : comandos())
         if (k.janela && nome == QLatin1String(k.janela)) {
@@ -682,6 +685,22 @@ void FrmMain::fechaJanelas()
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->close();
     }
+}
+
+bool FrmMain::fechaTodas()
+{
+    for (QMdiSubWindow* s : mdiArea->subWindowList())
+        if (!s->close())
+            return false;
+    QList<QPointer<QWidget>> janelas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)
+            && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            janelas << w;
+    for (const QPointer<QWidget>& w : std::as_const(janelas))
+        if (w && w->isVisible() && !w->close())
+            return false;
+    return true;
 }
 
 bool FrmMain::AlteraLocal()
@@ -925,6 +944,12 @@ void FrmMain::verificaEstadoJanela()
 
 void FrmMain::closeEvent(QCloseEvent* e)
 {
+    // Every other window closes first, each asking about its own unsaved work as when it is
+    // closed by itself; one the user keeps open keeps the program running.
+    if (!m_aFechar && !fechaTodas()) {
+        e->ignore();
+        return;
+    }
     ModBD::fechaBDEmpresa();
     gravaEstado();
     tmrMessage->stop();

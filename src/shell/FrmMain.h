@@ -164,6 +164,9 @@ private:
     void actualizaListaJanelas();
     void preencheMenuJanelas();
     void fechaJanelas();
+    // Closes every other window, each through its own closing question: false, with the rest
+    // left open, when the user keeps one open.
+    bool fechaTodas();
     void defineDataPropria(const QDate& d);
     bool leEstado();
     void gravaEstado();

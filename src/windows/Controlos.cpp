@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 namespace Controlos {
 
@@ -24,6 +25,15 @@ QLineEdit* caixa(const QString& nome, QWidget* pai, int largura)
     if (largura > 0)
         e->setMaximumWidth(largura);
     return e;
+}
+
+QToolButton* botaoProcura(const QString& nome, QWidget* pai)
+{
+    auto* b = new QToolButton(pai);
+    b->setObjectName(nome);
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }
 
 QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura)

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QWidget;
 
 namespace Controlos {
@@ -19,6 +20,9 @@ QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {});
 QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
 // The same, right-aligned, for numbers.
 QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
+// The "..." button of a search beside a field, named nome: the mouse's way to the search (the
+// field's keys are the keyboard's), so Tab passes it by.
+QToolButton* botaoProcura(const QString& nome, QWidget* pai);
 // A drop-down list named nome, wide enough for minimo characters.
 QComboBox* lista(const QString& nome, QWidget* pai, int minimo = 8);
 // A drop-down list named nome at its natural width; the user may type in it when editavel.

@@ -44,14 +44,19 @@ private:
 
 } // namespace
 
-void imprimeGrelha(QWidget* pai, const Grelhas::Grelha* grelha, const QString& titulo)
+void imprimeGrelha(QWidget* pai, const Grelhas::Grelha* grelha, const QString& titulo, const PreparaImpressora& prepara)
 {
     if (!grelha || !grelha->modelo())
         return;
     QPrinter impressora;
-    QPrintDialog dialogo(&impressora, pai);
-    if (dialogo.exec() != QDialog::Accepted)
-        return;
+    if (prepara) {
+        if (!prepara(impressora, pai))
+            return;
+    } else {
+        QPrintDialog dialogo(&impressora, pai);
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+    }
     QString erro;
     if (!grelha->imprime(impressora, titulo, 1, &erro))
         Prompt::erro(erro);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace Grelhas {
@@ -12,8 +14,13 @@ class Grelha;
 
 namespace Janelas {
 
-// Asks for the printer and prints the grid's rows as it shows them; a failure is told.
-void imprimeGrelha(QWidget* pai, const Grelhas::Grelha* grelha, const QString& titulo);
+// Sets up the printer of one print; false gives the print up.
+using PreparaImpressora = std::function<bool(QPrinter& impressora, QWidget* pai)>;
+
+// Asks for the printer (with the print dialog, or through prepara when given) and prints the
+// grid's rows as it shows them; a failure is told.
+void imprimeGrelha(QWidget* pai, const Grelhas::Grelha* grelha, const QString& titulo,
+                   const PreparaImpressora& prepara = {});
 
 // Enter (outside an open editor) in the column moves to the first column of the next row; on
 // the last row it stays on that row. The filter lives as long as the grid.

@@ -290,7 +290,8 @@ private slots:
     }
 
     // The "@" route: one PDF per copy in a private folder of the run, with safe and distinct
-    // names, and one mail per document with an address, carrying its copies.
+    // names, and one mail per document with an address, carrying its copies; the user is told
+    // of the document whose third party has no address.
     void email()
     {
         Empresa emp(QStringLiteral("sqlite"));
@@ -299,7 +300,10 @@ private slots:
         OVINTRA_VERIFICA(emp.prepara());
         QString layout;
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), emp.opcoes()));
-        QCOMPARE(prompt.mostrados().size(), 0);
+        QCOMPARE(prompt.textos(),
+                 QStringList{QString::fromUtf8("O documento Factura nº 9 não foi enviado: o terceiro não tem endereço de "
+                                               "correio electrónico.")});
+        prompt.limpa();
         QVERIFY(emp.trabalhos.isEmpty());
         QCOMPARE(correio.mensagens.size(), 2);   // the second customer has no address
 
@@ -363,7 +367,18 @@ private slots:
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 0, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 2);
         QVERIFY(correio.mensagens[0].anexos.isEmpty());
-        QCOMPARE(prompt.mostrados().size(), 0);
+        QCOMPARE(prompt.mostrados().size(), 1);   // the third party without an address
+
+        // Several left unsent are named one per line.
+        prompt.limpa();
+        correio.mensagens.clear();
+        executa(emp.empresa.bd(), QStringLiteral("UPDATE vrelter SET TerEmail = '' WHERE CODTER = 3"));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), emp.opcoes()));
+        QCOMPARE(correio.mensagens.size(), 1);
+        QCOMPARE(prompt.textos(),
+                 QStringList{QString::fromUtf8("Os documentos seguintes não foram enviados: os terceiros não têm endereço "
+                                               "de correio electrónico.\n\nFactura nº 42/B\nFactura nº 9")});
+        QCOMPARE(prompt.mostrados()[0].mensagem.icone, Prompt::Icone::Exclamacao);
     }
 
     // A mail that cannot be handed over is reported, the run stops there, and the files of

@@ -26,9 +26,10 @@ QStringList textos(const ModeloLinhas& m, int linha)
     return r;
 }
 
-QStringList textos(const LinhaMovimento& l)
+QStringList textos(const LinhaMovimento& l, int decimais = 2)
 {
     ModeloLinhas m;
+    m.defineDecimais(decimais);
     m.defineLinhas({l});
     return textos(m, 0);
 }
@@ -53,8 +54,9 @@ class TstLinhasMovimento : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
 
-    // A stored line as shown: quantity, price (with VAT when asked, to 2 decimals) and the value
-    // rounded to the currency's decimals; a Null quantity or price shows empty and counts as 0.
+    // A stored line as shown: quantity, price (with VAT when asked, to 2 decimals; shown with at
+    // least its cents) and the value rounded to the currency's decimals (and shown with them); a
+    // Null quantity or price shows empty and counts as 0.
     void linhaGuardada_data()
     {
         QTest::addColumn<QVariant>("quantidade");
@@ -65,20 +67,22 @@ private slots:
         QTest::addColumn<QString>("qtd");
         QTest::addColumn<QString>("precoTexto");
         QTest::addColumn<QString>("valorTexto");
-        QTest::newRow("sem IVA") << QVariant(3.0) << QVariant(10.5) << QVariant(23.0) << false << 2 << "3" << "10,5"
-                                 << "31,5";
-        QTest::newRow("com IVA") << QVariant(2.0) << QVariant(10.0) << QVariant(23.0) << true << 2 << "2" << "12,3"
-                                 << "24,6";
+        QTest::newRow("sem IVA") << QVariant(3.0) << QVariant(10.5) << QVariant(23.0) << false << 2 << "3" << "10,50"
+                                 << "31,50";
+        QTest::newRow("com IVA") << QVariant(2.0) << QVariant(10.0) << QVariant(23.0) << true << 2 << "2" << "12,30"
+                                 << "24,60";
         QTest::newRow("com IVA arredondado a 2") << QVariant(1.0) << QVariant(10.123) << QVariant(23.0) << true << 2
                                                  << "1" << "12,45" << "12,45";
-        QTest::newRow("IVA nulo conta 0") << QVariant(1.0) << QVariant(7.0) << N << true << 2 << "1" << "7" << "7";
-        QTest::newRow("quantidade nula") << N << QVariant(10.0) << QVariant(23.0) << false << 2 << "" << "10" << "0";
-        QTest::newRow("preço nulo") << QVariant(4.0) << N << QVariant(23.0) << false << 2 << "4" << "" << "0";
-        QTest::newRow("preço nulo com IVA") << QVariant(4.0) << N << QVariant(23.0) << true << 2 << "4" << "" << "0";
+        QTest::newRow("IVA nulo conta 0") << QVariant(1.0) << QVariant(7.0) << N << true << 2 << "1" << "7,00" << "7,00";
+        QTest::newRow("quantidade nula") << N << QVariant(10.0) << QVariant(23.0) << false << 2 << "" << "10,00" << "0,00";
+        QTest::newRow("preço nulo") << QVariant(4.0) << N << QVariant(23.0) << false << 2 << "4" << "" << "0,00";
+        QTest::newRow("preço nulo com IVA") << QVariant(4.0) << N << QVariant(23.0) << true << 2 << "4" << "" << "0,00";
         QTest::newRow("escudos sem casas") << QVariant(3.0) << QVariant(33.5) << QVariant(0.0) << false << 0 << "3"
-                                           << "33,5" << "101";
+                                           << "33,50" << "101";
         QTest::newRow("texto do servidor") << QVariant(QStringLiteral("2.5000000")) << QVariant(QStringLiteral("4.0000000"))
-                                           << QVariant(QStringLiteral("23.0000000")) << false << 2 << "2,5" << "4" << "10";
+                                           << QVariant(QStringLiteral("23.0000000")) << false << 2 << "2,5" << "4,00" << "10,00";
+        QTest::newRow("preço de quatro casas") << QVariant(2.0) << QVariant(1.2346) << QVariant(23.0) << false << 2 << "2"
+                                               << "1,2346" << "2,47";
     }
     void linhaGuardada()
     {
@@ -90,7 +94,7 @@ private slots:
         QFETCH(QString, qtd);
         QFETCH(QString, precoTexto);
         QFETCH(QString, valorTexto);
-        const QStringList t = textos(linhaDeGuardada(guardada(quantidade, preco, iva), comIva, decimais));
+        const QStringList t = textos(linhaDeGuardada(guardada(quantidade, preco, iva), comIva, decimais), decimais);
         QCOMPARE(t.at(ColQuantidade), qtd);
         QCOMPARE(t.at(ColPreco), precoTexto);
         QCOMPARE(t.at(ColValor), valorTexto);
@@ -116,7 +120,7 @@ private slots:
         g.tamanho = QStringLiteral("XL");
         g.custo = 1.25;
         const LinhaMovimento l = linhaDeGuardada(g, false, 2);
-        QCOMPARE(textos(l), (QStringList{"X-9", "Porca ´M8´", "1,5", "2", "3", "10", "5", "13", "3", "15/A", "SN1", "25",
+        QCOMPARE(textos(l), (QStringList{"X-9", "Porca ´M8´", "1,5", "2,00", "3,00", "10", "5", "13", "3", "15/A", "SN1", "25",
                                          "6", "Azul", "XL", "1,25"}));
         ValoresLinha esperado;
         esperado.codArt = QStringLiteral("X-9");
@@ -258,9 +262,10 @@ private slots:
         QCOMPARE(m.contaCodigo(QStringLiteral("B2"), 2), 0);
 
         QVERIFY(m.completaLinha(0));
-        for (const int c : {int(ColQuantidade), int(ColPreco), int(ColValor), int(ColDesconto1), int(ColDesconto2),
-                            int(ColIva), int(ColComissao)})
+        for (const int c : {int(ColQuantidade), int(ColDesconto1), int(ColDesconto2), int(ColIva), int(ColComissao)})
             QCOMPARE(m.data(m.index(0, c)).toString(), QStringLiteral("0"));
+        QCOMPARE(m.data(m.index(0, ColPreco)).toString(), QStringLiteral("0,00"));
+        QCOMPARE(m.data(m.index(0, ColValor)).toString(), QStringLiteral("0,00"));
         QVERIFY(m.completaLinha(1));
         QVERIFY(m.linha(1).vazia());
 
@@ -289,10 +294,10 @@ private slots:
         ModeloLinhas m;
         m.defineLinhas({linhaDeGuardada(guardada(2.0, 10.0, 23.0), false, 2)});
         m.definePrecoComIva(true);
-        QCOMPARE(m.data(m.index(0, ColPreco)).toString(), QStringLiteral("12,3"));
-        QCOMPARE(m.data(m.index(0, ColValor)).toString(), QStringLiteral("24,6"));
+        QCOMPARE(m.data(m.index(0, ColPreco)).toString(), QStringLiteral("12,30"));
+        QCOMPARE(m.data(m.index(0, ColValor)).toString(), QStringLiteral("24,60"));
         m.definePrecoComIva(false);
-        QCOMPARE(m.data(m.index(0, ColPreco)).toString(), QStringLiteral("10"));
+        QCOMPARE(m.data(m.index(0, ColPreco)).toString(), QStringLiteral("10,00"));
         QCOMPARE(valoresParaGravar(m.linha(0), false).preco, 10.0);
     }
 
@@ -350,7 +355,7 @@ private slots:
                                 LinhaEscolhida{QString(), QStringLiteral("Ref. GR 5"), N, N, N, N, N, N, N, QString(),
                                                QString()}});
         QCOMPARE(m.data(m.index(0, ColPreco)).toString(), QStringLiteral("12,45"));
-        QCOMPARE(m.data(m.index(0, ColValor)).toString(), QStringLiteral("24,9"));
+        QCOMPARE(m.data(m.index(0, ColValor)).toString(), QStringLiteral("24,90"));
         QCOMPARE(valoresParaGravar(m.linha(0), true).preco, 10.123);
         QCOMPARE(m.data(m.index(1, ColPreco)).toString(), QString());
         QCOMPARE(m.data(m.index(1, ColDescricao)).toString(), QStringLiteral("Ref. GR 5"));

@@ -9,6 +9,8 @@
 #include "relatorios/Listagem.h"
 #include "support/Suites.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
@@ -310,6 +312,35 @@ private slots:
         QCOMPARE(codigosVistos(g).first(), 1);
     }
 
+    // Several rows chosen with Ctrl and Shift come back as the model's rows, in the order they
+    // were chosen, also when the view is sorted; one row at a time by default.
+    void seleccaoMultipla()
+    {
+        ModeloMemoria modelo(colunasClientes());
+        modelo.defineLinhas(clientes());
+        Grelha g;
+        g.defineModelo(&modelo);
+        mostra(g);
+        QTableView* v = g.tabela();
+        const auto clica = [v](int linhaVista, Qt::KeyboardModifiers teclas) {
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, teclas, v->visualRect(v->model()->index(linhaVista, 1)).center());
+        };
+        clica(0, Qt::NoModifier);
+        clica(2, Qt::ControlModifier);
+        QCOMPARE(g.linhasSeleccionadas(), QList<int>{2});
+
+        g.defineSeleccaoMultipla(true);
+        clicaCabecalho(g, 1);   // by name: the view's rows are no longer the model's
+        clica(3, Qt::NoModifier);
+        clica(0, Qt::ControlModifier);
+        QList<int> esperadas{g.linhaModelo(3), g.linhaModelo(0)};
+        QCOMPARE(g.linhasSeleccionadas(), esperadas);
+        clica(5, Qt::ShiftModifier);
+        QCOMPARE(g.linhasSeleccionadas().size(), 6);
+        v->clearSelection();
+        QVERIFY(g.linhasSeleccionadas().isEmpty());
+    }
+
     // Widths, order and hidden columns are kept under the grid's name and come back in a new
     // grid; another name is not touched.
     void disposicaoGravada()
@@ -466,6 +497,60 @@ private slots:
         QTest::mousePress(vp, Qt::LeftButton, {}, centroCelula(g, 1, 5));
         QTest::mouseRelease(vp, Qt::LeftButton, {}, centroCelula(g, 1, 1));
         QCOMPARE(botoes.count(), 1);
+    }
+
+    // A column's cell button: shown at the right edge of the current cell while it can be
+    // edited, never taking the focus, clear of the cell's editor; a click names the model's row
+    // and the column, through the sort.
+    void botaoCelula()
+    {
+        ModeloMemoria modelo({coluna("COD", "Código", TipoColuna::Numero), coluna("NOME", "Nome", TipoColuna::Texto, true),
+                              coluna("CIDADE", "Cidade", TipoColuna::Texto, true)});
+        modelo.defineLinhas({{1, QStringLiteral("Zé"), QStringLiteral("Viseu")},
+                             {2, QStringLiteral("Ana"), QStringLiteral("Faro")}});
+        Grelha g;
+        g.defineModelo(&modelo);
+        g.defineBotaoCelula(0);   // not editable: never shown
+        g.defineBotaoCelula(1);
+        mostra(g);
+        g.ordena(1, Qt::AscendingOrder);   // view row 0 is model row 1 ("Ana")
+        QSignalSpy botoes(&g, &Grelha::botaoPremido);
+        QAbstractButton* b = g.botaoCelula();
+        QVERIFY(b);
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        QTableView* t = g.tabela();
+
+        t->setCurrentIndex(t->model()->index(0, 2));
+        QVERIFY(b->isHidden());
+        t->setCurrentIndex(t->model()->index(0, 0));
+        QVERIFY(b->isHidden());
+        t->setCurrentIndex(t->model()->index(0, 1));
+        QVERIFY(!b->isHidden());
+        const QRect celula = t->visualRect(t->model()->index(0, 1));
+        QCOMPARE(b->geometry().right(), celula.right());
+        QCOMPARE(b->geometry().top(), celula.top());
+        QVERIFY(b->geometry().left() > celula.left());
+
+        // Moving down takes it along.
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(b->geometry().top(), t->visualRect(t->model()->index(1, 1)).top());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(botoes.count(), 1);
+        QCOMPARE(botoes.at(0).at(0).toInt(), 0);   // "Zé"
+        QCOMPARE(botoes.at(0).at(1).toInt(), 1);
+        QCOMPARE(QApplication::focusWidget(), t);
+
+        // The editor of the cell leaves the button uncovered.
+        t->edit(t->currentIndex());
+        auto* e = t->viewport()->findChild<QLineEdit*>();
+        QVERIFY(e);
+        QVERIFY(e->geometry().right() < b->geometry().left());
+        QVERIFY(!b->isHidden());
+
+        // Taken off: gone.
+        QTest::keyClick(e, Qt::Key_Escape);
+        g.defineBotaoCelula(1, false);
+        QVERIFY(b->isHidden());
     }
 
     // A number typed in Portuguese or plain notation is stored as a number; a text that is no

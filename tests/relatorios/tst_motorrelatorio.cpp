@@ -11,6 +11,8 @@
 #include "support/ScriptFalso.h"
 #include "support/Suites.h"
 
+#include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -573,6 +575,76 @@ private slots:
         QCOMPARE(script.chamadas.count(QStringLiteral("CampoC:EXTENSOCHEQUE")), 4);
         QCOMPARE(Exportacao::linhasTexto(*doc, 1).join(QString()).simplified(), QStringLiteral("extenso 10"));
         QCOMPARE(Exportacao::linhasTexto(*doc, 0).last().simplified(), QStringLiteral("extenso 6"));
+    }
+
+    // The third party's block of every shipped layout: the name whole (a long one on two
+    // lines), the three address lines (street, postal code, town), and the company's fax with its
+    // caption only when the company has one.
+    void layoutsDistribuidosTerceiro_data()
+    {
+        QTest::addColumn<QString>("ficheiro");
+        QTest::addColumn<QString>("fax");
+        const QDir pasta(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts"));
+        const QStringList ficheiros = pasta.entryList({QStringLiteral("*.rpx")});
+        QVERIFY(ficheiros.size() >= 8);
+        for (const QString& f : ficheiros) {
+            QTest::newRow(qPrintable(f + QStringLiteral(" sem fax"))) << pasta.filePath(f) << QString();
+            QTest::newRow(qPrintable(f + QStringLiteral(" com fax"))) << pasta.filePath(f) << QStringLiteral("219876543");
+        }
+    }
+    void layoutsDistribuidosTerceiro()
+    {
+        QFETCH(QString, ficheiro);
+        QFETCH(QString, fax);
+        QString erro;
+        auto r = LayoutXml::le(ficheiro, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        const QString nome = QStringLiteral("Sociedade Comercial de Produtos Alimentares do Norte e Centro, Lda");
+        const std::vector<QVariantMap> linhas{{{QStringLiteral("NRDOC_S"), QStringLiteral("2026/15")},
+                                               {QStringLiteral("DOC_NOME"), QStringLiteral("Documento")},
+                                               {QStringLiteral("NOME_CLIENTE_S"), nome},
+                                               {QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("Rua do Comércio, 12")},
+                                               {QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("4000-150 Porto")},
+                                               {QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("Vila Nova")},
+                                               {QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("501000001")},
+                                               {QStringLiteral("NRCLI_S"), 42}}};
+        testsupport::ScriptFalso script;
+        script.campo.insert(QStringLiteral("EMPRESANOME"), QStringLiteral("Empresa Teste Lda"));
+        script.campo.insert(QStringLiteral("EMPRESATELEFONE1"), QStringLiteral("213000000"));
+        script.campo.insert(QStringLiteral("EMPRESAFAX"), fax);
+        MotorRelatorio motor(*r);
+        motor.defineScript(&script);
+        FonteLinhas fonte(linhas);
+        auto doc = motor.executa(fonte);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        const Pagina p = doc->pagina(0);
+        QStringList textos;
+        const Comando* comandoNome = nullptr;
+        for (const Comando& c : p.comandos) {
+            textos << doc->textoFinal(c);
+            if (doc->textoFinal(c) == nome)
+                comandoNome = &c;
+        }
+        for (const char* t : {"Rua do Comércio, 12", "4000-150 Porto", "Vila Nova", "501000001"})
+            QVERIFY2(textos.contains(QString::fromUtf8(t)), t);
+        // The name fits its place, wrapped within its width.
+        QVERIFY(comandoNome);
+        const QFontMetricsF fm(fonteEmTwips(doc->fonte(comandoNome->fonte)));
+        const int quebra = comandoNome->quebra ? int(Qt::TextWordWrap) : 0;
+        const QRectF medida = fm.boundingRect(QRectF(0, 0, comandoNome->rect.width(), 1e7), quebra, nome);
+        QVERIFY2(medida.width() <= comandoNome->rect.width() + 1 && medida.height() <= comandoNome->rect.height() + 1,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(medida.width())
+                                .arg(medida.height())
+                                .arg(comandoNome->rect.width())
+                                .arg(comandoNome->rect.height())));
+        // No caption without its value.
+        for (const QString& t : std::as_const(textos))
+            QVERIFY2(fax.isEmpty() ? !t.startsWith(QLatin1String("Fax")) : (!t.startsWith(QLatin1String("Fax")) || t == QStringLiteral("Fax: ") + fax),
+                     qPrintable(t));
+        if (!fax.isEmpty())
+            QVERIFY2(textos.contains(QStringLiteral("Fax: ") + fax), qPrintable(textos.join(QLatin1Char('|'))));
+        QVERIFY2(textos.contains(QStringLiteral("Telefone: 213000000")), qPrintable(textos.join(QLatin1Char('|'))));
     }
 
     // Every shipped layout loads.

@@ -119,6 +119,32 @@ private slots:
         QVERIFY(listagem::textoPaginaPdf(ficheiro, 6).contains(QStringLiteral("91.020,00")));
     }
 
+    // The printer a name stands for: the empty name (the print dialog's empty entry) is the
+    // default printer, or the first one installed when the system marks none as the default.
+    void escolheImpressora_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("predefinida");
+        QTest::addColumn<QStringList>("instaladas");
+        QTest::addColumn<QString>("esperada");
+        const QStringList duas{QStringLiteral("PDF"), QStringLiteral("Laser")};
+        QTest::newRow("predefinida") << "" << "Laser" << duas << "Laser";
+        QTest::newRow("sem predefinida") << "" << "" << duas << "PDF";
+        QTest::newRow("predefinida desinstalada") << "" << "Antiga" << duas << "PDF";
+        QTest::newRow("em branco") << "  " << "" << duas << "PDF";
+        QTest::newRow("nenhuma instalada") << "" << "" << QStringList() << "";
+        QTest::newRow("com nome") << "Laser" << "PDF" << duas << "Laser";
+        QTest::newRow("nome inexistente") << "Outra" << "PDF" << duas << "";
+    }
+    void escolheImpressora()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, predefinida);
+        QFETCH(QStringList, instaladas);
+        QFETCH(QString, esperada);
+        QCOMPARE(Impressao::escolheImpressora(nome, predefinida, instaladas), esperada);
+    }
+
     void impressoraInexistente()
     {
         QString erro;

@@ -114,6 +114,12 @@ private slots:
         QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
         const QStringList f = faltas(Catalogo::programa());
         QVERIFY2(f.isEmpty(), qPrintable(f.join(QLatin1Char('\n'))));
+        // Windows opened by other windows by name only: the receipt and settlement windows'
+        // preview of an open item's document, a dialog.
+        const Catalogo c = Catalogo::programa();
+        const Catalogo::Janela* previa = c.janela(QStringLiteral("FrmTerceirosPreview"));
+        QVERIFY(previa);
+        QVERIFY(previa->dialogo);
     }
 
     // The checks themselves find each kind of disagreement.

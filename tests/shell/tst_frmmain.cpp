@@ -294,6 +294,7 @@ private slots:
             ++criadas[QStringLiteral("FrmDocumentos")];
             return new DialogoFalso(modais);
         });
+        c.regista(QStringLiteral("FrmTerceirosPreview"), [&](FrmMain*) { return new DialogoFalso(modais); });
         FrmMain m(c);
         m.setAttribute(Qt::WA_DeleteOnClose, false);
         m.Abar->defineDisposicao(FrmMain::disposicaoBase());
@@ -328,6 +329,12 @@ private slots:
         QCOMPARE(modais, 2);
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(w->objectName() != QLatin1String("FrmDocumentos"));
+
+        // A dialog that no command opens, asked for by name, opens modal.
+        QVERIFY(m.temJanela(QStringLiteral("FrmTerceirosPreview")));
+        QVERIFY(!m.abreJanela(QStringLiteral("FrmTerceirosPreview")));
+        QCOMPARE(modais, 3);
+        QCOMPARE(m.mdiArea->subWindowList().size(), 2);
 
         // Not in this catalogue: nothing opens, even when the id arrives.
         m.Abar_ToolClick(55);

@@ -13,6 +13,7 @@
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "windows/Interfaces.h"
+#include "windows/documentos/FrmStkMov.h"
 #include "support/Suites.h"
 
 #include <QAction>
@@ -300,6 +301,55 @@ private slots:
         QVERIFY(escritas);
         QCOMPARE(escritas->value(1), QStringLiteral("DefEmp=%1").arg(empresa));
         QCOMPARE(escritas->value(3), QStringLiteral("Navegador=0"));
+    }
+
+    // Leaving the program with editors holding changes, one inside the main window and one of
+    // its own, asks of each as closing it does; a "Não" keeps the program, that editor and the
+    // company open; saying "Sim" to the rest leaves.
+    void saidaComAlteracoes()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao());
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        const auto editor = [&m] {
+            FrmStkMov::Pedido p;
+            p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+            p.iTipoDoc = 1;
+            p.sTextoTipo = QStringLiteral("FT    Factura");
+            QPointer<FrmStkMov> f = FrmStkMov::abre(p, m);
+            if (f) {
+                f->TxtCod->setText(QStringLiteral("0"));
+                f->documento().bAlterado = true;
+            }
+            return f;
+        };
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), false);
+        QPointer<FrmStkMov> dentro = editor();
+        QVERIFY(dentro && !dentro->isWindow());
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        QPointer<FrmStkMov> solto = editor();
+        QVERIFY(solto && solto->isWindow());
+        const QString pergunta = QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?");
+
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        prompt.responde(Prompt::Nao);
+        m->Abar->clica(13);
+        QCOMPARE(prompt.textos(), (QStringList{pergunta, pergunta}));
+        QVERIFY(m && m->isVisible());
+        QVERIFY(ModBD::empresaAberta());
+        QVERIFY(solto && solto->isVisible());
+        QVERIFY(!dentro || !dentro->isVisible());
+
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        m->close();
+        QCOMPARE(prompt.textos(), QStringList{pergunta});
+        QTRY_VERIFY(!m);
+        QVERIFY(!solto || !solto->isVisible());
+        QVERIFY(!ModBD::empresaAberta());
     }
 
     // A company that cannot be opened leaves the one that was open selected and open.

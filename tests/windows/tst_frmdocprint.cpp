@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 
 namespace tst_frmdocprint {
@@ -54,7 +56,15 @@ FrmDocPrint::Pedido pedido(const QString& primeiro, const QString& ultimo, int t
 
 class TstFrmDocPrint : public QObject {
     Q_OBJECT
+    // The machine's settings of this run only: other suites write the same values.
+    QTemporaryDir m_maquina;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_maquina.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_maquina.path());
+    }
     void init() { limpaRegisto(); }
     void cleanup()
     {
@@ -212,8 +222,8 @@ private slots:
     }
 
     // "&Envia Email" ignores the printer list: each document with an address gets one mail
-    // with its copies as PDF files; one without an address gets none. Esc closes without
-    // printing anything.
+    // with its copies as PDF files; one without an address gets none, and the user is told.
+    // Esc closes without printing anything.
     void enviaEmail_data() { testsupport::linhasTiposBD(); }
     void enviaEmail()
     {
@@ -241,7 +251,9 @@ private slots:
         d.cmbPrinter->setCurrentIndex(0);
         d.show();
         QTest::mouseClick(d.cmdEMail, Qt::LeftButton);
-        QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(prompt.textos(),
+                 QStringList{QString::fromUtf8("O documento Factura nº 2 não foi enviado: o terceiro não tem endereço de "
+                                               "correio electrónico.")});
         QVERIFY(!d.isVisible());
         QVERIFY(impressora.trabalhos.isEmpty());
         QCOMPARE(correio.mensagens.size(), 2);

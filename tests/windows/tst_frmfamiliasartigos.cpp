@@ -165,6 +165,27 @@ private slots:
         QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector da base de dados"));
         QVERIFY(vivo);
 
+        // Esc in a cell being edited drops that edit only; Esc on the grid closes, asking.
+        prompt.limpa();
+        const QModelIndex conta2 = t->model()->index(1, 2);
+        t->setCurrentIndex(conta2);
+        t->edit(conta2);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("9999"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->isVisible() || t->viewport()->findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(colunaVista(f->Grid, 2).at(1), QStringLiteral("7111"));
+        QVERIFY(prompt.textos().isEmpty());
+        QVERIFY(f->isVisible());
+        prompt.responde(Prompt::Nao);
+        QTest::keyClick(t, Qt::Key_Escape);
+        QCOMPARE(prompt.textos(), QStringList{QStringLiteral("Deseja mesmo sair sem guardar as alterações?")});
+        QVERIFY(vivo && f->isVisible());
+
         // Family 1's row deleted; the save writes the others, empty texts as texts.
         f->Grid->defineLinhaActual(f->Grid->linhaModelo(0));
         QVERIFY(f->Grid->eliminaLinha(f->Grid->linhaModelo(0)));

@@ -221,6 +221,7 @@ private slots:
         editor->TxtCod->setText(QStringLiteral("12"));
         editor->ChamaDados();
         QVERIFY(editor->Abar->ferramentaActiva(QStringLiteral("ToolBar"), QStringLiteral("Integra")));
+        const QString totalVazio = editor->TxtTotal->text();
 
         p.prompt.responde(Prompt::Sim);
         bool conduzido = false;
@@ -249,6 +250,11 @@ private slots:
         QCOMPARE(celula(editor, 3, ColEncomenda), QStringLiteral("16/A"));
         QCOMPARE(editor->documento().linhas().rowCount(), 4);
         QVERIFY(editor->documento().bAlterado);
+        // The totals are those of the lines now in the document, before any save.
+        const QStringList totais{editor->TxtTotMerc->text(), editor->TxtTotIVA->text(), editor->TxtTotal->text()};
+        QVERIFY2(totais.at(2) != totalVazio, qPrintable(totais.join(QLatin1Char('|'))));
+        editor->CalculaValorTotal();
+        QCOMPARE((QStringList{editor->TxtTotMerc->text(), editor->TxtTotIVA->text(), editor->TxtTotal->text()}), totais);
         QCOMPARE(marca(p.db, 101, false), 0);
         QCOMPARE(marca(p.db, 102, false), 0);
 

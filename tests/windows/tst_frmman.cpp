@@ -29,10 +29,13 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace tst_frmman {
@@ -141,8 +144,15 @@ int linhaDoNumero(const FrmMan& f, const QString& numero)
 
 class TstFrmMan : public QObject {
     Q_OBJECT
+    // The machine's settings of this run only: the register writes values other suites read.
+    QTemporaryDir m_maquina;
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_maquina.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_maquina.path());
+    }
     void init() { limpaDefinicoes(); }
     void cleanupTestCase() { limpaDefinicoes(); }
 
@@ -256,6 +266,66 @@ private slots:
         // A resized column writes the widths, in twips, without blanks.
         f.Grid->tabela()->setColumnWidth(1, 100);
         QCOMPARE(ColunasLista::leTextos(Lista::Docs).larguras, QStringLiteral("1500,1080,495,1080,4500,345,345,1350"));
+    }
+
+    // A long document number is shown whole: its column widens to it.
+    void numeroInteiro_data() { testsupport::linhasTiposBD(); }
+    void numeroInteiro()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        Cabecalho h;
+        h.chave = 6;
+        h.sNumero = QStringLiteral("2024000000123");
+        h.dData = QDate(2024, 3, 18);
+        h.nome = QStringLiteral("Longo");
+        insereCabecalho(e.db, h);
+        FrmMan f;
+        f.resize(1000, 600);
+        f.show();
+        QVERIFY(coluna(f, QStringLiteral("NRDOC_S")).contains(h.sNumero));
+        const int c = f.modelo()->indiceColuna(QStringLiteral("NRDOC_S"));
+        const QTableView* t = f.Grid->tabela();
+        QVERIFY2(t->columnWidth(c) > t->fontMetrics().horizontalAdvance(h.sNumero),
+                 qPrintable(QString::number(t->columnWidth(c))));
+    }
+
+    // The register opens with the size and maximised state it last closed with.
+    void tamanhoGuardado_data() { testsupport::linhasTiposBD(); }
+    void tamanhoGuardado()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        for (const char* v : {"Largura", "Altura", "Maximizada"})
+            Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma + QStringLiteral("\\Janelas\\FrmMan"),
+                            QString::fromLatin1(v));
+        PrincipalFalsa principal;
+        principal.resize(1300, 950);
+        principal.show();
+        const auto abre = [&principal] {
+            auto* f = new FrmMan(&principal);
+            principal.acolhe(f);
+            return qobject_cast<QMdiSubWindow*>(f->parentWidget());
+        };
+        QPointer<QMdiSubWindow> s = abre();
+        QVERIFY(s);
+        s->resize(1050, 700);
+        QVERIFY(s->close());
+        eliminaAdiadas();
+        QVERIFY(!s);
+        s = abre();
+        QCOMPARE(s->size(), QSize(1050, 700));
+        s->showMaximized();
+        QVERIFY(s->close());
+        eliminaAdiadas();
+        s = abre();
+        QVERIFY(s->isMaximized());
+        s->showNormal();
+        QCOMPARE(s->size(), QSize(1050, 700));
+        QVERIFY(s->close());
+        eliminaAdiadas();
     }
 
     // Fields of the settings that the catalogue does not offer or no table has are left out;

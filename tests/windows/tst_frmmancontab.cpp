@@ -22,7 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 namespace tst_frmmancontab {
 
@@ -298,6 +300,14 @@ private slots:
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().startsWith(QStringLiteral("Erro a carregar pendentes!")));
         QVERIFY(w.pendentes().isEmpty());
+
+        // Tab passes the customer's "..." by; Esc closes the window.
+        QCOMPARE(w.CmdCli->focusPolicy(), Qt::NoFocus);
+        w.TxtCli->setFocus();
+        QTest::keyClick(w.TxtCli, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != w.CmdCli);
+        QTest::keyClick(w.TxtCli, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
     }
 };
 

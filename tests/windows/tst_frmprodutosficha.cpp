@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 namespace tst_frmprodutosficha {
 
@@ -237,6 +239,8 @@ private slots:
 
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (QToolButton* b : {f.picProcuraArt, f.TxtLocTer, f.cmdProcuraComp})
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         QTest::keyClick(f.TxtDescricao, Qt::Key_Escape);
         QVERIFY(!f.isVisible());
     }

@@ -286,7 +286,12 @@ private slots:
         QCOMPARE(w->FGrid->modelo()->rowCount(), 2);
         QVERIFY(w->labDorsa->text().isEmpty());
         pausaParaEcra();
-        w->close();
+        // The customer's "..." is the mouse's (Tab passes it by); Esc closes the window.
+        QCOMPARE(w->CmdCli->focusPolicy(), Qt::NoFocus);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->TxtObs, Qt::Key_Escape);
+        QVERIFY(!w || !w->isVisible());
     }
 
     // The receipt's type of third party follows the type's movement type.

@@ -7,6 +7,7 @@
 #include "data/MovimentosTeste.h"
 
 #include "platform/Barras.h"
+#include "platform/Registo.h"
 #include "platform/grelhas/FicheiroDisposicoes.h"
 #include "platform/grelhas/Grelha.h"
 #include "support/PromptRoteiro.h"
@@ -184,10 +185,10 @@ private slots:
         // The lines, in the type's price mode.
         QCOMPARE(f->Grid->tabela()->model()->rowCount(), 2);
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("A1"));
-        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("20"));
+        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("20,00"));
         QCOMPARE(celula(f, 1, ColDescricao), QStringLiteral("Porca"));
-        QCOMPARE(celula(f, 1, ColPreco), QStringLiteral("0,5"));
-        QCOMPARE(celula(f, 1, ColValor), QStringLiteral("5"));
+        QCOMPARE(celula(f, 1, ColPreco), QStringLiteral("0,50"));
+        QCOMPARE(celula(f, 1, ColValor), QStringLiteral("5,00"));
         QCOMPARE(f->Grid->tabela()->model()->headerData(ColPreco, Qt::Horizontal).toString(),
                  QStringLiteral("Preço unitário"));
         // The set-up of the type (a sale that takes goods out of stock).
@@ -536,6 +537,105 @@ private slots:
         QCOMPARE(celula(f, 2, ColEncTipo), QStringLiteral("5"));
         QVERIFY(f->documento().bAlterado);
         f->documento().bAlterado = false;
+        delete f;
+    }
+
+    // "Imprimir" prints the stored document as it is stored, without saving it: the settled
+    // invoice 7, which cannot be saved again, prints; with edits not saved the user is asked
+    // first ("Não" the default, and prints nothing). A new or cancelled document has no tool.
+    void reimprime_data() { testsupport::linhasTiposBD(); }
+    void reimprime()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        corre(e.db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Factura' WHERE DOC_COD = 1"));
+        const auto estado = [&e] {
+            return QStringList{valor(e.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")).toString(),
+                               valor(e.db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toString(),
+                               valor(e.db, QStringLiteral("SELECT LIQU_TD FROM vrelcabstk WHERE CHAVE_CABECALHO = 1")).toString()};
+        };
+        const QStringList antes = estado();
+        QPointer<FrmStkMov> f = FrmStkMov::abre(abrir(1, QStringLiteral("7")));
+        QVERIFY(f);
+        QStringList pedidos;
+        f->defineImpressao([&pedidos](int tipoDoc, const QString&, const QString& numero, const QString& layout) {
+            pedidos << QStringLiteral("%1|%2|%3").arg(tipoDoc).arg(numero, layout);
+        });
+        QVERIFY(f->Abar->ferramentaActiva(QStringLiteral("ToolBar"), QStringLiteral("Imprimir")));
+        f->Abar->clica(FrmStkMov::IdImprimir, QStringLiteral("Imprimir"));
+        QCOMPARE(pedidos, QStringList{QStringLiteral("1|7|Factura")});
+        QVERIFY2(e.prompt.mostrados().isEmpty(), qPrintable(e.prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(estado(), antes);
+
+        f->documento().bAlterado = true;
+        e.prompt.responde(Prompt::Nao);
+        f->Abar->clica(FrmStkMov::IdImprimir, QStringLiteral("Imprimir"));
+        QCOMPARE(e.prompt.mostrados().size(), 1);
+        QCOMPARE(e.prompt.mostrados().at(0).mensagem.padrao, 1);
+        QCOMPARE(pedidos.size(), 1);
+        e.prompt.responde(Prompt::Sim);
+        f->Abar->clica(FrmStkMov::IdImprimir, QStringLiteral("Imprimir"));
+        QCOMPARE(pedidos.size(), 2);
+        QCOMPARE(estado(), antes);
+        f->documento().bAlterado = false;
+        delete f;
+
+        f = FrmStkMov::abre(abrir(2, QStringLiteral("8")));
+        QVERIFY(f);
+        QVERIFY(!f->Abar->ferramentaActiva(QStringLiteral("ToolBar"), QStringLiteral("Imprimir")));
+        delete f;
+        f = FrmStkMov::abre(novo(1));
+        QVERIFY(f);
+        QVERIFY(!f->Abar->ferramentaActiva(QStringLiteral("ToolBar"), QStringLiteral("Imprimir")));
+        delete f;
+    }
+
+    // The editor opens with the size and the maximised state the last one closed with, inside
+    // the main window and as a window of its own.
+    void tamanhoGuardado_data() { testsupport::linhasTiposBD(); }
+    void tamanhoGuardado()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        for (const char* v : {"Largura", "Altura", "Maximizada"})
+            Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma + QStringLiteral("\\Janelas\\FrmStkMov"),
+                            QString::fromLatin1(v));
+        PrincipalFalsa principal;
+        principal.resize(1200, 900);
+        principal.show();
+        principal.navegador = false;
+        QPointer<FrmStkMov> f = FrmStkMov::abre(abrir(1, QStringLiteral("7")), &principal);
+        QVERIFY(f && !f->isWindow());
+        auto* s = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+        QVERIFY(s);
+        s->resize(900, 640);
+        QVERIFY(f->fecha());
+        eliminaAdiadas();
+        f = FrmStkMov::abre(abrir(1, QStringLiteral("7")), &principal);
+        s = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+        QVERIFY(s);
+        QCOMPARE(s->size(), QSize(900, 640));
+        QVERIFY(!s->isMaximized());
+        s->showMaximized();
+        QVERIFY(f->fecha());
+        eliminaAdiadas();
+        f = FrmStkMov::abre(abrir(1, QStringLiteral("7")), &principal);
+        s = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+        QVERIFY(s && s->isMaximized());
+        // Back to normal, it has the size it had before.
+        s->showNormal();
+        QCOMPARE(s->size(), QSize(900, 640));
+        QVERIFY(f->fecha());
+        eliminaAdiadas();
+
+        // A window of its own takes the same.
+        principal.navegador = true;
+        f = FrmStkMov::abre(abrir(1, QStringLiteral("7")), &principal);
+        QVERIFY(f && f->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QCOMPARE(f->size(), QSize(900, 640));
         delete f;
     }
 

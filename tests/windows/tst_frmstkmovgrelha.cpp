@@ -10,7 +10,9 @@
 #include "support/DadosTeste.h"
 #include "support/Suites.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLocale>
 #include <QMenu>
@@ -169,11 +171,69 @@ private slots:
         QCOMPARE(f->listaPrecos(), (QList<double>{10, 9, 8}));
         QVERIFY(f->menuPrecos());
         f->menuPrecos()->actions().at(1)->trigger();
-        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("9"));
-        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("18"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("9,00"));
+        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("18,00"));
         // Another line empties the list.
         tecla(f, 0, ColCodigo, Qt::Key_Down);
         QVERIFY(f->listaPrecos().isEmpty());
+        fecha(f);
+    }
+
+    // The mouse's way to the same commands: the code cell's button searches, the price cell's
+    // button offers the levels. Esc in a cell being edited drops that edit only (no question,
+    // the editor stays open); Esc again closes, asking with "Não" as the default.
+    void botoesEEsc_data() { testsupport::linhasTiposBD(); }
+    void botoesEEsc()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa e(tipo);
+        testsupport::executa(e.empresa.bd(), QStringLiteral("UPDATE vrelprmfac SET EXISTENCIA_DO = 0"));
+        QPointer<FrmStkMov> f = novaVenda();
+        QVERIFY(f);
+        int procuras = 0;
+        f->defineProcuraArtigo([&procuras] {
+            ++procuras;
+            return std::optional<QString>(QStringLiteral("A1"));
+        });
+        QTableView* t = f->Grid->tabela();
+        QAbstractButton* b = f->Grid->botaoCelula();
+        t->setCurrentIndex(t->model()->index(0, ColQuantidade));
+        QVERIFY(b->isHidden());
+        t->setCurrentIndex(t->model()->index(0, ColCodigo));
+        QVERIFY(!b->isHidden());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(procuras, 1);
+        QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("A1"));
+        QVERIFY(escreve(f, 0, ColQuantidade, QStringLiteral("2")));
+        t->setCurrentIndex(t->model()->index(0, ColPreco));
+        QVERIFY(!b->isHidden());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(f->listaPrecos(), (QList<double>{10, 9, 8}));
+        QVERIFY(f->menuPrecos());
+        f->menuPrecos()->actions().at(2)->trigger();
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("8,00"));
+
+        // Esc in the quantity being edited: the old value, no question, the editor open.
+        e.prompt.limpa();
+        const QModelIndex q = t->model()->index(0, ColQuantidade);
+        t->setCurrentIndex(q);
+        t->edit(q);
+        auto* ed = t->viewport()->findChild<QLineEdit*>();
+        QVERIFY(ed);
+        ed->setText(QStringLiteral("7"));
+        QTest::keyClick(ed, Qt::Key_Escape);
+        QTRY_VERIFY(!t->viewport()->findChild<QLineEdit*>());
+        QCOMPARE(celula(f, 0, ColQuantidade), QStringLiteral("2"));
+        QVERIFY(e.prompt.mostrados().isEmpty());
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(QApplication::focusWidget(), t);
+
+        e.prompt.responde(Prompt::Nao);
+        QTest::keyClick(t, Qt::Key_Escape);
+        QCOMPARE(e.prompt.mostrados().size(), 1);
+        QCOMPARE(e.prompt.mostrados().at(0).mensagem.padrao, 1);
+        QVERIFY(f && f->isVisible());
         fecha(f);
     }
 
@@ -243,7 +303,7 @@ private slots:
         QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("k10003")));
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("K10003"));
         QCOMPARE(celula(f, 0, ColDescricao), QStringLiteral("Base Azul"));
-        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("11,5"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("11,50"));
         // The discounts the customer's conditions give an article without its own, as its base gets.
         tecla(f, 0, ColCodigo, Qt::Key_Down);
         QVERIFY(escreve(f, 1, ColCodigo, QStringLiteral("K100")));

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("a1")));
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("A1"));
         QCOMPARE(celula(f, 0, ColDescricao), QStringLiteral("Parafuso"));
-        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("18,5"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("18,50"));
         QCOMPARE(celula(f, 0, ColDesconto1), QStringLiteral("10"));
         QCOMPARE(celula(f, 0, ColDesconto2), QStringLiteral("2"));
         QCOMPARE(celula(f, 0, ColIva), QStringLiteral("23"));
@@ -64,7 +64,7 @@ private slots:
 
         // 2 x 18.50 = 37.00, less 3.70 and 0.67: base 32.63, VAT 7.50.
         QVERIFY(escreve(f, 0, ColQuantidade, QStringLiteral("2")));
-        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("37"));
+        QCOMPARE(celula(f, 0, ColValor), QStringLiteral("37,00"));
         QCOMPARE(totais(f), (QStringList{QStringLiteral("37,00"), QStringLiteral("4,37"), QStringLiteral("7,50"),
                                          QStringLiteral("40,13")}));
 
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(escreve(f, 0, ColCodigo, QString()));
         QVERIFY(escreve(f, 0, ColDescricao, QStringLiteral("Serviço")));
         QCOMPARE(celula(f, 0, ColCodigo), QStringLiteral("D4"));
-        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("100"));
+        QCOMPARE(celula(f, 0, ColPreco), QStringLiteral("100,00"));
         // The article takes the header's withholding rate.
         QCOMPARE(celula(f, 0, ColRetencao), QStringLiteral("0"));
 

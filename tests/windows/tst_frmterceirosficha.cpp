@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace tst_frmterceirosficha {
 
@@ -276,7 +277,16 @@ private slots:
             f.TxtPlafond->clear();
             QTest::keyClicks(f.TxtPlafond, QStringLiteral("1234.56"));
             QCOMPARE(f.TxtPlafond->text(), QStringLiteral("1234,56"));
-            f.close();
+
+            // The "..." buttons are the mouse's: Tab passes them by. Esc closes the window.
+            for (QToolButton* b : {f.picProcuraTer, f.picProcuraArt})
+                QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            f.TabStrip1->setCurrentIndex(0);
+            f.TxtCodigo->setFocus();
+            QTest::keyClick(f.TxtCodigo, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != f.picProcuraTer);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!f.isVisible());
         }
         FrmTerceirosFicha g(db);
         QCOMPARE(g.CKP->isChecked(), opcao);

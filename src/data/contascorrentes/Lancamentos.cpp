@@ -442,4 +442,14 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
 
 } // namespace
 
+ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
+{
+    QSqlQuery q(db);
+    if (!corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag}))
+        return falhaDe(q, db);
+    if (q.next())
+        return dData.addDays(q.value(0).toLongLong());
+    return dData;
+}
+
 } // namespace ModBD

@@ -111,4 +111,8 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const Lancamento& posto, qint16 i
 // two line breaks and the failure as textoErroBD gives it.
 QString textoErroAutoLiquidacao(const Resultado& r);
 
+// The due date of a document's posting: the document's date plus the days of its payment terms
+// (CONDE_DIA of the vrelcond row CONDE_COD); the date itself when the terms are not found.
+ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag);
+
 } // namespace ModBD

@@ -190,12 +190,7 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
 
 ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
-    QSqlQuery q(db);
-    if (!ModBD::corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag}))
-        return ModBD::falhaDe(q, db);
-    if (q.next())
-        return dData.addDays(q.value(0).toLongLong());
-    return dData;
+    return ModBD::VencimentoDocumento(db, dData, iCondPag);
 }
 
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)

@@ -91,8 +91,10 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
 
 ResultadoDe<std::unique_ptr<QPrinter>> impressoraDoSistema(const QString& nome)
 {
+    // No name: the default printer, or the first one installed when none is the default.
     const QString n = nome.trimmed();
-    const QPrinterInfo info = n.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(n);
+    const QString escolhida = Relatorios::Impressao::escolheImpressora(n);
+    const QPrinterInfo info = escolhida.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(escolhida);
     if (info.isNull())
         return Resultado::falha(n.isEmpty() ? QStringLiteral("Não há nenhuma impressora instalada.")
                                             : QStringLiteral("A impressora \"%1\" não existe.").arg(n));
@@ -287,8 +289,10 @@ Resultado EnviaEmail(const QString& destinatario, const QStringList& anexos, con
 }
 
 Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias, QString& layout,
-                          const QString& impressora, const OpcoesEmissao& opcoes)
+                          const QString& impressora, const OpcoesEmissao& opcoes, QStringList* semEndereco)
 {
+    if (semEndereco)
+        semEndereco->clear();
     const bool email = impressora == QLatin1String(kImpressoraEmail);
     // Every failure ends the run with the text the caller shows.
     const auto falhaEmissao = [](const QString& texto) { return Resultado::falha(texto); };
@@ -378,8 +382,11 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
     } removePasta{pasta};
     QSet<QString> usados;
     for (const DocumentoDaLista& d : documentos) {
-        if (email && d.email.isEmpty())
+        if (email && d.email.isEmpty()) {
+            if (semEndereco)
+                *semEndereco << nomeTipo + QStringLiteral(" nº ") + d.numero;
             continue;
+        }
         ctx().sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
 
         if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty())

@@ -55,9 +55,11 @@ struct OpcoesEmissao {
 // comes back with the text to show; the documents before it are done. The layouts read the
 // company's details, copy names and remarks from the working context (the layout script
 // object): the caller loads them first (ModMain::LeDadosEmpresa, LeViasObservacoes); the run
-// sets the copy number and the amount in words there for each copy.
+// sets the copy number and the amount in words there for each copy. A document whose third
+// party has no e-mail address is passed over by the e-mail run and named in semEndereco (its
+// type and number, "Factura nº 9"), for the caller to tell.
 Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias, QString& layout,
-                          const QString& impressora, const OpcoesEmissao& opcoes);
+                          const QString& impressora, const OpcoesEmissao& opcoes, QStringList* semEndereco = nullptr);
 
 // Produces copy via of one document (header key as stored: a GUID text or a number) through the
 // layout, on the printer named, or as the PDF file ficheiroPdf when the printer is "@". Hands

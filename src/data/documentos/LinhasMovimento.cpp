@@ -75,6 +75,23 @@ QString formataNumero(double valor)
     return l.toString(valor, 'g', 15);
 }
 
+QString formataNumero(double valor, int casasMinimas)
+{
+    QString t = formataNumero(valor);
+    if (casasMinimas <= 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return t;
+    const QString separador = QLocale().decimalPoint();
+    qsizetype ponto = t.indexOf(separador);
+    if (ponto < 0) {
+        t += separador;
+        ponto = t.size() - separador.size();
+    }
+    const qsizetype casas = t.size() - ponto - separador.size();
+    if (casas < casasMinimas)
+        t += QString(casasMinimas - casas, QLatin1Char('0'));
+    return t;
+}
+
 double precoComIva(double liquido, double taxaIva)
 {
     return ModMain::ArredondaValor(liquido * (1 + taxaIva / 100), 2);
@@ -341,7 +358,14 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
     case Qt::DisplayRole:
         if (colunaNumerica(indice.column())) {
             const std::optional<double> n = numeroCelula(v);
-            return n ? formataNumero(*n) : QString();
+            if (!n)
+                return QString();
+            // A price shows its cents, an amount the decimals of the document's currency.
+            if (indice.column() == ColPreco)
+                return formataNumero(*n, 2);
+            if (indice.column() == ColValor)
+                return formataNumero(*n, m_decimais);
+            return formataNumero(*n);
         }
         return textoDeCampo(v);
     case Qt::EditRole:

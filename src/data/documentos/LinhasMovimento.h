@@ -4,7 +4,8 @@
 //
 // Cells are typed: the text columns (0, 1, 9, 10, 12, 13, 14) hold text, the numeric columns
 // (2 to 8, 11, 15) a number or Null (an empty cell). Numbers are shown in their general form
-// with the locale's decimal separator and no digit grouping.
+// with the locale's decimal separator and no digit grouping; the unit price with at least two
+// decimals and the line's value with at least the decimals of the document's currency.
 //
 // The unit price (column 3) is shown in the document's price mode: with prices that include
 // VAT it is the stored net price times (1 + VAT / 100), rounded to 2 decimals. The line keeps
@@ -60,6 +61,8 @@ std::optional<double> numeroCelula(const QVariant& celula);
 // A number as the lines show it: the general form (up to 15 significant digits), the locale's
 // decimal separator, no digit grouping.
 QString formataNumero(double valor);
+// The same with at least that many decimals ("10" with 2 is "10,00"; "1,2346" stays).
+QString formataNumero(double valor, int casasMinimas);
 
 // A net price shown with VAT (rounded to 2 decimals), and a price with VAT taken back to net
 // (rounded to 4 decimals).

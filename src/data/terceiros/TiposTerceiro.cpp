@@ -7,11 +7,12 @@
 
 namespace TiposTerceiro {
 
-std::optional<QList<Linha>> lista(QSqlDatabase db, QString* erro)
+std::optional<QList<Linha>> lista(QSqlDatabase db, QString* erro, Ordem ordem)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_NOME"))) {
+    if (!q.exec(ordem == Ordem::Nome ? QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_NOME")
+                                     : QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_ABRV"))) {
         if (erro)
             *erro = q.lastError().text();
         return std::nullopt;

@@ -13,8 +13,10 @@ struct Linha {
     QString abrv, nome, tipo;   // TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO (null: empty)
 };
 
-// Every type of third party, by name; nothing (and the database's message) when they cannot
-// be read.
-std::optional<QList<Linha>> lista(QSqlDatabase db, QString* erro = nullptr);
+enum class Ordem { Nome, Abreviatura };
+
+// Every type of third party, by name (or by abbreviation); nothing (and the database's message)
+// when they cannot be read.
+std::optional<QList<Linha>> lista(QSqlDatabase db, QString* erro = nullptr, Ordem ordem = Ordem::Nome);
 
 } // namespace TiposTerceiro

@@ -63,9 +63,21 @@ void DelegadoGrelha::initStyleOption(QStyleOptionViewItem* opcao, const QModelIn
         opcao->palette.setColor(QPalette::Text, c.texto);
 }
 
+int DelegadoGrelha::larguraBotaoCelula(const QRect& celula)
+{
+    return qMax(0, qMin(celula.height() + 2, celula.width() / 2));
+}
+
 void DelegadoGrelha::paint(QPainter* p, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
 {
     if (tipoDe(indice) != TipoColuna::Botao) {
+        if (m_comBotao && m_comBotao(indice)) {
+            // The value keeps clear of the cell's button, which covers the cell's right edge.
+            QStyleOptionViewItem o = opcao;
+            o.rect.setRight(o.rect.right() - larguraBotaoCelula(opcao.rect));
+            QStyledItemDelegate::paint(p, o, indice);
+            return;
+        }
         QStyledItemDelegate::paint(p, opcao, indice);
         return;
     }
@@ -195,6 +207,16 @@ QWidget* DelegadoGrelha::createEditor(QWidget* pai, const QStyleOptionViewItem& 
     if (w)
         w->setObjectName(QStringLiteral("editorTexto"));
     return w;
+}
+
+void DelegadoGrelha::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, opcao, indice);
+    if (!editor || !m_comBotao || !m_comBotao(indice))
+        return;
+    QRect r = editor->geometry();
+    r.setRight(qMin(r.right(), opcao.rect.right() - larguraBotaoCelula(opcao.rect)));
+    editor->setGeometry(r);
 }
 
 void DelegadoGrelha::setEditorData(QWidget* editor, const QModelIndex& indice) const

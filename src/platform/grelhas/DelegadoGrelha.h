@@ -1,6 +1,7 @@
 // The cell delegate of a grid: editors by column kind (a list of values, a date, a number,
 // a text), check boxes toggled by a click anywhere in the cell or by the space bar, buttons
-// drawn in their cells, and row colours from the grid's callback. The column's kind comes
+// drawn in their cells, room for a cell's button beside its value, and row colours from the
+// grid's callback. The column's kind comes
 // from the model's header (PapelTipo), so it works through any proxy.
 #pragma once
 
@@ -25,6 +26,11 @@ public:
 
     // The colours of the row of a (view) index.
     void defineCores(std::function<CoresLinha(const QModelIndex&)> cores) { m_cores = std::move(cores); }
+    // Whether a (view) cell shows a cell button at its right edge: its value and its editor
+    // keep clear of it.
+    void defineBotaoCelula(std::function<bool(const QModelIndex&)> comBotao) { m_comBotao = std::move(comBotao); }
+    // The width of the button of a cell.
+    static int larguraBotaoCelula(const QRect& celula);
 
     static TipoColuna tipoDe(const QModelIndex& indice);
 
@@ -32,6 +38,7 @@ public:
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override;
     void setEditorData(QWidget* editor, const QModelIndex& indice) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override;
     bool editorEvent(QEvent* evento, QAbstractItemModel* modelo, const QStyleOptionViewItem& opcao,
                      const QModelIndex& indice) override;
 
@@ -51,6 +58,7 @@ private:
     bool alternaCaixa(QAbstractItemModel* modelo, const QModelIndex& indice);
 
     std::function<CoresLinha(const QModelIndex&)> m_cores;
+    std::function<bool(const QModelIndex&)> m_comBotao;
     QPersistentModelIndex m_premido;   // the button held down
 };
 

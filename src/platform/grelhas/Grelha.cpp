@@ -14,9 +14,11 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -132,6 +134,23 @@ Grelha::Grelha(QWidget* pai)
         if (m.isValid())
             emit botaoPremido(m.row(), m.column());
     });
+    m_delegado->defineBotaoCelula([this](const QModelIndex& i) {
+        return m_botaoCelula && !m_botaoCelula->isHidden() && i.isValid() && i == m_tabela->currentIndex();
+    });
+    m_botaoCelula = new QToolButton(m_tabela->viewport());
+    m_botaoCelula->setObjectName(QStringLiteral("botaoCelula"));
+    m_botaoCelula->setText(QStringLiteral("..."));
+    m_botaoCelula->setFocusPolicy(Qt::NoFocus);
+    m_botaoCelula->hide();
+    connect(m_botaoCelula, &QToolButton::clicked, this, [this] {
+        const QModelIndex m = indiceModelo(m_tabela->currentIndex());
+        if (m.isValid())
+            emit botaoPremido(m.row(), m.column());
+    });
+    m_tabela->viewport()->installEventFilter(this);
+    connect(m_tabela->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Grelha::posicionaBotaoCelula);
+    connect(m_tabela->verticalScrollBar(), &QScrollBar::valueChanged, this, &Grelha::posicionaBotaoCelula);
+    connect(m_tabela->verticalHeader(), &QHeaderView::sectionResized, this, &Grelha::posicionaBotaoCelula);
     connect(m_tabela, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && DelegadoGrelha::tipoDe(i) != TipoColuna::Caixa && DelegadoGrelha::tipoDe(i) != TipoColuna::Botao)
             emit linhaActivada(linhaModelo(i.row()));
@@ -147,10 +166,12 @@ Grelha::Grelha(QWidget* pai)
     connect(h, &QHeaderView::sortIndicatorChanged, this, &Grelha::aplicaOrdem);
     connect(h, &QHeaderView::sectionResized, this, [this] {
         posicionaFiltros();
+        posicionaBotaoCelula();
         marcaAlterada();
     });
     connect(h, &QHeaderView::sectionMoved, this, [this] {
         posicionaFiltros();
+        posicionaBotaoCelula();
         marcaAlterada();
     });
     connect(m_tabela->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Grelha::posicionaFiltros);
@@ -165,6 +186,7 @@ Grelha::~Grelha()
     if (m_alterada && !m_nomeDisposicao.isEmpty())
         gravaDisposicao();
     // The view goes first, while the proxy and the callbacks it reaches are still here.
+    m_botaoCelula = nullptr;
     delete m_tabela;
     m_tabela = nullptr;
 }
@@ -194,12 +216,20 @@ void Grelha::defineModelo(QAbstractItemModel* modelo)
     }
     if (!modelo) {
         reconstroiFiltros();
+        posicionaBotaoCelula();
         return;
     }
     if (m_consulta)
         connect(m_consulta, &ModeloConsulta::falhou, this, &Grelha::falhou);
 
     QAbstractItemModel* vista = m_tabela->model();
+    connect(m_tabela->selectionModel(), &QItemSelectionModel::currentChanged, this, &Grelha::posicionaBotaoCelula);
+    connect(vista, &QAbstractItemModel::modelReset, this, &Grelha::posicionaBotaoCelula);
+    connect(vista, &QAbstractItemModel::layoutChanged, this, &Grelha::posicionaBotaoCelula);
+    connect(vista, &QAbstractItemModel::dataChanged, this, &Grelha::posicionaBotaoCelula);
+    connect(vista, &QAbstractItemModel::rowsInserted, this, &Grelha::posicionaBotaoCelula);
+    connect(vista, &QAbstractItemModel::rowsRemoved, this, &Grelha::posicionaBotaoCelula);
+    connect(vista, &QAbstractItemModel::headerDataChanged, this, &Grelha::posicionaBotaoCelula);
     connect(m_tabela->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& actual) {
                 const int nova = actual.isValid() ? linhaModelo(actual.row()) : -1;
@@ -375,12 +405,57 @@ void Grelha::ocultaColuna(int coluna, bool oculta)
             h->resizeSection(coluna, largura);
     }
     posicionaFiltros();
+    posicionaBotaoCelula();
     marcaAlterada();
 }
 
 bool Grelha::colunaOculta(int coluna) const
 {
     return m_tabela->horizontalHeader()->isSectionHidden(coluna);
+}
+
+void Grelha::defineBotaoCelula(int coluna, bool comBotao)
+{
+    if (coluna < 0)
+        return;
+    if (comBotao)
+        m_botoesCelula.insert(coluna);
+    else
+        m_botoesCelula.remove(coluna);
+    posicionaBotaoCelula();
+}
+
+QAbstractButton* Grelha::botaoCelula() const
+{
+    return m_botaoCelula;
+}
+
+// The cell's button sits at the right edge of the current cell while that cell is shown and
+// can be edited.
+void Grelha::posicionaBotaoCelula()
+{
+    if (!m_botaoCelula || !m_tabela)
+        return;
+    const QModelIndex i = m_tabela->currentIndex();
+    bool mostra = i.isValid() && m_botoesCelula.contains(i.column()) && !colunaOculta(i.column())
+        && (i.flags() & Qt::ItemIsEditable) && (i.flags() & Qt::ItemIsEnabled);
+    QRect celula;
+    if (mostra) {
+        celula = m_tabela->visualRect(i);
+        mostra = celula.isValid() && celula.intersects(m_tabela->viewport()->rect());
+    }
+    const bool estava = !m_botaoCelula->isHidden();
+    if (!mostra) {
+        m_botaoCelula->hide();
+    } else {
+        const int largura = DelegadoGrelha::larguraBotaoCelula(celula);
+        m_botaoCelula->setGeometry(celula.right() - largura + 1, celula.top(), largura, celula.height());
+        m_botaoCelula->show();
+        m_botaoCelula->raise();
+    }
+    // The value of the cell moves clear of the button, or back.
+    if (estava || mostra)
+        m_tabela->viewport()->update();
 }
 
 void Grelha::marcaAlterada()
@@ -519,6 +594,27 @@ void Grelha::defineLinhaActual(int linha)
     m_tabela->setCurrentIndex(m_tabela->model()->index(v, actual.isValid() ? actual.column() : 0));
 }
 
+void Grelha::defineSeleccaoMultipla(bool multipla)
+{
+    m_tabela->setSelectionMode(multipla ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> Grelha::linhasSeleccionadas() const
+{
+    QList<int> r;
+    const QItemSelectionModel* s = m_tabela->selectionModel();
+    if (!s)
+        return r;
+    QSet<int> vistas;
+    for (const QItemSelectionRange& intervalo : s->selection())
+        for (int v = intervalo.top(); v <= intervalo.bottom(); ++v)
+            if (const int l = linhaModelo(v); l >= 0 && !vistas.contains(l)) {
+                vistas.insert(l);
+                r << l;
+            }
+    return r;
+}
+
 bool Grelha::eliminaLinha(int linha)
 {
     if (!m_modelo || linha < 0 || linha >= m_modelo->rowCount())
@@ -557,6 +653,8 @@ bool Grelha::eventFilter(QObject* objecto, QEvent* evento)
     if (m_tabela && objecto == m_tabela->horizontalHeader()
         && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize))
         posicionaFiltros();
+    if (m_tabela && objecto == m_tabela->viewport() && evento->type() == QEvent::Resize)
+        posicionaBotaoCelula();
     return QWidget::eventFilter(objecto, evento);
 }
 
@@ -570,6 +668,7 @@ void Grelha::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     posicionaFiltros();
+    posicionaBotaoCelula();
 }
 
 void Grelha::hideEvent(QHideEvent* e)

@@ -12,7 +12,8 @@
 // when the name is given and saved when the grid is hidden or goes (or when asked).
 //
 // Child names: "tabela" (the QTableView), "linhaFiltros" (the filter row), "filtro_<column
-// name>" (each filter edit; "filtro_<index>" for a column without a name).
+// name>" (each filter edit; "filtro_<index>" for a column without a name), "botaoCelula" (the
+// current cell's button).
 #pragma once
 
 #include "platform/grelhas/DelegadoGrelha.h"
@@ -20,16 +21,19 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QAbstractItemModel;
 class QLineEdit;
 class QPrinter;
 class QSortFilterProxyModel;
 class QTableView;
 class QTimer;
+class QToolButton;
 
 namespace Relatorios {
 class Documento;
@@ -72,6 +76,14 @@ public:
     void ocultaColuna(int coluna, bool oculta = true);
     bool colunaOculta(int coluna) const;
 
+    // A button at the right edge of the current cell of a column, beside its value, while the
+    // cell can be edited ("..." for a lookup); clicking it emits botaoPremido with the cell.
+    // The button takes no keyboard focus: the keys keep their own ways to the same command.
+    void defineBotaoCelula(int coluna, bool comBotao = true);
+    bool temBotaoCelula(int coluna) const { return m_botoesCelula.contains(coluna); }
+    // The button of the current cell (child "botaoCelula" of the view's viewport).
+    QAbstractButton* botaoCelula() const;
+
     // Column widths, order and hidden state kept under a name ([A-Za-z0-9_.-], up to 64
     // characters); giving the name restores what was kept. False for a name refused.
     bool defineNomeDisposicao(const QString& nome);
@@ -92,6 +104,11 @@ public:
     void defineLinhaActual(int linha);
     int linhaModelo(int linhaVista) const;
     int linhaVista(int linhaModelo) const;
+
+    // Several rows selectable at once (clicks with Ctrl and Shift), or one (the default).
+    void defineSeleccaoMultipla(bool multipla);
+    // The selected rows of the caller's model, in the order in which they were selected.
+    QList<int> linhasSeleccionadas() const;
 
     // Deletes a row of the caller's model: antesDeEliminar may refuse it. False when refused
     // or when the model cannot remove rows. The Delete key deletes the current row.
@@ -114,6 +131,7 @@ signals:
     void edicaoConfirmada(int linha, int coluna, const QVariant& valor);
     // Double click or Enter on a row.
     void linhaActivada(int linha);
+    // The button of a Botao column's cell, or a cell's button (defineBotaoCelula), was pressed.
     void botaoPremido(int linha, int coluna);
     // Reading the rows failed (a ModeloConsulta's source).
     void falhou(const QString& erro);
@@ -131,6 +149,7 @@ private:
     void aplicaOrdem(int coluna, Qt::SortOrder direccao);
     QString nomeColuna(int coluna) const;
     QModelIndex indiceModelo(const QModelIndex& vista) const;
+    void posicionaBotaoCelula();
     QString textoImpresso(const QModelIndex& vista) const;
 
     QTableView* m_tabela = nullptr;
@@ -150,6 +169,8 @@ private:
     int m_linhaAnterior = -1;
     int m_atraso = 250;
     QHash<int, int> m_largurasOcultas;   // widths of hidden columns, kept for saving
+    QSet<int> m_botoesCelula;            // the columns whose current cell shows a button
+    QToolButton* m_botaoCelula = nullptr;
 };
 
 } // namespace Grelhas

@@ -34,6 +34,21 @@ void preparaPagina(const Documento& doc, QPrinter& impressora)
 
 } // namespace
 
+QString escolheImpressora(const QString& nome, const QString& predefinida, const QStringList& instaladas)
+{
+    const QString n = nome.trimmed();
+    if (!n.isEmpty())
+        return instaladas.contains(n) ? n : QString();
+    if (!predefinida.isEmpty() && instaladas.contains(predefinida))
+        return predefinida;
+    return instaladas.value(0);
+}
+
+QString escolheImpressora(const QString& nome)
+{
+    return escolheImpressora(nome, QPrinterInfo::defaultPrinterName(), QPrinterInfo::availablePrinterNames());
+}
+
 bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* erro, const Exportacao::Progresso& progresso)
 {
     if (copias <= 0)
@@ -77,8 +92,8 @@ bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* er
 bool imprime(const Documento& doc, const QString& impressora, int copias, bool semDialogo, QWidget* pai, QString* erro,
              const Exportacao::Progresso& progresso)
 {
-    QPrinterInfo info = impressora.trimmed().isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                       : QPrinterInfo::printerInfo(impressora.trimmed());
+    const QString escolhida = escolheImpressora(impressora);
+    QPrinterInfo info = escolhida.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(escolhida);
     if (info.isNull() && !impressora.trimmed().isEmpty())
         return falha(erro, QStringLiteral("A impressora \"%1\" não existe.").arg(impressora.trimmed()));
     if (info.isNull() && semDialogo)

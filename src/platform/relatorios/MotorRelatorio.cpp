@@ -622,6 +622,9 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
             } else {
                 const QVariant v = valorDe(c, s, dados);
                 k.texto = Relatorios::formata(v, c.formato);
+                // A field with a text shows its value inside it, and nothing without a value.
+                if (c.tipo == TipoControlo::Campo && !c.texto.isEmpty())
+                    k.texto = k.texto.isEmpty() ? QString() : QString(c.texto).replace(QLatin1String("%1"), k.texto);
                 const int t = v.typeId();
                 if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
                     || t == QMetaType::ULongLong || t == QMetaType::Float)

@@ -42,7 +42,8 @@ struct Controlo {
     QString nome;
     TipoControlo tipo = TipoControlo::Rotulo;
     QRectF rect;                  // twips within the section
-    QString texto;                // caption of a label; template of PaginaDe
+    QString texto;                // caption of a label; template of PaginaDe; a field's text
+                                  // around its value (%1), nothing shown without a value
     QString campo;                // data column a field shows (or sums)
     QVariant valor;               // a field's value set by code; used when campo is empty
     bool temValor = false;        // valor was set by code (a Null counts too)

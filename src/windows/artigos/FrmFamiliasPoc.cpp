@@ -8,12 +8,15 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/GrelhasJanela.h"
+#include "windows/Moldura.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,6 +111,10 @@ void FrmFamiliasPoc::constroi()
             [this](int coluna) { Grid->ordena(coluna, Qt::AscendingOrder); });
     connect(CmdSave, &QPushButton::clicked, this, &FrmFamiliasPoc::Gravar);
     connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes, as the button says (a grid cell being edited only drops its edit).
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { Moldura::esc(this, QApplication::focusWidget()); });
     connect(imgPrint, &QToolButton::clicked, this, [this] { Janelas::imprimeGrelha(this, Grid, windowTitle()); });
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this] { bAlterado = true; });
     connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] { bAlterado = true; });

@@ -9,7 +9,9 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/GrelhasJanela.h"
+#include "windows/Moldura.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
@@ -120,6 +123,10 @@ void FrmGrupos::constroi()
     resize(px(9000), px(6000));
 
     connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes, as the button says (a grid cell being edited only drops its edit).
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { Moldura::esc(this, QApplication::focusWidget()); });
     connect(imgPrint, &QToolButton::clicked, this, [this] { Janelas::imprimeGrelha(this, Grid, windowTitle()); });
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int) {
         if (m_aCarregar)

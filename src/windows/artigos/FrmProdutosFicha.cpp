@@ -14,11 +14,13 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -150,7 +152,7 @@ FrmProdutosFicha::FrmProdutosFicha(Janelas::Principal* principal, QSqlDatabase d
     connect(f5, &QShortcut::activated, this, &FrmProdutosFicha::Gravar);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    connect(esc, &QShortcut::activated, this, [this] { Moldura::esc(this, QApplication::focusWidget()); });
     auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     ctrlR->setContext(Qt::WidgetWithChildrenShortcut);
     connect(ctrlR, &QShortcut::activated, this, [this] { focusNextChild(); });
@@ -201,9 +203,7 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     auto* g = new QGridLayout(p);
     int l = 0;
     TxtCodigo = caixaTexto(p, QStringLiteral("TxtCodigo"), 15);
-    picProcuraArt = new QToolButton(p);
-    picProcuraArt->setObjectName(QStringLiteral("picProcuraArt"));
-    picProcuraArt->setText(QStringLiteral("..."));
+    picProcuraArt = Controlos::botaoProcura(QStringLiteral("picProcuraArt"), p);
     auto* linhaCodigo = new QHBoxLayout;
     linhaCodigo->addWidget(TxtCodigo);
     linhaCodigo->addWidget(picProcuraArt);
@@ -449,9 +449,7 @@ QWidget* FrmProdutosFicha::paginaSeries()
     CmbTipo = listaCodigos(quadro, QStringLiteral("CmbTipo"));
     CmbTipo->setMinimumContentsLength(5);
     TxtTer = caixaNumerica(quadro, QStringLiteral("TxtTer"));
-    TxtLocTer = new QToolButton(quadro);
-    TxtLocTer->setObjectName(QStringLiteral("TxtLocTer"));
-    TxtLocTer->setText(QStringLiteral("..."));
+    TxtLocTer = Controlos::botaoProcura(QStringLiteral("TxtLocTer"), quadro);
     TxtNSerie = caixaTexto(quadro, QStringLiteral("TxtNSerie"));
     imgRefresh = new QToolButton(quadro);
     imgRefresh->setObjectName(QStringLiteral("imgRefresh"));
@@ -509,9 +507,7 @@ QWidget* FrmProdutosFicha::paginaComposicao()
     GridC->linhaFiltros()->hide();
     v->addWidget(GridC, 1);
     auto* pe = new QHBoxLayout;
-    cmdProcuraComp = new QToolButton(p);
-    cmdProcuraComp->setObjectName(QStringLiteral("cmdProcuraComp"));
-    cmdProcuraComp->setText(QStringLiteral("..."));
+    cmdProcuraComp = Controlos::botaoProcura(QStringLiteral("cmdProcuraComp"), p);
     cmdProcuraComp->setToolTip(QStringLiteral("Procurar artigo"));
     txtTotalC = caixaNumerica(p, QStringLiteral("txtTotalC"), true);
     pe->addWidget(cmdProcuraComp);

@@ -26,9 +26,21 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
     ModMain::LeDadosEmpresa();
     if (const Resultado r = ModMain::LeViasObservacoes(); !r)
         return mostra(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem);
-    if (const Resultado r = EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, opcoesDoContexto(opcoes));
+    QStringList semEndereco;
+    if (const Resultado r =
+            EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, opcoesDoContexto(opcoes), &semEndereco);
         !r)
         return mostra(r.mensagem);
+    // Nothing goes to a third party without an address: the user is told which were left.
+    if (semEndereco.size() == 1)
+        Prompt::mensagem(QStringLiteral("O documento %1 não foi enviado: o terceiro não tem endereço de correio electrónico.")
+                             .arg(semEndereco.first()),
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+    else if (!semEndereco.isEmpty())
+        Prompt::mensagem(QStringLiteral("Os documentos seguintes não foram enviados: os terceiros não têm endereço de correio "
+                                        "electrónico.\n\n")
+                             + semEndereco.join(QLatin1Char('\n')),
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
     return true;
 }
 

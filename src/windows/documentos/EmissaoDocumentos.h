@@ -13,6 +13,8 @@ OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes = {});
 // Loads the company's details and copy names into the working context (for the layouts), then
 // runs EmiteDocumentos with opcoesDoContexto(opcoes). A failure is shown through the prompt
 // service (critical icon) and ends the run there: false. The documents before it are done.
+// The documents an e-mail run passed over for want of the third party's address are named to
+// the user afterwards.
 bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
                                 QString& layout, const QString& impressora, const OpcoesEmissao& opcoes = {});
 

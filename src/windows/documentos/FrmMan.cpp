@@ -14,6 +14,7 @@
 #include "windows/dialogos/FrmPerCampos.h"
 #include "windows/documentos/FrmIntegrar.h"
 #include "windows/documentos/FrmStkMov.h"
+#include "windows/Moldura.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 
@@ -31,6 +32,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using ColunasLista::Lista;
 using Manutencao::Situacao;
@@ -74,6 +76,8 @@ FrmMan::FrmMan(Janelas::Principal* principal, QWidget* pai)
     , m_principal(principal)
 {
     constroi();
+    // The size and maximised state the register had when it last closed.
+    Moldura::acompanha(this, QStringLiteral("FrmMan"), true);
     Form_Load();
 }
 
@@ -381,6 +385,12 @@ void FrmMan::Carrega()
         for (int i = 1; i < l.primeiraOculta; ++i)
             if (l.larguras.at(i) > 0)
                 Grid->tabela()->setColumnWidth(i, px(l.larguras.at(i)));
+        // The document number is read whole: its column is never narrower than the numbers
+        // it shows.
+        const QAbstractItemView* vista = Grid->tabela();
+        for (int i = 1; i < l.primeiraOculta; ++i)
+            if (l.colunas.at(i).nome.compare(QLatin1String("NRDOC_S"), Qt::CaseInsensitive) == 0)
+                Grid->tabela()->setColumnWidth(i, std::max(Grid->tabela()->columnWidth(i), vista->sizeHintForColumn(i)));
         if (colunaOrdem > 0) {
             QHeaderView* h = Grid->tabela()->horizontalHeader();
             const QSignalBlocker b(h);

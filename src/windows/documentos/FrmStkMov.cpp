@@ -14,6 +14,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/documentos/FrmStkAva.h"
 #include "windows/documentos/FrmStkProd.h"
@@ -132,6 +133,7 @@ FrmStkMov::FrmStkMov(Janelas::Principal* principal, QWidget* origem)
     constroiBarra();
     ligaControlos();
     ligaLinhas();
+    Moldura::acompanha(this, objectName());
     qApp->installEventFilter(this);
 }
 
@@ -208,9 +210,7 @@ void FrmStkMov::constroi()
         TxtCod->setValidator(new QIntValidator(0, 999999999, TxtCod));
         TxtCod->setMaximumWidth(100);
         codigo->addWidget(TxtCod);
-        picProcuraTer = new QToolButton(p);
-        picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
-        picProcuraTer->setText(QStringLiteral("..."));
+        picProcuraTer = Controlos::botaoProcura(QStringLiteral("picProcuraTer"), p);
         picProcuraTer->setToolTip(QStringLiteral("Procurar terceiro (F9)"));
         codigo->addWidget(picProcuraTer);
         codigo->addSpacing(10);
@@ -472,7 +472,8 @@ void FrmStkMov::constroiBarra()
         return f;
     };
     barra.ferramentas << ferramenta(IdGuardar, QStringLiteral("Guardar")) << ferramenta(IdEspecificos, QStringLiteral("Especificos"))
-                      << ferramenta(IdCodBar, QStringLiteral("CodBar")) << ferramenta(IdIntegra, QStringLiteral("Integra"));
+                      << ferramenta(IdCodBar, QStringLiteral("CodBar")) << ferramenta(IdIntegra, QStringLiteral("Integra"))
+                      << ferramenta(IdImprimir, QStringLiteral("Imprimir"));
     Banda menu;
     menu.nome = QStringLiteral("Menu");
     menu.tipo = TipoBanda::PopUp;
@@ -696,23 +697,24 @@ bool FrmStkMov::Form_Load()
 
 void FrmStkMov::mostra()
 {
+    // The size and maximised state the last editor had, when one was kept.
     if (m_dentroPrincipal && m_principal) {
         m_principal->acolhe(this);
         if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) {
             s->resize(px(kLarguraTwips), px(kAlturaTwips));
             s->move(px(kPosicaoTwips), px(kPosicaoTwips));
         }
+        Moldura::restaura(this, objectName());
     } else {
         move(px(kPosicaoTwips), px(kPosicaoTwips));
+        Moldura::restaura(this, objectName());
         show();
     }
 }
 
 bool FrmStkMov::fecha()
 {
-    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        return s->close();
-    return close();
+    return Moldura::fecha(this);
 }
 
 // ---- Header lists ----------------------------------------------------------------------------
@@ -909,6 +911,8 @@ void FrmStkMov::aplicaSoLeitura()
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Especificos"), !so);
     picProcuraTer->setEnabled(!so);
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Integra"), !so && m_seleccao);
+    // A stored document prints as it is stored; a new one prints when it is saved.
+    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Imprimir"), !m_doc.novo() && !m_doc.bAnulado);
 }
 
 // ---- Loading ---------------------------------------------------------------------------------
@@ -1361,6 +1365,10 @@ void FrmStkMov::Abar_ToolClick(int id, const QString& nome)
         integra();
         return;
     }
+    if (nome == QLatin1String("Imprimir")) {
+        imprimeGuardado();
+        return;
+    }
     if (id == IdReset) {
         marcaEntrada(IdReset, !entradaMarcada(IdReset));
         fecha();
@@ -1385,6 +1393,9 @@ void FrmStkMov::integra()
             m_doc.origensAFechar << chave;
     if (!escolha->linhas.isEmpty() || !escolha->origensAFechar.isEmpty())
         m_doc.bAlterado = true;
+    // The totals shown are those of the lines now in the document.
+    if (!escolha->linhas.isEmpty())
+        CalculaValorTotal();
 }
 
 // ---- Window events -------------------------------------------------------------------------------
@@ -1395,9 +1406,10 @@ void FrmStkMov::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    // The question defaults to "Não": a stray Enter keeps the work.
     if (m_doc.bAlterado
         && Prompt::mensagem(QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?"),
-                            Prompt::Botoes::SimNao, Prompt::Icone::Pergunta)
+                            Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QString(), 1)
                != Prompt::Sim) {
         e->ignore();
         return;
@@ -1457,7 +1469,9 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        fecha();
+        // In a cell being edited Esc drops that edit only.
+        if (!cancelaEdicaoCelula(w))
+            fecha();
         return true;
     }
     if (teclaLinhas(w, k))

@@ -123,6 +123,10 @@ public:
     using PedidoImpressao =
         std::function<void(int iTipoDoc, const QString& sTextoTipo, const QString& sNumero, const QString& sLayout)>;
     void defineImpressao(PedidoImpressao pedido) { m_impressao = std::move(pedido); }
+    // The tool "Imprimir": the print request of the stored document as it is stored, without
+    // saving it (a paid document, which cannot be saved again, is printed again this way).
+    // Edits not saved are not printed: the user is asked first.
+    void imprimeGuardado();
     // The production follow-up of a saved document of a production type whose articles have a
     // composition: the header key and the production type. Unset: none is shown.
     using SeguimentoProducao = std::function<void(const QVariant& vChave, int iTipoProducao)>;
@@ -163,13 +167,13 @@ public:
     // The composite-code articles (a code that is neither an article nor a barcode): without
     // one such a code is reported as missing.
     void defineArtigoDinamico(Movimentos::ArtigoDinamico dinamico) { m_artigoDinamico = std::move(dinamico); }
-    // The article search of the lines (the cell's F9 in the code and description columns): the
-    // chosen code, nothing when the user left without one. Without one the general search
-    // dialog FrmLocaliza is shown for articles.
+    // The article search of the lines (F9 or the cell's button in the code and description
+    // columns): the chosen code, nothing when the user left without one. Without one the
+    // general search dialog FrmLocaliza is shown for articles.
     using ProcuraArtigo = std::function<std::optional<QString>()>;
     void defineProcuraArtigo(ProcuraArtigo procura) { m_procuraArtigo = std::move(procura); }
-    // The price choice of the current line (F4 in the price column): its values, and the menu
-    // that offers them while it is shown (nullptr otherwise).
+    // The price choice of the current line (F4 or the cell's button in the price column): its
+    // values, and the menu that offers them while it is shown (nullptr otherwise).
     const QList<double>& listaPrecos() const { return m_precos; }
     QMenu* menuPrecos() const { return m_menuPrecos; }
 
@@ -243,7 +247,7 @@ public:
     QLineEdit* txtStkMin = nullptr;
 
     // The ids of the tools.
-    enum : int { IdGuardar = 21, IdEspecificos = 22, IdCodBar = 23, IdIntegra = 24, IdSeparador = 16, IdReset = 17 };
+    enum : int { IdGuardar = 21, IdEspecificos = 22, IdCodBar = 23, IdIntegra = 24, IdImprimir = 25, IdSeparador = 16, IdReset = 17 };
     // Whether an entry of the column menu (0 to 15, and 17 "Reset") is checked.
     bool entradaMarcada(int id) const;
     // The tool click, by id and name.
@@ -315,6 +319,11 @@ private:
     void InsereLinha();
     // Ends the cell's edit (its content written, or dropped).
     void terminaEdicao(QWidget* editor, bool grava);
+    // Drops the edit of the grid cell whose editor holds w; false when w is no cell's editor.
+    bool cancelaEdicaoCelula(QWidget* w);
+    // The button of a cell: the article search in the code and description columns, the
+    // price choice in the price column (as F9 and F4 there).
+    void botaoCelula(int coluna);
     // Moves the cursor to a cell, a new row past the last one holding something.
     void vaiPara(int linha, int coluna);
 

@@ -109,6 +109,33 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
         fecha();
 }
 
+void FrmStkMov::imprimeGuardado()
+{
+    if (m_doc.novo() || m_doc.bAnulado)
+        return;
+    if (m_doc.bAlterado
+        && Prompt::mensagem(QStringLiteral("As alterações efectuadas não foram guardadas e não serão impressas.\n"
+                                           "Deseja imprimir o documento tal como está guardado?"),
+                            Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QString(), 1)
+               != Prompt::Sim)
+        return;
+    const ResultadoDe<QString> layout = Movimentos::layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
+    if (!layout) {
+        Prompt::erro(layout.mensagem);
+        return;
+    }
+    if (layout->isEmpty()) {
+        Prompt::mensagem(QStringLiteral("Este tipo de documento não tem formato de impressão."), Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, QStringLiteral("Informação"));
+        return;
+    }
+    const QString numero = m_doc.cabecalho.sNumero;
+    if (m_impressao)
+        m_impressao(m_doc.iTipoDoc, CmbDoc->currentText(), numero, *layout);
+    else
+        FrmDocPrint::mostra(ModBD::bdEmpresa(), this, {m_doc.iTipoDoc, CmbDoc->currentText(), *layout, numero, numero});
+}
+
 // The treasury movement of the stored document, when the company is linked to the treasury:
 // written after the company commit; a failure leaves the document stored and is told.
 void FrmStkMov::gravaTesouraria()

@@ -64,6 +64,10 @@ void FrmStkMov::ligaGrelhaLinhas()
     });
     connect(&m, &Movimentos::ModeloLinhas::celulaEditada, this, &FrmStkMov::celulaAceite);
     connect(Grid, &Grelhas::Grelha::linhaMudou, this, &FrmStkMov::mudouLinha);
+    // The buttons of the code and price cells: the mouse's way to the search and the prices.
+    Grid->defineBotaoCelula(Movimentos::ColCodigo);
+    Grid->defineBotaoCelula(Movimentos::ColPreco);
+    connect(Grid, &Grelhas::Grelha::botaoPremido, this, [this](int, int coluna) { botaoCelula(coluna); });
     // Text that is no number goes through the acceptance, which tells it and puts 0.
     if (auto* d = qobject_cast<Grelhas::DelegadoGrelha*>(Grid->tabela()->itemDelegate()))
         connect(d, &Grelhas::DelegadoGrelha::numeroInvalido, this, [this](const QModelIndex& i, const QString& texto) {
@@ -233,6 +237,37 @@ void FrmStkMov::InsereLinha()
     const int coluna = qMax(0, Grid->tabela()->currentIndex().column());
     if (m.insereLinha(linha))
         vaiPara(linha, coluna);
+}
+
+bool FrmStkMov::cancelaEdicaoCelula(QWidget* w)
+{
+    QTableView* t = Grid ? Grid->tabela() : nullptr;
+    QWidget* editor = t && w && w != t ? editorDe(t, w) : nullptr;
+    if (!editor)
+        return false;
+    terminaEdicao(editor, false);
+    t->setFocus();
+    return true;
+}
+
+void FrmStkMov::botaoCelula(int coluna)
+{
+    QTableView* t = Grid->tabela();
+    if (m_doc.soLeitura())
+        return;
+    // An edit open in the cell ends as the keys end it: dropped for the search, written for
+    // the prices.
+    QWidget* foco = QApplication::focusWidget();
+    QWidget* editor = foco && foco != t ? editorDe(t, foco) : nullptr;
+    if (coluna == Movimentos::ColCodigo || coluna == Movimentos::ColDescricao) {
+        terminaEdicao(editor, false);
+        t->setFocus();
+        procuraArtigo();
+    } else if (coluna == Movimentos::ColPreco) {
+        terminaEdicao(editor, true);
+        t->setFocus();
+        mostraPrecos();
+    }
 }
 
 void FrmStkMov::terminaEdicao(QWidget* editor, bool grava)

@@ -11,6 +11,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
 #include "windows/recibos/JanelasLiquidacao.h"
@@ -143,9 +144,7 @@ void FrmManContab::constroi()
     hc->setContentsMargins(0, 0, 0, 0);
     hc->setSpacing(2);
     TxtCli = caixaNumero(QStringLiteral("TxtCli"), cliente, 90);
-    CmdCli = new QToolButton(cliente);
-    CmdCli->setObjectName(QStringLiteral("CmdCli"));
-    CmdCli->setText(QStringLiteral("..."));
+    CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), cliente);
     hc->addWidget(TxtCli);
     hc->addWidget(CmdCli);
     coluna(QStringLiteral("Cliente:"), cliente);
@@ -754,6 +753,8 @@ bool FrmManContab::eventFilter(QObject* objecto, QEvent* evento)
     if (!k)
         return QMainWindow::eventFilter(objecto, evento);
     auto* w = static_cast<QWidget*>(objecto);
+    if (Moldura::escFecha(this, w, k))
+        return true;
     if (k->key() == Qt::Key_F5) {
         Gravar();
         return true;

@@ -17,6 +17,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
 #include "windows/recibos/JanelasLiquidacao.h"
@@ -167,9 +168,7 @@ void FrmRecibos::constroi()
     TxtCli->setMaximumWidth(90);
     TxtCli->setAlignment(Qt::AlignRight);
     topo->addWidget(TxtCli);
-    CmdCli = new QToolButton(centro);
-    CmdCli->setObjectName(QStringLiteral("CmdCli"));
-    CmdCli->setText(QStringLiteral("..."));
+    CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), centro);
     topo->addWidget(CmdCli);
     topo->addWidget(rotulo(QStringLiteral("Nome:"), centro));
     CmbNome = listaSimples(QStringLiteral("CmbNome"), centro, true);
@@ -1044,6 +1043,8 @@ bool FrmRecibos::eventFilter(QObject* objecto, QEvent* evento)
     if (!k)
         return QMainWindow::eventFilter(objecto, evento);
     auto* w = static_cast<QWidget*>(objecto);
+    if (Moldura::escFecha(this, w, k))
+        return true;
     if (k->key() == Qt::Key_F5) {
         Gravar();
         return true;

@@ -42,8 +42,9 @@ QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLab
 {
     if (evento->type() != QEvent::KeyPress)
         return nullptr;
+    // The window's own controls, also while it sits in the main window's work area.
     auto* w = qobject_cast<QWidget*>(objecto);
-    if (!w || w->window() != janela || !janela->isActiveWindow())
+    if (!w || (w != janela && !janela->isAncestorOf(w)) || !janela->isActiveWindow())
         return nullptr;
     auto* k = static_cast<QKeyEvent*>(evento);
     if (k->text() == QLatin1String("|")) {

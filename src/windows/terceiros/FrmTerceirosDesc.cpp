@@ -113,9 +113,7 @@ void FrmTerceirosDesc::constroi()
     TxtCodA = new QLineEdit(Folha[1]);
     TxtCodA->setObjectName(QStringLiteral("TxtCodA"));
     TxtCodA->setReadOnly(true);
-    picProcuraTer = new QToolButton(Folha[1]);
-    picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
-    picProcuraTer->setText(QStringLiteral("..."));
+    picProcuraTer = Controlos::botaoProcura(QStringLiteral("picProcuraTer"), Folha[1]);
     TxtArt = new QLineEdit(Folha[1]);
     TxtArt->setObjectName(QStringLiteral("TxtArt"));
     TxtArt->setReadOnly(true);

@@ -14,6 +14,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
 #include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocArt.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/terceiros/FrmTerceirosDesc.h"
@@ -146,9 +147,7 @@ void FrmTerceirosFicha::constroi()
     auto* g1 = new QGridLayout(p1);
     CmbTipo2 = Controlos::lista(QStringLiteral("CmbTipo2"), p1);
     TxtCodigo = caixaNumero(QStringLiteral("TxtCodigo"), p1, 100);
-    picProcuraTer = new QToolButton(p1);
-    picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
-    picProcuraTer->setText(QStringLiteral("..."));
+    picProcuraTer = Controlos::botaoProcura(QStringLiteral("picProcuraTer"), p1);
     TxtNome = caixa(QStringLiteral("TxtNome"), p1);
     TxtContacto = caixa(QStringLiteral("TxtContacto"), p1);
     TxtMorada1 = caixa(QStringLiteral("TxtMorada1"), p1);
@@ -299,9 +298,7 @@ void FrmTerceirosFicha::constroi()
     QWidget* p3 = pagina(3, QString::fromUtf8("Avença"));
     auto* g3 = new QGridLayout(p3);
     txtArtAv = caixa(QStringLiteral("txtArtAv"), p3, 160);
-    picProcuraArt = new QToolButton(p3);
-    picProcuraArt->setObjectName(QStringLiteral("picProcuraArt"));
-    picProcuraArt->setText(QStringLiteral("..."));
+    picProcuraArt = Controlos::botaoProcura(QStringLiteral("picProcuraArt"), p3);
     labArtAvNome = new QLabel(p3);
     labArtAvNome->setObjectName(QStringLiteral("labArtAvNome"));
     CmbTipoA = Controlos::lista(QStringLiteral("CmbTipoA"), p3);
@@ -939,6 +936,8 @@ bool FrmTerceirosFicha::eventFilter(QObject* objecto, QEvent* evento)
         break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(evento);
+        if (Moldura::escFecha(this, w, k))
+            return true;
         if (k->key() == Qt::Key_F9 && w == TxtCodigo) {
             FrmLocaliza::pesquisa(m_db, {this, 1}, this);
             return true;

@@ -61,14 +61,19 @@ void FrmTerceirosPreview::carrega(QSqlDatabase db, const Movimentos::PedidoPreVi
     }
 }
 
-void FrmTerceirosPreview::mostraDoContexto(QWidget* dono)
+Movimentos::PedidoPreVisualizacao FrmTerceirosPreview::pedidoDoContexto()
 {
     const ModMain::Contexto& c = ModMain::ctx();
     Movimentos::PedidoPreVisualizacao p;
     p.tipoDocCco = c.lPreviewTipoDoc;
     p.numero = c.sPreviewNumDoc;
     p.pastaLayouts = c.sErpsDir;
-    mostra(dono, ModBD::bdEmpresa(), p);
+    return p;
+}
+
+void FrmTerceirosPreview::mostraDoContexto(QWidget* dono)
+{
+    mostra(dono, ModBD::bdEmpresa(), pedidoDoContexto());
 }
 
 void FrmTerceirosPreview::mostra(QWidget* dono, QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido)

@@ -28,6 +28,8 @@ public:
     // Shows the document of the working context's preview inputs (its current-account type
     // and number) modally; the inputs are left as the opener set them.
     static void mostraDoContexto(QWidget* dono);
+    // The request of the working context's preview inputs.
+    static Movimentos::PedidoPreVisualizacao pedidoDoContexto();
 
     // The viewer is empty when there is nothing to show; the failure of a load, if any.
     Relatorios::VisorRelatorio* visor() const;

@@ -1,0 +1,285 @@
+#include "data/contascorrentes/SincronizacaoContas.h"
+
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/ResultadoBD.h"
+#include "data/contascorrentes/Lancamentos.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace SincronizacaoContas {
+
+namespace {
+
+// The rows of the header that every check reads: its period, its third party's type and range
+// of codes, and any state but cancelled (a document without a state counts as normal).
+const QString kSincFiltroCabecalho = QStringLiteral(
+    "h.DATA_DOC_S >= ? AND h.DATA_DOC_S <= ? AND h.TIPTER_S = ? AND h.NRCLI_S >= ? AND h.NRCLI_S <= ? "
+    "AND COALESCE(h.MARCA_S, 0) <> 1");
+
+// The movement is joined by its type written as the document's type plus 1000, so that the
+// movements' index on type, party and number serves the join.
+const QString kSincFacturas = QStringLiteral(
+    "SELECT h.CHAVE_CABECALHO, h.TIPO_DOC_S, h.NRDOC_S, h.DATA_DOC_S, h.NRCLI_S, h.NOME_CLIENTE_S, h.LIQU_TD, "
+    "NULL AS DOCPAGO_LS, NULL AS DOCPAGONUM_LS, m.MV_NR, m.MV_VAL, NULL AS CAB_LINHA "
+    "FROM vrelcabstk h "
+    "INNER JOIN vreldocstk t ON t.DOC_COD = h.TIPO_DOC_S "
+    "LEFT JOIN vrelmov m ON m.MV_TIPO = h.TIPTER_S AND m.MV_COD = h.NRCLI_S AND m.MV_CDL = h.TIPO_DOC_S + 1000 "
+    "AND m.MV_DO = h.NRDOC_S "
+    "WHERE %1 AND t.DOC_MOVCCO <> 0 AND t.DOC_TIPO2 <> ? AND t.DOC_TIPO2 <> ? "
+    "AND (m.MV_VAL IS NULL OR ABS(m.MV_VAL) <> ABS(h.LIQU_TD))");
+
+// Each receipt line with the movement that settles its item.
+const QString kSincRecibos = QStringLiteral(
+    "SELECT h.CHAVE_CABECALHO, h.TIPO_DOC_S, h.NRDOC_S, h.DATA_DOC_S, h.NRCLI_S, h.NOME_CLIENTE_S, "
+    "l.PRECO_LS + l.MEDIDA1_LS AS LIQU_TD, l.DOCPAGO_LS, l.DOCPAGONUM_LS, m.MV_NR, m.MV_VAL, l.CAB_LINHA "
+    "FROM vrelcabstk h "
+    "INNER JOIN vreldocstk t ON t.DOC_COD = h.TIPO_DOC_S "
+    "INNER JOIN vrellinstk l ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
+    "LEFT JOIN vrelmov m ON m.MV_TIPO = l.TIPTER_LS AND m.MV_COD = l.NRCLI_LS AND m.MV_CDL = l.TIPO_DOC_LS + 1000 "
+    "AND m.MV_DO = l.NRDOC_LS AND m.MV_NCDL_AB = l.DOCPAGO_LS AND m.MV_NDOC_AB = l.DOCPAGONUM_LS "
+    "AND m.MV_DATA_AB = l.DOCPAGODAT_LS "
+    "WHERE %1 AND t.DOC_MOVCCO <> 0 AND t.DOC_TIPO2 = ? "
+    "AND (m.MV_VAL IS NULL OR ABS(m.MV_VAL) <> ABS(l.PRECO_LS + l.MEDIDA1_LS))");
+
+const QString kSincFormatoValor = QStringLiteral("#,##0.00#####");
+
+Dialecto::Comando comandoSinc(const PedidoVerificacao& p)
+{
+    Dialecto::Comando c;
+    c.valores = {p.de, p.ate, p.sTipoTer, p.lCodDe, p.lCodAte};
+    if (p.modo == Modo::Recibos) {
+        c.sql = kSincRecibos.arg(kSincFiltroCabecalho);
+        c.valores << QStringLiteral("R");
+    } else {
+        c.sql = kSincFacturas.arg(kSincFiltroCabecalho);
+        c.valores << QStringLiteral("R") << QStringLiteral("O");
+    }
+    return c;
+}
+
+QString textoSinc(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QVariant nuloSinc(const QVariant& v) { return v.isNull() ? QVariant() : v; }
+
+} // namespace
+
+ListaVerificacao lista(const PedidoVerificacao& pedido)
+{
+    using Grelhas::Coluna;
+    using Grelhas::TipoColuna;
+    ListaVerificacao l;
+    l.comando = comandoSinc(pedido);
+    l.colunas = {
+        Coluna{QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("Chave"), TipoColuna::Texto},
+        Coluna{QStringLiteral("TIPO_DOC_S"), QStringLiteral("Doc"), TipoColuna::Numero, QStringLiteral("0")},
+        Coluna{QStringLiteral("NRDOC_S"), QStringLiteral("Numero"), TipoColuna::Texto},
+        Coluna{QStringLiteral("DATA_DOC_S"), QStringLiteral("Data"), TipoColuna::Data},
+        Coluna{QStringLiteral("NRCLI_S"), QStringLiteral("Cod.C/F"), TipoColuna::Numero, QStringLiteral("0")},
+        Coluna{QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Nome C/F"), TipoColuna::Texto},
+        Coluna{QStringLiteral("LIQU_TD"), QStringLiteral("Valor"), TipoColuna::Numero, kSincFormatoValor},
+        Coluna{QStringLiteral("DOCPAGO_LS"), QStringLiteral("DocPago"), TipoColuna::Numero, QStringLiteral("0")},
+        Coluna{QStringLiteral("DOCPAGONUM_LS"), QString::fromUtf8("NºDocPago"), TipoColuna::Texto},
+        Coluna{QStringLiteral("MV_NR"), QStringLiteral("Reg.CCO"), TipoColuna::Texto},
+        Coluna{QStringLiteral("MV_VAL"), QStringLiteral("Valor CCO"), TipoColuna::Numero, kSincFormatoValor},
+        Coluna{QStringLiteral("CAB_LINHA"), QStringLiteral("Linha"), TipoColuna::Numero, QStringLiteral("0")},
+    };
+    l.larguras = {1000, 600, 1200, 1100, 900, 2600, 1200, 900, 1200, 900, 1200, 0};
+    l.chave = {ColChave, ColLinha, ColRegCco};
+    return l;
+}
+
+ResultadoDe<QList<Discrepancia>> verifica(QSqlDatabase db, const PedidoVerificacao& pedido)
+{
+    const Dialecto::Comando c = comandoSinc(pedido);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The list's key, by position: header, line, movement.
+    if (!ModBD::corre(q, c.sql + QStringLiteral(" ORDER BY 1, 12, 10"), c.valores))
+        return ModBD::falhaDe(q, db);
+    QList<Discrepancia> r;
+    while (q.next()) {
+        Discrepancia d;
+        d.vChave = q.value(ColChave);
+        d.iTipoDoc = q.value(ColDoc).toInt();
+        d.sNumero = textoSinc(q.value(ColNumero));
+        d.dData = q.value(ColData).toDate();
+        d.lCodTer = q.value(ColCodTer).toInt();
+        d.sNome = textoSinc(q.value(ColNomeTer));
+        d.dblValor = q.value(ColValor).toDouble();
+        d.vDocPago = nuloSinc(q.value(ColDocPago));
+        d.vNumDocPago = nuloSinc(q.value(ColNumDocPago));
+        d.vRegCco = nuloSinc(q.value(ColRegCco));
+        d.vValorCco = nuloSinc(q.value(ColValorCco));
+        r << d;
+    }
+    return r;
+}
+
+// ---- The correction ------------------------------------------------------------------------
+
+QString DocumentoCorreccao::nome() const
+{
+    // A document that could not be read is named by its key.
+    if (sTipo.isEmpty() && sNumero.isEmpty())
+        return QStringLiteral("Chave ") + vChave.toString();
+    QString n = sTipo.isEmpty() ? sNumero : sTipo + QLatin1Char(' ') + sNumero;
+    if (dData.isValid())
+        n += QStringLiteral(" de ") + dData.toString(QStringLiteral("dd-MM-yyyy"));
+    return n;
+}
+
+QList<DocumentoCorreccao> ResultadoCorreccao::comEstado(EstadoCorreccao estado) const
+{
+    QList<DocumentoCorreccao> r;
+    for (const DocumentoCorreccao& d : documentos)
+        if (d.estado == estado)
+            r << d;
+    return r;
+}
+
+namespace {
+
+struct CabecalhoCorreccao {
+    bool existe = false;
+    QDate dData;
+    qint64 iCondPag = 0;
+    int iMarca = 0;
+    int iTipoDoc = 0;
+    QString sNumero;
+    QString sAbrv;
+};
+
+// The stored header, locked until the transaction ends, with its type's abbreviation.
+Resultado leCabecalhoCorreccao(QSqlDatabase& db, const QVariant& chave, CabecalhoCorreccao& c)
+{
+    const TipoBD tipo = tipoDe(db);
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DATA_DOC_S, CONDPAG_S, MARCA_S, TIPO_DOC_S, NRDOC_S FROM vrelcabstk")
+                          + Dialecto::dicaBloqueio(tipo) + QStringLiteral(" WHERE CHAVE_CABECALHO = ?")
+                          + Dialecto::paraActualizar(tipo),
+                      {chave}))
+        return ModBD::falhaDe(q, db);
+    c = {};
+    if (!q.next())
+        return {};
+    c.existe = true;
+    c.dData = q.value(0).toDate();
+    c.iCondPag = q.value(1).toLongLong();
+    c.iMarca = q.value(2).toInt();   // Null: a normal document
+    c.iTipoDoc = q.value(3).toInt();
+    c.sNumero = textoSinc(q.value(4));
+    q.finish();
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_ABRV FROM vreldocstk WHERE DOC_COD = ?"), {c.iTipoDoc}))
+        return ModBD::falhaDe(q, db);
+    c.sAbrv = q.next() ? textoSinc(q.value(0)).trimmed() : QString();
+    if (c.sAbrv.isEmpty())
+        c.sAbrv = QString::number(c.iTipoDoc);
+    return {};
+}
+
+// Posts one document again in a transaction of its own.
+DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, const PedidoCorreccao& p)
+{
+    DocumentoCorreccao d;
+    d.vChave = chave;
+    const auto falhou = [&d](const Resultado& r) {
+        d.estado = EstadoCorreccao::Falhou;
+        d.falha = r;
+        return d;
+    };
+
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    CabecalhoCorreccao c;
+    if (Resultado r = leCabecalhoCorreccao(db, chave, c); !r)
+        return falhou(r);
+    if (!c.existe) {
+        d.estado = EstadoCorreccao::NaoExiste;
+        return d;
+    }
+    d.sTipo = c.sAbrv;
+    d.sNumero = c.sNumero;
+    d.dData = c.dData;
+    if (c.iMarca == 1) {
+        d.estado = EstadoCorreccao::Anulado;
+        return d;
+    }
+    if (p.dDataFecho && p.dDataFecho->isValid() && c.dData.isValid() && *p.dDataFecho >= c.dData) {
+        d.estado = EstadoCorreccao::Fecho;
+        return d;
+    }
+
+    ModBD::OpcoesLancamento o;
+    o.bChavesGuid = p.bChavesGuid;
+    const ResultadoDe<QDate> vencimento = ModBD::VencimentoDocumento(db, c.dData, c.iCondPag);
+    if (!vencimento)
+        return falhou(vencimento);
+    o.dVencimento = *vencimento;
+    ModBD::Lancamento l;
+    if (Resultado r = ModBD::LancaCcoDocumento(db, chave, &l, o); !r)
+        return falhou(r);
+    if (!t.confirma())
+        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    d.estado = l.estado == ModBD::EstadoLancamento::NaoLancado ? EstadoCorreccao::NaoLancado : EstadoCorreccao::Corrigido;
+    return d;
+}
+
+} // namespace
+
+ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido)
+{
+    ResultadoCorreccao r;
+    if (pedido.chaves.isEmpty())
+        return r;
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(db, pedido.iCodUtil, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+        if (!falhaPermissao) {
+            static_cast<Resultado&>(r) = falhaPermissao;
+            return r;
+        }
+        r.recusa = RecusaCorreccao::Permissao;
+        return r;
+    }
+    QSet<QString> vistas;
+    for (const QVariant& chave : pedido.chaves) {
+        if (chave.isNull())
+            continue;
+        const QString k = chave.toString();
+        if (vistas.contains(k))
+            continue;
+        vistas.insert(k);
+        r.documentos << corrigeDocumento(db, chave, pedido);
+    }
+    return r;
+}
+
+QString textoCorreccao(const ResultadoCorreccao& r, const std::optional<QDate>& dDataFecho)
+{
+    const auto nomes = [&r](EstadoCorreccao e, bool comFalha) {
+        QStringList l;
+        for (const DocumentoCorreccao& d : r.comEstado(e))
+            l << (comFalha ? d.nome() + QStringLiteral(": ") + ModBD::textoErroBD(d.falha) : d.nome());
+        return l;
+    };
+    QStringList paragrafos;
+    if (const QStringList l = nomes(EstadoCorreccao::Fecho, false); !l.isEmpty()) {
+        const QString fecho = dDataFecho ? dDataFecho->toString(QStringLiteral("dd-MM-yyyy")) : QString();
+        paragrafos << QString::fromUtf8("A data de fecho a %1 não permite corrigir os documentos:\n").arg(fecho)
+                          + l.join(QLatin1Char('\n'));
+    }
+    if (const QStringList l = nomes(EstadoCorreccao::Anulado, false); !l.isEmpty())
+        paragrafos << QString::fromUtf8("Os documentos seguintes foram anulados e não foram corrigidos:\n")
+                          + l.join(QLatin1Char('\n'));
+    if (const QStringList l = nomes(EstadoCorreccao::NaoExiste, false); !l.isEmpty())
+        paragrafos << QString::fromUtf8("Os documentos seguintes já não existem:\n") + l.join(QLatin1Char('\n'));
+    if (const QStringList l = nomes(EstadoCorreccao::Falhou, true); !l.isEmpty())
+        paragrafos << QString::fromUtf8("Não foi possível corrigir os documentos:\n") + l.join(QLatin1Char('\n'));
+    return paragrafos.join(QStringLiteral("\n\n"));
+}
+
+} // namespace SincronizacaoContas

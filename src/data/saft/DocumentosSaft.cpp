@@ -1,0 +1,541 @@
+#include "base/Campos.h"
+#include "base/Rotinas.h"
+#include "data/DialectoLeitura.h"
+#include "data/ResultadoBD.h"
+#include "data/saft/EscritorLinhas.h"
+#include "data/saft/FormatoSaft.h"
+#include "data/saft/SeccoesSaft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Saft {
+
+namespace {
+
+using ModMain::ArredondaValor;
+
+// The kinds of sales document that the file holds, as stored (a kind in lower case is none of
+// them, on every database kind).
+bool tipoExportado(const QString& tipoMovimento, const QString& tipoDocumento)
+{
+    return tipoMovimento == QLatin1String("V")
+        && (tipoDocumento == QLatin1String("F") || tipoDocumento == QLatin1String("V")
+            || tipoDocumento == QLatin1String("D") || tipoDocumento == QLatin1String("C"));
+}
+
+bool notaCredito(const QString& tipoDocumento)
+{
+    return tipoDocumento == QLatin1String("C");
+}
+
+const char16_t* tipoFactura(const QString& tipoDocumento)
+{
+    if (tipoDocumento == QLatin1String("V"))
+        return u"VD";
+    if (tipoDocumento == QLatin1String("D"))
+        return u"ND";
+    if (tipoDocumento == QLatin1String("C"))
+        return u"NC";
+    return u"FT";
+}
+
+// A document as messages name it: its type's name and its number.
+QString nomeDocumento(const QString& nomeTipo, const QString& numero)
+{
+    return nomeTipo.trimmed() + QLatin1Char(' ') + numero.trimmed();
+}
+
+Resultado pareDocumento(const QString& documento, const QString& razao)
+{
+    return Resultado::falha(QString::fromUtf8("O documento %1 %2. Corrija-o antes de exportar o ficheiro SAF-T.")
+                                .arg(documento, razao));
+}
+
+// The first reading: the headers of the period's sales documents.
+enum ColunaCabecalho { CbTipoDoc, CbNumero, CbCambio, CbIliquido, CbMoeda, CbTipoMov, CbTipo2, CbSerie, CbNomeTipo,
+                       CbTipoTer, CbCodTer, CbMoedaTexto };
+
+const QString kSqlCabecalhos = QStringLiteral(
+    "SELECT c.TIPO_DOC_S, c.NRDOC_S, c.CAMBIO_S, c.TOTINC_TD, c.MOEDA_S, d.DOC_TIPO, d.DOC_TIPO2, d.DOC_EXT, "
+    "d.DOC_NOME, t.TIPOTER, t.CODTER, m.MOEDAS_TER FROM vrelcabstk c "
+    "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
+    "LEFT JOIN vrelter t ON t.TIPOTER = c.TIPTER_S AND t.CODTER = c.NRCLI_S "
+    "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S "
+    "WHERE d.DOC_TIPO = 'V' AND c.DATA_DOC_S >= ? AND c.DATA_DOC_S <= ?");
+
+// The second reading: each line joined to its header, in the file's order. A header without
+// lines comes once, with a Null line.
+enum ColunaLinha { LChave, LTipoDoc, LNumero, LData, LCriacao, LMarca, LTipoTer, LCodTer, LCambio, LDesc1, LDesc2,
+                   LIva, LIliquido, LTotal, LDescFin, LCondPag, LTipoMov, LTipo2, LSerie, LNomeTipo, LTerceiro,
+                   LAutofac, LMoedaTexto, LDiasCond, LCondExiste, LLinha, LArtigoLinha, LDesignacao, LQuantidade,
+                   LPreco, LDesc1L, LDesc2L, LTaxa, LEncomenda, LArtigo, LNomeArtigo, LUnidade, LMoeda };
+
+const QString kSqlLinhas = QStringLiteral(
+    "SELECT c.CHAVE_CABECALHO, c.TIPO_DOC_S, c.NRDOC_S, c.DATA_DOC_S, c.datcria, c.MARCA_S, c.TIPTER_S, c.NRCLI_S, "
+    "c.CAMBIO_S, c.DESC1_S, c.DESC2_S, c.TOTIVA_TD, c.TOTINC_TD, c.LIQU_TD, c.DSCFIN_TD, c.CONDPAG_S, "
+    "d.DOC_TIPO, d.DOC_TIPO2, d.DOC_EXT, d.DOC_NOME, t.CODTER, t.AUTOFAC, m.MOEDAS_TER, p.CONDE_DIA, p.CONDE_COD, "
+    "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.IVA_LS, "
+    "l.Encom_LS, a.ART_COD, a.ART_NOME, u.ART_UNIDADE, c.MOEDA_S FROM vrelcabstk c "
+    "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
+    "LEFT JOIN vrelter t ON t.TIPOTER = c.TIPTER_S AND t.CODTER = c.NRCLI_S "
+    "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S "
+    "LEFT JOIN vrelcond p ON p.CONDE_COD = c.CONDPAG_S "
+    "LEFT JOIN vrellinstk l ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
+    "LEFT JOIN vrelart a ON a.ART_COD = l.CODART_LS "
+    "LEFT JOIN vreluni u ON u.COD_UNIDADE = a.ART_UNI "
+    "WHERE d.DOC_TIPO = 'V' AND d.DOC_TIPO2 IN ('F', 'V', 'D', 'C') AND c.DATA_DOC_S >= ? AND c.DATA_DOC_S <= ? "
+    "ORDER BY c.TIPO_DOC_S, c.DATA_DOC_S, c.NRDOC_S, c.CHAVE_CABECALHO, l.CAB_LINHA");
+
+// Checks what every Invoice needs of its header: a rate, and, in a foreign currency, a currency
+// that the schema lists.
+Resultado verificaCabecalho(const Dialecto::Leitura& l, int cambio, int moeda, int moedaTexto, const QString& documento)
+{
+    if (l.nulo(cambio) || l.numero(cambio) == 0)
+        return pareDocumento(documento, QString::fromUtf8("não tem câmbio (a taxa de câmbio é 0 ou está vazia)"));
+    if (l.numero(cambio) != 1) {
+        const QString codigo = l.texto(moedaTexto).trimmed();
+        if (!moedaValida(codigo))
+            return pareDocumento(documento,
+                                 QString::fromUtf8("está na moeda %1 (\"%2\"), que não é um código ISO 4217 que o ficheiro "
+                                                   "SAF-T aceite")
+                                     .arg(l.texto(moeda).trimmed(), codigo));
+    }
+    return {};
+}
+
+// The NetTotal of a document as the file writes it.
+double totalLiquido(double iliquido, double cambio)
+{
+    return ArredondaValor(iliquido / cambio, 2);
+}
+
+// The documents whose InvoiceNo is one of the given hashes, by InvoiceNo: the names of the first
+// two documents that give one InvoiceNo, or nothing.
+ResultadoDe<QStringList> procuraRepetidos(QSqlDatabase empresa, const Pedido& pedido, const QSet<size_t>& hashes)
+{
+    Dialecto::Leitura l(empresa);
+    if (!l.executa(kSqlCabecalhos, {pedido.inicio, pedido.fim}))
+        return ModBD::falhaDe(l.erro(), empresa);
+    QHash<QString, QString> vistos;
+    QStringList r;
+    while (l.proxima()) {
+        if (!tipoExportado(l.texto(CbTipoMov), l.texto(CbTipo2)))
+            continue;
+        const QString numero = numeroFactura(l.inteiro(CbTipoDoc), l.texto(CbSerie), l.texto(CbNumero));
+        if (!hashes.contains(qHash(numero)))
+            continue;
+        const QString documento = nomeDocumento(l.texto(CbNomeTipo), l.texto(CbNumero));
+        if (const auto i = vistos.constFind(numero); i != vistos.cend() && r.isEmpty())
+            r = QStringList{*i, documento, numero};
+        vistos.insert(numero, documento);
+    }
+    if (l.erro().isValid())
+        return ModBD::falhaDe(l.erro(), empresa);
+    return r;
+}
+
+// ---- The invoices ----------------------------------------------------------------------------
+
+// The tax identification of a line's rate: the first rate of the table (by code) with that
+// percentage, or the rate's own code when the table has none.
+struct TaxasPorPercentagem {
+    explicit TaxasPorPercentagem(const QList<TaxaIva>& t)
+        : taxas(t)
+    {
+    }
+    const TaxaIva& da(double percentagem)
+    {
+        for (const TaxaIva& t : taxas)
+            if (std::fabs(t.taxa - percentagem) < 1e-9)
+                return t;
+        avulsa.taxa = percentagem;
+        avulsa.tipo = QStringLiteral("IVA");
+        avulsa.regiao = QStringLiteral("PT");
+        avulsa.codigoImposto = codigoDaTaxa(percentagem);
+        return avulsa;
+    }
+    const QList<TaxaIva>& taxas;
+    TaxaIva avulsa;
+};
+
+// The document being written: what its lines and its totals need of its header.
+struct Documento {
+    QString chave;
+    QString nome;          // for messages and the progress label
+    QString tipo2;         // DOC_TIPO2
+    QDate data;
+    double cambio = 1;
+    double desc1 = 0;      // the header's discounts
+    double desc2 = 0;
+    // The header's totals and terms, for the end of the document.
+    double iva = 0;
+    double iliquido = 0;
+    double total = 0;
+    double descontoFinanceiro = 0;
+    QString moeda;
+    bool temVencimento = false;
+    qint64 diasVencimento = 0;
+    bool linhaEscrita = false;
+    bool temPrimeira = false;   // the first line, kept until another is written
+    qint64 primeiraNumero = 0;
+    QString primeiraTexto;
+    double primeiraQuantidade = 0;
+    double primeiraPreco = 0;
+    double primeiraDesc1 = 0;
+    double primeiraDesc2 = 0;
+    double primeiraTaxa = 0;
+    QString primeiraEncomenda;
+    bool primeiraNula = false;  // its quantity or price is Null
+};
+
+class EscritorFacturas {
+public:
+    EscritorFacturas(EscritorLinhas& f, const QList<TaxaIva>& taxas, const QString& tipoCliente)
+        : m_f(f)
+        , m_taxas(taxas)
+        , m_tipoCliente(tipoCliente)
+    {
+    }
+
+    // The Invoice's own elements, before its lines.
+    void abre(const Dialecto::Leitura& l, Documento& d)
+    {
+        d.chave = l.texto(LChave);
+        d.nome = nomeDocumento(l.texto(LNomeTipo), l.texto(LNumero));
+        d.tipo2 = l.texto(LTipo2);
+        d.data = l.data(LData);
+        d.cambio = l.numero(LCambio);
+        d.desc1 = l.numero(LDesc1);
+        d.desc2 = l.numero(LDesc2);
+        d.iva = l.numero(LIva);
+        d.iliquido = l.numero(LIliquido);
+        d.total = l.numero(LTotal);
+        d.descontoFinanceiro = l.numero(LDescFin);
+        d.moeda = l.texto(LMoedaTexto).trimmed();
+        // Payment terms without a row give no date.
+        d.temVencimento = l.numero(LCondPag) > 0 && !l.nulo(LCondExiste);
+        d.diasVencimento = l.inteiro(LDiasCond);
+        const bool terceiro = !l.nulo(LTerceiro);
+        const bool autofacturacao = terceiro && !l.nulo(LAutofac) && l.numero(LAutofac) != 0;
+        m_f.abreTag("Invoice");
+        m_f.elemento("InvoiceNo", numeroFactura(l.inteiro(LTipoDoc), l.texto(LSerie), l.texto(LNumero)));
+        m_f.elemento("InvoiceStatus", l.inteiro(LMarca) == 1 ? u"A" : autofacturacao ? u"S" : u"N");
+        m_f.linha("<Hash>0</Hash>");
+        m_f.elemento("Period", QString::number(d.data.month()));
+        const QString dataDoc = data(d.data);
+        m_f.elemento("InvoiceDate", dataDoc);
+        m_f.elemento("InvoiceType", tipoFactura(d.tipo2));
+        m_f.elemento("SelfBillingIndicator", autofacturacao ? u"1" : u"0");
+        const QDateTime criacao = l.nulo(LCriacao) ? QDateTime() : Campos::dataHoraDeCampo(l.valor(LCriacao));
+        m_f.elemento("SystemEntryDate",
+                     criacao.isValid() ? dataHora(criacao) : dataDoc + QStringLiteral("T00:00:00"));
+        m_f.elemento("CustomerID", idCliente(terceiro, l.texto(LTipoTer), l.inteiro(LCodTer), m_tipoCliente));
+        m_dataDoc = dataDoc;
+    }
+
+    // One line of the reading: written when it has an article or a price; the first is kept in
+    // case no line of the document is written.
+    Resultado linha(const Dialecto::Leitura& l, Documento& d)
+    {
+        const QString codigo = l.texto(LArtigoLinha).trimmed();
+        const bool artigo = !codigo.isEmpty();
+        const bool escrita = artigo || (!l.nulo(LPreco) && l.numero(LPreco) != 0);
+        if (!escrita) {
+            if (!d.linhaEscrita && !d.temPrimeira) {
+                d.temPrimeira = true;
+                d.primeiraNumero = l.inteiro(LLinha);
+                d.primeiraTexto = l.texto(LDesignacao);
+                d.primeiraQuantidade = l.numero(LQuantidade);
+                d.primeiraPreco = l.numero(LPreco);
+                d.primeiraDesc1 = l.numero(LDesc1L);
+                d.primeiraDesc2 = l.numero(LDesc2L);
+                d.primeiraTaxa = l.numero(LTaxa);
+                d.primeiraEncomenda = l.texto(LEncomenda);
+                d.primeiraNula = l.nulo(LQuantidade) || l.nulo(LPreco);
+            }
+            return {};
+        }
+        if (l.nulo(LQuantidade) || l.nulo(LPreco))
+            return pareDocumento(d.nome, QString::fromUtf8("tem a linha %1 sem quantidade ou sem preço")
+                                             .arg(l.inteiro(LLinha)));
+        // A line whose article is gone is a line without article.
+        const bool existe = artigo && !l.nulo(LArtigo);
+        Linha li;
+        li.numero = l.inteiro(LLinha);
+        if (existe) {
+            li.codigo = texto(l.texto(LArtigo), kMax30);
+            li.descricaoProduto = texto(l.texto(LNomeArtigo), kMax60);
+            if (li.descricaoProduto.isEmpty())
+                li.descricaoProduto = li.codigo;
+            li.unidade = texto(l.texto(LUnidade), kMax20);
+        }
+        li.texto = l.texto(LDesignacao);
+        li.quantidade = l.numero(LQuantidade);
+        li.preco = l.numero(LPreco);
+        li.desc1 = l.numero(LDesc1L);
+        li.desc2 = l.numero(LDesc2L);
+        li.taxa = l.numero(LTaxa);
+        li.encomenda = l.texto(LEncomenda);
+        escreveLinha(d, li);
+        d.linhaEscrita = true;
+        return {};
+    }
+
+    // The end of the document: its first line when none was written, the totals, the end tag.
+    Resultado fecha(const Documento& d)
+    {
+        if (!d.linhaEscrita) {
+            if (!d.temPrimeira)
+                return pareDocumento(d.nome, QString::fromUtf8("não tem linhas"));
+            if (d.primeiraNula)
+                return pareDocumento(d.nome, QString::fromUtf8("tem a linha %1 sem quantidade ou sem preço")
+                                                 .arg(d.primeiraNumero));
+            Linha li;
+            li.numero = d.primeiraNumero;
+            li.texto = d.primeiraTexto;
+            li.quantidade = d.primeiraQuantidade;
+            li.preco = d.primeiraPreco;
+            li.desc1 = d.primeiraDesc1;
+            li.desc2 = d.primeiraDesc2;
+            li.taxa = d.primeiraTaxa;
+            li.encomenda = d.primeiraEncomenda;
+            escreveLinha(d, li);
+        }
+        escreveTotais(d);
+        m_f.fechaTag("Invoice");
+        return {};
+    }
+
+private:
+    struct Linha {
+        qint64 numero = 0;
+        QString codigo;              // empty: the generic product
+        QString descricaoProduto;    // escaped; empty on a line without article
+        QString unidade;             // escaped
+        QString texto;               // DESIGNACAO_LS as stored
+        double quantidade = 0;
+        double preco = 0;
+        double desc1 = 0;
+        double desc2 = 0;
+        double taxa = 0;
+        QString encomenda;
+    };
+
+    void escreveLinha(const Documento& d, const Linha& li)
+    {
+        // The unit price in euros, less the line's discounts and then the header's, each step
+        // rounded to 4 decimals; the line's discounts of one unit are its SettlementAmount.
+        double preco = ArredondaValor(li.preco / d.cambio, 4);
+        const double desconto1 = ArredondaValor(li.desc1 * (preco / 100), 4);
+        preco -= desconto1;
+        const double desconto2 = ArredondaValor(li.desc2 * (preco / 100), 4);
+        preco -= desconto2;
+        preco -= ArredondaValor(d.desc1 * (preco / 100), 4);
+        preco -= ArredondaValor(d.desc2 * (preco / 100), 4);
+        const double valor = ArredondaValor(li.quantidade * preco, 2);
+
+        const QString descricao = texto(li.texto, kMax60);
+        const QString descricaoProduto = !li.codigo.isEmpty() ? li.descricaoProduto
+                                       : !descricao.isEmpty() ? descricao
+                                                              : QStringLiteral("Diversos");
+        m_f.abreTag("Line");
+        m_f.elemento("LineNumber", QString::number(li.numero));
+        m_f.abreTag("OrderReferences");
+        if (const QString encomenda = texto(li.encomenda, kMax30); !encomenda.isEmpty())
+            m_f.elemento("OriginatingON", encomenda);
+        m_f.fechaTag("OrderReferences");
+        if (li.codigo.isEmpty())
+            m_f.linha("<ProductCode> </ProductCode>");
+        else
+            m_f.elemento("ProductCode", li.codigo);
+        m_f.elemento("ProductDescription", descricaoProduto);
+        m_f.elemento("Quantity", decimal(li.quantidade));
+        if (li.unidade.isEmpty())
+            m_f.linha("<UnitOfMeasure>Unidade</UnitOfMeasure>");
+        else
+            m_f.elemento("UnitOfMeasure", li.unidade);
+        m_f.elemento("UnitPrice", decimal(preco));
+        m_f.elemento("TaxPointDate", m_dataDoc);
+        m_f.elemento("Description", descricao.isEmpty() ? descricaoProduto : descricao);
+        m_f.elemento(notaCredito(d.tipo2) ? "DebitAmount" : "CreditAmount", decimal(valor));
+        const TaxaIva& t = m_taxas.da(li.taxa);
+        m_f.abreTag("Tax");
+        m_f.elemento("TaxType", t.tipo);
+        m_f.elemento("TaxCountryRegion", t.regiao);
+        m_f.elemento("TaxCode", t.codigoImposto);
+        m_f.elemento("TaxPercentage", decimal(li.taxa));
+        m_f.fechaTag("Tax");
+        m_f.elemento("SettlementAmount", decimal(desconto1 + desconto2));
+        m_f.fechaTag("Line");
+    }
+
+    void escreveTotais(const Documento& d)
+    {
+        m_f.abreTag("DocumentTotals");
+        m_f.elemento("TaxPayable", decimal(ArredondaValor(d.iva / d.cambio, 2)));
+        m_f.elemento("NetTotal", decimal(totalLiquido(d.iliquido, d.cambio)));
+        m_f.elemento("GrossTotal", decimal(ArredondaValor(d.total / d.cambio, 2)));
+        if (d.cambio != 1) {
+            // The amount in the document's own currency.
+            m_f.abreTag("Currency");
+            m_f.elemento("CurrencyCode", d.moeda);
+            m_f.elemento(notaCredito(d.tipo2) ? "CurrencyDebitAmount" : "CurrencyCreditAmount",
+                         decimal(ArredondaValor(d.total, 2)));
+            m_f.fechaTag("Currency");
+        }
+        m_f.abreTag("Settlement");
+        if (d.desc1 > 0) {
+            QString desconto = QLatin1Char(' ') + decimal(d.desc1) + QLatin1Char('%');
+            if (d.desc2 > 0)
+                desconto += QStringLiteral(" + ") + QLatin1Char(' ') + decimal(d.desc2) + QLatin1Char('%');
+            m_f.elemento("SettlementDiscount", texto(desconto, kMax30));
+            m_f.elemento("SettlementAmount", decimal(ArredondaValor(d.descontoFinanceiro / d.cambio, 2)));
+        }
+        if (d.temVencimento)
+            m_f.elemento("SettlementDate", data(d.data.addDays(d.diasVencimento)));
+        m_f.fechaTag("Settlement");
+        m_f.fechaTag("DocumentTotals");
+    }
+
+    EscritorLinhas& m_f;
+    TaxasPorPercentagem m_taxas;
+    QString m_tipoCliente;
+    QString m_dataDoc;
+};
+
+} // namespace
+
+QString numeroFactura(qint64 tipoDoc, const QString& serie, const QString& numero)
+{
+    const QString extensao = serie.trimmed();
+    QString s = extensao;
+    s.remove(QLatin1Char(' '));
+    s.remove(QLatin1Char('/'));
+    if (s.isEmpty())
+        s = QString::number(tipoDoc);
+    QString resto = numero;
+    if (!extensao.isEmpty())
+        resto.remove(extensao);
+    QString digitos;
+    for (const QChar c : std::as_const(resto))
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digitos += c;
+    if (digitos.isEmpty())
+        digitos = QStringLiteral("0");
+    return QString::number(tipoDoc) + QLatin1Char(' ') + s + QLatin1Char('/') + digitos;
+}
+
+Resultado lePeriodo(QSqlDatabase empresa, const Pedido& pedido, Periodo& periodo, const Progresso& progresso)
+{
+    if (progresso)
+        progresso(QStringLiteral("A calcular valores totais ... "));
+    Dialecto::Leitura l(empresa);
+    if (!l.executa(kSqlCabecalhos, {pedido.inicio, pedido.fim}))
+        return ModBD::falhaDe(l.erro(), empresa);
+    const QString tipoCliente = pedido.tipoCliente.trimmed();
+    // The InvoiceNo of every document, as a hash: those that meet are read again by name.
+    std::vector<size_t> numeros;
+    while (l.proxima()) {
+        const QString tipo2 = l.texto(CbTipo2);
+        if (!tipoExportado(l.texto(CbTipoMov), tipo2))
+            continue;
+        if (const Resultado r = verificaCabecalho(l, CbCambio, CbMoeda, CbMoedaTexto,
+                                                  nomeDocumento(l.texto(CbNomeTipo), l.texto(CbNumero)));
+            !r)
+            return r;
+        ++periodo.documentos;
+        (notaCredito(tipo2) ? periodo.debito : periodo.credito) += totalLiquido(l.numero(CbIliquido), l.numero(CbCambio));
+        numeros.push_back(qHash(numeroFactura(l.inteiro(CbTipoDoc), l.texto(CbSerie), l.texto(CbNumero))));
+        if (!l.nulo(CbCodTer)) {
+            const Terceiro t{l.texto(CbTipoTer).trimmed(), l.inteiro(CbCodTer)};
+            if (t.codigo > 0 && t.tipo != tipoCliente)
+                periodo.terceirosOutros.insert(t);
+        }
+    }
+    if (l.erro().isValid())
+        return ModBD::falhaDe(l.erro(), empresa);
+
+    std::sort(numeros.begin(), numeros.end());
+    QSet<size_t> repetidos;
+    for (size_t i = 1; i < numeros.size(); ++i)
+        if (numeros[i] == numeros[i - 1])
+            repetidos.insert(numeros[i]);
+    if (repetidos.isEmpty())
+        return {};
+    const ResultadoDe<QStringList> iguais = procuraRepetidos(empresa, pedido, repetidos);
+    if (!iguais)
+        return iguais;
+    if (iguais->isEmpty())
+        return {};
+    return Resultado::falha(QString::fromUtf8("Os documentos %1 e %2 têm o mesmo número no ficheiro SAF-T (%3). Corrija "
+                                              "a numeração de um deles antes de exportar o ficheiro SAF-T.")
+                                .arg(iguais->at(0), iguais->at(1), iguais->at(2)));
+}
+
+Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedido& pedido, const Periodo& periodo,
+                            const QList<TaxaIva>& taxas, const Progresso& progresso)
+{
+    f.abreTag("SourceDocuments");
+    // The schema wants at least one Invoice in SalesInvoices: a period without documents has
+    // no SalesInvoices at all.
+    if (periodo.documentos == 0) {
+        f.fechaTag("SourceDocuments");
+        return {};
+    }
+    f.abreTag("SalesInvoices");
+    f.elemento("NumberOfEntries", QString::number(periodo.documentos));
+    f.elemento("TotalDebit", decimal(ArredondaValor(periodo.debito, 2)));
+    f.elemento("TotalCredit", decimal(ArredondaValor(periodo.credito, 2)));
+
+    Dialecto::Leitura l(empresa);
+    if (!l.executa(kSqlLinhas, {pedido.inicio, pedido.fim}))
+        return ModBD::falhaDe(l.erro(), empresa);
+    EscritorFacturas facturas(f, taxas, pedido.tipoCliente.trimmed());
+    Documento d;
+    bool aberto = false;
+    qint64 escritos = 0;
+    double debito = 0;
+    double credito = 0;
+    while (l.proxima()) {
+        if (!tipoExportado(l.texto(LTipoMov), l.texto(LTipo2)))
+            continue;
+        if (!aberto || l.texto(LChave) != d.chave) {
+            if (aberto)
+                if (const Resultado r = facturas.fecha(d); !r)
+                    return r;
+            d = Documento();
+            const QString nome = nomeDocumento(l.texto(LNomeTipo), l.texto(LNumero));
+            if (const Resultado r = verificaCabecalho(l, LCambio, LMoeda, LMoedaTexto, nome); !r)
+                return r;
+            if (progresso && escritos % 100 == 0)
+                progresso(QStringLiteral("A exportar documentos de venda ... ") + l.texto(LNomeTipo).trimmed()
+                          + QLatin1Char(' ') + l.texto(LNumero));
+            ++escritos;
+            (notaCredito(l.texto(LTipo2)) ? debito : credito) += totalLiquido(l.numero(LIliquido), l.numero(LCambio));
+            facturas.abre(l, d);
+            aberto = true;
+        }
+        if (l.nulo(LLinha))
+            continue;
+        if (const Resultado r = facturas.linha(l, d); !r)
+            return r;
+    }
+    if (l.erro().isValid())
+        return ModBD::falhaDe(l.erro(), empresa);
+    if (aberto)
+        if (const Resultado r = facturas.fecha(d); !r)
+            return r;
+    // The control totals were written from the first reading: a document saved, cancelled or
+    // deleted meanwhile would make them disagree with the invoices.
+    if (escritos != periodo.documentos || ArredondaValor(debito, 2) != ArredondaValor(periodo.debito, 2)
+        || ArredondaValor(credito, 2) != ArredondaValor(periodo.credito, 2))
+        return Resultado::falha(QString::fromUtf8("Os documentos do período foram alterados durante a exportação. "
+                                                  "Exporte o ficheiro SAF-T de novo."));
+    f.fechaTag("SalesInvoices");
+    f.fechaTag("SourceDocuments");
+    return {};
+}
+
+} // namespace Saft

@@ -1,0 +1,649 @@
+// The tax audit file (SAF-T PT 1.01_01): the formats of its values, the file of a company
+// compared byte for byte with the expected one and checked against the published schema, the
+// cases that used to give an invalid file, and the refusals that leave no file.
+// OVINTRA_USES_MARIADB
+#include "base/TextoXml.h"
+#include "data/saft/ExportacaoSaft.h"
+#include "data/saft/FormatoSaft.h"
+#include "data/saft/SeccoesSaft.h"
+#include "support/BaseDados.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/EsquemaSaft.h"
+#include "support/Ficheiros.h"
+#include "support/Suites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+namespace tst_saft {
+
+namespace {
+
+// The company's row of the main database, as the companion program writes it.
+void insereEmpresa(QSqlDatabase principal, const QVariantList& valores)
+{
+    testsupport::executa(principal, QStringLiteral("DELETE FROM mainempresa"));
+    testsupport::executa(principal,
+                         QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB, EMPTELEF1, "
+                                        "EmpFax, EmpEmail, EmpWWW) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         valores);
+}
+
+QVariantList empresaBase()
+{
+    return {1, QString::fromUtf8("Sá & Filhos, Lda"), QString::fromUtf8("Rua D'Ávila, 1"), QStringLiteral("4000-123 Porto"),
+            501234567, 223456789, 223456780, QStringLiteral("geral@sa.pt"), QVariant(QMetaType::fromType<QString>())};
+}
+
+Saft::Pedido pedido(const QString& caminho)
+{
+    Saft::Pedido p;
+    p.empresa = 1;
+    p.tipoCliente = QStringLiteral("CLI");
+    p.ano = 2024;
+    p.inicio = QDate(2024, 1, 1);
+    p.fim = QDate(2024, 12, 31);
+    p.caminho = caminho;
+    p.dataCriacao = QDate(2025, 1, 15);
+    p.versao = QStringLiteral("2010.0.20");
+    return p;
+}
+
+// The files of a folder (a temporary file left behind shows here too).
+QStringList ficheiros(const QString& pasta)
+{
+    return QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The produced file equals the expected one byte for byte; on a difference the test fails
+// naming the first line that differs, and keeps the produced file beside the temporary folder.
+bool igualAoEsperado(const QString& obtido, const QString& esperado)
+{
+    const QByteArray a = testsupport::leFicheiro(obtido);
+    const QByteArray b = testsupport::leFicheiro(testsupport::pastaSaft() + QLatin1Char('/') + esperado);
+    if (a == b)
+        return true;
+    const QList<QByteArray> la = a.split('\n');
+    const QList<QByteArray> lb = b.split('\n');
+    qsizetype i = 0;
+    while (i < la.size() && i < lb.size() && la.at(i) == lb.at(i))
+        ++i;
+    const QString copia = QDir::tempPath() + QStringLiteral("/obtido_") + esperado;
+    QFile::remove(copia);
+    QFile::copy(obtido, copia);
+    QTest::qFail(qPrintable(QStringLiteral("line %1 differs: got \"%2\", expected \"%3\" (the file: %4)")
+                                .arg(i + 1)
+                                .arg(QString::fromLatin1(la.value(i).trimmed()), QString::fromLatin1(lb.value(i).trimmed()),
+                                     copia)),
+                 __FILE__, __LINE__);
+    return false;
+}
+
+bool valido(const QString& ficheiro)
+{
+    const QStringList erros = testsupport::errosEsquemaSaft(ficheiro);
+    if (erros.isEmpty())
+        return true;
+    QTest::qFail(qPrintable(QStringLiteral("not valid: ") + erros.mid(0, 10).join(QLatin1Char('\n'))), __FILE__, __LINE__);
+    return false;
+}
+
+bool preparaDocumentos(QSqlDatabase db);
+
+// The company of the expected file: two customers and a supplier, two articles, the VAT rates
+// a new company has.
+bool preparaBase(testsupport::EmpresaTeste& e)
+{
+    insereEmpresa(e.principal(), empresaBase());
+    QSqlDatabase db = e.bd();
+    Terceiros::Ficha um = testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente Um"));
+    um.morada1 = QStringLiteral("Rua Um, 1");
+    um.postal1 = 1000;
+    um.postal2 = 1;
+    um.localidade = QStringLiteral("Lisboa");
+    um.contribuinte = QStringLiteral("500000000");
+    um.pais = 1;
+    um.telefone1 = QStringLiteral("210000001");
+    um.fax = QStringLiteral("210000002");
+    um.email = QStringLiteral("um@cliente.pt");
+    um.contacto = QStringLiteral("Ana");
+    Terceiros::Ficha dois = testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Cliente Dois"));
+    Terceiros::Ficha fornecedor = testsupport::terceiro(QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor Um"));
+    Artigos::Artigo a1 = testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"));
+    a1.familia = 1;
+    Artigos::Artigo s1 = testsupport::artigo(QStringLiteral("S1"), QString::fromUtf8("Montagem"));
+    s1.tipo = 1;
+    return testsupport::gravaTerceiro(db, um) && testsupport::gravaTerceiro(db, dois)
+        && testsupport::gravaTerceiro(db, fornecedor) && testsupport::gravaArtigo(db, a1) && testsupport::gravaArtigo(db, s1)
+        && testsupport::executa(db, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES ('A1', '5601234567890')"))
+        && preparaDocumentos(db);
+}
+
+// A sales document stored as it stands, and its lines (Null where a value is a null QVariant).
+struct Cabecalho {
+    int chave = 0;
+    int tipo = 1;
+    QString numero;
+    QDate data;
+    QString tipoTer = QStringLiteral("CLI");
+    int terceiro = 1;
+    int moeda = 1;
+    QVariant cambio = 1.0;
+    int marca = 0;
+    double desc1 = 0;
+    double desc2 = 0;
+    int condPag = 0;
+    double iliquido = 0;   // TOTINC_TD
+    double iva = 0;        // TOTIVA_TD
+    double total = 0;      // LIQU_TD
+    double descFin = 0;    // DSCFIN_TD
+    QVariant criacao;      // datcria
+};
+
+struct Linha {
+    QVariant artigo;
+    QString texto;
+    QVariant quantidade = 1.0;
+    QVariant preco = 0.0;
+    double desc1 = 0;
+    double desc2 = 0;
+    double iva = 23;
+    QString encomenda;
+};
+
+bool insereDocumento(QSqlDatabase db, const Cabecalho& c, const QList<Linha>& linhas)
+{
+    const QVariant criacao = c.criacao.isValid() ? c.criacao : QVariant(QMetaType::fromType<QDateTime>());
+    if (!testsupport::executa(db,
+                              QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                             "DATA_DOCUMENTO_S, TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, MARCA_S, DESC1_S, "
+                                             "DESC2_S, CONDPAG_S, TOTINC_TD, TOTIVA_TD, LIQU_TD, DSCFIN_TD, datcria) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {c.chave, c.tipo, c.numero, c.data, c.data, c.tipoTer, c.terceiro, c.moeda, c.cambio, c.marca,
+                               c.desc1, c.desc2, c.condPag, c.iliquido, c.iva, c.total, c.descFin, criacao}))
+        return false;
+    int n = 0;
+    for (const Linha& l : linhas) {
+        const QVariant artigo = l.artigo.isValid() ? l.artigo : QVariant(QMetaType::fromType<QString>());
+        if (!testsupport::executa(db,
+                                  QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, "
+                                                 "NRDOC_LS, TIPTER_LS, NRCLI_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
+                                                 "PRECO_LS, DESC1_LS, DESC2_LS, IVA_LS, Encom_LS) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  {c.chave, ++n, c.data, c.tipo, c.numero, c.tipoTer, c.terceiro, artigo, l.texto,
+                                   l.quantidade, l.preco, l.desc1, l.desc2, l.iva, l.encomenda}))
+            return false;
+    }
+    return true;
+}
+
+// The documents of the expected file: an invoice with line discounts, 30 days' terms, a line
+// without article and one that is not written; an invoice in dollars at rate 2 with header
+// discounts and no creation stamp; a credit note; a cancelled invoice; an invoice of a
+// self-billing customer with header discounts of 0 % and 5 %; a receipt and an invoice of
+// another year, which the file leaves out.
+bool preparaDocumentos(QSqlDatabase db)
+{
+    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                                   "VALUES (3, 'USD', 2, 2)"))
+        && testsupport::executa(db, QStringLiteral("UPDATE vrelter SET AUTOFAC = 1 WHERE TIPOTER = 'CLI' AND CODTER = 2"))
+        && insereDocumento(db,
+                           {.chave = 1, .numero = QStringLiteral("1"), .data = QDate(2024, 1, 15), .condPag = 2,
+                            .iliquido = 28.15, .iva = 6.47, .total = 34.62,
+                            .criacao = QDateTime(QDate(2024, 1, 15), QTime(9, 5, 7))},
+                           {{.artigo = QStringLiteral("A1"), .texto = QStringLiteral("Parafuso & porca"), .quantidade = 3.0,
+                             .preco = 10.0, .desc1 = 10, .desc2 = 5, .encomenda = QStringLiteral("ECL 12")},
+                            {.texto = QStringLiteral("Texto sem valor")},
+                            {.artigo = QStringLiteral(""), .texto = QStringLiteral("Portes"), .preco = 2.5}})
+        && insereDocumento(db,
+                           {.chave = 2, .numero = QStringLiteral("2"), .data = QDate(2024, 2, 1), .moeda = 3, .cambio = 2.0,
+                            .desc1 = 10, .desc2 = 5, .condPag = 1, .iliquido = 85.5, .iva = 11.12, .total = 96.62,
+                            .descFin = 14.5},
+                           {{.artigo = QStringLiteral("S1"), .quantidade = 2.0, .preco = 100.0, .iva = 13}})
+        && insereDocumento(db,
+                           {.chave = 3, .tipo = 3, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 10), .terceiro = 2,
+                            .iliquido = 0.5, .iva = 0.12, .total = 0.62,
+                            .criacao = QDateTime(QDate(2024, 3, 11), QTime(18, 0, 0))},
+                           {{.artigo = QStringLiteral("A1"), .texto = QStringLiteral("Devolução"), .preco = 0.5}})
+        && insereDocumento(db,
+                           {.chave = 4, .numero = QStringLiteral("3"), .data = QDate(2024, 3, 10), .marca = 1,
+                            .iliquido = 7, .iva = 1.61, .total = 8.61,
+                            .criacao = QDateTime(QDate(2024, 3, 10), QTime(12, 30, 0))},
+                           {{.artigo = QStringLiteral("A1"), .quantidade = 1.0, .preco = 7.0}})
+        && insereDocumento(db,
+                           {.chave = 5, .numero = QStringLiteral("4"), .data = QDate(2024, 4, 2), .terceiro = 2,
+                            .desc2 = 5, .iliquido = 19, .iva = 4.37, .total = 23.37,
+                            .criacao = QDateTime(QDate(2024, 4, 2), QTime(8, 0, 0))},
+                           {{.artigo = QStringLiteral("S1"), .quantidade = 1.0, .preco = 20.0}})
+        && insereDocumento(db,
+                           {.chave = 6, .tipo = 7, .numero = QStringLiteral("1"), .data = QDate(2024, 4, 2), .total = 10},
+                           {{.artigo = QStringLiteral("A1"), .preco = 10.0}})
+        && insereDocumento(db,
+                           {.chave = 7, .numero = QStringLiteral("9"), .data = QDate(2023, 12, 31), .iliquido = 5},
+                           {{.artigo = QStringLiteral("A1"), .preco = 5.0}});
+}
+
+// Every case that used to give an invalid file.
+bool preparaCasos(testsupport::EmpresaTeste& e)
+{
+    QSqlDatabase db = e.bd();
+    const QString longo70 = QStringLiteral("Nome muito comprido de um cliente com & e < pelo meio, que passa os 60");
+    insereEmpresa(e.principal(),
+                  {1, QString::fromUtf8("Empresa <Ω> & Companhia com um nome tão comprido que passa os sessenta"),
+                   QStringLiteral("Avenida da Liberdade, número duzentos e cinquenta e sete, terceiro andar"),
+                   QStringLiteral("1250-142 Lisboa"), 501234567, QVariant(QMetaType::fromType<qint64>()),
+                   QVariant(QMetaType::fromType<qint64>()), QStringLiteral("  "), QStringLiteral("www.sa.pt")});
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelpai (PAISES_COD, PAISES_TER, PAISES_ABR) VALUES (2, 'Pocolândia', 'Po')")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelpai (PAISES_COD, PAISES_TER, PAISES_ABR) VALUES (3, 'Sem código', '')")))
+        return false;
+    Terceiros::Ficha c3 = testsupport::terceiro(QStringLiteral("CLI"), 3, longo70);
+    c3.morada1 = QStringLiteral("Rua com um nome tão comprido que a morada passa os sessenta caracteres");
+    c3.postal1 = 1000;
+    c3.postal2 = 1;
+    c3.localidade = QStringLiteral("Localidade com um nome tão comprido que passa os cinquenta caracteres");
+    c3.contacto = QStringLiteral("Contacto com um nome tão comprido que passa os cinquenta");
+    c3.email = QStringLiteral("um.endereco.de.correio.tao.comprido.que.passa.os.sessenta@cliente.pt");
+    c3.telefone1 = QStringLiteral("+351 210 000 001 ext. 12345");
+    c3.contribuinte = QStringLiteral("PT 500 000 000 000 000 000");
+    c3.pais = 2;
+    Terceiros::Ficha c4 = testsupport::terceiro(QStringLiteral("CLI"), 4, QString::fromUtf8("Ωmega \x01Lda"));
+    c4.pais = 3;
+    Terceiros::Ficha c5 = testsupport::terceiro(QStringLiteral("CLI"), 5, QStringLiteral("Sem telefone"));
+    const bool terceiros = testsupport::gravaTerceiro(db, c3) && testsupport::gravaTerceiro(db, c4)
+                        && testsupport::gravaTerceiro(db, c5)
+                        && testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor & Cª")))
+                        && testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 2, QStringLiteral("Fornecedor Dois")))
+                        && testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 3, QStringLiteral("Fornecedor Três")));
+    if (!terceiros)
+        return false;
+    // A self-billing flag of -1, as older records hold it.
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vrelter SET AUTOFAC = -1 WHERE TIPOTER = 'CLI' AND CODTER = 3")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vrelter SET TELEF1TER = '   ' WHERE TIPOTER = 'CLI' AND CODTER = 5")))
+        return false;
+
+    // Articles: two barcodes (a table of an older database, without its key), no name, a long
+    // name, a long family name, kinds outside the record's list and Null.
+    if (!testsupport::executa(db, QStringLiteral("DROP TABLE vrelcodbar")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("CREATE TABLE vrelcodbar (BAR_CODART VARCHAR(20), BAR_COD VARCHAR(50))")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (2, ?)"),
+                    {QStringLiteral("Família com um nome tão comprido que passa os cinquenta caracteres")}))
+        return false;
+    Artigos::Artigo b1 = testsupport::artigo(QStringLiteral("B1"), QStringLiteral("Duas barras"));
+    Artigos::Artigo b2 = testsupport::artigo(QStringLiteral("B2"), QStringLiteral("Provisório"));
+    Artigos::Artigo b3 = testsupport::artigo(QStringLiteral("B3"), QStringLiteral("Artigo <especial> com um nome tão comprido que passa os sessenta caracteres"));
+    b3.familia = 2;
+    Artigos::Artigo b4 = testsupport::artigo(QStringLiteral("B4"), QStringLiteral("Tipo estranho"));
+    Artigos::Artigo b5 = testsupport::artigo(QStringLiteral("B5&C"), QStringLiteral("Tipo nulo"));
+    if (!testsupport::gravaArtigo(db, b1) || !testsupport::gravaArtigo(db, b2) || !testsupport::gravaArtigo(db, b3)
+        || !testsupport::gravaArtigo(db, b4) || !testsupport::gravaArtigo(db, b5))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES ('B1', '   ')")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES ('B1', '222')")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vrelcodbar (BAR_CODART, BAR_COD) VALUES ('B1', '111')")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_NOME = '' WHERE ART_COD = 'B2'")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vrelart SET TipoA = 7 WHERE ART_COD = 'B4'")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vrelart SET TipoA = NULL WHERE ART_COD = 'B5&C'")))
+        return false;
+
+    // VAT rates without a code, and with blanks around their values.
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vreliva SET Codigo = '', Descr = '' WHERE TAX_IVA IN (23, 13, 6, 0)")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vreliva SET Tipo = ' IS', Regiao = ' PT ', Codigo = ' NOR ' "
+                                       "WHERE COD_IVA = 5")))
+        return false;
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vreliva (COD_IVA, TAX_IVA, Tipo, Regiao, Codigo, Descr) VALUES "
+                                       "(11, 5, '', '', '', NULL), (12, 12, NULL, NULL, NULL, NULL), "
+                                       "(13, 20, '', '', '', ''), (14, 7, '', '', '', '')")))
+        return false;
+
+    // Documents of the period. A unit whose name passes 20 characters, a currency, a type whose
+    // series holds a blank and a slash, and a type of a kind in lower case (not in the file).
+    if (!testsupport::executa(db, QStringLiteral("INSERT INTO vreluni (COD_UNIDADE, ART_UNIDADE) VALUES (9, ?)"),
+                              {QStringLiteral("Caixa de vinte e quatro")})
+        || !testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_UNI = 9 WHERE ART_COD = 'B3'"))
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                                    "VALUES (3, ' USD ', 2, 2)"))
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_TIPO2, "
+                                                    "DOC_EXT, DOC_AUTONUM) VALUES (31, 'V', 'Factura minúscula', 'FM', 'f', "
+                                                    "'', 'A'), (32, 'V', 'Factura série', 'FS', 'F', ' S /1 ', 'N')")))
+        return false;
+    const QString texto70 = QStringLiteral("Linha <sem> artigo & com um texto tão comprido que passa os sessenta");
+    return
+        // An invoice of supplier 1, a customer of another type: "FOR-1"; so is a credit note.
+        insereDocumento(db, {.chave = 901, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1), .tipoTer = QStringLiteral("FOR"),
+                             .iliquido = 1},
+                        {{.artigo = QStringLiteral("B1"), .preco = 1.0}})
+        && insereDocumento(db, {.chave = 908, .tipo = 3, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1),
+                                .tipoTer = QStringLiteral("FOR"), .iliquido = 1},
+                           {{.artigo = QStringLiteral("B1"), .preco = 1.0}})
+        // A receipt, a document of the lower-case kind and one of the year before: not in the file.
+        && insereDocumento(db, {.chave = 902, .tipo = 7, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1),
+                                .tipoTer = QStringLiteral("FOR"), .terceiro = 2, .iliquido = 5},
+                           {{.artigo = QStringLiteral("B1"), .preco = 5.0}})
+        && insereDocumento(db, {.chave = 903, .tipo = 31, .numero = QStringLiteral("1"), .data = QDate(2024, 3, 1),
+                                .tipoTer = QStringLiteral("FOR"), .terceiro = 3, .iliquido = 5},
+                           {{.artigo = QStringLiteral("B1"), .preco = 5.0}})
+        && insereDocumento(db, {.chave = 904, .numero = QStringLiteral("2"), .data = QDate(2023, 12, 31),
+                                .tipoTer = QStringLiteral("FOR"), .terceiro = 2},
+                           {{.artigo = QStringLiteral("B1"), .preco = 5.0}})
+        // Lines: a Null article code without text, an article that is gone with a long text,
+        // an article without name and without text, a long unit and order number at a rate
+        // that two rows of the table hold, a rate the table does not have.
+        && insereDocumento(db, {.chave = 905, .numero = QStringLiteral("3"), .data = QDate(2024, 3, 2), .terceiro = 5,
+                                .iliquido = 21.17},
+                           {{.quantidade = 2.0, .preco = 5.0},
+                            {.artigo = QStringLiteral("ZZ"), .texto = texto70, .preco = 1.0},
+                            {.artigo = QStringLiteral("B2"), .preco = 3.0},
+                            {.artigo = QStringLiteral("B3"), .quantidade = 1.5, .preco = 0.78, .iva = 4,
+                             .encomenda = QStringLiteral("Encomenda do cliente número 123456789")},
+                            {.artigo = QStringLiteral("B4"), .preco = 6.0, .iva = 8}})
+        // A series with a blank and a slash, a self-billing flag of -1, dollars, payment terms
+        // without a row.
+        && insereDocumento(db, {.chave = 906, .tipo = 32, .numero = QStringLiteral("7S /1"), .data = QDate(2024, 5, 1),
+                                .terceiro = 3, .moeda = 3, .cambio = 2.0, .condPag = 9, .iliquido = 20, .iva = 4.6, .total = 24.6},
+                           {{.artigo = QStringLiteral("B1"), .preco = 20.0}})
+        // Only lines that are not written, of a third party that is gone: its first line is
+        // written as a line without article, for the final consumer.
+        && insereDocumento(db, {.chave = 907, .numero = QStringLiteral("4"), .data = QDate(2024, 5, 2), .terceiro = 99},
+                           {{.texto = QString::fromUtf8("Só texto")}, {.artigo = QStringLiteral(""), .texto = QStringLiteral("Outro")}});
+}
+
+} // namespace
+
+class TstSaft : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void decimal_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("whole") << 23.0 << "23";
+        QTest::newRow("half") << 0.5 << ".5";
+        QTest::newRow("negative quarter") << -0.25 << "-.25";
+        QTest::newRow("two decimals") << 25.65 << "25.65";
+        QTest::newRow("binary noise") << 0.1 + 0.2 << ".3";
+        QTest::newRow("small") << 0.0000001 << ".0000001";
+        QTest::newRow("large, no exponent") << 1e20 << "100000000000000000000";
+        QTest::newRow("fifteen significant digits") << 123456789.123456789 << "123456789.123457";
+        QTest::newRow("negative large") << -1234567.5 << "-1234567.5";
+        QTest::newRow("not a number") << std::nan("") << "0";
+    }
+    void decimal()
+    {
+        QFETCH(double, valor);
+        QFETCH(QString, texto);
+        QCOMPARE(Saft::decimal(valor), texto);
+    }
+
+    // InvoiceNo: the series without blanks and slashes (the type's code when empty), the
+    // number's digits once the series is taken out.
+    void numeroFactura_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("serie");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("series after the counter") << 1 << "A" << "15A" << "1 A/15";
+        QTest::newRow("empty series") << 1 << "" << "15" << "1 1/15";
+        QTest::newRow("series of blanks") << 4 << "   " << "15" << "4 4/15";
+        QTest::newRow("series with blank and slash") << 32 << " S /1 " << "7S /1" << "32 S1/7";
+        QTest::newRow("series inside the counter") << 2 << "1" << "2101" << "2 1/20";
+        QTest::newRow("other characters") << 1 << "" << "2024-0015" << "1 1/20240015";
+        QTest::newRow("no digits") << 1 << "X" << "X" << "1 X/0";
+    }
+    void numeroFactura()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, serie);
+        QFETCH(QString, numero);
+        QFETCH(QString, esperado);
+        QCOMPARE(Saft::numeroFactura(tipo, serie, numero), esperado);
+    }
+
+    void outrosFormatos()
+    {
+        QCOMPARE(Saft::data(QDate(2009, 1, 31)), QStringLiteral("2009-01-31"));
+        QCOMPARE(Saft::dataHora(QDateTime(QDate(2009, 1, 31), QTime(8, 5, 9))), QStringLiteral("2009-01-31T08:05:09"));
+        QCOMPARE(Saft::inteiroDeTexto(QStringLiteral("0015")), QStringLiteral("15"));
+        QCOMPARE(Saft::inteiroDeTexto(QStringLiteral("abc")), QStringLiteral("0"));
+        // Cut before escaping: an "&" counts one character.
+        const QString sessenta = QString(59, QLatin1Char('a')) + QLatin1Char('&');
+        QCOMPARE(Saft::texto(sessenta + QStringLiteral("bcd"), 60), QString(59, QLatin1Char('a')) + QStringLiteral("&amp;"));
+        QCOMPARE(Saft::texto(QStringLiteral("  x \x01 "), 60), QStringLiteral("x"));
+        QVERIFY(Saft::paisValido(QStringLiteral("PT")) && !Saft::paisValido(QStringLiteral("pt"))
+                && !Saft::paisValido(QStringLiteral("Desconhecido")));
+        QVERIFY(Saft::regiaoValida(QStringLiteral("PT-MA")) && !Saft::regiaoValida(QStringLiteral("PT-XX")));
+        QVERIFY(Saft::moedaValida(QStringLiteral("USD")) && !Saft::moedaValida(QStringLiteral("EUR"))
+                && !Saft::moedaValida(QStringLiteral("ESC")));
+        QVERIFY(Saft::codigoImpostoValido(QStringLiteral("NOR")) && Saft::codigoImpostoValido(QStringLiteral("23.5"))
+                && !Saft::codigoImpostoValido(QStringLiteral("nor")) && !Saft::codigoImpostoValido(QString()));
+        const QList<QPair<double, QString>> taxas = {{0, "ISE"},  {5, "RED"},  {6, "RED"},  {12, "INT"},
+                                                     {13, "INT"}, {20, "NOR"}, {23, "NOR"}, {22, "OUT"}};
+        for (const auto& [taxa, codigo] : taxas)
+            QCOMPARE(Saft::codigoDaTaxa(taxa), codigo);
+    }
+
+    // The company's file: the expected bytes, valid against the schema, no file left over.
+    void ficheiroBase_data() { testsupport::linhasTiposBD(); }
+    void ficheiroBase()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        int avisos = 0;
+        const Resultado r = Saft::exporta(e.principal(), e.bd(), pedido(caminho), [&](const QString&) { ++avisos; });
+        QVERIFY2(r, qPrintable(r.mensagem));
+        QVERIFY(avisos > 0);
+        QCOMPARE(ficheiros(pasta.path()), QStringList{QStringLiteral("saft.xml")});
+        QVERIFY(igualAoEsperado(caminho, QStringLiteral("base.xml")));
+        QVERIFY(valido(caminho));
+    }
+
+    // Every case above in one file, valid against the schema.
+    void ficheiroCasos_data() { testsupport::linhasTiposBD(); }
+    void ficheiroCasos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaCasos(e));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("casos.xml"));
+        const Resultado r = Saft::exporta(e.principal(), e.bd(), pedido(caminho));
+        QVERIFY2(r, qPrintable(r.mensagem));
+        QVERIFY(valido(caminho));
+        QVERIFY(igualAoEsperado(caminho, QStringLiteral("casos.xml")));
+    }
+
+    // Data that cannot give a valid file stops the export before anything is written, naming
+    // what to correct; so does a file that cannot be created.
+    void recusas_data() { testsupport::linhasTiposBD(); }
+    void recusas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        struct Caso {
+            const char* nome;
+            std::function<void(Saft::Pedido&, QVariantList&)> prepara;   // the request and the company's row
+            const char* mensagem;
+            const char* iva = nullptr;   // an UPDATE of vreliva, undone after the case
+        };
+        const QVariant nulo(QMetaType::fromType<QString>());
+        const QList<Caso> casos = {
+            {"no company row", [](Saft::Pedido& p, QVariantList&) { p.empresa = 7; }, "A empresa 7 não tem os seus dados preenchidos"},
+            {"tax number of eight digits", [](Saft::Pedido&, QVariantList& v) { v[4] = 50123456; }, "(\"50123456\") não tem nove algarismos"},
+            {"tax number of ten digits", [](Saft::Pedido&, QVariantList& v) { v[4] = qint64(5012345678); }, "(\"5012345678\") não tem nove algarismos"},
+            {"no tax number", [&](Saft::Pedido&, QVariantList& v) { v[4] = nulo; }, "(\"\") não tem nove algarismos"},
+            {"postal code without its extension", [](Saft::Pedido&, QVariantList& v) { v[3] = QStringLiteral("4000 Porto"); },
+             "(\"4000 Porto\") não têm a forma \"0000-000 Localidade\""},
+            {"postal code without the locality", [](Saft::Pedido&, QVariantList& v) { v[3] = QStringLiteral("4000-123"); },
+             "(\"4000-123\") não têm a forma"},
+            {"empty name", [](Saft::Pedido&, QVariantList& v) { v[1] = QStringLiteral("   "); }, "A empresa não tem nome."},
+            {"no address", [&](Saft::Pedido&, QVariantList& v) { v[2] = nulo; }, "A empresa não tem morada."},
+            {"year before 2000", [](Saft::Pedido& p, QVariantList&) { p.ano = 1999; }, "O ano fiscal (1999) tem de estar entre 2000 e 9999."},
+            {"date before 2000", [](Saft::Pedido& p, QVariantList&) { p.inicio = QDate(1999, 12, 31); }, "têm de estar entre 01-01-2000"},
+            {"tax type", [](Saft::Pedido&, QVariantList&) {}, "A taxa de IVA com o código 2 (13%) tem o tipo de imposto \"IRS\"",
+             "UPDATE vreliva SET Tipo = 'IRS' WHERE COD_IVA = 2"},
+            {"tax region", [](Saft::Pedido&, QVariantList&) {}, "tem a região \"PT-XX\"", "UPDATE vreliva SET Regiao = 'PT-XX' WHERE COD_IVA = 2"},
+            {"tax code", [](Saft::Pedido&, QVariantList&) {}, "tem o código de imposto \"ABC\"", "UPDATE vreliva SET Codigo = 'ABC' WHERE COD_IVA = 2"},
+            {"unwritable path", [&](Saft::Pedido& p, QVariantList&) { p.caminho = pasta.filePath(QStringLiteral("nao/existe.xml")); },
+             "Não foi possível criar o ficheiro"},
+        };
+        for (const Caso& c : casos) {
+            Saft::Pedido p = pedido(caminho);
+            QVariantList linha = empresaBase();
+            c.prepara(p, linha);
+            insereEmpresa(e.principal(), linha);
+            if (c.iva)
+                OVINTRA_EXECUTA(db, QString::fromUtf8(c.iva));
+            const Resultado r = Saft::exporta(e.principal(), db, p);
+            if (c.iva)
+                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreliva SET Tipo = 'IVA', Regiao = 'PT', Codigo = 'INT' WHERE COD_IVA = 2"));
+            QVERIFY2(!r.ok, c.nome);
+            QVERIFY2(r.mensagem.contains(QString::fromUtf8(c.mensagem)), qPrintable(QString::fromUtf8(c.nome) + QStringLiteral(": ") + r.mensagem));
+            QVERIFY2(ficheiros(pasta.path()).isEmpty(), c.nome);
+        }
+        // Put back, the same data writes the file.
+        insereEmpresa(e.principal(), empresaBase());
+        QVERIFY(Saft::exporta(e.principal(), db, pedido(caminho)));
+        QVERIFY(valido(caminho));
+    }
+
+    // A period without documents: SourceDocuments without SalesInvoices, valid.
+    void periodoVazio_data() { testsupport::linhasTiposBD(); }
+    void periodoVazio()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QTemporaryDir pasta;
+        Saft::Pedido p = pedido(pasta.filePath(QStringLiteral("saft.xml")));
+        p.ano = 2030;
+        p.inicio = QDate(2030, 1, 1);
+        p.fim = QDate(2030, 12, 31);
+        const Resultado r = Saft::exporta(e.principal(), e.bd(), p);
+        QVERIFY2(r, qPrintable(r.mensagem));
+        QVERIFY(valido(p.caminho));
+        const QByteArray f = testsupport::leFicheiro(p.caminho);
+        QVERIFY(f.endsWith("</MasterFiles>\r\n<SourceDocuments>\r\n</SourceDocuments>\r\n</AuditFile>\r\n"));
+    }
+
+    // A document that cannot give a valid Invoice stops the export with a message naming it;
+    // there is no file.
+    void paragens_data() { testsupport::linhasTiposBD(); }
+    void paragens()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        const Cabecalho cab{.chave = 100, .numero = QStringLiteral("50"), .data = QDate(2024, 6, 1)};
+        const Linha lin{.artigo = QStringLiteral("A1"), .preco = 1.0};
+        const QVariant nulo(QMetaType::fromType<double>());
+        struct Caso {
+            const char* nome;
+            QList<std::pair<Cabecalho, QList<Linha>>> documentos;
+            QStringList mensagem;
+        };
+        const auto com = [&](const std::function<void(Cabecalho&, Linha&)>& muda) {
+            Cabecalho c = cab;
+            Linha l = lin;
+            muda(c, l);
+            return QList<std::pair<Cabecalho, QList<Linha>>>{{c, {l}}};
+        };
+        const QList<Caso> casos = {
+            {"rate 0", com([](Cabecalho& c, Linha&) { c.cambio = 0.0; }), {"O documento Factura 50 não tem câmbio"}},
+            {"no rate", com([&](Cabecalho& c, Linha&) { c.cambio = nulo; }), {"O documento Factura 50 não tem câmbio"}},
+            {"currency not ISO 4217", com([](Cabecalho& c, Linha&) { c.moeda = 2; c.cambio = 200.482; }),
+             {"O documento Factura 50 está na moeda 2 (\"ESC\"), que não é um código ISO 4217"}},
+            {"currency without a row", com([](Cabecalho& c, Linha&) { c.moeda = 8; c.cambio = 2.0; }),
+             {"está na moeda 8 (\"\")"}},
+            {"no quantity", com([&](Cabecalho&, Linha& l) { l.quantidade = nulo; }),
+             {"O documento Factura 50 tem a linha 1 sem quantidade ou sem preço"}},
+            {"no price", com([&](Cabecalho&, Linha& l) { l.preco = nulo; l.texto = QStringLiteral("x"); }),
+             {"O documento Factura 50 tem a linha 1 sem quantidade ou sem preço"}},
+            {"no lines", {{cab, {}}}, {"O documento Factura 50 não tem linhas"}},
+            {"one InvoiceNo for two documents",
+             {{cab, {lin}}, {Cabecalho{.chave = 101, .numero = QStringLiteral("5A0"), .data = QDate(2024, 6, 2)}, {lin}}},
+             {"Factura 50", "Factura 5A0", "têm o mesmo número no ficheiro SAF-T (1 1/50)"}},
+        };
+        for (const Caso& c : casos) {
+            for (const auto& [cabecalho, linhas] : c.documentos)
+                QVERIFY2(insereDocumento(db, cabecalho, linhas), c.nome);
+            const Resultado r = Saft::exporta(e.principal(), db, pedido(caminho));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO IN (100, 101)"));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO IN (100, 101)"));
+            QVERIFY2(!r.ok, c.nome);
+            for (const QString& m : c.mensagem)
+                QVERIFY2(r.mensagem.contains(m), qPrintable(QString::fromUtf8(c.nome) + QStringLiteral(": ") + r.mensagem));
+            QVERIFY2(ficheiros(pasta.path()).isEmpty(), c.nome);
+        }
+        QVERIFY(Saft::exporta(e.principal(), db, pedido(caminho)));
+        QVERIFY(igualAoEsperado(caminho, QStringLiteral("base.xml")));
+    }
+
+    // A failure while the file is written leaves no file and the file of that name as it was;
+    // a complete export replaces it whole.
+    void falhaAMeio_data() { testsupport::linhasTiposBD(); }
+    void falhaAMeio()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        QVERIFY(testsupport::escreveFicheiro(caminho, "anterior"));
+        OVINTRA_EXECUTA(e.bd(), QStringLiteral("ALTER TABLE vrelart RENAME TO vrelart_fora"));
+        const Resultado r = Saft::exporta(e.principal(), e.bd(), pedido(caminho));
+        OVINTRA_EXECUTA(e.bd(), QStringLiteral("ALTER TABLE vrelart_fora RENAME TO vrelart"));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.mensagem.contains(QStringLiteral("vrelart")), qPrintable(r.mensagem));
+        QCOMPARE(ficheiros(pasta.path()), QStringList{QStringLiteral("saft.xml")});
+        QCOMPARE(testsupport::leFicheiro(caminho), QByteArray("anterior"));
+        QVERIFY(Saft::exporta(e.principal(), e.bd(), pedido(caminho)));
+        QCOMPARE(ficheiros(pasta.path()), QStringList{QStringLiteral("saft.xml")});
+        QVERIFY(igualAoEsperado(caminho, QStringLiteral("base.xml")));
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstSaft)
+
+} // namespace tst_saft
+#include "tst_saft.moc"

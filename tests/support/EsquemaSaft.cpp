@@ -1,0 +1,68 @@
+#include "support/EsquemaSaft.h"
+
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+namespace testsupport {
+
+namespace {
+
+void juntaErro(void* destino, const xmlError* e)
+{
+    auto* lista = static_cast<QStringList*>(destino);
+    lista->append(QStringLiteral("%1: %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed()));
+}
+
+// The compiled schema, loaded once per process.
+xmlSchemaPtr esquema(QStringList& erros)
+{
+    static xmlSchemaPtr compilado = nullptr;
+    if (compilado)
+        return compilado;
+    const QByteArray caminho = QFile::encodeName(pastaSaft() + QStringLiteral("/SAFTPT1.01_01.xsd"));
+    xmlSchemaParserCtxtPtr ctx = xmlSchemaNewParserCtxt(caminho.constData());
+    if (!ctx) {
+        erros << QStringLiteral("the schema cannot be read: ") + QString::fromLocal8Bit(caminho);
+        return nullptr;
+    }
+    xmlSchemaSetParserStructuredErrors(ctx, reinterpret_cast<xmlStructuredErrorFunc>(juntaErro), &erros);
+    compilado = xmlSchemaParse(ctx);
+    xmlSchemaFreeParserCtxt(ctx);
+    if (!compilado)
+        erros << QStringLiteral("the schema does not compile");
+    return compilado;
+}
+
+} // namespace
+
+QString pastaSaft()
+{
+    return qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/tests/data/saft");
+}
+
+QStringList errosEsquemaSaft(const QString& ficheiro)
+{
+    QStringList erros;
+    xmlSchemaPtr s = esquema(erros);
+    if (!s)
+        return erros;
+    const QByteArray caminho = QFile::encodeName(ficheiro);
+    xmlDocPtr doc = xmlReadFile(caminho.constData(), nullptr, XML_PARSE_NONET);
+    if (!doc) {
+        const xmlError* e = xmlGetLastError();
+        erros << QStringLiteral("the file does not parse: ") + (e ? QString::fromUtf8(e->message).trimmed() : QString());
+        return erros;
+    }
+    xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(s);
+    xmlSchemaSetValidStructuredErrors(v, reinterpret_cast<xmlStructuredErrorFunc>(juntaErro), &erros);
+    const int r = xmlSchemaValidateDoc(v, doc);
+    xmlSchemaFreeValidCtxt(v);
+    xmlFreeDoc(doc);
+    if (r != 0 && erros.isEmpty())
+        erros << QStringLiteral("the file is not valid (%1)").arg(r);
+    return erros;
+}
+
+} // namespace testsupport
