@@ -121,7 +121,7 @@ void FrmStkMov::imprimeGuardado()
         return;
     const ResultadoDe<QString> layout = Movimentos::layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
     if (!layout) {
-        Prompt::erro(layout.mensagem);
+        Prompt::mostraFalha(layout);
         return;
     }
     if (layout->isEmpty()) {
