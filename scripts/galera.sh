@@ -48,7 +48,7 @@ espera_sincronizado() {
 
 configura() {
   local n=$1
-  mkdir -p "$pasta/no$n/db"
+  mkdir -p "$pasta/no$n/db" "$pasta/no$n/tmp"
   local p g i s
   p=$(porta_livre); g=$(porta_livre); i=$(porta_livre); s=$(porta_livre)
   echo "$p $g $i $s" >"$pasta/no$n/portas"
@@ -75,6 +75,7 @@ $utilizador
 datadir=$pasta/no$n/db
 socket=$pasta/no$n/sock
 pid-file=$pasta/no$n/mariadbd.pid
+tmpdir=$pasta/no$n/tmp
 port=$p
 bind-address=127.0.0.1
 skip-name-resolve

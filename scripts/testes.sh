@@ -60,10 +60,12 @@ mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$dados/m
 portas=()
 for n in $(seq 1 "$servidores"); do
   cp -a "$dados/modelo" "$dados/s$n"
+  # Its temporary tables in its own folder: nothing cleaning the shared /tmp can take them away.
+  mkdir -p "$dados/s$n.tmp"
   porta=$(porta_livre)
   portas+=("$porta")
   mariadbd --no-defaults --datadir="$dados/s$n" "${utilizador[@]}" --socket="$dados/s$n.sock" \
-    --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve "${opcoes_servidor[@]}" \
+    --tmpdir="$dados/s$n.tmp" --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve "${opcoes_servidor[@]}" \
     --log-error="$dados/s$n.erro.log" &
   pids+=($!)
 done

@@ -542,6 +542,45 @@ Instrucao instrucaoIndicePrograma(TipoBD tipo, const IndicePrograma& i)
     return Instrucao{Dialecto::sqlCriaIndice(tipo, i.tabela, i.indice.nome, i.indice.colunas), {}};
 }
 
+QList<ColunaPrograma> colunasPrograma()
+{
+    QList<ColunaPrograma> r;
+    for (const Tabela& t : Esquema::tabelasEmpresa())
+        for (const Campo& c : t.campos)
+            if (c.origem == Esquema::Origem::Programa && !contemNome(t.chave, c.nome))
+                r << ColunaPrograma{t.nome, c};
+    return r;
+}
+
+Instrucao instrucaoColunaPrograma(TipoBD tipo, const ColunaPrograma& c)
+{
+    QString tipoColuna = tipoSql(tipo, c.campo, false);
+    if (c.campo.naoNulo)
+        tipoColuna += QStringLiteral(" NOT NULL");
+    if (!c.campo.defeito.isEmpty())
+        tipoColuna += QStringLiteral(" DEFAULT ") + c.campo.defeito;
+    return Instrucao{Dialecto::sqlAdicionaColuna(tipo, c.tabela, c.campo.nome, tipoColuna), {}};
+}
+
+namespace {
+
+// The columns of the program's own that the database's tables lack.
+QList<ColunaPrograma> colunasEmFalta(QSqlDatabase db)
+{
+    QList<ColunaPrograma> r;
+    for (const ColunaPrograma& c : colunasPrograma())
+        if (Dialecto::existeTabela(db, c.tabela) && !db.record(c.tabela).contains(c.campo.nome))
+            r << c;
+    return r;
+}
+
+} // namespace
+
+bool faltaColunaPrograma(QSqlDatabase db)
+{
+    return !colunasEmFalta(db).isEmpty();
+}
+
 namespace {
 
 // The indexes of the program's own that the database's tables lack.
@@ -660,6 +699,7 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
     m_tabelasFeitas.clear();
     m_chavesFeitas.clear();
     m_indicesFeitos.clear();
+    m_colunasFeitas.clear();
     QSqlDatabase db = ligacao();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
@@ -677,7 +717,25 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
         return r;
     if (Resultado r = executaChavesRegisto(db); !r)
         return r;
+    if (Resultado r = executaColunasPrograma(db); !r)
+        return r;
     return executaIndicesPrograma(db);
+}
+
+Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
+{
+    m_colunasFeitas.clear();
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    for (const ColunaPrograma& c : colunasEmFalta(db)) {
+        if (Resultado r = executaInstrucoes(db, {instrucaoColunaPrograma(tipo, c)},
+                                            QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
+                                                .arg(c.campo.nome, c.tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_colunasFeitas << c.tabela + QLatin1Char('.') + c.campo.nome;
+    }
+    return {};
 }
 
 Resultado ActualizaBD::executaIndicesPrograma(QSqlDatabase db)

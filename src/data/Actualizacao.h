@@ -122,6 +122,21 @@ Instrucao instrucaoIndicePrograma(Dialecto::TipoBD tipo, const IndicePrograma& i
 // Whether a company database lacks one of them (a table it does not have needs none).
 ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db);
 
+// The columns of this program's own outside any key (Esquema::Campo of origin Programa), such as
+// the change counters of document headers and current-account movements, which older company
+// databases lack. These are no numbered step either: the driver adds each one a table lacks
+// after the steps, NOT NULL with the model's default (every row it finds gets it), under the
+// same rule (one that exists already counts as done).
+struct ColunaPrograma {
+    QString tabela;
+    Esquema::Campo campo;
+};
+QList<ColunaPrograma> colunasPrograma();
+// The statement that adds one of them.
+Instrucao instrucaoColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c);
+// Whether a company database lacks one of them (a table it does not have needs none).
+bool faltaColunaPrograma(QSqlDatabase db);
+
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
 // database of the company it is given, as the program's own connections are made but with the
 // login given through its setters (the server kinds; the file kind has none), and runs every
@@ -134,8 +149,8 @@ ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db);
 // stored version stays that of the last completed step, so that the next run resumes there.
 // After the steps, every run gives the tables of tabelasTipoTerceiro() that lack it their type
 // of third party and its key, the tables of tabelasChaveRegisto() that have no key their key,
-// and the tables the indexes of indicesPrograma() they lack, under the same rule (one
-// transaction per table or index where the kind allows it).
+// the tables the columns of colunasPrograma() and the indexes of indicesPrograma() they lack,
+// under the same rule (one transaction per table, column or index where the kind allows it).
 class ActualizaBD {
 public:
     ActualizaBD() = default;
@@ -165,12 +180,15 @@ public:
     const QStringList& tabelasChaveRegistoFeitas() const { return m_chavesFeitas; }
     // The indexes made ("table.index").
     const QStringList& indicesProgramaFeitos() const { return m_indicesFeitos; }
+    // The columns added ("table.column").
+    const QStringList& colunasProgramaFeitas() const { return m_colunasFeitas; }
 
 private:
     Resultado executaPasso(QSqlDatabase db, const Passo& p, bool guid);
     Resultado executaTipoTerceiro(QSqlDatabase db, bool guid);
     Resultado executaChavesRegisto(QSqlDatabase db);
     Resultado executaIndicesPrograma(QSqlDatabase db);
+    Resultado executaColunasPrograma(QSqlDatabase db);
     // Runs a list of statements under the rule above; a version, when given, is recorded last.
     Resultado executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
                                 std::optional<int> versao);
@@ -181,6 +199,7 @@ private:
     QStringList m_tabelasFeitas;
     QStringList m_chavesFeitas;
     QStringList m_indicesFeitos;
+    QStringList m_colunasFeitas;
     bool m_ligacaoCriada = false;
 };
 

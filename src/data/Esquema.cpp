@@ -154,6 +154,9 @@ QList<Tabela> constroiEmpresa()
         c << nu("CAMBIO_S") << nu("ILIQ_TD") << nu("TOTINC_TD") << nu("TOTIVA_TD") << nu("DSCFIN_TD")
           << nu("DSCLIN_TD") << nu("LIQU_TD") << me("Obs") << du("PerRet") << du("ValRet") << lg("dorsacab")
           << dt("dataent") << tx("matricula", 50) << dh("datcria");
+        // The change counter of the header: every write of a document raises it, and a desk's
+        // save compares it with the one it loaded (ModBD::RegistoAlteravel).
+        c << doPrograma(zeroNaoNulo(in(kContadorCabecalho)));
         r << tab("vrelcabstk", c, {"CHAVE_CABECALHO"},
                  indices({{"NRVEND_S"}, {"TIPTER_S", "NRCLI_S"}, {"MOEDA_S"}, {"MARCA_S"}, {"NRCLI_S"},
                           {"NOME_CLIENTE_S"}, {"DATA_DOC_S"}, {"MEIOEXP_S"}, {"CONDPAG_S"},
@@ -190,7 +193,11 @@ QList<Tabela> constroiEmpresa()
                        {ch("MV_NR"), tx("MV_TIPO", 3), in("MV_COD"), in("MV_MES"), dt("MV_DATA"), in("MV_CDL"),
                         tx("MV_DO", 50), tx("MV_DI", 50), in("MV_TRG"), nu("MV_VAL"), in("MV_MOEDA"), dt("MV_DTV"),
                         in("MV_NCDL_AB"), tx("MV_NDOC_AB", 50), dt("MV_DATA_AB"), nu("MV_VALI_AB"), dt("MV_DTVC_AB"),
-                        in("MV_TREG_AB"), me("ObsCCO")},
+                        in("MV_TREG_AB"), me("ObsCCO"),
+                        // The change counter of a movement: every save that settles or unsettles
+                        // an item, or changes or cancels its document, raises it on the item's
+                        // own rows (ContasCorrentes::tomaItem).
+                        doPrograma(zeroNaoNulo(in(kContadorMovimento)))},
                        {"MV_NR"},
                        indices({{"MV_CDL", "MV_DO"},
                                 {"MV_NCDL_AB", "MV_NDOC_AB"},

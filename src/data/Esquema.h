@@ -26,6 +26,12 @@ inline constexpr int kVersaoPrincipal = 3;
 // statements that insert into these tables name only their own columns.
 inline constexpr const char* kColunaRegisto = "ID_REGISTO";
 
+// The change counters of this program's own: of a document header (vrelcabstk) and of a
+// current-account movement (vrelmov). Older databases get them from the upgrade, after its steps
+// (ModBD::colunasPrograma), holding 0.
+inline constexpr const char* kContadorCabecalho = "ALTERACOES_S";
+inline constexpr const char* kContadorMovimento = "MV_ALTERACOES";
+
 // Where a table or column comes from, for the schema upgrade: the base schema of the oldest
 // company databases, a step of the upgrade, or this program (columns older databases never had).
 enum class Origem { Base, Actualizacao, Programa };

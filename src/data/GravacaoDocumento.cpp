@@ -1,8 +1,10 @@
 #include "data/GravacaoDocumento.h"
 
+#include "data/Alteracoes.h"
 #include "data/Chaves.h"
 #include "data/DialectoExecucao.h"
 #include "data/Numeracao.h"
+#include "data/contascorrentes/ItensAbertos.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -28,6 +30,19 @@ QString textoConfirmacaoIncerta(const QString& sNumero)
         .arg(sNumero);
 }
 
+QString textoNumeroOcupado(const QString& sNumero)
+{
+    return QString::fromUtf8("Já existe um documento deste tipo com o nº %1. O documento não foi gravado.").arg(sNumero);
+}
+
+const QString kTextoDocumentoPago = QString::fromUtf8("Este documento já foi pago e não poderá ser alterado!");
+
+QString textoNumeroMudado(const QString& sProposto, const QString& sGravado)
+{
+    return QString::fromUtf8("O nº %1 foi entretanto usado noutro posto: o documento foi gravado com o nº %2.")
+        .arg(sProposto, sGravado);
+}
+
 namespace {
 
 ResultadoGravacao falhaEm(EtapaGravacao etapa, const Resultado& r)
@@ -36,6 +51,24 @@ ResultadoGravacao falhaEm(EtapaGravacao etapa, const Resultado& r)
     static_cast<Resultado&>(g) = r;
     g.etapa = etapa;
     return g;
+}
+
+ResultadoGravacao recusaEm(EtapaGravacao etapa, const QString& texto, bool alteradoNoutroPosto = false)
+{
+    ResultadoGravacao g = falhaEm(etapa, Resultado::recusada(texto));
+    g.bAlteradoNoutroPosto = alteradoNoutroPosto;
+    return g;
+}
+
+// The number a new document takes as the desk gave it: a number of its own, typed by hand over
+// the proposal, or nothing (the proposal, no proposal, or a number without a number part).
+std::optional<QString> numeroDigitado(const DocumentoAGravar& doc)
+{
+    const QString n = doc.sNumero.trimmed();
+    if (doc.sNumeroProposto.trimmed().isEmpty() || n.isEmpty() || n == doc.sNumeroProposto.trimmed()
+        || valorNumerico(n) <= 0)
+        return std::nullopt;
+    return n;
 }
 
 // The first pause after a conflict, and the longest one: short enough that a desk that keeps
@@ -112,6 +145,8 @@ std::optional<bool> cabecalhoGravado(QSqlDatabase& db, const QVariant& chave, co
 ResultadoGravacao comTexto(ResultadoGravacao g, const QString& texto)
 {
     g.mensagem = texto;
+    if (g.recusa)
+        g.recusa->texto = texto;
     return g;
 }
 
@@ -128,12 +163,16 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
         return g;
     }
     bool reaberta = false;
+    // The commit of an existing document was under way when the connection went.
+    bool confirmacaoIncerta = false;
     qint64 pausa = kPausaInicialMs;
     for (;;) {
         DocumentoAGravar tentado;
         ResultadoGravacao g = gravaUmaVez(db, doc, escreve, &tentado);
         if (g)
             return g;
+        if (confirmacaoIncerta && g.bAlteradoNoutroPosto)
+            return comTexto(g, textoConfirmacaoIncerta(doc.sNumero));
 
         if (g.ligacaoPerdida()) {
             if (reaberta || !reabre(db))
@@ -141,6 +180,7 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
                                                                          : kTextoLigacaoPerdida);
             reaberta = true;
             const bool novo = doc.vChave.isNull();
+            confirmacaoIncerta = g.etapa == EtapaGravacao::Confirmacao && !novo;
             if (g.etapa == EtapaGravacao::Confirmacao && novo) {
                 // The commit may have been made before the connection went.
                 if (!doc.bChavesGuid)
@@ -178,12 +218,34 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     ResultadoGravacao g;
     const bool novo = doc.vChave.isNull();
 
+    // An existing document as the desk loaded it: its header locked, its counter compared and
+    // raised before anything is written.
+    qint64 alteracoes = 0;
+    if (!novo) {
+        const ResultadoDe<ConfirmacaoAlteracoes> c = confirmaAlteracoes(db, kCabecalhos, doc.vChave, doc.iAlteracoes);
+        if (!c)
+            return falhaEm(EtapaGravacao::Documento, c);
+        if (c->bAlterado)
+            return recusaEm(EtapaGravacao::Documento, kTextoAlteradoNoutroPosto, true);
+        alteracoes = c->iAlteracoes;
+    }
+
     // The posting identity the document had before this save, so that a changed third party or
-    // number refreshes its posting instead of adding a second one.
+    // number refreshes its posting instead of adding a second one; the posting is the document's
+    // item, written first, so that a desk settling it meets this save on its row.
     std::optional<IdentidadeLancamento> anterior;
     if (!novo) {
-        if (Resultado r = LeIdentidadeLancamento(db, doc.vChave, anterior); !r)
+        QDate dataAnterior;
+        if (Resultado r = LeIdentidadeLancamento(db, doc.vChave, anterior, &dataAnterior); !r)
             return falhaEm(EtapaGravacao::Documento, r);
+        if (anterior && doc.bLancaCco) {
+            const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> item = ContasCorrentes::tomaItem(
+                db, anterior->sTipoTer, anterior->lCodTer, {anterior->iCdl, anterior->sNumero, dataAnterior});
+            if (!item)
+                return falhaEm(EtapaGravacao::Lancamento, item);
+            if (doc.bRecusaLiquidado && *item && (*item)->iLiquidacoes > 0)
+                return recusaEm(EtapaGravacao::Lancamento, kTextoDocumentoPago);
+        }
     }
 
     // The type's row, read once: locked for the numbering of a new document, and its posting
@@ -194,8 +256,19 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
 
     QString numero = doc.sNumero;
     if (novo) {
-        if (Resultado r = AtribuiNumero(db, tipo, doc.iTipoDoc, doc.dData, numero); !r)
+        const std::optional<QString> digitado = numeracaoAutomatica(tipo) ? numeroDigitado(doc) : std::nullopt;
+        if (digitado) {
+            bool ocupado = false;
+            if (Resultado r = ReservaNumeroDigitado(db, tipo, doc.iTipoDoc, doc.dData, *digitado, ocupado); !r)
+                return falhaEm(EtapaGravacao::Numeracao, r);
+            if (ocupado)
+                return recusaEm(EtapaGravacao::Numeracao, textoNumeroOcupado(*digitado));
+            numero = *digitado;
+        } else if (Resultado r = AtribuiNumero(db, tipo, doc.iTipoDoc, doc.dData, numero); !r) {
             return falhaEm(EtapaGravacao::Numeracao, r);
+        }
+        g.bNumeroMudado = !digitado && !doc.sNumeroProposto.trimmed().isEmpty() && numeracaoAutomatica(tipo)
+                       && numero != doc.sNumeroProposto.trimmed();
     }
     QVariant chave = doc.vChave;
     if (novo) {
@@ -228,6 +301,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     }
     doc.sNumero = numero;
     doc.vChave = chave;
+    doc.iAlteracoes = alteracoes;
     return g;
 }
 
@@ -236,7 +310,7 @@ ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const E
 {
     for (;;) {
         ResultadoGravacao g = gravaComEspera(db, doc, escreve, opcoes);
-        if (g || !repete || !repete(g))
+        if (g || g.recusado() || !repete || !repete(g))
             return g;
     }
 }

@@ -20,25 +20,57 @@ namespace ModBD {
 struct DocumentoAGravar {
     int iTipoDoc = 0;
     QDate dData;
-    // In: the number typed for a type without automatic numbering, or the stored number of an
+    // In: the number typed for a type without automatic numbering, the number of a new document
+    // of a type with automatic numbering (see sNumeroProposto), or the stored number of an
     // existing document (kept). Out: the number the document was stored with.
     QString sNumero;
+    // A new document of a type with automatic numbering: the number the desk proposed for it
+    // (empty: none). A number in sNumero that differs from it, and whose number part is above 0,
+    // was typed by hand: it is kept when no document of the type has it, and refused
+    // (textoNumeroOcupado) when one has. Otherwise, and without a proposal, the
+    // document takes the counter's next number, which differs from the proposal when another
+    // desk took that meanwhile (ResultadoGravacao::bNumeroMudado).
+    QString sNumeroProposto;
     // In: the key of an existing document, or Null for a new one. Out: the document's key (a
     // number, or the GUID text with GUID keys).
     QVariant vChave;
+    // In: the change counter an existing document was loaded with (ModBD::RegistoAlteravel);
+    // nothing: not compared. Out: the counter the stored document has now (0 for a new one).
+    std::optional<qint64> iAlteracoes;
     bool bLancaCco = true;                   // post to the current account (types that post)
     std::optional<qint16> iCdlLiquidacao;    // settle at once with this current-account type
     std::optional<QDate> dVencimento;        // due date of the posting
     bool bChavesGuid = false;                // the company's key form: GUID texts, else numbers
+    // An existing document whose posting a movement settles (fully or in part) is refused
+    // (kTextoDocumentoPago): its posting would no longer be what settles it.
+    bool bRecusaLiquidado = false;
 };
 
 enum class EtapaGravacao { Nenhuma, Transacao, Numeracao, Chave, Documento, Lancamento, Liquidacao, Confirmacao };
 
 struct ResultadoGravacao : Resultado {
     EtapaGravacao etapa = EtapaGravacao::Nenhuma;   // where it failed
+    // Refused (nothing written, the refusal's text is the message below): changed (or gone) on
+    // another desk since it was loaded (kTextoAlteradoNoutroPosto).
+    bool bAlteradoNoutroPosto = false;
     Lancamento lancamento;
     Lancamento liquidacao;
+    // A new document stored under another number than the one the desk proposed
+    // (sNumeroProposto): another desk stored one with the proposal meanwhile.
+    bool bNumeroMudado = false;
 };
+
+// The save unit's refusals (Resultado::recusa, nothing written): a document changed on another
+// desk since it was loaded (kTextoAlteradoNoutroPosto, bAlteradoNoutroPosto), a number typed by
+// hand that is taken, a change to a document that a movement settles. Worded with the
+// exclamation mark; the caller words them again as its window shows them.
+
+// The refusal of a number typed by hand that a document of the type has already.
+QString textoNumeroOcupado(const QString& sNumero);
+// The refusal of a change to a document that a movement settles.
+extern const QString kTextoDocumentoPago;   // "Este documento já foi pago e não poderá ser alterado!"
+// Told with the success of a save whose proposed number another desk took meanwhile.
+QString textoNumeroMudado(const QString& sProposto, const QString& sGravado);
 
 // Writes the header (and lines) of the document with the key and number given, inside the
 // transaction; returns the failure of the first statement that fails, as falhaDe makes it (so
@@ -50,10 +82,13 @@ using EscritorDocumento = std::function<Resultado(QSqlDatabase db, const QVarian
 using RepeteGravacao = std::function<bool(const ResultadoGravacao& falha)>;
 
 // The whole save inside a transaction the caller has open (Dialecto::Transacao); the caller
-// commits, or rolls back on failure. A new document's key comes from Chaves::nova, in the key
-// form of doc.bChavesGuid. On the servers a save can lose a lock conflict with another desk
-// (the database then reports a deadlock or a lock wait timeout); the caller runs its whole
-// transaction again, as GravaDocumento does.
+// commits, or rolls back on failure. An existing document's header is read again locked first:
+// its change counter is compared with doc.iAlteracoes (a difference refuses the save) and raised
+// (ModBD::confirmaAlteracoes); then its posting, when it has one, is taken as its item
+// (ContasCorrentes::tomaItem), so that the save meets any desk settling it on that row. A new
+// document's key comes from Chaves::nova, in the key form of doc.bChavesGuid. On the servers a
+// save can lose a lock conflict with another desk (the database then reports a deadlock or a
+// lock wait timeout); the caller runs its whole transaction again, as GravaDocumento does.
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
 
 // How a save waits for other desks.
@@ -87,7 +122,11 @@ QString textoConfirmacaoIncerta(const QString& sNumero);
 // fails with textoConfirmacaoIncerta, never stored twice.
 //
 // A failed save is then offered to repete (when given), which decides whether the whole save
-// runs again; without it, or when it answers false, the failure is returned.
+// runs again; without it, or when it answers false, the failure is returned. A refusal
+// (Resultado::recusa), the unit's own or one its writer returns, is no failure to run again: it
+// is returned at once, never offered to repete. An existing document whose connection was lost
+// at COMMIT and whose counter has moved when the save runs again is refused with
+// textoConfirmacaoIncerta (the move may be its own commit).
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
                                  const RepeteGravacao& repete = {}, const OpcoesGravacao& opcoes = {});
 

@@ -217,11 +217,14 @@ Resultado BuscaProximoNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, 
     return propoe(db, iTipoDoc, dData, false, sNumero, sSerie, automatico);
 }
 
-Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, const QString& sNumero)
+namespace {
+
+// Commits a stored number's number part to the type's counter (its period's row locked first),
+// for a type that numbers automatically; nothing for one that does not or a number without a
+// number part.
+Resultado gravaNumeroNoContador(QSqlDatabase db, const TipoNumeracao& t, int iTipoDoc, const QDate& dData,
+                                const QString& sNumero)
 {
-    TipoNumeracao t;
-    if (Resultado r = leTipo(db, iTipoDoc, true, t); !r)
-        return r;
     if (!t.existe || t.modo == Modo::Nenhum || valorNumerico(partNumero(sNumero, t.serie)) <= 0)
         return {};
     Periodo periodo;
@@ -232,6 +235,16 @@ Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, c
             return r;
     }
     return gravaContador(db, t, iTipoDoc, dData, sNumero, periodo);
+}
+
+} // namespace
+
+Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, const QString& sNumero)
+{
+    TipoNumeracao t;
+    if (Resultado r = leTipo(db, iTipoDoc, true, t); !r)
+        return r;
+    return gravaNumeroNoContador(db, t, iTipoDoc, dData, sNumero);
 }
 
 Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocumentoGravacao& t)
@@ -274,6 +287,24 @@ Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int 
         return r;
     sNumero = numero;
     return {};
+}
+
+bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo)
+{
+    return tipo.existe && modoDe(tipo.sAutoNum) != Modo::Nenhum;
+}
+
+Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
+                                const QString& sNumero, bool& ocupado)
+{
+    QSqlQuery q(db);
+    if (!corre(q, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, sNumero}))
+        return falhaDe(q, db);
+    ocupado = q.next();
+    q.finish();
+    if (ocupado)
+        return {};
+    return gravaNumeroNoContador(db, numeracaoDe(tipo), iTipoDoc, dData, sNumero);
 }
 
 Resultado AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QString& sNumero, QString* sSerie,

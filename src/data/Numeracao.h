@@ -67,4 +67,15 @@ Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocum
 Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
                         QString& sNumero, bool* bAutomatico = nullptr);
 
+// Whether the type numbers its documents automatically (modes "S", "A" and "M").
+bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo);
+
+// A number typed by hand for a new document of a type with automatic numbering, inside the
+// caller's write transaction with the type's row read and locked by LeTipoGravacao: ocupado
+// when a header of the type has it already (nothing is written); otherwise the number is kept
+// and committed to the counter as ActualizaContador commits it (the counter only moves
+// forwards).
+Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
+                                const QString& sNumero, bool& ocupado);
+
 } // namespace ModBD

@@ -17,9 +17,11 @@
 #include "windows/artigos/FrmUtilIva.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
+#include "windows/documentos/FrmTransf.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/saft/FrmSaft.h"
@@ -37,6 +39,8 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmDocumentos"), [](FrmMain* m) { return new FrmDocumentos(m); });
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
         auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
@@ -111,7 +115,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmCTransf"),
         QStringLiteral("FrmDCli"),
         QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDDocs"),
@@ -145,7 +148,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
-        QStringLiteral("FrmTransf"),
         QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("FrmUtilEnc"),
         QStringLiteral("frmutilopt"),

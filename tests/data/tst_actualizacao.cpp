@@ -590,6 +590,55 @@ private slots:
         QVERIFY(d.indicesProgramaFeitos().isEmpty());
     }
 
+    // The change counters of document headers and current-account movements are the program's
+    // own: a company at the current version without them asks for the upgrade, whose run adds
+    // them with 0 on every row already there (and a second run adds nothing). The statement on
+    // the server kinds that are not tested here.
+    void colunaPrograma_data() { testsupport::linhasTiposBD(); }
+    void colunaPrograma()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        QVERIFY(!ModBD::faltaColunaPrograma(empresa));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S) VALUES (1, 1, '7')"));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_CDL, MV_DO, MV_VAL) VALUES (1, 1001, '7', 10)"));
+        const TipoBD t = Dialecto::tipoDe(empresa);
+        OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(t, QStringLiteral("vrelcabstk"), QStringLiteral("ALTERACOES_S")));
+        OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(t, QStringLiteral("vrelmov"), QStringLiteral("MV_ALTERACOES")));
+        QVERIFY(ModBD::faltaColunaPrograma(empresa));
+        QVERIFY(Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.passosExecutados().isEmpty());
+        QCOMPARE(d.colunasProgramaFeitas(),
+                 (QStringList{QStringLiteral("vrelcabstk.ALTERACOES_S"), QStringLiteral("vrelmov.MV_ALTERACOES")}));
+        QVERIFY(!ModBD::faltaColunaPrograma(empresa));
+        QVERIFY(!Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk")).toInt(), 0);
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT MV_ALTERACOES FROM vrelmov")).toInt(), 0);
+        // New rows that name only their own older columns get 0 too.
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S) VALUES (2, 1, '8')"));
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = 2")).toInt(), 0);
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.colunasProgramaFeitas().isEmpty());
+
+        ModBD::ColunaPrograma cabecalho;
+        for (const ModBD::ColunaPrograma& c : ModBD::colunasPrograma())
+            if (c.tabela == QLatin1String("vrelcabstk"))
+                cabecalho = c;
+        QCOMPARE(ModBD::colunasPrograma().size(), 2);
+        QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
+                 QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
+        QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,
+                 QStringLiteral("ALTER TABLE vrelcabstk ADD COLUMN ALTERACOES_S INT NOT NULL DEFAULT 0"));
+    }
+
     // The statements that give an older table its type of third party, as text on SQL Server,
     // and the retyping of a key column before that type exists.
     void instrucoesTipoTerceiro()

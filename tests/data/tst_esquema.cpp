@@ -28,7 +28,8 @@ struct Esperada {
 
 // Written from the data model's tables, column by column. vreldte and vrelave carry one column
 // more than the old layout: the type of third party, which completes their key; the six tables
-// the old layout left without a key carry one more as well, their row number ID_REGISTO.
+// the old layout left without a key carry one more as well, their row number ID_REGISTO; the
+// document headers and the current-account movements one more, their change counter.
 const Esperada kPrincipal[] = {
     {"mainutilizadores", "UTILCOD", 4},
     {"mainempresas", "EMPCOD", 2},
@@ -44,12 +45,12 @@ const Esperada kEmpresa[] = {
     {"vreldoccco", "DESCR_COD", 4},
     {"vreldocpoc", "DOC_CODSTK", 12},
     {"vreldocnum", "DOC_CODSTK,DOC_ANO,DOC_MES", 4},
-    {"vrelcabstk", "CHAVE_CABECALHO", 72},
+    {"vrelcabstk", "CHAVE_CABECALHO", 73},
     {"vrellinstk", "CAB_NUMERO,CAB_LINHA", 31},
     {"vreltrf", "TIPODOC_ORG1,NRDOC_ORG1", 4},
     {"prod", "tipodoc,nrdoc", 4},
     {"vreloper", "Chave", 5},
-    {"vrelmov", "MV_NR", 19},
+    {"vrelmov", "MV_NR", 20},
     {"vrelter", "TIPOTER,CODTER", 36},
     {"vreldte", "DTE_TIPO,DTE_COD,DTE_FAM,DTE_ART", 11},
     {"vrelave", "Ave_Tipoter,Ave_Codter", 8},

@@ -3,13 +3,18 @@
 // posting and settlement at once. Every save the service acknowledged is stored whole, numbers
 // are distinct and have no gap, postings and settlements are not doubled, and every node holds
 // the same data; also when one node is killed halfway, whose desk then gets a clear message.
+// Receipts of two series saved on different nodes over the same open items (GUID keys) never
+// settle an item twice, and every acknowledged receipt is stored whole.
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
+#include "RecibosTeste.h"
 
 #include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
+#include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Recibos.h"
 #include "support/Suites.h"
 
 #include <QCryptographicHash>
@@ -158,7 +163,7 @@ class TstGalera : public QObject {
 
     // A fresh company database on the cluster, made through the first node; the first step
     // that fails, for the caller's OVINTRA_VERIFICA.
-    Resultado preparaBase()
+    Resultado preparaBase(bool guid = false)
     {
         const QString adm = QStringLiteral("galera_adm");
         Resultado r;
@@ -173,7 +178,7 @@ class TstGalera : public QObject {
             if (r)
                 r = consulta(db, QStringLiteral("USE ") + kBase);
             if (r)
-                r = Esquema::criaEsquemaEmpresa(db, false);
+                r = Esquema::criaEsquemaEmpresa(db, guid);
             if (r) {
                 defineTipo(db, kTipo, QStringLiteral("A"), 0, QStringLiteral("/G"));
                 for (int n = 1; n <= kSecretarias; ++n)
@@ -378,6 +383,158 @@ private slots:
         // Back in the cluster, the killed node has caught up.
         QVERIFY(controla(QStringLiteral("reinicia"), vitima + 1));
         QCOMPARE(estadoDoNo(vitima).resumo, primeiro.resumo);
+    }
+
+    // Three desks, one per node, two of them numbering receipts of one series and the third of
+    // another, with GUID keys, each settling the same open items (read once, before any
+    // receipt) two a receipt, in the same order: the save's locks hold on its own node only, so
+    // what keeps two receipts of one item apart is the write both make on the item's own
+    // posting row, which the cluster certifies. No item is settled twice, every acknowledged
+    // receipt is stored whole (header, lines and its settling rows), and every node agrees.
+    void recibosDuasSeries()
+    {
+        OVINTRA_VERIFICA(preparaBase(true));
+        constexpr int kItens = 200;
+        constexpr int kSerieB = 8;
+        {
+            const QString adm = QStringLiteral("galera_itens");
+            {
+                QSqlDatabase db = liga(m_nos.first(), adm, kBase);
+                QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+                testsupport::executa(db,
+                                     QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_NUM, "
+                                                    "DOC_AUTONUM, DOC_MOVCCO, DOC_DRIVER, DOC_TIPO2, DOC_VIAS, DOC_EXT) "
+                                                    "VALUES (?, 'V', 'Recibo B', 'RB', 0, 'A', ?, '', 'R', 1, '/B')"),
+                                     {kSerieB, kSerieB + 1000});
+                testsupport::executa(db,
+                                     QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
+                                                    "VALUES (?, 'RB', 'Recibo B', 'S')"),
+                                     {kSerieB + 1000});
+                Cabecalho c;
+                for (int i = 0; i < kItens; ++i) {
+                    ModBD::DocumentoAGravar d;
+                    d.iTipoDoc = testerec::kFactura;
+                    d.dData = kData;
+                    d.bChavesGuid = true;
+                    c.dblTotal = 10 + i;
+                    const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(testerec::kFactura, kData, c));
+                    QVERIFY2(g, qPrintable(g.texto()));
+                }
+            }
+            remove(adm);
+        }
+
+        struct Recebido {
+            QString chave;
+            int iTipoDoc = 0;
+            QString numero;
+        };
+        struct Posto {
+            QList<Recebido> recebidos;
+            int recusados = 0;
+            QStringList erros;
+        };
+        QList<Posto> postos(kSecretarias);
+        std::atomic<int> prontos{0};
+        auto posto = [&](int n) {
+            const QString nome = QStringLiteral("galera_recibos%1").arg(n);
+            {
+                Posto& p = postos[n];
+                QSqlDatabase db = liga(m_nos.at(n), nome, kBase);
+                Resultado r = db.isOpen() ? consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"))
+                                          : Resultado::falha(db.lastError().text());
+                ResultadoDe<QList<Recibos::ItemPendente>> itens =
+                    r ? Recibos::lePendentes(db, QStringLiteral("CLI"), 1) : ResultadoDe<QList<Recibos::ItemPendente>>(r);
+                if (itens)
+                    r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+                else
+                    r = itens;
+                if (r && itens->size() != kItens)
+                    r = Resultado::falha(QStringLiteral("the desk lists %1 items").arg(itens->size()));
+                ++prontos;
+                while (prontos.load() < kSecretarias)
+                    QThread::yieldCurrentThread();
+                if (!r)
+                    p.erros << r.mensagem;
+                // Every desk in the same order, so that they reach each item together.
+                for (int k = 0; r && k < kItens; k += 2) {
+                    const int i1 = k;
+                    const int i2 = k + 1;
+                    Recibos::ReciboAGravar rec = testerec::recibo(
+                        1, {Recibos::linhaDeItem(itens->at(i1)), Recibos::linhaDeItem(itens->at(i2))});
+                    if (n == 1) {
+                        rec.iTipoDoc = kSerieB;
+                        rec.sTextoTipo = QStringLiteral("(RB ) Recibo B");
+                    }
+                    rec.bChavesGuid = true;
+                    const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), rec);
+                    if (g)
+                        p.recebidos << Recebido{rec.vChave.toString(), rec.iTipoDoc, rec.sNumero};
+                    else if (g.bItemLiquidado)
+                        ++p.recusados;
+                    else if (p.erros.size() < 8)
+                        p.erros << g.mensagem;
+                }
+            }
+            remove(nome);
+        };
+        const qint64 antes = conflitos();
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int n = 0; n < kSecretarias; ++n) {
+            threads.emplace_back(QThread::create(posto, n));
+            threads.back()->start();
+        }
+        for (auto& t : threads)
+            QVERIFY(t->wait(QDeadlineTimer(600000)));
+        qInfo("conflicts resolved by running the save again: %lld", conflitos() - antes);
+        int recebidos = 0;
+        for (const Posto& p : postos) {
+            QVERIFY2(p.erros.isEmpty(), qPrintable(p.erros.join(QLatin1Char('\n'))));
+            QCOMPARE(int(p.recebidos.size()) + p.recusados, kItens / 2);
+            recebidos += int(p.recebidos.size());
+        }
+        QVERIFY(recebidos > 0);
+
+        QStringList resumos;
+        for (int no = 0; no < kSecretarias; ++no) {
+            const QString nome = QStringLiteral("galera_verifica%1").arg(no);
+            {
+                QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
+                QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+                testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+                testsupport::executa(db, QStringLiteral("SET SESSION group_concat_max_len = 10000000"));
+                // No item settled twice, nor beyond its value.
+                QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT MV_NDOC_AB FROM vrelmov WHERE MV_NCDL_AB = 1001 "
+                                                  "GROUP BY MV_NDOC_AB HAVING COUNT(*) > 1) x")),
+                         0);
+                QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov p WHERE p.MV_CDL = 1001 AND p.MV_NDOC_AB IS NULL "
+                                                  "AND p.MV_VAL < (SELECT SUM(s.MV_VAL) FROM vrelmov s WHERE s.MV_NCDL_AB = 1001 "
+                                                  "AND s.MV_NDOC_AB = p.MV_DO)")),
+                         0);
+                QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_NCDL_AB = 1001")), 2 * recebidos);
+                QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S IN (?, ?)"),
+                               {testerec::kRecibo, kSerieB}),
+                         recebidos);
+                // Every acknowledged receipt whole.
+                for (const Posto& p : postos)
+                    for (const Recebido& r : p.recebidos) {
+                        QCOMPARE(valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {r.chave})
+                                     .toString(),
+                                 r.numero);
+                        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {r.chave}), 2);
+                        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ?"),
+                                       {r.iTipoDoc + 1000, r.numero}),
+                                 2);
+                    }
+                resumos << valor(db, QStringLiteral("SELECT GROUP_CONCAT(CONCAT(MV_NR, ':', MV_NDOC_AB) ORDER BY MV_NR) "
+                                                    "FROM vrelmov WHERE MV_NCDL_AB = 1001"))
+                               .toString();
+                testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+            }
+            remove(nome);
+        }
+        QCOMPARE(resumos.at(1), resumos.at(0));
+        QCOMPARE(resumos.at(2), resumos.at(0));
     }
 
     void cleanupTestCase()

@@ -229,9 +229,11 @@ private slots:
         QCOMPARE(e->linhas.at(0).designacao, QStringLiteral("Factura N.º 15 de ") + data10);
     }
 
-    // The sources are marked closed by the receiving document's save, inside its transaction:
-    // a save that fails marks nothing and keeps the marks pending; the save that works marks
-    // them (a cancelled source stays cancelled) and empties the list.
+    // The sources are marked closed by the receiving document's save, inside its transaction,
+    // each read again first: a save that fails marks nothing and keeps the marks pending; a
+    // source cancelled (or closed) since its lines were picked refuses the save, naming it, and
+    // nothing is marked; the save that works marks them and empties the list. The picker names
+    // only the sources open when picked.
     void marcasNaGravacao_data() { linhasTiposGuid(); }
     void marcasNaGravacao()
     {
@@ -246,20 +248,43 @@ private slots:
 
         Movimentos::DocumentoMovimento d;
         testegravacao::preparaFactura(d);
-        d.origensAFechar = {chave(101, guid), chave(104, guid)};
+        d.origensAFechar = {chave(102, guid), chave(101, guid)};
         OVINTRA_VERIFICA(testedocs::injectaFalhaMovimentos(db, false));
         auto r = Movimentos::gravaMovimento(db, d, contexto(guid));
         QVERIFY(!r);
         QCOMPARE(marca(db, 101, guid), 0);
+        QCOMPARE(marca(db, 102, guid), 0);
         QCOMPARE(d.origensAFechar.size(), 2);
         QVERIFY(testedocs::retiraFalhaMovimentos(db));
 
+        d.origensAFechar = {chave(101, guid), chave(104, guid)};
+        r = Movimentos::gravaMovimento(db, d, contexto(guid));
+        OVINTRA_RECUSA(r, Integracao::textoOrigemFechada(QStringLiteral("Factura"), QStringLiteral("13")));
+        QCOMPARE(marca(db, 101, guid), 0);
+        QCOMPARE(marca(db, 104, guid), 1);
+        QVERIFY(d.novo());
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1")), 5);
+
+        d.origensAFechar = {chave(101, guid)};
         r = Movimentos::gravaMovimento(db, d, contexto(guid));
         OVINTRA_VERIFICA(r);
         QCOMPARE(marca(db, 101, guid), 2);
         QCOMPARE(marca(db, 104, guid), 1);
         QCOMPARE(marca(db, 102, guid), 0);
         QVERIFY(d.origensAFechar.isEmpty());
+        // Marking is a change of the source: its counter moved.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+                                    {chave(101, guid)})
+                     .toInt(),
+                 1);
+
+        // A closed or cancelled source is not among those the picker names to close.
+        OpcoesInsercao o;
+        o.bFecha = true;
+        const ResultadoDe<Movimentos::EscolhaLinhas> e =
+            Integracao::escolhe(db, {{chave(103, guid), 1, true}, {chave(104, guid), 1, true}, {chave(102, guid), 1, true}}, o);
+        OVINTRA_VERIFICA(e);
+        QCOMPARE(e->origensAFechar, QVariantList{chave(102, guid)});
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
                                     {d.vChave})
                      .toInt(),

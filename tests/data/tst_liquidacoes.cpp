@@ -2,6 +2,7 @@
 // settling movements (updated in place on a re-save), loading, cancelling and the refusals, on
 // SQLite and MariaDB (OVINTRA_USES_MARIADB).
 #include "LiquidacoesTeste.h"
+#include "data/Alteracoes.h"
 #include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
 #include "support/BaseDados.h"
@@ -405,7 +406,12 @@ private slots:
         OVINTRA_VERIFICA(anulaLiquidacao(db, p, [] { return true; }));
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {r.vChave}).toInt(), 1);
 
-        // Saving the cancelled document makes it normal and posts it anew.
+        // The document as this desk last saved it was cancelled since: saving that view is
+        // refused. Opened again, saving the cancelled document makes it normal and posts it anew.
+        const ResultadoLiquidacao velho = gravaLiquidacao(db, r);
+        OVINTRA_RECUSA(velho, ModBD::kTextoAlteradoNoutroPosto);
+        QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {r.vChave}).toInt(), 1);
+        r.iAlteracoes = (*leLiquidacao(db, r.vChave))->cabecalho.iAlteracoes;
         OVINTRA_VERIFICA(gravaLiquidacao(db, r));
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {r.vChave}).toInt(), 0);
         QCOMPARE(movimento(ft, 1001).at(1).toDouble(), 110.0);

@@ -4,10 +4,12 @@
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoLeitura.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlQuery>
 #include <cmath>
+#include <tuple>
 
 namespace ContasCorrentes {
 
@@ -125,6 +127,66 @@ ResultadoDe<bool> temItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCod
     return tem;
 }
 
+double SituacaoItem::aberto() const
+{
+    const double liquidado = dblLiquidado == 0 ? 0.0 : ModMain::ArredondaValor(dblLiquidado, 2);
+    return std::round((ModMain::ArredondaValor(dblValor, 2) - liquidado) * 100.0) / 100.0;
+}
+
+namespace {
+
+// The condition that names an item's own movements (never a row that settles something), with
+// its number compared plainly too, so that the index finds the rows (and the server locks
+// those) before the exact comparison picks the item's own; the values in the order of
+// valoresItem.
+QString condicaoItem(TipoBD tipo)
+{
+    return QStringLiteral("MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? AND %1 = %2 AND MV_DATA = ? "
+                          "AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '')")
+        .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_DO")), Dialecto::textoExacto(tipo, QStringLiteral("?")));
+}
+
+QVariantList valoresItem(const QString& sTipoTer, qint32 lCodTer, const IdentidadeItem& item)
+{
+    return {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData};
+}
+
+} // namespace
+
+ResultadoDe<std::optional<SituacaoItem>> tomaItem(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                  const IdentidadeItem& item)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("UPDATE vrelmov SET %1 = %1 + 1 WHERE %2")
+                          .arg(QLatin1String(Esquema::kContadorMovimento), condicaoItem(Dialecto::tipoDe(db))),
+                      valoresItem(sTipoTer, lCodTer, item)))
+        return ModBD::falhaDe(q, db);
+    return leItemBloqueado(db, sTipoTer, lCodTer, item);
+}
+
+bool ItemTerceiro::operator<(const ItemTerceiro& o) const
+{
+    return std::tie(sTipoTer, lCodTer, item.iCdl, item.sNumero) < std::tie(o.sTipoTer, o.lCodTer, o.item.iCdl, o.item.sNumero)
+        || (std::tie(sTipoTer, lCodTer, item.iCdl, item.sNumero) == std::tie(o.sTipoTer, o.lCodTer, o.item.iCdl, o.item.sNumero)
+            && item.dData.toJulianDay() < o.item.dData.toJulianDay());
+}
+
+ResultadoDe<std::map<ItemTerceiro, std::optional<SituacaoItem>>> tomaItens(QSqlDatabase db,
+                                                                          const QList<ItemTerceiro>& itens)
+{
+    std::map<ItemTerceiro, std::optional<SituacaoItem>> r;
+    for (const ItemTerceiro& i : itens)
+        r.emplace(i, std::nullopt);
+    for (auto& [i, situacao] : r) {
+        ResultadoDe<std::optional<SituacaoItem>> s = tomaItem(db, i.sTipoTer, i.lCodTer, i.item);
+        if (!s)
+            return s;
+        situacao = *s;
+    }
+    return r;
+}
+
 ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                                          const IdentidadeItem& item)
 {
@@ -135,12 +197,9 @@ ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? "
-                                     "AND MV_DO = ? AND %3 = %4 AND MV_DATA = ? AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) "
-                                     "AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '') ORDER BY MV_NR%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo),
-                               Dialecto::textoExacto(tipo, QStringLiteral("MV_DO")), exacto),
-                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
+                      QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE %3 ORDER BY MV_NR%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo), condicaoItem(tipo)),
+                      valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     std::optional<SituacaoItem> s;
     while (q.next()) {
@@ -160,8 +219,10 @@ ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const 
                                Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")), exacto),
                       {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
         return ModBD::falhaDe(q, db);
-    while (q.next())
+    while (q.next()) {
         s->dblLiquidado += Campos::valorNumerico(q.value(0));
+        ++s->iLiquidacoes;
+    }
     return s;
 }
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace ContasCorrentes {
@@ -92,10 +93,40 @@ struct SituacaoItem {
     int iLado = 0;            // MV_TRG of its first movement (in key order)
     double dblValor = 0;      // the sum of its movements' MV_VAL, each rounded to 2 decimals
     double dblLiquidado = 0;  // the settled sum as stored
+    int iLiquidacoes = 0;     // how many rows settle it (one or more: its document is "paid")
+
+    // The open amount, unsigned as above: the value less the settled sum rounded to 2 decimals.
+    double aberto() const;
 };
 // Nothing when the party has no such item.
 ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                                          const IdentidadeItem& item);
+
+// The settling write of one item, inside a save's transaction: the change counter of the item's
+// own movements (MV_ALTERACOES) raised, then the item read as leItemBloqueado reads it. Every
+// save that settles or unsettles an item (a receipt, a settlement document, and their
+// cancelling), changes a posted document or cancels one goes through here for each item it
+// touches, before it judges the item, in one order (the items sorted by their identity), so
+// that two such saves of one item always write one common row: on one server the second waits
+// for the first to end and then reads what it stored; on a Galera cluster, where a lock holds
+// only on its own node, the cluster certifies the two writes of that row against each other and
+// aborts one, which the save runs again. Nothing when the party has no such item (nothing is
+// written then).
+ResultadoDe<std::optional<SituacaoItem>> tomaItem(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
+                                                  const IdentidadeItem& item);
+
+// An item of a party, ordered by party and identity (the order in which a save takes them).
+struct ItemTerceiro {
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    IdentidadeItem item;
+
+    bool operator<(const ItemTerceiro& o) const;
+    bool operator==(const ItemTerceiro&) const = default;
+};
+// tomaItem for each item once, in that order; each item with what tomaItem read of it.
+ResultadoDe<std::map<ItemTerceiro, std::optional<SituacaoItem>>> tomaItens(QSqlDatabase db,
+                                                                          const QList<ItemTerceiro>& itens);
 
 // Whether a row settles the item, in full or in part (a document so settled is "paid").
 ResultadoDe<bool> itemLiquidado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const IdentidadeItem& item);

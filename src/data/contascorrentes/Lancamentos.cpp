@@ -2,6 +2,7 @@
 
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "base/Rotinas.h"
 
 #include <QSqlQuery>
@@ -223,7 +224,7 @@ QString textoErroAutoLiquidacao(const Resultado& r)
 }
 
 Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
-                                 std::optional<IdentidadeLancamento>& identidade)
+                                 std::optional<IdentidadeLancamento>& identidade, QDate* dData)
 {
     identidade.reset();
     Cabecalho c;
@@ -232,6 +233,8 @@ Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalh
     if (!c.existe || c.iMovCco <= 1000)
         return {};
     identidade = identidadeDe(c);
+    if (dData)
+        *dData = c.dData;
     return {};
 }
 
@@ -268,8 +271,10 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
 
     QSqlQuery q(db);
     if (!chave.isNull()) {
+        // A refreshed posting counts as a change of its item (ContasCorrentes::tomaItem).
         QString sql = QStringLiteral("UPDATE vrelmov SET MV_TIPO = ?, MV_MES = ?, MV_COD = ?, MV_DATA = ?, MV_VAL = ?, "
-                                     "MV_MOEDA = ?, MV_DO = ?, MV_CDL = ?");
+                                     "MV_MOEDA = ?, MV_DO = ?, MV_CDL = ?, %1 = %1 + 1")
+                          .arg(QLatin1String(Esquema::kContadorMovimento));
         QVariantList valores{id.sTipoTer, mes, id.lCodTer, data, valor, c.iMoeda, id.sNumero, int(id.iCdl)};
         if (mudouIdentidade) {
             sql += QStringLiteral(", MV_TRG = ?");

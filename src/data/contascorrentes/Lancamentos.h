@@ -74,9 +74,10 @@ struct OpcoesLancamento {
 
 // The posting identity of a stored document from its header and type; nothing when the header
 // does not exist or its type does not post (DOC_MOVCCO not above 1000). The key is bound as it
-// is given: a number, or the GUID text.
+// is given: a number, or the GUID text. dData, when given, gets the document's date (the date
+// its posting was written with) when there is an identity.
 Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
-                                 std::optional<IdentidadeLancamento>& identidade);
+                                 std::optional<IdentidadeLancamento>& identidade, QDate* dData = nullptr);
 
 // An amount of a document's currency in its third party's currency, as the posting takes it:
 // times the third party currency's rate (1 when it has none) over the document's rate (1 when 0),
@@ -87,8 +88,9 @@ double valorNaMoedaTerceiro(double valor, int moedaDoc, double cambioDoc, int mo
 
 // Writes the current-account movement of the stored document with the header key given:
 // inserted the first time, refreshed (month, date, value, currency, and the identity when it
-// changed) after that. MV_VAL is the document's total in the third party's currency: converted
-// from the document's currency as valorNaMoedaTerceiro converts it. Types that do not post write
+// changed, with its change counter raised) after that. MV_VAL is the document's total in the
+// third party's currency: converted from the document's currency as valorNaMoedaTerceiro
+// converts it. Types that do not post write
 // nothing (estado NaoLancado).
 Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento = nullptr,
                             const OpcoesLancamento& opcoes = {});

@@ -1,8 +1,10 @@
 #include "data/documentos/AnulacaoMovimento.h"
 
 #include "base/Rotinas.h"
+#include "data/Alteracoes.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/ItensAbertos.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/documentos/Movimento.h"
@@ -141,7 +143,12 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
         Dialecto::Transacao t(empresa);
         if (!t.activa())
             return falhaAnulacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
-        // Read again under the write transaction: what is checked is what is changed.
+        // Read again under the write transaction, the header locked and its change counter
+        // raised first: what is checked is what is changed.
+        const ResultadoDe<ModBD::ConfirmacaoAlteracoes> alteracoes =
+            ModBD::confirmaAlteracoes(empresa, ModBD::kCabecalhos, pedido.vChave, std::nullopt);
+        if (!alteracoes)
+            return falhaAnulacao(alteracoes);
         lido = leCabecalho(empresa, pedido.vChave);
         if (!lido)
             return falhaAnulacao(lido);
@@ -154,10 +161,24 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
             return falhaAnulacao(transformado);
         if (*transformado)
             return recusaAnulacao(textoTransformado(), kTituloProtector, Prompt::Icone::Informacao);
-        const ResultadoDe<bool> pago = movimentoPago(empresa, c.sTipoTer, c.lCodTer, c.dData, pedido.iTipoDoc, c.sNumero);
-        if (!pago)
-            return falhaAnulacao(pago);
-        if (*pago)
+        // "Paid" is read through the document's own posting, written first: a desk settling it
+        // at the same time meets this cancellation on that row, and one of the two sees the
+        // other's work.
+        const ContasCorrentes::IdentidadeItem id{pedido.iTipoDoc + 1000, c.sNumero, c.dData};
+        const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> item =
+            ContasCorrentes::tomaItem(empresa, c.sTipoTer, c.lCodTer, id);
+        if (!item)
+            return falhaAnulacao(item);
+        bool pago = *item && (*item)->iLiquidacoes > 0;
+        if (!*item) {
+            // No posting to write (a type that does not post, or one removed by hand): a row
+            // that names the document settles it all the same.
+            const ResultadoDe<bool> liquidado = ContasCorrentes::itemLiquidado(empresa, c.sTipoTer, c.lCodTer, id);
+            if (!liquidado)
+                return falhaAnulacao(liquidado);
+            pago = *liquidado;
+        }
+        if (pago)
             return recusaAnulacao(textoPagoNaoAnula(), kTituloProtector, Prompt::Icone::Informacao);
         if (const Resultado r = escreve(empresa, pedido.vChave, pedido.iTipoDoc, c); !r)
             return falhaAnulacao(r);

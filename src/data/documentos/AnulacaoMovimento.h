@@ -6,7 +6,10 @@
 //
 // It is refused without the user's permission to delete documents, for a document dated on or
 // before the closing date, for one transformed into another and for one that a current-account
-// movement settles, in that order, with the program's messages.
+// movement settles, in that order, with the program's messages. Inside the transaction the
+// header is locked and its change counter raised, and "settled" is read through the document's
+// own posting, written first (ContasCorrentes::tomaItem): a desk settling the document at the
+// same moment and this cancellation never both go through.
 #pragma once
 
 #include "base/Resultado.h"

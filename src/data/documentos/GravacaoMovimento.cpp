@@ -395,7 +395,11 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     d.iTipoDoc = doc.iTipoDoc;
     d.dData = c.dData;
     d.sNumero = c.sNumero;
+    d.sNumeroProposto = novo ? doc.sNumeroProposto : QString();
     d.vChave = novo ? QVariant() : doc.vChave;
+    d.iAlteracoes = novo ? std::nullopt : doc.iAlteracoes;
+    // A document settled meanwhile on another desk can no longer be changed, as one loaded paid.
+    d.bRecusaLiquidado = true;
     d.bChavesGuid = ctx.bChavesGuid;
     d.dVencimento = *vencimento;
     // Only sales and purchases are posted, and settled at once when asked.
@@ -403,6 +407,7 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)
         d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
 
+    // A source of picked lines closed on another desk refuses the save inside the writer.
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
         QStringList colunas;
         QVariantList valores;
@@ -435,13 +440,20 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             return f;
         return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
     };
-
+    // A refusal (the unit's own or the writer's) is returned at once, never run again.
     r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);
+    if (r.gravacao.recusado()) {
+        ResultadoGravacaoMovimento rr = recusa(mensagem(r.gravacao.texto(), Prompt::Icone::Exclamacao, kProtector));
+        rr.gravacao = r.gravacao;
+        return rr;
+    }
     if (!r.gravacao) {
         static_cast<Resultado&>(r) = r.gravacao;
         return r;
     }
     doc.vChave = d.vChave;
+    doc.iAlteracoes = d.iAlteracoes;
+    doc.sNumeroProposto.clear();
     doc.cabecalho.sNumero = d.sNumero;
     doc.camposUtilizador.clear();
     doc.origensAFechar.clear();

@@ -53,9 +53,14 @@ struct ResultadoGravacaoMovimento : Resultado {
 // refusal, or a failure to read.
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
 
-// The checks and then the whole save in one transaction. On success doc holds the key and the
-// number it was stored with, its user-defined values are emptied and it counts as unchanged;
-// on a refusal or a failure doc is as it came (its totals computed again).
+// The checks and then the whole save in one transaction. Inside it, a stored document changed
+// or cancelled on another desk since it was loaded (its change counter, doc.iAlteracoes),
+// settled meanwhile, or whose picked sources another desk closed meanwhile is refused, and a
+// number typed over the proposal that is taken is refused; nothing is written then. On success
+// doc holds the key, the number and the change counter it was stored with, its user-defined
+// values are emptied and it counts as unchanged (gravacao.bNumeroMudado tells a new document
+// stored under another number than its proposal); on a refusal or a failure doc is as it came
+// (its totals computed again).
 ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
 
 // The due date of a document's posting: its date plus the days of its payment terms

@@ -1,9 +1,13 @@
 #include "data/documentos/IntegracaoLinhas.h"
 
+#include "base/Campos.h"
 #include "base/Rotinas.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QLocale>
 #include <QVector>
 #include <cmath>
@@ -183,7 +187,7 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
             if (!ModBD::corre(q,
                               QStringLiteral("SELECT c.TIPO_DOC_S, c.NRDOC_S, l.DATA_DOC_LS, c.NENC_S, l.CAB_NUMERO, "
                                              "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, "
-                                             "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME "
+                                             "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME, c.MARCA_S "
                                              "FROM vrellinstk l LEFT JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
                                              "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD "
                                              "WHERE l.CAB_NUMERO = ?"),
@@ -191,8 +195,8 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
                 return ModBD::falhaDe(q, db);
             QHash<int, QVector<QVariant>> linhasDoc;
             while (q.next()) {
-                QVector<QVariant> v(15);
-                for (int i = 0; i < 15; ++i)
+                QVector<QVariant> v(16);
+                for (int i = 0; i < 16; ++i)
                     v[i] = q.value(i);
                 linhasDoc.insert(int(std::llround(v.at(5).toDouble())), v);
             }
@@ -215,7 +219,9 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
                                                opcoes.bEncomendaFornecedor, valor(2).toDate());
                 e.linhas << r;
             }
-            if (opcoes.bFecha && !e.origensAFechar.contains(chave))
+            // Only a source open now is to be closed: the save checks that it is still open
+            // (one already closed or cancelled stays as it is).
+            if (opcoes.bFecha && Campos::codigoDeCampo(valor(15)) == 0 && !e.origensAFechar.contains(chave))
                 e.origensAFechar << chave;
         }
         if (!l.bEscolhida)
@@ -238,15 +244,46 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
     return e;
 }
 
+QString textoOrigemFechada(const QString& nomeTipo, const QString& numero)
+{
+    return QString::fromUtf8("O documento %1 N.º %2, de onde vieram linhas deste documento, foi fechado noutro posto "
+                             "entretanto.\nRetire as suas linhas e volte a integrá-las. O documento não foi gravado.")
+        .arg(nomeTipo.trimmed(), numero);
+}
+
 Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
 {
+    // In the order of their keys, so that two desks closing the same sources take their locks
+    // in one order.
+    QVariantList ordem = chaves;
+    std::sort(ordem.begin(), ordem.end(), [](const QVariant& a, const QVariant& b) {
+        if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
+            return a.toLongLong() < b.toLongLong();
+        return a.toString() < b.toString();
+    });
+    const TipoBD tipo = Dialecto::tipoDe(db);
     QSqlQuery q(db);
-    for (const QVariant& chave : chaves)
+    q.setForwardOnly(true);
+    for (const QVariant& chave : ordem) {
         if (!ModBD::corre(q,
-                          QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 2 WHERE CHAVE_CABECALHO = ? "
-                                         "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
+                          QStringLiteral("SELECT c.MARCA_S, c.NRDOC_S, d.DOC_NOME FROM vrelcabstk c%1 "
+                                         "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD WHERE c.CHAVE_CABECALHO = ?%2")
+                              .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
                           {chave}))
             return ModBD::falhaDe(q, db);
+        const bool existe = q.next();
+        const bool aberta = existe && Campos::codigoDeCampo(q.value(0)) == 0;
+        const QString numero = existe ? q.value(1).toString() : chave.toString();
+        const QString nome = existe ? q.value(2).toString() : QString();
+        q.finish();
+        if (!aberta)
+            return Resultado::recusada(textoOrigemFechada(nome, numero));
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                          {chave}))
+            return ModBD::falhaDe(q, db);
+    }
     return {};
 }
 

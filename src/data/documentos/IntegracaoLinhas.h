@@ -2,8 +2,10 @@
 // documents of one type (for the grid layer), the lines of the documents the user checks, the
 // detail of one document, and the rows handed back to the editor when the user inserts them.
 //
-// Nothing here writes: the documents picked from are only named in the answer (origensAFechar)
-// and the editor's save marks them closed in its own transaction (Movimentos::gravaMovimento).
+// The picker writes nothing: the documents picked from are only named in the answer
+// (origensAFechar), and the editor's save marks them closed in its own transaction
+// (Movimentos::gravaMovimento, through fechaOrigens), refused when another desk closed one
+// meanwhile.
 #pragma once
 
 #include "base/Resultado.h"
@@ -104,14 +106,21 @@ QString textoReferencia(const QString& nomeTipo, const QString& numero, const QS
                         bool comEncomenda, const QDate& data);
 
 // The rows to hand back, built from the lines read again (a line gone in the meantime gives
-// nothing): for each source document met, its reference row when asked and its key among those
-// to close when asked; then each checked line with the source's number and type. A failure to
-// read gives nothing back.
+// nothing): for each source document met, its reference row when asked and, when asked and it
+// is open (MARCA_S 0), its key among those to close; then each checked line with the source's
+// number and type. A failure to read gives nothing back.
 ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<LinhaListada>& linhas,
                                                const OpcoesInsercao& opcoes);
 
-// Marks the documents closed (MARCA_S 2), on the connection of the caller's transaction. A
-// cancelled document (MARCA_S 1) stays cancelled.
+// The refusal of a save whose picked source was closed (or cancelled) on another desk since its
+// lines were taken: names it by its type's name and number.
+QString textoOrigemFechada(const QString& nomeTipo, const QString& numero);
+
+// Marks the documents closed (MARCA_S 2, their change counter raised), on the connection of the
+// caller's transaction, after reading each again, locked, in the order of their keys: each must
+// still be open (MARCA_S 0), as the picker found it; one closed, cancelled or gone since is
+// refused with textoOrigemFechada, and the caller refuses its save (and rolls back the marks
+// made).
 Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves);
 
 } // namespace Integracao

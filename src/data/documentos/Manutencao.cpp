@@ -417,7 +417,9 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*lido)->sDocTipo);
     const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;
     QSqlQuery q(empresa);
-    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ? WHERE CHAVE_CABECALHO = ?"),
+    if (!ModBD::corre(q,
+                      QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ?, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                          .arg(QLatin1String(Esquema::kContadorCabecalho)),
                       {pedido.marca, pedido.vChave}))
         return falha(ModBD::falhaDe(q, empresa));
     if (estavaAnulado && lanca) {

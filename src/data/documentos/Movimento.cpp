@@ -1,6 +1,7 @@
 #include "data/documentos/Movimento.h"
 
 #include "base/Rotinas.h"
+#include "data/GravacaoDocumento.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
 
@@ -24,7 +25,8 @@ const char* const kColunasCabecalho =
     "h.ENDERECO2_CLIENTE_S, h.CONTRIBUINTE_S, h.CONDPAG_S, h.MOEDA_S, h.CAMBIO_S, h.GREM_S, h.NENC_S, h.DESC1_S, "
     "h.DESC2_S, h.ARMAZEM_S, h.ARMAZEM_2, h.MEIOEXP_S, h.NRVEND_S, h.COMV_S, h.LOCAL_CARGA_S, h.HORA_SAIDA_S, "
     "h.LOCAL_DESCARGA_S, h.HORA_CHEGADA_S, h.PerRet, h.ValRet, h.dataent, h.matricula, h.Obs, "
-    "h.ILIQ_TD, h.DSCLIN_TD, h.DSCFIN_TD, h.TOTIVA_TD, h.LIQU_TD, h.MARCA_S, h.dorsacab, t.PRECOTER, d.DOC_AUTONUM";
+    "h.ILIQ_TD, h.DSCLIN_TD, h.DSCFIN_TD, h.TOTIVA_TD, h.LIQU_TD, h.MARCA_S, h.dorsacab, t.PRECOTER, d.DOC_AUTONUM, "
+    "h.ALTERACOES_S";
 
 } // namespace
 
@@ -165,6 +167,7 @@ ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSql
         m.vDorsa = v();
         m.iPrecoTer = int(codigoDeCampo(v()));
         m.sAutoNum = textoDeCampo(v());
+        m.iAlteracoes = codigoDeCampo(v());
         std::tie(m.dDataMinima, m.dDataMaxima) = limitesData(m.sAutoNum, c.dData);
     }
     const CabecalhoMovimento& c = m.cabecalho;
@@ -219,7 +222,7 @@ QString textoDocumentoAnulado()
 
 QString textoDocumentoPago()
 {
-    return QStringLiteral("Este documento já foi pago e não poderá ser alterado!");
+    return ModBD::kTextoDocumentoPago;
 }
 
 // ---- The document being edited -------------------------------------------------------------
@@ -276,6 +279,8 @@ TotaisMovimento totaisMostrados(const TotaisDocumento& t)
 void DocumentoMovimento::aplica(MovimentoLido lido)
 {
     cabecalho = lido.cabecalho;
+    iAlteracoes = lido.iAlteracoes;
+    sNumeroProposto.clear();
     origensAFechar.clear();
     totais = lido.totais;
     calculo = {};

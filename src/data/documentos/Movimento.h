@@ -119,6 +119,7 @@ struct MovimentoLido {
     QVariant vChaveMovimento;          // MV_NR of its own current-account movement; Null when none
     QVariant vDorsa;                   // dorsacab; Null when Null
     double dblTotalGravado = 0;        // LIQU_TD, 0 when Null
+    qint64 iAlteracoes = 0;            // the header's change counter (ModBD::RegistoAlteravel)
     QString sAutoNum;                  // DOC_AUTONUM of its type
     QDate dDataMinima, dDataMaxima;
     std::optional<Moeda> moeda;        // nothing: its currency is no longer in vrelmoe
@@ -169,6 +170,12 @@ public:
     int iTipoDoc = 0;                  // the document type (DOC_COD)
     int iTipoMov = 0;                  // the kind of document (TipoMovimento)
     QVariant vChave;                   // the stored header's key; Null for a new document
+    // The change counter of the stored header as it was loaded or last saved here: the save
+    // refuses when another desk has changed the document since (ModBD::RegistoAlteravel).
+    std::optional<qint64> iAlteracoes;
+    // The number proposed for a new document of a type with automatic numbering (empty: none):
+    // the save tells when it stores the document under another one.
+    QString sNumeroProposto;
     CabecalhoMovimento cabecalho;
     TotaisMovimento totais;
     ConfiguracaoTipo configuracao;

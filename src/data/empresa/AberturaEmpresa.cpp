@@ -82,7 +82,8 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
 
 bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
 {
-    return versaoGuardada < kVersaoEsquema || ModBD::faltaTipoTerceiro(empresa) || *ModBD::faltaIndicePrograma(empresa);
+    return versaoGuardada < kVersaoEsquema || ModBD::faltaTipoTerceiro(empresa) || ModBD::faltaColunaPrograma(empresa)
+        || *ModBD::faltaIndicePrograma(empresa);
 }
 
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)

@@ -119,41 +119,46 @@ Resultado comRecusa(Recusa& destino, const QString& texto, bool itemLiquidado = 
     return Resultado::falha(texto);
 }
 
-// The open amount of an item now, signed; nothing when the party has no such item. Its
-// movements and settling rows are read locked (ContasCorrentes::leItemBloqueado).
-ResultadoDe<std::optional<double>> pendenteAgora(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
-                                                 const std::optional<QString>& kind, const IdentidadeItem& item)
-{
-    const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> s =
-        ContasCorrentes::leItemBloqueado(db, sTipoTer, lCodTer, item);
-    if (!s)
-        return s;
-    if (!*s)
-        return std::optional<double>();
-    return std::optional<double>(pendenteAssinado(kind.value_or(QString()), (*s)->iLado, (*s)->dblValor, (*s)->dblLiquidado));
-}
-
-// Checks that every item the lines settle is still open for what they settle.
-Resultado verificaItens(QSqlDatabase db, const ReciboAGravar& r, const std::optional<QString>& kind, Recusa& recusa)
+// Checks that every item the lines settle is still open for what they settle, the items taken
+// (ContasCorrentes::tomaItens) with those the receipt's earlier rows settled, whose own values
+// (proprios) no longer count: the save replaces them.
+Resultado verificaItens(QSqlDatabase db, const ReciboAGravar& r, const std::optional<QString>& kind,
+                        const QList<MovimentoProprio>& proprios, const QString& sTipoTerProprio, qint32 lCodTerProprio,
+                        Recusa& recusa)
 {
     struct Soma {
         double valor = 0;
         const LinhaRecibo* linha = nullptr;
     };
-    std::map<std::tuple<int, QString, qint64>, Soma> porItem;
+    std::map<ContasCorrentes::ItemTerceiro, Soma> porItem;
+    QList<ContasCorrentes::ItemTerceiro> itens;
     for (const LinhaRecibo& l : r.linhas) {
         if (l.item.sNumero.isEmpty() || !l.pendente)
             continue;
-        Soma& s = porItem[{l.item.iCdl, l.item.sNumero, l.item.dData.toJulianDay()}];
+        const ContasCorrentes::ItemTerceiro i{r.sTipoTer, r.lCodTer, l.item};
+        Soma& s = porItem[i];
         s.valor += valorLiquidado(l);
         if (!s.linha)
             s.linha = &l;
+        itens << i;
     }
-    for (const auto& [chave, soma] : porItem) {
-        const ResultadoDe<std::optional<double>> agora = pendenteAgora(db, r.sTipoTer, r.lCodTer, kind, soma.linha->item);
-        if (!agora)
-            return agora;
-        const double pendente = agora->value_or(0);
+    std::map<ContasCorrentes::ItemTerceiro, double> jaLiquidado;
+    for (const MovimentoProprio& m : proprios) {
+        const ContasCorrentes::ItemTerceiro i{sTipoTerProprio, lCodTerProprio, m.item};
+        jaLiquidado[i] += m.dblValor;
+        itens << i;
+    }
+    const auto situacoes = ContasCorrentes::tomaItens(db, itens);
+    if (!situacoes)
+        return situacoes;
+    for (const auto& [item, soma] : porItem) {
+        const std::optional<ContasCorrentes::SituacaoItem>& s = situacoes->at(item);
+        double pendente = 0;
+        if (s) {
+            const auto proprio = jaLiquidado.find(item);
+            const double liquidado = s->dblLiquidado - (proprio == jaLiquidado.end() ? 0.0 : proprio->second);
+            pendente = pendenteAssinado(kind.value_or(QString()), s->iLado, s->dblValor, liquidado);
+        }
         const double liquidado = ModMain::ArredondaValor(soma.valor, 2);
         const bool mesmoSentido = (pendente > 0) == (*soma.linha->pendente > 0);
         if (liquidado > 0 && (pendente == 0 || !mesmoSentido || liquidado > ModMain::ArredondaValor(std::fabs(pendente), 2)))
@@ -296,6 +301,32 @@ Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVa
                    valores);
 }
 
+ResultadoDe<QList<MovimentoProprio>> leMovimentosProprios(QSqlDatabase db, int iTipoDoc, const QString& sNumero,
+                                                          const QString& sTipoTer, qint32 lCodTer)
+{
+    // Read without a lock of their own: every save or cancelling that writes them holds the
+    // header's lock first, and a desk settling one of their items locks them as the item's rows
+    // after taking the item, which this save takes after reading them.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MV_NR, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, MV_VAL FROM vrelmov WHERE MV_CDL = ? "
+                                     "AND MV_DO = ? AND MV_TIPO = ? AND MV_COD = ? ORDER BY MV_NR"),
+                      {iTipoDoc + 1000, sNumero, sTipoTer, lCodTer}))
+        return ModBD::falhaDe(q, db);
+    QList<MovimentoProprio> r;
+    while (q.next()) {
+        MovimentoProprio m;
+        m.vChave = q.value(0);
+        m.item.iCdl = int(inteiro(q.value(1)));
+        m.item.sNumero = q.value(2).isNull() ? QString() : q.value(2).toString();
+        m.item.dData = q.value(3).toDate();
+        m.dblValor = numero(q.value(4));
+        r << m;
+    }
+    return r;
+}
+
 ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc)
 {
     QSqlQuery q(db);
@@ -375,6 +406,8 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     doc.dData = recibo.dData;
     doc.sNumero = recibo.sNumero;
     doc.vChave = recibo.vChave;
+    doc.iAlteracoes = novo ? std::nullopt : recibo.iAlteracoes;
+    doc.sNumeroProposto = novo ? recibo.sNumeroProposto : QString();
     doc.bLancaCco = false;   // a receipt posts one settling movement per line, never one for itself
     doc.bChavesGuid = recibo.bChavesGuid;
     const bool lanca = tipo.iMovCco != 0;
@@ -385,11 +418,14 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
         recusa = {};
         const TipoBD t = Dialecto::tipoDe(db);
         bool existe = false;
+        // The stored receipt's third party, whose settling movements of earlier saves are its own.
+        QString tipoTerGuardado = r.sTipoTer;
+        qint32 codTerGuardado = r.lCodTer;
         if (!novo) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (!ModBD::corre(q,
-                              QStringLiteral("SELECT MARCA_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
+                              QStringLiteral("SELECT MARCA_S, TIPTER_S, NRCLI_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
                                   .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
                               {chave}))
                 return ModBD::falhaDe(q, db);
@@ -397,23 +433,34 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
                 existe = true;
                 if (inteiro(q.value(0)) == 1)
                     return comRecusa(recusa, kTextoAnulado);
+                tipoTerGuardado = texto(q.value(1)).trimmed();
+                codTerGuardado = qint32(inteiro(q.value(2)));
             }
         }
-        if (Resultado f = escreveCabecalho(db, r, chave, sNumero, existe); !f)
-            return f;
-        // The receipt's lines and settling movements of earlier saves go first, so that the
-        // items it settled count as open again for the check below.
-        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}); !f)
-            return f;
-        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ?"),
-                                  {r.iTipoDoc + 1000, sNumero});
-            !f)
-            return f;
+        // The receipt's settling movements of earlier saves: its own alone (its type, number and
+        // third party), never those of another party's receipt with the same type and number.
+        QList<MovimentoProprio> proprios;
+        if (existe) {
+            ResultadoDe<QList<MovimentoProprio>> lidos =
+                leMovimentosProprios(db, r.iTipoDoc, sNumero, tipoTerGuardado, codTerGuardado);
+            if (!lidos)
+                return lidos;
+            proprios = std::move(*lidos);
+        }
         const ResultadoDe<std::optional<QString>> kind = leTipoTerceiro(db, r.sTipoTer);
         if (!kind)
             return kind;
-        if (Resultado f = verificaItens(db, r, *kind, recusa); !f)
+        // Every item the receipt settles, or settled until now, is taken before anything else is
+        // written, and judged without the receipt's own earlier rows.
+        if (Resultado f = verificaItens(db, r, *kind, proprios, tipoTerGuardado, codTerGuardado, recusa); !f)
             return f;
+        if (Resultado f = escreveCabecalho(db, r, chave, sNumero, existe); !f)
+            return f;
+        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}); !f)
+            return f;
+        for (const MovimentoProprio& m : std::as_const(proprios))
+            if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}); !f)
+                return f;
         const ResultadoDe<qint64> moeda = moedaTerceiro(db, r.sTipoTer, r.lCodTer);
         if (!moeda)
             return moeda;
@@ -435,12 +482,18 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
             r.bItemLiquidado = recusa.bItemLiquidado;
             return r;
         }
+        // The save unit's own: changed on another desk since it was loaded, a number taken.
+        if (g.recusado())
+            return recusado(g.texto());
         return falhou(g);
     }
     recibo.sNumero = doc.sNumero;
     recibo.vChave = doc.vChave;
+    recibo.iAlteracoes = doc.iAlteracoes;
 
     ResultadoRecibo res;
+    if (g.bNumeroMudado)
+        res.sNumeroMudado = ModBD::textoNumeroMudado(recibo.sNumeroProposto.trimmed(), recibo.sNumero);
     res.sLayout = *layout;
     res.bNovoAposGravar = novo && !recibo.bChavesGuid;
     res.iMovimento = recibo.tesouraria.iMovimento;

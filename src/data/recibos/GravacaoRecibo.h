@@ -1,9 +1,12 @@
 // Saving a receipt: its header, the number committed to its type's counter, its lines and one
 // settling current-account movement per line, all in one transaction on the company database
 // (the document save unit, ModBD::GravaDocumento, with its reruns on lock conflicts). Inside
-// that transaction the items the lines settle are read again, locked: an item that another
-// desk has settled meanwhile refuses the save, and nothing is stored. The treasury movement is
-// written after the commit, on the treasury connection, and its failure is reported.
+// that transaction a stored receipt changed on another desk since it was loaded is refused
+// (its change counter), and every item the lines settle, or the receipt's earlier rows settled,
+// is taken through its own posting row and read again (ContasCorrentes::tomaItens): an item
+// that another desk has settled meanwhile refuses the save, and nothing is stored. The
+// receipt rewrites only its own settling movements. The treasury movement is written after the
+// commit, on the treasury connection, and its failure is reported.
 #pragma once
 
 #include "base/Resultado.h"
@@ -15,6 +18,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace Recibos {
 
@@ -40,9 +44,13 @@ struct ReciboAGravar {
     QString sObs;
     QList<LinhaRecibo> linhas;
     DadosTesouraria tesouraria;
-    // A stored receipt: the type and number it was loaded with (a changed one is refused).
+    // A stored receipt: the type and number it was loaded with (a changed one is refused), and
+    // its change counter as loaded (nothing: not compared).
     int iTipoCarregado = 0;
     QString sNumeroCarregado;
+    std::optional<qint64> iAlteracoes;
+    // A new receipt: the number the window proposed (ModBD::DocumentoAGravar::sNumeroProposto).
+    QString sNumeroProposto;
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
 };
@@ -50,12 +58,17 @@ struct ReciboAGravar {
 // Refused, nothing written: no receipt type and a stored receipt whose number or type was
 // changed (shown as critical), the user's No to the date question (nothing to show), no right to
 // create or change movements ("Acesso negado"), a cancelled receipt, an item no longer open for
-// what a line settles (bItemLiquidado).
+// what a line settles (bItemLiquidado), a receipt changed on another desk since it was loaded
+// (ModBD::kTextoAlteradoNoutroPosto), a number typed by hand that is taken
+// (ModBD::textoNumeroOcupado).
 struct ResultadoRecibo : Resultado {
     bool bItemLiquidado = false;    // refused: an item's open amount changed since it was read
     QString sLayout;                // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovoAposGravar = false;   // a new receipt saved with numeric keys: the window starts another
     qint64 iMovimento = 0;          // the treasury movement now linked (0: none)
+    // A new receipt stored under another number than its proposal, which another desk took
+    // meanwhile: what the success message adds (ModBD::textoNumeroMudado); empty otherwise.
+    QString sNumeroMudado;
     QString sAvisoTesouraria;       // the treasury movement could not be written: why
 };
 
@@ -99,6 +112,20 @@ struct CabecalhoAGravar {
 // leaving its type, number, creation date and user as they are; MARCA_S becomes 0 either way.
 Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& c, const QVariant& chave, const QString& sNumero,
                            bool existe);
+// A settling movement that a stored receipt or settlement document wrote: its key, the item it
+// settles and its value.
+struct MovimentoProprio {
+    QVariant vChave;           // MV_NR
+    IdentidadeItem item;       // MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB
+    double dblValor = 0;       // MV_VAL
+};
+// The settling movements of a stored receipt or settlement document, inside a save or a
+// cancelling that holds its header locked: MV_CDL its type plus 1000, MV_DO its number, and its
+// third party as its header stores it, so that another party's document of the same type and
+// number (numbered by hand) never loses its own; in key order.
+ResultadoDe<QList<MovimentoProprio>> leMovimentosProprios(QSqlDatabase db, int iTipoDoc, const QString& sNumero,
+                                                          const QString& sTipoTer, qint32 lCodTer);
+
 // The currency (CODMOEDATER) of a third party; 0 when it does not exist.
 ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo);
 // The layout of a document type (DOC_DRIVER, trimmed); empty when it has none.

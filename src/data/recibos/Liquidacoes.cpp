@@ -6,13 +6,17 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/GravacaoDocumento.h"
+#include "data/Esquema.h"
 #include "data/Numeracao.h"
+#include "data/contascorrentes/ItensAbertos.h"
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
 
 #include <QSqlQuery>
+#include <QLocale>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -72,6 +76,12 @@ bool mesmoItem(const Recibos::IdentidadeItem& a, const Recibos::IdentidadeItem& 
     return a.iCdl == b.iCdl && a.sNumero == b.sNumero && a.dData == b.dData;
 }
 
+// A failure that carries a refusal found inside the transaction out of it.
+struct Recusa {
+    QString texto;               // empty: none
+    bool bItemLiquidado = false;
+};
+
 ResultadoLiquidacao recusado(const QString& texto, const QString& titulo = {},
                              Prompt::Icone icone = Prompt::Icone::Exclamacao)
 {
@@ -106,33 +116,83 @@ Resultado escreveLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QVaria
 
 // A settling movement of the document as stored.
 struct MovimentoGuardado {
-    QVariant vChave;   // MV_NR
-    Recibos::IdentidadeItem item;
+    Recibos::MovimentoProprio movimento;
     bool usado = false;
 };
 
-// The document's settling movements, locked: MV_CDL the type plus 1000 and MV_DO its number.
-ResultadoDe<QList<MovimentoGuardado>> leMovimentos(QSqlDatabase db, int iTipoDoc, const QString& sNumero)
+// The document's settling movements (Recibos::leMovimentosProprios: its type, number and third
+// party as its header stores them).
+ResultadoDe<QList<MovimentoGuardado>> leMovimentos(QSqlDatabase db, int iTipoDoc, const QString& sNumero,
+                                                   const QString& sTipoTer, qint32 lCodTer)
+{
+    const ResultadoDe<QList<Recibos::MovimentoProprio>> lidos =
+        Recibos::leMovimentosProprios(db, iTipoDoc, sNumero, sTipoTer, lCodTer);
+    if (!lidos)
+        return lidos;
+    QList<MovimentoGuardado> r;
+    for (const Recibos::MovimentoProprio& m : *lidos)
+        r << MovimentoGuardado{m, false};
+    return r;
+}
+
+// The header's third party as stored, the header locked; nothing when no header has the key.
+struct TerceiroGuardado {
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+};
+ResultadoDe<std::optional<TerceiroGuardado>> leTerceiroGuardado(QSqlDatabase db, const QVariant& chave)
 {
     const TipoBD t = Dialecto::tipoDe(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_NR, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB FROM vrelmov%1 WHERE MV_CDL = ? AND "
-                                     "MV_DO = ? ORDER BY MV_NR%2")
+                      QStringLiteral("SELECT TIPTER_S, NRCLI_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
                           .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
-                      {iTipoDoc + 1000, sNumero}))
+                      {chave}))
         return ModBD::falhaDe(q, db);
-    QList<MovimentoGuardado> r;
-    while (q.next()) {
-        MovimentoGuardado m;
-        m.vChave = q.value(0);
-        m.item.iCdl = int(inteiro(q.value(1)));
-        m.item.sNumero = texto(q.value(2));
-        m.item.dData = q.value(3).toDate();
-        r << m;
+    if (!q.next())
+        return std::optional<TerceiroGuardado>();
+    return std::optional<TerceiroGuardado>(TerceiroGuardado{texto(q.value(0)).trimmed(), qint32(inteiro(q.value(1)))});
+}
+
+// Takes every item the lines settle and the document's earlier movements settled
+// (ContasCorrentes::tomaItens), and checks that each line's item is still open for what the line
+// settles, the document's own earlier movements not counted (the save replaces them).
+Resultado verificaItens(QSqlDatabase db, const LiquidacaoAGravar& d, const QList<MovimentoGuardado>& guardados,
+                        const TerceiroGuardado& guardado, Recusa& recusa)
+{
+    QList<ContasCorrentes::ItemTerceiro> itens;
+    std::map<ContasCorrentes::ItemTerceiro, double> proprio;
+    for (const MovimentoGuardado& m : guardados) {
+        const ContasCorrentes::ItemTerceiro i{guardado.sTipoTer, guardado.lCodTer, m.movimento.item};
+        proprio[i] += m.movimento.dblValor;
+        itens << i;
     }
-    return r;
+    for (const LinhaLiquidacao& l : d.linhas)
+        if (l.liquida())
+            itens << ContasCorrentes::ItemTerceiro{d.sTipoTer, d.lCodTer, l.item};
+    const auto situacoes = ContasCorrentes::tomaItens(db, itens);
+    if (!situacoes)
+        return situacoes;
+    for (const LinhaLiquidacao& l : d.linhas) {
+        if (!l.liquida())
+            continue;
+        const ContasCorrentes::ItemTerceiro i{d.sTipoTer, d.lCodTer, l.item};
+        const std::optional<ContasCorrentes::SituacaoItem>& s = situacoes->at(i);
+        double aberto = 0;
+        if (s) {
+            const auto p = proprio.find(i);
+            const double liquidado = s->dblLiquidado - (p == proprio.end() ? 0.0 : p->second);
+            aberto = std::round((r2(s->dblValor) - (liquidado == 0 ? 0.0 : r2(liquidado))) * 100.0) / 100.0;
+        }
+        const double valor = std::fabs(valorLinha(l));
+        const bool mesmoSentido = !l.pendente || *l.pendente == 0 || (aberto > 0) == (*l.pendente > 0);
+        if (valor > 0 && (aberto == 0 || !mesmoSentido || valor > r2(std::fabs(aberto)))) {
+            recusa = {textoItemLiquidado(l, aberto), true};
+            return Resultado::falha(recusa.texto);
+        }
+    }
+    return {};
 }
 
 // Posts line i: its settling movement updated in place when the document already has one for
@@ -146,13 +206,13 @@ Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString&
     const int tregAb = debito ? 1 : 0;
     const double valor = r2(debito ? l.dblDebito : l.dblCredito);
     for (MovimentoGuardado& m : guardados) {
-        if (m.usado || !mesmoItem(m.item, l.item))
+        if (m.usado || !mesmoItem(m.movimento.item, l.item))
             continue;
         m.usado = true;
         return executa(db,
                        QStringLiteral("UPDATE vrelmov SET MV_TIPO = ?, MV_MES = ?, MV_DATA = ?, MV_COD = ?, MV_TRG = ?, "
                                       "MV_VAL = ?, MV_MOEDA = ?, MV_TREG_AB = ? WHERE MV_NR = ?"),
-                       {d.sTipoTer, d.dData.month(), d.dData, d.lCodTer, trg, valor, moeda, tregAb, m.vChave});
+                       {d.sTipoTer, d.dData.month(), d.dData, d.lCodTer, trg, valor, moeda, tregAb, m.movimento.vChave});
     }
     return Chaves::insereComNovaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), d.bChavesGuid,
                                       [&](const QVariant& k) {
@@ -267,7 +327,7 @@ ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, con
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT c.CHAVE_CABECALHO, c.MARCA_S, c.DATA_DOC_S, c.TIPTER_S, c.NRCLI_S, "
-                                     "c.NOME_CLIENTE_S, c.Obs, m.MOEDAS_TER, m.MOEDAS_CAMB FROM vrelcabstk c "
+                                     "c.NOME_CLIENTE_S, c.Obs, m.MOEDAS_TER, m.MOEDAS_CAMB, c.ALTERACOES_S FROM vrelcabstk c "
                                      "LEFT JOIN vrelmoe m ON c.MOEDA_S = m.MOEDAS_COD WHERE c.CHAVE_CABECALHO = ?"),
                       {chave}))
         return ModBD::falhaDe(q, db);
@@ -284,6 +344,7 @@ ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, con
     c.sObs = texto(q.value(6));
     c.sMoeda = texto(q.value(7)).trimmed();
     c.dblCambio = q.value(8).isNull() ? 1.0 : numero(q.value(8));
+    c.iAlteracoes = inteiro(q.value(9));
     q.finish();
 
     if (!ModBD::corre(q,
@@ -314,7 +375,16 @@ ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, con
 
 QString textoNumeroRepetido(const QString& sNumero)
 {
-    return QString::fromUtf8("Já existe um documento deste tipo com o nº %1. O documento não foi gravado.").arg(sNumero);
+    return ModBD::textoNumeroOcupado(sNumero);
+}
+
+QString textoItemLiquidado(const LinhaLiquidacao& linha, double dblAbertoAgora)
+{
+    return QString::fromUtf8("O documento %1 %2 já não está pendente pelo valor que esta linha liquida "
+                             "(pendente agora: %3).\nFoi liquidado entretanto noutro posto. Retire a linha e escolha-o "
+                             "de novo nos pendentes.\nO documento não foi gravado.")
+        .arg(linha.sAbreviatura, linha.item.sNumero,
+             QLocale(QLocale::Portuguese, QLocale::Portugal).toString(dblAbertoAgora, 'f', 2));
 }
 
 QString textoItemRepetido(const LinhaLiquidacao& linha)
@@ -372,14 +442,14 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     doc.dData = d.dData;
     doc.sNumero = novo ? d.sNumero.trimmed() : d.sNumero;
     doc.vChave = d.vChave;
+    doc.iAlteracoes = novo ? std::nullopt : d.iAlteracoes;
+    doc.sNumeroProposto = novo ? d.sNumeroProposto : QString();
     doc.bLancaCco = false;   // only its lines post, one settling movement each
     doc.bChavesGuid = d.bChavesGuid;
 
-    // A refusal found inside the transaction, carried out of it by a failure.
-    QString recusa;
+    Recusa recusa;
     const auto escreve = [&](QSqlDatabase tx, const QVariant& chave, const QString& sNumero) -> Resultado {
-        recusa.clear();
-        const TipoBD t = Dialecto::tipoDe(tx);
+        recusa = {};
         // The number is the document's alone within its type.
         {
             QSqlQuery q(tx);
@@ -390,21 +460,33 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
                 return ModBD::falhaDe(q, tx);
             while (q.next())
                 if (q.value(0).toString() != chave.toString()) {
-                    recusa = textoNumeroRepetido(sNumero);
-                    return Resultado::falha(recusa);
+                    recusa = {textoNumeroRepetido(sNumero)};
+                    return Resultado::falha(recusa.texto);
                 }
         }
+        // The stored document's third party, under whose name its earlier movements stand.
+        TerceiroGuardado guardado{d.sTipoTer, d.lCodTer};
         bool existe = false;
         if (!novo) {
-            QSqlQuery q(tx);
-            q.setForwardOnly(true);
-            if (!ModBD::corre(q,
-                              QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
-                                  .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
-                              {chave}))
-                return ModBD::falhaDe(q, tx);
-            existe = q.next();
+            const ResultadoDe<std::optional<TerceiroGuardado>> lido = leTerceiroGuardado(tx, chave);
+            if (!lido)
+                return lido;
+            existe = lido->has_value();
+            if (existe)
+                guardado = **lido;
         }
+        QList<MovimentoGuardado> guardados;
+        if (existe) {
+            ResultadoDe<QList<MovimentoGuardado>> lidos = leMovimentos(tx, d.iTipoDoc, sNumero, guardado.sTipoTer,
+                                                                        guardado.lCodTer);
+            if (!lidos)
+                return lidos;
+            guardados = std::move(*lidos);
+        }
+        // Every item settled now or until now is taken, and each line's checked, before anything
+        // is written.
+        if (Resultado f = verificaItens(tx, d, guardados, guardado, recusa); !f)
+            return f;
         Recibos::CabecalhoAGravar c;
         c.iTipoDoc = d.iTipoDoc;
         c.dData = d.dData;
@@ -422,9 +504,6 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
             return f;
         if (Resultado f = executa(tx, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}); !f)
             return f;
-        ResultadoDe<QList<MovimentoGuardado>> guardados = leMovimentos(tx, d.iTipoDoc, sNumero);
-        if (!guardados)
-            return guardados;
         const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(tx, d.sTipoTer, d.lCodTer);
         if (!moeda)
             return moeda;
@@ -432,30 +511,40 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
             if (Resultado f = escreveLinha(tx, d, chave, sNumero, i); !f)
                 return f;
             if (d.linhas.at(i).liquida())
-                if (Resultado f = lancaLinha(tx, d, sNumero, i, *moeda, *guardados); !f)
+                if (Resultado f = lancaLinha(tx, d, sNumero, i, *moeda, guardados); !f)
                     return f;
         }
         // The lines taken out since the last save give their items back.
-        for (const MovimentoGuardado& m : std::as_const(*guardados))
+        for (const MovimentoGuardado& m : std::as_const(guardados))
             if (!m.usado)
-                if (Resultado f = executa(tx, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}); !f)
+                if (Resultado f = executa(tx, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.movimento.vChave});
+                    !f)
                     return f;
         return {};
     };
 
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, doc, escreve);
     if (!g) {
-        if (!recusa.isEmpty())
-            return recusado(recusa);
+        if (!recusa.texto.isEmpty()) {
+            ResultadoLiquidacao r = recusado(recusa.texto);
+            r.bItemLiquidado = recusa.bItemLiquidado;
+            return r;
+        }
+        // The save unit's own: changed on another desk since it was loaded, a number taken.
+        if (g.recusado())
+            return recusado(g.texto());
         ResultadoLiquidacao r;
         static_cast<Resultado&>(r) = g;
         return r;
     }
     d.sNumero = doc.sNumero;
     d.vChave = doc.vChave;
+    d.iAlteracoes = doc.iAlteracoes;
     ResultadoLiquidacao r;
     r.sLayout = *layout;
     r.bNovo = novo;
+    if (g.bNumeroMudado)
+        r.sNumeroMudado = ModBD::textoNumeroMudado(d.sNumeroProposto.trimmed(), d.sNumero);
     return r;
 }
 
@@ -492,30 +581,34 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
     };
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return falhou(Resultado::falha(t.erro()));
-    {
-        const TipoBD tipo = Dialecto::tipoDe(db);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
-                              .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
-                          {p.vChave}))
-            return falhou(ModBD::falhaDe(q, db));
-        if (!q.next())
-            return recusa(QString::fromUtf8("O documento já não existe."));
-    }
-    const ResultadoDe<QList<MovimentoGuardado>> movimentos = leMovimentos(db, p.iTipoDoc, p.sNumero);
+        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    const ResultadoDe<std::optional<TerceiroGuardado>> guardado = leTerceiroGuardado(db, p.vChave);
+    if (!guardado)
+        return falhou(guardado);
+    if (!*guardado)
+        return recusa(QString::fromUtf8("O documento já não existe."));
+    // Its own movements, their items taken first (the items open again meet any desk settling
+    // them on their rows), then removed by their keys.
+    const ResultadoDe<QList<MovimentoGuardado>> movimentos =
+        leMovimentos(db, p.iTipoDoc, p.sNumero, (*guardado)->sTipoTer, (*guardado)->lCodTer);
     if (!movimentos)
         return falhou(movimentos);
+    QList<ContasCorrentes::ItemTerceiro> itens;
     for (const MovimentoGuardado& m : *movimentos)
-        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}); !f)
+        itens << ContasCorrentes::ItemTerceiro{(*guardado)->sTipoTer, (*guardado)->lCodTer, m.movimento.item};
+    if (const auto tomados = ContasCorrentes::tomaItens(db, itens); !tomados)
+        return falhou(tomados);
+    for (const MovimentoGuardado& m : *movimentos)
+        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.movimento.vChave}); !f)
             return falhou(f);
-    if (Resultado f = executa(db, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1 WHERE CHAVE_CABECALHO = ?"), {p.vChave});
+    if (Resultado f = executa(db,
+                              QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                                  .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                              {p.vChave});
         !f)
         return falhou(f);
     if (!t.confirma())
-        return falhou(Resultado::falha(t.erro()));
+        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
     ResultadoAnulacao r;
     r.bAnulado = true;
     return r;

@@ -83,6 +83,7 @@ struct CabecalhoLiquidacao {
     QString sObs;
     QString sMoeda;            // MOEDAS_TER of the document's currency; empty when none
     double dblCambio = 1;      // its rate; 1 when the currency or its rate is unknown
+    qint64 iAlteracoes = 0;    // the header's change counter, for the save (LiquidacaoAGravar::iAlteracoes)
 };
 
 struct LiquidacaoGuardada {
@@ -106,16 +107,24 @@ struct LiquidacaoAGravar {
     QString sNome;
     QString sObs;
     QList<LinhaLiquidacao> linhas;
-    // A stored document: the type and number it was loaded with (a changed one is refused).
+    // A stored document: the type and number it was loaded with (a changed one is refused), and
+    // its change counter as loaded (nothing: not compared).
     int iTipoCarregado = 0;
     QString sNumeroCarregado;
+    std::optional<qint64> iAlteracoes;
+    // A new document: the number the window proposed (ModBD::DocumentoAGravar::sNumeroProposto).
+    QString sNumeroProposto;
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
 };
 
 struct ResultadoLiquidacao : Resultado {
+    bool bItemLiquidado = false;    // refused: an item is no longer open for what its line settles
     QString sLayout;         // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovo = false;      // a new document was stored
+    // A new document stored under another number than its proposal, which another desk took
+    // meanwhile: what the success message adds (ModBD::textoNumeroMudado); empty otherwise.
+    QString sNumeroMudado;
 };
 
 extern const QString kTextoAlterado;             // "Alterou o nº ou o tipo de documento! ..."
@@ -126,13 +135,22 @@ extern const QString kTextoGravado;              // "Recibo gravado com sucesso!
 extern const QString kTextoGravadoImprimir;      // "Recibo gravado com sucesso." + CR + "Deseja imprimir?"
 QString textoNumeroRepetido(const QString& sNumero);
 QString textoItemRepetido(const LinhaLiquidacao& linha);
+// The refusal of a line whose item is no longer open for what it settles.
+QString textoItemLiquidado(const LinhaLiquidacao& linha, double dblAbertoAgora);
 
 // Saves the document (see above). Refused, nothing written: no settlement type and a stored
 // document whose number or type was changed (both shown as critical), no right to create or
 // change movements ("Acesso negado"), a new document numbered "0" or nothing, a number another
-// document of the type has, two lines settling the same item. A failure answers the database's
-// message with nothing written. The number of a new document
-// of a type with automatic numbering is allocated inside the transaction.
+// document of the type has (or, typed over the proposal, one that is taken), two lines settling
+// the same item. A failure answers the database's message with nothing written. The number of a
+// new document of a type with automatic numbering is allocated inside the transaction (a number
+// typed over the proposal is kept, or refused when taken). Inside the transaction a stored
+// document changed on another desk since it was loaded is refused
+// (ModBD::kTextoAlteradoNoutroPosto), and every item the lines settle, or the document's earlier
+// movements settled, is taken through its own posting row and read again
+// (ContasCorrentes::tomaItens): a line that settles more than its item has open now, the
+// document's own earlier movements aside, refuses the save (bItemLiquidado). The document
+// rewrites only its own settling movements (its type, number and third party).
 ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidacao);
 
 // ---- Cancelling ------------------------------------------------------------------------------
@@ -154,8 +172,9 @@ extern const QString kTextoSemPermissaoEliminar;   // "Você não tem permissão
 extern const QString kTextoPerguntaEliminar;       // "Deseja realmente eliminar este movimento?"
 extern const QString kTituloProtector;             // "Protector da base de dados"
 
-// Cancels the document: its settling movements are deleted by their keys, so every item it
-// settled is open again, and its header is marked cancelled (MARCA_S = 1); lines and counters
+// Cancels the document: its settling movements (its own: its type, number and third party) are
+// deleted by their keys, their items taken first, so every item it settled is open again, and
+// its header is marked cancelled (MARCA_S = 1, its change counter raised); lines and counters
 // stay. Refused without the right to delete movements, when the window's number or type
 // differs from what was loaded (shown as critical), when confirma answers false and for a
 // document never stored (nothing to show), and for a key that no header has any more.

@@ -4,7 +4,10 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/ItensAbertos.h"
+#include "data/recibos/GravacaoRecibo.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -100,7 +103,7 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
                           QStringLiteral("SELECT vrelcabstk.MARCA_S, vrelcabstk.DATA_DOC_S, vrelcabstk.TIPTER_S, "
                                          "vrelcabstk.NRCLI_S, vrelcabstk.NOME_CLIENTE_S, vrelcabstk.Obs, vrelcabstk.dorsacab, "
                                          "vrelmoe.MOEDAS_TER, vrelmoe.MOEDAS_CAMB, vrelter.PRet, vrelcabstk.TIPO_DOC_S, "
-                                         "vrelcabstk.NRDOC_S FROM vrelcabstk "
+                                         "vrelcabstk.NRDOC_S, vrelcabstk.ALTERACOES_S FROM vrelcabstk "
                                          "LEFT JOIN vrelmoe ON vrelcabstk.MOEDA_S = vrelmoe.MOEDAS_COD "
                                          "LEFT JOIN vrelter ON vrelcabstk.TIPTER_S = vrelter.TIPOTER "
                                          "AND vrelcabstk.NRCLI_S = vrelter.CODTER "
@@ -123,6 +126,7 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
         c.dblPRet = numeroOuZero(q.value(9));
         c.iTipoDoc = int(std::llround(numeroOuZero(q.value(10))));
         c.sNumero = Campos::textoDeCampo(q.value(11)).trimmed();
+        c.iAlteracoes = Campos::codigoDeCampo(q.value(12));
     }
 
     QSqlQuery q(db);
@@ -212,18 +216,30 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             return *r;
         c = **lido;
         {
-            // The receipt's own settling movements: its type, number and third party.
+            // The receipt's own settling movements (its type, number and third party), their
+            // items taken first: the items open again meet any desk settling them on their rows.
+            const ResultadoDe<QList<MovimentoProprio>> proprios =
+                leMovimentosProprios(empresa, c.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer);
+            if (!proprios)
+                return falhaEliminacao(proprios);
+            QList<ContasCorrentes::ItemTerceiro> itens;
+            for (const MovimentoProprio& m : *proprios)
+                itens << ContasCorrentes::ItemTerceiro{c.sTipoTer, c.lCodTer, m.item};
+            if (const auto tomados = ContasCorrentes::tomaItens(empresa, itens); !tomados)
+                return falhaEliminacao(tomados);
             QSqlQuery q(empresa);
-            if (!ModBD::corre(q,
-                              QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ? AND MV_TIPO = ? AND MV_COD = ?"),
-                              {c.iTipoDoc + 1000, c.sNumero, c.sTipoTer, c.lCodTer}))
-                return falhaEliminacao(ModBD::falhaDe(q, empresa));
+            for (const MovimentoProprio& m : *proprios)
+                if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}))
+                    return falhaEliminacao(ModBD::falhaDe(q, empresa));
         }
         {
             // Cancelled, and no longer linked to a treasury movement whose number a later one
             // may take.
             QSqlQuery q(empresa);
-            if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, dorsacab = 0 WHERE CHAVE_CABECALHO = ?"),
+            if (!ModBD::corre(q,
+                              QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, dorsacab = 0, %1 = %1 + 1 "
+                                             "WHERE CHAVE_CABECALHO = ?")
+                                  .arg(QLatin1String(Esquema::kContadorCabecalho)),
                               {pedido.vChave}))
                 return falhaEliminacao(ModBD::falhaDe(q, empresa));
         }

@@ -34,6 +34,7 @@ struct CabecalhoRecibo {
     QString sMoeda;            // MOEDAS_TER of the receipt's currency; empty when none
     double dblCambio = 1;      // its present rate; 1 when none
     double dblPRet = 0;        // the party's present withholding rate; 0 when none
+    qint64 iAlteracoes = 0;    // the header's change counter, for the save (ReciboAGravar::iAlteracoes)
 };
 
 struct ReciboGuardado {

@@ -1083,6 +1083,8 @@ void FrmStkMov::BLimpar()
         txtObs->clear();
         LCod->clear();
         m_doc.vChave = QVariant();
+        m_doc.iAlteracoes.reset();
+        m_doc.sNumeroProposto.clear();
         ckAutoLiquida->setChecked(false);
         txtDataEnt->setDate(QDate::currentDate());
         if (dblCategTesouraria > 0)
@@ -1148,6 +1150,8 @@ void FrmStkMov::proximoNumero(bool porData)
     if (!p->bExiste)
         return;   // the number and its box stay as they are
     m_doc.sExtensao = p->sSerie;
+    // The save tells when another desk took the proposal meanwhile.
+    m_doc.sNumeroProposto = p->bAutomatico ? p->sNumero : QString();
     const Carregando g(*this);
     if (p->bAutomatico) {
         TxtNum->setText(p->sNumero);

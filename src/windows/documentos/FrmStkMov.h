@@ -345,7 +345,9 @@ private:
     PedidoImpressao m_impressao;
     SeguimentoProducao m_producao;
     // What follows a stored save: print or confirm, production, the next document.
-    void aposGravacao(bool novo, bool liquidado);
+    // numeroMudado: what the success message adds when a new document took another number than
+    // the one shown (empty otherwise).
+    void aposGravacao(bool novo, bool liquidado, const QString& numeroMudado = {});
     void gravaTesouraria();
     double dblCategTesouraria = 0;
     double dblSubCategTesouraria = 0;

@@ -46,6 +46,7 @@ void FrmStkMov::BGravar()
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     c.repete = ModBD::perguntaRepeteGravacao;
     const bool novo = m_doc.novo();
+    const QString proposto = m_doc.sNumeroProposto;
     const Movimentos::ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
     // The save computed the totals again: the frame shows what was (or would have been) stored.
     mostraTotais();
@@ -64,10 +65,11 @@ void FrmStkMov::BGravar()
     LNR->setText(m_doc.vChaveMovimento.isNull() ? QString() : m_doc.vChaveMovimento.toString());
     --m_carregar;
     escreveCabecalho();
-    aposGravacao(novo, r.bLiquidado);
+    aposGravacao(novo, r.bLiquidado,
+                 r.gravacao.bNumeroMudado ? ModBD::textoNumeroMudado(proposto.trimmed(), m_doc.cabecalho.sNumero) : QString());
 }
 
-void FrmStkMov::aposGravacao(bool novo, bool liquidado)
+void FrmStkMov::aposGravacao(bool novo, bool liquidado, const QString& numeroMudado)
 {
     // The settling type used preselects the next document's.
     if (liquidado)
@@ -78,6 +80,10 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
 
     const QVariant chave = m_doc.vChave;
     const QString numero = m_doc.cabecalho.sNumero;
+    // Stored under another number than the one shown: told before anything is printed.
+    if (!numeroMudado.isEmpty())
+        Prompt::mensagem(Movimentos::textoGuardado() + QLatin1Char('\n') + numeroMudado, Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, QStringLiteral("Informação"));
     const ResultadoDe<QString> layout = Movimentos::layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
     if (!layout) {
         Prompt::mensagem(Movimentos::textoErroGravacao(layout.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
@@ -88,7 +94,7 @@ void FrmStkMov::aposGravacao(bool novo, bool liquidado)
             m_impressao(m_doc.iTipoDoc, CmbDoc->currentText(), numero, *layout);
         else
             FrmDocPrint::mostra(ModBD::bdEmpresa(), this, {m_doc.iTipoDoc, CmbDoc->currentText(), *layout, numero, numero});
-    } else {
+    } else if (numeroMudado.isEmpty()) {
         Prompt::mensagem(Movimentos::textoGuardado(), Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));
     }
 

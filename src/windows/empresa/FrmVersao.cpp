@@ -177,9 +177,10 @@ namespace ModBD {
 bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
 {
     // A current version may still lack the type of third party of the special discounts and
-    // recurring fees, which the upgrade run gives too.
+    // recurring fees, or a column of the program's own, which the upgrade run gives too.
     const auto actual = [&](double versao) {
-        return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa) && !faltaChaveRegisto(empresa);
+        return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa) && !faltaChaveRegisto(empresa)
+            && !faltaColunaPrograma(empresa);
     };
     const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
     if (!versao)

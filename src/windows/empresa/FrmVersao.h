@@ -56,8 +56,8 @@ namespace ModBD {
 // The schema check of a company opening: reads the stored version of the company database
 // (a missing row is written with 0) and, when it is older than the current one or the database
 // lacks the type of third party of its discounts and fees (faltaTipoTerceiro), the key of a
-// table that older databases have without one (faltaChaveRegisto) or an index of the program's
-// own (faltaIndicePrograma), shows the upgrade window modally. True when the company may be
+// table that older databases have without one (faltaChaveRegisto), a column of the program's
+// own (faltaColunaPrograma) or an index of the program's own (faltaIndicePrograma), shows the upgrade window modally. True when the company may be
 // used: its schema is now current, an index of the program's own aside (it only speeds lists
 // up). A company left at an older schema (window closed, login refused, a step failed) must not
 // be used, since the program's statements name tables and columns it lacks.

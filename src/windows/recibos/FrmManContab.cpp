@@ -356,6 +356,7 @@ void FrmManContab::Novo()
         m_iTipoDocOriginal = tipo;
         m_sNrDocOriginal = TxtCod->text();
     }
+    m_iAlteracoes.reset();
     CmbTipo->setFocus();
 }
 
@@ -600,6 +601,9 @@ void FrmManContab::Gravar()
     d.linhas = m_linhas;
     d.iTipoCarregado = m_iTipoDocOriginal;
     d.sNumeroCarregado = m_sNrDocOriginal;
+    d.iAlteracoes = m_iAlteracoes;
+    if (d.vChave.isNull())
+        d.sNumeroProposto = m_sNrDocOriginal;
     d.iCodUtil = ctx.iCodUtil;
     d.bChavesGuid = ctx.bUseGUID;
     const bool novo = d.vChave.isNull();
@@ -617,13 +621,16 @@ void FrmManContab::Gravar()
     LCod->setText(d.vChave.toString());
     m_iTipoDocOriginal = d.iTipoDoc;
     m_sNrDocOriginal = d.sNumero;
+    m_iAlteracoes = d.iAlteracoes;
+    // Saved under another number than the one shown: the success message says which.
+    const QString numeroMudado = g.sNumeroMudado.isEmpty() ? QString() : QLatin1Char('\n') + g.sNumeroMudado;
     if (!g.sLayout.isEmpty()) {
-        if (Prompt::mensagem(Liquidacoes::kTextoGravadoImprimir, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
-                             QStringLiteral("Informação"))
+        if (Prompt::mensagem(Liquidacoes::kTextoGravadoImprimir + numeroMudado, Prompt::Botoes::SimNao,
+                             Prompt::Icone::Pergunta, QStringLiteral("Informação"))
             == Prompt::Sim)
             Imprimir();
     } else
-        Prompt::mensagem(Liquidacoes::kTextoGravado, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+        Prompt::mensagem(Liquidacoes::kTextoGravado + numeroMudado, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));
     if (novo)
         Novo();
@@ -682,6 +689,7 @@ void FrmManContab::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoDocOriginal = 0;
         m_sNrDocOriginal = QStringLiteral("0");
+        m_iAlteracoes.reset();
         TxtObs->clear();
         LMda->clear();
         LMda2->clear();
@@ -704,6 +712,7 @@ void FrmManContab::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoDocOriginal = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNrDocOriginal = TxtCod->text();
+    m_iAlteracoes = c.iAlteracoes;
     TxtObs->setPlainText(c.sObs);
     LMda->setText(c.sMoeda);
     LMda2->setText(Liquidacoes::legendaSegundaMoeda(c.sMoeda));

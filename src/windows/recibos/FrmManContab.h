@@ -145,7 +145,10 @@ private:
     QList<Liquidacoes::LinhaLiquidacao> m_linhas;
     QList<Recibos::ItemPendente> m_pendentes;
     int m_iTipoDocOriginal = 0;
+    // The number the document was loaded with, or the number proposed for a new one.
     QString m_sNrDocOriginal = QStringLiteral("0");
+    // The change counter the stored document was loaded with (nothing for a new one).
+    std::optional<qint64> m_iAlteracoes;
     double m_dblTotal = 0;
     bool m_carregando = false;
     bool m_mostrandoLinhas = false;

@@ -451,6 +451,7 @@ void FrmRecibos::actualizaTitulo()
 
 void FrmRecibos::proposNumero()
 {
+    m_iAlteracoes.reset();
     QString numero, serie;
     if (m_iTipoRecibo > 0 && ModBD::BuscaProximoNumero(m_empresa, m_iTipoRecibo, TxtData->date(), numero, serie))
         m_sNumRecibo = numero;
@@ -814,6 +815,9 @@ void FrmRecibos::Gravar()
     r.tesouraria.iMovimento = labDorsa->text().toLongLong();
     r.iTipoCarregado = m_iTipoRecibo;
     r.sNumeroCarregado = m_sNumRecibo;
+    r.iAlteracoes = m_iAlteracoes;
+    if (r.vChave.isNull())
+        r.sNumeroProposto = m_sNumRecibo;
     r.iCodUtil = ctx.iCodUtil;
     r.bChavesGuid = ctx.bUseGUID;
 
@@ -838,11 +842,15 @@ void FrmRecibos::Gravar()
     labDorsa->setText(g.iMovimento > 0 ? QString::number(g.iMovimento) : QString());
     if (!g.sAvisoTesouraria.isEmpty())
         Prompt::mensagem(g.sAvisoTesouraria, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+    // Saved under another number than the one shown: the user is told which.
+    if (!g.sNumeroMudado.isEmpty())
+        Prompt::mensagem(Recibos::kTextoGravado + QLatin1Char('\n') + g.sNumeroMudado, Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, QStringLiteral("Informação"));
     if (!g.sLayout.isEmpty() && m_impressao)
         m_impressao(r.iTipoDoc, r.sTextoTipo, r.sNumero, g.sLayout);
     else if (!g.sLayout.isEmpty())
         FrmDocPrint::mostra(m_empresa, this, {r.iTipoDoc, r.sTextoTipo, g.sLayout, r.sNumero, r.sNumero}, m_opcoesImpressao);
-    else
+    else if (g.sNumeroMudado.isEmpty())
         Prompt::mensagem(Recibos::kTextoGravado, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));
     if (g.bNovoAposGravar)
@@ -896,6 +904,7 @@ void FrmRecibos::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoRecibo = 0;
         m_sNumRecibo = QStringLiteral("0");
+        m_iAlteracoes.reset();
         TxtObs->clear();
         LMda->clear();
         txtCambio->setText(QStringLiteral("1"));
@@ -917,6 +926,7 @@ void FrmRecibos::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNumRecibo = TxtCod->text();
+    m_iAlteracoes = c.iAlteracoes;
     LMda->setText(c.sMoeda);
     txtCambio->setText(QString::number(c.dblCambio));
     txtPRet->setText(QString::number(c.dblPRet));

@@ -191,7 +191,10 @@ private:
     QList<Recibos::LinhaRecibo> m_linhas;
     QList<Recibos::ItemPendente> m_pendentes;
     int m_iTipoRecibo = 0;
+    // The number the receipt was loaded with, or the number proposed for a new one.
     QString m_sNumRecibo;
+    // The change counter the stored receipt was loaded with (nothing for a new one).
+    std::optional<qint64> m_iAlteracoes;
     double m_dblTotal = 0;
     double m_dblCategoriaPadrao = 0;
     double m_dblSubCategoriaPadrao = 0;

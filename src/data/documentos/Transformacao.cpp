@@ -1,0 +1,584 @@
+#include "data/documentos/Transformacao.h"
+
+#include "data/Chaves.h"
+#include "data/Esquema.h"
+#include "data/GravacaoDocumento.h"
+#include "data/Numeracao.h"
+#include "data/ResultadoBD.h"
+#include "data/dialogos/Pesquisa.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <array>
+#include <cmath>
+
+namespace Transformacao {
+
+namespace {
+
+const QString kTituloBloqueio = QStringLiteral("Bloqueio");
+const QString kTituloAcesso = QStringLiteral("Acesso negado");
+// The highest line number a line can carry.
+constexpr int kLinhaMaxima = 32767;
+
+Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {})
+{
+    Prompt::Mensagem m;
+    m.texto = texto;
+    m.titulo = titulo;
+    m.icone = icone;
+    m.botoes = Prompt::Botoes::Ok;
+    return m;
+}
+
+Verificacao recusa(const Prompt::Mensagem& m)
+{
+    Verificacao v;
+    v.recusar(m);
+    return v;
+}
+
+Verificacao falhaVerificacao(const Resultado& r)
+{
+    Verificacao v;
+    static_cast<Resultado&>(v) = r;
+    return v;
+}
+
+// A text as it is written: a Null as the empty text.
+QString textoDe(const QVariant& v)
+{
+    const QString t = v.isNull() ? QString() : v.toString();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
+// A number as it is written: a Null, or what is no number, counts as 0.
+double numeroDe(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+qint64 inteiroDe(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (ok)
+        return std::llround(d);
+    return ModBD::valorNumerico(v.toString());
+}
+
+QVariant dataOuNula(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+QString textoData(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+// The sources of the ranges on the headers "h", with their bound values; comLigadas keeps those
+// a link names as source.
+QString condicaoIntervalo(const Escolhas& e, bool comLigadas, QVariantList& v)
+{
+    v << e.iTipoOrigem << e.sDoNum << e.sAoNum << dataOuNula(e.dDe)
+      << dataOuNula(e.dAte.isValid() ? e.dAte.addDays(1) : QDate());
+    // The whole last day, whatever time a date carries.
+    QString c = QStringLiteral("h.TIPO_DOC_S = ? AND h.NRDOC_S >= ? AND h.NRDOC_S <= ? AND h.DATA_DOC_S >= ? "
+                               "AND h.DATA_DOC_S < ?");
+    if (!comLigadas)
+        c += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM vreltrf t WHERE t.TIPODOC_ORG1 = h.TIPO_DOC_S "
+                            "AND t.NRDOC_ORG1 = h.NRDOC_S)");
+    return c;
+}
+
+// The closing-date check of the list and of the run.
+Verificacao verificaFecho(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
+{
+    if (!ctx.vDataFecho || !ctx.vDataFecho->isValid())
+        return {};
+    if (e.bDataTransformacao) {
+        if (ctx.dDataTrabalho <= *ctx.vDataFecho)
+            return recusa(mensagem(QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."),
+                                   Prompt::Icone::Exclamacao, kTituloBloqueio));
+        return {};
+    }
+    // Every document of the ranges counts, ticked or not, transformed or not.
+    QVariantList v;
+    const QString cond = condicaoIntervalo(e, true, v);
+    v << ctx.vDataFecho->addDays(1);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE ") + cond
+                             + QStringLiteral(" AND h.DATA_DOC_S < ?"),
+                      v))
+        return falhaVerificacao(ModBD::falhaDe(q, db));
+    if (q.next() && q.value(0).toLongLong() > 0)
+        return recusa(mensagem(QString::fromUtf8("Existem documentos abaixo da data de bloqueio, impossível continuar."),
+                               Prompt::Icone::Exclamacao, kTituloBloqueio));
+    return {};
+}
+
+int tamanhoColuna(const char* tabela, const char* coluna, int defeito)
+{
+    const Esquema::Tabela* t = Esquema::tabela(QString::fromLatin1(tabela));
+    const Esquema::Campo* c = t ? t->campo(QString::fromLatin1(coluna)) : nullptr;
+    return c && c->tamanho > 0 ? c->tamanho : defeito;
+}
+
+int tamanhoDesignacaoLinha()
+{
+    static const int n = tamanhoColuna("vrellinstk", "DESIGNACAO_LS", 255);
+    return n;
+}
+
+// The columns of a copied line, and of an added one (no DOCPAGODAT_LS, nserie or Ret).
+const QStringList& colunasLinhaAcrescentada()
+{
+    static const QStringList c{
+        QStringLiteral("CAB_NUMERO"),    QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
+        QStringLiteral("ARMAZEM_LS"),    QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
+        QStringLiteral("TIPTER_LS"),     QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
+        QStringLiteral("CODART_LS"),     QStringLiteral("DOCPAGO_LS"),    QStringLiteral("DOCPAGONUM_LS"),
+        QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
+        QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
+        QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
+        QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS")};
+    return c;
+}
+
+const QStringList& colunasLinhaCopiada()
+{
+    static const QStringList c = [] {
+        QStringList l = colunasLinhaAcrescentada();
+        l.insert(l.indexOf(QStringLiteral("DOCPAGOVP_LS")), QStringLiteral("DOCPAGODAT_LS"));
+        l << QStringLiteral("nserie") << QStringLiteral("Ret");
+        return l;
+    }();
+    return c;
+}
+
+// A source header: its columns by name.
+struct Origem {
+    QSqlRecord r;
+    QVariant v(const char* nome) const { return r.value(QString::fromLatin1(nome)); }
+};
+
+// What one transformation writes besides the save unit's key and number.
+struct Trabalho {
+    const Escolhas& e;
+    const Contexto& ctx;
+    Origem origem;
+    std::vector<QSqlRecord> linhas;
+    QString sNomeOrigem;       // the origin type's name, for the reference line
+    QDate dData;               // the new date
+    QString sGuia;             // GREM_S
+    std::array<QString, 5> partes;   // name, address lines, taxpayer number
+    QDateTime dtAgora;
+    bool bChoqueChave = false;  // the header's insert clashed on its key
+};
+
+Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, const QString& numero)
+{
+    t.bChoqueChave = false;
+    const Origem& o = t.origem;
+    const Escolhas& e = t.e;
+
+    QStringList colunas;
+    QVariantList valores;
+    auto par = [&](const char* col, const QVariant& v) {
+        colunas << QString::fromLatin1(col);
+        valores << v;
+    };
+    auto decimal = [&](const char* col) { par(col, numeroDe(o.v(col))); };
+    auto guardado = [&](const char* col) { par(col, o.v(col)); };
+    par("CHAVE_CABECALHO", chave);
+    par("DATA_DOC_S", t.dData);
+    guardado("ARMAZEM_S");
+    par("TIPO_DOC_S", e.iTipoDestino);
+    par("NRDOC_S", numero);
+    par("TIPTER_S", textoDe(o.v("TIPTER_S")));
+    guardado("NRCLI_S");
+    par("ARMAZEM_2", inteiroDe(o.v("ARMAZEM_2")));
+    guardado("NRVEND_S");
+    decimal("COMV_S");
+    guardado("MOEDA_S");
+    par("GREM_S", t.sGuia);
+    par("NENC_S", textoDe(o.v("NENC_S")));
+    decimal("DESC1_S");
+    decimal("DESC2_S");
+    decimal("PORTES_S");
+    guardado("CONDPAG_S");
+    guardado("MEIOEXP_S");
+    par("HORA_SAIDA_S", inteiroDe(o.v("HORA_SAIDA_S")));
+    par("HORA_CHEGADA_S", inteiroDe(o.v("HORA_CHEGADA_S")));
+    par("LOCAL_CARGA_S", textoDe(o.v("LOCAL_CARGA_S")));
+    par("LOCAL_DESCARGA_S", textoDe(o.v("LOCAL_DESCARGA_S")));
+    par("DATA_DOCUMENTO_S", t.dData);
+    par("NOME_CLIENTE_S", t.partes[0]);
+    par("MORADA_CLIENTE_S", t.partes[1]);
+    par("ENDERECO1_CLIENTE_S", t.partes[2]);
+    par("ENDERECO2_CLIENTE_S", t.partes[3]);
+    par("CONTRIBUINTE_S", t.partes[4]);
+    par("MARCA_S", 0);
+    par("MARCA_DESPEJOS_S", 0);
+    guardado("UTILIZADOR_S");
+    for (int i = 1; i <= 9; ++i)
+        decimal(qPrintable(QStringLiteral("TBINC_TD_%1").arg(i)));
+    for (int i = 1; i <= 9; ++i)
+        decimal(qPrintable(QStringLiteral("TBTAX_TD_%1").arg(i)));
+    decimal("CAMBIO_S");
+    for (int i = 1; i <= 9; ++i)
+        decimal(qPrintable(QStringLiteral("TBIVA_TD_%1").arg(i)));
+    for (const char* c : {"ILIQ_TD", "TOTINC_TD", "TOTIVA_TD", "DSCFIN_TD", "DSCLIN_TD", "LIQU_TD"})
+        decimal(c);
+    par("Obs", textoDe(o.v("Obs")));
+    decimal("PerRet");
+    decimal("ValRet");
+    par("datcria", t.dtAgora);
+
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
+                          .arg(colunas.join(QStringLiteral(", ")),
+                               QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                      valores)) {
+        Resultado r = ModBD::falhaDe(q, db);
+        t.bChoqueChave = r.chaveDuplicada();
+        return r;
+    }
+
+    // The copied lines keep their numbers; the added ones follow the last.
+    const QString tipoTer = textoDe(o.v("TIPTER_S"));
+    if (Resultado r = Movimentos::insereLinhasDocumento(
+            db, colunasLinhaCopiada(), t.linhas.size(),
+            [&](std::size_t i, QVariantList& v) {
+                const QSqlRecord& l = t.linhas[i];
+                const auto c = [&](const char* nome) { return l.value(QString::fromLatin1(nome)); };
+                v << chave << c("CAB_LINHA") << t.dData << c("ARMAZEM_LS") << e.iTipoDestino << numero
+                  << textoDe(c("TIPTER_LS")) << c("NRCLI_LS") << c("LINHA_DOC_LS") << textoDe(c("CODART_LS"))
+                  << inteiroDe(c("DOCPAGO_LS")) << textoDe(c("DOCPAGONUM_LS"))
+                  << (c("DOCPAGODAT_LS").isNull() ? dataOuNula({}) : c("DOCPAGODAT_LS"))
+                  << numeroDe(c("DOCPAGOVP_LS")) << textoDe(c("DESIGNACAO_LS")) << numeroDe(c("QUANTIDADE_LS"))
+                  << numeroDe(c("MEDIDA1_LS")) << numeroDe(c("MEDIDA2_LS")) << numeroDe(c("PRECO_LS"))
+                  << numeroDe(c("IVA_LS")) << numeroDe(c("DESC1_LS")) << numeroDe(c("DESC2_LS"))
+                  << numeroDe(c("COMV_LS")) << QStringLiteral("") << textoDe(c("nserie")) << numeroDe(c("Ret"));
+            });
+        !r)
+        return r;
+
+    qint64 linha = t.linhas.empty() ? 0 : inteiroDe(t.linhas.back().value(QStringLiteral("CAB_LINHA")));
+    QStringList textos;
+    if (e.bColocaGuia) {
+        const QString numOrigem = textoDe(o.v("NRDOC_S"));
+        textos << QStringLiteral("")
+               << QString::fromUtf8("Material entregue através de %1 Nº %2 na data %3")
+                      .arg(t.sNomeOrigem, numOrigem, textoData(o.v("DATA_DOC_S").toDate()));
+    }
+    if (!e.sLinhaExtra.trimmed().isEmpty())
+        textos << e.sLinhaExtra;
+    if (linha + textos.size() > kLinhaMaxima)
+        return Resultado::falha(QString::fromUtf8("O documento tem linhas demais: nenhuma linha pode ser numerada além de %1.")
+                                    .arg(kLinhaMaxima));
+    if (!textos.isEmpty()) {
+        const QVariant armazem = o.v("ARMAZEM_S");
+        const QVariant terceiro = o.v("NRCLI_S");
+        const qint64 primeira = linha + 1;
+        if (Resultado r = Movimentos::insereLinhasDocumento(
+                db, colunasLinhaAcrescentada(), std::size_t(textos.size()),
+                [&](std::size_t i, QVariantList& v) {
+                    const qint64 n = primeira + qint64(i);
+                    v << chave << n << t.dData << armazem << e.iTipoDestino << numero << tipoTer << terceiro << n
+                      << QStringLiteral("") << 0 << QStringLiteral("") << 0
+                      << textos.at(qsizetype(i)).left(tamanhoDesignacaoLinha()) << 0 << 0 << 0 << 0 << 0 << 0 << 0
+                      << 0 << QStringLiteral("");
+                });
+            !r)
+            return r;
+    }
+
+    if (!e.bIgnoraTransformados) {
+        if (!ModBD::corre(q,
+                          QStringLiteral("INSERT INTO vreltrf (TIPODOC_ORG1, NRDOC_ORG1, TIPODOC_DES2, NRDOC_DES2) "
+                                         "VALUES (?, ?, ?, ?)"),
+                          {e.iTipoOrigem, textoDe(o.v("NRDOC_S")), e.iTipoDestino, numero})) {
+            Resultado r = ModBD::falhaDe(q, db);
+            if (r.chaveDuplicada())
+                r.mensagem = QString::fromUtf8("O documento %1 já foi transformado noutro.").arg(textoDe(o.v("NRDOC_S")));
+            return r;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+ResultadoDe<QList<TipoDocumento>> tiposDocumento(QSqlDatabase db, qint16 iCodUtil)
+{
+    QVariantList v;
+    const QString cond = Pesquisa::condicaoTiposPermitidos(QStringLiteral("DOC_COD"), iCodUtil, v);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DOC_COD, DOC_ABRV, DOC_NOME, DOC_AUTONUM FROM vreldocstk WHERE %1 "
+                                     "ORDER BY DOC_COD")
+                          .arg(cond),
+                      v))
+        return ModBD::falhaDe(q, db);
+    QList<TipoDocumento> r;
+    while (q.next())
+        r << TipoDocumento{int(inteiroDe(q.value(0))), Manutencao::textoTipo(textoDe(q.value(1)), textoDe(q.value(2))),
+                           textoDe(q.value(3)).trimmed().toUpper() != QLatin1String("N")};
+    return r;
+}
+
+QDate dataProposta(const Escolhas& e, const Contexto& ctx)
+{
+    return e.bDataTransformacao ? ctx.dDataTrabalho : e.dDe;
+}
+
+QString numeroSeguinte(const QString& sNumero, const QString& sSerie)
+{
+    return QString::number(ModBD::valorNumerico(ModBD::partNumero(sNumero, sSerie)) + 1) + sSerie;
+}
+
+ResultadoDe<std::vector<Candidato>> candidatos(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
+{
+    std::vector<Candidato> r;
+    if (e.iTipoOrigem == 0)
+        return r;
+    QString numero, serie;
+    if (e.iTipoDestino != 0) {
+        if (Resultado p = ModBD::BuscaProximoNumero(db, e.iTipoDestino, dataProposta(e, ctx), numero, serie); !p)
+            return p;
+    }
+    QVariantList v;
+    const QString cond = condicaoIntervalo(e, e.bIgnoraTransformados, v);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT h.CHAVE_CABECALHO, h.DATA_DOC_S, h.NRDOC_S, h.TIPTER_S, h.NRCLI_S, "
+                                     "h.NOME_CLIENTE_S, h.LIQU_TD FROM vrelcabstk h WHERE %1 "
+                                     "ORDER BY h.NRDOC_S, h.DATA_DOC_S, h.CHAVE_CABECALHO")
+                          .arg(cond),
+                      v))
+        return ModBD::falhaDe(q, db);
+    while (q.next()) {
+        Candidato c;
+        c.vChave = q.value(0);
+        c.dData = q.value(1).isNull() ? QDate() : q.value(1).toDate();
+        c.sNumero = textoDe(q.value(2));
+        c.sNovo = numero;
+        c.sTipoTer = textoDe(q.value(3));
+        c.vCodigo = q.value(4);
+        c.sNome = textoDe(q.value(5));
+        c.vValor = q.value(6);
+        r.push_back(std::move(c));
+        if (!numero.isEmpty())
+            numero = numeroSeguinte(numero, serie);
+    }
+    return r;
+}
+
+// ---- Checks ------------------------------------------------------------------------------------
+
+Verificacao verificaCarga(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
+{
+    if (e.iTipoOrigem == 0)
+        return recusa(mensagem(textoSemOrigem(), Prompt::Icone::Critico));
+    return verificaFecho(db, e, ctx);
+}
+
+Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
+{
+    if (e.iTipoOrigem == 0)
+        return recusa(mensagem(textoSemOrigem(), Prompt::Icone::Critico));
+    if (Verificacao f = verificaFecho(db, e, ctx); !f)
+        return f;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT DOC_AUTONUM FROM vreldocstk WHERE DOC_COD = ?"), {e.iTipoDestino}))
+            return falhaVerificacao(ModBD::falhaDe(q, db));
+        if (e.iTipoDestino == 0 || !q.next() || textoDe(q.value(0)).trimmed().toUpper() == QLatin1String("N"))
+            return recusa(mensagem(QString::fromUtf8("O tipo de documento final não existe ou não é numerado, "
+                                                     "impossível continuar."),
+                                   Prompt::Icone::Exclamacao));
+    }
+    // The right to create documents, and both types open to the user.
+    Resultado falhaPermissao;
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+        if (!falhaPermissao)
+            return falhaVerificacao(falhaPermissao);
+        return recusa(mensagem(QString::fromUtf8("Você não tem permissão para fazer movimentos!"),
+                               Prompt::Icone::Exclamacao, kTituloAcesso));
+    }
+    QVariantList valores{e.iTipoOrigem, e.iTipoDestino};
+    const QString cond = Pesquisa::condicaoTiposPermitidos(QStringLiteral("DOC_COD"), ctx.iCodUtil, valores);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(DISTINCT DOC_COD) FROM vreldocstk WHERE DOC_COD IN (?, ?) AND ") + cond,
+                      valores))
+        return falhaVerificacao(ModBD::falhaDe(q, db));
+    const qint64 precisos = e.iTipoOrigem == e.iTipoDestino ? 1 : 2;
+    if (!q.next() || q.value(0).toLongLong() < precisos)
+        return recusa(mensagem(QString::fromUtf8("Você não tem permissão para usar esse tipo de documento!"),
+                               Prompt::Icone::Exclamacao, kTituloAcesso));
+    return {};
+}
+
+// ---- The run -----------------------------------------------------------------------------------
+
+ResultadoDe<std::optional<LinhaResultado>> transformaDoc(QSqlDatabase db, const QVariant& vChaveOrigem,
+                                                         const Escolhas& e, const Contexto& ctx)
+{
+    Trabalho t{e, ctx, {}, {}, {}, {}, {}, {}, {}, false};
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT * FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {vChaveOrigem}))
+            return ModBD::falhaDe(q, db);
+        if (!q.next())
+            return std::optional<LinhaResultado>{};
+        t.origem.r = q.record();
+    }
+    const Origem& o = t.origem;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT * FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA"),
+                          {o.v("CHAVE_CABECALHO")}))
+            return ModBD::falhaDe(q, db);
+        while (q.next())
+            t.linhas.push_back(q.record());
+    }
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"), {e.iTipoOrigem}))
+            return ModBD::falhaDe(q, db);
+        if (q.next())
+            t.sNomeOrigem = textoDe(q.value(0)).trimmed();
+    }
+    const QString numOrigem = textoDe(o.v("NRDOC_S"));
+    t.dData = e.bDataTransformacao ? ctx.dDataTrabalho : o.v("DATA_DOC_S").toDate();
+    t.sGuia = e.bColocaGuia ? numOrigem : textoDe(o.v("GREM_S"));
+    t.dtAgora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
+    if (e.bUsaFicha) {
+        // The party's record; none: the texts stay empty.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT NOMETER, MORADA1TER, MORADA2TER, MORADA3TER, CONTRTER FROM vrelter "
+                                         "WHERE TIPOTER = ? AND CODTER = ?"),
+                          {textoDe(o.v("TIPTER_S")), inteiroDe(o.v("NRCLI_S"))}))
+            return ModBD::falhaDe(q, db);
+        for (QString& p : t.partes)
+            p = QStringLiteral("");
+        if (q.next())
+            for (int i = 0; i < 5; ++i)
+                t.partes[std::size_t(i)] = textoDe(q.value(i));
+    } else {
+        const char* nomes[] = {"NOME_CLIENTE_S", "MORADA_CLIENTE_S", "ENDERECO1_CLIENTE_S", "ENDERECO2_CLIENTE_S",
+                               "CONTRIBUINTE_S"};
+        for (int i = 0; i < 5; ++i)
+            t.partes[std::size_t(i)] = textoDe(o.v(nomes[i]));
+    }
+
+    ModBD::DocumentoAGravar doc;
+    doc.iTipoDoc = e.iTipoDestino;
+    doc.dData = t.dData;
+    doc.bChavesGuid = ctx.bChavesGuid;
+    doc.bLancaCco = true;
+    // Due by the payment terms the new document carries.
+    const ResultadoDe<QDate> vencimento = Movimentos::dataVencimento(db, t.dData, inteiroDe(o.v("CONDPAG_S")));
+    if (!vencimento)
+        return vencimento;
+    doc.dVencimento = *vencimento;
+
+    // Only a clash on the header's key (a row stored meanwhile by a writer that took no lock)
+    // runs the save again, a bounded number of times; any other failure is reported at once.
+    int tentativas = 1;
+    const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(
+        db, doc, [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) {
+            return escreveDocumento(bd, t, chave, numero);
+        },
+        [&](const ModBD::ResultadoGravacao&) { return t.bChoqueChave && ++tentativas <= Chaves::kTentativas; });
+    if (!g)
+        return static_cast<const Resultado&>(g);
+
+    LinhaResultado l;
+    l.dData = t.dData;
+    l.sNumero = doc.sNumero;
+    l.sTipoTer = textoDe(o.v("TIPTER_S"));
+    l.vCodigo = o.v("NRCLI_S");
+    l.sNome = textoDe(o.v("NOME_CLIENTE_S"));
+    l.vValor = o.v("LIQU_TD");
+    l.vChave = doc.vChave;
+    return std::optional<LinhaResultado>(std::move(l));
+}
+
+ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves, const Escolhas& e,
+                                  const Contexto& ctx, const Chamadas& chamadas)
+{
+    ResultadoTransformacao r;
+    const Verificacao v = verifica(db, e, ctx);
+    static_cast<Verificacao&>(r) = v;
+    if (!v)
+        return r;
+    if (chamadas.inicio)
+        chamadas.inicio(int(chaves.size()));
+    int feitos = 0;
+    for (const QVariant& chave : chaves) {
+        const ResultadoDe<std::optional<LinhaResultado>> d = transformaDoc(db, chave, e, ctx);
+        if (!d) {
+            // The source's number for the log, when it can still be read.
+            QString qual = chave.toString();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (ModBD::corre(q, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})
+                && q.next())
+                qual = textoDe(q.value(0));
+            const QString linha = QString::fromUtf8("Documento %1 não transformado: %2").arg(qual, d.mensagem.simplified());
+            r.registo << linha;
+            if (chamadas.registo)
+                chamadas.registo(linha);
+        } else if (*d) {
+            ++r.iDocumentos;
+            if (chamadas.resultado)
+                chamadas.resultado(**d);
+        }
+        ++feitos;
+        if (chamadas.progresso)
+            chamadas.progresso(feitos);
+    }
+    return r;
+}
+
+QString textoConcluida()
+{
+    return QString::fromUtf8("Transformação concluída.");
+}
+
+QString textoSemOrigem()
+{
+    return QString::fromUtf8("Não escolheu o tipo de documento a transformar!");
+}
+
+QString textoNenhumMarcado()
+{
+    return QString::fromUtf8("Não seleccionou documento nenhum!");
+}
+
+} // namespace Transformacao
