@@ -52,7 +52,7 @@ std::pair<qint64, qint64> temposRecusa(QSqlDatabase& db, const QString& a, const
             t.start();
             const ResultadoDe<Login::Entrada> e = Login::verifica(db, *nome, QStringLiteral("errada"));
             const qint64 us = t.nsecsElapsed() / 1000;
-            if (!e || e->aceite)
+            if (e || !e.recusado())
                 return {-1, -1};
             qint64& menor = nome == &a ? ta : tb;
             menor = std::min(menor, us);
@@ -105,10 +105,8 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = principal(inst);
         const ResultadoDe<Login::Entrada> certo = Login::verifica(db, QStringLiteral("admin"), QStringLiteral("certa"));
-        QVERIFY(certo && certo->aceite);
-        const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("certa"));
-        OVINTRA_VERIFICA(e);
-        QVERIFY(!e->aceite);
+        OVINTRA_VERIFICA(certo);
+        OVINTRA_RECUSA(Login::verifica(db, nome, QStringLiteral("certa")), "Login inválido! Tente novamente.");
 
         // Nor can such a name be stored.
         const Resultado r = Tivorn::gravaUtilizadores(

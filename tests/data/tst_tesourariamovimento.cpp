@@ -40,7 +40,7 @@ void gravaVenda(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
     d.cabecalho.sNumCheque = QStringLiteral("998877");
     d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
-    if (!r || r.recusado())
+    if (!r)
         QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
 }
 

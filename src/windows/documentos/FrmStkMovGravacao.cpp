@@ -27,7 +27,7 @@ void FrmStkMov::BGravar()
     // refuses such saves cannot be passed by.
     const ResultadoDe<bool> vencidos = VerificaPendentes();
     if (!vencidos) {
-        Prompt::erro(vencidos.mensagem);
+        Prompt::mostraFalha(vencidos);
         return;
     }
     if (*vencidos)
@@ -50,16 +50,12 @@ void FrmStkMov::BGravar()
     const Movimentos::ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
     // The save computed the totals again: the frame shows what was (or would have been) stored.
     mostraTotais();
-    if (r.recusado()) {
-        if (!r.bDesistencia)
-            Prompt::mensagem(*r.recusa);
-        return;
-    }
     if (!r) {
-        // A failed write was shown by the save's own question (perguntaRepeteGravacao); a check
-        // that could not read is shown here.
-        if (r.gravacao)
-            Prompt::mensagem(Movimentos::textoErroGravacao(r.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        // A failed write was shown by the save's own question (perguntaRepeteGravacao); a
+        // refusal, or a check that could not read, is shown here.
+        if (r.recusado() || r.gravacao)
+            Prompt::mostraFalha(r, {Movimentos::textoErroGravacao(r.texto()), QString(), Prompt::Botoes::Ok,
+                                    Prompt::Icone::Exclamacao, 0});
         return;
     }
     // The stored number and keys, shown as the program sets them (no change of the user's).
@@ -131,7 +127,7 @@ void FrmStkMov::imprimeGuardado()
         return;
     const ResultadoDe<QString> layout = Movimentos::layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
     if (!layout) {
-        Prompt::erro(layout.mensagem);
+        Prompt::mostraFalha(layout);
         return;
     }
     if (layout->isEmpty()) {
