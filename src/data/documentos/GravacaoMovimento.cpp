@@ -1,4 +1,5 @@
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
@@ -448,7 +449,11 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             return l;
         if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar, &recusaOrigem); !f)
             return f;
-        return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
+        if (Resultado f = gravaValoresUtilizador(bd, chave, doc.camposUtilizador); !f)
+            return f;
+        if (ctx.bTesouraria)
+            return registaTesourariaPendente(bd, chave, numeroTesouraria(doc.vDorsa), {movimentoDoDocumento(doc), {}});
+        return {};
     };
     // A refusal is told as such, never as a failure to run again.
     const ModBD::RepeteGravacao repete = [&](const ModBD::ResultadoGravacao& f) {
