@@ -4,6 +4,7 @@
 #include "platform/Barras.h"
 #include "platform/Processos.h"
 #include "base/Texto1252.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/Arranque.h"
@@ -763,6 +764,14 @@ bool FrmMain::AlteraLocal()
         Prompt::mostraFalha(t, {QString::fromUtf8("Não foi possível abrir a base de dados da tesouraria.\n\n") + t.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
+    // Treasury movements that a save left pending (the program stopped between the two
+    // databases) are written now; those that cannot be are told.
+    const auto pendentes = Movimentos::completaTesourariasPendentes(empresa, Empresas::bdTesouraria());
+    if (!pendentes)
+        Prompt::mensagem(pendentes.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Tesouraria"));
+    else if (!pendentes->isEmpty())
+        Prompt::mensagem(Movimentos::textoTesourariasPendentes(*pendentes), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+                         QStringLiteral("Tesouraria"));
     return true;
 }
 

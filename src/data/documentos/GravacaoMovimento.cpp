@@ -1,4 +1,5 @@
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
@@ -438,7 +439,11 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             return l;
         if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar); !f)
             return f;
-        return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
+        if (Resultado f = gravaValoresUtilizador(bd, chave, doc.camposUtilizador); !f)
+            return f;
+        if (ctx.bTesouraria)
+            return registaTesourariaPendente(bd, chave, numeroTesouraria(doc.vDorsa), {movimentoDoDocumento(doc), {}});
+        return {};
     };
     // A refusal (the unit's own or the writer's) is returned at once, never run again.
     r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);

@@ -37,6 +37,9 @@ struct ContextoGravacao {
     // Asked when the save failed (rolled back): true runs it again (GravaDocumento).
     ModBD::RepeteGravacao repete;
     ModBD::OpcoesGravacao opcoes;
+    // The treasury link is open: the save records the document's treasury write as pending in
+    // its transaction (completaTesourariaPendente carries it out after the commit).
+    bool bTesouraria = false;
 };
 
 // A refusal of the checks (nothing written) carries its message; the user's No to the question

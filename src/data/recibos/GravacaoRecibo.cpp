@@ -414,6 +414,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
 
     Recusa recusa;
     const ReciboAGravar& r = recibo;
+    const bool comTesouraria = Movimentos::tesourariaAberta(tesouraria);
     const auto escreve = [&](QSqlDatabase db, const QVariant& chave, const QString& sNumero) -> Resultado {
         recusa = {};
         const TipoBD t = Dialecto::tipoDe(db);
@@ -472,6 +473,9 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
                 if (Resultado f = lancaLinha(db, r, sNumero, i, *kind, *moeda, chaveMov); !f)
                     return f;
         }
+        // The treasury write that follows the commit, recorded with the receipt.
+        if (comTesouraria)
+            return Movimentos::registaTesourariaPendente(db, chave, r.tesouraria.iMovimento, escritaTesouraria(r, sNumero));
         return {};
     };
 
@@ -497,17 +501,20 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     res.sLayout = *layout;
     res.bNovoAposGravar = novo && !recibo.bChavesGuid;
     res.iMovimento = recibo.tesouraria.iMovimento;
-    if (Movimentos::tesourariaAberta(tesouraria)) {
-        if (Resultado f = gravaTesouraria(empresa, tesouraria, recibo, res.iMovimento); !f)
+    if (comTesouraria) {
+        const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(empresa, tesouraria, recibo.vChave);
+        if (!n)
             res.sAvisoTesouraria = QString::fromUtf8("O recibo nº %1 foi gravado, mas não foi possível gravar o seu movimento "
                                                      "na tesouraria.\n\n%2")
-                                       .arg(recibo.sNumero, f.mensagem);
+                                       .arg(recibo.sNumero, n.mensagem);
+        else if (n->has_value())
+            res.iMovimento = **n;
     }
     recibo.tesouraria.iMovimento = res.iMovimento;
     return res;
 }
 
-Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo, qint64& iMovimento)
+Movimentos::EscritaTesouraria escritaTesouraria(const ReciboAGravar& recibo, const QString& sNumero)
 {
     const DadosTesouraria& d = recibo.tesouraria;
     std::optional<Movimentos::MovimentoTesourariaAGravar> m;
@@ -526,13 +533,19 @@ Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const R
         m->iCategoria = d.iCategoria;
         m->iSubCategoria = d.iSubCategoria;
         m->sObs = recibo.sObs;
-        m->sDocPago = recibo.sTextoTipo + QLatin1Char('-') + recibo.sNumero;
+        m->sDocPago = recibo.sTextoTipo + QLatin1Char('-') + sNumero;
         for (const LinhaRecibo& l : recibo.linhas)
             abates.append({l.item.iCdl, l.sAbreviatura, l.item.sNumero, l.item.dData, l.dblRecebido,
                            l.pendente.value_or(0), recibo.sTipoTer});
     }
-    const ResultadoDe<qint64> n =
-        Movimentos::gravaMovimentoTesouraria(empresa, tesouraria, recibo.vChave, d.iMovimento, m, abates);
+    return {m, abates};
+}
+
+Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo, qint64& iMovimento)
+{
+    const Movimentos::EscritaTesouraria e = escritaTesouraria(recibo, recibo.sNumero);
+    const ResultadoDe<qint64> n = Movimentos::gravaMovimentoTesouraria(empresa, tesouraria, recibo.vChave,
+                                                                       recibo.tesouraria.iMovimento, e.movimento, e.abates);
     if (!n)
         return n;
     iMovimento = *n;

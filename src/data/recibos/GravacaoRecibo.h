@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/Recibos.h"
 
 #include <QDate>
@@ -137,6 +138,10 @@ ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc);
 // answers ok with sAvisoTesouraria.
 ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, ReciboAGravar& recibo,
                             const PerguntaDataAnterior& perguntaData = {});
+
+// The receipt's treasury write, with sNumero the number it is stored under: with an account
+// chosen, the movement and one abates row per line; without one, none (the linked one goes).
+Movimentos::EscritaTesouraria escritaTesouraria(const ReciboAGravar& recibo, const QString& sNumero);
 
 // Writes the receipt's treasury movement after its commit: with an account chosen, the movement
 // (the receipt's own number kept, updated in place, or a new one) with one abates row per line,

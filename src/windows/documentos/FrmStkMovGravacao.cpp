@@ -45,6 +45,7 @@ void FrmStkMov::BGravar()
     c.bChavesGuid = ctx.bUseGUID;
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     c.repete = ModBD::perguntaRepeteGravacao;
+    c.bTesouraria = Movimentos::tesourariaAberta(Empresas::bdTesouraria());
     const bool novo = m_doc.novo();
     const QString proposto = m_doc.sNumeroProposto;
     const Movimentos::ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
@@ -143,18 +144,21 @@ void FrmStkMov::imprimeGuardado()
 }
 
 // The treasury movement of the stored document, when the company is linked to the treasury:
-// written after the company commit; a failure leaves the document stored and is told.
+// the save recorded it as pending, and it is written after the company commit; a failure leaves
+// the document stored, its movement pending, and is told.
 void FrmStkMov::gravaTesouraria()
 {
     QSqlDatabase tesouraria = Empresas::bdTesouraria();
     if (!Movimentos::tesourariaAberta(tesouraria))
         return;
-    const ResultadoDe<qint64> n = gravaTesourariaDocumento(ModBD::bdEmpresa(), tesouraria, m_doc);
+    const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(ModBD::bdEmpresa(), tesouraria, m_doc.vChave);
     if (!n) {
         Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n.texto()), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
         return;
     }
-    m_doc.vDorsa = *n;
-    labDorsa->setText(*n > 0 ? QString::number(*n) : QString());
+    if (!n->has_value())
+        return;
+    m_doc.vDorsa = **n;
+    labDorsa->setText(**n > 0 ? QString::number(**n) : QString());
 }

@@ -180,7 +180,7 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
     // recurring fees, or a column of the program's own, which the upgrade run gives too.
     const auto actual = [&](double versao) {
         return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa) && !faltaChaveRegisto(empresa)
-            && !faltaColunaPrograma(empresa);
+            && !faltaColunaPrograma(empresa) && !faltaTabelaPrograma(empresa);
     };
     const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
     if (!versao)
