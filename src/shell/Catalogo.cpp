@@ -15,6 +15,7 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmCTransf.h"
@@ -63,6 +64,12 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmCcoMov"), [](FrmMain* m) {
+        auto* w = new FrmCcoMov(ModBD::bdEmpresa());
+        if (m)
+            w->ajustaAPrincipal(m);
+        return w;
+    });
     c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
@@ -108,7 +115,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
         QStringLiteral("FrmCcoLetras"),
-        QStringLiteral("FrmCcoMov"),
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),

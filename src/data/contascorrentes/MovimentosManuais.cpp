@@ -632,6 +632,20 @@ ResultadoDe<QList<DocumentoPendente>> documentosPendentes(QSqlDatabase db, const
     return lista;
 }
 
+// ---- The current-account document types ---------------------------------------------------
+
+ResultadoDe<QList<TipoContaCorrente>> tiposContaCorrente(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DESCR_COD, DESCR_ABRV FROM vreldoccco ORDER BY DESCR_COD"), {}))
+        return ModBD::falhaDe(q, db);
+    QList<TipoContaCorrente> l;
+    while (q.next())
+        l << TipoContaCorrente{int(Campos::codigoDeCampo(q.value(0))), Campos::textoDeCampo(q.value(1))};
+    return l;
+}
+
 // ---- Looking up the third party ------------------------------------------------------------
 
 ResultadoDe<std::optional<TerceiroEntrada>> leTerceiroEntrada(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer)

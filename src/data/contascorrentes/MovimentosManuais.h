@@ -197,6 +197,15 @@ struct DocumentoPendente {
 // negative amount. No party (code 0): none.
 ResultadoDe<QList<DocumentoPendente>> documentosPendentes(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer);
 
+// ---- The current-account document types ---------------------------------------------------
+
+struct TipoContaCorrente {
+    int iCodigo = 0;        // DESCR_COD
+    QString sAbreviatura;   // DESCR_ABRV
+};
+// Every type of vreldoccco, by code.
+ResultadoDe<QList<TipoContaCorrente>> tiposContaCorrente(QSqlDatabase db);
+
 // ---- Looking up the third party ------------------------------------------------------------
 
 struct TerceiroEntrada {
