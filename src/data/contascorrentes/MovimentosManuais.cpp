@@ -11,7 +11,6 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
-#include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlQuery>
@@ -168,6 +167,13 @@ double mmPendente(const SituacaoItem& s, const DocumentoPago& d, const EntradaMa
     if (e.pagoAbertura && *e.pagoAbertura == d.id)
         pendente += e.dblValorAbertura;
     return pendente;
+}
+
+// The refusal of an entry dated on or before the closing date, as the document saves word it.
+QString mmTextoDataFecho(const QDate& fecho)
+{
+    return QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
+         + QString::fromUtf8(" não permite a operação. Impossível continuar.");
 }
 
 QString mmTextoDocumentoNaoExiste()
@@ -483,7 +489,7 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
         return g;
     }
     if (ctx.dDataFecho && e.dData <= *ctx.dDataFecho) {
-        g.recusa = mmMensagem(Movimentos::textoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
+        g.recusa = mmMensagem(mmTextoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
                               QStringLiteral("Data fecho"));
         return g;
     }
