@@ -18,9 +18,9 @@ namespace {
 
 using Barras::px;
 
-enum ColunaPendente { PendData, PendDocCod, PendDoc, PendNumero, PendInicial, PendPendente, PendStatus };
+enum ColunaLocPend { LocPendData, LocPendDocCod, LocPendDoc, LocPendNumero, LocPendInicial, LocPendPendente, LocPendStatus };
 
-QList<Grelhas::Coluna> colunasPendentes()
+QList<Grelhas::Coluna> colunasLocPend()
 {
     using Grelhas::TipoColuna;
     const auto col = [](const char* nome, const QString& legenda, TipoColuna tipo = TipoColuna::Texto,
@@ -47,7 +47,7 @@ FrmLocPend::FrmLocPend(QSqlDatabase db, frmCcoMov2* entrada, QWidget* pai)
     : QDialog(pai)
     , m_db(std::move(db))
     , m_entrada(entrada)
-    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasPendentes()))
+    , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasLocPend()))
 {
     setObjectName(QStringLiteral("frmLocPend"));
     setWindowTitle(QStringLiteral("Documentos pendentes"));
