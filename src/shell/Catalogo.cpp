@@ -16,6 +16,7 @@
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
+#include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmAve.h"
@@ -68,6 +69,12 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmCcoMov"), [](FrmMain* m) {
+        auto* w = new FrmCcoMov(ModBD::bdEmpresa());
+        if (m)
+            w->ajustaAPrincipal(m);
+        return w;
+    });
     c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
@@ -117,7 +124,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
-        QStringLiteral("FrmCcoMov"),
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
