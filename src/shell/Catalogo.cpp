@@ -19,6 +19,7 @@
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/documentos/FrmEmiteDocs.h"
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
@@ -41,6 +42,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
         auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
@@ -123,7 +125,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDVendArt"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
-        QStringLiteral("frmEmiteDocs"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
