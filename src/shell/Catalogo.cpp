@@ -23,6 +23,8 @@
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/listagens/FrmListArt.h"
+#include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/saft/FrmSaft.h"
@@ -74,6 +76,11 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    // The listing windows size themselves from the main window as it stands when they open.
+    c.regista(QStringLiteral("FrmListTerc"),
+              [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListArt"),
+              [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -135,11 +142,9 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
         QStringLiteral("FrmListagens"),
-        QStringLiteral("FrmListArt"),
         QStringLiteral("FrmListDesc"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmListInactivos"),
-        QStringLiteral("FrmListTerc"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
