@@ -1,6 +1,7 @@
 // Printing and e-mailing stored documents through their document type's layout: a range of
 // documents of one type, N copies each, on a named printer, or (printer "@") as PDF files sent
-// in one e-mail per document to the third party's address.
+// in one e-mail per document to the third party's address, or rendered for the screen (the
+// issuing window's preview, OpcoesEmissao::mostraCopia).
 #pragma once
 
 #include "base/Resultado.h"
