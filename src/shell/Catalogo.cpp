@@ -15,8 +15,10 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "windows/documentos/FrmAve.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmEmiteDocs.h"
@@ -43,6 +45,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
@@ -76,6 +79,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
     // The listing windows size themselves from the main window as it stands when they open.
     c.regista(QStringLiteral("FrmListTerc"),
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
@@ -109,14 +113,12 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmAve"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
-        QStringLiteral("FrmCcoLetras"),
         QStringLiteral("FrmCcoMov"),
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),

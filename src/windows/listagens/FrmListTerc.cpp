@@ -224,7 +224,12 @@ void FrmListTerc::carrega()
     fontes.sort(Qt::CaseInsensitive);
     CmbFonte->addItems(fontes);
     CmbFonte->setEnabled(true);
-    CmbFonte->setCurrentIndex(CmbFonte->findText(QStringLiteral("Courier New")));
+    // Courier New where the machine has it, else its own fixed-pitch font: the listing's
+    // columns are laid out in characters.
+    int i = CmbFonte->findText(QStringLiteral("Courier New"));
+    if (i < 0)
+        i = CmbFonte->findText(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    CmbFonte->setCurrentIndex(i < 0 && CmbFonte->count() > 0 ? 0 : i);
 }
 
 void FrmListTerc::activada()
