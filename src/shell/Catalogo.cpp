@@ -22,6 +22,7 @@
 #include "windows/documentos/FrmAve.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/documentos/FrmEmiteDocs.h"
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
@@ -47,6 +48,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
         auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
@@ -138,7 +140,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDVendArt"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
-        QStringLiteral("frmEmiteDocs"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),

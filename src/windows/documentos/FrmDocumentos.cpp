@@ -6,7 +6,7 @@
 #include "data/Numeracao.h"
 #include "data/documentos/TiposDocumento.h"
 #include "platform/ModFUndo.h"
-#include "platform/Processos.h"
+#include "windows/documentos/EmissaoDocumentos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -651,13 +651,7 @@ void FrmDocumentos::contabilidadeAlterada()
 
 void FrmDocumentos::editaLayout()
 {
-    const ModMain::Contexto& c = ModMain::ctx();
-    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
-    // Only a bare file name inside the layouts folder.
-    const QString layout = QDir(c.sErpsDir).filePath(TiposDocumento::ficheiroLayout(TxtDriver->text()));
-    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(layout)}))
-        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
+    ModBD::editaLayout(TxtDriver->text());
 }
 
 // --- Keys and painting -----------------------------------------------------------------------
