@@ -248,11 +248,7 @@ void FrmCcoMov::Abrir()
     const QVariant chave = (m_modelo && linha >= 0) ? m_modelo->valor(linha, kMovChave) : QVariant();
     const AberturaMovimento a = abreMovimento(m_db, chave);
     if (!a) {
-        Prompt::erro(a.mensagem);
-        return;
-    }
-    if (a.recusa) {
-        Prompt::mensagem(*a.recusa);
+        Prompt::mostraFalha(a);
         return;
     }
     frmCcoMov2* e = abreEntrada();
@@ -271,11 +267,7 @@ void FrmCcoMov::Eliminar()
         return Prompt::mensagem(m) == Prompt::Sim;
     });
     if (!r) {
-        Prompt::erro(r.mensagem);
-        return;
-    }
-    if (r.recusa) {
-        Prompt::mensagem(*r.recusa);
+        Prompt::mostraFalha(r);
         return;
     }
     if (m_modelo)
