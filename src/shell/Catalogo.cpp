@@ -22,6 +22,7 @@
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
@@ -79,6 +80,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDDocs"),
+              [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -124,7 +127,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDCli"),
         QStringLiteral("FrmDCliArt"),
-        QStringLiteral("FrmDDocs"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"),

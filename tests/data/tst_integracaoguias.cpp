@@ -6,6 +6,7 @@
 #include "GuiasTeste.h"
 
 #include "data/ConsultaGrelha.h"
+#include "data/Numeracao.h"
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "support/EmpresaTeste.h"

@@ -1,0 +1,346 @@
+// The journals of documents over a company on each database kind: the listing currency (chosen,
+// missing, from the company's setting or the working context), the conversion, the default
+// dates, the document types of each movement type, and the documents journal's lines, groups,
+// signs and VAT summaries.
+// OVINTRA_USES_MARIADB
+#include "data/listagens/DiarioDocumentos.h"
+#include "data/listagens/Diarios.h"
+#include "platform/relatorios/Documento.h"
+#include "support/EmpresaTeste.h"
+#include "support/ListagensTeste.h"
+#include "support/Suites.h"
+
+#include <QTest>
+
+namespace tst_diarios {
+
+using namespace Listagens;
+using listagensteste::corre;
+using listagensteste::textos;
+using testsupport::executa;
+
+struct Balde {
+    double inc, tx, iva;
+};
+
+struct CabDiario {
+    int chave;
+    int tipo;
+    const char* numero;
+    int dia;
+    double iliq;
+    double liqu;
+    QList<Balde> baldes;
+    QVariant cambio = 1.0;
+    int marca = 0;
+    double dsclin = 0;
+    double totiva = 0;
+    int moeda = 1;
+    int cliente = 1;
+    const char* nome = "Cliente Um";
+};
+
+bool tipos(QSqlDatabase db)
+{
+    const struct {
+        int cod;
+        const char* tipo;
+        const char* tipo2;
+        const char* abrv;
+        const char* nome;
+    } ts[] = {{901, "V", "F", "FAC", "Factura"},
+              {902, "V", "C", "NC", "Nota de crédito"},
+              {903, "V", "R", "REC", "Recibo"},
+              {904, "B", "R", "LQ", "Liquidação"},
+              {905, "C", "F", "VFA", "Compra"}};
+    for (const auto& t : ts)
+        if (!executa(db,
+                     QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_TIPO2, DOC_ABRV, DOC_NOME, DOC_NUM, "
+                                    "DOC_AUTONUM, DOC_MOVCCO) VALUES (?, ?, ?, ?, ?, 0, 'N', 0)"),
+                     {t.cod, QString::fromLatin1(t.tipo), QString::fromLatin1(t.tipo2), QString::fromLatin1(t.abrv),
+                      QString::fromUtf8(t.nome)}))
+            return false;
+    return true;
+}
+
+bool cabecalho(QSqlDatabase db, const CabDiario& c)
+{
+    QString colunas = QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, NRCLI_S, NOME_CLIENTE_S, "
+                                     "ILIQ_TD, LIQU_TD, DSCFIN_TD, DSCLIN_TD, TOTIVA_TD, CAMBIO_S, MARCA_S, MOEDA_S");
+    QVariantList v{c.chave,       c.tipo,  QString::fromLatin1(c.numero), QDate(2026, 3, c.dia), QStringLiteral("CLI"),
+                   c.cliente,     QString::fromUtf8(c.nome), c.iliq, c.liqu, 0.0, c.dsclin, c.totiva, c.cambio,
+                   c.marca,       c.moeda};
+    for (int b = 0; b < c.baldes.size(); ++b) {
+        colunas += QStringLiteral(", TBINC_TD_%1, TBTAX_TD_%1, TBIVA_TD_%1").arg(b + 1);
+        v << c.baldes[b].inc << c.baldes[b].tx << c.baldes[b].iva;
+    }
+    QString marcas;
+    for (int i = 0; i < v.size(); ++i)
+        marcas += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return executa(db, QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(colunas, marcas), v);
+}
+
+bool documentos(QSqlDatabase db)
+{
+    const CabDiario cs[] = {
+        {1, 901, "1", 2, 100, 123, {{100, 23, 23}}},
+        {2, 901, "10", 3, 160, 186.6, {{50, 6, 3}, {100, 23, 23}, {10, 6, 0.6}}},
+        {3, 901, "100", 4, 80, 98.4, {{80, 23, 18.4}}, 0.0},
+        {4, 901, "1000", 5, 500, 615, {{500, 23, 115}}, 1.0, 1},
+        {5, 901, "2", 6, 5, 6.15, {{5, 23, 1.15}}},
+        {6, 902, "1", 7, 40, 49.2, {{40, 23, 9.2}}},
+        {7, 903, "1", 8, 0, 200, {{0, 23, 0}}, 1.0, 0, 5, 1.15},
+        {8, 905, "1", 9, 1000, 1230, {{1000, 23, 230}}},
+    };
+    for (const CabDiario& c : cs)
+        if (!cabecalho(db, c))
+            return false;
+    return true;
+}
+
+FiltroDiarioDocumentos filtroBase()
+{
+    FiltroDiarioDocumentos f;
+    f.de = QDate(2026, 3, 1);
+    f.ate = QDate(2026, 3, 15);
+    f.temTipos = true;
+    f.doTipo = 901;
+    f.aoTipo = 903;
+    f.movimento = 1;
+    f.moedaActiva = 1;
+    f.cambioActivo = 1;
+    f.empresa = QStringLiteral("Empresa Teste");
+    f.hoje = QDate(2026, 3, 15);
+    return f;
+}
+
+// The text drawn right after a label, on the same line (a footer's sums read left to right).
+QStringList linhaDe(const Relatorios::Documento& doc, const QString& rotulo, int ocorrencia = 0)
+{
+    for (int p = 0; p < doc.paginas(); ++p) {
+        const auto& cs = doc.pagina(p).comandos;
+        for (const Relatorios::Comando& c : cs) {
+            if (c.tipo != Relatorios::Comando::Texto || c.texto != rotulo || ocorrencia-- > 0)
+                continue;
+            QList<const Relatorios::Comando*> mesma;
+            for (const Relatorios::Comando& o : cs)
+                if (o.tipo == Relatorios::Comando::Texto && !o.texto.isEmpty() && qAbs(o.rect.top() - c.rect.top()) < 1 && &o != &c)
+                    mesma << &o;
+            std::sort(mesma.begin(), mesma.end(), [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
+            QStringList r;
+            for (auto* o : mesma)
+                r << o->texto;
+            return r;
+        }
+    }
+    return {};
+}
+
+// The top of the first text equal to t (twips from the page's top).
+double topoDe(const Relatorios::Documento& doc, const QString& t, int ocorrencia = 0)
+{
+    for (const Relatorios::Comando& c : doc.pagina(0).comandos)
+        if (c.tipo == Relatorios::Comando::Texto && c.texto == t && ocorrencia-- == 0)
+            return c.rect.top();
+    return -1;
+}
+
+class TstDiarios : public QObject {
+    Q_OBJECT
+private slots:
+    void datas_data()
+    {
+        QTest::addColumn<int>("regra");
+        QTest::addColumn<QDate>("esperada");
+        QTest::newRow("month") << int(PrimeiraData::InicioMes) << QDate(2026, 3, 1);
+        QTest::newRow("year") << int(PrimeiraData::InicioAno) << QDate(2026, 1, 1);
+        QTest::newRow("working date") << int(PrimeiraData::DataTrabalho) << QDate(2026, 3, 15);
+    }
+    void datas()
+    {
+        QFETCH(int, regra);
+        QFETCH(QDate, esperada);
+        QCOMPARE(primeiraData(PrimeiraData(regra), QDate(2026, 3, 15)), esperada);
+    }
+
+    void moedas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        for (const QString& t : testsupport::tiposBD())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void moedas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+
+        const ResultadoDe<ModBD::Lista> lista = leMoedas(db);
+        QVERIFY(lista);
+        QCOMPARE(lista->size(), 2);
+
+        // A chosen currency: its rate and places; without its row rate 1 and the places given.
+        auto m = moedaListagem(db, {true, 2, QStringLiteral("ESC")});
+        QVERIFY(m);
+        QCOMPARE(m->nome, QStringLiteral("ESC"));
+        QCOMPARE(m->cambio, 200.482);
+        QCOMPARE(m->casas, 0);
+        QCOMPARE(converte(*m, 10.0, 1), 2005.0);
+        QCOMPARE(converte(*m, 2004.82, 200.482), 2005.0);   // 10 * 200.482 / 1... rounded to 0 places
+        m = moedaListagem(db, {true, 9, QStringLiteral("XYZ")}, {0, 2});
+        QVERIFY(m);
+        QCOMPARE(m->cambio, 1.0);
+        QCOMPARE(m->casas, 0);
+        // None chosen: the company's active currency; without its setting "???", rate 1.
+        m = moedaListagem(db, {});
+        QVERIFY(m);
+        QCOMPARE(m->codigo, 1);
+        QCOMPARE(m->nome, QStringLiteral("EUR"));
+        QCOMPARE(m->casas, 2);
+        QCOMPARE(converte(*m, 2004.82, 200.482), 10.0);
+        QVERIFY(converte(*m, QVariant(), 1) == 0 && converte(*m, QStringLiteral("x"), 1) == 0);
+
+        // The documents journal: the working context's active currency, and no silent zeros
+        // without an active rate.
+        m = moedaActivaContexto(db, {}, 1, 1);
+        QVERIFY(m);
+        QCOMPARE(m->nome, QStringLiteral("EUR"));
+        m = moedaActivaContexto(db, {}, 0, 0);
+        QVERIFY(m);
+        QCOMPARE(m->nome, QStringLiteral("???"));
+        QCOMPARE(m->cambio, 1.0);
+        m = moedaActivaContexto(db, {true, 9, QStringLiteral("XYZ")}, 1, 1);
+        QVERIFY(m);
+        QCOMPARE(m->nome, QStringLiteral("XYZ"));
+        QCOMPARE(m->cambio, 1.0);
+        QCOMPARE(m->casas, 0);
+
+        QVERIFY(executa(db, QStringLiteral("DELETE FROM vrelmda")));
+        m = moedaListagem(db, {}, {0, 2});
+        QVERIFY(m);
+        QCOMPARE(m->codigo, 2);
+        QCOMPARE(m->nome, QStringLiteral("???"));
+        QCOMPARE(m->cambio, 1.0);
+        QCOMPARE(m->casas, 2);
+    }
+
+    void tiposMovimento_data() { moedas_data(); }
+    void tiposMovimento()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        const auto codigos = [&](int indice) {
+            QList<qint64> r;
+            const auto l = leTiposDocumento(db, ListaMovimentos::Documentos, indice);
+            if (l)
+                for (const auto& x : *l)
+                    if (x.codigo > 900 && x.codigo < 1000)
+                        r << x.codigo;
+            return r;
+        };
+        QCOMPARE(codigos(0), (QList<qint64>{901, 902, 903, 904, 905}));
+        QCOMPARE(codigos(2), (QList<qint64>{901, 902}));        // "Venda": no receipts
+        QCOMPARE(codigos(1), (QList<qint64>{905}));             // "Compra"
+        QCOMPARE(codigos(9), (QList<qint64>{903}));             // "Recibos", not accounting
+        QCOMPARE(codigos(10), (QList<qint64>{904}));            // "Contabilisticos"
+        QVERIFY(codigos(5).isEmpty());                          // "Encomenda": none of ours
+        const auto todos = leTiposDocumento(db);
+        QVERIFY(todos);
+        QVERIFY(todos->contains(ModBD::EntradaLista{QStringLiteral("(NC ) Nota de crédito"), 902}));
+        // The article lists: "Venda" takes receipts too.
+        const auto artigos = leTiposDocumento(db, ListaMovimentos::Artigos, 7);
+        QVERIFY(artigos);
+        QVERIFY(artigos->contains(ModBD::EntradaLista{QStringLiteral("(REC) Recibo"), 903}));
+    }
+
+    void diarioDocumentos_data() { moedas_data(); }
+    void diarioDocumentos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        QVERIFY(documentos(db));
+
+        // The number range compares text: "1" to "10" leaves "100" out (it sorts after "10"),
+        // "1" to "1999" takes "100" and "1000" but not "2".
+        FiltroDiarioDocumentos f = filtroBase();
+        f.doTipo = f.aoTipo = 901;
+        f.doNumero = QStringLiteral("1");
+        f.aoNumero = QStringLiteral("10");
+        auto doc = corre(relatorioDiarioDocumentos(db, f));
+        QVERIFY(doc);
+        QVERIFY(!textos(*doc).contains(QStringLiteral("100")));
+        f.aoNumero = QStringLiteral("1999");
+        doc = corre(relatorioDiarioDocumentos(db, f));
+        QVERIFY(doc);
+        QStringList t = textos(*doc);
+        for (const char* nr : {"1", "10", "100", "1000"})
+            QVERIFY2(t.contains(QString::fromLatin1(nr)), nr);
+        QVERIFY(!t.contains(QStringLiteral("2")));
+        QVERIFY(t.contains(QStringLiteral("Documento anulado")));
+        QVERIFY(t.contains(QStringLiteral("Erro")));
+        // Three buckets: a section of 780 twips.
+        QCOMPARE(topoDe(*doc, QStringLiteral("100")) - topoDe(*doc, QStringLiteral("10")), 780.0);
+        // Rates 6 and 23 in different positions: one summary line each; the "Erro" and the
+        // cancelled documents add nothing.
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Documento:")),
+                 (QStringList{QStringLiteral("260,00"), QStringLiteral("0,00"), QStringLiteral("200,00"),
+                              QStringLiteral("23"), QStringLiteral("46,00"), QStringLiteral("309,60"),
+                              QStringLiteral("EUR")}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("60,00")), (QStringList{QStringLiteral("6"), QStringLiteral("3,60")}));
+
+        // The whole range: the credit note keeps its sign in its group and counts negated in
+        // the final totals; the receipt counts only in its group's summary.
+        f = filtroBase();
+        doc = corre(relatorioDiarioDocumentos(db, f));
+        QVERIFY(doc);
+        t = textos(*doc);
+        QVERIFY(t.contains(QStringLiteral("Nota de crédito (NC)")));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Documento:"), 1),
+                 (QStringList{QStringLiteral("40,00"), QStringLiteral("0,00"), QStringLiteral("40,00"),
+                              QStringLiteral("23"), QStringLiteral("9,20"), QStringLiteral("49,20"),
+                              QStringLiteral("EUR")}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Documento:"), 2),
+                 (QStringList{QStringLiteral("0,00"), QStringLiteral("5,00"), QStringLiteral("5,00"),
+                              QStringLiteral("23"), QStringLiteral("1,15"), QStringLiteral("200,00"),
+                              QStringLiteral("EUR")}));
+        // 100 + 160 + 5 - 40; VAT at 23: 23 + 23 + 1,15 - 9,20.
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Final:")),
+                 (QStringList{QStringLiteral("225,00"), QStringLiteral("0,00"), QStringLiteral("165,00"),
+                              QStringLiteral("23"), QStringLiteral("37,95"), QStringLiteral("266,55"),
+                              QStringLiteral("EUR")}));
+        QVERIFY(!t.contains(QStringLiteral("1.230,00")));   // a purchase is another movement type
+
+        // "Só totais": no document line.
+        f.soTotais = true;
+        doc = corre(relatorioDiarioDocumentos(db, f));
+        QVERIFY(doc);
+        t = textos(*doc);
+        QVERIFY(!t.contains(QStringLiteral("Cliente Um")));
+        QVERIFY(t.contains(QStringLiteral("Total Final:")));
+
+        // A chosen currency converts lines and totals; no type selection is refused.
+        f.soTotais = false;
+        f.moeda = {true, 2, QStringLiteral("ESC")};
+        f.doTipo = f.aoTipo = 902;
+        doc = corre(relatorioDiarioDocumentos(db, f));
+        QVERIFY(doc);
+        QVERIFY(textos(*doc).contains(QStringLiteral("9.864")) || textos(*doc).contains(QStringLiteral("9.864,00")));
+        f.temTipos = false;
+        QVERIFY(!relatorioDiarioDocumentos(db, f));
+    }
+};
+
+OVINTRA_SUITE(TstDiarios)
+
+} // namespace tst_diarios
+#include "tst_diarios.moc"
