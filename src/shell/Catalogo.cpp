@@ -22,6 +22,7 @@
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/listagens/FrmDCli.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmListTerc.h"
@@ -80,6 +81,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDCli"),
+              [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
@@ -125,7 +128,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDCli"),
         QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDVend"),

@@ -3,13 +3,17 @@
 // dates, the document types of each movement type, and the documents journal's lines, groups,
 // signs and VAT summaries.
 // OVINTRA_USES_MARIADB
+#include "base/ModMain.h"
 #include "data/listagens/DiarioDocumentos.h"
+#include "data/listagens/DiarioTerceiros.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Documento.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/Suites.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tst_diarios {
@@ -96,6 +100,42 @@ bool documentos(QSqlDatabase db)
         if (!cabecalho(db, c))
             return false;
     return true;
+}
+
+bool documentosTerceiros(QSqlDatabase db)
+{
+    CabDiario cs[] = {
+        {11, 901, "1", 2, 100, 123, {{100, 23, 23}}},
+        {12, 902, "1", 3, 40, 49.2, {{40, 23, 9.2}}},
+        {13, 901, "2", 4, 16296.74, 20048.2, {{16296.74, 23, 3751.46}}, 200.482},
+        {14, 901, "3", 5, 500, 615, {{500, 23, 115}}, 1.0, 1},
+        {15, 901, "4", 6, 10, 12.3, {{10, 23, 2.3}}, QVariant()},
+    };
+    cs[2].moeda = 2;
+    cs[2].cliente = 2;
+    cs[2].nome = "O'Brien Lda";
+    cs[3].cliente = 2;
+    cs[3].nome = "O'Brien Lda";
+    cs[4].cliente = 3;
+    cs[4].nome = "Zeferino";
+    for (const CabDiario& c : cs)
+        if (!cabecalho(db, c))
+            return false;
+    return true;
+}
+
+FiltroDiarioTerceiros filtroTerceiros()
+{
+    FiltroDiarioTerceiros f;
+    f.tipoTerceiro = QStringLiteral("CLI");
+    f.temTipos = true;
+    f.doTipo = 901;
+    f.aoTipo = 903;
+    f.de = QDate(2026, 3, 1);
+    f.ate = QDate(2026, 3, 15);
+    f.empresa = QStringLiteral("Empresa Teste");
+    f.hoje = QDate(2026, 3, 15);
+    return f;
 }
 
 FiltroDiarioDocumentos filtroBase()
@@ -337,6 +377,110 @@ private slots:
         QVERIFY(textos(*doc).contains(QStringLiteral("9.864")) || textos(*doc).contains(QStringLiteral("9.864,00")));
         f.temTipos = false;
         QVERIFY(!relatorioDiarioDocumentos(db, f));
+    }
+
+    void diarioTerceiros_data() { moedas_data(); }
+    void diarioTerceiros()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        QVERIFY(documentosTerceiros(db));
+
+        // "Nenhum" with two currencies: lines as stored with their own currency, totals in the
+        // active one; the credit note negated; the cancelled document adds nothing; a document
+        // without a rate counts with rate 1.
+        FiltroDiarioTerceiros f = filtroTerceiros();
+        auto doc = corre(relatorioDiarioTerceiros(db, f));
+        QVERIFY(doc);
+        QStringList t = textos(*doc);
+        QVERIFY(t.contains(QStringLiteral("20.048,20 ESC")));
+        QVERIFY(t.contains(QStringLiteral("-49,20 EUR")));
+        QVERIFY(t.contains(QStringLiteral("10,0% + 0,0%")) || t.contains(QStringLiteral("0,0% + 0,0%")));
+        QVERIFY(t.contains(QStringLiteral("Documento anulado")));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Cliente:")).last(), QStringLiteral("73,80 EUR"));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Cliente:"), 1).last(), QStringLiteral("100,00 EUR"));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")).last(), QStringLiteral("186,10 EUR"));
+
+        // A chosen currency: lines and totals in it.
+        f.moeda = {true, 1, QStringLiteral("EUR")};
+        doc = corre(relatorioDiarioTerceiros(db, f));
+        QVERIFY(doc);
+        QVERIFY(textos(*doc).contains(QStringLiteral("100,00 EUR")));
+        QVERIFY(!textos(*doc).contains(QStringLiteral("20.048,20 ESC")));
+
+        // By name, a name holding a quote as both bounds; an empty lower bound is no bound.
+        f = filtroTerceiros();
+        f.porNome = true;
+        f.doNome = f.aoNome = QStringLiteral("O'Brien Lda");
+        doc = corre(relatorioDiarioTerceiros(db, f));
+        QVERIFY(doc);
+        t = textos(*doc);
+        QVERIFY(t.contains(QStringLiteral("O'Brien Lda")) && !t.contains(QStringLiteral("Zeferino")));
+        f.doNome.clear();
+        f.aoNome = QStringLiteral("zzzzzzzzzzzzzzzzzzzzzzzz");
+        doc = corre(relatorioDiarioTerceiros(db, f));
+        QVERIFY(doc);
+        QVERIFY(textos(*doc).contains(QStringLiteral("Zeferino")));
+        // By code: one third party.
+        f = filtroTerceiros();
+        f.doNumero = f.aoNumero = 3;
+        doc = corre(relatorioDiarioTerceiros(db, f));
+        QVERIFY(doc);
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")).last(), QStringLiteral("12,30 EUR"));
+        f.temTipos = false;
+        QCOMPARE(relatorioDiarioTerceiros(db, f).mensagem,
+                 QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"));
+    }
+
+    void formatoExterno_data() { moedas_data(); }
+    void formatoExterno()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        QVERIFY(documentosTerceiros(db));
+        QTemporaryDir pasta;
+        QFile ficheiro(pasta.filePath(QStringLiteral("Resumo d'O.rpx")));
+        QVERIFY(ficheiro.open(QIODevice::WriteOnly));
+        ficheiro.write(R"(<?xml version="1.0"?>
+<relatorio nome="R">
+  <seccao tipo="Detalhe" altura="300">
+    <campo nome="FData" campo="Data" formato="dd-mm-yyyy" x="0" y="0" largura="1500" altura="300"/>
+    <campo nome="FDoc" campo="NRDOC_S" x="1500" y="0" largura="1000" altura="300"/>
+    <campo nome="FTer" campo="NOMETER" x="2500" y="0" largura="3000" altura="300"/>
+    <campo nome="FEmp" script="Campo" chave="EMPRESANOME" x="5500" y="0" largura="3000" altura="300"/>
+  </seccao>
+</relatorio>)");
+        ficheiro.close();
+        ModMain::ctx().sEmpNome = QStringLiteral("Empresa do Formato");
+        FiltroDiarioTerceiros f = filtroTerceiros();
+        // A stored path keeps only its file name, inside the layouts folder.
+        auto doc = corre(formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("C:\\Outra\\Resumo d'O.rpx"),
+                                                QDate(2026, 3, 14)));
+        QVERIFY(doc);
+        const QStringList t = textos(*doc);
+        QVERIFY(t.contains(QStringLiteral("14-03-2026")));
+        QVERIFY(t.contains(QStringLiteral("Empresa do Formato")));
+        QVERIFY(!t.contains(QStringLiteral("3")));   // the cancelled document is left out
+        QCOMPARE(nomeFormato(QStringLiteral("/x/y/Resumo d'O.rpx")), QStringLiteral("Resumo d'O.rpx"));
+
+        // A missing layout and one that does not load are refused with the message.
+        const QString invalido = QStringLiteral("Atenção! Formato externo inválido. Verifique se o formato está correcto.");
+        QCOMPARE(formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("falta.rpx"), {}).mensagem, invalido);
+        QFile mau(pasta.filePath(QStringLiteral("mau.rpx")));
+        QVERIFY(mau.open(QIODevice::WriteOnly));
+        mau.write("<relatorio><script/></relatorio>");
+        mau.close();
+        const auto r = formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("mau.rpx"), {});
+        QVERIFY(!r);
+        QVERIFY(r.mensagem.startsWith(invalido) && r.mensagem.size() > invalido.size());
     }
 };
 
