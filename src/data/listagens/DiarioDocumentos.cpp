@@ -270,8 +270,7 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
             tx.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
             s.adiciona(soma(QString::fromLatin1(camposSlot[k].iva), 8820, y, 990, 255, n(prefixoIva, k + 1), ambito));
         }
-        Controlo& m = s.adiciona(texto(QString::fromLatin1(mda), 11160, 0, 360, 255, moeda.nome));
-        m.negrito = true;
+        s.adiciona(texto(QString::fromLatin1(mda), 11160, 0, 360, 255, moeda.nome));
         s.adiciona(texto(QString::fromLatin1(lateral), 6030, 270, 1260, 0, QString()));
         s.adiciona(linhaHorizontal(QString::fromLatin1(rotuloNome) + QStringLiteral("Linha"), 5130, 0, w - 5130));
     };
@@ -287,6 +286,10 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
 
     r.rodapePagina.altura = 300;
     r.rodapePagina.adiciona(paginaDe(QStringLiteral("FPagina"), w - 3000, 30, 3000, 255, QStringLiteral("%1 de %2")));
+    // The columns are narrow: lines and totals in 8 points.
+    for (Seccao* s : {&d, &g.rodape, &r.rodapeRelatorio})
+        for (Controlo& c : s->controlos)
+            c.tamanho = 8;
     return r;
 }
 
