@@ -53,10 +53,10 @@ ResultadoGravacao falhaEm(EtapaGravacao etapa, const Resultado& r)
     return g;
 }
 
-ResultadoGravacao recusaEm(EtapaGravacao etapa, RecusaGravacao recusa, const QString& texto)
+ResultadoGravacao recusaEm(EtapaGravacao etapa, const QString& texto, bool alteradoNoutroPosto = false)
 {
-    ResultadoGravacao g = falhaEm(etapa, Resultado::falha(texto));
-    g.recusa = recusa;
+    ResultadoGravacao g = falhaEm(etapa, Resultado::recusada(texto));
+    g.bAlteradoNoutroPosto = alteradoNoutroPosto;
     return g;
 }
 
@@ -145,6 +145,8 @@ std::optional<bool> cabecalhoGravado(QSqlDatabase& db, const QVariant& chave, co
 ResultadoGravacao comTexto(ResultadoGravacao g, const QString& texto)
 {
     g.mensagem = texto;
+    if (g.recusa)
+        g.recusa->texto = texto;
     return g;
 }
 
@@ -169,7 +171,7 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
         ResultadoGravacao g = gravaUmaVez(db, doc, escreve, &tentado);
         if (g)
             return g;
-        if (confirmacaoIncerta && g.recusa == RecusaGravacao::Alterado)
+        if (confirmacaoIncerta && g.bAlteradoNoutroPosto)
             return comTexto(g, textoConfirmacaoIncerta(doc.sNumero));
 
         if (g.ligacaoPerdida()) {
@@ -224,7 +226,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         if (!c)
             return falhaEm(EtapaGravacao::Documento, c);
         if (c->bAlterado)
-            return recusaEm(EtapaGravacao::Documento, RecusaGravacao::Alterado, kTextoAlteradoNoutroPosto);
+            return recusaEm(EtapaGravacao::Documento, kTextoAlteradoNoutroPosto, true);
         alteracoes = c->iAlteracoes;
     }
 
@@ -242,7 +244,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
             if (!item)
                 return falhaEm(EtapaGravacao::Lancamento, item);
             if (doc.bRecusaLiquidado && *item && (*item)->iLiquidacoes > 0)
-                return recusaEm(EtapaGravacao::Lancamento, RecusaGravacao::Pago, kTextoDocumentoPago);
+                return recusaEm(EtapaGravacao::Lancamento, kTextoDocumentoPago);
         }
     }
 
@@ -260,7 +262,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
             if (Resultado r = ReservaNumeroDigitado(db, tipo, doc.iTipoDoc, doc.dData, *digitado, ocupado); !r)
                 return falhaEm(EtapaGravacao::Numeracao, r);
             if (ocupado)
-                return recusaEm(EtapaGravacao::Numeracao, RecusaGravacao::NumeroOcupado, textoNumeroOcupado(*digitado));
+                return recusaEm(EtapaGravacao::Numeracao, textoNumeroOcupado(*digitado));
             numero = *digitado;
         } else if (Resultado r = AtribuiNumero(db, tipo, doc.iTipoDoc, doc.dData, numero); !r) {
             return falhaEm(EtapaGravacao::Numeracao, r);

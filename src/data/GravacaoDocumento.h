@@ -27,7 +27,7 @@ struct DocumentoAGravar {
     // A new document of a type with automatic numbering: the number the desk proposed for it
     // (empty: none). A number in sNumero that differs from it, and whose number part is above 0,
     // was typed by hand: it is kept when no document of the type has it, and refused
-    // (RecusaGravacao::NumeroOcupado) when one has. Otherwise, and without a proposal, the
+    // (textoNumeroOcupado) when one has. Otherwise, and without a proposal, the
     // document takes the counter's next number, which differs from the proposal when another
     // desk took that meanwhile (ResultadoGravacao::bNumeroMudado).
     QString sNumeroProposto;
@@ -42,31 +42,28 @@ struct DocumentoAGravar {
     std::optional<QDate> dVencimento;        // due date of the posting
     bool bChavesGuid = false;                // the company's key form: GUID texts, else numbers
     // An existing document whose posting a movement settles (fully or in part) is refused
-    // (RecusaGravacao::Pago): its posting would no longer be what settles it.
+    // (kTextoDocumentoPago): its posting would no longer be what settles it.
     bool bRecusaLiquidado = false;
 };
 
 enum class EtapaGravacao { Nenhuma, Transacao, Numeracao, Chave, Documento, Lancamento, Liquidacao, Confirmacao };
 
-// Why the save unit refused a save; nothing was written. The message is the failure's.
-enum class RecusaGravacao {
-    Nenhuma,
-    Alterado,         // changed (or gone) on another desk since it was loaded: kTextoAlteradoNoutroPosto
-    NumeroOcupado,    // the number typed by hand is taken: textoNumeroOcupado
-    Pago              // bRecusaLiquidado, and a movement settles its posting: kTextoDocumentoPago
-};
-
 struct ResultadoGravacao : Resultado {
     EtapaGravacao etapa = EtapaGravacao::Nenhuma;   // where it failed
-    RecusaGravacao recusa = RecusaGravacao::Nenhuma;
+    // Refused (nothing written, the refusal's text is the message below): changed (or gone) on
+    // another desk since it was loaded (kTextoAlteradoNoutroPosto).
+    bool bAlteradoNoutroPosto = false;
     Lancamento lancamento;
     Lancamento liquidacao;
     // A new document stored under another number than the one the desk proposed
     // (sNumeroProposto): another desk stored one with the proposal meanwhile.
     bool bNumeroMudado = false;
-
-    bool recusado() const { return recusa != RecusaGravacao::Nenhuma; }
 };
+
+// The save unit's refusals (Resultado::recusa, nothing written): a document changed on another
+// desk since it was loaded (kTextoAlteradoNoutroPosto, bAlteradoNoutroPosto), a number typed by
+// hand that is taken, a change to a document that a movement settles. Worded with the
+// exclamation mark; the caller words them again as its window shows them.
 
 // The refusal of a number typed by hand that a document of the type has already.
 QString textoNumeroOcupado(const QString& sNumero);
@@ -89,9 +86,9 @@ using RepeteGravacao = std::function<bool(const ResultadoGravacao& falha)>;
 // its change counter is compared with doc.iAlteracoes (a difference refuses the save) and raised
 // (ModBD::confirmaAlteracoes); then its posting, when it has one, is taken as its item
 // (ContasCorrentes::tomaItem), so that the save meets any desk settling it on that row. A new
-// document's key comes from Chaves::nova, in the key form of doc.bChavesGuid. On the servers a save can lose a lock conflict with another desk
-// (the database then reports a deadlock or a lock wait timeout); the caller runs its whole
-// transaction again, as GravaDocumento does.
+// document's key comes from Chaves::nova, in the key form of doc.bChavesGuid. On the servers a
+// save can lose a lock conflict with another desk (the database then reports a deadlock or a
+// lock wait timeout); the caller runs its whole transaction again, as GravaDocumento does.
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
 
 // How a save waits for other desks.
@@ -125,12 +122,11 @@ QString textoConfirmacaoIncerta(const QString& sNumero);
 // fails with textoConfirmacaoIncerta, never stored twice.
 //
 // A failed save is then offered to repete (when given), which decides whether the whole save
-// runs again; without it, or when it answers false, the failure is returned. A refusal of the
-// unit's own (ResultadoGravacao::recusa) is no failure to run again: it is returned at once,
-// never offered to repete (a caller whose writer refuses tells its refusal apart in repete). An
-// existing
-// document whose connection was lost at COMMIT and whose counter has moved when the save runs
-// again is refused with textoConfirmacaoIncerta (the move may be its own commit).
+// runs again; without it, or when it answers false, the failure is returned. A refusal
+// (Resultado::recusa), the unit's own or one its writer returns, is no failure to run again: it
+// is returned at once, never offered to repete. An existing document whose connection was lost
+// at COMMIT and whose counter has moved when the save runs again is refused with
+// textoConfirmacaoIncerta (the move may be its own commit).
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
                                  const RepeteGravacao& repete = {}, const OpcoesGravacao& opcoes = {});
 
