@@ -335,12 +335,13 @@ Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f)
 ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, const FiltroDiarioDocumentos& f)
 {
     if (!f.temTipos)
-        return Resultado::falha(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"));
+        return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
+                                  Prompt::Icone::Critico);
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
     const ResultadoDe<MoedaListagem> moeda = moedaActivaContexto(db, f.moeda, f.moedaActiva, f.cambioActivo);
     if (!moeda)
-        return Resultado::falha(moeda.mensagem);
+        return static_cast<const Resultado&>(moeda);
     auto estado = std::make_shared<EstadoDiarioDocumentos>();
     estado->moeda = *moeda;
     return preparaListagem(

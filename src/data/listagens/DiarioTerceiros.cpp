@@ -148,12 +148,13 @@ Consulta consultaFormatoTerceiros(const FiltroDiarioTerceiros& f)
 ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const FiltroDiarioTerceiros& f)
 {
     if (!f.temTipos)
-        return Resultado::falha(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"));
+        return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
+                                  Prompt::Icone::Critico);
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
     const ResultadoDe<MoedaListagem> moeda = moedaListagem(db, f.moeda, CasasEmFalta{0, 2});
     if (!moeda)
-        return Resultado::falha(moeda.mensagem);
+        return static_cast<const Resultado&>(moeda);
     auto estado = std::make_shared<DiarioBase>();
     estado->moeda = *moeda;
     const bool escolhida = f.moeda.escolhida;
@@ -211,12 +212,13 @@ ResultadoDe<PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const F
 {
     const QString invalido = QStringLiteral("Atenção! Formato externo inválido. Verifique se o formato está correcto.");
     if (!f.temTipos)
-        return Resultado::falha(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"));
+        return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
+                                  Prompt::Icone::Critico);
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
     const QString caminho = LayoutXml::caminhoLayout(pastaLayouts, nomeFormato(formato));
     if (caminho.isEmpty() || !QFileInfo(caminho).isFile())
-        return Resultado::falha(invalido);
+        return Resultado::recusada(invalido, {}, Prompt::Icone::Critico);
     QString erro;
     std::optional<Relatorio> r = LayoutXml::le(caminho, &erro);
     if (!r)

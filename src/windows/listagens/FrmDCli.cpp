@@ -131,7 +131,7 @@ FrmDCli::FrmDCli(QSqlDatabase db, QSize principal, const QDate& trabalho, QWidge
     if (guardado)
         txtRPX->setText(Listagens::nomeFormato(*guardado));
     else
-        Prompt::erro(guardado.mensagem);
+        Prompt::mostraFalha(guardado);
 
     defineVerDiario([this] { return prepara(); });
 }
@@ -145,7 +145,7 @@ void FrmDCli::Carrega(const QDate& trabalho)
         for (const ModBD::EntradaLista& e : *tipos)
             CmbTipo->addItem(e.texto);
     else
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
     if (CmbTipo->count() > 0)
         CmbTipo->setCurrentIndex(0);
     CmbCamb->setCurrentIndex(CmbCamb->count() > 0 ? 0 : -1);
@@ -204,7 +204,7 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> FrmDCli::prepara()
     ModMain::LeDadosEmpresa();
     const Resultado vias = ModMain::LeViasObservacoes();
     if (!vias)
-        return Resultado::falha(vias.mensagem);
+        return vias;
     return Listagens::formatoDiarioTerceiros(bd(), filtro(), ModMain::ctx().sErpsDir, formato, m_trabalho);
 }
 
@@ -213,7 +213,7 @@ bool FrmDCli::guardaFormato()
     const Resultado r = ModBD::GravaParametro(QString::fromLatin1(Listagens::kParametroFormatoTerceiros),
                                               Listagens::nomeFormato(txtRPX->text()));
     if (!r)
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
     return r.ok;
 }
 

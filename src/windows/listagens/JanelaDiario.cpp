@@ -83,7 +83,7 @@ bool JanelaDiario::encheMoedas(qint64 moedaActiva)
         CmbCamb->addItem(QStringLiteral("Nenhum"), 0);
     const ResultadoDe<ModBD::Lista> l = Listagens::leMoedas(m_db);
     if (!l) {
-        Prompt::erro(l.mensagem);
+        Prompt::mostraFalha(l);
         return false;
     }
     for (const ModBD::EntradaLista& e : *l)
@@ -100,7 +100,7 @@ void JanelaDiario::encheTipos(const ResultadoDe<ModBD::Lista>& tipos)
     CmbDoTipo->clear();
     CmbAoTipo->clear();
     if (!tipos) {
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
         return;
     }
     for (const ModBD::EntradaLista& e : *tipos) {
@@ -177,9 +177,9 @@ void JanelaDiario::defineVerDiario(JanelaRelatorio::Preparador preparar)
 {
     defineVer([this, preparar = std::move(preparar)]() -> ResultadoDe<Relatorios::PreparacaoRelatorio> {
         if (!temTipos())
-            return Resultado::falha(mensagemSemTipos());
+            return Resultado::recusada(mensagemSemTipos(), {}, Prompt::Icone::Critico);
         if (!m_cfg.comNenhum && CmbCamb->currentIndex() < 0)
-            return Resultado::falha(mensagemSemMoeda());
+            return Resultado::recusada(mensagemSemMoeda(), {}, Prompt::Icone::Critico);
         return preparar();
     });
 }
