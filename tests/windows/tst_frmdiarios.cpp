@@ -76,6 +76,15 @@ private slots:
         QCOMPARE(c.CmbDoTipo->count(), todos->size());
         c.TxtDoNumero->setValue(7);
         QCOMPARE(c.TxtAoNumero->value(), 7);
+        // The third party search (F9, codes 10 and 11) writes the chosen code into each box and
+        // lists the type shown.
+        using Janelas::DialogoPesquisa;
+        const Janelas::Escolha esc{QStringLiteral("CLI"), 3, QStringLiteral("O'Brien Lda"), {}};
+        QVERIFY(Janelas::escreveEscolha(DialogoPesquisa::Localiza, {&c, 10}, esc));
+        QCOMPARE(c.TxtDoNumero->value(), 3);
+        QVERIFY(Janelas::escreveEscolha(DialogoPesquisa::Localiza, {&c, 11}, {QStringLiteral("CLI"), 9, {}, {}}));
+        QCOMPARE(c.TxtAoNumero->value(), 9);
+        QCOMPARE(Janelas::tipoDaChamada(DialogoPesquisa::Localiza, {&c, 10}).toString(), c.CmbTipo->currentText());
         // "Recibos" refills both lists with the receipts' types only.
         c.cmbTMov->setCurrentIndex(9);
         QVERIFY(c.CmbDoTipo->findData(903) >= 0);
