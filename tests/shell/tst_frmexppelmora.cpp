@@ -162,15 +162,16 @@ private slots:
         QVERIFY(pasta.isValid());
         testsupport::PromptRoteiro prompt;
         ImpressoraPdf impressora;
-
-        contextoGd(pasta.path(), false);
-        {
+        auto imprime = [&](const QString& de, const QString& ate) {
             FrmExpPelmora w(empresa.bd(), nullptr, impressora.opcoes());
             w.txtTipo->setText(QString::number(kFactura));
-            w.txtCodigo1->setText(QStringLiteral("11"));
-            w.txtCodigo2->setText(QStringLiteral("12"));
+            w.txtCodigo1->setText(de);
+            w.txtCodigo2->setText(ate);
             exportaAba(w, "Documentos");
-        }
+        };
+
+        contextoGd(pasta.path(), false);
+        imprime(QStringLiteral("11"), QStringLiteral("12"));
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
         const QString t = Prompt::tituloPrograma();
         QCOMPARE(impressora.titulos(), (QStringList{t + " Factura 11 Original", t + " Factura 12 Original"}));
@@ -178,13 +179,7 @@ private slots:
 
         contextoGd(pasta.path(), true);
         impressora.trabalhos.clear();
-        {
-            FrmExpPelmora w(empresa.bd(), nullptr, impressora.opcoes());
-            w.txtTipo->setText(QString::number(kFactura));
-            w.txtCodigo1->setText(QStringLiteral("12"));
-            w.txtCodigo2->setText(QStringLiteral("13"));
-            exportaAba(w, "Documentos");
-        }
+        imprime(QStringLiteral("12"), QStringLiteral("13"));
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
         QCOMPARE(impressora.trabalhos.size(), 2);
         QCOMPARE(ficheirosGd(pasta.path()),
@@ -198,13 +193,7 @@ private slots:
         // The folder gone: the documents still print, and the failures are told once, as a warning.
         contextoGd(pasta.filePath(QStringLiteral("fora")), true);
         impressora.trabalhos.clear();
-        {
-            FrmExpPelmora w(empresa.bd(), nullptr, impressora.opcoes());
-            w.txtTipo->setText(QString::number(kFactura));
-            w.txtCodigo1->setText(QStringLiteral("12"));
-            w.txtCodigo2->setText(QStringLiteral("13"));
-            exportaAba(w, "Documentos");
-        }
+        imprime(QStringLiteral("12"), QStringLiteral("13"));
         QCOMPARE(impressora.trabalhos.size(), 2);
         QCOMPARE(prompt.mostrados().size(), 1);
         QCOMPARE(prompt.mostrados()[0].mensagem.icone, Prompt::Icone::Exclamacao);
