@@ -6,6 +6,7 @@
 #include "data/DialectoErros.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 
@@ -296,7 +297,12 @@ QSqlDatabase bdPrincipal()
 bool empresaAberta()
 {
     const QString n = QString::fromLatin1(ModMain::kCnEmpresa);
-    return QSqlDatabase::contains(n) && QSqlDatabase::database(n, false).isOpen();
+    if (!QSqlDatabase::contains(n))
+        return false;
+    // A company whose server went away stays the open one: its next statement opens the
+    // connection again (SaudeLigacao), and nothing goes to the main database meanwhile.
+    const QSqlDatabase db = QSqlDatabase::database(n, false);
+    return db.isOpen() || ligacaoMarcadaPerdida(db.driver());
 }
 
 QSqlDatabase bdEmpresa()
@@ -320,8 +326,12 @@ std::optional<qint16> codigoEmpresaAberta()
 void fechaBDEmpresa()
 {
     const QString n = QString::fromLatin1(ModMain::kCnEmpresa);
-    if (QSqlDatabase::contains(n))
-        QSqlDatabase::database(n, false).close();
+    if (QSqlDatabase::contains(n)) {
+        QSqlDatabase db = QSqlDatabase::database(n, false);
+        // Closed on purpose: never opened again by a statement.
+        esqueceLigacao(db.driver());
+        db.close();
+    }
 }
 
 void reiniciaValoresEmpresa()

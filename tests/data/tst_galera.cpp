@@ -373,7 +373,8 @@ private slots:
                                                   .arg(s.gravados.size())));
             QVERIFY2(s.todasLigacaoPerdida, qPrintable(s.mensagens.join(QLatin1Char('\n'))));
             for (const QString& m : s.mensagens)
-                QVERIFY2(m == ModBD::kTextoLigacaoPerdida || m.startsWith(QString::fromUtf8("Perdeu-se a ligação ao servidor")),
+                QVERIFY2(m.startsWith(QString::fromUtf8("Perdeu-se a ligação ao servidor"))
+                             || m.startsWith(QString::fromUtf8("A ligação ao servidor da base de dados")),
                          qPrintable(m));
         }
         const Estado primeiro = estadoDoNo(0);

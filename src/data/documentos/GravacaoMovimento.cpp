@@ -1,4 +1,6 @@
 #include "data/documentos/GravacaoMovimento.h"
+
+#include "data/Validacao.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
@@ -156,6 +158,18 @@ void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QStr
     par("dataent", c.dDataEntrega.isValid() ? QVariant(c.dDataEntrega) : QVariant(QMetaType(QMetaType::QDate)));
 }
 
+// The names the document window gives the header's texts, for the length checks' messages.
+const QHash<QString, QString>& rotulosCabecalho()
+{
+    static const QHash<QString, QString> r{
+        {QStringLiteral("Obs"), QString::fromUtf8("Observações")},
+        {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Nome")},
+        {QStringLiteral("NRDOC_S"), QString::fromUtf8("Número")},
+        {QStringLiteral("matricula"), QString::fromUtf8("Matrícula")},
+    };
+    return r;
+}
+
 Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const QVariant& chave, const QString& numero,
                         bool novo)
 {
@@ -184,8 +198,15 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
         const int n = int(std::min<std::size_t>(kLinhasPorInsercao, nLinhas - i));
         QVariantList valores;
         valores.reserve(n * colunas.size());
-        for (int k = 0; k < n; ++k, ++i)
+        for (int k = 0; k < n; ++k, ++i) {
+            const qsizetype inicio = valores.size();
             preenche(i, valores);
+            // Every text of the line within its column, before the statement.
+            if (Resultado t = Validacao::linha(QStringLiteral("vrellinstk"), colunas, valores.mid(inicio),
+                                               {{QStringLiteral("DESIGNACAO_LS"), QString::fromUtf8("Descrição")}});
+                !t)
+                return t;
+        }
         if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n), valores))
             return ModBD::falhaDe(q, db);
     }
@@ -409,6 +430,7 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     // A document settled meanwhile on another desk can no longer be changed, as one loaded paid.
     d.bRecusaLiquidado = true;
     d.bChavesGuid = ctx.bChavesGuid;
+    d.sGravacaoPendente = doc.sGravacaoPendente;
     d.dVencimento = *vencimento;
     // Only sales and purchases are posted, and settled at once when asked.
     d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && r.iMovCco > 0;
@@ -422,6 +444,10 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         QStringList colunas;
         QVariantList valores;
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
+        // Every text within its column, before any statement: the server would refuse a longer
+        // one, or drop the connection on one past its packet size.
+        if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t)
+            return t;
         QSqlQuery q(bd);
         bool feito;
         if (novo) {
@@ -456,6 +482,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     };
 
     r.gravacao = ModBD::GravaDocumento(db, d, escreve, repete, ctx.opcoes);
+    // A commit in doubt whose outcome is not known yet: the window keeps the document and its mark.
+    doc.sGravacaoPendente = d.sGravacaoPendente;
     if (!recusaOrigem.isEmpty() || r.gravacao.recusado()) {
         ResultadoGravacaoMovimento rr =
             recusa(mensagem(recusaOrigem.isEmpty() ? r.gravacao.texto() : recusaOrigem, Prompt::Icone::Exclamacao, kProtector));
