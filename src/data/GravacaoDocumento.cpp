@@ -199,6 +199,9 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
         g.mensagem = textoConfirmacaoDesconhecida(db);
         return g;
     }
+    // A stored document's mark found on another header is not this document's save.
+    if (*achado && !tentado.vChave.isNull() && (*achado)->vChave.toString() != tentado.vChave.toString())
+        achado->reset();
     if (!*achado) {
         doc.sGravacaoPendente.clear();
         g.confirmacao = DesfechoConfirmacao::NaoGravado;
