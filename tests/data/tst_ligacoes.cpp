@@ -267,17 +267,18 @@ private slots:
         bool perguntado = false;
         c.repete = [&](const ModBD::ResultadoGravacao&) { return perguntado = true, false; };
         Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
-        QVERIFY(!r);
-        QVERIFY2(r.texto().startsWith(QString::fromUtf8("O texto do campo \"Observações\" é demasiado longo: tem 10485760 "
-                                                        "caracteres")),
-                 qPrintable(r.texto().left(200)));
-        QVERIFY(!r.ligacaoPerdida());
+        QVERIFY(r.recusado());
+        QVERIFY(!perguntado);   // a refusal with its message, never a question to run it again
+        QVERIFY2(r.recusa->texto.startsWith(QString::fromUtf8("O texto do campo \"Observações\" é demasiado longo: tem "
+                                                              "10485760 caracteres")),
+                 qPrintable(r.recusa->texto.left(200)));
         QVERIFY(d.novo());
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
 
         d.cabecalho.sObs = QString(Validacao::kMaximoTextoLongo, QLatin1Char('\''));
         r = Movimentos::gravaMovimento(db, d, c);
         OVINTRA_VERIFICA(r);
+        QVERIFY(!r.recusado());
         QCOMPARE(valor(db, QStringLiteral("SELECT Obs FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}).toString(),
                  d.cabecalho.sObs);
 

@@ -446,8 +446,10 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
         // Every text within its column, before any statement: the server would refuse a longer
         // one, or drop the connection on one past its packet size.
-        if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t)
+        if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t) {
+            recusaOrigem = t.mensagem;   // a refusal, told as such: nothing to run again
             return t;
+        }
         QSqlQuery q(bd);
         bool feito;
         if (novo) {
@@ -470,8 +472,12 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         }
         if (!feito)
             return ModBD::falhaDe(q, bd);
-        if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l)
+        if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l) {
+            // A text too long for its column (no database in it) refuses the save.
+            if (l.origem.isEmpty())
+                recusaOrigem = l.mensagem;
             return l;
+        }
         if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar, &recusaOrigem); !f)
             return f;
         return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);

@@ -53,6 +53,9 @@ struct ReciboAGravar {
     QString sNumeroProposto;
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
+    // In and out: the save mark of an earlier save of this receipt whose commit was in doubt and
+    // whose outcome is not known yet (ModBD::DocumentoAGravar::sGravacaoPendente).
+    QString sGravacaoPendente;
 };
 
 enum class RecusaRecibo {
@@ -64,7 +67,8 @@ enum class RecusaRecibo {
     ItemLiquidado,     // an item is no longer open for what a line settles
     SemTipo,           // no receipt type
     AlteradoNoutroPosto,   // changed on another desk since it was loaded (ModBD::kTextoAlteradoNoutroPosto)
-    NumeroOcupado      // the number typed by hand is taken (ModBD::textoNumeroOcupado)
+    NumeroOcupado,     // the number typed by hand is taken (ModBD::textoNumeroOcupado)
+    TextoLongo         // a text longer than its column (Validacao::tamanho): nothing is sent
 };
 
 struct ResultadoRecibo : Resultado {
@@ -73,8 +77,9 @@ struct ResultadoRecibo : Resultado {
     QString sLayout;                // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovoAposGravar = false;   // a new receipt saved with numeric keys: the window starts another
     qint64 iMovimento = 0;          // the treasury movement now linked (0: none)
-    // A new receipt stored under another number than its proposal, which another desk took
-    // meanwhile: what the success message adds (ModBD::textoNumeroMudado); empty otherwise.
+    // What the success message adds: a new receipt stored under another number than its
+    // proposal, which another desk took meanwhile (ModBD::textoNumeroMudado), or a commit in
+    // doubt found stored (ModBD::textoGravadoAposPerda); empty otherwise.
     QString sNumeroMudado;
     QString sAvisoTesouraria;       // the treasury movement could not be written: why
 };

@@ -463,6 +463,7 @@ void FrmRecibos::proposNumero()
 void FrmRecibos::Limpar()
 {
     m_carregando = true;
+    m_sGravacaoPendente.clear();
     TxtCod->setText(QStringLiteral("0"));
     TxtData->setDate(ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate());
     TxtCli->setText(QStringLiteral("0"));
@@ -820,6 +821,7 @@ void FrmRecibos::Gravar()
         r.sNumeroProposto = m_sNumRecibo;
     r.iCodUtil = ctx.iCodUtil;
     r.bChavesGuid = ctx.bUseGUID;
+    r.sGravacaoPendente = m_sGravacaoPendente;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(m_empresa, m_tesouraria, r, [] {
@@ -829,6 +831,7 @@ void FrmRecibos::Gravar()
         return sim;
     });
     QApplication::restoreOverrideCursor();
+    m_sGravacaoPendente = r.sGravacaoPendente;
 
     switch (g.recusa) {
     case Recibos::RecusaRecibo::Nenhuma:
@@ -844,6 +847,7 @@ void FrmRecibos::Gravar()
     case Recibos::RecusaRecibo::AlteradoNoutroPosto:
     case Recibos::RecusaRecibo::NumeroOcupado:
     case Recibos::RecusaRecibo::ItemLiquidado:
+    case Recibos::RecusaRecibo::TextoLongo:
         Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, g.titulo);
         if (g.recusa == Recibos::RecusaRecibo::ItemLiquidado)
             Pend();
@@ -922,6 +926,7 @@ void FrmRecibos::BuscaCab()
         m_iTipoRecibo = 0;
         m_sNumRecibo = QStringLiteral("0");
         m_iAlteracoes.reset();
+        m_sGravacaoPendente.clear();
         TxtObs->clear();
         LMda->clear();
         txtCambio->setText(QStringLiteral("1"));
@@ -944,6 +949,7 @@ void FrmRecibos::BuscaCab()
     m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNumRecibo = TxtCod->text();
     m_iAlteracoes = c.iAlteracoes;
+    m_sGravacaoPendente.clear();
     LMda->setText(c.sMoeda);
     txtCambio->setText(QString::number(c.dblCambio));
     txtPRet->setText(QString::number(c.dblPRet));
