@@ -34,6 +34,7 @@ LigacaoTemporaria::~LigacaoTemporaria()
     if (QSqlDatabase::contains(m_nome)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            esqueceLigacao(db.driver());
             db.close();
         }
         QSqlDatabase::removeDatabase(m_nome);
@@ -77,6 +78,7 @@ void removeLigacao(const QString& nome)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
+        esqueceLigacao(db.driver());
         db.close();
     }
     QSqlDatabase::removeDatabase(nome);

@@ -115,6 +115,9 @@ void registaLigacao(const QSqlDatabase& db, qint64 limite)
         return;
     QMutexLocker l(&mutexLigacoes());
     registadas().insert(db.driver(), LigacaoRegistada{db.connectionName(), QThread::currentThread(), limite});
+    // Newly opened: whatever an earlier connection left under the same driver is gone.
+    perdidas().remove(db.driver());
+    comTransacao().remove(db.driver());
 }
 
 qint64 limitePacote(const QSqlDriver* driver)
