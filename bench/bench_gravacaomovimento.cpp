@@ -80,9 +80,9 @@ bool gravaServico(QSqlDatabase db, QString& erro)
     Movimentos::ContextoGravacao ctx;
     ctx.iCodUtil = 1;
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
-    if (!r || r.recusado())
-        erro = r.recusado() ? r.recusa->texto : r.texto();
-    return r && !r.recusado();
+    if (!r)
+        erro = r.texto();
+    return r.ok;
 }
 
 // The same statements as plain SQL text: the checks' reads, the locked type and counter, the

@@ -60,6 +60,9 @@ QString EscreveExtenso(double valor, const QString& moeda)
     // Beyond the largest amount in words there are none; checked before the rounding and the
     // conversion to whole cents, which overflow for amounts from about 9.2e16 on.
     constexpr double kLimite = 10000000000000.0;
+    // Not a number, or infinite: it cannot be rounded, and a failed rounding gives 0.
+    if (!std::isfinite(valor))
+        valor = 0;
     if (!(std::fabs(valor) < kLimite))
         return {};
     const double arredondado = ArredondaValor(std::fabs(valor), 2);

@@ -1,5 +1,6 @@
 #include "base/Prompt.h"
 
+#include "base/Resultado.h"
 
 #include <QDebug>
 
@@ -86,6 +87,26 @@ void erro(const QString& texto, const QString& titulo)
 void aviso(const QString& texto, const QString& titulo)
 {
     mensagem(texto, Botoes::Ok, Icone::Exclamacao, titulo);
+}
+
+Mensagem formaErro(const QString& titulo)
+{
+    return Mensagem{QString(), titulo, Botoes::Ok, Icone::Critico, 0};
+}
+
+void mostraFalha(const Resultado& r, const Mensagem& formaFalha)
+{
+    if (r.ok)
+        return;
+    if (r.recusa) {
+        if (!r.recusa->texto.isEmpty())
+            mensagem(*r.recusa);
+        return;
+    }
+    Mensagem m = formaFalha;
+    if (m.texto.isEmpty())
+        m.texto = r.mensagem;
+    mensagem(m);
 }
 
 bool confirma(const QString& texto, const QString& titulo)

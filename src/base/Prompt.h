@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+struct Resultado;
+
 namespace Prompt {
 
 // Answers, with the values of the classic message-box constants.
@@ -51,6 +53,15 @@ bool confirma(const QString& texto, const QString& titulo);   // Sim/Não, true 
 int pergunta(const QString& texto);
 std::optional<QString> pedeTexto(const QString& titulo, const QString& pergunta,
                                  const QString& inicial = {}, bool oculto = false);
+
+// How a window shows the failures of its services: the box of Prompt::erro unless it says
+// otherwise. Its text, when given, is shown in place of the failure's own.
+Mensagem formaErro(const QString& titulo = QStringLiteral("Erro"));
+
+// The one way a window tells the user why a service did not do what it was asked (r not ok):
+// a refusal as the service worded it (nothing when the user declined its question), a failure
+// in the window's form for failures, with the failure's text. Nothing when r is ok.
+void mostraFalha(const Resultado& r, const Mensagem& formaFalha = formaErro());
 
 // The program's title, used when a message names none.
 QString tituloPrograma();

@@ -1,9 +1,13 @@
-// The outcome of a service: success, or a failure with what the caller needs to tell the user
-// and to decide what to do next. Every service of the program reports its failures this way;
-// ResultadoDe<T> is the same outcome for a service that also yields a value.
+// The outcome of a service: success, a refusal, or a failure, with what the caller needs to tell
+// the user and to decide what to do next. Every service of the program reports its refusals and
+// its failures this way; ResultadoDe<T> is the same outcome for a service that also yields a
+// value. A window shows a refusal or a failure through Prompt::mostraFalha.
 #pragma once
 
+#include "base/Prompt.h"
+
 #include <QString>
+#include <optional>
 #include <utility>
 
 struct Resultado {
@@ -21,16 +25,42 @@ struct Resultado {
     QString origem;       // the component that raised it (a database driver), when known
     QString codigo;       // the native error code, as text, when there is one
     Tipo tipo = Tipo::Geral;
+    // A refusal: one of the service's own rules (a permission, a value, the state of a record,
+    // the user's "no" to its question) stopped it, and it wrote nothing. The message is the one
+    // the user sees, as the service words it (text, title, icon); an empty text shows nothing
+    // (the user declined, or there is nothing to say). A refusal is not ok, and mensagem holds
+    // its text.
+    std::optional<Prompt::Mensagem> recusa;
 
     explicit operator bool() const { return ok; }
 
-    // The failure's text (empty on success).
+    // The text of the failure or of the refusal (empty on success).
     const QString& texto() const { return mensagem; }
     bool conflito() const { return !ok && tipo == Tipo::Conflito; }
     bool chaveDuplicada() const { return !ok && tipo == Tipo::ChaveDuplicada; }
     bool ligacaoPerdida() const { return !ok && tipo == Tipo::LigacaoPerdida; }
+    bool recusado() const { return recusa.has_value(); }
+    // The refusal is the user's "no" to the service's question: there is nothing to show.
+    bool desistiu() const { return recusa.has_value() && recusa->texto.isEmpty(); }
 
     static Resultado sucesso() { return {}; }
+    static Resultado recusada(Prompt::Mensagem m)
+    {
+        Resultado r;
+        r.ok = false;
+        r.mensagem = m.texto;
+        r.recusa = std::move(m);
+        return r;
+    }
+    // A refusal shown with an exclamation mark and the title given (empty: the program's).
+    static Resultado recusada(QString texto, QString titulo = {}, Prompt::Icone icone = Prompt::Icone::Exclamacao)
+    {
+        return recusada(Prompt::Mensagem{std::move(texto), std::move(titulo), Prompt::Botoes::Ok, icone, 0});
+    }
+    // The user answered no to the service's question: refused, with nothing to show.
+    static Resultado desistencia() { return recusada(Prompt::Mensagem{}); }
+    // Makes this outcome (of a derived type) the refusal given, keeping the derived fields.
+    void recusar(Prompt::Mensagem m) { *this = recusada(std::move(m)); }
     static Resultado falha(QString mensagem, QString origem = {}, QString codigo = {}, Tipo tipo = Tipo::Geral)
     {
         Resultado r;

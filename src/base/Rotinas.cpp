@@ -164,6 +164,11 @@ QString FormataDataHoraTipo(const QString& tipo, const QDateTime& dh)
 
 QString FormataDataSQL(const QDate& data) { return FormataDataTipo(ctx().sConnect, data); }
 QString FormataDataHoraSQL(const QDateTime& dh) { return FormataDataHoraTipo(ctx().sConnect, dh); }
+QString TextoData(const QDate& data)
+{
+    return data.isValid() ? data.toString(QStringLiteral("dd-MM-yyyy")) : QString();
+}
+
 QString FormataDataAccess(const QDate& data) { return FormataDataTipo(QStringLiteral("ACCESS"), data); }
 QString FormataDataHoraAccess(const QDateTime& dh) { return FormataDataHoraTipo(QStringLiteral("ACCESS"), dh); }
 

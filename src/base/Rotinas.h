@@ -20,6 +20,10 @@ QString FormataDataHoraAccess(const QDateTime& dataHora);
 QString FormataDataTipo(const QString& tipo, const QDate& data);
 QString FormataDataHoraTipo(const QString& tipo, const QDateTime& dataHora);
 
+// A date as the program writes it in its texts and into documents ("31-12-2023"); empty for an
+// invalid date.
+QString TextoData(const QDate& data);
+
 // Rounds half up (towards plus infinity on an exact half) to the given decimals, in decimal
 // arithmetic on the value's 15 significant digits. Anything that is not a number gives 0.
 double ArredondaValor(double valor, int casas);

@@ -310,7 +310,7 @@ void FrmEmpresas::Abrir(int codigo)
 {
     const ResultadoDe<QList<Tivorn::EmpresaLista>> lista = Tivorn::listaEmpresas(m_db);
     if (!lista) {
-        Prompt::erro(lista.mensagem, kTituloEmpresas);
+        Prompt::mostraFalha(lista, Prompt::formaErro(kTituloEmpresas));
         return;
     }
     const auto it = std::find_if(lista->cbegin(), lista->cend(), [&](const Tivorn::EmpresaLista& e) { return e.codigo == codigo; });
@@ -321,7 +321,7 @@ void FrmEmpresas::Abrir(int codigo)
                              Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloEmpresas)
             == Prompt::Sim) {
             if (const Resultado r = Tivorn::eliminaReferenciaEmpresa(m_db, codigo); !r)
-                Prompt::erro(r.mensagem, kTituloEmpresas);
+                Prompt::mostraFalha(r, Prompt::formaErro(kTituloEmpresas));
             carregaLista();
             Novo();
         }
@@ -329,7 +329,7 @@ void FrmEmpresas::Abrir(int codigo)
     }
     const ResultadoDe<QVariantMap> dados = Tivorn::leEmpresa(m_db, codigo);
     if (!dados) {
-        Prompt::erro(dados.mensagem, kTituloEmpresas);
+        Prompt::mostraFalha(dados, Prompt::formaErro(kTituloEmpresas));
         return;
     }
     mostra(*dados);
@@ -402,7 +402,7 @@ void FrmEmpresas::Eliminar()
                           kTituloEmpresas))
         return;
     if (const Resultado r = Tivorn::eliminaEmpresa(m_db, codigo); !r) {
-        Prompt::erro(r.mensagem, kTituloEmpresas);
+        Prompt::mostraFalha(r, Prompt::formaErro(kTituloEmpresas));
         return;
     }
     carregaLista();

@@ -163,7 +163,7 @@ bool FrmUtilizadores::carrega()
 {
     const ResultadoDe<QList<Tivorn::Utilizador>> lista = Tivorn::listaUtilizadores(m_db);
     if (!lista) {
-        Prompt::erro(lista.mensagem);
+        Prompt::mostraFalha(lista);
         return false;
     }
     std::vector<QVariantList> linhas;
@@ -228,7 +228,7 @@ bool FrmUtilizadores::Gravar()
         lista << u;
     }
     if (const Resultado r = Tivorn::gravaUtilizadores(m_db, lista); !r) {
-        Prompt::erro(r.mensagem, kTituloUtilizadores);
+        Prompt::mostraFalha(r, Prompt::formaErro(kTituloUtilizadores));
         return false;
     }
     return carrega();

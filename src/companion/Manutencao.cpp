@@ -29,7 +29,7 @@ bool ligaPrincipal(QSqlDatabase* db)
         return false;
     }
     if (const Resultado r = ModBD::AbreBDPrincipal(); !r) {
-        Prompt::erro(r.mensagem, kTitulo);
+        Prompt::mostraFalha(r, Prompt::formaErro(kTitulo));
         return false;
     }
     *db = ModBD::bdPrincipal();
@@ -52,7 +52,7 @@ bool loginAdministrador(QSqlDatabase db)
         const Resultado r = verificaAdministrador(db, *senha);
         if (r)
             return true;
-        Prompt::erro(r.mensagem, kTitulo);
+        Prompt::mostraFalha(r, Prompt::formaErro(kTitulo));
     }
     return false;
 }

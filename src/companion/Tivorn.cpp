@@ -235,6 +235,11 @@ int Main(const QString& pastaPrograma, const QStringList& argumentos, int atraso
     c.sIniFicheiro = pastaPrograma + QStringLiteral("/tivorn.ini");
     ModMain::LeIni();
 
+    // An update whose swap was cut off (the companion stopped midway) is finished, or undone,
+    // before anything else runs from the program folder.
+    if (const Arquivo::Resultado r = Arquivo::retomaInstalacao(pastaPrograma); !r)
+        mostraErroActualizacao(r.erro);
+
     const Pedido p = lePedido(argumentos);
     switch (p.trabalho) {
     case Trabalho::Nenhum:

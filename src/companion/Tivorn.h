@@ -25,7 +25,8 @@ QString textoUtilizacao(const QStringList& argumentos = {});
 // Exit code of a command line that was not understood.
 inline constexpr int kSaidaUtilizacao = 2;
 
-// The program's run: reads "tivorn.ini" in its own folder, does the job and returns the exit
+// The program's run: reads "tivorn.ini" in its own folder, completes an update of the program
+// folder that was cut off (Arquivo::retomaInstalacao), does the job and returns the exit
 // code. atrasoActualizacaoMs is the pause with the update window shown before unpacking.
 // Without a word it does nothing more; a word it does not know, or a copy or update job
 // without the product switch "/O", is answered with how to start it (kSaidaUtilizacao).

@@ -310,7 +310,7 @@ QList<Tabela> tabelasAnteriores()
 {
     QList<Tabela> r;
     for (const Tabela& modelo : Esquema::tabelasEmpresa()) {
-        if (tabelaCriadaPorPasso(modelo.nome))
+        if (tabelaCriadaPorPasso(modelo.nome) || modelo.origem == Esquema::Origem::Programa)
             continue;
         Tabela t = modelo;
         t.campos.clear();
@@ -581,6 +581,33 @@ bool faltaColunaPrograma(QSqlDatabase db)
     return !colunasEmFalta(db).isEmpty();
 }
 
+QStringList tabelasPrograma()
+{
+    QStringList r;
+    for (const Tabela& t : Esquema::tabelasEmpresa())
+        if (t.origem == Esquema::Origem::Programa)
+            r << t.nome;
+    return r;
+}
+
+namespace {
+
+QStringList tabelasEmFalta(QSqlDatabase db)
+{
+    QStringList r;
+    for (const QString& t : tabelasPrograma())
+        if (!Dialecto::existeTabela(db, t))
+            r << t;
+    return r;
+}
+
+} // namespace
+
+bool faltaTabelaPrograma(QSqlDatabase db)
+{
+    return !tabelasEmFalta(db).isEmpty();
+}
+
 namespace {
 
 // The indexes of the program's own that the database's tables lack.
@@ -700,6 +727,7 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
     m_chavesFeitas.clear();
     m_indicesFeitos.clear();
     m_colunasFeitas.clear();
+    m_tabelasProgramaFeitas.clear();
     QSqlDatabase db = ligacao();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
@@ -719,7 +747,25 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
         return r;
     if (Resultado r = executaColunasPrograma(db); !r)
         return r;
-    return executaIndicesPrograma(db);
+    if (Resultado r = executaIndicesPrograma(db); !r)
+        return r;
+    return executaTabelasPrograma(db, guid);
+}
+
+Resultado ActualizaBD::executaTabelasPrograma(QSqlDatabase db, bool guid)
+{
+    m_tabelasProgramaFeitas.clear();
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    for (const QString& t : tabelasEmFalta(db)) {
+        QList<Instrucao> instrucoes;
+        for (const QString& s : Esquema::ddlTabela(tipo, tabelaModelo(t), guid))
+            instrucoes << Instrucao{s, {}};
+        if (Resultado r = executaInstrucoes(db, instrucoes, QStringLiteral("Criação da tabela %1 falhou").arg(t), std::nullopt);
+            !r)
+            return r;
+        m_tabelasProgramaFeitas << t;
+    }
+    return {};
 }
 
 Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)

@@ -137,6 +137,13 @@ Instrucao instrucaoColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c
 // Whether a company database lacks one of them (a table it does not have needs none).
 bool faltaColunaPrograma(QSqlDatabase db);
 
+// The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
+// writes waiting after a save, which older company databases lack. These are no numbered step
+// either: the driver makes each one a database lacks, last, under the same rule.
+QStringList tabelasPrograma();
+// Whether a company database lacks one of them.
+bool faltaTabelaPrograma(QSqlDatabase db);
+
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
 // database of the company it is given, as the program's own connections are made but with the
 // login given through its setters (the server kinds; the file kind has none), and runs every
@@ -182,6 +189,8 @@ public:
     const QStringList& indicesProgramaFeitos() const { return m_indicesFeitos; }
     // The columns added ("table.column").
     const QStringList& colunasProgramaFeitas() const { return m_colunasFeitas; }
+    // The tables of the program's own made.
+    const QStringList& tabelasProgramaFeitas() const { return m_tabelasProgramaFeitas; }
 
 private:
     Resultado executaPasso(QSqlDatabase db, const Passo& p, bool guid);
@@ -189,6 +198,7 @@ private:
     Resultado executaChavesRegisto(QSqlDatabase db);
     Resultado executaIndicesPrograma(QSqlDatabase db);
     Resultado executaColunasPrograma(QSqlDatabase db);
+    Resultado executaTabelasPrograma(QSqlDatabase db, bool guid);
     // Runs a list of statements under the rule above; a version, when given, is recorded last.
     Resultado executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
                                 std::optional<int> versao);
@@ -200,6 +210,7 @@ private:
     QStringList m_chavesFeitas;
     QStringList m_indicesFeitos;
     QStringList m_colunasFeitas;
+    QStringList m_tabelasProgramaFeitas;
     bool m_ligacaoCriada = false;
 };
 

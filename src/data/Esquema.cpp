@@ -335,6 +335,14 @@ QList<Tabela> constroiEmpresa()
               du("troco"), du("total"), tx("nome"), lg("bi"), lg("tel"), tx("banco"), tx("cheque")},
              {"talao"}, {}, "PK_Talao", Origem::Actualizacao);
     r << tab("gave", {dt("data"), du("abert"), du("fecho"), registo()}, {kRegisto}, {}, nullptr, Origem::Actualizacao);
+    // The treasury writes that a save recorded in its transaction and that wait for the
+    // treasury database: one row per document header (its key as text), the identity of the
+    // movement in the treasury (a GUID), the movement linked when the write was recorded, a
+    // revision raised by every new record, and the movement as JSON (empty: remove it).
+    r << tab("tesourariapend",
+             {tx("CHAVE_CABECALHO", 38), tx("ORIGEM", 38), lg("NUMMOV"), in("REVISAO"), in("TIPO_DOC"),
+              tx("NRDOC", 50), me("DADOS")},
+             {"CHAVE_CABECALHO"}, {}, "PK_tesourariapend", Origem::Programa);
     return r;
 }
 

@@ -72,10 +72,10 @@ ResultadoGravacao falhaEm(EtapaGravacao etapa, const Resultado& r)
     return g;
 }
 
-ResultadoGravacao recusaEm(EtapaGravacao etapa, RecusaGravacao recusa, const QString& texto)
+ResultadoGravacao recusaEm(EtapaGravacao etapa, const QString& texto, bool alteradoNoutroPosto = false)
 {
-    ResultadoGravacao g = falhaEm(etapa, Resultado::falha(texto));
-    g.recusa = recusa;
+    ResultadoGravacao g = falhaEm(etapa, Resultado::recusada(texto));
+    g.bAlteradoNoutroPosto = alteradoNoutroPosto;
     return g;
 }
 
@@ -225,6 +225,8 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
 ResultadoGravacao comTexto(ResultadoGravacao g, const QString& texto)
 {
     g.mensagem = texto;
+    if (g.recusa)
+        g.recusa->texto = texto;
     return g;
 }
 
@@ -303,7 +305,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         if (!c)
             return falhaEm(EtapaGravacao::Documento, c);
         if (c->bAlterado)
-            return recusaEm(EtapaGravacao::Documento, RecusaGravacao::Alterado, kTextoAlteradoNoutroPosto);
+            return recusaEm(EtapaGravacao::Documento, kTextoAlteradoNoutroPosto, true);
         alteracoes = c->iAlteracoes;
     }
 
@@ -321,7 +323,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
             if (!item)
                 return falhaEm(EtapaGravacao::Lancamento, item);
             if (doc.bRecusaLiquidado && *item && (*item)->iLiquidacoes > 0)
-                return recusaEm(EtapaGravacao::Lancamento, RecusaGravacao::Pago, kTextoDocumentoPago);
+                return recusaEm(EtapaGravacao::Lancamento, kTextoDocumentoPago);
         }
     }
 
@@ -339,7 +341,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
             if (Resultado r = ReservaNumeroDigitado(db, tipo, doc.iTipoDoc, doc.dData, *digitado, ocupado); !r)
                 return falhaEm(EtapaGravacao::Numeracao, r);
             if (ocupado)
-                return recusaEm(EtapaGravacao::Numeracao, RecusaGravacao::NumeroOcupado, textoNumeroOcupado(*digitado));
+                return recusaEm(EtapaGravacao::Numeracao, textoNumeroOcupado(*digitado));
             numero = *digitado;
         } else if (Resultado r = AtribuiNumero(db, tipo, doc.iTipoDoc, doc.dData, numero); !r) {
             return falhaEm(EtapaGravacao::Numeracao, r);

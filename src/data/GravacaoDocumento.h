@@ -27,7 +27,7 @@ struct DocumentoAGravar {
     // A new document of a type with automatic numbering: the number the desk proposed for it
     // (empty: none). A number in sNumero that differs from it, and whose number part is above 0,
     // was typed by hand: it is kept when no document of the type has it, and refused
-    // (RecusaGravacao::NumeroOcupado) when one has. Otherwise, and without a proposal, the
+    // (textoNumeroOcupado) when one has. Otherwise, and without a proposal, the
     // document takes the counter's next number, which differs from the proposal when another
     // desk took that meanwhile (ResultadoGravacao::bNumeroMudado).
     QString sNumeroProposto;
@@ -42,7 +42,7 @@ struct DocumentoAGravar {
     std::optional<QDate> dVencimento;        // due date of the posting
     bool bChavesGuid = false;                // the company's key form: GUID texts, else numbers
     // An existing document whose posting a movement settles (fully or in part) is refused
-    // (RecusaGravacao::Pago): its posting would no longer be what settles it.
+    // (kTextoDocumentoPago): its posting would no longer be what settles it.
     bool bRecusaLiquidado = false;
     // In and out: the save mark of an earlier save of this document whose commit was in doubt
     // and whose outcome could not be learnt (the server stayed out of reach). The next save looks
@@ -62,17 +62,11 @@ enum class DesfechoConfirmacao {
 
 enum class EtapaGravacao { Nenhuma, Transacao, Numeracao, Chave, Documento, Lancamento, Liquidacao, Confirmacao };
 
-// Why the save unit refused a save; nothing was written. The message is the failure's.
-enum class RecusaGravacao {
-    Nenhuma,
-    Alterado,         // changed (or gone) on another desk since it was loaded: kTextoAlteradoNoutroPosto
-    NumeroOcupado,    // the number typed by hand is taken: textoNumeroOcupado
-    Pago              // bRecusaLiquidado, and a movement settles its posting: kTextoDocumentoPago
-};
-
 struct ResultadoGravacao : Resultado {
     EtapaGravacao etapa = EtapaGravacao::Nenhuma;   // where it failed
-    RecusaGravacao recusa = RecusaGravacao::Nenhuma;
+    // Refused (nothing written, the refusal's text is the message below): changed (or gone) on
+    // another desk since it was loaded (kTextoAlteradoNoutroPosto).
+    bool bAlteradoNoutroPosto = false;
     Lancamento lancamento;
     Lancamento liquidacao;
     // A new document stored under another number than the one the desk proposed
@@ -80,9 +74,12 @@ struct ResultadoGravacao : Resultado {
     bool bNumeroMudado = false;
     // A commit in doubt and what its lookup found; never offered to the caller's repete.
     DesfechoConfirmacao confirmacao = DesfechoConfirmacao::Nenhum;
-
-    bool recusado() const { return recusa != RecusaGravacao::Nenhuma; }
 };
+
+// The save unit's refusals (Resultado::recusa, nothing written): a document changed on another
+// desk since it was loaded (kTextoAlteradoNoutroPosto, bAlteradoNoutroPosto), a number typed by
+// hand that is taken, a change to a document that a movement settles. Worded with the
+// exclamation mark; the caller words them again as its window shows them.
 
 // The refusal of a number typed by hand that a document of the type has already.
 QString textoNumeroOcupado(const QString& sNumero);
@@ -105,9 +102,9 @@ using RepeteGravacao = std::function<bool(const ResultadoGravacao& falha)>;
 // its change counter is compared with doc.iAlteracoes (a difference refuses the save) and raised
 // (ModBD::confirmaAlteracoes); then its posting, when it has one, is taken as its item
 // (ContasCorrentes::tomaItem), so that the save meets any desk settling it on that row. A new
-// document's key comes from Chaves::nova, in the key form of doc.bChavesGuid. On the servers a save can lose a lock conflict with another desk
-// (the database then reports a deadlock or a lock wait timeout); the caller runs its whole
-// transaction again, as GravaDocumento does.
+// document's key comes from Chaves::nova, in the key form of doc.bChavesGuid. On the servers a
+// save can lose a lock conflict with another desk (the database then reports a deadlock or a
+// lock wait timeout); the caller runs its whole transaction again, as GravaDocumento does.
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve);
 
 // How a save waits for other desks.
@@ -150,9 +147,9 @@ QString textoConfirmacaoDesconhecida(const QSqlDatabase& db);
 // to repete.
 //
 // A failed save is then offered to repete (when given), which decides whether the whole save
-// runs again; without it, or when it answers false, the failure is returned. A refusal of the
-// unit's own (ResultadoGravacao::recusa) is no failure to run again: it is returned at once,
-// never offered to repete (a caller whose writer refuses tells its refusal apart in repete).
+// runs again; without it, or when it answers false, the failure is returned. A refusal
+// (Resultado::recusa), the unit's own or one its writer returns, is no failure to run again: it
+// is returned at once, never offered to repete.
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
                                  const RepeteGravacao& repete = {}, const OpcoesGravacao& opcoes = {});
 

@@ -398,8 +398,7 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
             else
                 std::exit(0);
             ResultadoAbertura r = falha(QString());
-            r.mensagem.clear();   // nothing to show: the program ends
-            r.criacaoRecusada = true;
+            r.recusar({});   // nothing to show: the program ends
             return r;
         }
     }

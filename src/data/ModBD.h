@@ -58,19 +58,18 @@ QString textoPrincipalEmFalta();
 using OfertaCriacao = std::function<bool(qint16 codEmpresa, const QString& nomeEmpresa)>;
 
 // The outcome of opening a company: on failure the text to show ("Erro ao aceder à base de
-// dados" and the reason, titled "Erro"), unless the user declined to create the database; on
-// success a warning to show when the company has no currency settings.
+// dados" and the reason, titled "Erro"); the user's No to creating the database is a refusal
+// with nothing to show; on success a warning to show when the company has no currency settings.
 struct ResultadoAbertura : Resultado {
-    bool criacaoRecusada = false;
     QString avisoMoedas;
 };
 
 // Opens the current company's database (ModMain::ctx().iCodEmpresa) on ModMain::kCnEmpresa
 // and loads its currency settings into the working context. A missing SQLite company database
 // is offered for creation through ofereceCriacao (no offer: a failure); declining ends the
-// program (terminar, by default the immediate end of the process) and answers a failure with
-// criacaoRecusada. On any failure the company that was open stays open with its own values,
-// and ctx().iCodEmpresa names it again. On success the settings of the previous company are
+// program (terminar, by default the immediate end of the process) and answers that refusal.
+// On any failure the company that was open stays open with its own values, and
+// ctx().iCodEmpresa names it again. On success the settings of the previous company are
 // reset (reiniciaValoresEmpresa). Shows nothing: the caller shows the failure or the warning.
 ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao = {}, const std::function<void()>& terminar = {});
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace Arquivo {
 
@@ -399,14 +400,221 @@ QHash<QString, QFileDevice::Permissions> permissoesGuardadas(const QString& cami
     return r;
 }
 
-// One step of a swap, undone in reverse order when a later one fails.
-struct Passo {
-    enum Tipo { PastaCriada, Guardado, Colocado } tipo;
-    QString alvo;
-    QString guardado;   // Guardado: where the replaced file waits
+// The journal of a swap, written whole beside the folder before the first rename: the folder,
+// the staging folder that holds the new files, the keeping folder where the files they replace
+// wait, the folders to make and the files to put in place. Each file's state is read from the
+// disk (its new copy still staged, the old one kept aside), so the swap can be completed, or
+// undone, from any point where it stopped.
+struct Diario {
+    QString raiz;
+    QString novo;
+    QString anterior;
+    QStringList pastas;
+    QStringList ficheiros;
 };
 
+const QByteArray kCabecalhoDiario = QByteArrayLiteral("ovintra-troca 1");
+
+QString caminhoDiario(const QString& raiz)
+{
+    const QFileInfo fi(raiz);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral("-actualizacao");
+}
+
+bool existe(const QString& caminho)
+{
+    const QFileInfo fi(caminho);
+    return fi.exists() || fi.isSymLink();
+}
+
+bool escreveDiario(const Diario& d, QString* erro)
+{
+    QSaveFile f(caminhoDiario(d.raiz));
+    if (!f.open(QIODevice::WriteOnly)) {
+        *erro = f.errorString();
+        return false;
+    }
+    QByteArray t = kCabecalhoDiario + '\n';
+    t += "raiz\t" + d.raiz.toUtf8() + '\n';
+    t += "novo\t" + d.novo.toUtf8() + '\n';
+    t += "anterior\t" + d.anterior.toUtf8() + '\n';
+    for (const QString& p : d.pastas)
+        t += "pasta\t" + p.toUtf8() + '\n';
+    for (const QString& x : d.ficheiros)
+        t += "ficheiro\t" + x.toUtf8() + '\n';
+    t += "fim\n";
+    if (f.write(t) != t.size() || !f.commit()) {
+        *erro = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The journal of a folder, when one is there; false in ok when it cannot be read whole.
+std::optional<Diario> leDiario(const QString& raiz, bool* ok)
+{
+    *ok = true;
+    QFile f(caminhoDiario(raiz));
+    if (!f.exists())
+        return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return std::nullopt;
+    }
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    Diario d;
+    bool fim = false;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QByteArray& l = linhas[i];
+        if (i == 0) {
+            if (l != kCabecalhoDiario)
+                break;
+            continue;
+        }
+        if (l == "fim") {
+            fim = true;
+            break;
+        }
+        const qsizetype tab = l.indexOf('\t');
+        if (tab < 0)
+            break;
+        const QByteArray chave = l.left(tab);
+        const QString valor = QString::fromUtf8(l.mid(tab + 1));
+        if (chave == "raiz")
+            d.raiz = valor;
+        else if (chave == "novo")
+            d.novo = valor;
+        else if (chave == "anterior")
+            d.anterior = valor;
+        else if (chave == "pasta")
+            d.pastas << valor;
+        else if (chave == "ficheiro")
+            d.ficheiros << valor;
+    }
+    // Every name stays inside its folder, as when the journal was written.
+    bool seguro = fim && !d.raiz.isEmpty() && !d.novo.isEmpty() && !d.anterior.isEmpty();
+    for (const QString& n : d.pastas + d.ficheiros)
+        seguro = seguro && nomeSeguro(n);
+    if (!seguro) {
+        *ok = false;
+        return std::nullopt;
+    }
+    return d;
+}
+
+// Puts every file in place (the replaced one kept aside first): a step already made is passed.
+// False, with the reason, at the first step that fails; progresso may stop it (cancelado).
+bool completaDiario(const Diario& d, QString* erro, bool* cancelado, const std::function<bool(qsizetype)>& avanca = {})
+{
+    qsizetype feito = 0;
+    for (const QString& p : d.pastas) {
+        const QString alvo = d.raiz + QLatin1Char('/') + p;
+        if (!QFileInfo(alvo).isDir() && !QDir().mkpath(alvo)) {
+            *erro = QString::fromUtf8("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(alvo));
+            return false;
+        }
+        if (avanca && !avanca(++feito)) {
+            *cancelado = true;
+            return false;
+        }
+    }
+    for (const QString& f : d.ficheiros) {
+        const QString alvo = d.raiz + QLatin1Char('/') + f;
+        const QString origem = d.novo + QLatin1Char('/') + f;
+        const QString guardado = d.anterior + QLatin1Char('/') + f;
+        if (existe(origem)) {
+            if (existe(alvo)) {
+                if (existe(guardado) || !QDir().mkpath(QFileInfo(guardado).absolutePath()) || !QFile::rename(alvo, guardado)) {
+                    *erro = QString::fromUtf8("Não foi possível substituir o ficheiro %1.").arg(QDir::toNativeSeparators(alvo));
+                    return false;
+                }
+            }
+            if (!QFile::rename(origem, alvo)) {
+                *erro = QString::fromUtf8("Não foi possível escrever o ficheiro %1.").arg(QDir::toNativeSeparators(alvo));
+                return false;
+            }
+        } else if (!existe(alvo)) {
+            *erro = QString::fromUtf8("O ficheiro %1 da actualização desapareceu.").arg(QDir::toNativeSeparators(origem));
+            return false;
+        }
+        if (avanca && !avanca(++feito)) {
+            *cancelado = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts every replaced file back and takes the new ones out, in reverse order, and removes the
+// folders the swap made. False when a file could not be put back (it stays in the keeping folder).
+bool desfazDiario(const Diario& d)
+{
+    bool reposto = true;
+    for (auto it = d.ficheiros.crbegin(); it != d.ficheiros.crend(); ++it) {
+        const QString alvo = d.raiz + QLatin1Char('/') + *it;
+        const QString origem = d.novo + QLatin1Char('/') + *it;
+        const QString guardado = d.anterior + QLatin1Char('/') + *it;
+        if (!existe(origem) && existe(alvo)) {
+            if (!QDir().mkpath(QFileInfo(origem).absolutePath()) || !QFile::rename(alvo, origem)) {
+                reposto = false;
+                continue;
+            }
+        }
+        if (existe(guardado))
+            reposto = QFile::rename(guardado, alvo) && reposto;
+    }
+    for (auto it = d.pastas.crbegin(); it != d.pastas.crend(); ++it)
+        QDir().rmdir(d.raiz + QLatin1Char('/') + *it);
+    return reposto;
+}
+
+// The end of a swap completed or undone: its working folders go, then its journal.
+void fechaDiario(const Diario& d)
+{
+    QDir(d.novo).removeRecursively();
+    QDir(d.anterior).removeRecursively();
+    QFile::remove(caminhoDiario(d.raiz));
+}
+
 } // namespace
+
+Resultado retomaInstalacao(const QString& destino)
+{
+    Resultado r;
+    const QString raiz = QFileInfo(destino).canonicalFilePath();
+    if (raiz.isEmpty()) {
+        r.ok = true;
+        return r;
+    }
+    bool lido = true;
+    const std::optional<Diario> d = leDiario(raiz, &lido);
+    if (!lido) {
+        r.erro = QString::fromUtf8("O registo da actualização interrompida (%1) não pode ser lido.")
+                     .arg(QDir::toNativeSeparators(caminhoDiario(raiz)));
+        return r;
+    }
+    if (!d) {
+        r.ok = true;
+        return r;
+    }
+    QString erro;
+    bool cancelado = false;
+    if (completaDiario(*d, &erro, &cancelado)) {
+        fechaDiario(*d);
+        r.ok = true;
+        r.ficheiros = d->ficheiros;
+        return r;
+    }
+    r.erro = QString::fromUtf8("Não foi possível completar a actualização interrompida: %1").arg(erro);
+    if (desfazDiario(*d)) {
+        fechaDiario(*d);
+        r.erro += QString::fromUtf8(" A pasta do programa foi reposta como estava antes dela.");
+    } else {
+        r.erro += QString::fromUtf8(" Não foi possível repor todos os ficheiros substituídos: ficaram em %1.")
+                      .arg(QDir::toNativeSeparators(d->anterior));
+    }
+    return r;
+}
 
 Resultado instala(const QString& caminho, const QString& destino, const Limites& limites, const Progresso& progresso)
 {
@@ -417,6 +625,11 @@ Resultado instala(const QString& caminho, const QString& destino, const Limites&
         return r;
     }
     const QString raiz = fiDestino.canonicalFilePath();
+    // A swap of this folder cut off earlier is finished before another begins.
+    if (const Resultado anteriorInterrompida = retomaInstalacao(raiz); !anteriorInterrompida) {
+        r.erro = anteriorInterrompida.erro;
+        return r;
+    }
     const QString pai = QFileInfo(raiz).absolutePath();
     const QString base = QFileInfo(raiz).fileName();
 
@@ -503,84 +716,69 @@ Resultado instala(const QString& caminho, const QString& destino, const Limites&
         }
     }
 
-    // The swap. Each step is written down before the next one, so that a failure can undo them all.
+    // The permissions the new files take, given while they are still staged.
     const QHash<QString, QFileDevice::Permissions> guardadas = permissoesGuardadas(caminho);
-    QList<Passo> feitos;
-    // True when everything was put back. A file that cannot be put back stays in the keeping
-    // folder, which is then not removed.
-    auto desfaz = [&] {
-        bool reposto = true;
-        for (auto it = feitos.crbegin(); it != feitos.crend(); ++it) {
-            switch (it->tipo) {
-            case Passo::Colocado: QFile::remove(it->alvo); break;
-            case Passo::Guardado: reposto = QFile::rename(it->guardado, it->alvo) && reposto; break;
-            case Passo::PastaCriada: QDir().rmdir(it->alvo); break;
+    for (const QString& f : std::as_const(ficheiros)) {
+        const QFileInfo fi(raiz + QLatin1Char('/') + f);
+        const QString origem = preparada + QLatin1Char('/') + f;
+        if (fi.exists() && !fi.isSymLink())
+            QFile::setPermissions(origem, fi.permissions());
+        else if (const auto p = guardadas.constFind(f); !existe(fi.filePath()) && p != guardadas.cend())
+            QFile::setPermissions(origem, *p);
+    }
+
+    // The swap, written down whole before its first rename: a swap cut off (the program
+    // killed, the machine stopped) is completed at the next start (retomaInstalacao).
+    Diario diario;
+    diario.raiz = raiz;
+    diario.novo = preparada;
+    diario.anterior = QFileInfo(anterior.path()).canonicalFilePath();
+    {
+        QStringList necessarias = pastas;
+        for (const QString& f : std::as_const(ficheiros))
+            if (f.contains(QLatin1Char('/')))
+                necessarias << f.section(QLatin1Char('/'), 0, -2);
+        QStringList todas;
+        for (const QString& p : std::as_const(necessarias)) {
+            QString c;
+            for (const QString& parte : p.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                c += (c.isEmpty() ? QString() : QStringLiteral("/")) + parte;
+                todas << c;
             }
         }
-        feitos.clear();
-        if (!reposto)
-            anterior.setAutoRemove(false);
-        return reposto;
-    };
-    auto criaPastas = [&](const QString& relativo) {
-        QString c = raiz;
-        for (const QString& parte : relativo.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            c += QLatin1Char('/') + parte;
-            if (QFileInfo(c).isDir())
-                continue;
-            if (!QDir().mkdir(c))
-                return false;
-            feitos.append({Passo::PastaCriada, c, {}});
-        }
-        return true;
-    };
-    const qsizetype passos = pastas.size() + ficheiros.size();
-    qsizetype feito = 0;
-    auto avanca = [&] {
-        ++feito;
-        return !progresso || progresso(0.9 + 0.1 * double(feito) / double(qMax<qsizetype>(passos, 1)));
-    };
-    auto falha = [&](const QString& erro, bool cancelado = false) {
-        r.erro = erro;
-        if (!desfaz())
-            r.erro += QString::fromUtf8(" Não foi possível repor todos os ficheiros substituídos: ficaram em %1.")
-                          .arg(QDir::toNativeSeparators(anterior.path()));
-        r.cancelado = cancelado;
-        r.ficheiros.clear();
+        std::sort(todas.begin(), todas.end());
+        todas.erase(std::unique(todas.begin(), todas.end()), todas.end());
+        for (const QString& p : std::as_const(todas))
+            if (!QFileInfo(raiz + QLatin1Char('/') + p).isDir())
+                diario.pastas << p;
+    }
+    diario.ficheiros = ficheiros;
+    if (QString erro; !escreveDiario(diario, &erro)) {
+        r.erro = QString::fromUtf8("Não foi possível registar a actualização ao lado de %1: %2")
+                     .arg(QDir::toNativeSeparators(raiz), erro);
         return r;
-    };
+    }
+    // From here the journal owns the working folders.
+    novo.setAutoRemove(false);
+    anterior.setAutoRemove(false);
 
-    for (const QString& p : std::as_const(pastas)) {
-        if (!criaPastas(p))
-            return falha(QString::fromUtf8("Não foi possível criar a pasta %1.")
-                             .arg(QDir::toNativeSeparators(raiz + QLatin1Char('/') + p)));
-        if (!avanca())
-            return falha(QString::fromUtf8("Operação cancelada."), true);
+    const qsizetype passos = diario.pastas.size() + ficheiros.size();
+    QString erro;
+    bool cancelado = false;
+    const bool completo = completaDiario(diario, &erro, &cancelado, [&](qsizetype feito) {
+        return !progresso || progresso(0.9 + 0.1 * double(feito) / double(qMax<qsizetype>(passos, 1)));
+    });
+    if (!completo) {
+        r.erro = cancelado ? QString::fromUtf8("Operação cancelada.") : erro;
+        r.cancelado = cancelado;
+        if (desfazDiario(diario))
+            fechaDiario(diario);
+        else
+            r.erro += QString::fromUtf8(" Não foi possível repor todos os ficheiros substituídos: ficaram em %1.")
+                          .arg(QDir::toNativeSeparators(diario.anterior));
+        return r;
     }
-    for (const QString& f : std::as_const(ficheiros)) {
-        const QString alvo = raiz + QLatin1Char('/') + f;
-        const QString origem = preparada + QLatin1Char('/') + f;
-        const QString paiRelativo = f.contains(QLatin1Char('/')) ? f.section(QLatin1Char('/'), 0, -2) : QString();
-        if (!criaPastas(paiRelativo))
-            return falha(QString::fromUtf8("Não foi possível criar a pasta %1.")
-                             .arg(QDir::toNativeSeparators(QFileInfo(alvo).absolutePath())));
-        const QFileInfo fi(alvo);
-        if (fi.exists() || fi.isSymLink()) {
-            if (!fi.isSymLink())
-                QFile::setPermissions(origem, fi.permissions());
-            const QString guardado = anterior.path() + QLatin1Char('/') + f;
-            if (!QDir().mkpath(QFileInfo(guardado).absolutePath()) || !QFile::rename(alvo, guardado))
-                return falha(QString::fromUtf8("Não foi possível substituir o ficheiro %1.").arg(QDir::toNativeSeparators(alvo)));
-            feitos.append({Passo::Guardado, alvo, guardado});
-        } else if (const auto p = guardadas.constFind(f); p != guardadas.cend()) {
-            QFile::setPermissions(origem, *p);
-        }
-        if (!QFile::rename(origem, alvo))
-            return falha(QString::fromUtf8("Não foi possível escrever o ficheiro %1.").arg(QDir::toNativeSeparators(alvo)));
-        feitos.append({Passo::Colocado, alvo, {}});
-        if (!avanca())
-            return falha(QString::fromUtf8("Operação cancelada."), true);
-    }
+    fechaDiario(diario);
     r.ok = true;
     r.ficheiros = x.ficheiros;
     return r;

@@ -61,11 +61,20 @@ Resultado extrai(const QString& caminho, const QString& destino, const Progresso
 
 // Installs an archive over a folder that exists, all or nothing: every entry is unpacked into
 // a staging folder beside it and checked (a file where a folder stands, a folder where a file
-// stands), then each file is swapped in by renaming, the file it replaces kept aside. Any
-// failure, or a cancel from the progress, renames everything back and removes what was added:
-// the folder is exactly as it was. A file that replaces another keeps that one's permissions;
-// a new one takes the permissions stored in the archive, when there are any.
+// stands), then the whole swap is written to a journal beside the folder
+// (".<folder>-actualizacao") and each file is swapped in by renaming, the file it replaces kept
+// aside. Any failure, or a cancel from the progress, renames everything back and removes what
+// was added: the folder is exactly as it was. A swap cut off midway (the process killed) is
+// completed by retomaInstalacao. A file that replaces another keeps that one's permissions; a
+// new one takes the permissions stored in the archive, when there are any. A folder with an
+// unfinished swap of its own is completed first.
 Resultado instala(const QString& caminho, const QString& destino, const Limites& limites,
                   const Progresso& progresso = {});
+
+// Completes the swap that a journal beside the folder shows cut off, or, when a step cannot be
+// made, undoes it, so that the folder holds either the whole update or none of it; then
+// removes the working folders and the journal. Ok with nothing done when there is no journal;
+// ficheiros: the files of a completed swap. A failure says what was left and where.
+Resultado retomaInstalacao(const QString& destino);
 
 } // namespace Arquivo

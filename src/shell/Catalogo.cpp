@@ -15,13 +15,19 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmCcoLetras.h"
+#include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
+#include "windows/documentos/FrmAve.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
+#include "windows/documentos/FrmEmiteDocs.h"
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/listagens/FrmListArt.h"
+#include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/saft/FrmSaft.h"
@@ -40,7 +46,9 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmMan"), [](FrmMain* m) { return new FrmMan(m); });
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
     c.regista(QStringLiteral("FrmUtilProcura"), [](FrmMain*) {
         auto* w = new FrmUtilProcura(ModBD::bdEmpresa());
@@ -63,6 +71,12 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmConvE"), [](FrmMain* m) { return new FrmConvE(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilImpP"), [](FrmMain* m) { return new FrmUtilImpP(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilIva"), [](FrmMain* m) { return new FrmUtilIva(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmCcoMov"), [](FrmMain* m) {
+        auto* w = new FrmCcoMov(ModBD::bdEmpresa());
+        if (m)
+            w->ajustaAPrincipal(m);
+        return w;
+    });
     c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
@@ -72,6 +86,12 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
+    // The listing windows size themselves from the main window as it stands when they open.
+    c.regista(QStringLiteral("FrmListTerc"),
+              [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListArt"),
+              [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -100,15 +120,12 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmAve"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
-        QStringLiteral("FrmCcoLetras"),
-        QStringLiteral("FrmCcoMov"),
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
@@ -123,7 +140,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDVendArt"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
-        QStringLiteral("frmEmiteDocs"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
@@ -134,11 +150,9 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
         QStringLiteral("FrmListagens"),
-        QStringLiteral("FrmListArt"),
         QStringLiteral("FrmListDesc"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmListInactivos"),
-        QStringLiteral("FrmListTerc"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),

@@ -178,7 +178,7 @@ bool FrmLogin::abreBD()
     const Resultado r = ModBD::AbreBDPrincipal();
     m_bdAberta = bool(r);
     if (!m_bdAberta) {
-        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + r.mensagem);
+        Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + r.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         close();
     }
     return m_bdAberta;
@@ -195,12 +195,8 @@ void FrmLogin::cmdOk_Click()
     QSqlDatabase principal = ModBD::bdPrincipal();
     const ResultadoDe<Login::Entrada> r = Login::verifica(principal, m_util->text(), m_pass->text());
     if (!r) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.mensagem, QStringLiteral("Erro de entrada"));
-        return;
-    }
-    if (!r->aceite) {
-        Prompt::mensagem(QString::fromUtf8("Login inválido! Tente novamente."), Prompt::Botoes::Ok, Prompt::Icone::Nenhum,
-                         QStringLiteral("Erro de entrada"));
+        Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.mensagem,
+                                QStringLiteral("Erro de entrada"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     c.sPerfilUtil = r->perfil;

@@ -4,6 +4,7 @@
 #include "platform/Barras.h"
 #include "platform/Processos.h"
 #include "base/Texto1252.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/Arranque.h"
@@ -655,7 +656,7 @@ bool FrmMain::LeEmpresas()
         return false;
     const auto itens = Empresas::lista(principal, ModMain::ctx().iCodUtil);
     if (!itens) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler a lista de empresas.\n\n") + itens.mensagem);
+        Prompt::mostraFalha(itens, {QString::fromUtf8("Não foi possível ler a lista de empresas.\n\n") + itens.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
     for (const Empresas::Item& i : *itens)
@@ -716,8 +717,8 @@ bool FrmMain::AlteraLocal()
         else
             std::exit(0);
     });
-    if (!aberta.mensagem.isEmpty())
-        Prompt::mensagem(aberta.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Nenhum, QStringLiteral("Erro"));
+    if (!aberta)
+        Prompt::mostraFalha(aberta, {QString(), QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
     else if (!aberta.avisoMoedas.isEmpty())
         Prompt::mensagem(aberta.avisoMoedas, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
                          QStringLiteral("Protector do software"));
@@ -747,7 +748,7 @@ bool FrmMain::AlteraLocal()
     const auto p = Empresas::leParametros(empresa);
     if (!p) {
         Empresas::fechaTesouraria();
-        Prompt::erro(QString::fromUtf8("Não foi possível ler os parâmetros da empresa.\n\n") + p.mensagem);
+        Prompt::mostraFalha(p, {QString::fromUtf8("Não foi possível ler os parâmetros da empresa.\n\n") + p.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
     m_tabelasDinamicas = p->tabelasDinamicas;
@@ -760,9 +761,17 @@ bool FrmMain::AlteraLocal()
     if (!p->baseTesouraria.isEmpty())
         c.sBaseTesouraria = p->baseTesouraria;
     if (const Resultado t = Empresas::abreTesouraria(p->tipoTesouraria, p->baseTesouraria); !t) {
-        Prompt::erro(QString::fromUtf8("Não foi possível abrir a base de dados da tesouraria.\n\n") + t.mensagem);
+        Prompt::mostraFalha(t, {QString::fromUtf8("Não foi possível abrir a base de dados da tesouraria.\n\n") + t.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
+    // Treasury movements that a save left pending (the program stopped between the two
+    // databases) are written now; those that cannot be are told.
+    const auto pendentes = Movimentos::completaTesourariasPendentes(empresa, Empresas::bdTesouraria());
+    if (!pendentes)
+        Prompt::mensagem(pendentes.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Tesouraria"));
+    else if (!pendentes->isEmpty())
+        Prompt::mensagem(Movimentos::textoTesourariasPendentes(*pendentes), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+                         QStringLiteral("Tesouraria"));
     return true;
 }
 
@@ -771,7 +780,7 @@ bool FrmMain::VerificaBD()
     QSqlDatabase empresa = ModBD::bdEmpresa();
     const auto v = Empresas::versao(empresa);
     if (!v) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler a versão da base de dados da empresa.\n\n") + v.mensagem);
+        Prompt::mostraFalha(v, {QString::fromUtf8("Não foi possível ler a versão da base de dados da empresa.\n\n") + v.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
     if (Empresas::precisaActualizacao(empresa, *v) && m_ganchos.actualizaEsquema)

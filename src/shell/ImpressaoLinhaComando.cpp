@@ -23,7 +23,7 @@ bool ImprimeLinhaComando(const PedidoImpressao& pedido, const ModBD::OpcoesEmiss
     QSqlDatabase principal = ModBD::bdPrincipal();
     const ResultadoDe<QList<Empresas::Item>> empresas = Empresas::lista(principal, c.iCodUtil);
     if (!empresas) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler as empresas.\n\n") + empresas.mensagem);
+        Prompt::mostraFalha(empresas, {QString::fromUtf8("Não foi possível ler as empresas.\n\n") + empresas.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
     if (std::none_of(empresas->cbegin(), empresas->cend(),
@@ -33,7 +33,7 @@ bool ImprimeLinhaComando(const PedidoImpressao& pedido, const ModBD::OpcoesEmiss
     }
     const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa();
     if (!aberta) {
-        Prompt::mensagem(aberta.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Nenhum, QStringLiteral("Erro"));
+        Prompt::mostraFalha(aberta, {QString(), QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
         return false;
     }
     FrmDocPrint::Pedido p;

@@ -199,7 +199,7 @@ QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& mod
         QStringLiteral("^\\s*(SELECT|INSERT\\s+INTO|UPDATE\\s+\\w+\\s+SET|DELETE\\s+FROM|CREATE\\s+(TABLE|INDEX|VIEW|DATABASE)|ALTER\\s+TABLE|DROP\\s+(TABLE|VIEW|INDEX|DATABASE))\\b"));
     static const QRegularExpression sqlCodigo(QStringLiteral("\\bQSqlQuery\\b|\\bQSqlQueryModel\\b|\\bQSqlTableModel\\b"));
     static const QRegularExpression interface(QStringLiteral(
-        "\\bPrompt::(mensagem|informa|erro|aviso|confirma|pergunta|pedeTexto)\\s*\\(|\\bModMain::Pergunta\\s*\\(|\\bQMessageBox\\b|\\bQInputDialog\\b|\\bQFileDialog\\b|\\bQDialog\\b"));
+        "\\bPrompt::(mensagem|mostraFalha|informa|erro|aviso|confirma|pergunta|pedeTexto)\\s*\\(|\\bModMain::Pergunta\\s*\\(|\\bQMessageBox\\b|\\bQInputDialog\\b|\\bQFileDialog\\b|\\bQDialog\\b"));
 
     QList<Violacao> r;
     QList<InclusaoArea> entreAreas;

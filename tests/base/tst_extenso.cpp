@@ -39,7 +39,10 @@ private slots:
         r("maior que o limite", 9.3e16, "EUR", "");
         r("muito maior", 1e300, "EUR", "");
         r("negativo enorme", -9.3e16, "EUR", "");
-        r("infinito", std::numeric_limits<double>::infinity(), "EUR", "");
+        // Not a number and infinite amounts cannot be rounded: a failed rounding gives 0.
+        r("infinito", std::numeric_limits<double>::infinity(), "EUR", "Euros");
+        r("menos infinito", -std::numeric_limits<double>::infinity(), "EUR", "Euros");
+        r("nan", std::numeric_limits<double>::quiet_NaN(), "ESC", "Escudos");
         r("triliao", 1000000000000.0, "EUR", "Um trilião euros");
         r("115", 115, "eur", "Cento e quinze euros");
         r("120.10", 120.10, "EUR", "Cento e vinte euros e dez cêntimos");

@@ -59,7 +59,8 @@ inline QStringList retrato(QSqlDatabase db)
         QStringLiteral("SELECT ESC_COD, ESC_PERC FROM vrelesc ORDER BY ESC_COD"),
         QStringLiteral("SELECT EURO_ACT, EURO_MDA FROM vrelmda"),
         QStringLiteral("SELECT MV_NR, MV_VAL, MV_VALI_AB FROM vrelmov ORDER BY MV_NR"),
-        QStringLiteral("SELECT TIPOTER, CODTER, CODMOEDATER FROM vrelter ORDER BY TIPOTER, CODTER")};
+        QStringLiteral("SELECT TIPOTER, CODTER, CODMOEDATER FROM vrelter ORDER BY TIPOTER, CODTER"),
+        QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE 'ConversaoEuro%' ORDER BY chave")};
     for (const QString& sql : consultas) {
         auto q = testsupport::consulta(db, sql);
         if (!q) {

@@ -295,20 +295,37 @@ private slots:
         g.composicao.clear();
         g.codUtil = 5;
         ResultadoDe<Gravado> r = grava(db, g);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(*r, Gravado::SemPermissaoCriar);
+        OVINTRA_RECUSA(r, "Você não tem permissão para criar artigos!");
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Acesso negado"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelart")), 0);
         g.codUtil = 1;
         OVINTRA_VERIFICA(grava(db, g));
         g.codUtil = 5;
         g.artigo.nome = QStringLiteral("Outro nome");
         r = grava(db, g);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(*r, Gravado::SemPermissaoAlterar);
+        OVINTRA_RECUSA(r, "Você não tem permissão para alterar artigos!");
         QCOMPARE(valor(db, QStringLiteral("SELECT ART_NOME FROM vrelart")).toString(), QStringLiteral("Mesa de pinho"));
-        const ResultadoDe<Eliminado> e = Artigos::elimina(db, QStringLiteral("MESA"), 5, [] { return true; });
-        OVINTRA_VERIFICA(e);
-        QCOMPARE(*e, Eliminado::SemPermissao);
+        OVINTRA_RECUSA(Artigos::elimina(db, QStringLiteral("MESA"), 5, [] { return true; }),
+                       "Você não tem permissão para eliminar artigos!");
+    }
+
+    // An article without a code is the service's own refusal, whoever calls it.
+    void semCodigo_data() { testsupport::linhasTiposBD(); }
+    void semCodigo()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        for (const QString& codigo : {QString(), QStringLiteral("   ")}) {
+            const ResultadoDe<Gravado> r = grava(db, novoArtigo(codigo));
+            OVINTRA_RECUSA(r, "Não é permitido criar artigos sem código!");
+            QCOMPARE(r.recusa->icone, Prompt::Icone::Critico);
+        }
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelart")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcodbar")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelartc")), 0);
     }
 
     void elimina_data() { testsupport::linhasTiposBD(); }
@@ -325,18 +342,19 @@ private slots:
         bool perguntou = false;
         auto sim = [&] { perguntou = true; return true; };
 
-        QCOMPARE(*Artigos::elimina(db, QStringLiteral("NADA"), 1, sim), Eliminado::NaoExiste);
+        OVINTRA_RECUSA(Artigos::elimina(db, QStringLiteral("NADA"), 1, sim), "Este artigo não se encontra na base de dados!");
         QVERIFY(!perguntou);
-        QCOMPARE(*Artigos::elimina(db, QStringLiteral("MESA"), 1, [] { return false; }), Eliminado::Desistiu);
+        OVINTRA_RECUSA(Artigos::elimina(db, QStringLiteral("MESA"), 1, [] { return false; }), "");
 
         // A line of a cancelled document keeps the article too.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, CODART_LS, QUANTIDADE_LS) VALUES (1, 1, 'MESA', 1)"));
-        QCOMPARE(*Artigos::elimina(db, QStringLiteral("MESA"), 1, sim), Eliminado::ComMovimentos);
+        OVINTRA_RECUSA(Artigos::elimina(db, QStringLiteral("MESA"), 1, sim),
+                       "Artigo com movimentos! Não é possivel eliminar este artigo !");
         QVERIFY(perguntou);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelartc WHERE codart = 'MESA'")), 2);
 
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk"));
-        QCOMPARE(*Artigos::elimina(db, QStringLiteral("MESA"), 1, sim), Eliminado::Eliminado);
+        OVINTRA_VERIFICA(Artigos::elimina(db, QStringLiteral("MESA"), 1, sim));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = 'MESA'")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelartc WHERE codart = 'MESA'")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcodbar")), 0);

@@ -256,11 +256,8 @@ private slots:
                                            gravaDescontoFamilia(db, 5, cli, 3, niveis(QStringLiteral("F1|"))),
                                            gravaDescontoArtigo(db, 5, cli, QStringLiteral("ART"), niveis(QStringLiteral("|")), 3),
                                            Terceiros::aplicaAgrupada(db, p)};
-        for (const ResultadoCondicoes& r : rs) {
-            OVINTRA_VERIFICA(r);
-            QVERIFY(r.recusa);
-            QCOMPARE(r.recusa->texto, QString::fromUtf8("Você não tem permissão para alterar terceiros!"));
-        }
+        for (const ResultadoCondicoes& r : rs)
+            OVINTRA_RECUSA(r, "Você não tem permissão para alterar terceiros!");
         QCOMPARE(linhas(db, kCli, 1), 0);
     }
 
@@ -327,7 +324,6 @@ private slots:
         QList<int> progresso;
         const ResultadoAgrupado r = Terceiros::aplicaAgrupada(db, p, [&progresso](int n) { progresso << n; });
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusa);
         QCOMPARE(r.iEscritos, 2);
         QCOMPARE(progresso, (QList<int>{1, 2, 3}));
         // Exactly the marked codes: ABX1 and AB12 (which "AB_1" and "AB%2" match as patterns)

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <limits>
 
 namespace tst_entradas {
 
@@ -39,20 +40,25 @@ QSqlDatabase principal(testsupport::InstalacaoTeste& inst)
     return db;
 }
 
-// The median time of a refused login, in microseconds.
-qint64 tempoRecusa(QSqlDatabase& db, const QString& nome)
+// The shortest time of a refused login of each name, in microseconds, the two names tried in
+// turn: the shortest run is the login's own cost, whatever else the machine is doing meanwhile.
+std::pair<qint64, qint64> temposRecusa(QSqlDatabase& db, const QString& a, const QString& b)
 {
-    QList<qint64> tempos;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("errada"));
-        tempos << t.nsecsElapsed() / 1000;
-        if (!e || e->aceite)
-            return -1;
+    qint64 ta = std::numeric_limits<qint64>::max();
+    qint64 tb = ta;
+    for (int i = 0; i < 7; ++i) {
+        for (const QString* nome : {&a, &b}) {
+            QElapsedTimer t;
+            t.start();
+            const ResultadoDe<Login::Entrada> e = Login::verifica(db, *nome, QStringLiteral("errada"));
+            const qint64 us = t.nsecsElapsed() / 1000;
+            if (e || !e.recusado())
+                return {-1, -1};
+            qint64& menor = nome == &a ? ta : tb;
+            menor = std::min(menor, us);
+        }
     }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos.at(tempos.size() / 2);
+    return {ta, tb};
 }
 
 using testsupport::conta;
@@ -71,8 +77,7 @@ private slots:
         testsupport::InstalacaoTeste inst;
         QSqlDatabase db = principal(inst);
         Login::verifica(db, QStringLiteral("aquecimento"), QStringLiteral("x"));   // the first hash of the run
-        const qint64 existente = tempoRecusa(db, QStringLiteral("admin"));
-        const qint64 desconhecido = tempoRecusa(db, QStringLiteral("ninguem"));
+        const auto [existente, desconhecido] = temposRecusa(db, QStringLiteral("admin"), QStringLiteral("ninguem"));
         QVERIFY(existente > 0 && desconhecido > 0);
         const double razao = double(desconhecido) / double(existente);
         QVERIFY2(razao > 0.5 && razao < 2.0,
@@ -100,10 +105,8 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         QSqlDatabase db = principal(inst);
         const ResultadoDe<Login::Entrada> certo = Login::verifica(db, QStringLiteral("admin"), QStringLiteral("certa"));
-        QVERIFY(certo && certo->aceite);
-        const ResultadoDe<Login::Entrada> e = Login::verifica(db, nome, QStringLiteral("certa"));
-        OVINTRA_VERIFICA(e);
-        QVERIFY(!e->aceite);
+        OVINTRA_VERIFICA(certo);
+        OVINTRA_RECUSA(Login::verifica(db, nome, QStringLiteral("certa")), "Login inválido! Tente novamente.");
 
         // Nor can such a name be stored.
         const Resultado r = Tivorn::gravaUtilizadores(

@@ -88,6 +88,7 @@ const Esperada kEmpresa[] = {
     {"reservas", "tercod,linha", 9},
     {"taloes", "talao", 15},
     {"gave", "ID_REGISTO", 4},
+    {"tesourariapend", "CHAVE_CABECALHO", 7},
 };
 
 QStringList chaveDe(const QSqlDatabase& db, const QString& tabela)

@@ -102,9 +102,7 @@ private slots:
         testsupport::executa(db, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES ('MESA', 'VELHO', 1, 1)"));
         testsupport::executa(db, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES ('BANCO', 'TAMPO', 1, 7)"));
 
-        const ResultadoDe<Artigos::ComposicaoGravada> r = Artigos::gravaComposicao(db, QStringLiteral("mesa"), linhas, 1);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(*r, Artigos::ComposicaoGravada::Gravada);
+        OVINTRA_VERIFICA(Artigos::gravaComposicao(db, QStringLiteral("mesa"), linhas, 1));
         QCOMPARE(linhasGuardadas(db, QStringLiteral("MESA")), guardadas);
         QCOMPARE(linhasGuardadas(db, QStringLiteral("BANCO")), QStringList{"TAMPO 1x7"});
 
@@ -131,15 +129,13 @@ private slots:
         QVERIFY(!Artigos::gravaComposicao(db, QStringLiteral("MESA"), {{"PERNA", {}, 1, 1}, {QString(30, 'X'), {}, 1, 1}}, 1));
         QCOMPARE(linhasGuardadas(db, QStringLiteral("MESA")), antes);
         // No article of that code.
-        ResultadoDe<Artigos::ComposicaoGravada> r = Artigos::gravaComposicao(db, QStringLiteral("CADEIRA"), {{"PERNA", {}, 1, 1}}, 1);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(*r, Artigos::ComposicaoGravada::NaoExiste);
+        OVINTRA_RECUSA(Artigos::gravaComposicao(db, QStringLiteral("CADEIRA"), {{"PERNA", {}, 1, 1}}, 1),
+                       "Código de produto não existe!");
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelartc WHERE codart = 'CADEIRA'")), 0);
         // A user who may not change articles.
         testsupport::executa(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 3, 0, 1, 0)"));
-        r = Artigos::gravaComposicao(db, QStringLiteral("MESA"), {{"PERNA", {}, 1, 1}}, 5);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(*r, Artigos::ComposicaoGravada::SemPermissao);
+        OVINTRA_RECUSA(Artigos::gravaComposicao(db, QStringLiteral("MESA"), {{"PERNA", {}, 1, 1}}, 5),
+                       "Você não tem permissão para alterar artigos!");
         QCOMPARE(linhasGuardadas(db, QStringLiteral("MESA")), antes);
     }
 
@@ -172,9 +168,7 @@ private slots:
         QList<L> novas = *l;
         novas.removeAt(0);
         novas[1].conta = QStringLiteral("7112 'x'");
-        ResultadoDe<ContasFamilias::Gravado> g = ContasFamilias::grava(db, novas, 1);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, ContasFamilias::Gravado::Gravado);
+        OVINTRA_VERIFICA(ContasFamilias::grava(db, novas, 1));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfpc")), 2);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfpc WHERE FPC_COD = 10 AND FPC_CONTA = '7112 ''x''' "
                                           "AND FPC_DEVOL = '' AND FPC_DESCO = '' AND FPC_CCusto = ''")),
@@ -190,9 +184,7 @@ private slots:
         QVERIFY(!ContasFamilias::grava(db, longas, 1));
         QVERIFY(!ContasFamilias::grava(db, {novas[0], novas[0]}, 1));
         testsupport::executa(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 3, 0, 1, 0)"));
-        g = ContasFamilias::grava(db, {}, 5);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, ContasFamilias::Gravado::SemPermissao);
+        OVINTRA_RECUSA(ContasFamilias::grava(db, {}, 5), "Você não tem permissão para alterar artigos!");
         QCOMPARE(valor(db, QStringLiteral("SELECT FPC_CONTA FROM vrelfpc WHERE FPC_COD = 2")).toString(), QStringLiteral("7111"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfpc")), 2);
 
@@ -231,17 +223,11 @@ private slots:
         QSqlDatabase db = e.bd();
         limpa(db);
         using G = Grupos::Grupo;
-        ResultadoDe<Grupos::Gravado> g = Grupos::grava(db, std::nullopt, G{2, "Ferragens", "..\\fer.jpg"}, 1);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, Grupos::Gravado::Gravado);
+        OVINTRA_VERIFICA(Grupos::grava(db, std::nullopt, G{2, "Ferragens", "..\\fer.jpg"}, 1));
         OVINTRA_VERIFICA(Grupos::grava(db, std::nullopt, G{10, "Alumínios", ""}, 1));
         // A repeated code is told, and changes nothing.
-        g = Grupos::grava(db, std::nullopt, G{10, "Outro", ""}, 1);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, Grupos::Gravado::CodigoRepetido);
-        g = Grupos::grava(db, 2, G{10, "Outro", ""}, 1);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, Grupos::Gravado::CodigoRepetido);
+        OVINTRA_RECUSA(Grupos::grava(db, std::nullopt, G{10, "Outro", ""}, 1), "Já existe um grupo com o código 10.");
+        OVINTRA_RECUSA(Grupos::grava(db, 2, G{10, "Outro", ""}, 1), "Já existe um grupo com o código 10.");
 
         ResultadoDe<QList<G>> l = Grupos::lista(db, Grupos::Ordem::Codigo);
         OVINTRA_VERIFICA(l);
@@ -252,25 +238,16 @@ private slots:
 
         // A changed row, its code too; unchanged values are no failure.
         OVINTRA_VERIFICA(Grupos::grava(db, 2, G{3, "Ferragens", "fer.jpg"}, 1));
-        g = Grupos::grava(db, 3, G{3, "Ferragens", "fer.jpg"}, 1);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, Grupos::Gravado::Gravado);
-        g = Grupos::grava(db, 2, G{4, "", ""}, 1);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, Grupos::Gravado::NaoExiste);
+        OVINTRA_VERIFICA(Grupos::grava(db, 3, G{3, "Ferragens", "fer.jpg"}, 1));
+        OVINTRA_RECUSA(Grupos::grava(db, 2, G{4, "", ""}, 1), "O grupo 2 já não existe.");
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelgrupos WHERE codgf = 3 AND nomegf = 'Ferragens'")), 1);
 
         // Permissions of each operation.
         testsupport::executa(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 3, 1, 0, 1)"));
-        g = Grupos::grava(db, std::nullopt, G{7, "Novo", ""}, 5);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(*g, Grupos::Gravado::SemPermissao);
+        OVINTRA_RECUSA(Grupos::grava(db, std::nullopt, G{7, "Novo", ""}, 5), "Você não tem permissão para criar artigos!");
         OVINTRA_VERIFICA(Grupos::grava(db, 3, G{3, "Ferragens e parafusos", ""}, 5));
-        ResultadoDe<Grupos::Eliminado> el = Grupos::elimina(db, 3, 5);
-        OVINTRA_VERIFICA(el);
-        QCOMPARE(*el, Grupos::Eliminado::SemPermissao);
-        el = Grupos::elimina(db, 3, 1);
-        OVINTRA_VERIFICA(el);
+        OVINTRA_RECUSA(Grupos::elimina(db, 3, 5), "Você não tem permissão para eliminar artigos!");
+        OVINTRA_VERIFICA(Grupos::elimina(db, 3, 1));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelgrupos")), 1);
 
         QCOMPARE(Grupos::codigoDeTexto(QStringLiteral(" 12 ")), std::optional<qint64>(12));

@@ -189,7 +189,6 @@ private slots:
         f.avenca.extra1 = QDate(2025, 7, 1);
         const ResultadoGravacao r = grava(db, f, 12);
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusa);
         QCOMPARE(r.gravado, Gravado::Inserido);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MORADA3TER FROM vrelter WHERE CODTER = 12")).toString(),
                  QStringLiteral(" 1000-001 Lisboa"));
@@ -324,13 +323,9 @@ private slots:
             return Resultado::sucesso();
         };
         const ResultadoGravacao r = Terceiros::grava(db, p, respostas(altera));
-        OVINTRA_VERIFICA(r);
+        OVINTRA_RECUSA(r, texto);
         QCOMPARE(r.gravado, Gravado::Nada);
-        QCOMPARE(r.recusa.has_value(), !texto.isEmpty());
-        if (r.recusa) {
-            QCOMPARE(r.recusa->texto, texto);
-            QCOMPARE(r.recusa->titulo, titulo);
-        }
+        QCOMPARE(r.recusa->titulo, titulo);
         QCOMPARE(r.focoMoeda, caso.startsWith(QLatin1String("sem moeda")) || caso.startsWith(QLatin1String("moeda")));
         QVERIFY(!exportado);
         QCOMPARE(terceiros(db), 1);
@@ -395,10 +390,7 @@ private slots:
         QCOMPARE((*Terceiros::carrega(db, kFor, 7))->avenca.valor, 1.0);
 
         PedidoEliminacao e{kFor, QStringLiteral("7"), 7, 0};
-        const ResultadoEliminacao r = Terceiros::elimina(db, e, [] { return true; });
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.eliminado);
-        QVERIFY(!r.recusa);
+        OVINTRA_VERIFICA(Terceiros::elimina(db, e, [] { return true; }));
         QVERIFY(!*Terceiros::carrega(db, kFor, 7));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_TIPO = ?"), {kFor}), 0);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelave WHERE Ave_Tipoter = ?"), {kFor}), 0);
@@ -466,17 +458,12 @@ private slots:
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPTER_S, NRCLI_S, MARCA_S) "
                                                "VALUES (1, ?, 7, 1)"),
                             {kCli});
-        const ResultadoEliminacao r = Terceiros::elimina(db, p, [&] {
+        const Resultado r = Terceiros::elimina(db, p, [&] {
             perguntou = true;
             return confirma;
         });
-        OVINTRA_VERIFICA(r);
-        QVERIFY(!r.eliminado);
-        QCOMPARE(r.recusa.has_value(), !texto.isEmpty());
-        if (r.recusa) {
-            QCOMPARE(r.recusa->texto, texto);
-            QCOMPARE(r.recusa->titulo, titulo);
-        }
+        OVINTRA_RECUSA(r, texto);
+        QCOMPARE(r.recusa->titulo, titulo);
         // The question comes after the permission and the code, before the rest.
         QCOMPARE(perguntou, caso != QLatin1String("sem permissao") && !caso.startsWith(QLatin1String("codigo")));
         QCOMPARE(terceiros(db), 1);

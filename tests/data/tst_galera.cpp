@@ -470,9 +470,9 @@ private slots:
                     }
                     rec.bChavesGuid = true;
                     const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), rec);
-                    if (g && g.recusa == Recibos::RecusaRecibo::Nenhuma)
+                    if (g)
                         p.recebidos << Recebido{rec.vChave.toString(), rec.iTipoDoc, rec.sNumero};
-                    else if (g.recusa == Recibos::RecusaRecibo::ItemLiquidado)
+                    else if (g.bItemLiquidado)
                         ++p.recusados;
                     else if (p.erros.size() < 8)
                         p.erros << g.mensagem;

@@ -59,7 +59,6 @@ private slots:
 
         auto r = Movimentos::gravaMovimento(db, d, contexto(guid));
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QVERIFY(r.bNovo && r.bPosta);
         QCOMPARE(d.cabecalho.sNumero, QStringLiteral("2010000001"));
         QVERIFY(!d.novo());
@@ -143,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("titulo");
         const QList<std::array<QString, 3>> casos{
-            {QStringLiteral("fecho"), QStringLiteral("Data de fecho a 31/01/2010 não permite a operação. Impossível continuar."),
+            {QStringLiteral("fecho"), QStringLiteral("Data de fecho a 31-01-2010 não permite a operação. Impossível continuar."),
              QStringLiteral("Data fecho")},
             {QStringLiteral("anulado"), QStringLiteral("Este documento está anulado e não poderá ser alterado!"),
              QStringLiteral("Protector da base de dados")},
@@ -186,8 +185,10 @@ private slots:
         preparaFactura(d);
         Movimentos::ContextoGravacao c = contexto();
         bool perguntado = false;
-        c.pergunta = [&](const Prompt::Mensagem&) {
+        QString pergunta;
+        c.pergunta = [&](const Prompt::Mensagem& m) {
             perguntado = true;
+            pergunta = m.texto;
             return false;
         };
         if (caso == QLatin1String("fecho"))
@@ -227,12 +228,14 @@ private slots:
         const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
 
         const auto r = Movimentos::gravaMovimento(db, d, c);
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, texto);
-        QCOMPARE(r.recusa->titulo, titulo);
-        QCOMPARE(perguntado, caso == QLatin1String("dataAnterior"));
-        QCOMPARE(r.bDesistencia, caso == QLatin1String("dataAnterior"));
+        // The question answered No is a refusal with nothing more to show.
+        const bool desistencia = caso == QLatin1String("dataAnterior");
+        OVINTRA_RECUSA(r, desistencia ? QString() : texto);
+        if (!desistencia)
+            QCOMPARE(r.recusa->titulo, titulo);
+        QCOMPARE(perguntado, desistencia);
+        if (desistencia)
+            QCOMPARE(pergunta, texto);
         QVERIFY(d.novo());
         QCOMPARE(documentos(db), antes);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), 0);
@@ -281,7 +284,6 @@ private slots:
         }
         const auto r = Movimentos::gravaMovimento(db, d, c);
         OVINTRA_VERIFICA(r);
-        QVERIFY2(!r.recusado(), qPrintable(r.recusa ? r.recusa->texto : QString()));
         QCOMPARE(documentos(db), 1);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 1001")),
                  caso == QLatin1String("naoPosta") ? 0 : 1);

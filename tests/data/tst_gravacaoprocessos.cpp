@@ -72,8 +72,8 @@ int processoGravacao(int n)
         Movimentos::DocumentoMovimento d;
         preparaFactura(d);
         const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
-        if (!r || r.recusado()) {
-            std::printf("ERRO %s\n", qPrintable(r.recusado() ? r.recusa->texto : r.texto()));
+        if (!r) {
+            std::printf("ERRO %s\n", qPrintable(r.texto()));
             std::fflush(stdout);
             return 2;
         }

@@ -7,6 +7,7 @@
 #include "data/Numeracao.h"
 #include "data/ModBD.h"
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "base/Extenso.h"
 #include "base/ModMain.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace tst_imprimedocumentos {
 
@@ -629,6 +631,217 @@ private slots:
         QVERIFY(!r);
         QCOMPARE(r.mensagem, kMensagemLayout);
         QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    // The preview output: every copy of every document is rendered and handed over in order,
+    // nothing is printed nor handed to document management; a copy that cannot be shown ends
+    // the run with the reason.
+    void preVisualizacao()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(emp.prepara());
+        ctx().bExpPelmora = true;
+        auto o = emp.opcoes();
+        int entregues = 0;
+        o.exportaGestaoDocumental = [&](const Relatorios::Documento&, qint16, const QString&) {
+            ++entregues;
+            return Resultado::sucesso();
+        };
+        QStringList copias;
+        std::shared_ptr<Relatorios::Documento> ultima;
+        o.mostraCopia = [&](std::shared_ptr<Relatorios::Documento> d, qint16 via, const QString& numero) {
+            copias << QStringLiteral("%1:%2").arg(numero).arg(via);
+            const QString texto = Relatorios::Exportacao::linhasTexto(*d, 0).join(QLatin1Char(' '));
+            if (!texto.contains(QStringLiteral("Artigo da factura ") + numero))
+                return Resultado::falha(QStringLiteral("wrong document: ") + texto);
+            ultima = std::move(d);
+            return Resultado::sucesso();
+        };
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), o));
+        ctx().bExpPelmora = false;
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+        QCOMPARE(copias, (QStringList{"10:1", "10:2", "42/B:1", "42/B:2", "9:1", "9:2"}));
+        QVERIFY(emp.trabalhos.isEmpty());
+        QCOMPARE(entregues, 0);
+        QVERIFY(ultima && ultima->completo());
+        const QString texto = Relatorios::Exportacao::linhasTexto(*ultima, 0).join(QLatin1Char(' '));
+        QVERIFY2(texto.contains(QStringLiteral("Duplicado")) && texto.contains(QStringLiteral("Cliente 2")),
+                 qPrintable(texto));
+
+        copias.clear();
+        o.mostraCopia = [&](std::shared_ptr<Relatorios::Documento>, qint16 via, const QString& numero) {
+            copias << numero;
+            return via == 2 ? Resultado::falha(QStringLiteral("visor fechado")) : Resultado::sucesso();
+        };
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
+        QCOMPARE(copias, (QStringList{"10", "10"}));
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY2(prompt.ultimoTexto().contains(QString::fromUtf8("Não foi possível mostrar Factura nº 10"))
+                     && prompt.ultimoTexto().contains(QStringLiteral("visor fechado")),
+                 qPrintable(prompt.ultimoTexto()));
+    }
+
+    // The copies of a type: DOC_VIAS when above 0, one when it is empty, 0 or negative; nothing
+    // for a type that does not exist.
+    void copiasDoTipo_data()
+    {
+        QTest::addColumn<QVariant>("vias");
+        QTest::addColumn<int>("copias");
+        QTest::newRow("vazio") << QVariant() << 1;
+        QTest::newRow("zero") << QVariant(0) << 1;
+        QTest::newRow("negativo") << QVariant(-3) << 1;
+        QTest::newRow("tres") << QVariant(3) << 3;
+    }
+    void copiasDoTipo()
+    {
+        QFETCH(QVariant, vias);
+        QFETCH(int, copias);
+        Empresa emp(QStringLiteral("sqlite"));
+        OVINTRA_VERIFICA(emp.empresa.estado());
+        QSqlDatabase db = emp.empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_VIAS = ? WHERE DOC_COD = 1"), {vias});
+        const ResultadoDe<std::optional<qint16>> r = ModBD::copiasDoTipo(db, 1);
+        OVINTRA_VERIFICA(r);
+        QVERIFY(r->has_value());
+        QCOMPARE(int(**r), copias);
+        const ResultadoDe<std::optional<qint16>> nenhum = ModBD::copiasDoTipo(db, 987);
+        OVINTRA_VERIFICA(nenhum);
+        QVERIFY(!nenhum->has_value());
+    }
+
+    // The types offered for issuing are those with a layout name, reserved types too, each with
+    // the text of the type lists.
+    void tiposComLayout()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        OVINTRA_VERIFICA(emp.empresa.estado());
+        QSqlDatabase db = emp.empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = NULL"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Factura' WHERE DOC_COD IN (1, 1002)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = '  ' WHERE DOC_COD = 2"));
+        const auto r = ModBD::tiposComLayout(db);
+        OVINTRA_VERIFICA(r);
+        QStringList codigos;
+        for (const Manutencao::TipoDocumento& t : *r) {
+            codigos << QString::number(t.codigo);
+            QCOMPARE(t.texto, Manutencao::textoTipo(t.abrv, t.nome));
+        }
+        QCOMPARE(codigos, (QStringList{"1", "1002"}));
+    }
+
+    // The range 8 to 12: by the numbers' value, 8 to 12 in numeric order, on every database
+    // kind; as text, nothing (8 sorts after 12).
+    void oitoADoze_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("numerica");
+        QTest::addColumn<QStringList>("esperados");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(" numerica"))) << t << true
+                                                                      << QStringList{"8", "9", "10", "11", "12"};
+            QTest::newRow(qPrintable(t + QStringLiteral(" texto"))) << t << false << QStringList{};
+        }
+    }
+    void oitoADoze()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, numerica);
+        QFETCH(QStringList, esperados);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo);
+        testsupport::PromptRoteiro prompt;
+        QList<Factura> fs;
+        const QStringList numeros{"12", "7", "10", "13", "8", "11", "9", "100"};
+        for (int i = 0; i < numeros.size(); ++i)
+            fs << Factura{i + 1, numeros[i], 1, 1};
+        OVINTRA_VERIFICA(emp.prepara(fs));
+        auto o = emp.opcoes();
+        o.ordemNumerica = numerica;
+        QStringList vistos;
+        o.mostraCopia = [&](std::shared_ptr<Relatorios::Documento>, qint16, const QString& numero) {
+            vistos << numero;
+            return Resultado::sucesso();
+        };
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("8"), QStringLiteral("12"), 1, layout, QString(), o));
+        QCOMPARE(prompt.mostrados().size(), 0);
+        QCOMPARE(vistos, esperados);
+    }
+
+    // The issuing window's e-mail: two copies give one mail with two attachments whose names
+    // differ only in the copy name; the type's blanks become underscores in the file names,
+    // subject and body. A copy above the fifth has an empty copy name and a file of its own.
+    void emailTipoComEspacos()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        testsupport::CorreioFalso correio;
+        OVINTRA_VERIFICA(emp.prepara());
+        OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_NOME = 'Factura Recibo' WHERE DOC_COD = 1"));
+        auto o = emp.opcoes();
+        o.tipoSemEspacos = true;
+        QString layout;
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 2, layout,
+                                                  QStringLiteral("@"), o));
+        QCOMPARE(correio.mensagens.size(), 1);
+        const auto& m = correio.mensagens[0];
+        QCOMPARE(m.para, QStringList{QStringLiteral("um@cliente.pt")});
+        QCOMPARE(m.assunto, QString::fromUtf8("Envio de Factura_Recibo nº 10"));
+        QCOMPARE(m.texto, QString::fromUtf8("Exmos.Srs.,\r\n\r\nSegue em anexo N/ Factura_Recibo nº 10"));
+        QCOMPARE(m.anexos.size(), 2);
+        QCOMPARE(QFileInfo(m.anexos[0]).fileName(), QStringLiteral("Factura_Recibo_10_Original.pdf"));
+        QCOMPARE(QFileInfo(m.anexos[1]).fileName(), QStringLiteral("Factura_Recibo_10_Duplicado.pdf"));
+        QVERIFY(!QFileInfo(m.anexos[0]).absolutePath().startsWith(emp.inst.raiz()));
+
+        correio.mensagens.clear();
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 6, layout,
+                                                  QStringLiteral("@"), o));
+        QCOMPARE(correio.mensagens.size(), 1);
+        QStringList nomes;
+        for (const QString& f : correio.mensagens[0].anexos)
+            nomes << QFileInfo(f).fileName();
+        QCOMPARE(nomes, (QStringList{"Factura_Recibo_10_Original.pdf", "Factura_Recibo_10_Duplicado.pdf",
+                                     "Factura_Recibo_10_Triplicado.pdf", "Factura_Recibo_10_Quadruplicado.pdf",
+                                     "Factura_Recibo_10_Quintuplicado.pdf", "Factura_Recibo_10_.pdf"}));
+        QVERIFY(!textoPdf(correio.mensagens[0].anexos[5]).contains(QStringLiteral("Quintuplicado")));
+
+        // The printing dialog's form keeps the blanks.
+        correio.mensagens.clear();
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
+                                                  QStringLiteral("@"), emp.opcoes()));
+        QCOMPARE(correio.mensagens[0].assunto, QString::fromUtf8("Envio de Factura Recibo nº 10"));
+    }
+
+    // Another layout named by the caller: used for every copy; with the type's own layout
+    // required, a type whose layout file is missing issues nothing, and says so.
+    void layoutAlternativo()
+    {
+        Empresa emp(QStringLiteral("sqlite"));
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(emp.prepara());
+        QVERIFY(QFile::copy(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx"),
+                            emp.inst.pastaLayouts() + QStringLiteral("/recibo.rpx")));
+        OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Desaparecido' WHERE DOC_COD = 1"));
+        auto o = emp.opcoes();
+        QString layout = QStringLiteral("recibo.rpx");
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QCOMPARE(emp.trabalhos.size(), 1);
+
+        o.exigeLayoutDoTipo = true;
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QCOMPARE(prompt.ultimoTexto(), kMensagemLayout);
+        QCOMPARE(emp.trabalhos.size(), 1);
+
+        OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Factura' WHERE DOC_COD = 1"));
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QCOMPARE(emp.trabalhos.size(), 2);
+        prompt.limpa();
+        layout = QStringLiteral("outro.rpx");
+        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QCOMPARE(prompt.ultimoTexto(), kMensagemLayout);
+        QCOMPARE(emp.trabalhos.size(), 2);
     }
 
     void nomesEFormatos()

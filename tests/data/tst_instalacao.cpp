@@ -80,6 +80,24 @@ private slots:
         QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 23")), 12);
         QCOMPARE(testsupport::conta(e, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 3);
         QVERIFY(testsupport::valor(e, QStringLiteral("SELECT SUM(LIQU_TD) FROM vrelcabstk WHERE TIPO_DOC_S = 1")).toDouble() > 0);
+
+        // The articles store the VAT rate that a new line takes, not the class of the rate.
+        for (const auto& [codigo, taxa] : {std::pair{"CAF001", 6}, std::pair{"PAP001", 23}, std::pair{"VIN001", 13}})
+            QCOMPARE(testsupport::valor(e, QStringLiteral("SELECT ART_IVA FROM vrelart WHERE ART_COD = ?"),
+                                        {QLatin1String(codigo)})
+                         .toDouble(),
+                     double(taxa));
+        // The invoices, by hand: 2 × 14,90 + 10 × 1,19 + 12 × 0,89 = 52,38 at 6 % (3,14), and
+        // 5 × 4,50 + 20 × 0,60 = 34,50 at 23 % (7,94).
+        const auto totais = [&](int cliente) {
+            auto t = testsupport::consulta(e, QStringLiteral("SELECT TOTINC_TD, TOTIVA_TD, LIQU_TD FROM vrelcabstk "
+                                                             "WHERE TIPO_DOC_S = 1 AND NRCLI_S = ?"),
+                                             {cliente});
+            return (t && t->next()) ? QList<double>{t->value(0).toDouble(), t->value(1).toDouble(), t->value(2).toDouble()}
+                                    : QList<double>{};
+        };
+        QCOMPARE(totais(1), (QList<double>{52.38, 3.14, 55.52}));
+        QCOMPARE(totais(3), (QList<double>{34.50, 7.94, 42.44}));
     }
 };
 

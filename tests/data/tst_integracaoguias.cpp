@@ -6,6 +6,7 @@
 #include "GuiasTeste.h"
 
 #include "data/ConsultaGrelha.h"
+#include "data/Numeracao.h"
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "support/EmpresaTeste.h"
@@ -308,17 +309,13 @@ private slots:
                             {kFactura});
 
         const Verificacao v = carga ? verificaCarga(db, e, ctx) : verifica(db, e, ctx);
-        OVINTRA_VERIFICA(v);
-        QVERIFY(v.recusado());
-        QCOMPARE(v.recusa->texto, mensagem);
+        OVINTRA_RECUSA(v, mensagem);
         QCOMPARE(v.recusa->titulo, titulo);
         if (carga)
             return;
         const int cabecalhos = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const ResultadoIntegracao r = integra(db, e, ctx);
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, mensagem);
+        OVINTRA_RECUSA(r, mensagem);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreltrf")), 1);
     }

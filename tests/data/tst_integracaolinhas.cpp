@@ -183,8 +183,9 @@ private slots:
         o.bFecha = true;
         ResultadoDe<Movimentos::EscolhaLinhas> e = Integracao::escolhe(db, listadas, o);
         OVINTRA_VERIFICA(e);
-        const QString data10 = QLocale().toString(QDate(2024, 2, 10), QLocale::ShortFormat);
-        const QString data12 = QLocale().toString(QDate(2024, 2, 12), QLocale::ShortFormat);
+        // The reference rows write dates in the program's one form.
+        const QString data10 = QStringLiteral("10-02-2024");
+        const QString data12 = QStringLiteral("12-02-2024");
         QCOMPARE(e->linhas.size(), 4);
         QCOMPARE(e->linhas.at(0).designacao, QStringLiteral("Factura N.º 15 (V/Encomenda nºE-7)  de ") + data10);
         QVERIFY(e->linhas.at(0).codArt.isEmpty() && e->linhas.at(0).quantidade.isNull()
@@ -258,9 +259,7 @@ private slots:
 
         d.origensAFechar = {chave(101, guid), chave(104, guid)};
         r = Movimentos::gravaMovimento(db, d, contexto(guid));
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, Integracao::textoOrigemFechada(QStringLiteral("Factura"), QStringLiteral("13")));
+        OVINTRA_RECUSA(r, Integracao::textoOrigemFechada(QStringLiteral("Factura"), QStringLiteral("13")));
         QCOMPARE(marca(db, 101, guid), 0);
         QCOMPARE(marca(db, 104, guid), 1);
         QVERIFY(d.novo());
@@ -269,7 +268,6 @@ private slots:
         d.origensAFechar = {chave(101, guid)};
         r = Movimentos::gravaMovimento(db, d, contexto(guid));
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QCOMPARE(marca(db, 101, guid), 2);
         QCOMPARE(marca(db, 104, guid), 1);
         QCOMPARE(marca(db, 102, guid), 0);

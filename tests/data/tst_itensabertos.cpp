@@ -143,11 +143,10 @@ private slots:
 
         Recibos::ReciboAGravar recusado = testerec::recibo(1, {linha(QStringLiteral("F"), 80)});
         const Recibos::ResultadoRecibo r1 = Recibos::gravaRecibo(db, QSqlDatabase(), recusado);
-        QCOMPARE(r1.recusa, Recibos::RecusaRecibo::ItemLiquidado);
+        QVERIFY(!r1 && r1.bItemLiquidado);
         Recibos::ReciboAGravar aceite = testerec::recibo(1, {linha(QStringLiteral("E"), 50)});
         const Recibos::ResultadoRecibo r2 = Recibos::gravaRecibo(db, QSqlDatabase(), aceite);
         OVINTRA_VERIFICA(r2);
-        QCOMPARE(r2.recusa, Recibos::RecusaRecibo::Nenhuma);
 
         Respostas depois;
         QVERIFY(pergunta(db, numeros, depois));

@@ -222,6 +222,13 @@ private slots:
             QTest::newRow(qPrintable(t + QStringLiteral(":cambio do documento em falta")))
                 << t << 2 << 0.0 << 200482.0 << 1 << 1000.0;
             QTest::newRow(qPrintable(t + QStringLiteral(":negativo com sinal"))) << t << 1 << 1.0 << -50.25 << 1 << -50.25;
+            // A third party's currency without a rate counts as the euro: the document's own
+            // rate converts (20048 / 200.482 = 99.999, 100.00 at 2 decimals).
+            QTest::newRow(qPrintable(t + QStringLiteral(":moeda do terceiro sem cambio")))
+                << t << 2 << 200.482 << 20048.0 << 3 << 100.0;
+            // Without decimals: whole units.
+            QTest::newRow(qPrintable(t + QStringLiteral(":moeda do terceiro sem casas")))
+                << t << 1 << 1.0 << 10.6 << 4 << 11.0;
         }
     }
     void moeda()
@@ -238,6 +245,8 @@ private slots:
         QSqlDatabase db = empresa.bd();
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString());
         defineTerceiro(db, QStringLiteral("CLI"), 1, moedaTer);
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                           "VALUES (3, 'SEM CAMBIO', NULL, 2), (4, 'SEM CASAS', 1, NULL)"));
         Cabecalho c;
         c.iMoeda = moedaDoc;
         c.dblCambio = cambioDoc;

@@ -224,7 +224,6 @@ private slots:
         d.sNumero = escrito;
         const ResultadoLiquidacao g = gravaLiquidacao(db, d);
         OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, RecusaLiquidacao::Nenhuma);
         QCOMPARE(d.sNumero, gravado);
         QCOMPARE(valor(db, contador).toLongLong(), valorContador);
         // A document without lines stores its header with total 0 and posts nothing.
@@ -392,9 +391,8 @@ private slots:
             perguntou = true;
             return false;
         });
-        OVINTRA_VERIFICA(a);
+        OVINTRA_RECUSA(a, "");
         QVERIFY(perguntou);
-        QCOMPARE(a.recusa, RecusaAnulacao::Desistencia);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 1030")), 1);
         a = anulaLiquidacao(db, p, [] { return true; });
         OVINTRA_VERIFICA(a);
@@ -411,9 +409,7 @@ private slots:
         // The document as this desk last saved it was cancelled since: saving that view is
         // refused. Opened again, saving the cancelled document makes it normal and posts it anew.
         const ResultadoLiquidacao velho = gravaLiquidacao(db, r);
-        OVINTRA_VERIFICA(velho);
-        QCOMPARE(velho.recusa, RecusaLiquidacao::AlteradoNoutroPosto);
-        QCOMPARE(velho.mensagem, ModBD::kTextoAlteradoNoutroPosto);
+        OVINTRA_RECUSA(velho, ModBD::kTextoAlteradoNoutroPosto);
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {r.vChave}).toInt(), 1);
         r.iAlteracoes = (*leLiquidacao(db, r.vChave))->cabecalho.iAlteracoes;
         OVINTRA_VERIFICA(gravaLiquidacao(db, r));
@@ -538,19 +534,19 @@ private slots:
 
         LiquidacaoAGravar d = testeliq::documento({l});
         d.sNumero = QStringLiteral("6");
-        RecusaLiquidacao esperada = RecusaLiquidacao::Nenhuma;
+        QString esperada;
         if (caso == QLatin1String("zero")) {
             d.sNumero = QStringLiteral("0");
-            esperada = RecusaLiquidacao::NumeroInvalido;
+            esperada = kTextoNumeroInvalido;
         } else if (caso == QLatin1String("vazio")) {
             d.sNumero = QStringLiteral(" ");
-            esperada = RecusaLiquidacao::NumeroInvalido;
+            esperada = kTextoNumeroInvalido;
         } else if (caso == QLatin1String("repetido")) {
             d.sNumero = QStringLiteral("5");
-            esperada = RecusaLiquidacao::NumeroRepetido;
+            esperada = textoNumeroRepetido(QStringLiteral("5"));
         } else if (caso == QLatin1String("itemRepetido")) {
             d.linhas << l;
-            esperada = RecusaLiquidacao::ItemRepetido;
+            esperada = textoItemRepetido(l);
         } else if (caso == QLatin1String("alterado") || caso == QLatin1String("tipoAlterado")) {
             d = primeiro;
             testeliq::comoCarregado(d);
@@ -559,19 +555,18 @@ private slots:
                 d.sNumero = QStringLiteral("6");
             else
                 d.iTipoCarregado = 31;
-            esperada = RecusaLiquidacao::Alterado;
+            esperada = kTextoAlterado;
         } else if (caso == QLatin1String("permissao")) {
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
                                                "VALUES (3, 0, 4, 1, 0, 0)"));
             d.iCodUtil = 3;
-            esperada = RecusaLiquidacao::Permissao;
+            esperada = kTextoSemPermissaoCriar;
         }
         const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const int linhas = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));
         const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
         const ResultadoLiquidacao g = gravaLiquidacao(db, d);
-        QCOMPARE(g.recusa, esperada);
-        QVERIFY(!g.mensagem.isEmpty());
+        OVINTRA_RECUSA(g, esperada);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), linhas);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
@@ -600,7 +595,7 @@ private slots:
         const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const ResultadoLiquidacao g = gravaLiquidacao(db, d);
         QVERIFY(!g);
-        QCOMPARE(g.recusa, RecusaLiquidacao::Nenhuma);
+        QVERIFY(!g.recusado());
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 30")), 0);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = 30")).toInt(), 3);

@@ -8,9 +8,11 @@
 #include "data/MovimentosTeste.h"
 
 #include "data/ConsultaGrelha.h"
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QTest>
@@ -328,8 +330,7 @@ private slots:
         p.vChave = 3;
         p.marca = 0;
         Manutencao::ResultadoSituacao r = Manutencao::mudaSituacao(db, {}, p, [] { return false; });
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(r.recusa, Manutencao::RecusaSituacao::Desistencia);
+        OVINTRA_RECUSA(r, "");
         QCOMPARE(marca(3), 2);
         r = Manutencao::mudaSituacao(db, {}, p, sim);
         OVINTRA_VERIFICA(r);
@@ -341,8 +342,8 @@ private slots:
         p.marca = 2;
         perguntas = 0;
         r = Manutencao::mudaSituacao(db, {}, p, sim);
-        QCOMPARE(r.recusa, Manutencao::RecusaSituacao::Fecho);
-        QCOMPARE(r.titulo, QStringLiteral("Fecho existente"));
+        OVINTRA_RECUSA(r, Movimentos::textoFechoExistente(QDate(2024, 3, 18)));
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Fecho existente"));
         QCOMPARE(perguntas, 0);
         QCOMPARE(marca(3), 0);
         p.dDataFecho.reset();
@@ -351,8 +352,7 @@ private slots:
         corre(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (?, ?, ?, ?, ?, ?)"),
               {3, 0, 4, 0, 1, 0});
         r = Manutencao::mudaSituacao(db, {}, p, sim);
-        QCOMPARE(r.recusa, Manutencao::RecusaSituacao::Permissao);
-        QCOMPARE(r.mensagem, Manutencao::textoSemPermissaoAlterar());
+        OVINTRA_RECUSA(r, Manutencao::textoSemPermissaoAlterar());
         QCOMPARE(marca(3), 0);
         corre(db, QStringLiteral("DELETE FROM vrelperm"));
 
@@ -369,7 +369,9 @@ private slots:
         QCOMPARE(movimentos("1"), 0);
         p.vChave = 4;
         r = Manutencao::mudaSituacao(db, {}, p, sim);
-        QCOMPARE(r.recusa, Manutencao::RecusaSituacao::Transformado);
+        // The register shows it as critical (the editor as information).
+        OVINTRA_RECUSA(r, Movimentos::textoTransformado());
+        QCOMPARE(r.recusa->icone, Prompt::Icone::Critico);
         QCOMPARE(marca(4), 0);
 
         // Made "Normal" again, the cancelled document gets its posting back, once.
@@ -386,11 +388,21 @@ private slots:
         p.marca = 2;
         OVINTRA_VERIFICA(Manutencao::mudaSituacao(db, {}, p, sim));
         QCOMPARE(movimentos("1"), 1);
+        // A kind the editor does not post (an order) is not posted when it counts again.
+        p.marca = 1;
+        OVINTRA_VERIFICA(Manutencao::mudaSituacao(db, {}, p, sim));
+        QCOMPARE(movimentos("1"), 0);
+        corre(db, QStringLiteral("UPDATE vreldocstk SET DOC_TIPO = 'N' WHERE DOC_COD = 1"));
+        p.marca = 0;
+        OVINTRA_VERIFICA(Manutencao::mudaSituacao(db, {}, p, sim));
+        QCOMPARE(marca(1), 0);
+        QCOMPARE(movimentos("1"), 0);
 
         // A key without header.
         p.vChave = 99;
         r = Manutencao::mudaSituacao(db, {}, p, sim);
-        QCOMPARE(r.recusa, Manutencao::RecusaSituacao::NaoExiste);
+        OVINTRA_RECUSA(r, "Este movimento não se encontra na base de dados.");
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Desconhecido"));
     }
 };
 

@@ -181,7 +181,7 @@ private slots:
         ctx().iCodEmpresa = 2;
         const ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa(ofertaProibida, [] { QFAIL("terminou"); });
         QVERIFY(!r);
-        QVERIFY(!r.criacaoRecusada);
+        QVERIFY(!r.recusado());
         QVERIFY(r.mensagem.startsWith(QStringLiteral("Erro ao aceder à base de dados\n")));
         QVERIFY(r.mensagem.size() > QStringLiteral("Erro ao aceder à base de dados\n").size());
         QVERIFY(prompt.mostrados().isEmpty());
@@ -219,8 +219,7 @@ private slots:
             return false;
         };
         ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa(recusa, [&] { terminou = true; });
-        QVERIFY(!r);
-        QVERIFY(r.criacaoRecusada);
+        OVINTRA_RECUSA(r, "");
         QVERIFY(terminou);
         QCOMPARE(ofertas, (QList<std::pair<qint16, QString>>{{qint16(8), QStringLiteral("Delta, Lda")}}));
         QCOMPARE(ctx().iCodEmpresa, qint16(1));
@@ -229,7 +228,7 @@ private slots:
         ctx().iCodEmpresa = 8;
         r = ModBD::AbreBDEmpresa();
         QVERIFY(!r);
-        QVERIFY(!r.criacaoRecusada);
+        QVERIFY(!r.recusado());
         QCOMPARE(r.mensagem, QStringLiteral("Erro ao aceder à base de dados\nA base de dados da empresa não existe: ")
                                  + ModBD::ficheiroBDEmpresa(8));
 
@@ -311,8 +310,7 @@ private slots:
         });
         bool terminou = false;
         const ModBD::ResultadoAbertura r = ModBD::AbreBDEmpresa(FrmCriAno::ofereceCriacao, [&] { terminou = true; });
-        QVERIFY(!r);
-        QVERIFY(r.criacaoRecusada);
+        OVINTRA_RECUSA(r, "");
         QVERIFY(r.mensagem.isEmpty());   // nothing to show: the program ends
         QVERIFY(terminou);
         QVERIFY(pergunta.contains(QStringLiteral("'Gama'.")));

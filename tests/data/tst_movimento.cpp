@@ -90,7 +90,7 @@ PedidoAnulacao pedido(const Documento& d)
 
 // Runs a cancellation that must be refused: empty when it was, as expected, with nothing
 // changed; otherwise what went wrong.
-QString recusada(const Documento& d, const PedidoAnulacao& p, bool resposta, RecusaAnulacao recusa,
+QString recusada(const Documento& d, const PedidoAnulacao& p, bool resposta, Prompt::Icone icone,
                  const QString& texto, const QString& titulo, int perguntas)
 {
     const Estado antes = estado(d);
@@ -100,16 +100,20 @@ QString recusada(const Documento& d, const PedidoAnulacao& p, bool resposta, Rec
         return resposta;
     });
     QStringList erros;
-    if (!r.ok)
+    if (r.ok)
+        erros << QStringLiteral("não recusou");
+    else if (!r.recusado())
         erros << QStringLiteral("falhou: ") + r.mensagem;
     if (r.bAnulado)
         erros << QStringLiteral("anulou");
-    if (r.recusa != recusa)
-        erros << QStringLiteral("recusa %1 em vez de %2").arg(int(r.recusa)).arg(int(recusa));
-    if (r.mensagem != texto)
-        erros << QStringLiteral("mensagem: ") + r.mensagem;
-    if (r.titulo != titulo)
-        erros << QStringLiteral("título: ") + r.titulo;
+    if (r.recusado()) {
+        if (r.recusa->texto != texto)
+            erros << QStringLiteral("mensagem: ") + r.recusa->texto;
+        if (r.recusa->titulo != titulo)
+            erros << QStringLiteral("título: ") + r.recusa->titulo;
+        if (!texto.isEmpty() && r.recusa->icone != icone)
+            erros << QStringLiteral("ícone %1").arg(int(r.recusa->icone));
+    }
     if (perguntou != perguntas)
         erros << QStringLiteral("%1 perguntas").arg(perguntou);
     if (!(estado(d) == antes))
@@ -314,7 +318,6 @@ private slots:
                 return true;
             });
             OVINTRA_VERIFICA(r);
-            QCOMPARE(r.recusa, RecusaAnulacao::Nenhuma);
             QVERIFY(r.bAnulado);
             QVERIFY(r.sAvisoTesouraria.isEmpty());
             QCOMPARE(perguntas, 1);
@@ -345,36 +348,36 @@ private slots:
         QString e;
 
         corre(d.db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (3, 0, 4, 0, 0, 1)"));
-        e = recusada(d, p, true, RecusaAnulacao::Permissao, textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"), 0);
+        e = recusada(d, p, true, Prompt::Icone::Exclamacao, textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"), 0);
         QVERIFY2(e.isEmpty(), qPrintable(e));
         corre(d.db, QStringLiteral("DELETE FROM vrelperm"));
 
         p.dDataFecho = QDate(2024, 2, 15);   // the document's own date
-        e = recusada(d, p, true, RecusaAnulacao::Fecho, fecho, QStringLiteral("Fecho existente"), 0);
+        e = recusada(d, p, true, Prompt::Icone::Exclamacao, fecho, QStringLiteral("Fecho existente"), 0);
         QVERIFY2(e.isEmpty(), qPrintable(e));
         p.dDataFecho.reset();
 
-        e = recusada(d, p, false, RecusaAnulacao::Desistencia, QString(), QString(), 1);
+        e = recusada(d, p, false, Prompt::Icone::Nenhum, QString(), QString(), 1);
         QVERIFY2(e.isEmpty(), qPrintable(e));
 
         // Transformed and paid: the transformation is told.
         insereTransformacao(d.db, 1, QStringLiteral("7"), 2, QStringLiteral("1"));
         insereMovimentoCco(d.db, 70, QStringLiteral("CLI"), 12, 1007, QStringLiteral("R1"), 1001, QStringLiteral("7"),
                            QDate(2024, 2, 15));
-        e = recusada(d, p, true, RecusaAnulacao::Transformado, textoTransformado(), protector, 1);
+        e = recusada(d, p, true, Prompt::Icone::Informacao, textoTransformado(), protector, 1);
         QVERIFY2(e.isEmpty(), qPrintable(e));
         p.dDataFecho = QDate(2024, 3, 1);
-        e = recusada(d, p, true, RecusaAnulacao::Fecho,
+        e = recusada(d, p, true, Prompt::Icone::Exclamacao,
                      QStringLiteral("Não é possivel anular documentos anteriores a01-03-2024."),
                      QStringLiteral("Fecho existente"), 0);
         QVERIFY2(e.isEmpty(), qPrintable(e));
         p.dDataFecho.reset();
         corre(d.db, QStringLiteral("DELETE FROM vreltrf WHERE TIPODOC_ORG1 = 1"));
-        e = recusada(d, p, true, RecusaAnulacao::Pago, textoPagoNaoAnula(), protector, 1);
+        e = recusada(d, p, true, Prompt::Icone::Informacao, textoPagoNaoAnula(), protector, 1);
         QVERIFY2(e.isEmpty(), qPrintable(e));
 
         p.vChave = 99;
-        e = recusada(d, p, true, RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
+        e = recusada(d, p, true, Prompt::Icone::Informacao, QStringLiteral("Este movimento não se encontra na base de dados."),
                      QStringLiteral("Desconhecido"), 0);
         QVERIFY2(e.isEmpty(), qPrintable(e));
     }

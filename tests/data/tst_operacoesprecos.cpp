@@ -243,10 +243,6 @@ private slots:
         const QString abortada = QStringLiteral("conversão abortada");
         for (const QString& tipo : testsupport::tiposBD()) {
             auto linha = [&](const char* nome) -> QTestData& { return QTest::newRow(qPrintable(tipo + QLatin1Char(' ') + QLatin1String(nome))) << tipo; };
-            linha("já convertida") << QStringLiteral("UPDATE vrelmda SET EURO_ACT = 1") << true
-                                   << QStringLiteral("A moeda 'Actual' é igual à moeda 'Euro': a empresa já foi convertida.\n"
-                                                     "Uma nova conversão dividiria de novo os valores já convertidos.")
-                                   << abortada;
             linha("câmbio actual 0") << QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 0 WHERE MOEDAS_COD = 2") << true
                                      << QStringLiteral("O câmbio da moeda actual tem de ser maior que 0!\n"
                                                        "Por favor faça-o em Ficheiros/Tabelas/Moedas.")
@@ -289,9 +285,9 @@ private slots:
         OVINTRA_EXECUTA(db, preparacao);
         const QStringList antes = retrato(db);
         const ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, {}, admin ? kAdmin : kOperador);
-        QVERIFY(!r);
-        QCOMPARE(r.mensagem, mensagem);
-        QCOMPARE(r.titulo, titulo);
+        OVINTRA_RECUSA(r, mensagem);
+        QCOMPARE(r.recusa->titulo, titulo);
+        QCOMPARE(r.recusa->icone, Prompt::Icone::Exclamacao);
         QCOMPARE(retrato(db), antes);
     }
 
@@ -323,10 +319,102 @@ private slots:
         QCOMPARE(r.avisos, (QStringList{QStringLiteral("A moeda 'Escudo' já não existe!\nSe está em rede, verifique se algum "
                                                        "outro utilizador apagou a moeda 'Escudo'.")}));
         QCOMPARE(r.movimentos, 2);
-        // Converted once: a second run is refused and divides nothing again.
+        // Converted once: a second run leaves every step out and divides nothing again.
         r = ConversaoEuro::converte(db, o, kAdmin);
-        QVERIFY(!r);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.linhas.size(), 3);
+        QCOMPARE(r.artigos + r.movimentos + r.terceiros, 0);
         QCOMPARE(numero(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_NR = 1"))), 1000.0);
+        QCOMPARE(precosDe(db, QStringLiteral("A1")), (QList<double>{4.99, 9.98, 1000}));
+    }
+
+    // The steps run one at a time, in any order and in parts: each runs once, and what is left
+    // still runs.
+    void passos_data() { testsupport::linhasTiposBD(); }
+    void passos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QString movimentosFeitos = QStringLiteral("->Os movimentos das contas correntes destes terceiros já foram "
+                                                        "convertidos. Não serão convertidos de novo.");
+        const auto so = [](bool artigos, bool contas, bool terceiros, int moeda = ConversaoEuro::kTodas) {
+            ConversaoEuro::Opcoes o;
+            o.artigos = artigos;
+            o.contasCorrentes = contas;
+            o.terceiros = terceiros;
+            o.moeda = moeda;
+            return o;
+        };
+        const auto valores = [](QSqlDatabase db) {
+            QList<double> r;
+            auto q = testsupport::consulta(db, QStringLiteral("SELECT MV_VAL FROM vrelmov ORDER BY MV_NR"));
+            while (q && q->next())
+                r << numero(q->value(0));
+            return r;
+        };
+        {
+            // Articles first, the movements later, then the movements again, then the third parties.
+            testsupport::EmpresaTeste empresa(tipo);
+            QVERIFY(empresa.aberta());
+            QSqlDatabase db = empresa.bd();
+            QVERIFY(empresaEscudos(db));
+            ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, so(true, false, false), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.artigos, 3);
+            QCOMPARE(valor(db, QStringLiteral("SELECT EURO_ACT FROM vrelmda")).toInt(), 1);
+            r = ConversaoEuro::converte(db, so(true, true, false), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.linhas.first(), QStringLiteral("->A moeda 'Actual' é igual à moeda 'Euro'. Os artigos e descontos "
+                                                      "não serão convertidos."));
+            QCOMPARE(r.artigos, 0);
+            QCOMPARE(r.movimentos, 5);
+            QCOMPARE(precosDe(db, QStringLiteral("A1")), (QList<double>{4.99, 9.98, 1000}));
+            QCOMPARE(valores(db), (QList<double>{1000, 10, 100, 0, -1}));
+            r = ConversaoEuro::converte(db, so(false, true, false), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.linhas, QStringList{movimentosFeitos});
+            QCOMPARE(r.movimentos, 0);
+            QCOMPARE(valores(db), (QList<double>{1000, 10, 100, 0, -1}));
+            // Their movements converted, the third parties that have some get the euro too.
+            r = ConversaoEuro::converte(db, so(false, false, true), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QVERIFY(r.linhas.isEmpty());
+            QCOMPARE(r.terceiros, 4);
+            r = ConversaoEuro::converte(db, so(true, true, true), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.linhas.size(), 3);
+            QCOMPARE(r.artigos + r.movimentos + r.terceiros, 0);
+        }
+        {
+            // The movements of one currency, then of all: only the others are converted.
+            testsupport::EmpresaTeste empresa(tipo);
+            QVERIFY(empresa.aberta());
+            QSqlDatabase db = empresa.bd();
+            QVERIFY(empresaEscudos(db));
+            ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, so(false, true, false, 2), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.movimentos, 2);
+            QCOMPARE(valores(db), (QList<double>{1000, 2004.82, 110, 0, -1}));
+            r = ConversaoEuro::converte(db, so(false, true, false, 2), kAdmin);
+            QCOMPARE(r.linhas, QStringList{movimentosFeitos});
+            // The third parties of the escudo with movements may now take the euro.
+            r = ConversaoEuro::converte(db, so(false, false, true), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.linhas, (QStringList{QStringLiteral("->O terceiro C 2 tem movimentos que não foram convertidos. "
+                                                           "A sua moeda não foi alterada."),
+                                            QStringLiteral("->O terceiro F 1 tem movimentos que não foram convertidos. "
+                                                           "A sua moeda não foi alterada.")}));
+            QCOMPARE(moedaDe(db, QStringLiteral("C"), 1).toInt(), 1);
+            QCOMPARE(moedaDe(db, QStringLiteral("C"), 2).toInt(), 0);
+            r = ConversaoEuro::converte(db, so(false, true, true), kAdmin);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r.movimentos, 3);
+            QCOMPARE(valores(db), (QList<double>{1000, 10, 100, 0, -1}));
+            QCOMPARE(moedaDe(db, QStringLiteral("F"), 1).toInt(), 1);
+            r = ConversaoEuro::converte(db, so(false, true, false, ConversaoEuro::kNenhuma), kAdmin);
+            QCOMPARE(r.linhas, QStringList{movimentosFeitos});
+            QCOMPARE(valores(db), (QList<double>{1000, 10, 100, 0, -1}));
+        }
     }
 
     // A statement that the database refuses halfway through the movements: every price,
@@ -350,7 +438,7 @@ private slots:
         const QStringList antes = retrato(db);
         const ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, {}, kAdmin);
         QVERIFY(!r);
-        QCOMPARE(r.titulo, QStringLiteral("Erro "));
+        QVERIFY(!r.recusado());
         QVERIFY2(r.mensagem.contains(QStringLiteral("falha injectada")), qPrintable(r.mensagem));
         QVERIFY(OperacoesPrecos::textoFalha(r).startsWith(QStringLiteral("Erro # ")));
         QCOMPARE(retrato(db), antes);
@@ -446,8 +534,8 @@ private slots:
         QCOMPARE(recusa.mensagem, QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 3, 0, 1, 0)"));
         recusa = ImportacaoPrecos::importa(db, (*base)->bd(), 5, 0, kOperador);
-        QVERIFY(!recusa);
-        QCOMPARE(recusa.titulo, QStringLiteral("Acesso negado"));
+        OVINTRA_RECUSA(recusa, "Você não tem permissão para alterar artigos!");
+        QCOMPARE(recusa.recusa->titulo, QStringLiteral("Acesso negado"));
         QCOMPARE(precosDe(db, QStringLiteral("I1")), (QList<double>{10, 9.38, 3}));
 
         // A family without articles.

@@ -139,7 +139,8 @@ private slots:
             *linha("fecho de um armazem") << t << "fecho por armazem" << d(6, 30) << 2 << 6.0 << 7.0 << 7.0 << d(3, 1);
             // 1000 ESC / 200.482 x 10 = 49.88, whole units: 50; then 0.26 x 10 = 2.6, whole units: 3.
             *linha("moedas") << t << "moedas" << d(6, 30) << todos << 20.0 << 2.65 << 0.26 << QDate();
-            *linha("estados") << t << "estados" << d(6, 30) << todos << 10.0 << 5.0 << 5.0 << QDate();
+            // 10 in, the cancelled sale of 4 left out, the closed sale of 2 counted: 8.
+            *linha("estados") << t << "estados" << d(6, 30) << todos << 8.0 << 5.0 << 5.0 << QDate();
             *linha("existencia negativa") << t << "existencia negativa" << d(6, 30) << todos << -2.0 << 5.0 << 8.0 << QDate();
         }
     }

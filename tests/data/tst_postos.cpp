@@ -65,8 +65,8 @@ QVariant gravaFactura(QSqlDatabase db)
     Movimentos::DocumentoMovimento d;
     testegravacao::preparaFactura(d);
     const auto r = Movimentos::gravaMovimento(db, d, contexto());
-    if (!r || r.recusado())
-        QTest::qFail(qPrintable(QStringLiteral("invoice: ") + (r.recusa ? r.recusa->texto : r.mensagem)), __FILE__, __LINE__);
+    if (!r)
+        QTest::qFail(qPrintable(QStringLiteral("invoice: ") + r.mensagem), __FILE__, __LINE__);
     return d.vChave;
 }
 
@@ -153,14 +153,11 @@ private slots:
         b.linhas().defineLinhas(linhas);
         auto r = Movimentos::gravaMovimento(outra.bd(), b, contexto());
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
 
         a.linhas().defineLinhas({testegravacao::linha(QStringLiteral("Z9"), QStringLiteral("Outro"), 1, 1.0, 23),
                                  Movimentos::LinhaMovimento{}});
         r = Movimentos::gravaMovimento(db, a, contexto());
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, ModBD::kTextoAlteradoNoutroPosto);
+        OVINTRA_RECUSA(r, ModBD::kTextoAlteradoNoutroPosto);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}), 2);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov")).toDouble(), 30.96);
 
@@ -170,7 +167,6 @@ private slots:
                                        Movimentos::LinhaMovimento{}});
         r = Movimentos::gravaMovimento(db, de_novo, contexto());
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}), 1);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov")).toDouble(), 1.23);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 1);
@@ -214,7 +210,6 @@ private slots:
             Recibos::ReciboAGravar rec = reciboDe(pendentes(outra.bd()));
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(outra.bd(), QSqlDatabase(), rec);
             OVINTRA_VERIFICA(g);
-            QCOMPARE(g.recusa, Recibos::RecusaRecibo::Nenhuma);
         }
 
         // Lower quantities.
@@ -223,9 +218,7 @@ private slots:
         linhas[2].celulas[Movimentos::ColQuantidade] = 1;
         a.linhas().defineLinhas(linhas);
         const auto r = Movimentos::gravaMovimento(db, a, contexto());
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, anula ? ModBD::kTextoAlteradoNoutroPosto : ModBD::kTextoDocumentoPago);
+        OVINTRA_RECUSA(r, anula ? ModBD::kTextoAlteradoNoutroPosto : ModBD::kTextoDocumentoPago);
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toInt(),
                  anula ? 1 : 0);
         QCOMPARE(valor(db, QStringLiteral("SELECT LIQU_TD FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toDouble(),
@@ -267,14 +260,12 @@ private slots:
         OVINTRA_VERIFICA(Liquidacoes::gravaLiquidacao(db, a));
         Liquidacoes::LiquidacaoAGravar b = testeliq::documento({Liquidacoes::linhaDeItem(vistos.first())});
         Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(outra.bd(), b);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, Liquidacoes::RecusaLiquidacao::ItemLiquidado);
+        QVERIFY2(g.recusado() && g.bItemLiquidado, qPrintable(g.mensagem));
         QVERIFY2(g.mensagem.contains(QStringLiteral("20,00")), qPrintable(g.mensagem));
         // What is left open still settles.
         b.linhas.first().dblCredito = 20;
         g = Liquidacoes::gravaLiquidacao(outra.bd(), b);
         OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, Liquidacoes::RecusaLiquidacao::Nenhuma);
         QCOMPARE(valor(db, QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov WHERE MV_NCDL_AB = 1001")).toDouble(), 120.0);
 
         // The first document, re-saved as loaded with the whole amount, counts its own part
@@ -282,12 +273,10 @@ private slots:
         testeliq::comoCarregado(a);
         a.linhas.first().dblCredito = 101;
         g = Liquidacoes::gravaLiquidacao(db, a);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, Liquidacoes::RecusaLiquidacao::ItemLiquidado);
+        QVERIFY2(g.recusado() && g.bItemLiquidado, qPrintable(g.mensagem));
         a.linhas.first().dblCredito = 100;
         g = Liquidacoes::gravaLiquidacao(db, a);
         OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, Liquidacoes::RecusaLiquidacao::Nenhuma);
         QCOMPARE(itensExcedidos(db), 0);
     }
 
@@ -327,9 +316,9 @@ private slots:
                     Liquidacoes::LiquidacaoAGravar d =
                         testeliq::documento({Liquidacoes::linhaDeItem(i1), Liquidacoes::linhaDeItem(i2)});
                     const Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(outra.bd(), d);
-                    if (g.recusa == Liquidacoes::RecusaLiquidacao::ItemLiquidado)
+                    if (g.bItemLiquidado)
                         ++recusados;
-                    else if (g && g.recusa == Liquidacoes::RecusaLiquidacao::Nenhuma)
+                    else if (g)
                         ++gravados;
                     else
                         erros[n] << g.mensagem;
@@ -380,8 +369,7 @@ private slots:
         Recibos::ReciboAGravar r1 = reciboDe(item(db, f1));
         OVINTRA_VERIFICA(Recibos::gravaRecibo(db, QSqlDatabase(), r1));
         Movimentos::ResultadoAnulacao an = Movimentos::anulaMovimento(db, QSqlDatabase(), pedido(db, f1), [] { return true; });
-        OVINTRA_VERIFICA(an);
-        QCOMPARE(an.recusa, Movimentos::RecusaAnulacao::Pago);
+        OVINTRA_RECUSA(an, Movimentos::textoPagoNaoAnula());
         // Listed, cancelled, then received: refused, the item is gone.
         const QString f2 = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 60);
         Recibos::ReciboAGravar r2 = reciboDe(item(db, f2));
@@ -389,8 +377,7 @@ private slots:
         OVINTRA_VERIFICA(an);
         QVERIFY(an.bAnulado);
         Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), r2);
-        OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, Recibos::RecusaRecibo::ItemLiquidado);
+        QVERIFY2(g.recusado() && g.bItemLiquidado, qPrintable(g.mensagem));
 
         // At once, several times.
         constexpr int kVezes = 6;
@@ -404,9 +391,9 @@ private slots:
             QVERIFY(emParalelo({[&] {
                                     testsupport::OutraSecretaria outra(QStringLiteral("recebe"));
                                     const Recibos::ResultadoRecibo gr = Recibos::gravaRecibo(outra.bd(), QSqlDatabase(), r);
-                                    if (gr && gr.recusa == Recibos::RecusaRecibo::Nenhuma)
+                                    if (gr)
                                         recebido = true;
-                                    else if (gr.recusa != Recibos::RecusaRecibo::ItemLiquidado)
+                                    else if (!gr.bItemLiquidado)
                                         erros << QStringLiteral("receipt: ") + gr.mensagem;
                                 },
                                 [&] {
@@ -415,7 +402,7 @@ private slots:
                                         Movimentos::anulaMovimento(outra.bd(), QSqlDatabase(), p, [] { return true; });
                                     if (ra.bAnulado)
                                         anulado = true;
-                                    else if (ra.recusa != Movimentos::RecusaAnulacao::Pago)
+                                    else if (!ra.recusado() || ra.texto() != Movimentos::textoPagoNaoAnula())
                                         erros << QStringLiteral("cancel: ") + ra.mensagem;
                                 }}));
             QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
@@ -458,13 +445,10 @@ private slots:
         }
         auto r = Movimentos::gravaMovimento(db, a, contexto());
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {origem}).toInt(), 2);
 
         r = Movimentos::gravaMovimento(outra.bd(), b, contexto());
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, Integracao::textoOrigemFechada(QStringLiteral("Factura"), QStringLiteral("2010000001")));
+        OVINTRA_RECUSA(r, Integracao::textoOrigemFechada(QStringLiteral("Factura"), QStringLiteral("2010000001")));
         QVERIFY(b.novo());
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 2);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2);
@@ -495,14 +479,12 @@ private slots:
         b.sNumero = QStringLiteral("M1");
         const Recibos::ResultadoRecibo gb = Recibos::gravaRecibo(outra.bd(), QSqlDatabase(), b);
         OVINTRA_VERIFICA(gb);
-        QCOMPARE(gb.recusa, Recibos::RecusaRecibo::Nenhuma);
 
         a.iTipoCarregado = a.iTipoDoc;
         a.sNumeroCarregado = a.sNumero;
         a.sObs = QStringLiteral("revisto");
         const Recibos::ResultadoRecibo ga = Recibos::gravaRecibo(db, QSqlDatabase(), a);
         OVINTRA_VERIFICA(ga);
-        QCOMPARE(ga.recusa, Recibos::RecusaRecibo::Nenhuma);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_DO = 'M1' AND MV_COD = 2")), 1);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_DO = 'M1' AND MV_COD = 1")), 1);
         QVERIFY(pendentes(db, 2).isEmpty());
@@ -547,7 +529,6 @@ private slots:
         QCOMPARE(a.cabecalho.sNumero, proposta);
         r = Movimentos::gravaMovimento(outra.bd(), b, contexto());
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QVERIFY(r.gravacao.bNumeroMudado);
         QCOMPARE(b.cabecalho.sNumero, QStringLiteral("2010000002"));
         QCOMPARE(ModBD::textoNumeroMudado(proposta, b.cabecalho.sNumero),
@@ -561,7 +542,6 @@ private slots:
         c.cabecalho.sNumero = QStringLiteral("2010000009");
         r = Movimentos::gravaMovimento(db, c, contexto());
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado());
         QCOMPARE(c.cabecalho.sNumero, QStringLiteral("2010000009"));
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = 1")).toLongLong(),
                  2010000009LL);
@@ -572,9 +552,7 @@ private slots:
         e.sNumeroProposto = QStringLiteral("2010000010");
         e.cabecalho.sNumero = QStringLiteral("2010000002");
         r = Movimentos::gravaMovimento(outra.bd(), e, contexto());
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, ModBD::textoNumeroOcupado(QStringLiteral("2010000002")));
+        OVINTRA_RECUSA(r, ModBD::textoNumeroOcupado(QStringLiteral("2010000002")));
         QVERIFY(e.novo());
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 3);
 

@@ -97,6 +97,9 @@ void comparaCelula(const LinhaMovimento& l, int coluna, const QVariant& esperado
 
 // ---- The article and its price level ------------------------------------------------------------
 
+// Which refusal a case expects.
+enum class Recusa { Nenhuma, Desactivado, Conferido, NaoExiste };
+
 struct CasoArtigo {
     const char* nome;
     QString codigo;
@@ -111,7 +114,7 @@ struct CasoArtigo {
     bool comIva = false;
     double retencao = 25;
     QDate data = kData;
-    RecusaLinha recusa = RecusaLinha::Nenhuma;
+    Recusa recusa = Recusa::Nenhuma;
     QVariant eCodigo, eDescricao, ePreco, eIva, eD1, eD2, eRet, eValor;
 };
 
@@ -168,25 +171,25 @@ const QList<CasoArtigo>& casosArtigo()
         {.nome = "sem quantidade", .codigo = a1, .quantidade = N, .eCodigo = a1, .eDescricao = parafuso, .ePreco = 10.0,
          .eIva = 23.0, .eD1 = 5.0, .eD2 = 2.0, .eRet = N, .eValor = 0.0},
         // Refused: code and description emptied, the rest as typed.
-        {.nome = "desactivado", .codigo = QStringLiteral("X9"), .precoDigitado = 4.0, .recusa = RecusaLinha::Desactivado,
+        {.nome = "desactivado", .codigo = QStringLiteral("X9"), .precoDigitado = 4.0, .recusa = Recusa::Desactivado,
          .eCodigo = QString(), .eDescricao = QString(), .ePreco = 4.0, .eIva = N, .eD1 = N, .eD2 = N, .eRet = N,
          .eValor = N},
         {.nome = "desactivado escolhido noutra coluna", .codigo = QStringLiteral("X9"), .verifica = false,
          .eCodigo = QStringLiteral("X9"), .eDescricao = QStringLiteral("Velho"), .ePreco = 1.0, .eIva = 23.0,
          .eD1 = 0.0, .eD2 = 0.0, .eRet = N, .eValor = 2.0},
         {.nome = "desactivado pelo código de barras", .codigo = QStringLiteral("5609999999999"),
-         .recusa = RecusaLinha::Desactivado, .eCodigo = QString(), .eDescricao = QString(), .ePreco = N, .eIva = N,
+         .recusa = Recusa::Desactivado, .eCodigo = QString(), .eDescricao = QString(), .ePreco = N, .eIva = N,
          .eD1 = N, .eD2 = N, .eRet = N, .eValor = N},
         {.nome = "conferido na data", .codigo = QStringLiteral("V5"), .data = QDate(2024, 3, 10),
-         .recusa = RecusaLinha::Conferido, .eCodigo = QString(), .eDescricao = QString(), .ePreco = N, .eIva = N,
+         .recusa = Recusa::Conferido, .eCodigo = QString(), .eDescricao = QString(), .ePreco = N, .eIva = N,
          .eD1 = N, .eD2 = N, .eRet = N, .eValor = N},
         {.nome = "conferido na véspera", .codigo = QStringLiteral("V5"), .data = QDate(2024, 3, 11),
          .eCodigo = QStringLiteral("V5"), .eDescricao = QStringLiteral("Contado"), .ePreco = 2.0, .eIva = 23.0,
          .eD1 = 0.0, .eD2 = 0.0, .eRet = N, .eValor = 4.0},
-        {.nome = "inexistente", .codigo = QStringLiteral("ZZ"), .precoDigitado = 4.0, .recusa = RecusaLinha::NaoExiste,
+        {.nome = "inexistente", .codigo = QStringLiteral("ZZ"), .precoDigitado = 4.0, .recusa = Recusa::NaoExiste,
          .eCodigo = QString(), .eDescricao = QString(), .ePreco = 4.0, .eIva = N, .eD1 = N, .eD2 = N, .eRet = N,
          .eValor = N},
-        {.nome = "código de barras sem artigo", .codigo = QStringLiteral("999"), .recusa = RecusaLinha::NaoExiste,
+        {.nome = "código de barras sem artigo", .codigo = QStringLiteral("999"), .recusa = Recusa::NaoExiste,
          .eCodigo = QString(), .eDescricao = QString(), .ePreco = N, .eIva = N, .eD1 = N, .eD2 = N, .eRet = N,
          .eValor = N},
     };
@@ -295,8 +298,13 @@ private slots:
         c.dData = k.data;
         const ResultadoDe<LinhaPreenchida> r =
             preenche(db, c, digitada(k.codigo, k.descricao, k.quantidade, k.precoDigitado), k.coluna, k.verifica);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(int(r->recusa), int(k.recusa));
+        switch (k.recusa) {
+        case Recusa::Nenhuma: OVINTRA_VERIFICA(r); break;
+        case Recusa::Desactivado: OVINTRA_RECUSA(r, textoArtigoDesactivado()); break;
+        case Recusa::Conferido: OVINTRA_RECUSA(r, textoArtigoConferido()); break;
+        case Recusa::NaoExiste: OVINTRA_RECUSA(r, textoArtigoInexistente(k.codigo)); break;
+        }
+        QCOMPARE(r->bCodigoInexistente, k.recusa == Recusa::NaoExiste);
         const LinhaMovimento& l = r->linha;
         comparaCelula(l, ColCodigo, k.eCodigo, "código");
         comparaCelula(l, ColDescricao, k.eDescricao, "descrição");
@@ -307,8 +315,6 @@ private slots:
         comparaCelula(l, ColDesconto2, k.eD2, "desconto 2");
         comparaCelula(l, ColRetencao, k.eRet, "retenção");
         comparaCelula(l, ColValor, k.eValor, "valor");
-        if (k.recusa == RecusaLinha::NaoExiste)
-            QCOMPARE(r->sCodigo, k.codigo);
     }
 
     void precoPorTipo_data() { linhasCasos(casosTipo()); }
@@ -326,7 +332,6 @@ private slots:
         c.bPrecoComIva = k.comIva;
         const ResultadoDe<LinhaPreenchida> r = preenche(db, c, digitada(k.codigo, {}, 1.0), ColCodigo, true);
         OVINTRA_VERIFICA(r);
-        QCOMPARE(int(r->recusa), int(RecusaLinha::Nenhuma));
         comparaCelula(r->linha, ColPreco, k.ePreco, "preço");
         comparaCelula(r->linha, ColDesconto1, k.eD1, "desconto 1");
         comparaCelula(r->linha, ColDesconto2, k.eD2, "desconto 2");
@@ -409,18 +414,15 @@ private slots:
         ResultadoDe<LinhaPreenchida> r = preenche(db, c, digitada(QStringLiteral("q10003g "), {}, 2.0), ColCodigo, true, dinamico);
         OVINTRA_VERIFICA(r);
         QCOMPARE(pedidos, QStringList{QStringLiteral("q10003g")});
-        QCOMPARE(int(r->recusa), int(RecusaLinha::Nenhuma));
         comparaCelula(r->linha, ColCodigo, QStringLiteral("Q10003G"), "código");
         comparaCelula(r->linha, ColDescricao, QStringLiteral("Base Azul Grande"), "descrição");
         comparaCelula(r->linha, ColPreco, 16.605, "preço");
         comparaCelula(r->linha, ColIva, 23.0, "IVA");
         // A code the routine cannot resolve, and no routine at all: the code does not exist.
         r = preenche(db, c, digitada(QStringLiteral("Q1"), {}, 2.0), ColCodigo, true, dinamico);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(int(r->recusa), int(RecusaLinha::NaoExiste));
+        OVINTRA_RECUSA(r, textoArtigoInexistente(QStringLiteral("Q1")));
         r = preenche(db, c, digitada(QStringLiteral("q10003g"), {}, 2.0), ColCodigo, true);
-        OVINTRA_VERIFICA(r);
-        QCOMPARE(int(r->recusa), int(RecusaLinha::NaoExiste));
+        OVINTRA_RECUSA(r, textoArtigoInexistente(QStringLiteral("q10003g")));
         // Looked up by description, a code is never composed.
         pedidos.clear();
         r = preenche(db, c, digitada({}, QStringLiteral("Nada"), 2.0), ColDescricao, false, dinamico);

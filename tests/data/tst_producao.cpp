@@ -142,7 +142,7 @@ private slots:
         p.linhas = *componentes;
         auto r = Producao::geraDoc(db, p);
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado() && r.bNovo);
+        QVERIFY(r.bNovo);
         QCOMPARE(r.sNumero, QStringLiteral("2010000001"));
         const QVariant chave = r.vChave;
         QCOMPARE(guid, chave.toString().startsWith(QLatin1Char('{')));
@@ -208,7 +208,7 @@ private slots:
         p.linhas[1].dQuantidade = 4;
         r = Producao::geraDoc(db, p);
         OVINTRA_VERIFICA(r);
-        QVERIFY(!r.recusado() && !r.bNovo);
+        QVERIFY(!r.bNovo);
         QCOMPARE(r.vChave, chave);
         QCOMPARE(r.sNumero, QStringLiteral("2010000001"));
         QCOMPARE(producoes(db), 1);
@@ -275,28 +275,25 @@ private slots:
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<int>("recusa");
         QTest::addColumn<QString>("texto");
         for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/fecho"))) << t << QStringLiteral("fecho") << int(Producao::Recusa::Fecho)
-                                                                    << QStringLiteral("Data de fecho a 31/01/2010 não permite a operação. Impossível continuar.");
+            QTest::newRow(qPrintable(t + QStringLiteral("/fecho"))) << t << QStringLiteral("fecho")
+                                                                    << QStringLiteral("Data de fecho a 31-01-2010 não permite a operação. Impossível continuar.");
             QTest::newRow(qPrintable(t + QStringLiteral("/permissao")))
-                << t << QStringLiteral("permissao") << int(Producao::Recusa::Permissao)
+                << t << QStringLiteral("permissao")
                 << QStringLiteral("Você não tem permissão para fazer movimentos!");
             QTest::newRow(qPrintable(t + QStringLiteral("/armazem"))) << t << QStringLiteral("armazem")
-                                                                      << int(Producao::Recusa::Armazem)
                                                                       << QStringLiteral("Tem que seleccionar um armazém!");
             QTest::newRow(qPrintable(t + QStringLiteral("/origem"))) << t << QStringLiteral("origem")
-                                                                     << int(Producao::Recusa::OrigemInexistente) << QString();
+                                                                     << QString();
             QTest::newRow(qPrintable(t + QStringLiteral("/falha"))) << t << QStringLiteral("falha")
-                                                                    << int(Producao::Recusa::Nenhuma) << QString();
+                                                                    << QString();
         }
     }
     void recusas()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, caso);
-        QFETCH(int, recusa);
         QFETCH(QString, texto);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
@@ -321,19 +318,17 @@ private slots:
             OVINTRA_VERIFICA(injectaFalhaLigacao(db));
 
         const auto r = Producao::geraDoc(db, p);
-        QCOMPARE(int(r.recusa), recusa);
         if (caso == QLatin1String("falha")) {
             QVERIFY(!r);
+            QVERIFY(!r.recusado());
             QVERIFY(!r.bFalhaCabecalho);
             const Prompt::Mensagem m = Producao::mensagemFalha(r);
             QCOMPARE(m.titulo, QStringLiteral("Erro crítico"));
             QVERIFY(m.texto.startsWith(QStringLiteral("Ocorreu um erro durante o lançamento da Produção!\r\n")));
             QVERIFY(m.texto.contains(QStringLiteral("falha injectada")));
         } else {
-            OVINTRA_VERIFICA(r);
-            QCOMPARE(r.recusaMensagem.has_value(), !texto.isEmpty());
-            if (r.recusaMensagem)
-                QCOMPARE(r.recusaMensagem->texto, texto);
+            // The source gone is refused with nothing to say.
+            OVINTRA_RECUSA(r, texto);
         }
         QCOMPARE(producoes(db), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = ?"), {kSaida}), 0);

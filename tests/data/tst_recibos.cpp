@@ -306,7 +306,6 @@ private slots:
         r.tesouraria = {20, 1, 5, QStringLiteral("998877"), testerec::kData.addDays(1), 0};
         const ResultadoRecibo g = gravaRecibo(db, tes, r);
         OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, RecusaRecibo::Nenhuma);
         QVERIFY(g.sAvisoTesouraria.isEmpty());
         QCOMPARE(g.sLayout, QStringLiteral("Recibo"));
         QVERIFY(g.bNovoAposGravar);
@@ -409,7 +408,6 @@ private slots:
         s.linhas.removeLast();
         const ResultadoRecibo g2 = gravaRecibo(db, tes, s);
         OVINTRA_VERIFICA(g2);
-        QCOMPARE(g2.recusa, RecusaRecibo::Nenhuma);
         QVERIFY(!g2.bNovoAposGravar);
         QCOMPARE(g2.iMovimento, 1LL);
         QCOMPARE(valor(tes, QStringLiteral("SELECT Situa FROM movs WHERE NumMov = 1")).toInt(), 1);
@@ -506,7 +504,8 @@ private slots:
         OVINTRA_VERIFICA(gravaRecibo(db, QSqlDatabase(), primeiro));
 
         ReciboAGravar r = testerec::recibo(1, {l});
-        RecusaRecibo esperada = RecusaRecibo::ItemLiquidado;
+        // The refusal's text (the item settled: its own; the user's No: none).
+        std::optional<QString> esperada;
         bool perguntou = false;
         PerguntaDataAnterior pergunta;
         if (caso == QLatin1String("anulado") || caso == QLatin1String("alterado")) {
@@ -516,16 +515,16 @@ private slots:
             if (caso == QLatin1String("anulado")) {
                 OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1 WHERE CHAVE_CABECALHO = ?"), {r.vChave});
                 OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_CDL = 1007"));
-                esperada = RecusaRecibo::Anulado;
+                esperada = kTextoAnulado;
             } else {
                 r.sNumero = QStringLiteral("99");
-                esperada = RecusaRecibo::Alterado;
+                esperada = kTextoAlterado;
             }
         } else if (caso == QLatin1String("permissao")) {
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
                                                "VALUES (3, 0, 4, 1, 0, 0)"));
             r.iCodUtil = 3;
-            esperada = RecusaRecibo::Permissao;
+            esperada = kTextoSemPermissaoCriar;
         } else if (caso == QLatin1String("data")) {
             // The previous receipt is dated after this one and the user answers No.
             r.linhas.clear();
@@ -535,13 +534,18 @@ private slots:
                 perguntou = true;
                 return false;
             };
-            esperada = RecusaRecibo::Desistencia;
+            esperada = QString();
         }
         const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
         const ResultadoRecibo g = gravaRecibo(db, QSqlDatabase(), r, pergunta);
-        QCOMPARE(g.recusa, esperada);
-        QVERIFY(!g.mensagem.isEmpty());
+        QVERIFY(!g);
+        QVERIFY(g.recusado());
+        QCOMPARE(g.bItemLiquidado, caso == QLatin1String("liquidado"));
+        if (esperada)
+            QCOMPARE(g.recusa->texto, *esperada);
+        else
+            QVERIFY(!g.recusa->texto.isEmpty());
         QCOMPARE(perguntou, caso == QLatin1String("data"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
@@ -578,9 +582,9 @@ private slots:
                 } else {
                     ReciboAGravar r = testerec::recibo(1, {l});
                     const ResultadoRecibo g = gravaRecibo(p, QSqlDatabase(), r);
-                    if (g.recusa == RecusaRecibo::ItemLiquidado)
+                    if (g.bItemLiquidado)
                         ++recusados;
-                    else if (g && g.recusa == RecusaRecibo::Nenhuma)
+                    else if (g)
                         ++gravados;
                     else
                         erros[n] << g.mensagem;

@@ -80,7 +80,7 @@ Cenario guardaRecibo(QSqlDatabase db, QSqlDatabase tes, int cod, bool comTesoura
     if (comTesouraria)
         c.recibo.tesouraria = {20, 1, 6, QStringLiteral("123456"), testerec::kData.addDays(2), 0};
     const ResultadoRecibo g = gravaRecibo(db, tes, c.recibo);
-    if (!g || g.recusa != RecusaRecibo::Nenhuma)
+    if (!g)
         QTest::qFail(qPrintable(QStringLiteral("receipt: ") + g.mensagem), __FILE__, __LINE__);
     return c;
 }
@@ -263,7 +263,6 @@ private slots:
             return true;
         });
         OVINTRA_VERIFICA(e);
-        QCOMPARE(e.recusa, RecusaEliminacao::Nenhuma);
         QVERIFY(e.bEliminado);
         QVERIFY(e.bFechaJanela);
         QVERIFY(e.sAvisoTesouraria.isEmpty());
@@ -287,9 +286,8 @@ private slots:
             ++perguntas;
             return true;
         });
-        OVINTRA_VERIFICA(e);
-        QCOMPARE(e.recusa, RecusaEliminacao::Anulado);
-        QCOMPARE(e.mensagem, kTextoJaAnulado);
+        OVINTRA_RECUSA(e, kTextoJaAnulado);
+        QCOMPARE(e.recusa->titulo, kTituloProtector);
         QVERIFY(e.bFechaJanela);
         QCOMPARE(perguntas, 1);
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
@@ -300,26 +298,26 @@ private slots:
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<int>("recusa");
+        QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("fecha");
         QTest::addColumn<bool>("pergunta");
         for (const QString& t : testsupport::tiposBD()) {
-            const auto linha = [&](const char* caso, RecusaEliminacao r, bool fecha, bool pergunta) {
+            const auto linha = [&](const char* caso, const QString& texto, bool fecha, bool pergunta) {
                 QTest::newRow(qPrintable(t + QLatin1Char(':') + QLatin1String(caso)))
-                    << t << QString::fromLatin1(caso) << int(r) << fecha << pergunta;
+                    << t << QString::fromLatin1(caso) << texto << fecha << pergunta;
             };
-            linha("nao", RecusaEliminacao::Desistencia, true, true);
-            linha("permissao", RecusaEliminacao::Permissao, true, false);
-            linha("numero", RecusaEliminacao::Alterado, false, false);
-            linha("tipoDoc", RecusaEliminacao::Alterado, false, false);
-            linha("semTesouraria", RecusaEliminacao::SemTesouraria, true, false);
+            linha("nao", QString(), true, true);
+            linha("permissao", kTextoSemPermissaoEliminar, true, false);
+            linha("numero", kTextoAlteradoEliminar, false, false);
+            linha("tipoDoc", kTextoAlteradoEliminar, false, false);
+            linha("semTesouraria", kTextoSemTesouraria, true, false);
         }
     }
     void recusas()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, caso);
-        QFETCH(int, recusa);
+        QFETCH(QString, texto);
         QFETCH(bool, fecha);
         QFETCH(bool, pergunta);
         OVINTRA_REQUER_TIPO(tipo);
@@ -348,12 +346,10 @@ private slots:
             perguntou = true;
             return false;
         });
-        OVINTRA_VERIFICA(e);
-        QCOMPARE(int(e.recusa), recusa);
+        OVINTRA_RECUSA(e, texto);
         QCOMPARE(e.bFechaJanela, fecha);
         QCOMPARE(perguntou, pergunta);
         QVERIFY(!e.bEliminado);
-        QCOMPARE(e.mensagem.isEmpty(), caso == QLatin1String("nao"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toInt(), 0);
         QVERIFY(valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toInt() > 0);

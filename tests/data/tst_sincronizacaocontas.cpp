@@ -7,6 +7,7 @@
 
 #include "data/Chaves.h"
 #include "data/contascorrentes/SincronizacaoContas.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <algorithm>
@@ -398,8 +399,8 @@ private slots:
         p.chaves = {docs.value("1"), docs.value("2")};
         p.iCodUtil = 5;
         ResultadoCorreccao r = SincronizacaoContas::corrige(db, p);
-        QVERIFY(r.ok);
-        QCOMPARE(r.recusa, RecusaCorreccao::Permissao);
+        OVINTRA_RECUSA(r, "Você não tem permissão para alterar movimentos!");
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Acesso negado"));
         QVERIFY(r.documentos.isEmpty());
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_DO = '2'")).toDouble(), 90.0);

@@ -40,7 +40,7 @@ void gravaVenda(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
     d.cabecalho.sNumCheque = QStringLiteral("998877");
     d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
-    if (!r || r.recusado())
+    if (!r)
         QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
 }
 
@@ -223,9 +223,101 @@ private slots:
         QVERIFY(!Movimentos::movimentoDoDocumento(d));
     }
 
+    // The program stopped between the two databases: after the company commit (the treasury
+    // write recorded, not made) or after the treasury commit (the movement made, the header not
+    // linked: the company refuses the link, as if the program had died there). Saving the
+    // document again, as loaded before the link, leaves exactly one movement, with the new
+    // values, linked from the header; opening the company completes a pending write alone.
+    void cortadoEntreBases_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("movimentoFeito");   // the treasury commit went through
+        QTest::addColumn<bool>("aoAbrir");          // completed by the company's opening
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/antes da tesouraria/nova gravação"))) << t << false << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/depois da tesouraria/nova gravação"))) << t << true << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/antes da tesouraria/abertura"))) << t << false << true;
+            QTest::newRow(qPrintable(t + QStringLiteral("/depois da tesouraria/abertura"))) << t << true << true;
+        }
+    }
+    void cortadoEntreBases()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, movimentoFeito);
+        QFETCH(bool, aoAbrir);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, Valor) VALUES (7, 10, 1)"));
+        defineCliente(db);
+
+        Movimentos::DocumentoMovimento d;
+        preparaFactura(d);
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+        Movimentos::ContextoGravacao c = contexto();
+        c.bTesouraria = true;
+        const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
+        QVERIFY2(r && !r.recusado(), qPrintable(r.texto()));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        const qint64 alteracoes = valor(db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+                                        {d.vChave}).toLongLong();
+
+        if (movimentoFeito) {
+            const bool sqlite = tipo == QLatin1String("sqlite");
+            OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                        "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                       : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+            const ResultadoDe<std::optional<qint64>> cortado = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            QVERIFY(!cortado);
+            OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = 8")), 1);
+        }
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, d.vChave)) == 0);
+
+        if (aoAbrir) {
+            // The treasury closed at first: the write stays pending and is told; then completed.
+            const auto fechada = Movimentos::completaTesourariasPendentes(db, QSqlDatabase());
+            OVINTRA_VERIFICA(fechada);
+            QCOMPARE(fechada->size(), 1);
+            QCOMPARE(fechada->first().sNumero, d.cabecalho.sNumero);
+            QVERIFY(Movimentos::textoTesourariasPendentes(*fechada).contains(d.cabecalho.sNumero));
+            const auto aberta = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(aberta);
+            QVERIFY(aberta->isEmpty());
+        } else {
+            // The document as loaded before the link (none), saved again with another account.
+            d.cabecalho.iConta = 10;
+            d.vDorsa = QVariant();
+            const Movimentos::ResultadoGravacaoMovimento r2 = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(r2 && !r2.recusado(), qPrintable(r2.texto()));
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            OVINTRA_VERIFICA(n);
+            QCOMPARE(n->value_or(-1), 8LL);
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov <> 7")), 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Conta FROM movs WHERE NumMov = 8")).toInt(), aoAbrir ? 20 : 10);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = 8")).toDouble(), kTotal);
+        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), 8LL);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        // The link is no change of the document: the window's next save is not refused.
+        if (aoAbrir)
+            QCOMPARE(valor(db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave})
+                         .toLongLong(),
+                     alteracoes);
+        // Completed again: nothing pending, nothing written.
+        const ResultadoDe<std::optional<qint64>> outra = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+        OVINTRA_VERIFICA(outra);
+        QVERIFY(!outra->has_value());
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+    }
+
     // Failures are answered and leave no half-written link: a treasury that refuses the write
-    // leaves the header as it was; a header that cannot be written after a new movement was
-    // made takes that movement out of the treasury again.
+    // leaves the header as it was, the write still pending.
     void falhas_data() { testsupport::linhasTiposBD(); }
     void falhas()
     {

@@ -13,7 +13,8 @@
 namespace tst_tiposdocumento {
 
 using namespace testedocs;
-using TiposDocumento::Desfecho;
+// How a save of the counters' table ends.
+enum class Desfecho { Feito, Desistiu };
 using TiposDocumento::Ecra;
 
 namespace {
@@ -269,7 +270,7 @@ private slots:
         Ecra e = ecraNovo(kTipo);
         e.layout = texto;
         const auto r = TiposDocumento::grava(db, 1, e, {});
-        QVERIFY2(r.feito(), qPrintable(r.falha.mensagem + r.mensagem));
+        OVINTRA_VERIFICA(r);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_DRIVER FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toString(), esperado);
     }
 
@@ -308,12 +309,12 @@ private slots:
             e.abreviatura = QString::fromLatin1(p.abrev);
             e.contaCorrente = p.marcado;
             const auto r = TiposDocumento::grava(db, 1, e, {});
-            QVERIFY2(r.feito(), qPrintable(r.falha.mensagem + r.mensagem));
+            OVINTRA_VERIFICA(r);
             QCOMPARE(valor(db, QStringLiteral("SELECT DOC_MOVCCO FROM vreldocstk WHERE DOC_COD = 7")).toLongLong(), p.movcco);
             QCOMPARE(cco(), (QStringList{QString::fromLatin1(p.abrev), QString::fromLatin1(p.nome), QStringLiteral("S")}));
         }
         Perguntas sim;
-        QVERIFY(TiposDocumento::elimina(db, 1, 7, sim.confirma()).feito());
+        QVERIFY(TiposDocumento::elimina(db, 1, 7, sim.confirma()).ok);
         QCOMPARE(linhasDoTipo(db, 7), (Contagem{0, 0, 0, 1}));
         QCOMPARE(cco(), (QStringList{QStringLiteral("RC"), QStringLiteral("Recibo"), QStringLiteral("S")}));
     }
@@ -365,7 +366,10 @@ private slots:
         Perguntas perguntas;
         perguntas.resposta = c.resposta;
         const auto r = TiposDocumento::grava(db, 1, e, perguntas.confirma());
-        QVERIFY2(r.desfecho == c.desfecho, qPrintable(r.falha.mensagem + r.mensagem));
+        if (c.desfecho == Desfecho::Feito)
+            OVINTRA_VERIFICA(r);
+        else
+            OVINTRA_RECUSA(r, "");
         QCOMPARE(perguntas.feitas.size(), c.pergunta ? 1 : 0);
         QCOMPARE(r.novo, !c.existente && c.desfecho == Desfecho::Feito);
 
@@ -393,7 +397,7 @@ private slots:
         e.mensais[2] = {2024030005, true};
         Perguntas nao;
         nao.resposta = false;
-        QCOMPARE(TiposDocumento::grava(db, 1, e, nao.confirma()).desfecho, Desfecho::Desistiu);
+        OVINTRA_RECUSA(TiposDocumento::grava(db, 1, e, nao.confirma()), "");
         QCOMPARE(nao.feitas.size(), 1);
         QVERIFY2(nao.feitas[0].contains(QStringLiteral("Contador Mensal de Março de 2024: 2024030005 (último número guardado: 2024030017)")),
                  qPrintable(nao.feitas[0]));
@@ -419,7 +423,7 @@ private slots:
         Ecra e = ecraNovo(kTipo);
         e.contas = {QStringLiteral("111"), QStringLiteral("211")};
         e.contabilidade = 3;
-        QVERIFY(TiposDocumento::grava(db, 1, e, {}).feito());
+        QVERIFY(TiposDocumento::grava(db, 1, e, {}).ok);
         {
             QSqlQuery q = std::move(*testsupport::consulta(db, QStringLiteral("SELECT doc_iva, doc_preco, doc_stkqtd, doc_stkval, Doc_Prod, DOC_TIPO, "
                                                    "DOC_TIPO2, DOC_AUTONUM, DOC_VALSTK, DOC_QTDSTK, DOC_PRMSTK, DOC_VIAS "
@@ -461,7 +465,7 @@ private slots:
         e.contas[0] = QStringLiteral("112");
         e.stkQtd = 0;
         e.producao = 21;
-        QVERIFY(TiposDocumento::grava(db, 1, e, {}).feito());
+        QVERIFY(TiposDocumento::grava(db, 1, e, {}).ok);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_POCCNT_10 FROM vreldocpoc WHERE DOC_CODSTK = ?"), {kTipo}).toString(),
                  QStringLiteral("X"));
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_POCCNT_1 FROM vreldocpoc WHERE DOC_CODSTK = ?"), {kTipo}).toString(),
@@ -469,7 +473,7 @@ private slots:
         QCOMPARE(valor(db, QStringLiteral("SELECT doc_stkqtd FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toInt(), -1);
         QCOMPARE(valor(db, QStringLiteral("SELECT Doc_Prod FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toInt(), 21);
         QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vreldocpoc WHERE DOC_CODSTK = ?"), {kTipo}));
-        QVERIFY(TiposDocumento::grava(db, 1, e, {}).feito());
+        QVERIFY(TiposDocumento::grava(db, 1, e, {}).ok);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_POCCNT_10 FROM vreldocpoc WHERE DOC_CODSTK = ?"), {kTipo}).toString(),
                  QStringLiteral("0"));
 
@@ -485,8 +489,8 @@ private slots:
         for (const auto& rc : recusas) {
             Ecra x = ecraNovo(rc.codigo, QString::fromLatin1(rc.nome));
             const auto r = TiposDocumento::grava(db, 1, x, {});
-            QCOMPARE(r.desfecho, Desfecho::Invalido);
-            QCOMPARE(r.mensagem, QString::fromUtf8(rc.mensagem));
+            OVINTRA_RECUSA(r, QString::fromUtf8(rc.mensagem));
+            QCOMPARE(r.recusa->titulo, QStringLiteral("Protector da base de dados"));
         }
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 0")), 0);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NOME FROM vreldocstk WHERE DOC_COD = 1002")).toString(),
@@ -498,8 +502,9 @@ private slots:
         Ecra m = ecraNovo(kTipo + 1);
         m.numeracao = TiposDocumento::posicao(TiposDocumento::numeracoes(), QStringLiteral("M"));
         const auto r = TiposDocumento::grava(db, 1, m, {});
-        QCOMPARE(r.desfecho, Desfecho::Falhou);
-        QVERIFY2(r.falha.mensagem.contains(QStringLiteral("falha injectada")), qPrintable(r.falha.mensagem));
+        QVERIFY(!r);
+        QVERIFY(!r.recusado());
+        QVERIFY2(r.mensagem.contains(QStringLiteral("falha injectada")), qPrintable(r.mensagem));
         QCOMPARE(linhasDoTipo(db, kTipo + 1), (Contagem{0, 0, 0, 0}));
     }
 
@@ -520,29 +525,28 @@ private slots:
         QSqlDatabase db = abre(emp);
         Ecra e = ecraNovo(kTipo);
         e.numeracao = TiposDocumento::posicao(TiposDocumento::numeracoes(), QStringLiteral("M"));
-        QVERIFY(TiposDocumento::grava(db, 1, e, {}).feito());
+        QVERIFY(TiposDocumento::grava(db, 1, e, {}).ok);
         QCOMPARE(linhasDoTipo(db, kTipo), (Contagem{1, 1, 12, 1}));
 
         Perguntas nao;
         nao.resposta = false;
-        QCOMPARE(TiposDocumento::elimina(db, 1, kTipo, nao.confirma()).desfecho, Desfecho::Desistiu);
+        OVINTRA_RECUSA(TiposDocumento::elimina(db, 1, kTipo, nao.confirma()), "");
         QCOMPARE(nao.feitas, QStringList{QStringLiteral("deseja realmente eliminar este documento?")});
         QCOMPARE(linhasDoTipo(db, kTipo), (Contagem{1, 1, 12, 1}));
 
         insereCabecalho(db, 1, kTipo, QStringLiteral("1"), QDate(2024, 1, 1));
         Perguntas sim;
         auto r = TiposDocumento::elimina(db, 1, kTipo, sim.confirma());
-        QCOMPARE(r.desfecho, Desfecho::ComMovimentos);
-        QCOMPARE(r.mensagem, QStringLiteral("Tipo de documento com movimentos! Não é possivel eliminar este tipo de documento !"));
+        OVINTRA_RECUSA(r, "Tipo de documento com movimentos! Não é possivel eliminar este tipo de documento !");
         QCOMPARE(linhasDoTipo(db, kTipo), (Contagem{1, 1, 12, 1}));
 
         QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vrelcabstk")));
-        QVERIFY(TiposDocumento::elimina(db, 1, kTipo, sim.confirma()).feito());
+        QVERIFY(TiposDocumento::elimina(db, 1, kTipo, sim.confirma()).ok);
         QCOMPARE(linhasDoTipo(db, kTipo), (Contagem{0, 0, 0, 1}));
 
         r = TiposDocumento::elimina(db, 1, kTipo, sim.confirma());
-        QCOMPARE(r.desfecho, Desfecho::Inexistente);
-        QCOMPARE(r.mensagem, QStringLiteral("Este documento não se encontra na base de dados!"));
+        OVINTRA_RECUSA(r, "Este documento não se encontra na base de dados!");
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Desconhecido"));
         QCOMPARE(sim.feitas.size(), 2);   // not asked for a code not stored
     }
 
@@ -591,8 +595,8 @@ private slots:
             r = TiposDocumento::elimina(db, 5, kTipo, sim.confirma());
         else
             r = TiposDocumento::grava(db, 5, ecraNovo(accao == QLatin1String("criar") ? novo : kTipo), sim.confirma());
-        QCOMPARE(r.desfecho, Desfecho::SemPermissao);
-        QCOMPARE(r.mensagem, mensagem);
+        OVINTRA_RECUSA(r, mensagem);
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Acesso negado"));
         QVERIFY(sim.feitas.isEmpty());
         QCOMPARE(linhasDoTipo(db, novo), (Contagem{0, 0, 0, 0}));
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toString(),
@@ -600,9 +604,9 @@ private slots:
 
         // Another user may.
         if (accao == QLatin1String("eliminar"))
-            QVERIFY(TiposDocumento::elimina(db, 6, kTipo, sim.confirma()).feito());
+            QVERIFY(TiposDocumento::elimina(db, 6, kTipo, sim.confirma()).ok);
         else
-            QVERIFY(TiposDocumento::grava(db, 6, ecraNovo(accao == QLatin1String("criar") ? novo : kTipo), {}).feito());
+            QVERIFY(TiposDocumento::grava(db, 6, ecraNovo(accao == QLatin1String("criar") ? novo : kTipo), {}).ok);
     }
 };
 

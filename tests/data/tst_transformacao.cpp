@@ -393,16 +393,13 @@ private slots:
                             {kFactura});
         }
         const Verificacao v = carga ? verificaCarga(db, e, ctx) : verifica(db, e, ctx);
-        OVINTRA_VERIFICA(v);
-        QVERIFY(v.recusado());
-        QCOMPARE(v.recusa->texto, mensagem);
+        OVINTRA_RECUSA(v, mensagem);
         QCOMPARE(v.recusa->titulo, titulo);
         if (carga)
             return;
         const int cabecalhos = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const ResultadoTransformacao r = transforma(db, {g.notas[0].chave}, e, ctx);
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
+        OVINTRA_RECUSA(r, mensagem);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
     }
 

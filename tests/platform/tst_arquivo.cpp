@@ -1,12 +1,16 @@
 #include "platform/Arquivo.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include "support/Ficheiros.h"
 #include "support/Suites.h"
 
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tst_arquivo {
 
@@ -39,6 +43,16 @@ QStringList conteudoPasta(const QString& pasta)
     QDir d(pasta);
     for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
         r << fi.fileName();
+    return r;
+}
+
+// The hidden entries of a folder: the journal and working folders of a swap.
+QStringList ocultos(const QString& pasta)
+{
+    QStringList r;
+    for (const QFileInfo& fi : QDir(pasta).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (fi.fileName().startsWith(QLatin1Char('.')))
+            r << fi.fileName();
     return r;
 }
 
@@ -354,6 +368,90 @@ private slots:
         QCOMPARE(leFicheiro(programa + QStringLiteral("/zz.bin")), QByteArray(5000, 'z') + "fim");
         QCOMPARE(leFicheiro(programa + QStringLiteral("/fica.txt")), QByteArray("fica"));
         QCOMPARE(leFicheiro(programa + QStringLiteral("/docs/leia.txt")), QByteArray("leia"));
+    }
+
+    // The process killed in the middle of the swap (after the first rename, halfway, after the
+    // last one): the folder is left mixed, and retomaInstalacao completes it, byte for byte as
+    // an uninterrupted install leaves it, with nothing left beside it. A staged file lost meanwhile
+    // cannot be put in place: the swap is undone and the folder is exactly as before.
+    void trocaInterrompida_data()
+    {
+        QTest::addColumn<double>("corte");    // the fraction of the swap's steps made before the kill
+        QTest::addColumn<bool>("perdido");    // a staged file disappears before the next start
+        QTest::newRow("primeiro") << 0.0 << false;
+        QTest::newRow("metade") << 0.5 << false;
+        QTest::newRow("fim") << 1.0 << false;
+        QTest::newRow("metade, ficheiro perdido") << 0.5 << true;
+    }
+    void trocaInterrompida()
+    {
+        QFETCH(double, corte);
+        QFETCH(bool, perdido);
+        QTemporaryDir raiz;
+        const QString programa = raiz.filePath(QStringLiteral("Ovintra"));
+        const QString referencia = raiz.filePath(QStringLiteral("Referencia/Ovintra"));
+        QTemporaryDir origem;
+        QList<Arquivo::Ficheiro> fs;
+        for (const QString& pasta : {programa, referencia}) {
+            QVERIFY(escreveFicheiro(pasta + QStringLiteral("/fica.txt"), "fica"));
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(escreveFicheiro(pasta + QStringLiteral("/lib/f%1.so").arg(i, 2, 10, QLatin1Char('0')),
+                                        "velho " + QByteArray::number(i)));
+        }
+        for (int i = 0; i < 60; ++i) {
+            const QString nome = (i < 40 ? QStringLiteral("lib/f%1.so") : QStringLiteral("novos/n%1.txt")).arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(escreveFicheiro(origem.filePath(nome), "novo " + QByteArray::number(i) + QByteArray(i * 50, 'x')));
+            fs << Arquivo::Ficheiro{origem.filePath(nome), nome};
+        }
+        const QString zip = raiz.filePath(QStringLiteral("upd.zip"));
+        QVERIFY(Arquivo::escreve(zip, fs).ok);
+        const auto original = testsupport::fotografiaPasta(programa);
+        const QStringList vizinhos = conteudoPasta(raiz.path());
+        QVERIFY2(Arquivo::instala(zip, referencia, {}).ok, "reference install");
+        const auto pretendida = testsupport::fotografiaPasta(referencia);
+
+        // The swap's steps report 0.9 onwards; the child dies at the chosen one.
+        const pid_t filho = fork();
+        QVERIFY(filho >= 0);
+        if (filho == 0) {
+            bool trocando = false;
+            Arquivo::instala(zip, programa, {}, [&](double f) {
+                if (f > 0.9 && !trocando)
+                    trocando = true;
+                if (trocando && f >= 0.9 + 0.1 * corte)
+                    _exit(0);
+                return true;
+            });
+            _exit(1);
+        }
+        int estado = 0;
+        QCOMPARE(waitpid(filho, &estado, 0), filho);
+        QVERIFY(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+        // Cut off before its last rename, the folder is mixed; after it, only the cleaning is left.
+        if (corte < 1)
+            QVERIFY(testsupport::fotografiaPasta(programa) != pretendida);
+        QVERIFY(ocultos(raiz.path()).size() > 0);
+
+        if (perdido) {
+            // A staged file not yet in place goes missing.
+            QDirIterator it(raiz.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            bool apagado = false;
+            while (it.hasNext() && !apagado) {
+                const QString c = it.next();
+                if (c.contains(QStringLiteral("-novo-")) && c.endsWith(QStringLiteral("n59.txt")))
+                    apagado = QFile::remove(c);
+            }
+            QVERIFY(apagado);
+        }
+        const auto r = Arquivo::retomaInstalacao(programa);
+        QCOMPARE(r.ok, !perdido);
+        QCOMPARE(testsupport::fotografiaPasta(programa), perdido ? original : pretendida);
+        QCOMPARE(conteudoPasta(raiz.path()), vizinhos);
+        QCOMPARE(ocultos(raiz.path()), QStringList());
+        // Nothing left to do at the start after that.
+        const auto outra = Arquivo::retomaInstalacao(programa);
+        QVERIFY(outra.ok);
+        QVERIFY(outra.ficheiros.isEmpty());
     }
 
     void extracaoCancelada()

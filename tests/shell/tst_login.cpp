@@ -53,7 +53,7 @@ QSqlDatabase preparaPrincipal(testsupport::InstalacaoTeste& inst)
 enum class E { Aceite, Invalido, Erro };
 E estado(const ResultadoDe<Login::Entrada>& r)
 {
-    return !r ? E::Erro : r->aceite ? E::Aceite : E::Invalido;
+    return r ? E::Aceite : r.recusado() ? E::Invalido : E::Erro;
 }
 
 } // namespace

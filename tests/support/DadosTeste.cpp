@@ -40,9 +40,7 @@ bool gravaTerceiro(QSqlDatabase db, const Terceiros::Ficha& ficha, const QDate& 
     const Terceiros::ResultadoGravacao r = Terceiros::grava(db, p, c);
     const QString qual = QStringLiteral("third party %1 %2: ").arg(ficha.tipo).arg(ficha.codigo);
     if (!r)
-        return falha(qual + r.mensagem, onde);
-    if (r.recusa)
-        return falha(qual + QStringLiteral("refused: ") + r.recusa->texto, onde);
+        return falha(qual + (r.recusado() ? QStringLiteral("refused: ") : QString()) + r.mensagem, onde);
     return true;
 }
 
@@ -65,8 +63,6 @@ bool gravaArtigo(QSqlDatabase db, const Artigos::Artigo& artigo, const QList<Art
     const QString qual = QStringLiteral("article %1: ").arg(artigo.codigo);
     if (!r)
         return falha(qual + r.mensagem, onde);
-    if (*r != Artigos::Gravado::Criado && *r != Artigos::Gravado::Alterado)
-        return falha(qual + QStringLiteral("refused"), onde);
     return true;
 }
 
@@ -108,10 +104,8 @@ bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_loca
     ctx.bChavesGuid = documento.chavesGuid;
     ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
-    if (r.recusado())
-        return falha(qual + QStringLiteral("refused: ") + r.recusa->texto, onde);
     if (!r)
-        return falha(qual + r.mensagem, onde);
+        return falha(qual + (r.recusado() ? QStringLiteral("refused: ") : QString()) + r.mensagem, onde);
     documento.chave = d.vChave;
     documento.numeroGuardado = d.cabecalho.sNumero;
     return true;

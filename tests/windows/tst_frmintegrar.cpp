@@ -240,7 +240,7 @@ private slots:
         QVERIFY(conduzido);
         QVERIFY(p.prompt.mostrou(
             QStringLiteral("Pretende marcar o(s) documentos(s) seleccionados como fechados/facturados ?")));
-        const QString data10 = QLocale().toString(QDate(2024, 2, 10), QLocale::ShortFormat);
+        const QString data10 = QStringLiteral("10-02-2024");
         QCOMPARE(celula(editor, 0, ColDescricao), QStringLiteral("Factura N.º 15 (V/Encomenda nºE-7)  de ") + data10);
         QCOMPARE(celula(editor, 1, ColCodigo), QStringLiteral("A1"));
         QCOMPARE(celula(editor, 1, ColEncomenda), QStringLiteral("15"));

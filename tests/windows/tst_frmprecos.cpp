@@ -88,10 +88,13 @@ private slots:
         QCOMPARE(ModMain::ctx().byMoedaActiva, quint8(1));
         QCOMPARE(ModMain::ctx().dblCambioActiva, 1.0);
 
-        // A second run is refused, and says why.
+        // A second run converts nothing again, and says why in "Erros:".
         prompt.limpa();
         QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("CmdConv")), Qt::LeftButton);
-        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("conversão abortada"));
+        QVERIFY(f.findChild<QPlainTextEdit*>(QStringLiteral("TxtE"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("->A moeda 'Actual' é igual à moeda 'Euro'. Os artigos e descontos não serão convertidos.")));
+        QCOMPARE(valor(db, QStringLiteral("SELECT ART_PRC1 FROM vrelart")).toDouble(), 4.99);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov")).toDouble(), 1000.0);
     }
 

@@ -153,6 +153,48 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcodbar")), 0);
     }
 
+    // Saved with no edit, an article keeps the values it has, beyond the decimals its boxes
+    // show; a value the user edits is saved as typed.
+    void regravaSemEdicao_data() { testsupport::linhasTiposBD(); }
+    void regravaSemEdicao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        prepara(db);
+        Artigos::Artigo a = testsupport::artigo(QStringLiteral("FINO"), QStringLiteral("Parafuso fino"));
+        a.iva = 23;
+        a.precos = {1.23456, 2.5, 0};
+        a.desconto1 = 12.345;
+        a.comissao = 3.333;
+        a.custoFixo = 0.12345;
+        testsupport::gravaArtigo(db, a);
+        testsupport::PromptRoteiro prompt;
+
+        FrmProdutosFicha f(nullptr, db);
+        f.show();
+        carrega(f, QStringLiteral("FINO"));
+        QCOMPARE(f.txtPreco[0]->text(), QStringLiteral("1,2346"));
+        f.Gravar();
+        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Ficha de artigo alterada com sucesso."));
+        const auto guardado = [&](const char* campo) {
+            return valor(db, QStringLiteral("SELECT %1 FROM vrelart WHERE ART_COD = 'FINO'").arg(QLatin1String(campo))).toDouble();
+        };
+        QCOMPARE(guardado("ART_PRC1"), 1.23456);
+        QCOMPARE(guardado("ART_DESC1"), 12.345);
+        QCOMPARE(guardado("ART_COMIS"), 3.333);
+        QCOMPARE(guardado("ART_PRCF"), 0.12345);
+
+        escreve(f.TxtDesc1, QStringLiteral("12,3"));
+        escreve(f.txtPreco[0], QStringLiteral("1,5"));
+        f.Gravar();
+        QCOMPARE(guardado("ART_DESC1"), 12.3);
+        QCOMPARE(guardado("ART_PRC1"), 1.5);
+        QCOMPARE(guardado("ART_COMIS"), 3.333);
+    }
+
     void comLinhas_data() { testsupport::linhasTiposBD(); }
     void comLinhas()
     {

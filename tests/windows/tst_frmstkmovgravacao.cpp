@@ -222,7 +222,7 @@ private slots:
         editor->BGravar();
         ModMain::ctx().vDataFecho.reset();
         QCOMPARE(p.prompt.textos(),
-                 QStringList{QStringLiteral("Data de fecho a 31/01/2010 não permite a operação. Impossível continuar.")});
+                 QStringList{QStringLiteral("Data de fecho a 31-01-2010 não permite a operação. Impossível continuar.")});
         QCOMPARE(p.prompt.ultimoTitulo(), QStringLiteral("Data fecho"));
         QCOMPARE(p.prompt.mostrados().last().mensagem.icone, Prompt::Icone::Exclamacao);
         QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);

@@ -11,12 +11,22 @@
 
 namespace Login {
 
+namespace {
+
+Resultado loginInvalido()
+{
+    return Resultado::recusada({QStringLiteral("Login inválido! Tente novamente."), QStringLiteral("Erro de entrada"),
+                                Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
+}
+
+} // namespace
+
 ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
 {
     Entrada r;
     if (Validacao::temControlo(utilizador)) {
         Senhas::verificaSemGuardada(senha);
-        return r;
+        return loginInvalido();
     }
     QSqlQuery q(principal);
     q.setForwardOnly(true);
@@ -25,7 +35,7 @@ ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador
         return ModBD::falhaCompletaDe(q, principal);
     if (!q.next()) {
         Senhas::verificaSemGuardada(senha);
-        return r;
+        return loginInvalido();
     }
     const QVariant codigo = q.value(0);
     const QString guardada = q.value(1).isNull() ? QString() : q.value(1).toString();
@@ -34,9 +44,8 @@ ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador
 
     const Senhas::Verificacao v = Senhas::verifica(guardada, senha);
     if (v == Senhas::Verificacao::Errada)
-        return r;
+        return loginInvalido();
 
-    r.aceite = true;
     r.codigo = qint16(codigo.isNull() ? 0 : codigo.toInt());
     r.perfil = perfil.isEmpty() ? QStringLiteral("ADMIN") : perfil;
     if (v == Senhas::Verificacao::CertaEmClaro) {

@@ -11,16 +11,16 @@ class QSqlDatabase;
 
 namespace Login {
 
-// The answer to a login: refused (unknown user or wrong password), or accepted with the user.
+// The user a login accepted.
 struct Entrada {
-    bool aceite = false;
     qint16 codigo = 0;
     QString perfil;           // "ADMIN" when the stored profile is empty
     bool passouAHash = false; // a clear password was replaced by its hash
 };
 
-// Checks the typed user name (as typed) and password. Only the first row the database returns
-// for the name is examined. A refusal takes the same password-hash work whether the name exists
+// Checks the typed user name (as typed) and password: the user, or a refusal (an unknown user
+// or a wrong password: "Login inválido! Tente novamente."). Only the first row the database
+// returns for the name is examined. A refusal takes the same password-hash work whether the name exists
 // or not, so that its time does not tell which names exist; a name with a control character
 // (an embedded NUL, a line break) is refused without being looked up. A failure carries the
 // database's message.

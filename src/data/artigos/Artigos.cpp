@@ -290,9 +290,19 @@ ResultadoDe<std::optional<QString>> nomeArtigo(QSqlDatabase db, const QString& c
 
 // ---- Saving -------------------------------------------------------------------------------
 
+Resultado verificaCodigo(const QString& codigo)
+{
+    if (codigo.trimmed().isEmpty())
+        return Resultado::recusada(QStringLiteral("Não é permitido criar artigos sem código!"), QString(),
+                                   Prompt::Icone::Critico);
+    return {};
+}
+
 ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
 {
     const Artigo& a = g.artigo;
+    if (Resultado r = verificaCodigo(a.codigo); !r)
+        return r;
     if (Resultado r = validaTextos(g); !r)
         return r;
     const QString codBarras = g.codBarras.trimmed();
@@ -315,7 +325,9 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
     if (!ModMain::TemPermissao(db, g.codUtil, existe ? 1 : 0, kAreaArtigos, &semPermissao)) {
         if (!semPermissao)
             return semPermissao;
-        return existe ? Gravado::SemPermissaoAlterar : Gravado::SemPermissaoCriar;
+        return Resultado::recusada(existe ? QStringLiteral("Você não tem permissão para alterar artigos!")
+                                          : QStringLiteral("Você não tem permissão para criar artigos!"),
+                                   QStringLiteral("Acesso negado"));
     }
 
     // A deactivated article keeps the day it was deactivated on.
@@ -366,8 +378,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
     return existe ? Gravado::Alterado : Gravado::Criado;
 }
 
-ResultadoDe<ComposicaoGravada> gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Componente>& linhas,
-                                               qint16 codUtil)
+Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Componente>& linhas, qint16 codUtil)
 {
     const QString cod = codigo.trimmed().toUpper();
     for (const Componente& c : linhas)
@@ -379,7 +390,8 @@ ResultadoDe<ComposicaoGravada> gravaComposicao(QSqlDatabase db, const QString& c
     if (!ModMain::TemPermissao(db, codUtil, 1, kAreaArtigos, &falha)) {
         if (!falha)
             return falha;
-        return ComposicaoGravada::SemPermissao;
+        return Resultado::recusada(QStringLiteral("Você não tem permissão para alterar artigos!"),
+                                   Prompt::tituloPrograma());
     }
     Dialecto::Transacao t(db);
     if (!t.activa())
@@ -393,29 +405,32 @@ ResultadoDe<ComposicaoGravada> gravaComposicao(QSqlDatabase db, const QString& c
     const bool existe = q.next();
     q.finish();
     if (!existe)
-        return ComposicaoGravada::NaoExiste;
+        return Resultado::recusada(QStringLiteral("Código de produto não existe!"), Prompt::tituloPrograma());
     if (Resultado r = escreveComposicao(q, db, cod, linhas); !r)
         return r;
     if (!t.confirma())
         return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    return ComposicaoGravada::Gravada;
+    return {};
 }
 
-ResultadoDe<Eliminado> elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const std::function<bool()>& confirma)
+Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const std::function<bool()>& confirma)
 {
     Resultado falha;
     if (!ModMain::TemPermissao(db, codUtil, 2, kAreaArtigos, &falha))
-        return falha ? ResultadoDe<Eliminado>(Eliminado::SemPermissao) : ResultadoDe<Eliminado>(falha);
+        return falha ? Resultado::recusada(QStringLiteral("Você não tem permissão para eliminar artigos!"),
+                                           QStringLiteral("Acesso negado"))
+                     : falha;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {codigo}))
             return falhaDe(q, db);
         if (!q.next() || q.value(0).toLongLong() == 0)
-            return Eliminado::NaoExiste;
+            return Resultado::recusada(QStringLiteral("Este artigo não se encontra na base de dados!"),
+                                       QStringLiteral("Desconhecido"));
     }
     if (confirma && !confirma())
-        return Eliminado::Desistiu;
+        return Resultado::desistencia();
 
     Dialecto::Transacao t(db);
     if (!t.activa())
@@ -426,7 +441,8 @@ ResultadoDe<Eliminado> elimina(QSqlDatabase db, const QString& codigo, qint16 co
     if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CODART_LS = ?"), {codigo}))
         return falhaDe(q, db);
     if (q.next() && q.value(0).toLongLong() > 0)
-        return Eliminado::ComMovimentos;
+        return Resultado::recusada(QStringLiteral("Artigo com movimentos! Não é possivel eliminar este artigo !"),
+                                   QString(), Prompt::Icone::Nenhum);
     q.finish();
     for (const QString& sql : {QStringLiteral("DELETE FROM vrelartc WHERE codart = ?"),
                                QStringLiteral("DELETE FROM vrelcodbar WHERE BAR_CODART = ?"),
@@ -435,7 +451,7 @@ ResultadoDe<Eliminado> elimina(QSqlDatabase db, const QString& codigo, qint16 co
             return falhaDe(q, db);
     if (!t.confirma())
         return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    return Eliminado::Eliminado;
+    return {};
 }
 
 // ---- Serial numbers -----------------------------------------------------------------------

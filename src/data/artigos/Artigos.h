@@ -94,7 +94,7 @@ ResultadoDe<std::optional<QString>> nomeArtigo(QSqlDatabase db, const QString& c
 
 // ---- Saving and deleting ------------------------------------------------------------------
 
-enum class Gravado { Criado, Alterado, SemPermissaoCriar, SemPermissaoAlterar };
+enum class Gravado { Criado, Alterado };
 
 struct Gravacao {
     Artigo artigo;          // prices without VAT (iva the rate, ivaIncluido ignored)
@@ -103,27 +103,29 @@ struct Gravacao {
     qint16 codUtil = 0;
     QDate hoje = QDate::currentDate();   // the deactivation date of an article deactivated now
 };
-// Inserts or changes the article, its barcode row and its composition in one transaction,
-// after the permission of the operation. A deactivated article keeps the date it was
-// deactivated on; a newly deactivated one gets hoje. A type outside 0 to 3 stores 0.
-// Texts longer than their columns are refused before anything is written.
+// The refusal of an article without a code (empty, or spaces only); success otherwise.
+Resultado verificaCodigo(const QString& codigo);
+
+// Inserts or changes the article, its barcode row and its composition in one transaction.
+// Refused, with nothing written: an article without a code, and without the permission of the
+// operation ("Acesso negado"). A deactivated article keeps the date it was deactivated on; a
+// newly deactivated one gets hoje. A type outside 0 to 3 stores 0. Texts longer than their
+// columns fail before anything is written.
 ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g);
 
-enum class Eliminado { Eliminado, SemPermissao, NaoExiste, Desistiu, ComMovimentos };
-// Deletes the article (its composition rows, its barcode and its row, in one transaction)
-// unless a document line names it. confirma is asked once the article is found to exist.
-ResultadoDe<Eliminado> elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil,
-                               const std::function<bool()>& confirma);
+// Deletes the article (its composition rows, its barcode and its row, in one transaction).
+// Refused without the permission, for a code that is no article, when confirma (asked once the
+// article is found to exist) answers no, and while a document line names the article.
+Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const std::function<bool()>& confirma);
 
 // The rows a composition stores: rows without a code left out, codes trimmed and upper-cased,
 // and a component named twice keeping its last row in the place of its first.
 QList<Componente> linhasComposicao(const QList<Componente>& linhas);
 
-enum class ComposicaoGravada { Gravada, SemPermissao, NaoExiste };
 // Rewrites the composition of an existing article alone (keyed by article and component), in
-// one transaction, after the permission to change articles: a failure keeps the rows stored.
-ResultadoDe<ComposicaoGravada> gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Componente>& linhas,
-                                               qint16 codUtil);
+// one transaction: a failure keeps the rows stored. Refused without the permission to change
+// articles and for a code that is no article.
+Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Componente>& linhas, qint16 codUtil);
 
 // ---- Serial numbers -----------------------------------------------------------------------
 

@@ -37,7 +37,7 @@ ResultadoDe<QList<Linha>> le(QSqlDatabase db)
     return r;
 }
 
-ResultadoDe<Gravado> grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil)
+Resultado grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil)
 {
     QSet<qint64> vistos;
     for (const Linha& l : linhas) {
@@ -62,7 +62,8 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 c
     if (!ModMain::TemPermissao(db, codUtil, 1, Artigos::kAreaArtigos, &falha)) {
         if (!falha)
             return falha;
-        return Gravado::SemPermissao;
+        return Resultado::recusada(QStringLiteral("Você não tem permissão para alterar artigos!"),
+                                   Prompt::tituloPrograma());
     }
 
     Dialecto::Transacao t(db);
@@ -80,7 +81,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 c
             return ModBD::falhaDe(q, db);
     if (!t.confirma())
         return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    return Gravado::Gravado;
+    return {};
 }
 
 } // namespace ContasFamilias

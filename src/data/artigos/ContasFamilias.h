@@ -22,11 +22,10 @@ struct Linha {
 // row of a family that no longer exists is not read.
 ResultadoDe<QList<Linha>> le(QSqlDatabase db);
 
-enum class Gravado { Gravado, SemPermissao };
 // Replaces every row of vrelfpc by one row per line, in the lines' order, the four texts as
-// given (empty, never null), in one transaction after the permission to change articles: a
-// failure keeps the accounts stored before. A text longer than its column, or a family named
-// twice, is refused before anything is written.
-ResultadoDe<Gravado> grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil);
+// given (empty, never null), in one transaction: a failure keeps the accounts stored before.
+// Refused without the permission to change articles; a text longer than its column, or a
+// family named twice, fails before anything is written.
+Resultado grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil);
 
 } // namespace ContasFamilias

@@ -99,6 +99,75 @@ bool contaLinhas(QSqlQuery& q, const QString& sql, const QVariantList& valores, 
     return true;
 }
 
+// Each step of the conversion, once run, is recorded in the company's parameters, so that no
+// second run divides its amounts again: the articles' step as done, the movements' and the
+// third parties' steps by the selections of "Da moeda:" they were run for (kTodas covers all).
+const QString kPassoArtigos = QStringLiteral("ConversaoEuroArtigos");
+const QString kPassoMovimentos = QStringLiteral("ConversaoEuroMovimentos");
+const QString kPassoTerceiros = QStringLiteral("ConversaoEuroTerceiros");
+
+bool lePasso(QSqlQuery& q, const QString& chave, QString& dados)
+{
+    if (!ModBD::corre(q, QStringLiteral("SELECT dados FROM param WHERE chave = ?"), {chave}))
+        return false;
+    dados = q.next() && !q.value(0).isNull() ? q.value(0).toString().trimmed() : QString();
+    q.finish();
+    return true;
+}
+
+bool gravaPasso(QSqlQuery& q, TipoBD tipo, const QString& chave, const QString& dados)
+{
+    return ModBD::corre(q,
+                        Dialecto::upsert(tipo, QStringLiteral("param"), {QStringLiteral("chave"), QStringLiteral("dados")},
+                                         {QStringLiteral("chave")}),
+                        {chave, dados});
+}
+
+// The selections a step was run for, from its recorded text ("2;-1").
+QList<int> seleccoes(const QString& dados)
+{
+    QList<int> r;
+    for (const QString& parte : dados.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = parte.trimmed().toInt(&ok);
+        if (ok && !r.contains(v))
+            r << v;
+    }
+    return r;
+}
+
+QString textoSeleccoes(const QList<int>& s)
+{
+    QStringList r;
+    for (int v : s)
+        r << QString::number(v);
+    return r.join(QLatin1Char(';'));
+}
+
+bool coberta(const QList<int>& feitas, int moeda)
+{
+    return feitas.contains(kTodas) || feitas.contains(moeda);
+}
+
+// The condition on vrelter (possibly a missing row of an outer join) that holds for the third
+// parties of the selections already run and for those whose currency is the euro (their
+// amounts are in euros), never Null.
+QString condicaoFeitas(TipoBD tipo, const QList<int>& feitas, int euro, QVariantList& valores)
+{
+    const QString moeda = Dialecto::seNulo(tipo, QStringLiteral("vrelter.CODMOEDATER"), QStringLiteral("0"));
+    QStringList partes{moeda + QStringLiteral(" = ?")};
+    valores << euro;
+    for (int v : feitas) {
+        if (v == kNenhuma) {
+            partes << QStringLiteral("(vrelter.TIPOTER IS NOT NULL AND ") + moeda + QStringLiteral(" = 0)");
+        } else if (v != kTodas) {
+            partes << moeda + QStringLiteral(" = ?");
+            valores << v;
+        }
+    }
+    return QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 class Contador {
 public:
     explicit Contador(const OperacoesPrecos::Progresso& p) : m_progresso(p) {}
@@ -164,9 +233,6 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
         return recusa(QStringLiteral("Ainda não definiu a moeda 'Euro'!\n") + kCorrijaMoedas);
     if (activa == 0)
         return recusa(QStringLiteral("Ainda não definiu a moeda 'Actual'!\n") + kCorrijaMoedas);
-    if (activa == euro)
-        return recusa(QStringLiteral("A moeda 'Actual' é igual à moeda 'Euro': a empresa já foi convertida.\n"
-                                     "Uma nova conversão dividiria de novo os valores já convertidos."));
 
     std::optional<LinhaMoeda> m;
     if (!leMoeda(activa, m, q))
@@ -206,6 +272,31 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
     else
         casasEuro = *m->casas;
 
+    // The steps already run: none runs twice. A company whose active currency is the euro has
+    // had its articles converted, whether or not the run that did it was recorded.
+    QString dados;
+    if (!lePasso(q, kPassoArtigos, dados))
+        return falhaBD(q, db);
+    const bool artigosFeitos = activa == euro || !dados.isEmpty();
+    if (!lePasso(q, kPassoMovimentos, dados))
+        return falhaBD(q, db);
+    QList<int> movimentosFeitos = seleccoes(dados);
+    if (!lePasso(q, kPassoTerceiros, dados))
+        return falhaBD(q, db);
+    QList<int> terceirosFeitos = seleccoes(dados);
+    const bool artigos = o.artigos && !artigosFeitos;
+    const bool contasCorrentes = o.contasCorrentes && !coberta(movimentosFeitos, o.moeda);
+    const bool terceiros = o.terceiros && !coberta(terceirosFeitos, o.moeda);
+    if (o.artigos && !artigos)
+        r.linhas << (activa == euro
+                         ? QStringLiteral("->A moeda 'Actual' é igual à moeda 'Euro'. Os artigos e descontos não serão convertidos.")
+                         : QStringLiteral("->Os artigos e descontos já foram convertidos. Não serão convertidos de novo."));
+    if (o.contasCorrentes && !contasCorrentes)
+        r.linhas << QStringLiteral("->Os movimentos das contas correntes destes terceiros já foram convertidos. "
+                                   "Não serão convertidos de novo.");
+    if (o.terceiros && !terceiros)
+        r.linhas << QStringLiteral("->As fichas destes terceiros já foram convertidas. Não serão convertidas de novo.");
+
     // What the run will go through, for the progress bar.
     Contador contador(progresso);
     qint64 total = 0;
@@ -214,22 +305,30 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
     const QString deMovimentos = QStringLiteral(
         " FROM (vrelmov LEFT OUTER JOIN vrelter ON vrelmov.MV_TIPO = vrelter.TIPOTER AND vrelmov.MV_COD = vrelter.CODTER)"
         " LEFT OUTER JOIN vrelmoe ON vrelter.CODMOEDATER = vrelmoe.MOEDAS_COD");
-    const QString condMov = condTer.isEmpty() ? QString() : QStringLiteral("vrelter.TIPOTER IS NOT NULL AND ") + condTer;
-    if (o.artigos) {
+    // The movements of the selection, but those of the third parties already converted or in euros.
+    QStringList partesMov;
+    QVariantList valoresMov;
+    if (!condTer.isEmpty()) {
+        partesMov << QStringLiteral("vrelter.TIPOTER IS NOT NULL AND ") + condTer;
+        valoresMov << valoresTer;
+    }
+    partesMov << QStringLiteral("NOT ") + condicaoFeitas(tipo, movimentosFeitos, euro, valoresMov);
+    const QString condMov = partesMov.join(QStringLiteral(" AND "));
+    if (artigos) {
         if (!contaLinhas(q, QStringLiteral("SELECT COUNT(*) FROM vrelart"), {}, total)
             || !contaLinhas(q, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_PRECO IS NOT NULL"), {}, total)
             || !contaLinhas(q, QStringLiteral("SELECT COUNT(*) FROM vrelesc WHERE ESC_TIPO = ? AND ESC_PERC IS NOT NULL"),
                             {QStringLiteral("V")}, total))
             return falhaBD(q, db);
     }
-    if (o.contasCorrentes
+    if (contasCorrentes
         && !contaLinhas(q, QStringLiteral("SELECT COUNT(*)") + deMovimentos + (condMov.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condMov),
-                        valoresTer, total))
+                        valoresMov, total))
         return falhaBD(q, db);
     contador.defineTotal(total);
 
     QSqlQuery u(db);
-    if (o.artigos) {
+    if (artigos) {
         // Articles, by code.
         struct Artigo {
             QString codigo;
@@ -295,10 +394,12 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
         // The euro becomes the active currency.
         if (!ModBD::corre(u, QStringLiteral("UPDATE vrelmda SET EURO_ACT = ?"), {euro}))
             return falhaBD(u, db);
+        if (!gravaPasso(u, tipo, kPassoArtigos, QStringLiteral("1")))
+            return falhaBD(u, db);
         r.moedaActivaMudou = true;
     }
 
-    if (o.contasCorrentes) {
+    if (contasCorrentes) {
         // Movements, a block at a time by key, each by the rate of its third party's currency.
         struct Movimento {
             QVariant chave;
@@ -317,7 +418,7 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
             QVariantList valores;
             if (!condMov.isEmpty()) {
                 cond << condMov;
-                valores << valoresTer;
+                valores << valoresMov;
             }
             if (ultima.isValid()) {
                 cond << QStringLiteral("vrelmov.MV_NR > ?");
@@ -369,39 +470,63 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
             if (static_cast<int>(bloco.size()) < kBlocoMovimentos)
                 break;
         }
+        if (o.moeda == kTodas)
+            movimentosFeitos = {kTodas};
+        else
+            movimentosFeitos << o.moeda;
+        if (!gravaPasso(u, tipo, kPassoMovimentos, textoSeleccoes(movimentosFeitos)))
+            return falhaBD(u, db);
     }
 
-    if (o.terceiros) {
+    if (terceiros) {
         // The euro as the currency of the chosen third parties, but only where their movements
         // are in euros now: with the movements left as they were, a third party that has any
         // keeps its currency, which is what tells the amounts of those movements.
         const QString comMovimentos = QStringLiteral("EXISTS (SELECT 1 FROM vrelmov WHERE vrelmov.MV_TIPO = vrelter.TIPOTER "
                                                      "AND vrelmov.MV_COD = vrelter.CODTER)");
         QStringList cond;
+        QVariantList valores = valoresTer;
         if (!condTer.isEmpty())
             cond << condTer;
-        if (!o.contasCorrentes) {
+        bool todos = true;
+        if (!coberta(movimentosFeitos, o.moeda)) {
             QStringList comMov = cond;
             comMov << comMovimentos;
-            if (!ModBD::corre(q, QStringLiteral("SELECT TIPOTER, CODTER FROM vrelter WHERE ") + comMov.join(QStringLiteral(" AND "))
+            QVariantList valoresComMov = valoresTer;
+            QString mantidos = comMov.join(QStringLiteral(" AND "));
+            mantidos += QStringLiteral(" AND NOT ") + condicaoFeitas(tipo, movimentosFeitos, euro, valoresComMov);
+            if (!ModBD::corre(q, QStringLiteral("SELECT TIPOTER, CODTER FROM vrelter WHERE ") + mantidos
                                      + QStringLiteral(" ORDER BY TIPOTER, CODTER"),
-                              valoresTer))
+                              valoresComMov))
                 return falhaBD(q, db);
-            while (q.next())
+            while (q.next()) {
+                todos = false;
                 r.linhas << QStringLiteral("->O terceiro ") + q.value(0).toString().trimmed() + QLatin1Char(' ')
                                 + q.value(1).toString()
                                 + QStringLiteral(" tem movimentos que não foram convertidos. A sua moeda não foi alterada.");
-            cond << QStringLiteral("NOT ") + comMovimentos;
+            }
+            q.finish();
+            cond << QStringLiteral("NOT (") + mantidos + QLatin1Char(')');
+            valores << valoresComMov;
         }
         const QString onde = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
         qint64 n = 0;
-        if (!contaLinhas(q, QStringLiteral("SELECT COUNT(*) FROM vrelter") + onde, valoresTer, n))
+        if (!contaLinhas(q, QStringLiteral("SELECT COUNT(*) FROM vrelter") + onde, valores, n))
             return falhaBD(q, db);
-        QVariantList valores{euro};
-        valores << valoresTer;
-        if (!ModBD::corre(u, QStringLiteral("UPDATE vrelter SET CODMOEDATER = ?") + onde, valores))
+        QVariantList comEuro{euro};
+        comEuro << valores;
+        if (!ModBD::corre(u, QStringLiteral("UPDATE vrelter SET CODMOEDATER = ?") + onde, comEuro))
             return falhaBD(u, db);
         r.terceiros = static_cast<int>(n);
+        // Done for the selection once no third party of it kept its currency.
+        if (todos) {
+            if (o.moeda == kTodas)
+                terceirosFeitos = {kTodas};
+            else
+                terceirosFeitos << o.moeda;
+            if (!gravaPasso(u, tipo, kPassoTerceiros, textoSeleccoes(terceirosFeitos)))
+                return falhaBD(u, db);
+        }
     }
 
     q.finish();

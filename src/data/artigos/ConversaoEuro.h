@@ -4,8 +4,12 @@
 // currency, and those third parties given the euro as their currency.
 //
 // A run is one transaction: a failure anywhere leaves every price, movement and setting as it
-// was. A company whose active currency already is the euro has been converted, and a second
-// run is refused (it would divide the amounts again). No rate of 0 is divided by.
+// was. Each step is recorded as done in the company's parameters (param) and never runs twice,
+// which would divide its amounts again: the articles' step once (also done when the active
+// currency already is the euro), the movements' and the third parties' steps once for each
+// selection of "Da moeda:" ("Todas" covers every one; a later "Todas" converts only the third
+// parties not converted yet). A step asked again is left out with a line in the log, and the
+// steps not run yet still run. No rate of 0 is divided by.
 #pragma once
 
 #include "data/artigos/OperacoesPrecos.h"
@@ -50,10 +54,10 @@ double converte(double valor, double cambio, int casas);
 
 // Runs the conversion. Refused, with nothing written: without the user's permission, with
 // decimals outside 2 to 4, without currency settings, euro or active currency, when the
-// company has been converted, when the active currency has no rate or a rate that is not above
-// 0, when a converted movement's currency has a rate of 0 or less, and when a movement without
-// a rate of its own needs the escudo's and it has none. Lines of the log in the order of the
-// steps: articles by code, then movements by key, then third parties.
+// active currency has no rate or a rate that is not above 0, when a converted movement's
+// currency has a rate of 0 or less, and when a movement without a rate of its own needs the
+// escudo's and it has none. Lines of the log in the order of the steps: the steps left out as
+// done, articles by code, then movements by key, then third parties.
 Desfecho converte(QSqlDatabase db, const Opcoes& opcoes, const OperacoesPrecos::Utilizador& utilizador,
                   const OperacoesPrecos::Progresso& progresso = {});
 

@@ -27,6 +27,12 @@ ResultadoDe<bool> permite(QSqlDatabase db, qint16 codUtil, int operacao)
     return false;
 }
 
+// The refusals of the groups' window, with the program's title.
+Resultado recusaGrupo(const QString& texto)
+{
+    return Resultado::recusada(texto, Prompt::tituloPrograma());
+}
+
 } // namespace
 
 ResultadoDe<QList<Grupo>> lista(QSqlDatabase db, Ordem ordem)
@@ -65,7 +71,7 @@ std::optional<qint64> codigoDeTexto(const QString& texto)
     return v;
 }
 
-ResultadoDe<Gravado> grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& grupo, qint16 codUtil)
+Resultado grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& grupo, qint16 codUtil)
 {
     const QString pic = nomeImagem(grupo.pic);
     if (Resultado r = Validacao::tamanho(QStringLiteral("vrelgrupos"), QStringLiteral("nomegf"),
@@ -80,7 +86,8 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, std::optional<qint64> anterior, cons
     if (!pode)
         return Resultado(pode);
     if (!*pode)
-        return Gravado::SemPermissao;
+        return recusaGrupo(anterior ? QStringLiteral("Você não tem permissão para alterar artigos!")
+                                    : QStringLiteral("Você não tem permissão para criar artigos!"));
 
     Dialecto::Transacao t(db);
     if (!t.activa())
@@ -97,7 +104,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, std::optional<qint64> anterior, cons
         const bool repetido = q.next();
         q.finish();
         if (repetido)
-            return Gravado::CodigoRepetido;
+            return recusaGrupo(QStringLiteral("Já existe um grupo com o código %1.").arg(grupo.codigo));
     }
     if (anterior) {
         if (!ModBD::corre(q, QStringLiteral("UPDATE vrelgrupos SET codgf = ?, nomegf = ?, pic = ? WHERE codgf = ?"),
@@ -108,7 +115,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, std::optional<qint64> anterior, cons
             if (!ModBD::corre(q, QStringLiteral("SELECT codgf FROM vrelgrupos WHERE codgf = ?"), {grupo.codigo}))
                 return ModBD::falhaDe(q, db);
             if (!q.next())
-                return Gravado::NaoExiste;
+                return recusaGrupo(QStringLiteral("O grupo %1 já não existe.").arg(*anterior));
             q.finish();
         }
     } else if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelgrupos (codgf, nomegf, pic) VALUES (?, ?, ?)"),
@@ -116,20 +123,20 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, std::optional<qint64> anterior, cons
         return ModBD::falhaDe(q, db);
     if (!t.confirma())
         return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    return Gravado::Gravado;
+    return {};
 }
 
-ResultadoDe<Eliminado> elimina(QSqlDatabase db, qint64 codigo, qint16 codUtil)
+Resultado elimina(QSqlDatabase db, qint64 codigo, qint16 codUtil)
 {
     const ResultadoDe<bool> pode = permite(db, codUtil, 2);
     if (!pode)
         return Resultado(pode);
     if (!*pode)
-        return Eliminado::SemPermissao;
+        return recusaGrupo(QStringLiteral("Você não tem permissão para eliminar artigos!"));
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelgrupos WHERE codgf = ?"), {codigo}))
         return ModBD::falhaDe(q, db);
-    return Eliminado::Eliminado;
+    return {};
 }
 
 } // namespace Grupos

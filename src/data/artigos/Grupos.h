@@ -29,15 +29,13 @@ QString nomeImagem(const QString& ficheiro);
 // A typed code: a whole number from 1 to 32767 (the column is a small integer).
 std::optional<qint64> codigoDeTexto(const QString& texto);
 
-enum class Gravado { Gravado, SemPermissao, CodigoRepetido, NaoExiste };
-// Writes one group in one transaction, after the permission of the operation (create when
-// anterior is empty, change otherwise): a new row, or the row of code anterior changed (its
-// code too). The picture keeps its bare file name only. A code that another group has is
-// refused, like a name or picture longer than its column.
-ResultadoDe<Gravado> grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& grupo, qint16 codUtil);
+// Writes one group in one transaction: a new row, or the row of code anterior changed (its
+// code too). The picture keeps its bare file name only. Refused without the permission of the
+// operation (create when anterior is empty, change otherwise), for a code that another group
+// has, and when the row of anterior is gone; a name or picture longer than its column fails.
+Resultado grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& grupo, qint16 codUtil);
 
-enum class Eliminado { Eliminado, SemPermissao };
-// Deletes the group of a code, after the permission to delete articles.
-ResultadoDe<Eliminado> elimina(QSqlDatabase db, qint64 codigo, qint16 codUtil);
+// Deletes the group of a code; refused without the permission to delete articles.
+Resultado elimina(QSqlDatabase db, qint64 codigo, qint16 codUtil);
 
 } // namespace Grupos

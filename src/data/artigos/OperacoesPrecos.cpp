@@ -12,9 +12,7 @@ constexpr qint32 kAreaArtigos = 3;
 Desfecho recusa(const QString& texto, const QString& titulo)
 {
     Desfecho d;
-    d.ok = false;
-    d.mensagem = texto;
-    d.titulo = titulo;
+    d.recusar({texto, titulo, Prompt::Botoes::Ok, titulo.isEmpty() ? Prompt::Icone::Nenhum : Prompt::Icone::Exclamacao, 0});
     return d;
 }
 
@@ -23,7 +21,6 @@ Desfecho falha(const Resultado& r)
     Desfecho d;
     static_cast<Resultado&>(d) = r;
     d.ok = false;
-    d.titulo = QStringLiteral("Erro ");
     return d;
 }
 

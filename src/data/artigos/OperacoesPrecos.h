@@ -23,11 +23,10 @@ struct Utilizador {
 // Rows done out of the rows to do. Called for every row: the caller throttles its redraws.
 using Progresso = std::function<void(qint64 feitas, qint64 total)>;
 
-// The outcome of an operation: on failure the message's title besides its text (a refusal of
-// the operation's own, "Acesso negado", or the database's failure with its number and source),
-// and the lines of its log, which a run fills whether it succeeds or not.
+// The outcome of an operation: a refusal of the operation's own ("Acesso negado"...), the
+// database's failure (shown with its number and source, textoFalha), and the lines of its log,
+// which a run fills whether it succeeds or not.
 struct Desfecho : Resultado {
-    QString titulo;
     QStringList linhas;
 };
 
@@ -36,10 +35,11 @@ struct Desfecho : Resultado {
 // "Acesso negado"), or the failure of the permission's query.
 Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u);
 
-// A refusal of the operation: its message and title.
+// A refusal of the operation: its message and title (shown with the exclamation icon; without a
+// title, the program's, as a plain message).
 Desfecho recusa(const QString& texto, const QString& titulo);
-// A database failure as an outcome, titled "Erro ": a failed result, the statement that
-// failed, or the write transaction that could not begin or commit.
+// A database failure as an outcome: a failed result, the statement that failed, or the write
+// transaction that could not begin or commit.
 Desfecho falha(const Resultado& r);
 Desfecho falha(const QSqlQuery& q, const QSqlDatabase& db);
 Desfecho falhaTransacao(const QSqlError& erroBD, const QString& erro, const QSqlDatabase& db);

@@ -51,21 +51,21 @@ double arr(double v, int casas) { return ModMain::ArredondaValor(v, casas); }
 
 // The lines of a set of articles since the closing, in the order they apply. The range on
 // (CODART_LS, DATA_DOC_LS) is explicit so that the index bounds the read; within it, the
-// closing's own lines (date D, type 1002) and the later lines of documents in the normal state.
+// closing's own lines (date D, type 1002) and the later lines of documents not cancelled.
 struct Filtro {
     QString sql;
     QVariantList valores;
 };
 
-Filtro filtroLinhas(const QStringList& codigos, const Pedido& p, const QDate& fecho, bool series)
+Filtro filtroLinhas(const QStringList& codigos, const Pedido& p, const QDate& fecho)
 {
     Filtro f;
     f.sql = QStringLiteral(" WHERE l.CODART_LS IN (%1) AND l.DATA_DOC_LS <= ?").arg(marcadores(int(codigos.size())));
     for (const QString& c : codigos)
         f.valores << c;
     f.valores << p.data;
-    // Serial balances count documents closed or invoiced too; only cancelled ones are left out.
-    const QString normal = series ? QStringLiteral("(c.MARCA_S IS NULL OR c.MARCA_S <> 1)") : QStringLiteral("c.MARCA_S = 0");
+    // Documents closed or invoiced count too; only cancelled ones are left out.
+    const QString normal = QStringLiteral("(c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
     if (fecho.isValid()) {
         f.sql += QStringLiteral(" AND l.DATA_DOC_LS >= ? AND ((l.DATA_DOC_LS > ? AND %1) OR (c.TIPO_DOC_S = ? "
                                 "AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)))")
@@ -114,6 +114,7 @@ public:
         const int casas = int(numero(q.value(14)));
         const qint32 armDestino = qint32(numero(q.value(15)));
         const bool linhaFecho = int(numero(q.value(16))) == kTipoFecho && data == m_pos.fecho;
+        const bool fechado = int(numero(q.value(17))) == 2;
 
         const double qtd = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
         const double val = efVal == QLatin1String("A")   ? arr(p / cambio * quantidade, casas)
@@ -171,7 +172,8 @@ public:
                 ultimos(Entradas);
                 E = arr(E + qtd, 3);
             }
-        } else if (tipo == QLatin1String("N")) {
+        } else if (tipo == QLatin1String("N") && !fechado) {
+            // Orders: only those still open are outstanding.
             if (tipoTer == QLatin1String("C")) {
                 totais(EncClientes);
                 ultimos(EncClientes);
@@ -233,13 +235,13 @@ double aplicaSerie(double saldo, const QString& tipo, const QString& efeito, dou
 Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p, const QDate& fecho,
                    QHash<QString, Posicao>& posicoes)
 {
-    const Filtro f = filtroLinhas(codigos, p, fecho, false);
+    const Filtro f = filtroLinhas(codigos, p, fecho);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql =
         QStringLiteral("SELECT l.CODART_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.DATA_DOC_LS, "
                        "l.ARMAZEM_LS, d.DOC_TIPO, d.DOC_QTDSTK, d.DOC_VALSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, c.NRCLI_S, "
-                       "c.CAMBIO_S, m.MOEDAS_ARRD, c.ARMAZEM_2, c.TIPO_DOC_S "
+                       "c.CAMBIO_S, m.MOEDAS_ARRD, c.ARMAZEM_2, c.TIPO_DOC_S, c.MARCA_S "
                        "FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
                        "LEFT JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
                        "LEFT JOIN vreltip t ON t.TIPOS_ABRV = c.TIPTER_S "
@@ -267,7 +269,7 @@ Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
 Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p, const QDate& fecho,
                    QHash<QString, Posicao>& posicoes)
 {
-    const Filtro f = filtroLinhas(codigos, p, fecho, true);
+    const Filtro f = filtroLinhas(codigos, p, fecho);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const QString sql =

@@ -3,9 +3,9 @@
 //
 // The rule: a stock-closing document (type 1002) at date D holds the stock at the end of day D.
 // The position at a date starts at the last closing that is not cancelled, dated on or before
-// that date, whose lines are the opening balance; then come the lines of documents in the
-// normal state (MARCA_S 0) dated strictly after D and up to the date, each signed by its
-// document type's effects. Lines of one day are taken in movement-type order ("A" first), then
+// that date, whose lines are the opening balance; then come the lines of documents that are
+// not cancelled (MARCA_S other than 1: closed and invoiced documents count) dated strictly
+// after D and up to the date, each signed by its document type's effects. Lines of one day are taken in movement-type order ("A" first), then
 // by document number as text. Without a closing every line up to the date counts.
 //
 // Both forms, one article and a set of articles, run the same indexed, set-based statements

@@ -165,7 +165,7 @@ IdentidadeLancamento identidadeDe(const Cabecalho& c)
 }
 
 // The document's total in its third party's currency.
-Resultado valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& valor)
+Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& valor)
 {
     valor = c.dblTotal;
     QSqlQuery q(db);
@@ -174,12 +174,8 @@ Resultado valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
     if (!c.bTerceiro)
         return {};
     const int moedaTer = c.iMoedaTer;
-    if (moedaTer == 0 || moedaTer == c.iMoeda || c.vCambioTer.isNull())
+    if (moedaTer == 0 || moedaTer == c.iMoeda)
         return {};
-    double cambioTer = c.vCambioTer.toDouble();
-    if (cambioTer == 0)
-        cambioTer = 1;
-    const int casas = c.vCasasTer.isNull() ? 2 : c.vCasasTer.toInt();
 
     double cambioDoc = c.dblCambio;
     if (cambioDoc == 0) {
@@ -190,7 +186,7 @@ Resultado valorNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
         if (cambioDoc == 0)
             cambioDoc = 1;
     }
-    valor = ModMain::ArredondaValor(c.dblTotal * cambioTer / cambioDoc, casas);
+    valor = valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, cambioDoc, moedaTer, c.vCambioTer, c.vCasasTer);
     return {};
 }
 
@@ -211,6 +207,16 @@ Resultado procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, QV
 }
 
 } // namespace
+
+double valorNaMoedaTerceiro(double valor, int moedaDoc, double cambioDoc, int moedaTer, const QVariant& cambioTer,
+                            const QVariant& casasTer)
+{
+    if (moedaTer == 0 || moedaTer == moedaDoc)
+        return valor;
+    const double ter = cambioTer.isNull() || cambioTer.toDouble() == 0 ? 1 : cambioTer.toDouble();
+    const double doc = cambioDoc == 0 ? 1 : cambioDoc;
+    return ModMain::ArredondaValor(valor * ter / doc, casasTer.isNull() ? 0 : casasTer.toInt());
+}
 
 QString textoErroAutoLiquidacao(const Resultado& r)
 {
@@ -248,7 +254,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
     const IdentidadeLancamento id = identidadeDe(c);
     const int lado = ladoDe(c.sDocTipo, c.sDocTipo2);
     double valor = 0;
-    if (Resultado r = valorNaMoedaTerceiro(db, c, valor); !r)
+    if (Resultado r = totalNaMoedaTerceiro(db, c, valor); !r)
         return r;
     const QVariant data = c.dData.isValid() ? QVariant(c.dData) : nulo(QMetaType::QDate);
     const int mes = c.dData.isValid() ? c.dData.month() : 0;

@@ -79,11 +79,18 @@ struct OpcoesLancamento {
 Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
                                  std::optional<IdentidadeLancamento>& identidade, QDate* dData = nullptr);
 
+// An amount of a document's currency in its third party's currency, as the posting takes it:
+// times the third party currency's rate (1 when it has none) over the document's rate (1 when 0),
+// rounded to the third party currency's decimals (0 when it has none). Unchanged when the third
+// party has no currency (0) or the document's.
+double valorNaMoedaTerceiro(double valor, int moedaDoc, double cambioDoc, int moedaTer, const QVariant& cambioTer,
+                            const QVariant& casasTer);
+
 // Writes the current-account movement of the stored document with the header key given:
 // inserted the first time, refreshed (month, date, value, currency, and the identity when it
-// changed, with its change counter raised) after that. MV_VAL is the document's total in the third party's currency: converted
-// from the document's currency by the third party's currency rate over the document's rate and
-// rounded to that currency's decimals when the two differ. Types that do not post write
+// changed, with its change counter raised) after that. MV_VAL is the document's total in the
+// third party's currency: converted from the document's currency as valorNaMoedaTerceiro
+// converts it. Types that do not post write
 // nothing (estado NaoLancado).
 Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento = nullptr,
                             const OpcoesLancamento& opcoes = {});

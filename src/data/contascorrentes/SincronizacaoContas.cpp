@@ -242,7 +242,8 @@ ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido)
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;
         }
-        r.recusa = RecusaCorreccao::Permissao;
+        r.recusar({QStringLiteral("Você não tem permissão para alterar movimentos!"), QStringLiteral("Acesso negado"),
+                   Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return r;
     }
     QSet<QString> vistas;

@@ -118,13 +118,9 @@ struct DocumentoCorreccao {
     QString nome() const;
 };
 
-enum class RecusaCorreccao { Nenhuma, Permissao };
-
 struct ResultadoCorreccao : Resultado {
-    RecusaCorreccao recusa = RecusaCorreccao::Nenhuma;
     QList<DocumentoCorreccao> documentos;   // one per key, in the order given
 
-    bool recusado() const { return recusa != RecusaCorreccao::Nenhuma; }
     QList<DocumentoCorreccao> comEstado(EstadoCorreccao estado) const;
 };
 

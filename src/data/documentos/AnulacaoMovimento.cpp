@@ -1,5 +1,6 @@
 #include "data/documentos/AnulacaoMovimento.h"
 
+#include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
@@ -48,12 +49,10 @@ ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const Q
     return r;
 }
 
-ResultadoAnulacao recusaAnulacao(RecusaAnulacao r, const QString& texto, const QString& titulo)
+ResultadoAnulacao recusaAnulacao(const QString& texto, const QString& titulo, Prompt::Icone icone)
 {
     ResultadoAnulacao a;
-    a.recusa = r;
-    a.mensagem = texto;
-    a.titulo = titulo;
+    a.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
     return a;
 }
 
@@ -95,7 +94,7 @@ QString textoSemPermissaoEliminar()
 
 QString textoFechoExistente(const QDate& dataFecho)
 {
-    return QStringLiteral("Não é possivel anular documentos anteriores a") + dataFecho.toString(QStringLiteral("dd-MM-yyyy"))
+    return QStringLiteral("Não é possivel anular documentos anteriores a") + ModMain::TextoData(dataFecho)
          + QLatin1Char('.');
 }
 
@@ -122,22 +121,22 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
     if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaAnulacao(falhaPermissao);
-        return recusaAnulacao(RecusaAnulacao::Permissao, textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"));
+        return recusaAnulacao(textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"), Prompt::Icone::Exclamacao);
     }
 
     ResultadoDe<std::optional<CabecalhoAnular>> lido = leCabecalho(empresa, pedido.vChave);
     if (!lido)
         return falhaAnulacao(lido);
     if (!*lido)
-        return recusaAnulacao(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
-                      QStringLiteral("Desconhecido"));
+        return recusaAnulacao(QStringLiteral("Este movimento não se encontra na base de dados."), QStringLiteral("Desconhecido"),
+                              Prompt::Icone::Informacao);
     const CabecalhoAnular antes = **lido;
 
     if (pedido.dDataFecho && pedido.dDataFecho->isValid() && antes.dData.isValid() && *pedido.dDataFecho >= antes.dData)
-        return recusaAnulacao(RecusaAnulacao::Fecho, textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
+        return recusaAnulacao(textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"), Prompt::Icone::Exclamacao);
 
     if (confirma && !confirma())
-        return recusaAnulacao(RecusaAnulacao::Desistencia, {}, {});
+        return recusaAnulacao({}, {}, Prompt::Icone::Nenhum);
 
     CabecalhoAnular c;
     {
@@ -154,14 +153,14 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
         if (!lido)
             return falhaAnulacao(lido);
         if (!*lido)
-            return recusaAnulacao(RecusaAnulacao::NaoExiste, QStringLiteral("Este movimento não se encontra na base de dados."),
-                          QStringLiteral("Desconhecido"));
+            return recusaAnulacao(QStringLiteral("Este movimento não se encontra na base de dados."),
+                                  QStringLiteral("Desconhecido"), Prompt::Icone::Informacao);
         c = **lido;
         const ResultadoDe<bool> transformado = movimentoTransformado(empresa, pedido.iTipoDoc, c.sNumero);
         if (!transformado)
             return falhaAnulacao(transformado);
         if (*transformado)
-            return recusaAnulacao(RecusaAnulacao::Transformado, textoTransformado(), kTituloProtector);
+            return recusaAnulacao(textoTransformado(), kTituloProtector, Prompt::Icone::Informacao);
         // "Paid" is read through the document's own posting, written first: a desk settling it
         // at the same time meets this cancellation on that row, and one of the two sees the
         // other's work.
@@ -180,7 +179,7 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
             pago = *liquidado;
         }
         if (pago)
-            return recusaAnulacao(RecusaAnulacao::Pago, textoPagoNaoAnula(), kTituloProtector);
+            return recusaAnulacao(textoPagoNaoAnula(), kTituloProtector, Prompt::Icone::Informacao);
         if (const Resultado r = escreve(empresa, pedido.vChave, pedido.iTipoDoc, c); !r)
             return falhaAnulacao(r);
         if (!t.confirma())

@@ -31,20 +31,8 @@ struct PedidoAnulacao {
     std::optional<QDate> dDataFecho;     // the company's closing date
 };
 
-enum class RecusaAnulacao {
-    Nenhuma,
-    Permissao,       // "Você não tem permissão para eliminar movimentos!"
-    Fecho,           // dated on or before the closing date
-    Desistencia,     // the user did not confirm
-    NaoExiste,       // no header has the key
-    Transformado,    // transformed into another document
-    Pago             // settled by a current-account movement
-};
-
 struct ResultadoAnulacao : Resultado {
     bool bAnulado = false;                       // committed
-    RecusaAnulacao recusa = RecusaAnulacao::Nenhuma;
-    QString titulo;                              // the title of the refusal's message
     // Set when the document was cancelled but its treasury movement could not be removed.
     QString sAvisoTesouraria;
 };
@@ -61,8 +49,10 @@ using ConfirmaAnulacao = std::function<bool()>;
 
 // Cancels the document. The checks read the stored header (its date, third party and number),
 // not what a window shows. tesouraria: the treasury connection, used only when it is open.
-// A refusal answers ok with recusa set and mensagem/titulo to show; a failure of the database
-// answers not ok and nothing is changed; a failed removal of the treasury movement after the
+// Refused, nothing changed: without the permission, for a key that no header has, dated on or
+// before the closing date, when the user does not confirm (nothing to show), transformed, and
+// paid (the last three shown as information, the first two with the exclamation icon). A
+// failure of the database changes nothing; a failed removal of the treasury movement after the
 // commit answers ok, bAnulado, with sAvisoTesouraria (the movement is removed through
 // apagaMovimentoTesouraria, data/documentos/TesourariaMovimento.h).
 ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,

@@ -34,7 +34,7 @@ struct ArtigoDemo {
     const char* nome;
     double preco;     // selling price, without VAT
     double custo;
-    int iva;          // VAT code (1 normal, 2 intermediate, 3 reduced)
+    int iva;          // VAT class (1 normal, 2 intermediate, 3 reduced); the article stores its rate
     double stock;
 };
 
@@ -94,10 +94,7 @@ Resultado gravaDemo(QSqlDatabase db, bool guid, int tipoDoc, int tipoMov, const 
     ctx.iCodUtil = 1;
     ctx.bChavesGuid = guid;
     ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
-    const ResultadoGravacaoMovimento r = gravaMovimento(db, d, ctx);
-    if (r.recusado())
-        return Resultado::falha(r.recusa->texto);
-    return r;
+    return gravaMovimento(db, d, ctx);
 }
 
 } // namespace
@@ -127,7 +124,7 @@ Resultado preencheEmpresaDemo(QSqlDatabase db, bool chavesGuid, const QDate& hoj
                               QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_FORN, ART_UNI, ART_IVA, "
                                              "ART_IVA_INC, ART_PRC1, ART_PRC2, ART_PRC3, ART_PRCF, ART_STKMIN, TipoA) "
                                              "VALUES (?, ?, 1, 1, 1, ?, 0, ?, ?, ?, ?, 10, 0)"),
-                              {QString::fromLatin1(a.cod), QString::fromUtf8(a.nome), a.iva, a.preco, a.preco * 0.95,
+                              {QString::fromLatin1(a.cod), QString::fromUtf8(a.nome), taxaDe(a.iva), a.preco, a.preco * 0.95,
                                a.preco * 0.9, a.custo}))
                 return ModBD::falhaDe(q, db);
         if (!t.confirma())

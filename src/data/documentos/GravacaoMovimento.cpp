@@ -1,6 +1,7 @@
 #include "data/documentos/GravacaoMovimento.h"
 
 #include "data/Validacao.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
@@ -8,6 +9,7 @@
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
+#include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlQuery>
@@ -32,7 +34,7 @@ Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QStri
 ResultadoGravacaoMovimento recusa(const Prompt::Mensagem& m)
 {
     ResultadoGravacaoMovimento r;
-    r.recusa = m;
+    r.recusar(m);
     return r;
 }
 
@@ -66,14 +68,9 @@ struct MoedaTerceiro {
 // An amount of the document's currency in the third party's, as the posting converts it.
 double naMoedaTerceiro(double valor, int iMoedaDoc, double cambioDoc, const MoedaTerceiro& t)
 {
-    if (!t.existe || t.iMoeda == 0 || t.iMoeda == iMoedaDoc || t.vCambio.isNull())
+    if (!t.existe)
         return valor;
-    double cambioTer = t.vCambio.toDouble();
-    if (cambioTer == 0)
-        cambioTer = 1;
-    if (cambioDoc == 0)
-        cambioDoc = 1;
-    return ModMain::ArredondaValor(valor * cambioTer / cambioDoc, t.vCasas.isNull() ? 2 : t.vCasas.toInt());
+    return ModBD::valorNaMoedaTerceiro(valor, iMoedaDoc, cambioDoc, t.iMoeda, t.vCambio, t.vCasas);
 }
 
 int horaNumero(const QTime& t) { return t.isValid() ? t.hour() * 100 + t.minute() : 0; }
@@ -242,7 +239,7 @@ QString textoGuardado() { return QStringLiteral("Documento guardado com sucesso!
 
 QString textoDataFecho(const QDate& fecho)
 {
-    return QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
+    return QStringLiteral("Data de fecho a ") + ModMain::TextoData(fecho)
          + QStringLiteral(" não permite a operação. Impossível continuar.");
 }
 
@@ -367,12 +364,8 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                 mensagem(QStringLiteral("Data do documento anterior superior á deste documento! Tal não é legalmente "
                                         "correcto! Pretende continuar mesmo assim ?"),
                          Prompt::Icone::Nenhum, {}, Prompt::Botoes::SimNao);
-            if (!ctx.pergunta || !ctx.pergunta(pergunta)) {
-                ResultadoGravacaoMovimento r;
-                r.recusa = pergunta;
-                r.bDesistencia = true;
-                return r;
-            }
+            if (!ctx.pergunta || !ctx.pergunta(pergunta))
+                return recusa({});
         }
     }
 
@@ -409,7 +402,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
 ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
     ResultadoGravacaoMovimento r = verificaGravacao(db, doc, ctx);
-    if (!r || r.recusado())
+    if (!r)
         return r;
 
     const CabecalhoMovimento& c = doc.cabecalho;
@@ -438,18 +431,14 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
 
     // A source of picked lines closed on another desk refuses the save inside the writer.
-    QString recusaOrigem;
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
-        recusaOrigem.clear();
         QStringList colunas;
         QVariantList valores;
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
         // Every text within its column, before any statement: the server would refuse a longer
         // one, or drop the connection on one past its packet size.
-        if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t) {
-            recusaOrigem = t.mensagem;   // a refusal, told as such: nothing to run again
-            return t;
-        }
+        if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t)
+            return Resultado::recusada(t.mensagem);   // a refusal, told as such: nothing to run again
         QSqlQuery q(bd);
         bool feito;
         if (novo) {
@@ -474,25 +463,24 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             return ModBD::falhaDe(q, bd);
         if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l) {
             // A text too long for its column (no database in it) refuses the save.
-            if (l.origem.isEmpty())
-                recusaOrigem = l.mensagem;
+            if (l.origem.isEmpty() && !l.recusado())
+                return Resultado::recusada(l.mensagem);
             return l;
         }
-        if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar, &recusaOrigem); !f)
+        if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar); !f)
             return f;
-        return gravaValoresUtilizador(bd, chave, doc.camposUtilizador);
+        if (Resultado f = gravaValoresUtilizador(bd, chave, doc.camposUtilizador); !f)
+            return f;
+        if (ctx.bTesouraria)
+            return registaTesourariaPendente(bd, chave, numeroTesouraria(doc.vDorsa), {movimentoDoDocumento(doc), {}});
+        return {};
     };
-    // A refusal is told as such, never as a failure to run again.
-    const ModBD::RepeteGravacao repete = [&](const ModBD::ResultadoGravacao& f) {
-        return recusaOrigem.isEmpty() && ctx.repete && ctx.repete(f);
-    };
-
-    r.gravacao = ModBD::GravaDocumento(db, d, escreve, repete, ctx.opcoes);
+    // A refusal (the unit's own or the writer's) is returned at once, never run again.
+    r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);
     // A commit in doubt whose outcome is not known yet: the window keeps the document and its mark.
     doc.sGravacaoPendente = d.sGravacaoPendente;
-    if (!recusaOrigem.isEmpty() || r.gravacao.recusado()) {
-        ResultadoGravacaoMovimento rr =
-            recusa(mensagem(recusaOrigem.isEmpty() ? r.gravacao.texto() : recusaOrigem, Prompt::Icone::Exclamacao, kProtector));
+    if (r.gravacao.recusado()) {
+        ResultadoGravacaoMovimento rr = recusa(mensagem(r.gravacao.texto(), Prompt::Icone::Exclamacao, kProtector));
         rr.gravacao = r.gravacao;
         return rr;
     }

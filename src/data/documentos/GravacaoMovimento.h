@@ -37,24 +37,23 @@ struct ContextoGravacao {
     // Asked when the save failed (rolled back): true runs it again (GravaDocumento).
     ModBD::RepeteGravacao repete;
     ModBD::OpcoesGravacao opcoes;
+    // The treasury link is open: the save records the document's treasury write as pending in
+    // its transaction (completaTesourariaPendente carries it out after the commit).
+    bool bTesouraria = false;
 };
 
+// A refusal of the checks (nothing written) carries its message; the user's No to the question
+// of the previous document's date is a refusal with nothing to show.
 struct ResultadoGravacaoMovimento : Resultado {
-    // A refusal of the checks: the message to show; nothing was written.
-    std::optional<Prompt::Mensagem> recusa;
-    // The user answered No to the question of the previous document's date (already shown).
-    bool bDesistencia = false;
     bool bNovo = false;             // a new document was stored (else a stored one changed)
     ModBD::ResultadoGravacao gravacao;
     int iMovCco = 0;                // DOC_MOVCCO of the type (0: no row)
     bool bPosta = false;            // the document was posted to the current account
     bool bLiquidado = false;        // and settled at once
-
-    bool recusado() const { return recusa.has_value(); }
 };
 
 // The checks, in their order, with the document's totals computed again; nothing written. A
-// refusal comes back in recusa; a failure to read as a failure.
+// refusal, or a failure to read.
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
 
 // The checks and then the whole save in one transaction. Inside it, a stored document changed

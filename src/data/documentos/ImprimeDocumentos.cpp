@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVariantMap>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -132,6 +133,12 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
     if (!doc)
         return falhaImpressao(erro, motor.erro());
 
+    // The preview only shows the copy.
+    if (opcoes.mostraCopia) {
+        if (const Resultado r = opcoes.mostraCopia(doc, via, numero); !r)
+            return falhaImpressao(erro, r.mensagem);
+        return true;
+    }
     if (impressora == QLatin1String(kImpressoraEmail)) {
         if (ficheiroPdf.isEmpty())
             return falhaImpressao(erro, QStringLiteral("Não foi indicado o ficheiro PDF."));
@@ -199,6 +206,41 @@ struct DocumentoDaLista {
 };
 
 } // namespace
+
+ResultadoDe<QList<Manutencao::TipoDocumento>> tiposComLayout(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT DOC_COD, DOC_NOME, DOC_ABRV, DOC_DRIVER FROM vreldocstk ORDER BY DOC_COD"), {}))
+        return Resultado::falha(QStringLiteral("Não foi possível ler os tipos de documento.\n") + q.lastError().text());
+    QList<Manutencao::TipoDocumento> tipos;
+    while (q.next()) {
+        // A layout name of blanks is no layout (compared here, whatever the database's
+        // comparison of blanks).
+        if (q.value(3).toString().trimmed().isEmpty())
+            continue;
+        Manutencao::TipoDocumento t;
+        t.codigo = q.value(0).toInt();
+        t.nome = q.value(1).toString();
+        t.abrv = q.value(2).toString();
+        t.texto = Manutencao::textoTipo(t.abrv, t.nome);
+        tipos << t;
+    }
+    if (q.lastError().isValid())
+        return Resultado::falha(QStringLiteral("Não foi possível ler os tipos de documento.\n") + q.lastError().text());
+    return tipos;
+}
+
+ResultadoDe<std::optional<qint16>> copiasDoTipo(QSqlDatabase db, int tipoDoc)
+{
+    QSqlQuery q(db);
+    if (!corre(q, QStringLiteral("SELECT DOC_VIAS FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
+        return Resultado::falha(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
+    if (!q.next())
+        return std::optional<qint16>();
+    const qint64 vias = valorNumerico(q.value(0).toString());
+    return std::optional<qint16>(vias > 0 ? qint16(std::min<qint64>(vias, 32767)) : qint16(1));
+}
 
 QString textoLayoutInexistente()
 {
@@ -293,13 +335,15 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
 {
     if (semEndereco)
         semEndereco->clear();
-    const bool email = impressora == QLatin1String(kImpressoraEmail);
+    const bool email = !opcoes.mostraCopia && impressora == QLatin1String(kImpressoraEmail);
     // Every failure ends the run with the text the caller shows.
     const auto falhaEmissao = [](const QString& texto) { return Resultado::falha(texto); };
     QString erro;
 
     QSqlDatabase bd = bdEmpresa();
     QString nomeTipo;
+    // The type's own layout, when the caller asks that it exist.
+    QString layoutDoTipo;
     {
         QSqlQuery q(bd);
         if (!corre(q, QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
@@ -312,9 +356,12 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
             } else {
                 if (layout.isEmpty())
                     layout = q.value(0).toString();
+                layoutDoTipo = q.value(0).toString();
                 nomeTipo = q.value(1).toString();
             }
         }
+        if (opcoes.tipoSemEspacos)
+            nomeTipo.replace(QLatin1Char(' '), QLatin1Char('_'));
     }
 
     // The documents of the range, both numbers bound and always compared: an empty number is a
@@ -389,7 +436,8 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         }
         ctx().sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
 
-        if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty())
+        if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty()
+            || (opcoes.exigeLayoutDoTipo && ficheiroLayout(opcoes.pastaLayouts, layoutDoTipo).isEmpty()))
             return falhaEmissao(kLayoutInexistente);
         if (!modelo) {
             modelo = carregaLayout(opcoes.pastaLayouts, layout, &erro);
@@ -418,9 +466,10 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
                 apagaFicheiros(anexos);
                 if (!ficheiro.isEmpty())
                     QFile::remove(ficheiro);
-                return falhaEmissao((email ? QStringLiteral("Não foi possível criar o PDF de %1 nº %2.\n%3")
-                                          : QStringLiteral("Não foi possível imprimir %1 nº %2.\n%3"))
-                                       .arg(nomeTipo, d.numero, erro));
+                const QString texto = opcoes.mostraCopia ? QStringLiteral("Não foi possível mostrar %1 nº %2.\n%3")
+                    : email ? QStringLiteral("Não foi possível criar o PDF de %1 nº %2.\n%3")
+                            : QStringLiteral("Não foi possível imprimir %1 nº %2.\n%3");
+                return falhaEmissao(texto.arg(nomeTipo, d.numero, erro));
             }
             if (email)
                 anexos << ficheiro;

@@ -1,16 +1,21 @@
 // Printing and e-mailing stored documents through their document type's layout: a range of
 // documents of one type, N copies each, on a named printer, or (printer "@") as PDF files sent
-// in one e-mail per document to the third party's address.
+// in one e-mail per document to the third party's address, or rendered for the screen (the
+// issuing window's preview, OpcoesEmissao::mostraCopia).
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/Manutencao.h"
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -28,6 +33,11 @@ inline constexpr const char* kImpressoraEmail = "@";
 using ExportaGestaoDocumental =
     std::function<Resultado(const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero)>;
 
+// Receives one rendered copy for the screen: the document's number and the copy number; the
+// failure tells why it could not be shown.
+using MostraCopia =
+    std::function<Resultado(std::shared_ptr<Relatorios::Documento> copia, qint16 via, const QString& numero)>;
+
 struct OpcoesEmissao {
     // The folder of the layouts (the installation's Erps folder), where the pictures they show
     // are found too.
@@ -44,6 +54,16 @@ struct OpcoesEmissao {
     // there is none. Unset: the system's printers.
     std::function<ResultadoDe<std::unique_ptr<QPrinter>>(const QString& impressora)> criaImpressora;
     ExportaGestaoDocumental exportaGestaoDocumental;
+    // The preview: when set, every copy is rendered and handed here, document after document
+    // and copy after copy, instead of going to a printer or a PDF file (the printer argument
+    // is not used, and nothing goes to document management).
+    MostraCopia mostraCopia;
+    // The type's name with every blank as "_" in the PDF files' names, the mails' subject and
+    // body and the print jobs' names (the issuing window's form).
+    bool tipoSemEspacos = false;
+    // The type's own layout file must exist even when the caller names another layout (the
+    // issuing window's alternative layout): without it nothing is issued.
+    bool exigeLayoutDoTipo = false;
 };
 
 // Prints copies 1..copias of every document of the type whose number lies between primeiro and
@@ -74,6 +94,14 @@ Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& lay
 // after the hand-over.
 Resultado EnviaEmail(const QString& destinatario, const QStringList& anexos, const QString& assunto,
                      const QString& corpo);
+
+// The document types that have a layout (DOC_DRIVER not blank), reserved types included, in
+// code order, with the text of the type lists.
+ResultadoDe<QList<Manutencao::TipoDocumento>> tiposComLayout(QSqlDatabase db);
+
+// The copies a type issues by default: DOC_VIAS when above 0, else 1 (empty, 0 or negative);
+// nothing when the type does not exist.
+ResultadoDe<std::optional<qint16>> copiasDoTipo(QSqlDatabase db, int tipoDoc);
 
 // "Atenção, formato do documento especificado não existe em disco!"
 QString textoLayoutInexistente();

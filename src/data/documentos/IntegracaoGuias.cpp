@@ -53,7 +53,7 @@ Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QStri
 Verificacao recusa(const Prompt::Mensagem& m)
 {
     Verificacao v;
-    v.recusa = m;
+    v.recusar(m);
     return v;
 }
 
@@ -938,7 +938,7 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
 
     const Verificacao v = verifica(db, e, ctx);
     static_cast<Verificacao&>(r) = v;
-    if (!v || v.recusado())
+    if (!v)
         return r;
 
     Corrida c{db, e, ctx, v.bRecibo, {}, {}};

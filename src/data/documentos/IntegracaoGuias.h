@@ -124,12 +124,10 @@ QString numeroPrevisto(const Previsao& previsao, qint64 iOrdem);
 
 // ---- Checks ------------------------------------------------------------------------------------
 
+// A refusal (recusado(), with the message to show) writes nothing.
 struct Verificacao : Resultado {
-    std::optional<Prompt::Mensagem> recusa;   // the refusal to show; nothing is written
     bool bRecibo = false;                     // the final type is of the receipt kind
     bool bMoveStock = false;                  // the final type moves stock (DOC_QTDSTK not "N")
-
-    bool recusado() const { return recusa.has_value(); }
 };
 
 // Before the candidates are listed: an origin type chosen, the documents' date after the closing

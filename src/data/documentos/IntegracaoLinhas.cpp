@@ -1,6 +1,7 @@
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Campos.h"
+#include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
@@ -164,8 +165,7 @@ QString textoReferencia(const QString& nomeTipo, const QString& numero, const QS
     QString encom;
     if (comEncomenda && !encomenda.trimmed().isEmpty())
         encom = QStringLiteral(" (V/Encomenda nº") + encomenda + QStringLiteral(") ");
-    const QString dataTexto = data.isValid() ? QLocale().toString(data, QLocale::ShortFormat) : QString();
-    return nomeTipo + QStringLiteral(" N.º ") + numero + encom + QStringLiteral(" de ") + dataTexto;
+    return nomeTipo + QStringLiteral(" N.º ") + numero + encom + QStringLiteral(" de ") + ModMain::TextoData(data);
 }
 
 ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<LinhaListada>& linhas,
@@ -251,10 +251,8 @@ QString textoOrigemFechada(const QString& nomeTipo, const QString& numero)
         .arg(nomeTipo.trimmed(), numero);
 }
 
-Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves, QString* recusa)
+Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
 {
-    if (recusa)
-        recusa->clear();
     // In the order of their keys, so that two desks closing the same sources take their locks
     // in one order.
     QVariantList ordem = chaves;
@@ -278,12 +276,8 @@ Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves, QString* rec
         const QString numero = existe ? q.value(1).toString() : chave.toString();
         const QString nome = existe ? q.value(2).toString() : QString();
         q.finish();
-        if (!aberta) {
-            const QString texto = textoOrigemFechada(nome, numero);
-            if (recusa)
-                *recusa = texto;
-            return Resultado::falha(texto);
-        }
+        if (!aberta)
+            return Resultado::recusada(textoOrigemFechada(nome, numero));
         if (!ModBD::corre(q,
                           QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
                               .arg(QLatin1String(Esquema::kContadorCabecalho)),

@@ -118,9 +118,9 @@ QString textoOrigemFechada(const QString& nomeTipo, const QString& numero);
 
 // Marks the documents closed (MARCA_S 2, their change counter raised), on the connection of the
 // caller's transaction, after reading each again, locked, in the order of their keys: each must
-// still be open (MARCA_S 0), as the picker found it; one closed, cancelled or gone since fails
-// the call with textoOrigemFechada, which recusa gets too, so that the caller refuses its save
-// (and rolls back the marks made).
-Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves, QString* recusa = nullptr);
+// still be open (MARCA_S 0), as the picker found it; one closed, cancelled or gone since is
+// refused with textoOrigemFechada, and the caller refuses its save (and rolls back the marks
+// made).
+Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves);
 
 } // namespace Integracao

@@ -10,6 +10,7 @@
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlError>
@@ -301,13 +302,15 @@ struct Cabecalho {
     int iTipoDoc = 0;
     QDate dData;
     int iMarca = 0;
+    QString sDocTipo;   // its type's movement kind (DOC_TIPO)
 };
 
 ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVariant& chave)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT TIPO_DOC_S, DATA_DOC_S, MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+    if (!ModBD::corre(q, QStringLiteral("SELECT h.TIPO_DOC_S, h.DATA_DOC_S, h.MARCA_S, t.DOC_TIPO FROM vrelcabstk h "
+                                        "LEFT JOIN vreldocstk t ON t.DOC_COD = h.TIPO_DOC_S WHERE h.CHAVE_CABECALHO = ?"),
                       {chave}))
         return ModBD::falhaDe(q, db);
     if (!q.next()) {
@@ -319,15 +322,14 @@ ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVarian
     c.iTipoDoc = q.value(0).toInt();
     c.dData = q.value(1).toDate();
     c.iMarca = q.value(2).toInt();
+    c.sDocTipo = q.value(3).toString();
     return std::optional<Cabecalho>(c);
 }
 
-ResultadoSituacao recusa(RecusaSituacao r, const QString& texto, const QString& titulo)
+ResultadoSituacao recusa(const QString& texto, const QString& titulo)
 {
     ResultadoSituacao s;
-    s.recusa = r;
-    s.mensagem = texto;
-    s.titulo = titulo;
+    s.recusar({texto, titulo, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
     return s;
 }
 
@@ -338,19 +340,15 @@ ResultadoSituacao falha(const Resultado& r)
     return s;
 }
 
-RecusaSituacao recusaDe(Movimentos::RecusaAnulacao r)
+// A refusal of the editor's cancellation as the register shows it: a document transformed or
+// paid as critical, every other one with the exclamation icon.
+Prompt::Mensagem recusaDaAnulacao(Prompt::Mensagem m)
 {
-    using Movimentos::RecusaAnulacao;
-    switch (r) {
-    case RecusaAnulacao::Nenhuma: return RecusaSituacao::Nenhuma;
-    case RecusaAnulacao::Permissao: return RecusaSituacao::Permissao;
-    case RecusaAnulacao::Fecho: return RecusaSituacao::Fecho;
-    case RecusaAnulacao::Desistencia: return RecusaSituacao::Desistencia;
-    case RecusaAnulacao::NaoExiste: return RecusaSituacao::NaoExiste;
-    case RecusaAnulacao::Transformado: return RecusaSituacao::Transformado;
-    case RecusaAnulacao::Pago: return RecusaSituacao::Pago;
-    }
-    return RecusaSituacao::Nenhuma;
+    if (m.texto.isEmpty())
+        return m;
+    const bool critica = m.texto == Movimentos::textoTransformado() || m.texto == Movimentos::textoPagoNaoAnula();
+    m.icone = critica ? Prompt::Icone::Critico : Prompt::Icone::Exclamacao;
+    return m;
 }
 
 const QString kTituloDesconhecido = QStringLiteral("Desconhecido");
@@ -365,7 +363,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!lido)
         return falha(lido);
     if (!*lido)
-        return recusa(RecusaSituacao::NaoExiste, textoNaoExiste(), kTituloDesconhecido);
+        return recusa(textoNaoExiste(), kTituloDesconhecido);
 
     if (pedido.marca == 1) {
         // Cancelling is the editor's: its refusals, its question, and what it removes.
@@ -375,13 +373,14 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         p.iCodUtil = pedido.codUtil;
         p.dDataFecho = pedido.dDataFecho;
         const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(empresa, tesouraria, p, confirma);
+        ResultadoSituacao r;
+        if (a.recusado()) {
+            r.recusar(recusaDaAnulacao(*a.recusa));
+            return r;
+        }
         if (!a)
             return falha(a);
-        ResultadoSituacao r;
         r.bMudado = a.bAnulado;
-        r.recusa = recusaDe(a.recusa);
-        r.mensagem = a.mensagem;
-        r.titulo = a.titulo;
         r.sAvisoTesouraria = a.sAvisoTesouraria;
         return r;
     }
@@ -392,16 +391,15 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!ModMain::TemPermissao(empresa, pedido.codUtil, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
-        return recusa(RecusaSituacao::Permissao, textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
+        return recusa(textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
     }
     const auto fechado = [&](const Cabecalho& c) {
         return pedido.dDataFecho && pedido.dDataFecho->isValid() && c.dData.isValid() && *pedido.dDataFecho >= c.dData;
     };
     if (fechado(**lido))
-        return recusa(RecusaSituacao::Fecho, Movimentos::textoFechoExistente(*pedido.dDataFecho),
-                      QStringLiteral("Fecho existente"));
+        return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
     if (confirma && !confirma())
-        return recusa(RecusaSituacao::Desistencia, {}, {});
+        return recusa({}, {});
 
     Dialecto::Transacao t(empresa);
     if (!t.activa())
@@ -411,18 +409,20 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!lido)
         return falha(lido);
     if (!*lido)
-        return recusa(RecusaSituacao::NaoExiste, textoNaoExiste(), kTituloDesconhecido);
+        return recusa(textoNaoExiste(), kTituloDesconhecido);
     if (fechado(**lido))
-        return recusa(RecusaSituacao::Fecho, Movimentos::textoFechoExistente(*pedido.dDataFecho),
-                      QStringLiteral("Fecho existente"));
+        return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
     const bool estavaAnulado = (*lido)->iMarca == 1;
+    // Only the kinds the editor posts (sales and purchases) are posted again.
+    const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*lido)->sDocTipo);
+    const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;
     QSqlQuery q(empresa);
     if (!ModBD::corre(q,
                       QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ?, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
                           .arg(QLatin1String(Esquema::kContadorCabecalho)),
                       {pedido.marca, pedido.vChave}))
         return falha(ModBD::falhaDe(q, empresa));
-    if (estavaAnulado) {
+    if (estavaAnulado && lanca) {
         // Cancelling removed the document's posting: a document that counts again has it again.
         ModBD::OpcoesLancamento o;
         o.bChavesGuid = pedido.bChavesGuid;

@@ -93,16 +93,6 @@ QString textoErroGrelha(const QString& erro);
 
 // ---- The mark tools ------------------------------------------------------------------------
 
-enum class RecusaSituacao {
-    Nenhuma,
-    Permissao,      // the user may not change (or cancel) documents
-    Fecho,          // dated on or before the closing date
-    Desistencia,    // the user did not confirm
-    NaoExiste,      // no header has the key
-    Transformado,   // cancelling: transformed into another document
-    Pago            // cancelling: settled by a current-account movement
-};
-
 struct PedidoSituacao {
     QVariant vChave;                    // the header's key
     int marca = 0;                      // 0 "Normal", 1 "Eliminado", 2 "Fechado"
@@ -111,10 +101,12 @@ struct PedidoSituacao {
     bool bChavesGuid = false;           // the company's key form, for a posting written again
 };
 
+// Refused, nothing changed: the user may not change (or cancel) documents, dated on or before
+// the closing date, the user did not confirm (nothing to show), no header has the key, and,
+// cancelling, transformed into another document or settled by a current-account movement (these
+// two shown as critical).
 struct ResultadoSituacao : Resultado {
     bool bMudado = false;
-    RecusaSituacao recusa = RecusaSituacao::Nenhuma;
-    QString titulo;                     // of the refusal's message
     QString sAvisoTesouraria;           // cancelled, but its treasury movement stayed
 };
 

@@ -226,6 +226,18 @@ QString tituloRecusaArtigo()
     return QStringLiteral("Protector da base de dados");
 }
 
+namespace {
+
+// A refused line: the refusal, with the line as the refusal leaves it.
+ResultadoDe<LinhaPreenchida> linhaRecusada(LinhaPreenchida linha, Prompt::Mensagem m)
+{
+    ResultadoDe<LinhaPreenchida> r(Resultado::recusada(std::move(m)));
+    r.valor = std::move(linha);
+    return r;
+}
+
+} // namespace
+
 ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, const LinhaMovimento& linha, int coluna,
                                       bool verificaArtigo, const ArtigoDinamico& dinamico)
 {
@@ -234,7 +246,7 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
     r.linha.precoLiquido.reset();
     auto& cel = r.linha.celulas;
     const QString codigo = textoDeCampo(cel[ColCodigo]).trimmed();
-    r.sCodigo = textoDeCampo(cel[ColCodigo]);
+    const QString codigoEscrito = textoDeCampo(cel[ColCodigo]);
 
     // The article: by code or by description, else the code as a barcode.
     std::optional<ArtigoLido> lido;
@@ -258,14 +270,15 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
 
     // An article typed in the code column that may not be moved.
     if (lido && verificaArtigo) {
+        QString recusa;
         if (lido->bDesactivado)
-            r.recusa = RecusaLinha::Desactivado;
+            recusa = textoArtigoDesactivado();
         else if (lido->dConferido.isValid() && c.dData.isValid() && c.dData <= lido->dConferido)
-            r.recusa = RecusaLinha::Conferido;
-        if (r.recusa != RecusaLinha::Nenhuma) {
+            recusa = textoArtigoConferido();
+        if (!recusa.isEmpty()) {
             cel[ColCodigo] = QString();
             cel[ColDescricao] = QString();
-            return r;
+            return linhaRecusada(r, {recusa, tituloRecusaArtigo(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         }
     }
 
@@ -280,11 +293,12 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
             artigo = *d;
         }
         if (!artigo) {
-            r.recusa = RecusaLinha::NaoExiste;
+            r.bCodigoInexistente = true;
             cel[ColCodigo] = QString();
             cel[ColDescricao] = QString();
             cel[ColRetencao] = QVariant();
-            return r;
+            return linhaRecusada(r, {textoArtigoInexistente(codigoEscrito), QString(), Prompt::Botoes::Ok,
+                                     Prompt::Icone::Critico, 0});
         }
     }
 

@@ -64,22 +64,13 @@ struct ContextoLinha {
     bool bPrecoCentesimos = false;    // special prices stored as hundredths (the "MFOCUS" kind)
 };
 
-// Why a line was not filled.
-enum class RecusaLinha {
-    Nenhuma,
-    Desactivado,   // the article is deactivated
-    Conferido,     // its stock is verified on or after the document's date
-    NaoExiste      // neither an article, a barcode nor a composite code
-};
-
 // A code that is neither an article nor a barcode, offered as a composite code: the article it
 // made, or nothing when it is none (its own messages are the callback's).
 using ArtigoDinamico = std::function<ResultadoDe<std::optional<ArtigoLinha>>(const QString& codigo)>;
 
 struct LinhaPreenchida {
     LinhaMovimento linha;             // the line, filled or as the refusal leaves it
-    RecusaLinha recusa = RecusaLinha::Nenhuma;
-    QString sCodigo;                  // the code as typed (for the refusal's message)
+    bool bCodigoInexistente = false;  // refused: the code is no article (the grid keeps the focus)
     bool bArtigo = false;             // an article was found and the line filled from it
     // The working values of the filling.
     double dblPrecoArt = 0;           // the article's price in the document's price mode
@@ -89,10 +80,12 @@ struct LinhaPreenchida {
 
 // Fills the line from the article named by its code (coluna 0) or by its description (any
 // other column), or by the code read as a barcode. verificaArtigo: the code was typed in the
-// code column, so that a deactivated or verified article is refused (code and description are
-// emptied, nothing else changes). A code found nowhere is offered to dinamico (when given);
-// when that finds nothing either, code, description and withholding are emptied and the line is
-// refused as NaoExiste. A description found nowhere with no code leaves the line as it was.
+// code column, so that a deactivated article, and one whose stock is verified on or after the
+// document's date, is refused (code and description are emptied, nothing else changes). A code
+// found nowhere is offered to dinamico (when given); when that finds nothing either, code,
+// description and withholding are emptied and the line is refused (bCodigoInexistente). A
+// refusal carries the line as it leaves it besides its message. A description found nowhere with
+// no code leaves the line as it was.
 ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& contexto, const LinhaMovimento& linha,
                                       int coluna, bool verificaArtigo, const ArtigoDinamico& dinamico = {});
 

@@ -131,11 +131,10 @@ Prompt::Mensagem mensagem(const QString& t, Prompt::Icone icone, const QString& 
     return m;
 }
 
-ResultadoProducao recusa(Recusa r, const Prompt::Mensagem& m)
+ResultadoProducao recusa(const Prompt::Mensagem& m)
 {
     ResultadoProducao p;
-    p.recusa = r;
-    p.recusaMensagem = m;
+    p.recusar(m);
     return p;
 }
 
@@ -273,29 +272,24 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& p)
         return r;
     }
     const Origem& o = *lida;
-    if (o.modo == Modo::Erro) {
-        r.recusa = Recusa::OrigemInexistente;
-        return r;
-    }
+    if (o.modo == Modo::Erro)
+        return recusa({});
     if (p.iArmazem == 0)
-        return recusa(Recusa::Armazem, mensagem(textoSemArmazem(), Prompt::Icone::Critico));
+        return recusa(mensagem(textoSemArmazem(), Prompt::Icone::Critico));
 
     const bool novo = o.modo == Modo::Novo;
     const int iTipo = novo ? p.iTipoDoc : o.iTipoProducao;
     if (iTipo == 0)
-        return recusa(Recusa::Tipo, mensagem(textoErroCabecalho(QStringLiteral("Não há tipo de documento de saída.")),
-                                             Prompt::Icone::Critico));
+        return recusa(mensagem(textoErroCabecalho(QStringLiteral("Não há tipo de documento de saída.")), Prompt::Icone::Critico));
     if (p.vDataFecho && p.vDataFecho->isValid() && *p.vDataFecho >= p.dData)
-        return recusa(Recusa::Fecho, mensagem(Movimentos::textoDataFecho(*p.vDataFecho), Prompt::Icone::Exclamacao,
-                                              QStringLiteral("Data fecho")));
+        return recusa(mensagem(Movimentos::textoDataFecho(*p.vDataFecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
     Resultado falhaPermissao;
     if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;
         }
-        return recusa(Recusa::Permissao,
-                      mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")
+        return recusa(mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")
                                     : QStringLiteral("Você não tem permissão para alterar movimentos!"),
                                Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado")));
     }

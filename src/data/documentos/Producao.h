@@ -112,26 +112,16 @@ struct Pedido {
     ModBD::OpcoesGravacao opcoes;
 };
 
-enum class Recusa {
-    Nenhuma,
-    OrigemInexistente,   // the source document is gone: nothing written, nothing to say
-    Armazem,             // no warehouse chosen
-    Tipo,                // no production type chosen
-    Fecho,               // dated on or before the closing date
-    Permissao            // the user may not create (or change) documents
-};
-
+// Refused, with nothing written: the source document is gone (nothing to say), no warehouse
+// chosen, no production type chosen, dated on or before the closing date, a user who may not
+// create (or change) documents.
 struct ResultadoProducao : Resultado {
-    Recusa recusa = Recusa::Nenhuma;
-    std::optional<Prompt::Mensagem> recusaMensagem;   // the refusal to show
     bool bNovo = false;         // a new production document was written (else one rewritten)
     QVariant vChave;            // the production header's key
     int iTipoDoc = 0;           // and its type and number
     QString sNumero;
     // A failure while a new production header was being written (nothing was stored).
     bool bFalhaCabecalho = false;
-
-    bool recusado() const { return recusa != Recusa::Nenhuma; }
 };
 
 // The launch, in one transaction.

@@ -2,13 +2,18 @@
 
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
+#include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Movimento.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaType>
 #include <QSqlQuery>
+#include <QUuid>
 #include <cmath>
 
 namespace Movimentos {
@@ -70,9 +75,42 @@ ResultadoDe<qint64> escreveMovs(QSqlDatabase tesouraria, qint64 numMov, const Mo
     return k.toLongLong();
 }
 
-// The movement and its abates rows in one treasury transaction; the number written.
+// The treasury table that names, by the identity a company save gave it, each movement the
+// program made: an interrupted write finds its movement there instead of making a second one.
+const QString kTabelaOrigem = QStringLiteral("origemmovs");
+
+Resultado garanteTabelaOrigem(QSqlDatabase tesouraria)
+{
+    if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
+        return {};
+    QSqlQuery q(tesouraria);
+    if (!ModBD::corre(q,
+                      QStringLiteral("CREATE TABLE %1 (Origem VARCHAR(38) NOT NULL PRIMARY KEY, NumMov INTEGER NOT NULL)")
+                          .arg(kTabelaOrigem),
+                      {})) {
+        // Made meanwhile by another desk.
+        if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
+            return {};
+        return ModBD::falhaDe(q, tesouraria);
+    }
+    return {};
+}
+
+// The movement an earlier write made under the identity origem (0: none).
+ResultadoDe<qint64> movimentoDaOrigem(QSqlDatabase tesouraria, const QString& origem)
+{
+    if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
+        return f;
+    QSqlQuery q(tesouraria);
+    if (!ModBD::corre(q, QStringLiteral("SELECT NumMov FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}))
+        return ModBD::falhaDe(q, tesouraria);
+    return q.next() ? q.value(0).toLongLong() : qint64(0);
+}
+
+// The movement and its abates rows in one treasury transaction; the number written. A new
+// movement made for a pending write (origem) is named under that identity in the same transaction.
 ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, const MovimentoTesourariaAGravar& m,
-                                     const QList<AbateTesouraria>& abates)
+                                     const QList<AbateTesouraria>& abates, const QString& origem = {})
 {
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
@@ -83,6 +121,11 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
     const ResultadoDe<qint64> numero = escreveMovs(tesouraria, numMov, m);
     if (!numero)
         return numero;
+    if (numMov <= 0 && !origem.isEmpty())
+        if (Resultado f = executa(tesouraria, QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, ?)").arg(kTabelaOrigem),
+                                  {origem, *numero});
+            !f)
+            return f;
     for (const AbateTesouraria& a : abates) {
         if (Resultado f = executa(tesouraria,
                                   QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, TrgDoc, ValDoc, "
@@ -106,8 +149,10 @@ Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
         return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
-    for (const QString& sql : {QStringLiteral("DELETE FROM abates WHERE NumMov = ?"),
-                               QStringLiteral("DELETE FROM movs WHERE NumMov = ?")}) {
+    QStringList sqls = {QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), QStringLiteral("DELETE FROM movs WHERE NumMov = ?")};
+    if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
+        sqls << QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem);
+    for (const QString& sql : std::as_const(sqls)) {
         if (Resultado f = executa(tesouraria, sql, {numMov}); !f)
             return f;
     }
@@ -116,29 +161,258 @@ Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
     return {};
 }
 
-ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
-                                             qint64 numMov, const std::optional<MovimentoTesourariaAGravar>& movimento,
-                                             const QList<AbateTesouraria>& abates)
+namespace {
+
+// A header key as the pending writes keep it: a number's digits, or the GUID text.
+QString textoChave(const QVariant& chave)
 {
+    switch (chave.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(chave.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(qint64(std::llround(chave.toDouble())));
+    default:
+        return chave.toString().trimmed();
+    }
+}
+
+QVariant chaveDoTexto(const QString& texto)
+{
+    bool numero = false;
+    const qint64 n = texto.toLongLong(&numero);
+    return numero ? QVariant(n) : QVariant(texto);
+}
+
+QString textoData(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+
+QString dadosDe(const EscritaTesouraria& e)
+{
+    if (!e.movimento)
+        return {};
+    const MovimentoTesourariaAGravar& m = *e.movimento;
+    QJsonObject o{{QStringLiteral("Conta"), double(m.iConta)},
+                  {QStringLiteral("Numero"), m.sNumCheque},
+                  {QStringLiteral("Data"), textoData(m.dData)},
+                  {QStringLiteral("TipoTer"), m.sTipoTer},
+                  {QStringLiteral("CodTer"), m.lCodTer},
+                  {QStringLiteral("NomeTer"), m.sNomeTer},
+                  {QStringLiteral("DataS"), textoData(m.dDataS)},
+                  {QStringLiteral("Valor"), m.dblValor},
+                  {QStringLiteral("Tipo"), m.iTipo},
+                  {QStringLiteral("Categ"), double(m.iCategoria)},
+                  {QStringLiteral("SubCateg"), double(m.iSubCategoria)},
+                  {QStringLiteral("Obs"), m.sObs},
+                  {QStringLiteral("DocPago"), m.sDocPago}};
+    QJsonArray abates;
+    for (const AbateTesouraria& a : e.abates)
+        abates.append(QJsonObject{{QStringLiteral("TipoDoc"), a.iTipoDoc},
+                                  {QStringLiteral("TipoDesc"), a.sTipoDesc},
+                                  {QStringLiteral("NumDoc"), a.sNumDoc},
+                                  {QStringLiteral("DataDoc"), textoData(a.dDataDoc)},
+                                  {QStringLiteral("ValDoc"), a.dblValor},
+                                  {QStringLiteral("ValIniDoc"), a.dblValorInicial},
+                                  {QStringLiteral("TipoCli"), a.sTipoCli}});
+    o.insert(QStringLiteral("abates"), abates);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+ResultadoDe<EscritaTesouraria> escritaDe(const QString& dados)
+{
+    EscritaTesouraria e;
+    if (dados.trimmed().isEmpty())
+        return e;
+    QJsonParseError erro;
+    const QJsonDocument d = QJsonDocument::fromJson(dados.toUtf8(), &erro);
+    if (!d.isObject())
+        return Resultado::falha(QString::fromUtf8("O movimento pendente da tesouraria não pode ser lido: %1").arg(erro.errorString()));
+    const QJsonObject o = d.object();
+    const auto data = [](const QJsonValue& v) { return QDate::fromString(v.toString(), Qt::ISODate); };
+    MovimentoTesourariaAGravar m;
+    m.iConta = qint64(o.value(QStringLiteral("Conta")).toDouble());
+    m.sNumCheque = o.value(QStringLiteral("Numero")).toString();
+    m.dData = data(o.value(QStringLiteral("Data")));
+    m.sTipoTer = o.value(QStringLiteral("TipoTer")).toString();
+    m.lCodTer = o.value(QStringLiteral("CodTer")).toInt();
+    m.sNomeTer = o.value(QStringLiteral("NomeTer")).toString();
+    m.dDataS = data(o.value(QStringLiteral("DataS")));
+    m.dblValor = o.value(QStringLiteral("Valor")).toDouble();
+    m.iTipo = o.value(QStringLiteral("Tipo")).toInt();
+    m.iCategoria = qint64(o.value(QStringLiteral("Categ")).toDouble());
+    m.iSubCategoria = qint64(o.value(QStringLiteral("SubCateg")).toDouble());
+    m.sObs = o.value(QStringLiteral("Obs")).toString();
+    m.sDocPago = o.value(QStringLiteral("DocPago")).toString();
+    e.movimento = m;
+    for (const QJsonValue& v : o.value(QStringLiteral("abates")).toArray()) {
+        const QJsonObject a = v.toObject();
+        e.abates.append({a.value(QStringLiteral("TipoDoc")).toInt(), a.value(QStringLiteral("TipoDesc")).toString(),
+                         a.value(QStringLiteral("NumDoc")).toString(), data(a.value(QStringLiteral("DataDoc"))),
+                         a.value(QStringLiteral("ValDoc")).toDouble(), a.value(QStringLiteral("ValIniDoc")).toDouble(),
+                         a.value(QStringLiteral("TipoCli")).toString()});
+    }
+    return e;
+}
+
+struct RegistoPendente {
+    QString origem;
+    qint64 numMov = 0;
+    qint64 revisao = 0;
+    QString dados;
+};
+
+ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, const QString& chave)
+{
+    QSqlQuery q(empresa);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT ORIGEM, NUMMOV, REVISAO, DADOS FROM tesourariapend WHERE CHAVE_CABECALHO = ?"),
+                      {chave}))
+        return ModBD::falhaDe(q, empresa);
+    if (!q.next())
+        return std::optional<RegistoPendente>();
+    return std::optional<RegistoPendente>(
+        RegistoPendente{q.value(0).toString(), numeroTesouraria(q.value(1)), q.value(2).toLongLong(), q.value(3).toString()});
+}
+
+} // namespace
+
+Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 numMov, const EscritaTesouraria& escrita)
+{
+    const QString k = textoChave(chave);
+    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
+    if (!anterior)
+        return anterior;
+    if (!*anterior && !escrita.movimento && numMov <= 0)
+        return {};
+    QSqlQuery h(empresa);
+    if (!ModBD::corre(h, QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+        return ModBD::falhaDe(h, empresa);
+    const bool temCabecalho = h.next();
+    const QVariant tipo = temCabecalho ? h.value(0) : QVariant(0);
+    const QVariant numero = temCabecalho ? h.value(1) : QVariant(QString());
+    const QString dados = dadosDe(escrita);
+    if (*anterior) {
+        // The identity stays: a movement the earlier write made is found under it.
+        const qint64 ligado = numMov > 0 ? numMov : (*anterior)->numMov;
+        return executa(empresa,
+                       QStringLiteral("UPDATE tesourariapend SET NUMMOV = ?, REVISAO = ?, TIPO_DOC = ?, NRDOC = ?, DADOS = ? "
+                                      "WHERE CHAVE_CABECALHO = ?"),
+                       {ligado, (*anterior)->revisao + 1, tipo, numero, dados, k});
+    }
+    return executa(empresa,
+                   QStringLiteral("INSERT INTO tesourariapend (CHAVE_CABECALHO, ORIGEM, NUMMOV, REVISAO, TIPO_DOC, NRDOC, DADOS) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {k, QUuid::createUuid().toString(), qMax<qint64>(numMov, 0), 1, tipo, numero, dados});
+}
+
+ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
+                                                              const QVariant& chave)
+{
+    const QString k = textoChave(chave);
+    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
+    if (!lido)
+        return lido;
+    if (!*lido)
+        return std::optional<qint64>();
+    const RegistoPendente& p = **lido;
+    if (!tesourariaAberta(tesouraria))
+        return Resultado::falha(QString::fromUtf8("A ligação à tesouraria não está aberta."));
+    const ResultadoDe<EscritaTesouraria> escrita = escritaDe(p.dados);
+    if (!escrita)
+        return escrita;
+
+    // The movement this write is about: the one linked, else one an interrupted write made.
+    qint64 numMov = p.numMov;
+    if (numMov <= 0) {
+        const ResultadoDe<qint64> feito = movimentoDaOrigem(tesouraria, p.origem);
+        if (!feito)
+            return feito;
+        numMov = *feito;
+    }
     qint64 numero = 0;
-    if (movimento) {
-        const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *movimento, abates);
+    if (escrita->movimento) {
+        const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem);
         if (!n)
             return n;
         numero = *n;
     } else if (Resultado f = apagaMovimentoTesouraria(tesouraria, numMov); !f) {
         return f;
     }
-    if (Resultado f = executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
-                              {numero, chave});
-        !f) {
-        // A movement made here that its document cannot name would stay in the treasury for
-        // ever; one the document already named keeps its number there.
-        if (numero != numMov && numero > 0)
-            apagaMovimentoTesouraria(tesouraria, numero);
-        return f;
+
+    // The link and the end of the pending write together. A save recorded meanwhile (another
+    // revision) stays pending, now knowing its movement.
+    Dialecto::Transacao t(empresa);
+    if (!t.activa())
+        return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+    for (const auto& [sql, valores] :
+         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+                                           {numero, chave}},
+          std::pair<QString, QVariantList>{QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"),
+                                           {numero, k}},
+          std::pair<QString, QVariantList>{
+              QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"), {k, p.revisao}}}) {
+        if (Resultado f = executa(empresa, sql, valores); !f)
+            return f;
     }
-    return numero;
+    if (!t.confirma())
+        return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+    return std::optional<qint64>(numero);
+}
+
+ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase empresa, QSqlDatabase tesouraria)
+{
+    QList<TesourariaPendente> pendentes;
+    {
+        QSqlQuery q(empresa);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC FROM tesourariapend p "
+                                         "LEFT JOIN vreldocstk d ON d.DOC_COD = p.TIPO_DOC ORDER BY p.TIPO_DOC, p.NRDOC"),
+                          {}))
+            return ModBD::falhaDe(q, empresa);
+        while (q.next())
+            pendentes.append({chaveDoTexto(q.value(0).toString()), q.value(1).toString().trimmed(),
+                              q.value(2).toString().trimmed(), {}});
+    }
+    QList<TesourariaPendente> ficam;
+    for (TesourariaPendente& p : pendentes) {
+        const ResultadoDe<std::optional<qint64>> r = completaTesourariaPendente(empresa, tesouraria, p.chave);
+        if (!r) {
+            p.motivo = r.mensagem;
+            ficam.append(p);
+        }
+    }
+    return ficam;
+}
+
+QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
+{
+    QString t = QString::fromUtf8("Os movimentos na tesouraria dos seguintes documentos ainda não foram gravados. "
+                                  "Serão gravados quando a empresa for aberta de novo com a tesouraria disponível, "
+                                  "ou quando o documento for gravado outra vez:\n");
+    for (const TesourariaPendente& p : pendentes)
+        t += QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, p.motivo);
+    return t;
+}
+
+ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
+                                             qint64 numMov, const std::optional<MovimentoTesourariaAGravar>& movimento,
+                                             const QList<AbateTesouraria>& abates)
+{
+    {
+        Dialecto::Transacao t(empresa);
+        if (!t.activa())
+            return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+        if (Resultado f = registaTesourariaPendente(empresa, chave, numMov, {movimento, abates}); !f)
+            return f;
+        if (!t.confirma())
+            return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+    }
+    const ResultadoDe<std::optional<qint64>> n = completaTesourariaPendente(empresa, tesouraria, chave);
+    if (!n)
+        return n;
+    return n->value_or(numMov);
 }
 
 std::optional<MovimentoTesourariaAGravar> movimentoDoDocumento(const DocumentoMovimento& doc)
@@ -164,13 +438,9 @@ std::optional<MovimentoTesourariaAGravar> movimentoDoDocumento(const DocumentoMo
 
 ResultadoDe<qint64> gravaTesourariaDocumento(QSqlDatabase empresa, QSqlDatabase tesouraria, const DocumentoMovimento& doc)
 {
-    const qint64 ligado = numeroTesouraria(doc.vDorsa);
-    const std::optional<MovimentoTesourariaAGravar> m = movimentoDoDocumento(doc);
-    // A new document without an account, or one whose movement went at an earlier save: no
-    // treasury statement and no header write.
-    if (!m && ligado == 0)
-        return qint64(0);
-    return gravaMovimentoTesouraria(empresa, tesouraria, doc.vChave, ligado, m);
+    // A new document without an account, or one whose movement went at an earlier save, writes
+    // nothing unless an earlier write of it is still pending.
+    return gravaMovimentoTesouraria(empresa, tesouraria, doc.vChave, numeroTesouraria(doc.vDorsa), movimentoDoDocumento(doc));
 }
 
 qint64 numeroTesouraria(const QVariant& dorsacab)

@@ -3,8 +3,11 @@
 // and its number in the header's dorsacab. It is written after the company transaction has
 // committed, in a transaction of its own on the treasury connection; a movement the document
 // already has keeps its number and is updated in place, so that what the treasury product
-// recorded on it (its reconciliation) stays. A failure is answered, never hidden: the caller
-// tells the user that the document was stored without it.
+// recorded on it (its reconciliation) stays. The save records the write it leaves (a pending
+// mark, with the identity the movement takes in the treasury) inside its own transaction, so
+// that a write cut off between the two databases is completed when the company is opened or the
+// document saved again, and finds the movement it may already have made. A failure is answered,
+// never hidden: the caller tells the user that the document was stored without it.
 #pragma once
 
 #include "base/Resultado.h"
@@ -57,9 +60,10 @@ Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov);
 // one, it is written under numMov (updated in place, or inserted again under that number when
 // it has gone from the treasury) or, for numMov 0, as a new movement numbered highest + 1 (a
 // clash with another desk retried), its abates rows replaced by those given, all in one
-// treasury transaction. When dorsacab cannot be written, a movement created here is removed
-// again, so that no movement stays without its document. Answers the number now linked (0:
-// none); on a failure the header keeps the number it had.
+// treasury transaction. The write is recorded as pending in a company transaction of its own
+// first and completed through completaTesourariaPendente, so that one interrupted between the
+// two databases is completed later and never made twice. Answers the number now linked (0:
+// none); on a failure the header keeps the number it had and the write stays pending.
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
                                              qint64 numMov, const std::optional<MovimentoTesourariaAGravar>& movimento,
                                              const QList<AbateTesouraria>& abates = {});
@@ -72,8 +76,52 @@ std::optional<MovimentoTesourariaAGravar> movimentoDoDocumento(const DocumentoMo
 // The treasury movement of a document the editor has just stored (doc holds its key, its
 // header, the totals stored and the movement linked in vDorsa): written or rewritten when an
 // account is chosen, removed when none is and one is linked; nothing at all when neither. The
-// number now linked is answered (0: none); doc is not changed.
+// write is recorded as pending first (for a save that did not record it in its own
+// transaction) and then completed. The number now linked is answered (0: none); doc is not
+// changed.
 ResultadoDe<qint64> gravaTesourariaDocumento(QSqlDatabase empresa, QSqlDatabase tesouraria, const DocumentoMovimento& doc);
+
+// The treasury write a save leaves for after its commit: the movement (nothing: the linked one
+// goes) and the documents it settles.
+struct EscritaTesouraria {
+    std::optional<MovimentoTesourariaAGravar> movimento;
+    QList<AbateTesouraria> abates;
+};
+
+// Records, in the open company transaction of a save, the treasury write that follows its
+// commit (tesourariapend): the movement, the number linked now (numMov, 0: none) and the
+// identity the movement takes in the treasury. A write still pending from an earlier save of
+// the same document is replaced but keeps its identity and its linked number, so that a
+// movement it may already have written is found again. Nothing is recorded when there is no
+// movement to write, none linked and none pending.
+// Called after the header is written: its type and number are kept with the write, for the
+// warning of a write that stays pending.
+Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 numMov,
+                                    const EscritaTesouraria& escrita);
+
+// Carries out the pending treasury write of the header chave, if it has one: the movement is
+// found by its linked number or by its identity (a movement an interrupted write already made
+// is updated, never made twice), written or removed in one treasury transaction, and then the
+// header's dorsacab set and the pending write cleared in one company transaction (the change
+// counter stays: the document was not changed). Answers the number now linked, nothing when
+// no write was pending; on a failure the write stays pending.
+ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
+                                                              const QVariant& chave);
+
+// A document whose treasury write is still pending, and why.
+struct TesourariaPendente {
+    QVariant chave;
+    QString sTipo;     // the document type's name
+    QString sNumero;
+    QString motivo;
+};
+
+// Completes every pending treasury write of the company (when it is opened); answers those that
+// are still pending (all of them when the treasury connection is not open).
+ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase empresa, QSqlDatabase tesouraria);
+
+// The warning of documents whose treasury movement is still pending.
+QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
 qint64 numeroTesouraria(const QVariant& dorsacab);

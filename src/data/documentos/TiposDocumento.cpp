@@ -77,16 +77,37 @@ const char* const kMeses[12] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio
 ResultadoTipo falhou(const Resultado& r)
 {
     ResultadoTipo t;
-    t.desfecho = Desfecho::Falhou;
-    t.falha = r;
+    static_cast<Resultado&>(t) = r;
     return t;
 }
 
-ResultadoTipo recusa(Desfecho d, const QString& mensagem)
+// The refusals, as the window of the types shows them.
+enum class Recusa { SemPermissao, Invalido, Inexistente, ComMovimentos };
+
+ResultadoTipo recusa(Recusa motivo, const QString& mensagem)
 {
     ResultadoTipo t;
-    t.desfecho = d;
-    t.mensagem = mensagem;
+    switch (motivo) {
+    case Recusa::SemPermissao:
+        t.recusar({mensagem, QStringLiteral("Acesso negado"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+        break;
+    case Recusa::Invalido:
+        t.recusar({mensagem, QStringLiteral("Protector da base de dados"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+        break;
+    case Recusa::Inexistente:
+        t.recusar({mensagem, QStringLiteral("Desconhecido"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+        break;
+    case Recusa::ComMovimentos:
+        t.recusar({mensagem, QString(), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
+        break;
+    }
+    return t;
+}
+
+ResultadoTipo desistencia()
+{
+    ResultadoTipo t;
+    t.recusar({});
     return t;
 }
 
@@ -116,7 +137,7 @@ std::optional<ResultadoTipo> semPermissao(QSqlDatabase& db, qint16 codUtil, int 
         return std::nullopt;
     if (!f)
         return falhou(f);
-    return recusa(Desfecho::SemPermissao, mensagem);
+    return recusa(Recusa::SemPermissao, mensagem);
 }
 
 // Runs corpo in a write transaction of its own, committed when it succeeds. A run that loses a
@@ -640,9 +661,9 @@ ResultadoTipo grava(QSqlDatabase db, qint16 codUtil, const Ecra& e, const Confir
 {
     // Code 0 is the tree's group nodes; 1000 and above are the program's own types.
     if (e.codigo < 1 || e.codigo > 999)
-        return recusa(Desfecho::Invalido, kCodigoInvalido);
+        return recusa(Recusa::Invalido, kCodigoInvalido);
     if (e.nome.trimmed().isEmpty())
-        return recusa(Desfecho::Invalido, kNomeVazio);
+        return recusa(Recusa::Invalido, kNomeVazio);
     const struct {
         const char* tabela;
         QString coluna;
@@ -654,13 +675,13 @@ ResultadoTipo grava(QSqlDatabase db, qint16 codUtil, const Ecra& e, const Confir
                   {"vreldocstk", QStringLiteral("DOC_DRIVER"), "Formato do documento", nomeLayout(e.layout)}};
     for (const auto& t : textos)
         if (Resultado r = Validacao::tamanho(QString::fromLatin1(t.tabela), t.coluna, QString::fromUtf8(t.rotulo), t.valor); !r)
-            return recusa(Desfecho::Invalido, r.mensagem);
+            return recusa(Recusa::Invalido, r.mensagem);
     const QStringList contas = contasDe(e);
     for (int i = 0; i < 9; ++i)
         if (Resultado r = Validacao::tamanho(QStringLiteral("vreldocpoc"), QStringLiteral("DOC_POCCNT_%1").arg(i + 1), QString(),
                                              contas[i]);
             !r)
-            return recusa(Desfecho::Invalido, r.mensagem);
+            return recusa(Recusa::Invalido, r.mensagem);
 
     bool guardado = false;
     QString serie;
@@ -675,20 +696,20 @@ ResultadoTipo grava(QSqlDatabase db, qint16 codUtil, const Ecra& e, const Confir
     for (const Escrita& w : lista)
         periodos = periodos || w.mes >= 0;
     if (periodos && (e.ano < 1 || e.ano > 9999))
-        return recusa(Desfecho::Invalido, QStringLiteral("Introduza o ano dos contadores!"));
+        return recusa(Recusa::Invalido, QStringLiteral("Introduza o ano dos contadores!"));
 
     // Asked before the transaction, so that no lock is held while the user reads the question.
     const ResultadoDe<QString> pergunta = perguntaContadores(db, e, novo ? e.extensao : serie, lista);
     if (!pergunta)
         return falhou(pergunta);
     if (!pergunta->isEmpty() && (!confirma || !confirma(*pergunta)))
-        return recusa(Desfecho::Desistiu, QString());
+        return desistencia();
 
     bool mudou = false;
     const Resultado r = emTransacao(db, [&] { return gravaNaTransacao(db, e, novo, lista, mudou); });
     if (!r) {
         if (mudou)
-            return recusa(Desfecho::Invalido, r.mensagem);
+            return recusa(Recusa::Invalido, r.mensagem);
         return falhou(r);
     }
     ResultadoTipo feito;
@@ -704,9 +725,9 @@ ResultadoTipo elimina(QSqlDatabase db, qint16 codUtil, int codigo, const Confirm
     if (Resultado r = existe(db, codigo, false, guardado); !r)
         return falhou(r);
     if (!guardado)
-        return recusa(Desfecho::Inexistente, kInexistente);
+        return recusa(Recusa::Inexistente, kInexistente);
     if (!confirma || !confirma(kPerguntaEliminar))
-        return recusa(Desfecho::Desistiu, QString());
+        return desistencia();
 
     bool comMovimentos = false;
     const Resultado r = emTransacao(db, [&]() -> Resultado {
@@ -733,7 +754,7 @@ ResultadoTipo elimina(QSqlDatabase db, qint16 codUtil, int codigo, const Confirm
     if (!r)
         return falhou(r);
     if (comMovimentos)
-        return recusa(Desfecho::ComMovimentos, kComMovimentos);
+        return recusa(Recusa::ComMovimentos, kComMovimentos);
     return {};
 }
 

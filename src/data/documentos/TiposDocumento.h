@@ -129,24 +129,11 @@ struct Ecra {
     int producao = 0;                       // code kept by the production entry chosen
 };
 
-// How a save or a delete ended.
-enum class Desfecho {
-    Feito,
-    SemPermissao,   // the user may not: mensagem says so
-    Invalido,       // a value the save refuses: mensagem says which
-    Desistiu,       // the user answered no
-    Inexistente,    // delete: the code is not a stored type
-    ComMovimentos,  // delete: documents are stored with the type
-    Falhou          // the database failed: falha
-};
-
-struct ResultadoTipo {
-    Desfecho desfecho = Desfecho::Feito;
-    QString mensagem;
-    Resultado falha;
+// How a save or a delete ended: done (the save says whether the type was created), refused
+// (the user may not, a value the save refuses, the user answered no, a code that is no stored
+// type, documents stored with the type), or the database's failure.
+struct ResultadoTipo : Resultado {
     bool novo = false;   // save: the type was created
-
-    bool feito() const { return desfecho == Desfecho::Feito; }
 };
 
 // The refusals of the save and the delete, as the window shows them.

@@ -37,7 +37,7 @@ Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QStri
 Verificacao recusa(const Prompt::Mensagem& m)
 {
     Verificacao v;
-    v.recusa = m;
+    v.recusar(m);
     return v;
 }
 
@@ -404,7 +404,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
     if (e.iTipoOrigem == 0)
         return recusa(mensagem(textoSemOrigem(), Prompt::Icone::Critico));
-    if (Verificacao f = verificaFecho(db, e, ctx); !f || f.recusado())
+    if (Verificacao f = verificaFecho(db, e, ctx); !f)
         return f;
     {
         QSqlQuery q(db);
@@ -535,7 +535,7 @@ ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves
     ResultadoTransformacao r;
     const Verificacao v = verifica(db, e, ctx);
     static_cast<Verificacao&>(r) = v;
-    if (!v || v.recusado())
+    if (!v)
         return r;
     if (chamadas.inicio)
         chamadas.inicio(int(chaves.size()));

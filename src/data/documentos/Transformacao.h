@@ -92,10 +92,9 @@ QString numeroSeguinte(const QString& sNumero, const QString& sSerie);
 
 // ---- Checks ------------------------------------------------------------------------------------
 
-struct Verificacao : Resultado {
-    std::optional<Prompt::Mensagem> recusa;   // the refusal to show; nothing is written
-    bool recusado() const { return recusa.has_value(); }
-};
+// A check's outcome: ok, a refusal (Resultado::recusa, the message to show; nothing is written)
+// or a failure.
+struct Verificacao : Resultado {};
 
 // Before the candidates are listed: an origin type chosen, and the closing date (the working
 // date after it with "da transformação"; else no document of the origin type in the ranges,

@@ -83,7 +83,7 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
 bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
 {
     return versaoGuardada < kVersaoEsquema || ModBD::faltaTipoTerceiro(empresa) || ModBD::faltaColunaPrograma(empresa)
-        || *ModBD::faltaIndicePrograma(empresa);
+        || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa);
 }
 
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)

@@ -31,6 +31,7 @@ inline constexpr qint32 kOperacaoAlterar = 1;
 inline constexpr qint32 kOperacaoEliminar = 2;
 inline constexpr qint32 kAreaTerceiros = 2;
 inline constexpr qint32 kAreaMovimentos = 4;
+inline constexpr qint32 kAreaContaCorrente = 5;
 
 // The full path of the first file of that name (compared without case) in the folder tree
 // under the root; empty text when there is none, or when the name is not a bare file name.

@@ -111,13 +111,13 @@ ResultadoDe<bool> anteriorPosterior(QSqlDatabase db, int iTipoDoc, const QString
 
 // A failure that carries a refusal out of the save's transaction.
 struct Recusa {
-    RecusaRecibo tipo = RecusaRecibo::Nenhuma;
-    QString texto;
+    QString texto;               // empty: none
+    bool bItemLiquidado = false;
 };
 
-Resultado comRecusa(Recusa& destino, RecusaRecibo tipo, const QString& texto)
+Resultado comRecusa(Recusa& destino, const QString& texto, bool itemLiquidado = false)
 {
-    destino = {tipo, texto};
+    destino = {texto, itemLiquidado};
     return Resultado::falha(texto);
 }
 
@@ -164,7 +164,7 @@ Resultado verificaItens(QSqlDatabase db, const ReciboAGravar& r, const std::opti
         const double liquidado = ModMain::ArredondaValor(soma.valor, 2);
         const bool mesmoSentido = (pendente > 0) == (*soma.linha->pendente > 0);
         if (liquidado > 0 && (pendente == 0 || !mesmoSentido || liquidado > ModMain::ArredondaValor(std::fabs(pendente), 2)))
-            return comRecusa(recusa, RecusaRecibo::ItemLiquidado, textoItemLiquidado(*soma.linha, pendente));
+            return comRecusa(recusa, textoItemLiquidado(*soma.linha, pendente), true);
     }
     return {};
 }
@@ -236,12 +236,10 @@ Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNu
         &chave, primeira);
 }
 
-ResultadoRecibo recusado(RecusaRecibo tipo, const QString& texto, const QString& titulo = {})
+ResultadoRecibo recusado(const QString& texto, const QString& titulo = {}, Prompt::Icone icone = Prompt::Icone::Exclamacao)
 {
     ResultadoRecibo r;
-    r.recusa = tipo;
-    r.mensagem = texto;
-    r.titulo = titulo;
+    r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
     return r;
 }
 
@@ -377,7 +375,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
                             const PerguntaDataAnterior& perguntaData)
 {
     if (recibo.iTipoDoc <= 0)
-        return recusado(RecusaRecibo::SemTipo, QString::fromUtf8("Escolha o tipo de recibo antes de o gravar."));
+        return recusado(QString::fromUtf8("Escolha o tipo de recibo antes de o gravar."), {}, Prompt::Icone::Critico);
     // The texts typed for the receipt within their columns, before any statement.
     if (const Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"),
                                              {QStringLiteral("NRDOC_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Obs")},
@@ -386,10 +384,10 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
                                               {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Nome")},
                                               {QStringLiteral("Obs"), QString::fromUtf8("Observações")}});
         !t)
-        return recusado(RecusaRecibo::TextoLongo, t.mensagem);
+        return recusado(t.mensagem);
     const bool novo = recibo.vChave.isNull();
     if (!novo && (recibo.sNumero != recibo.sNumeroCarregado || recibo.iTipoDoc != recibo.iTipoCarregado))
-        return recusado(RecusaRecibo::Alterado, kTextoAlterado);
+        return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
 
     ModBD::TipoDocumentoGravacao tipo;
     if (Resultado f = ModBD::LeTipoGravacao(empresa, recibo.iTipoDoc, false, tipo); !f)
@@ -400,15 +398,14 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
         if (!posterior)
             return falhou(posterior);
         if (*posterior && perguntaData && !perguntaData())
-            return recusado(RecusaRecibo::Desistencia, kTextoDataAnterior);
+            return recusado({});
     }
 
     Resultado falhaPermissao;
     if (!ModMain::TemPermissao(empresa, recibo.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
-        return recusado(RecusaRecibo::Permissao, novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar,
-                        QStringLiteral("Acesso negado"));
+        return recusado(novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar, QStringLiteral("Acesso negado"));
     }
 
     const ResultadoDe<QString> layout = leLayout(empresa, recibo.iTipoDoc);
@@ -429,6 +426,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
 
     Recusa recusa;
     const ReciboAGravar& r = recibo;
+    const bool comTesouraria = Movimentos::tesourariaAberta(tesouraria);
     const auto escreve = [&](QSqlDatabase db, const QVariant& chave, const QString& sNumero) -> Resultado {
         recusa = {};
         const TipoBD t = Dialecto::tipoDe(db);
@@ -447,7 +445,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
             if (q.next()) {
                 existe = true;
                 if (inteiro(q.value(0)) == 1)
-                    return comRecusa(recusa, RecusaRecibo::Anulado, kTextoAnulado);
+                    return comRecusa(recusa, kTextoAnulado);
                 tipoTerGuardado = texto(q.value(1)).trimmed();
                 codTerGuardado = qint32(inteiro(q.value(2)));
             }
@@ -487,6 +485,9 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
                 if (Resultado f = lancaLinha(db, r, sNumero, i, *kind, *moeda, chaveMov); !f)
                     return f;
         }
+        // The treasury write that follows the commit, recorded with the receipt.
+        if (comTesouraria)
+            return Movimentos::registaTesourariaPendente(db, chave, r.tesouraria.iMovimento, escritaTesouraria(r, sNumero));
         return {};
     };
 
@@ -494,12 +495,14 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     // A commit in doubt whose outcome is not known yet: the receipt keeps its mark.
     recibo.sGravacaoPendente = doc.sGravacaoPendente;
     if (!g) {
-        if (recusa.tipo != RecusaRecibo::Nenhuma)
-            return recusado(recusa.tipo, recusa.texto);
-        if (g.recusa == ModBD::RecusaGravacao::Alterado)
-            return recusado(RecusaRecibo::AlteradoNoutroPosto, g.texto());
-        if (g.recusa == ModBD::RecusaGravacao::NumeroOcupado)
-            return recusado(RecusaRecibo::NumeroOcupado, g.texto());
+        if (!recusa.texto.isEmpty()) {
+            ResultadoRecibo r = recusado(recusa.texto);
+            r.bItemLiquidado = recusa.bItemLiquidado;
+            return r;
+        }
+        // The save unit's own: changed on another desk since it was loaded, a number taken.
+        if (g.recusado())
+            return recusado(g.texto());
         return falhou(g);
     }
     recibo.sNumero = doc.sNumero;
@@ -514,17 +517,20 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     res.sLayout = *layout;
     res.bNovoAposGravar = novo && !recibo.bChavesGuid;
     res.iMovimento = recibo.tesouraria.iMovimento;
-    if (Movimentos::tesourariaAberta(tesouraria)) {
-        if (Resultado f = gravaTesouraria(empresa, tesouraria, recibo, res.iMovimento); !f)
+    if (comTesouraria) {
+        const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(empresa, tesouraria, recibo.vChave);
+        if (!n)
             res.sAvisoTesouraria = QString::fromUtf8("O recibo nº %1 foi gravado, mas não foi possível gravar o seu movimento "
                                                      "na tesouraria.\n\n%2")
-                                       .arg(recibo.sNumero, f.mensagem);
+                                       .arg(recibo.sNumero, n.mensagem);
+        else if (n->has_value())
+            res.iMovimento = **n;
     }
     recibo.tesouraria.iMovimento = res.iMovimento;
     return res;
 }
 
-Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo, qint64& iMovimento)
+Movimentos::EscritaTesouraria escritaTesouraria(const ReciboAGravar& recibo, const QString& sNumero)
 {
     const DadosTesouraria& d = recibo.tesouraria;
     std::optional<Movimentos::MovimentoTesourariaAGravar> m;
@@ -543,13 +549,19 @@ Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const R
         m->iCategoria = d.iCategoria;
         m->iSubCategoria = d.iSubCategoria;
         m->sObs = recibo.sObs;
-        m->sDocPago = recibo.sTextoTipo + QLatin1Char('-') + recibo.sNumero;
+        m->sDocPago = recibo.sTextoTipo + QLatin1Char('-') + sNumero;
         for (const LinhaRecibo& l : recibo.linhas)
             abates.append({l.item.iCdl, l.sAbreviatura, l.item.sNumero, l.item.dData, l.dblRecebido,
                            l.pendente.value_or(0), recibo.sTipoTer});
     }
-    const ResultadoDe<qint64> n =
-        Movimentos::gravaMovimentoTesouraria(empresa, tesouraria, recibo.vChave, d.iMovimento, m, abates);
+    return {m, abates};
+}
+
+Resultado gravaTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const ReciboAGravar& recibo, qint64& iMovimento)
+{
+    const Movimentos::EscritaTesouraria e = escritaTesouraria(recibo, recibo.sNumero);
+    const ResultadoDe<qint64> n = Movimentos::gravaMovimentoTesouraria(empresa, tesouraria, recibo.vChave,
+                                                                       recibo.tesouraria.iMovimento, e.movimento, e.abates);
     if (!n)
         return n;
     iMovimento = *n;

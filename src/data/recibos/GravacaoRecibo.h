@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/Recibos.h"
 
 #include <QDate>
@@ -58,22 +59,14 @@ struct ReciboAGravar {
     QString sGravacaoPendente;
 };
 
-enum class RecusaRecibo {
-    Nenhuma,
-    Alterado,          // a stored receipt whose number or type was changed
-    Desistencia,       // the user answered No to the date question
-    Permissao,         // no right to create or change movements
-    Anulado,           // the receipt is cancelled
-    ItemLiquidado,     // an item is no longer open for what a line settles
-    SemTipo,           // no receipt type
-    AlteradoNoutroPosto,   // changed on another desk since it was loaded (ModBD::kTextoAlteradoNoutroPosto)
-    NumeroOcupado,     // the number typed by hand is taken (ModBD::textoNumeroOcupado)
-    TextoLongo         // a text longer than its column (Validacao::tamanho): nothing is sent
-};
-
+// Refused, nothing written: no receipt type and a stored receipt whose number or type was
+// changed (shown as critical), the user's No to the date question (nothing to show), no right to
+// create or change movements ("Acesso negado"), a cancelled receipt, an item no longer open for
+// what a line settles (bItemLiquidado), a receipt changed on another desk since it was loaded
+// (ModBD::kTextoAlteradoNoutroPosto), a number typed by hand that is taken
+// (ModBD::textoNumeroOcupado), a text longer than its column (Validacao::tamanho).
 struct ResultadoRecibo : Resultado {
-    RecusaRecibo recusa = RecusaRecibo::Nenhuma;
-    QString titulo;                 // the refusal's title (empty: the program's)
+    bool bItemLiquidado = false;    // refused: an item's open amount changed since it was read
     QString sLayout;                // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovoAposGravar = false;   // a new receipt saved with numeric keys: the window starts another
     qint64 iMovimento = 0;          // the treasury movement now linked (0: none)
@@ -144,11 +137,15 @@ ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 c
 ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc);
 
 // Saves the receipt (see above). tesouraria: the treasury connection, written only when open.
-// A refusal answers ok with recusa set and nothing written; a failure of the company
+// A refusal writes nothing (see ResultadoRecibo); a failure of the company
 // transaction answers the failure with nothing written; a treasury failure after the commit
 // answers ok with sAvisoTesouraria.
 ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, ReciboAGravar& recibo,
                             const PerguntaDataAnterior& perguntaData = {});
+
+// The receipt's treasury write, with sNumero the number it is stored under: with an account
+// chosen, the movement and one abates row per line; without one, none (the linked one goes).
+Movimentos::EscritaTesouraria escritaTesouraria(const ReciboAGravar& recibo, const QString& sNumero);
 
 // Writes the receipt's treasury movement after its commit: with an account chosen, the movement
 // (the receipt's own number kept, updated in place, or a new one) with one abates row per line,

@@ -78,16 +78,15 @@ bool mesmoItem(const Recibos::IdentidadeItem& a, const Recibos::IdentidadeItem& 
 
 // A failure that carries a refusal found inside the transaction out of it.
 struct Recusa {
-    RecusaLiquidacao tipo = RecusaLiquidacao::Nenhuma;
-    QString texto;
+    QString texto;               // empty: none
+    bool bItemLiquidado = false;
 };
 
-ResultadoLiquidacao recusado(RecusaLiquidacao tipo, const QString& texto, const QString& titulo = {})
+ResultadoLiquidacao recusado(const QString& texto, const QString& titulo = {},
+                             Prompt::Icone icone = Prompt::Icone::Exclamacao)
 {
     ResultadoLiquidacao r;
-    r.recusa = tipo;
-    r.mensagem = texto;
-    r.titulo = titulo;
+    r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
     return r;
 }
 
@@ -189,7 +188,7 @@ Resultado verificaItens(QSqlDatabase db, const LiquidacaoAGravar& d, const QList
         const double valor = std::fabs(valorLinha(l));
         const bool mesmoSentido = !l.pendente || *l.pendente == 0 || (aberto > 0) == (*l.pendente > 0);
         if (valor > 0 && (aberto == 0 || !mesmoSentido || valor > r2(std::fabs(aberto)))) {
-            recusa = {RecusaLiquidacao::ItemLiquidado, textoItemLiquidado(l, aberto)};
+            recusa = {textoItemLiquidado(l, aberto), true};
             return Resultado::falha(recusa.texto);
         }
     }
@@ -398,15 +397,15 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
 {
     LiquidacaoAGravar& d = liquidacao;
     if (d.iTipoDoc <= 0)
-        return recusado(RecusaLiquidacao::SemTipo, QString::fromUtf8("Escolha o tipo de documento antes de o gravar."));
+        return recusado(QString::fromUtf8("Escolha o tipo de documento antes de o gravar."), {}, Prompt::Icone::Critico);
     const bool novo = d.vChave.isNull();
     if (!novo && (d.sNumero != d.sNumeroCarregado || d.iTipoDoc != d.iTipoCarregado))
-        return recusado(RecusaLiquidacao::Alterado, kTextoAlterado);
+        return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
 
     for (int i = 0; i < d.linhas.size(); ++i)
         for (int j = 0; j < i; ++j)
             if (d.linhas.at(i).liquida() && d.linhas.at(j).liquida() && mesmoItem(d.linhas.at(i).item, d.linhas.at(j).item))
-                return recusado(RecusaLiquidacao::ItemRepetido, textoItemRepetido(d.linhas.at(i)));
+                return recusado(textoItemRepetido(d.linhas.at(i)));
 
     Resultado falhaPermissao;
     if (!ModMain::TemPermissao(db, d.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
@@ -415,8 +414,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;
         }
-        return recusado(RecusaLiquidacao::Permissao, novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar,
-                        QStringLiteral("Acesso negado"));
+        return recusado(novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar, QStringLiteral("Acesso negado"));
     }
 
     ModBD::TipoDocumentoGravacao tipo;
@@ -430,7 +428,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     if (novo && !automatico) {
         const QString parte = ModBD::partNumero(d.sNumero.trimmed(), tipo.sSerie).trimmed();
         if (parte.isEmpty() || parte == QLatin1String("0"))
-            return recusado(RecusaLiquidacao::NumeroInvalido, kTextoNumeroInvalido);
+            return recusado(kTextoNumeroInvalido);
     }
     const ResultadoDe<QString> layout = Recibos::leLayout(db, d.iTipoDoc);
     if (!layout) {
@@ -462,7 +460,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
                 return ModBD::falhaDe(q, tx);
             while (q.next())
                 if (q.value(0).toString() != chave.toString()) {
-                    recusa = {RecusaLiquidacao::NumeroRepetido, textoNumeroRepetido(sNumero)};
+                    recusa = {textoNumeroRepetido(sNumero)};
                     return Resultado::falha(recusa.texto);
                 }
         }
@@ -527,12 +525,14 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
 
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, doc, escreve);
     if (!g) {
-        if (recusa.tipo != RecusaLiquidacao::Nenhuma)
-            return recusado(recusa.tipo, recusa.texto);
-        if (g.recusa == ModBD::RecusaGravacao::Alterado)
-            return recusado(RecusaLiquidacao::AlteradoNoutroPosto, g.texto());
-        if (g.recusa == ModBD::RecusaGravacao::NumeroOcupado)
-            return recusado(RecusaLiquidacao::NumeroRepetido, g.texto());
+        if (!recusa.texto.isEmpty()) {
+            ResultadoLiquidacao r = recusado(recusa.texto);
+            r.bItemLiquidado = recusa.bItemLiquidado;
+            return r;
+        }
+        // The save unit's own: changed on another desk since it was loaded, a number taken.
+        if (g.recusado())
+            return recusado(g.texto());
         ResultadoLiquidacao r;
         static_cast<Resultado&>(r) = g;
         return r;
@@ -552,11 +552,10 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
 
 ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, const std::function<bool()>& confirma)
 {
-    const auto recusa = [](RecusaAnulacao tipo, const QString& texto, const QString& titulo = {}) {
+    const auto recusa = [](const QString& texto, const QString& titulo = {},
+                           Prompt::Icone icone = Prompt::Icone::Exclamacao) {
         ResultadoAnulacao r;
-        r.recusa = tipo;
-        r.mensagem = texto;
-        r.titulo = titulo;
+        r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
         return r;
     };
     Resultado falhaPermissao;
@@ -566,14 +565,14 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;
         }
-        return recusa(RecusaAnulacao::Permissao, kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"));
+        return recusa(kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"));
     }
     if (p.sNumero != p.sNumeroCarregado || p.iTipoDoc != p.iTipoCarregado)
-        return recusa(RecusaAnulacao::Alterado, kTextoAlterado);
+        return recusa(kTextoAlterado, {}, Prompt::Icone::Critico);
     if (p.vChave.isNull() || p.vChave.toString().trimmed().isEmpty() || p.vChave.toString().trimmed() == QLatin1String("0"))
-        return recusa(RecusaAnulacao::NaoExiste, {});
+        return recusa({});
     if (confirma && !confirma())
-        return recusa(RecusaAnulacao::Desistencia, {});
+        return recusa({});
 
     const auto falhou = [](const Resultado& f) {
         ResultadoAnulacao r;
@@ -587,7 +586,7 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
     if (!guardado)
         return falhou(guardado);
     if (!*guardado)
-        return recusa(RecusaAnulacao::NaoExiste, QString::fromUtf8("O documento já não existe."));
+        return recusa(QString::fromUtf8("O documento já não existe."));
     // Its own movements, their items taken first (the items open again meet any desk settling
     // them on their rows), then removed by their keys.
     const ResultadoDe<QList<MovimentoGuardado>> movimentos =

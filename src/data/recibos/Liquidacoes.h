@@ -118,21 +118,8 @@ struct LiquidacaoAGravar {
     bool bChavesGuid = false;
 };
 
-enum class RecusaLiquidacao {
-    Nenhuma,
-    SemTipo,           // no settlement type
-    Alterado,          // a stored document whose number or type was changed
-    Permissao,         // no right to create or change movements
-    NumeroInvalido,    // a new document numbered "0" or nothing
-    NumeroRepetido,    // another document of the type has the number
-    ItemRepetido,      // two lines settle the same item
-    ItemLiquidado,     // an item is no longer open for what its line settles
-    AlteradoNoutroPosto    // changed on another desk since it was loaded (ModBD::kTextoAlteradoNoutroPosto)
-};
-
 struct ResultadoLiquidacao : Resultado {
-    RecusaLiquidacao recusa = RecusaLiquidacao::Nenhuma;
-    QString titulo;          // the refusal's title (empty: the program's)
+    bool bItemLiquidado = false;    // refused: an item is no longer open for what its line settles
     QString sLayout;         // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovo = false;      // a new document was stored
     // A new document stored under another number than its proposal, which another desk took
@@ -151,15 +138,19 @@ QString textoItemRepetido(const LinhaLiquidacao& linha);
 // The refusal of a line whose item is no longer open for what it settles.
 QString textoItemLiquidado(const LinhaLiquidacao& linha, double dblAbertoAgora);
 
-// Saves the document (see above). A refusal answers ok with recusa set and nothing written; a
-// failure answers the database's message with nothing written. The number of a new document
-// of a type with automatic numbering is allocated inside the transaction (a number typed over
-// the proposal is kept, or refused when taken). Inside the transaction a stored document
-// changed on another desk since it was loaded is refused, and every item the lines settle, or
-// the document's earlier movements settled, is taken through its own posting row and read
-// again (ContasCorrentes::tomaItens): a line that settles more than its item has open now, the
-// document's own earlier movements aside, refuses the save. The document rewrites only its own
-// settling movements (its type, number and third party).
+// Saves the document (see above). Refused, nothing written: no settlement type and a stored
+// document whose number or type was changed (both shown as critical), no right to create or
+// change movements ("Acesso negado"), a new document numbered "0" or nothing, a number another
+// document of the type has (or, typed over the proposal, one that is taken), two lines settling
+// the same item. A failure answers the database's message with nothing written. The number of a
+// new document of a type with automatic numbering is allocated inside the transaction (a number
+// typed over the proposal is kept, or refused when taken). Inside the transaction a stored
+// document changed on another desk since it was loaded is refused
+// (ModBD::kTextoAlteradoNoutroPosto), and every item the lines settle, or the document's earlier
+// movements settled, is taken through its own posting row and read again
+// (ContasCorrentes::tomaItens): a line that settles more than its item has open now, the
+// document's own earlier movements aside, refuses the save (bItemLiquidado). The document
+// rewrites only its own settling movements (its type, number and third party).
 ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidacao);
 
 // ---- Cancelling ------------------------------------------------------------------------------
@@ -173,11 +164,7 @@ struct PedidoAnulacao {
     qint16 iCodUtil = 0;
 };
 
-enum class RecusaAnulacao { Nenhuma, Permissao, Alterado, Desistencia, NaoExiste };
-
 struct ResultadoAnulacao : Resultado {
-    RecusaAnulacao recusa = RecusaAnulacao::Nenhuma;
-    QString titulo;
     bool bAnulado = false;     // committed
 };
 
@@ -189,7 +176,8 @@ extern const QString kTituloProtector;             // "Protector da base de dado
 // deleted by their keys, their items taken first, so every item it settled is open again, and
 // its header is marked cancelled (MARCA_S = 1, its change counter raised); lines and counters
 // stay. Refused without the right to delete movements, when the window's number or type
-// differs from what was loaded, when confirma answers false, and for a key that no header has.
+// differs from what was loaded (shown as critical), when confirma answers false and for a
+// document never stored (nothing to show), and for a key that no header has any more.
 ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& pedido, const std::function<bool()>& confirma);
 
 } // namespace Liquidacoes

@@ -75,12 +75,11 @@ ResultadoDe<std::optional<CabecalhoEliminar>> leCabecalhoEliminar(QSqlDatabase d
     return std::optional<CabecalhoEliminar>(c);
 }
 
-ResultadoEliminacao recusa(RecusaEliminacao r, const QString& texto, const QString& titulo, bool fecha)
+ResultadoEliminacao recusa(const QString& texto, const QString& titulo, bool fecha,
+                           Prompt::Icone icone = Prompt::Icone::Exclamacao)
 {
     ResultadoEliminacao e;
-    e.recusa = r;
-    e.mensagem = texto;
-    e.titulo = titulo;
+    e.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
     e.bFechaJanela = fecha;
     return e;
 }
@@ -181,10 +180,10 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaEliminacao(falhaPermissao);
-        return recusa(RecusaEliminacao::Permissao, kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);
+        return recusa(kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);
     }
     if (pedido.sNumero != pedido.sNumeroCarregado || pedido.iTipoDoc != pedido.iTipoCarregado)
-        return recusa(RecusaEliminacao::Alterado, kTextoAlteradoEliminar, {}, false);
+        return recusa(kTextoAlteradoEliminar, {}, false, Prompt::Icone::Critico);
 
     // What can be refused without a question is refused before it: a cancelled receipt, and
     // one whose treasury movement could not be removed now.
@@ -192,19 +191,19 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
         if (!lido)
             return falhaEliminacao(lido);
         if (!*lido)
-            return recusa(RecusaEliminacao::NaoExiste, QString::fromUtf8("Este movimento não se encontra na base de dados."),
-                          QStringLiteral("Desconhecido"), true);
+            return recusa(QString::fromUtf8("Este movimento não se encontra na base de dados."), QStringLiteral("Desconhecido"),
+                          true);
         if ((*lido)->bAnulado)
-            return recusa(RecusaEliminacao::Anulado, kTextoJaAnulado, kTituloProtector, true);
+            return recusa(kTextoJaAnulado, kTituloProtector, true);
         if ((*lido)->iMovimento > 0 && !Movimentos::tesourariaAberta(tesouraria))
-            return recusa(RecusaEliminacao::SemTesouraria, kTextoSemTesouraria, kTituloProtector, true);
+            return recusa(kTextoSemTesouraria, kTituloProtector, true);
         return std::nullopt;
     };
     if (std::optional<ResultadoEliminacao> r = verifica(leCabecalhoEliminar(empresa, pedido.vChave, false)))
         return *r;
 
     if (confirma && !confirma())
-        return recusa(RecusaEliminacao::Desistencia, {}, {}, true);
+        return recusa({}, {}, true);
 
     CabecalhoEliminar c;
     {

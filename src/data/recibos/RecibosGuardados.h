@@ -63,19 +63,7 @@ struct PedidoEliminacao {
     qint16 iCodUtil = 0;       // the user, whose permission is checked
 };
 
-enum class RecusaEliminacao {
-    Nenhuma,
-    Permissao,         // no right to delete movements
-    Alterado,          // the number or the type was changed since loading
-    Desistencia,       // the user did not confirm
-    NaoExiste,         // no header has the key
-    Anulado,           // already cancelled
-    SemTesouraria      // it has a treasury movement and the treasury link is closed
-};
-
 struct ResultadoEliminacao : Resultado {
-    RecusaEliminacao recusa = RecusaEliminacao::Nenhuma;
-    QString titulo;                // the refusal's title (empty: the program's)
     bool bFechaJanela = false;     // the window closes after the message (or without one)
     bool bEliminado = false;       // committed
     QString sAvisoTesouraria;      // the receipt was cancelled but its treasury movement stayed
@@ -92,9 +80,9 @@ extern const QString kTextoSemTesouraria;
 using ConfirmaEliminacao = std::function<bool()>;
 
 // Deletes (cancels) the receipt. Refused, with nothing changed, without the permission to
-// delete movements, when the window's number or type differs from what was loaded, when the
-// user does not confirm, for a receipt that is already cancelled, and for one with a treasury
-// movement while the treasury link is closed. The settling movements removed are the
+// delete movements, when the window's number or type differs from what was loaded (shown as
+// critical), when the user does not confirm (nothing to show), for a receipt that is already
+// cancelled, and for one with a treasury movement while the treasury link is closed. The settling movements removed are the
 // receipt's own: its type plus 1000, its number and its third party, as its header stores
 // them. A failure of the company transaction answers not ok with nothing changed; a failed
 // removal of the treasury movement after the commit answers ok, bEliminado, with

@@ -219,7 +219,7 @@ bool permite(QSqlDatabase db, qint16 utilizador, ResultadoCondicoes& r)
     if (!falha)
         static_cast<Resultado&>(r) = falha;
     else
-        r.recusa = semPermissao();
+        r.recusar(semPermissao());
     return false;
 }
 

@@ -139,10 +139,8 @@ ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondico
 // The two levels of the third party's own row; empty texts when it has none.
 ResultadoDe<std::array<QString, 2>> leDescontosPessoais(QSqlDatabase db, const TitularCondicoes& t);
 
-// The outcome of a write: a refusal (no permission) writes nothing and carries its message.
-struct ResultadoCondicoes : Resultado {
-    std::optional<Prompt::Mensagem> recusa;
-};
+// The outcome of a write: a refusal (no permission) writes nothing.
+using ResultadoCondicoes = Resultado;
 
 // Both levels empty delete the family row; otherwise it is stored. Family 0 writes nothing.
 ResultadoCondicoes gravaDescontoFamilia(QSqlDatabase db, qint16 utilizador, const TitularCondicoes& t,

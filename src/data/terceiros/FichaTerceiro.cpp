@@ -303,17 +303,10 @@ Prompt::Mensagem perguntaEliminar()
                     Prompt::Botoes::SimNao, 1);
 }
 
-ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::function<bool()>& confirma)
+Resultado elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::function<bool()>& confirma)
 {
-    ResultadoEliminacao r;
-    const auto recusa = [&r](Prompt::Mensagem m) {
-        r.recusa = std::move(m);
-        return r;
-    };
-    const auto falha = [&r](const Resultado& f) {
-        static_cast<Resultado&>(r) = f;
-        return r;
-    };
+    const auto recusa = [](Prompt::Mensagem m) { return Resultado::recusada(std::move(m)); };
+    const auto falha = [](const Resultado& f) { return f; };
     Resultado falhaPermissao;
     if (!ModMain::TemPermissao(db, pedido.utilizador, ModMain::kOperacaoEliminar, ModMain::kAreaTerceiros, &falhaPermissao)) {
         if (!falhaPermissao)
@@ -327,7 +320,7 @@ ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, con
                                               "Eliminação abortada."),
                                Prompt::Icone::Informacao, kProtector));
     if (!confirma || !confirma())
-        return r;
+        return Resultado::desistencia();
 
     Dialecto::Transacao t(db);
     if (!t.activa())
@@ -351,15 +344,14 @@ ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, con
             return falha(e);
     if (!t.confirma())
         return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    r.eliminado = true;
-    return r;
+    return {};
 }
 
 ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const ChamadasGravacao& chamadas)
 {
     ResultadoGravacao r;
     const auto recusa = [&r](Prompt::Mensagem m) {
-        r.recusa = std::move(m);
+        r.recusar(std::move(m));
         return r;
     };
     const auto falha = [&r](const Resultado& f) {
@@ -415,7 +407,7 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
         const Prompt::Mensagem pergunta = mensagem(QString::fromUtf8("Este terceiro já existe!\rDeseja alterá-lo?"),
                                                    Prompt::Icone::Pergunta, kProtector, Prompt::Botoes::SimNao);
         if (!chamadas.confirmaAlteracao || !chamadas.confirmaAlteracao(pergunta))
-            return r;
+            return recusa({});
         if (f.desactivado)
             desactivado = f.desactivado->isValid() ? *f.desactivado : pedido.hoje;
     }

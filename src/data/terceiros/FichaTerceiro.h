@@ -87,18 +87,12 @@ struct PedidoEliminacao {
     qint16 utilizador = 0;             // whose permission is tested
 };
 
-// The outcome of a delete: ok and eliminado when the third party went; ok with a refusal to show
-// (recusa) when it was refused; not ok when the database failed, nothing deleted.
-struct ResultadoEliminacao : Resultado {
-    bool eliminado = false;
-    std::optional<Prompt::Mensagem> recusa;
-};
-
-// Deletes a third party with its fee and special prices, in one transaction, after, in order:
-// the permission to delete third parties, the code box holding the loaded code, the user's
-// confirmation (confirma; false ends it with nothing to show), the third party existing and it
-// having no current-account movement and no document (cancelled ones included).
-ResultadoEliminacao elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::function<bool()>& confirma);
+// Deletes a third party with its fee and special prices, in one transaction (ok: it went).
+// Refused, in order: without the permission to delete third parties, when the code box does not
+// hold the loaded code, when the user does not confirm (confirma; nothing to show), for a third
+// party that does not exist and for one with a current-account movement or a document
+// (cancelled ones included).
+Resultado elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::function<bool()>& confirma);
 
 // The message shown once a third party is deleted.
 Prompt::Mensagem mensagemEliminado();
@@ -131,16 +125,15 @@ enum class Gravado { Nada, Inserido, Alterado };
 
 struct ResultadoGravacao : Resultado {
     Gravado gravado = Gravado::Nada;
-    std::optional<Prompt::Mensagem> recusa;      // a refusal to show; nothing written
-    bool focoMoeda = false;                      // the refusal is the missing currency
+    bool focoMoeda = false;                      // the refusal is about the currency
     std::optional<QDate> desactivado;            // the deactivation date written
 };
 
 // Saves a third party and its fee row in one transaction, with the export when one is given.
-// Refusals, in order: code 0, a code box that does not hold the loaded code, a fee period
-// without an article or with an article that does not exist, no permission to create or to
-// change, the change declined, no currency, a new currency for a third party that has
-// current-account movements. The taxpayer number's warning does not stop it.
+// Refusals, nothing written, in order: code 0, a code box that does not hold the loaded code, a
+// fee period without an article or with an article that does not exist, no permission to create
+// or to change, the change declined (nothing to show), no currency, a new currency for a third
+// party that has current-account movements. The taxpayer number's warning does not stop it.
 // A failed statement undoes everything and is returned; nothing after it runs.
 ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const ChamadasGravacao& chamadas);
 

@@ -119,7 +119,7 @@ void FrmComposicao::Carrega()
 {
     const ResultadoDe<Artigos::Ficha> f = Artigos::le(m_db, m_codigo);
     if (!f) {
-        Prompt::erro(f.mensagem);
+        Prompt::mostraFalha(f);
         return;
     }
     std::vector<QVariantList> linhas;
@@ -172,17 +172,9 @@ bool FrmComposicao::Actualizar_Click()
 {
     // An edit still open in the grid counts.
     Grelha->tabela()->setFocus();
-    const ResultadoDe<Artigos::ComposicaoGravada> r =
-        Artigos::gravaComposicao(m_db, m_codigo, linhas(), ModMain::ctx().iCodUtil);
-    QString recusa;
-    if (!r)
-        recusa = r.mensagem;
-    else if (*r == Artigos::ComposicaoGravada::SemPermissao)
-        recusa = QStringLiteral("Você não tem permissão para alterar artigos!");
-    else if (*r == Artigos::ComposicaoGravada::NaoExiste)
-        recusa = QString::fromUtf8("Código de produto não existe!");
-    if (!recusa.isEmpty()) {
-        Prompt::mensagem(recusa, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Prompt::tituloPrograma());
+    const Resultado r = Artigos::gravaComposicao(m_db, m_codigo, linhas(), ModMain::ctx().iCodUtil);
+    if (!r) {
+        Prompt::mostraFalha(r, {QString(), Prompt::tituloPrograma(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return false;
     }
     return true;

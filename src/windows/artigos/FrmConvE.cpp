@@ -197,7 +197,7 @@ void FrmConvE::converter()
         Prompt::aviso(aviso, QStringLiteral("Protector da base de dados"));
     if (r.moedaActivaMudou) {
         if (const Resultado m = ModBD::recarregaMoedas(m_db); !m)
-            Prompt::erro(m.mensagem);
+            Prompt::mostraFalha(m);
     }
     Prompt::informa(QStringLiteral("A conversão foi concluída."));
 }

@@ -127,7 +127,7 @@ void FrmFamiliasPoc::Carrega()
 {
     const ResultadoDe<QList<ContasFamilias::Linha>> r = ContasFamilias::le(m_db);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     std::vector<QVariantList> linhas;
@@ -160,14 +160,9 @@ void FrmFamiliasPoc::Gravar()
     // An edit still open in the grid counts.
     if (QWidget* w = Grid->tabela()->focusWidget(); w && w != Grid->tabela())
         Grid->tabela()->setFocus();
-    const ResultadoDe<ContasFamilias::Gravado> r = ContasFamilias::grava(m_db, linhas(), ModMain::ctx().iCodUtil);
+    const Resultado r = ContasFamilias::grava(m_db, linhas(), ModMain::ctx().iCodUtil);
     if (!r) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, Prompt::tituloPrograma());
-        return;
-    }
-    if (*r == ContasFamilias::Gravado::SemPermissao) {
-        Prompt::mensagem(QStringLiteral("Você não tem permissão para alterar artigos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, Prompt::tituloPrograma());
+        Prompt::mostraFalha(r, Prompt::formaErro(Prompt::tituloPrograma()));
         return;
     }
     Prompt::mensagem(QStringLiteral("Famílias guardadas com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,

@@ -162,13 +162,9 @@ void FrmGrupos::constroi()
             m_alteradas.remove(linha);
             return;
         }
-        const ResultadoDe<Grupos::Eliminado> r = Grupos::elimina(m_db, chave.toLongLong(), ModMain::ctx().iCodUtil);
+        const Resultado r = Grupos::elimina(m_db, chave.toLongLong(), ModMain::ctx().iCodUtil);
         if (!r) {
-            Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, Prompt::tituloPrograma());
-            *cancelar = true;
-        } else if (*r == Grupos::Eliminado::SemPermissao) {
-            Prompt::mensagem(QStringLiteral("Você não tem permissão para eliminar artigos!"), Prompt::Botoes::Ok,
-                             Prompt::Icone::Exclamacao, Prompt::tituloPrograma());
+            Prompt::mostraFalha(r, Prompt::formaErro(Prompt::tituloPrograma()));
             *cancelar = true;
         }
     });
@@ -202,7 +198,7 @@ void FrmGrupos::Carrega(Grupos::Ordem ordem)
     m_ordem = ordem;
     const ResultadoDe<QList<Grupos::Grupo>> r = Grupos::lista(m_db, ordem);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     std::vector<QVariantList> linhas;
@@ -248,19 +244,9 @@ bool FrmGrupos::gravaLinha(int linha)
     }
     const std::optional<qint64> anterior = chave.isEmpty() ? std::nullopt : std::optional<qint64>(chave.toLongLong());
     const Grupos::Grupo g{*codigo, nome, Grupos::nomeImagem(pic)};
-    const ResultadoDe<Grupos::Gravado> r = Grupos::grava(m_db, anterior, g, ModMain::ctx().iCodUtil);
-    QString recusa;
-    if (!r)
-        recusa = r.mensagem;
-    else if (*r == Grupos::Gravado::SemPermissao)
-        recusa = anterior ? QStringLiteral("Você não tem permissão para alterar artigos!")
-                          : QStringLiteral("Você não tem permissão para criar artigos!");
-    else if (*r == Grupos::Gravado::CodigoRepetido)
-        recusa = QStringLiteral("Já existe um grupo com o código %1.").arg(*codigo);
-    else if (*r == Grupos::Gravado::NaoExiste)
-        recusa = QStringLiteral("O grupo %1 já não existe.").arg(*anterior);
-    if (!recusa.isEmpty()) {
-        Prompt::mensagem(recusa, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Prompt::tituloPrograma());
+    const Resultado r = Grupos::grava(m_db, anterior, g, ModMain::ctx().iCodUtil);
+    if (!r) {
+        Prompt::mostraFalha(r, {QString(), Prompt::tituloPrograma(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return false;
     }
     {

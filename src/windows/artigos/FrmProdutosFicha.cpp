@@ -574,7 +574,7 @@ void FrmProdutosFicha::Carrega()
     if (!l) {
         m_carregando = false;
         m_dadosSuficientes = false;
-        Prompt::erro(l.mensagem);
+        Prompt::mostraFalha(l);
         return;
     }
     Controlos::refazLista(CmbUnidade, l->unidades);
@@ -655,6 +655,7 @@ void FrmProdutosFicha::Limpar()
     for (QLineEdit* e : {txtPMC, txtExPMC, txtUPC, txtExUPC})
         e->setText(comCasas(0, 4));
     m_imagem.clear();
+    m_valoresLidos.clear();
     Image2->clear();
     mostraComposicao({});
     m_carregando = false;
@@ -682,7 +683,7 @@ void FrmProdutosFicha::Existe()
     const ResultadoDe<Artigos::Ficha> f = Artigos::le(m_db, codigo);
     if (!f) {
         m_codigoCarregado.reset();
-        Prompt::erro(f.mensagem);
+        Prompt::mostraFalha(f);
         return;
     }
     if (!f->existe) {
@@ -704,9 +705,25 @@ void FrmProdutosFicha::Existe()
     }
 }
 
+void FrmProdutosFicha::mostraValor(QLineEdit* caixa, double valor, int casas)
+{
+    const QString texto = comCasas(valor, casas);
+    caixa->setText(texto);
+    m_valoresLidos.insert(caixa, {texto, valor});
+}
+
+double FrmProdutosFicha::valorDe(const QLineEdit* caixa) const
+{
+    const auto it = m_valoresLidos.constFind(caixa);
+    if (it != m_valoresLidos.constEnd() && it->first == caixa->text())
+        return it->second;
+    return valorDaCaixa(caixa);
+}
+
 void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
 {
     m_carregando = true;
+    m_valoresLidos.clear();
     const Artigos::Artigo& a = f.artigo;
     if (a.desactivado) {
         CKDes->setChecked(true);
@@ -722,8 +739,8 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
     CmbTipoA->setCurrentIndex(a.tipo);
     TxtCodArt->setText(a.codFornecedor);
     escolheCodigoOuPrimeira(CmbUnidade, a.unidade);
-    TxtStockMin->setText(comCasas(a.stockMinimo, 2));
-    TxtStockRes->setText(comCasas(a.stockReposicao, 2));
+    mostraValor(TxtStockMin, a.stockMinimo, 2);
+    mostraValor(TxtStockRes, a.stockReposicao, 2);
     TxtLocal->setText(a.local);
     TxtEquiv->setText(a.equivalente);
     escolheCodigoOuPrimeira(CmbIsis, Artigos::numeroDeTexto(a.isencao).value_or(0));
@@ -735,22 +752,22 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
     for (size_t i = 0; i < 3; ++i) {
         const double p = a.precosComIva() ? Artigos::precoSemIva(a.precos[i], taxa) : a.precos[i];
         const double c = a.precosComIva() ? a.precos[i] : Artigos::precoComIva(a.precos[i], taxa);
-        txtPreco[i]->setText(comCasas(p, 4));
-        txtPrecoCIva[i]->setText(comCasas(c, 4));
+        mostraValor(txtPreco[i], p, 4);
+        mostraValor(txtPrecoCIva[i], c, 4);
     }
     m_emCalculo = false;
-    TxtComissao->setText(comCasas(a.comissao, 2));
-    TxtDesc1->setText(comCasas(a.desconto1, 2));
-    TxtDesc2->setText(comCasas(a.desconto2, 2));
-    txtPCF->setText(comCasas(a.custoFixo, 4));
+    mostraValor(TxtComissao, a.comissao, 2);
+    mostraValor(TxtDesc1, a.desconto1, 2);
+    mostraValor(TxtDesc2, a.desconto2, 2);
+    mostraValor(txtPCF, a.custoFixo, 4);
     ckConf->setChecked(a.conferido.has_value());
     if (a.conferido)
         TxtDtConf->setDate(*a.conferido);
     TxtDtConf->setVisible(a.conferido.has_value());
-    txtVidragem->setText(comCasas(a.vidragem, 2));
-    txtUniEmbala->setText(comCasas(a.unidadesEmbalagem, 2));
-    txtLarg->setText(comCasas(a.largura, 2));
-    txtCompr->setText(comCasas(a.comprimento, 2));
+    mostraValor(txtVidragem, a.vidragem, 2);
+    mostraValor(txtUniEmbala, a.unidadesEmbalagem, 2);
+    mostraValor(txtLarg, a.largura, 2);
+    mostraValor(txtCompr, a.comprimento, 2);
     mostraComposicao(f.composicao);
     TxtBarras->setText(f.codBarras);
     m_carregando = false;
@@ -761,8 +778,8 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
 void FrmProdutosFicha::Gravar()
 {
     const QString codigo = TxtCodigo->text();
-    if (codigo.isEmpty()) {
-        Prompt::mensagem(QStringLiteral("Não é permitido criar artigos sem código!"), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+    if (const Resultado r = Artigos::verificaCodigo(codigo); !r) {
+        Prompt::mostraFalha(r);
         return;
     }
     if (!m_dadosSuficientes) {
@@ -792,35 +809,35 @@ void FrmProdutosFicha::Gravar()
     a.fornecedor = codigoDe(CmbFor);
     a.codFornecedor = TxtCodArt->text();
     a.unidade = codigoDe(CmbUnidade);
-    a.stockMinimo = valorDaCaixa(TxtStockMin);
-    a.stockReposicao = valorDaCaixa(TxtStockRes);
+    a.stockMinimo = valorDe(TxtStockMin);
+    a.stockReposicao = valorDe(TxtStockRes);
     a.local = TxtLocal->text();
     a.equivalente = TxtEquiv->text();
     a.isencao = QString::number(codigoDe(CmbIsis));
     a.alteraDescricao = ckAltera->isChecked();
     for (size_t i = 0; i < 3; ++i)
-        a.precos[i] = valorDaCaixa(txtPreco[i]);
-    a.comissao = valorDaCaixa(TxtComissao);
-    a.desconto1 = valorDaCaixa(TxtDesc1);
-    a.desconto2 = valorDaCaixa(TxtDesc2);
+        a.precos[i] = valorDe(txtPreco[i]);
+    a.comissao = valorDe(TxtComissao);
+    a.desconto1 = valorDe(TxtDesc1);
+    a.desconto2 = valorDe(TxtDesc2);
     a.iva = *iva;
-    a.custoFixo = valorDaCaixa(txtPCF);
+    a.custoFixo = valorDe(txtPCF);
     a.tipo = CmbTipoA->currentIndex();
     if (CKDes->isChecked())
         a.desactivado = QDate::currentDate();
     if (ckConf->isChecked())
         a.conferido = TxtDtConf->date();
-    a.vidragem = valorDaCaixa(txtVidragem);
-    a.unidadesEmbalagem = valorDaCaixa(txtUniEmbala);
-    a.largura = valorDaCaixa(txtLarg);
-    a.comprimento = valorDaCaixa(txtCompr);
+    a.vidragem = valorDe(txtVidragem);
+    a.unidadesEmbalagem = valorDe(txtUniEmbala);
+    a.largura = valorDe(txtLarg);
+    a.comprimento = valorDe(txtCompr);
     g.codBarras = TxtBarras->text();
     g.composicao = linhasComposicao();
     g.codUtil = ModMain::ctx().iCodUtil;
 
     const ResultadoDe<Artigos::Gravado> r = Artigos::grava(m_db, g);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     switch (*r) {
@@ -831,14 +848,6 @@ void FrmProdutosFicha::Gravar()
     case Artigos::Gravado::Alterado:
         Prompt::mensagem(QStringLiteral("Ficha de artigo alterada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));
-        break;
-    case Artigos::Gravado::SemPermissaoCriar:
-        Prompt::mensagem(QStringLiteral("Você não tem permissão para criar artigos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
-        break;
-    case Artigos::Gravado::SemPermissaoAlterar:
-        Prompt::mensagem(QStringLiteral("Você não tem permissão para alterar artigos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
         break;
     }
 }
@@ -861,31 +870,18 @@ void FrmProdutosFicha::Eliminar()
                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloProtectorArtigo);
         return;
     }
-    const ResultadoDe<Artigos::Eliminado> r = Artigos::elimina(m_db, codigo, utilizador, [] {
+    const Resultado r = Artigos::elimina(m_db, codigo, utilizador, [] {
         return Prompt::mensagem(QStringLiteral("Deseja realmente eliminar este artigo?"), Prompt::Botoes::SimNao,
                                 Prompt::Icone::Pergunta, kTituloProtectorArtigo)
             == Prompt::Sim;
     });
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
-    switch (*r) {
-    case Artigos::Eliminado::SemPermissao: semPermissao(); break;
-    case Artigos::Eliminado::NaoExiste:
-        Prompt::mensagem(QStringLiteral("Este artigo não se encontra na base de dados!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Desconhecido"));
-        break;
-    case Artigos::Eliminado::Desistiu: break;
-    case Artigos::Eliminado::ComMovimentos:
-        Prompt::mensagem(QStringLiteral("Artigo com movimentos! Não é possivel eliminar este artigo !"));
-        break;
-    case Artigos::Eliminado::Eliminado:
-        Limpar();
-        Prompt::mensagem(QStringLiteral("Artigo eliminado com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
-                         QStringLiteral("Informação"));
-        break;
-    }
+    Limpar();
+    Prompt::mensagem(QStringLiteral("Artigo eliminado com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                     QStringLiteral("Informação"));
 }
 
 // ---- Stock ---------------------------------------------------------------------------------------
@@ -900,8 +896,8 @@ void FrmProdutosFicha::LoadMatrix()
     p.armazem = cmbArm->currentIndex() < 0 ? PosicaoStock::kTodosArmazens : qint32(codigoDe(cmbArm));
     const ResultadoDe<PosicaoStock::Posicao> r = PosicaoStock::calcula(m_db, codigo, p);
     if (!r) {
-        Prompt::mensagem(QStringLiteral("Erro a carregar valores de stock!\nDescrição: ") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao);
+        Prompt::mostraFalha(r, {QStringLiteral("Erro a carregar valores de stock!\nDescrição: ") + r.mensagem, QString(),
+                                Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
     }
     const PosicaoStock::Posicao& x = *r;
@@ -1024,7 +1020,7 @@ void FrmProdutosFicha::componenteEditado(int linha, int coluna)
         } else {
             const ResultadoDe<std::optional<QString>> nome = Artigos::nomeArtigo(m_db, codigo);
             if (!nome) {
-                Prompt::erro(nome.mensagem);
+                Prompt::mostraFalha(nome);
                 return;
             }
             if (!*nome) {
@@ -1101,7 +1097,7 @@ bool FrmProdutosFicha::escolheImagem(const QString& ficheiro)
 {
     const ResultadoDe<QString> r = Artigos::importaImagem(Artigos::pastaImagens(ModMain::ctx().sAppPath), ficheiro);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return false;
     }
     m_imagem = *r;

@@ -11,6 +11,7 @@
 #include "windows/Chamadores.h"
 #include "windows/Interfaces.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QMainWindow>
 #include <array>
@@ -96,11 +97,17 @@ private:
     void actualizaTitulo();
     void actualizaValorFixo();
     double taxaIvaActual() const;
+    // Shows a value read from the record in its box, and remembers it as read.
+    void mostraValor(QLineEdit* caixa, double valor, int casas);
+    // The value of a box: the value read when the box still shows it as it was shown (the box
+    // rounds it), what the box holds otherwise.
+    double valorDe(const QLineEdit* caixa) const;
 
     QSqlDatabase m_db;
     Janelas::Principal* m_principal = nullptr;
     std::optional<QString> m_codigoCarregado;
     QString m_imagem;
+    QHash<const QLineEdit*, std::pair<QString, double>> m_valoresLidos;
     QString m_tipoFornecedor;
     bool m_emCalculo = false;
     bool m_dadosSuficientes = false;

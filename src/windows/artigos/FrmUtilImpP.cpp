@@ -168,7 +168,7 @@ void FrmUtilImpP::Executa()
     }
     auto base = ImportacaoPrecos::BaseExterna::abre(txtCmd->text());
     if (!base) {
-        Prompt::aviso(base.mensagem, kTituloImportacao);
+        Prompt::mostraFalha(base, {QString(), kTituloImportacao, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
     }
     if (!Prompt::confirma(QStringLiteral("Deseja alterar os preços dos artigos da família '") + CmbFamilia->currentText()

@@ -20,12 +20,7 @@ OperacoesPrecos::Utilizador utilizadorActual()
 
 void mostraFalha(const OperacoesPrecos::Desfecho& d)
 {
-    if (d.titulo == QLatin1String("Erro ")) {
-        Prompt::mensagem(OperacoesPrecos::textoFalha(d), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, d.titulo);
-        return;
-    }
-    Prompt::mensagem(d.mensagem, Prompt::Botoes::Ok, d.titulo.isEmpty() ? Prompt::Icone::Nenhum : Prompt::Icone::Exclamacao,
-                     d.titulo);
+    Prompt::mostraFalha(d, {OperacoesPrecos::textoFalha(d), QStringLiteral("Erro "), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
 }
 
 OperacoesPrecos::Progresso progressoEm(QProgressBar* barra)

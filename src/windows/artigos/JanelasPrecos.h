@@ -14,9 +14,8 @@ namespace JanelasPrecos {
 // The user of the working context, whose permission the services check.
 OperacoesPrecos::Utilizador utilizadorActual();
 
-// Shows why an operation did not run: a database failure with its number and source, titled
-// "Erro "; a refusal with the exclamation icon under its own title; a refusal without a title
-// (the program's) as a plain message.
+// Shows why an operation did not run (Prompt::mostraFalha): its refusal, or a database failure
+// with its number and source, titled "Erro ".
 void mostraFalha(const OperacoesPrecos::Desfecho& d);
 
 // A progress report that moves the bar and lets it repaint now and then (user input waits).

@@ -4,7 +4,6 @@
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
 #include "data/ConsultaGrelha.h"
-#include "data/documentos/Manutencao.h"
 #include "data/terceiros/TiposTerceiro.h"
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
@@ -288,12 +287,7 @@ void FrmUtilSinc::cmdCorrige_Click()
     p.bChavesGuid = c.bUseGUID;
     const ResultadoCorreccao r = corrige(m_db, p);
     if (!r) {
-        Prompt::erro(r.mensagem);
-        return;
-    }
-    if (r.recusa == RecusaCorreccao::Permissao) {
-        Prompt::mensagem(Manutencao::textoSemPermissaoAlterar(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
-                         QStringLiteral("Acesso negado"));
+        Prompt::mostraFalha(r);
         return;
     }
     // The list stays as it was: the rows corrected leave it at the next check.

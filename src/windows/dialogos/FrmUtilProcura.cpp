@@ -184,7 +184,7 @@ void FrmUtilProcura::escolheTabela()
     }
     m_cmdAbrir->setEnabled(ProcuraAvancada::colunasDocumento(tabela()).has_value());
     if (!catalogo)
-        Prompt::mensagem(catalogo.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        Prompt::mostraFalha(catalogo, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
     escolheCampo();
 }
 

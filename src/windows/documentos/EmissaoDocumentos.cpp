@@ -1,8 +1,12 @@
 #include "windows/documentos/EmissaoDocumentos.h"
 
+#include "data/documentos/TiposDocumento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "platform/Processos.h"
+
+#include <QDir>
 
 namespace ModBD {
 
@@ -42,6 +46,17 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
                              + semEndereco.join(QLatin1Char('\n')),
                          Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
     return true;
+}
+
+void editaLayout(const QString& texto)
+{
+    const ModMain::Contexto& c = ModMain::ctx();
+    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
+    // Only a bare file name inside the layouts folder.
+    const QString layout = QDir(c.sErpsDir).filePath(TiposDocumento::ficheiroLayout(texto));
+    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(layout)}))
+        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
 }
 
 } // namespace ModBD

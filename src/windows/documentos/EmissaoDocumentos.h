@@ -18,4 +18,9 @@ OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes = {});
 bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
                                 QString& layout, const QString& impressora, const OpcoesEmissao& opcoes = {});
 
+// Starts the layout editor of the main folder on a layout of the layouts folder (the bare file
+// name of texto: a folder before it is dropped), without waiting for it; when it cannot be
+// started the user is told "Não foi encontrado o editor de documentos!".
+void editaLayout(const QString& texto);
+
 } // namespace ModBD

@@ -157,7 +157,7 @@ void FrmDocPrint::CarregaTipoDoc()
     const int tipo = CmbTipDoc->currentData().toInt();
     const ResultadoDe<std::optional<TiposDocumento::Ficha>> ficha = TiposDocumento::leFicha(m_empresa, tipo);
     if (!ficha) {
-        Prompt::erro(QString::fromUtf8("Não foi possível ler o tipo de documento.\n\n") + ficha.mensagem);
+        Prompt::mostraFalha(ficha, {QString::fromUtf8("Não foi possível ler o tipo de documento.\n\n") + ficha.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     if (!*ficha)

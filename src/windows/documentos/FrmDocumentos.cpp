@@ -6,7 +6,7 @@
 #include "data/Numeracao.h"
 #include "data/documentos/TiposDocumento.h"
 #include "platform/ModFUndo.h"
-#include "platform/Processos.h"
+#include "windows/documentos/EmissaoDocumentos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -390,7 +390,7 @@ void FrmDocumentos::Novo()
     Limpar();
     const ResultadoDe<int> proximo = TiposDocumento::proximoCodigo(m_db);
     if (!proximo) {
-        Prompt::erro(QStringLiteral("Erro a ler os tipos de documento\n") + proximo.mensagem);
+        Prompt::mostraFalha(proximo, {QStringLiteral("Erro a ler os tipos de documento\n") + proximo.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     if (*proximo > 999) {
@@ -440,37 +440,25 @@ void FrmDocumentos::Gravar()
         TiposDocumento::grava(m_db, ModMain::ctx().iCodUtil, e, [](const QString& pergunta) {
             return Prompt::mensagem(pergunta, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kProtector, 1) == Prompt::Sim;
         });
-    switch (r.desfecho) {
-    case TiposDocumento::Desfecho::Feito: {
-        // What was saved is what the window now holds.
-        m_basePerpetuo = e.perpetuo.valor;
-        m_baseAnual = e.anual.valor;
-        for (int m = 0; m < 12; ++m)
-            m_baseMensais[m] = e.mensais[m].valor;
-        QString erro;
-        if (!CarregaL(&erro))
-            Prompt::mensagem(QStringLiteral("Foram detectados erros na criação deste documento!\n"
-                                            "Confirme se foi criado correctamente!\nDescrição do erro: ")
-                             + erro);
-        else
-            Prompt::mensagem(QStringLiteral("Documento criado/alterado com sucesso."), Prompt::Botoes::Ok,
-                             Prompt::Icone::Informacao, QStringLiteral("Informação"));
-        break;
+    if (!r) {
+        Prompt::mostraFalha(r, {QStringLiteral("Erro a gravar documento! Ocorreu o seguinte erro: \n") + r.mensagem
+                                    + QStringLiteral("\n\nPor favor verifique os dados e corrija."),
+                                QString(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+        return;
     }
-    case TiposDocumento::Desfecho::SemPermissao:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
-        break;
-    case TiposDocumento::Desfecho::Invalido:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kProtector);
-        break;
-    case TiposDocumento::Desfecho::Desistiu:
-        break;
-    default:
-        Prompt::mensagem(QStringLiteral("Erro a gravar documento! Ocorreu o seguinte erro: \n") + r.falha.mensagem
-                             + QStringLiteral("\n\nPor favor verifique os dados e corrija."),
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
-        break;
-    }
+    // What was saved is what the window now holds.
+    m_basePerpetuo = e.perpetuo.valor;
+    m_baseAnual = e.anual.valor;
+    for (int m = 0; m < 12; ++m)
+        m_baseMensais[m] = e.mensais[m].valor;
+    QString erro;
+    if (!CarregaL(&erro))
+        Prompt::mensagem(QStringLiteral("Foram detectados erros na criação deste documento!\n"
+                                        "Confirme se foi criado correctamente!\nDescrição do erro: ")
+                         + erro);
+    else
+        Prompt::mensagem(QStringLiteral("Documento criado/alterado com sucesso."), Prompt::Botoes::Ok,
+                         Prompt::Icone::Informacao, QStringLiteral("Informação"));
 }
 
 void FrmDocumentos::Eliminar()
@@ -479,26 +467,13 @@ void FrmDocumentos::Eliminar()
         TiposDocumento::elimina(m_db, ModMain::ctx().iCodUtil, codigo(), [](const QString& pergunta) {
             return Prompt::mensagem(pergunta, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kProtector, 1) == Prompt::Sim;
         });
-    switch (r.desfecho) {
-    case TiposDocumento::Desfecho::SemPermissao:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
+    Prompt::mostraFalha(r, {QStringLiteral("Erro a eliminar documento! Ocorreu o seguinte erro: \n") + r.mensagem, QString(),
+                            Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+    // Without the permission the list stays as it is.
+    if (r.recusado() && r.mensagem == TiposDocumento::kSemPermissaoEliminar)
         return;
-    case TiposDocumento::Desfecho::Feito:
+    if (r)
         Limpar();
-        break;
-    case TiposDocumento::Desfecho::Inexistente:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Desconhecido"));
-        break;
-    case TiposDocumento::Desfecho::ComMovimentos:
-        Prompt::mensagem(r.mensagem);
-        break;
-    case TiposDocumento::Desfecho::Falhou:
-        Prompt::mensagem(QStringLiteral("Erro a eliminar documento! Ocorreu o seguinte erro: \n") + r.falha.mensagem,
-                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
-        break;
-    default:
-        break;
-    }
     QString erro;
     if (!CarregaL(&erro))
         Prompt::erro(QStringLiteral("Erro a ler os tipos de documento\n") + erro);
@@ -559,7 +534,7 @@ void FrmDocumentos::Carrega()
 {
     const ResultadoDe<std::optional<TiposDocumento::Ficha>> lido = TiposDocumento::leFicha(m_db, codigo());
     if (!lido) {
-        Prompt::erro(QStringLiteral("Erro a ler o tipo de documento\n") + lido.mensagem);
+        Prompt::mostraFalha(lido, {QStringLiteral("Erro a ler o tipo de documento\n") + lido.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     if (!lido->has_value())
@@ -625,7 +600,7 @@ void FrmDocumentos::carregaContadores()
     const ResultadoDe<TiposDocumento::Contadores> c = TiposDocumento::leContadores(m_db, codigo(), ano());
     if (!c) {
         // The boxes keep what they held.
-        Prompt::erro(QStringLiteral("Erro a ler os contadores do documento\n") + c.mensagem);
+        Prompt::mostraFalha(c, {QStringLiteral("Erro a ler os contadores do documento\n") + c.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     mostraContadores(c->anual, c->mensais, false);
@@ -635,7 +610,7 @@ void FrmDocumentos::Numers(int ano)
 {
     const ResultadoDe<TiposDocumento::Contadores> c = TiposDocumento::leContadores(m_db, codigo(), ano);
     if (!c) {
-        Prompt::erro(QStringLiteral("Erro a ler os contadores do documento\n") + c.mensagem);
+        Prompt::mostraFalha(c, {QStringLiteral("Erro a ler os contadores do documento\n") + c.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     mostraContadores(0, c->mensais, true);
@@ -676,13 +651,7 @@ void FrmDocumentos::contabilidadeAlterada()
 
 void FrmDocumentos::editaLayout()
 {
-    const ModMain::Contexto& c = ModMain::ctx();
-    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
-    // Only a bare file name inside the layouts folder.
-    const QString layout = QDir(c.sErpsDir).filePath(TiposDocumento::ficheiroLayout(TxtDriver->text()));
-    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(layout)}))
-        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
+    ModBD::editaLayout(TxtDriver->text());
 }
 
 // --- Keys and painting -----------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,11 +41,6 @@ qint32 codigoDe(const QLineEdit* e)
 int dadosDe(const QComboBox* c)
 {
     return c->currentIndex() < 0 ? 0 : c->currentData().toInt();
-}
-
-void mostra(const Prompt::Mensagem& m)
-{
-    Prompt::mensagem(m);
 }
 
 } // namespace
@@ -322,9 +318,9 @@ void FrmIntegracao::CarregaListas()
     CmbCli->setCurrentIndex(it >= 0 ? it : (CmbCli->count() > 0 ? 0 : -1));
     CmbCli2->setCurrentIndex(CmbCli->currentIndex());
     if (!tipos)
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
     else if (!terceiros)
-        Prompt::erro(terceiros.mensagem);
+        Prompt::mostraFalha(terceiros);
 }
 
 void FrmIntegracao::CarregaDocumentos()
@@ -334,11 +330,7 @@ void FrmIntegracao::CarregaDocumentos()
     const IntegracaoGuias::Escolhas e = escolhas();
     const IntegracaoGuias::Verificacao v = IntegracaoGuias::verificaCarga(m_db, e, contexto());
     if (!v) {
-        Prompt::erro(v.mensagem);
-        return;
-    }
-    if (v.recusado()) {
-        mostra(*v.recusa);
+        Prompt::mostraFalha(v);
         return;
     }
     const ResultadoDe<IntegracaoGuias::Previsao> p = IntegracaoGuias::previsao(m_db, e.iTipoFinal, e.dDataInt);
@@ -355,7 +347,7 @@ void FrmIntegracao::CarregaDocumentos()
     ListView1->defineModelo(modelo.get());
     m_candidatos = std::move(modelo);
     if (!p)
-        Prompt::erro(p.mensagem);
+        Prompt::mostraFalha(p);
     else if (!m_candidatos->erro().isEmpty())
         Prompt::erro(m_candidatos->erro());
 }
@@ -382,11 +374,7 @@ void FrmIntegracao::cmdExe_Click()
     const IntegracaoGuias::Contexto ctx = contexto();
     const IntegracaoGuias::Verificacao v = IntegracaoGuias::verifica(m_db, e, ctx);
     if (!v) {
-        Prompt::erro(v.mensagem);
-        return;
-    }
-    if (v.recusado()) {
-        mostra(*v.recusa);
+        Prompt::mostraFalha(v);
         return;
     }
     // The notes have moved the stock already: a final type that moves it again is confirmed.
@@ -411,14 +399,10 @@ void FrmIntegracao::cmdExe_Click()
     };
     c.continua = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(m_db, e, ctx, c);
-    if (r.recusado()) {
-        mostra(*r.recusa);
-        return;
-    }
     if (r.bInterrompida)
         return;
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     if (!r.registo.isEmpty())

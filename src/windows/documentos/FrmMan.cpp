@@ -308,7 +308,7 @@ void FrmMan::CarregaDocs()
             for (const Manutencao::TipoDocumento& t : *tipos)
                 CmbDoc->addItem(t.texto, t.codigo);
         else
-            Prompt::erro(tipos.mensagem);
+            Prompt::mostraFalha(tipos);
         if (CmbDoc->count() > 0)
             CmbDoc->setCurrentIndex(0);
     }
@@ -631,21 +631,7 @@ void FrmMan::marcaSituacao(int marca)
             return Prompt::mensagem(pergunta, Prompt::Botoes::SimNao) == Prompt::Sim;
         });
     if (!r) {
-        Prompt::erro(r.mensagem);
-        return;
-    }
-    using Manutencao::RecusaSituacao;
-    switch (r.recusa) {
-    case RecusaSituacao::Nenhuma:
-        break;
-    case RecusaSituacao::Desistencia:
-        return;
-    case RecusaSituacao::Transformado:
-    case RecusaSituacao::Pago:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, r.titulo);
-        return;
-    default:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
+        Prompt::mostraFalha(r);
         return;
     }
     if (!r.sAvisoTesouraria.isEmpty())

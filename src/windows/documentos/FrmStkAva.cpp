@@ -87,7 +87,7 @@ bool FrmStkAva::Form_Load()
     if (r)
         r = Carrega();
     if (!r) {
-        Prompt::erro(QStringLiteral("Não foi possível ler os campos específicos do documento.\n\n") + r.mensagem);
+        Prompt::mostraFalha(r, {QStringLiteral("Não foi possível ler os campos específicos do documento.\n\n") + r.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return false;
     }
     return true;

@@ -609,7 +609,7 @@ FrmStkMov* FrmStkMov::abre(const Pedido& pedido, Janelas::Principal* principal, 
     f->definePreCIVA(false);
     const ResultadoDe<std::optional<Movimentos::TipoAbertura>> tipo = Movimentos::leTipoAbertura(ModBD::bdEmpresa(), pedido.iTipoDoc);
     if (!tipo) {
-        Prompt::erro(tipo.mensagem);
+        Prompt::mostraFalha(tipo);
         f->fecha();
         return nullptr;
     }
@@ -650,7 +650,7 @@ FrmStkMov* FrmStkMov::abre(const Pedido& pedido, Janelas::Principal* principal, 
         }
     }
     if (const Resultado r = f->VeTipo(); !r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         f->fecha();
         return nullptr;
     }
@@ -933,7 +933,7 @@ bool FrmStkMov::Busca()
         Movimentos::leMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_doc.vChave, m_doc.iTipoDoc, m_doc.precoComIva(),
                     m_doc.iDecimais);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         fecha();
         return false;
     }
@@ -1102,7 +1102,7 @@ void FrmStkMov::BLimpar()
     // The user-defined header fields collected for the previous document.
     m_doc.camposUtilizador.clear();
     if (const Resultado r = TDB(QVariant()); !r)
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
     aplicaSoLeitura();
 }
 
@@ -1126,7 +1126,7 @@ void FrmStkMov::BNovo()
                 break;
             }
     if (const Resultado r = TDB(QVariant()); !r)
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
     m_doc.bAlterado = false;
 }
 
@@ -1145,7 +1145,7 @@ void FrmStkMov::proximoNumero(bool porData)
         return;
     const ResultadoDe<Movimentos::PropostaNumero> p = Movimentos::propoeNumero(ModBD::bdEmpresa(), int(codigoDe(CmbDoc)), TxtData->date());
     if (!p) {
-        Prompt::erro(p.mensagem);
+        Prompt::mostraFalha(p);
         return;
     }
     if (!p->bExiste)
@@ -1309,7 +1309,7 @@ void FrmStkMov::Eliminar()
     if (ModMain::TemPermissao(ModBD::bdEmpresa(), ModMain::ctx().iCodUtil, 2, 4, &falha))
         BEliminar();
     else if (!falha)
-        Prompt::erro(falha.mensagem);
+        Prompt::mostraFalha(falha);
     else
         Prompt::mensagem(Movimentos::textoSemPermissaoEliminar(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
                          QStringLiteral("Acesso negado"));
@@ -1329,22 +1329,7 @@ void FrmStkMov::BEliminar()
             == Prompt::Sim;
     });
     if (!r) {
-        Prompt::erro(r.mensagem);
-        return;
-    }
-    switch (r.recusa) {
-    case Movimentos::RecusaAnulacao::Nenhuma:
-        break;
-    case Movimentos::RecusaAnulacao::Desistencia:
-        return;
-    case Movimentos::RecusaAnulacao::Fecho:
-    case Movimentos::RecusaAnulacao::Permissao:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
-        return;
-    case Movimentos::RecusaAnulacao::NaoExiste:
-    case Movimentos::RecusaAnulacao::Transformado:
-    case Movimentos::RecusaAnulacao::Pago:
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Informacao, r.titulo);
+        Prompt::mostraFalha(r);
         return;
     }
     if (!r.sAvisoTesouraria.isEmpty())
@@ -1594,25 +1579,12 @@ void FrmStkMov::preencheLinha(int linha, int coluna, bool verificaArtigo)
         return;
     const ResultadoDe<Movimentos::LinhaPreenchida> r =
         Movimentos::preenche(ModBD::bdEmpresa(), contextoLinha(), m.linha(linha), coluna, verificaArtigo, m_artigoDinamico);
-    if (!r) {
-        Prompt::erro(r.mensagem);
+    // A refusal is shown and still leaves the line as the service made it.
+    Prompt::mostraFalha(r);
+    if (!r && !r.recusado())
         return;
-    }
-    switch (r->recusa) {
-    case Movimentos::RecusaLinha::Nenhuma:
-        break;
-    case Movimentos::RecusaLinha::Desactivado:
-        Prompt::mensagem(Movimentos::textoArtigoDesactivado(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloRecusaArtigo());
-        break;
-    case Movimentos::RecusaLinha::Conferido:
-        Prompt::mensagem(Movimentos::textoArtigoConferido(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Movimentos::tituloRecusaArtigo());
-        break;
-    case Movimentos::RecusaLinha::NaoExiste:
-        Prompt::mensagem(Movimentos::textoArtigoInexistente(r->sCodigo), Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        break;
-    }
     m.defineLinha(linha, r->linha);
-    if (r->recusa == Movimentos::RecusaLinha::NaoExiste)
+    if (r->bCodigoInexistente)
         Grid->tabela()->setFocus();
 }
 

@@ -27,7 +27,7 @@ void FrmStkMov::BGravar()
     // refuses such saves cannot be passed by.
     const ResultadoDe<bool> vencidos = VerificaPendentes();
     if (!vencidos) {
-        Prompt::erro(vencidos.mensagem);
+        Prompt::mostraFalha(vencidos);
         return;
     }
     if (*vencidos)
@@ -45,24 +45,22 @@ void FrmStkMov::BGravar()
     c.bChavesGuid = ctx.bUseGUID;
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     c.repete = ModBD::perguntaRepeteGravacao;
+    c.bTesouraria = Movimentos::tesourariaAberta(Empresas::bdTesouraria());
     const bool novo = m_doc.novo();
     const QString proposto = m_doc.sNumeroProposto;
     const Movimentos::ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);
     // The save computed the totals again: the frame shows what was (or would have been) stored.
     mostraTotais();
-    if (r.recusado()) {
-        if (!r.bDesistencia)
-            Prompt::mensagem(*r.recusa);
-        return;
-    }
     if (!r) {
-        // A failed write was shown by the save's own question (perguntaRepeteGravacao); a check
-        // that could not read is shown here, and so is a commit in doubt (not stored, or not
-        // known yet: the document stays in the window, and its next save looks the outcome up).
+        // A failed write was shown by the save's own question (perguntaRepeteGravacao); a
+        // refusal, or a check that could not read, is shown here, and so is a commit in doubt (not
+        // stored, or not known yet: the document stays in the window, and its next save looks
+        // the outcome up).
         if (r.gravacao.confirmacao != ModBD::DesfechoConfirmacao::Nenhum)
             Prompt::mensagem(r.gravacao.texto(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
-        else if (r.gravacao)
-            Prompt::mensagem(Movimentos::textoErroGravacao(r.texto()), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        else if (r.recusado() || r.gravacao)
+            Prompt::mostraFalha(r, {Movimentos::textoErroGravacao(r.texto()), QString(), Prompt::Botoes::Ok,
+                                    Prompt::Icone::Exclamacao, 0});
         return;
     }
     // The stored number and keys, shown as the program sets them (no change of the user's).
@@ -137,7 +135,7 @@ void FrmStkMov::imprimeGuardado()
         return;
     const ResultadoDe<QString> layout = Movimentos::layoutTipo(ModBD::bdEmpresa(), m_doc.iTipoDoc);
     if (!layout) {
-        Prompt::erro(layout.mensagem);
+        Prompt::mostraFalha(layout);
         return;
     }
     if (layout->isEmpty()) {
@@ -153,18 +151,21 @@ void FrmStkMov::imprimeGuardado()
 }
 
 // The treasury movement of the stored document, when the company is linked to the treasury:
-// written after the company commit; a failure leaves the document stored and is told.
+// the save recorded it as pending, and it is written after the company commit; a failure leaves
+// the document stored, its movement pending, and is told.
 void FrmStkMov::gravaTesouraria()
 {
     QSqlDatabase tesouraria = Empresas::bdTesouraria();
     if (!Movimentos::tesourariaAberta(tesouraria))
         return;
-    const ResultadoDe<qint64> n = gravaTesourariaDocumento(ModBD::bdEmpresa(), tesouraria, m_doc);
+    const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(ModBD::bdEmpresa(), tesouraria, m_doc.vChave);
     if (!n) {
         Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n.texto()), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
         return;
     }
-    m_doc.vDorsa = *n;
-    labDorsa->setText(*n > 0 ? QString::number(*n) : QString());
+    if (!n->has_value())
+        return;
+    m_doc.vDorsa = **n;
+    labDorsa->setText(**n > 0 ? QString::number(**n) : QString());
 }

@@ -131,7 +131,7 @@ bool FrmStkMov::VerificaStock(const QString& codigo, double quantidade)
     p.chaveCabecalho = m_doc.vChave;
     const ResultadoDe<Movimentos::VerificacaoStock> v = Movimentos::verificaStock(ModBD::bdEmpresa(), p);
     if (!v) {
-        Prompt::erro(v.mensagem);
+        Prompt::mostraFalha(v);
         return false;
     }
     if (!v->contado)
@@ -208,7 +208,7 @@ void FrmStkMov::mostraPrecos()
     const QString codigo = m_doc.linhas().celula(linha, Movimentos::ColCodigo).toString().trimmed();
     const ResultadoDe<QList<double>> r = Movimentos::precosEscolha(ModBD::bdEmpresa(), codigo, m_doc.bIsentoIva, m_doc.precoComIva());
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     m_precos = *r;

@@ -225,7 +225,7 @@ void FrmStkProd::Form_Load()
     const QScopedValueRollback<bool> g(m_aCarregar, true);
     const ResultadoDe<Movimentos::Lista> tipos = Producao::leTiposSaida(m_db);
     if (!tipos)
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
     CmbDoc->clear();
     int escolhido = -1;
     if (tipos) {
@@ -248,7 +248,7 @@ void FrmStkProd::Form_Load()
 
     const ResultadoDe<Movimentos::Lista> armazens = Producao::leArmazens(m_db);
     if (!armazens)
-        Prompt::erro(armazens.mensagem);
+        Prompt::mostraFalha(armazens);
     CmbArm->clear();
     if (armazens)
         for (const Movimentos::EntradaLista& e : *armazens)
@@ -262,7 +262,7 @@ void FrmStkProd::CarregaOrigem(const QVariant& sChave)
 {
     const ResultadoDe<Producao::Origem> o = Producao::leOrigem(m_db, sChave);
     if (!o) {
-        Prompt::erro(o.mensagem);
+        Prompt::mostraFalha(o);
         m_origem = Producao::Origem{};
     } else {
         m_origem = *o;
@@ -308,7 +308,7 @@ void FrmStkProd::propoeNumero()
     if (const Resultado r = ModBD::BuscaProximoNumero(m_db, int(CmbDoc->currentData().toLongLong()), TxtData->date(),
                                                       numero, serie);
         !r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     // A type without numbering proposes only its series text: the source's number stays.
@@ -320,7 +320,7 @@ void FrmStkProd::CarregaComponentes()
 {
     const ResultadoDe<std::vector<Linha>> r = Producao::leComponentes(m_db, STKChave);
     if (!r)
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
     std::vector<QVariantList> linhas;
     if (r)
         for (const Linha& l : *r)
@@ -359,7 +359,7 @@ void FrmStkProd::procuraArtigo()
     m_modelo->defineValor(linha, ProdCodigo, *codigo);
     const ResultadoDe<std::optional<QString>> nome = Artigos::nomeArtigo(m_db, *codigo);
     if (!nome)
-        Prompt::erro(nome.mensagem);
+        Prompt::mostraFalha(nome);
     else if (*nome)
         m_modelo->defineValor(linha, ProdDescricao, **nome);
     celulaEditada(linha, ProdCodigo);
@@ -402,14 +402,10 @@ Producao::ResultadoProducao FrmStkProd::GeraDoc(const QVariant& sChave)
     p.vDataFecho = ctx.vDataFecho;
     p.repete = ModBD::perguntaRepeteGravacao;
     Producao::ResultadoProducao r = Producao::geraDoc(m_db, p);
-    if (r.recusado()) {
-        if (r.recusaMensagem)
-            Prompt::mensagem(*r.recusaMensagem);
-    } else if (!r) {
-        Prompt::mensagem(Producao::mensagemFalha(r));
-    } else {
+    if (!r)
+        Prompt::mostraFalha(r, Producao::mensagemFalha(r));
+    else
         STKChaveProd = r.vChave;
-    }
     m_resultado = r;
     return r;
 }

@@ -286,7 +286,7 @@ void FrmTransf::CarregaListas()
     const ResultadoDe<QList<Transformacao::TipoDocumento>> tipos =
         Transformacao::tiposDocumento(m_db, ModMain::ctx().iCodUtil);
     if (!tipos) {
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
         return;
     }
     for (const Transformacao::TipoDocumento& t : *tipos) {
@@ -308,17 +308,13 @@ void FrmTransf::CarregaDocumentos()
     const Transformacao::Contexto ctx = contexto();
     const Transformacao::Verificacao v = Transformacao::verificaCarga(m_db, e, ctx);
     if (!v) {
-        Prompt::erro(v.mensagem);
-        return;
-    }
-    if (v.recusado()) {
-        Prompt::mensagem(*v.recusa);
+        Prompt::mostraFalha(v);
         return;
     }
     m_candidatos->defineLinhas({});
     const ResultadoDe<std::vector<Transformacao::Candidato>> c = Transformacao::candidatos(m_db, e, ctx);
     if (!c) {
-        Prompt::erro(c.mensagem);
+        Prompt::mostraFalha(c);
         return;
     }
     std::vector<QVariantList> linhas;
@@ -372,12 +368,8 @@ void FrmTransf::TransformaMarcados()
         m_resultado->acrescentaLinha({r.dData, r.sNumero, r.sTipoTer, r.vCodigo, r.sNome, r.vValor});
     };
     const Transformacao::ResultadoTransformacao r = Transformacao::transforma(m_db, chaves, escolhas(), contexto(), c);
-    if (r.recusado()) {
-        Prompt::mensagem(*r.recusa);
-        return;
-    }
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     if (!r.registo.isEmpty())

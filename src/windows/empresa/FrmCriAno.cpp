@@ -81,7 +81,7 @@ void FrmCriAno::CmdS_Click()
         m_prog->setRange(0, 1);
         m_prog->setValue(0);
         m_desc->clear();
-        Prompt::erro(QStringLiteral("Não foi possível criar a base de dados da empresa.\n") + r.mensagem);
+        Prompt::mostraFalha(r, {QStringLiteral("Não foi possível criar a base de dados da empresa.\n") + r.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     m_criada = true;

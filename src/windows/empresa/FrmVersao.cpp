@@ -147,7 +147,7 @@ bool FrmVersao::AbreBDAdministrador()
     const Resultado r = m_driver.abreBDAdministrador(ModMain::ctx().iCodEmpresa);
     if (r)
         return true;
-    Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, QStringLiteral("Ligação falhou"));
+    Prompt::mostraFalha(r, {QString(), QStringLiteral("Ligação falhou"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
     return false;
 }
 
@@ -158,7 +158,7 @@ bool FrmVersao::ActualizaBD()
     QApplication::restoreOverrideCursor();
     m_driver.fechaBDAdministrador();
     if (!r)
-        Prompt::erro(r.mensagem, QStringLiteral("Actualização de versão"));
+        Prompt::mostraFalha(r, Prompt::formaErro(QStringLiteral("Actualização de versão")));
     return bool(r);
 }
 
@@ -180,7 +180,7 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
     // recurring fees, or a column of the program's own, which the upgrade run gives too.
     const auto actual = [&](double versao) {
         return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa) && !faltaChaveRegisto(empresa)
-            && !faltaColunaPrograma(empresa);
+            && !faltaColunaPrograma(empresa) && !faltaTabelaPrograma(empresa);
     };
     const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
     if (!versao)

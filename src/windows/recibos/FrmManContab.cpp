@@ -352,7 +352,7 @@ void FrmManContab::Novo()
         if (n)
             TxtCod->setText(*n);
         else
-            Prompt::erro(n.mensagem);
+            Prompt::mostraFalha(n);
         m_iTipoDocOriginal = tipo;
         m_sNrDocOriginal = TxtCod->text();
     }
@@ -394,7 +394,7 @@ void FrmManContab::BuscaNome()
         m_carregando = false;
         mostraTotal();
         if (!t)
-            Prompt::erro(t.mensagem);
+            Prompt::mostraFalha(t);
     }
     Pend();
 }
@@ -417,7 +417,7 @@ void FrmManContab::procuraNome()
     const QString typed = CmbNome->currentText();
     const ResultadoDe<QList<Recibos::NomeTerceiro>> nomes = Recibos::procuraNomes(m_empresa, std::nullopt, typed);
     if (!nomes) {
-        Prompt::erro(nomes.mensagem);
+        Prompt::mostraFalha(nomes);
         return;
     }
     if (nomes->isEmpty())
@@ -462,8 +462,8 @@ void FrmManContab::Pend()
     m_pendentes = p ? *p : QList<ItemPendente>();
     mostraPendentes();
     if (!p)
-        Prompt::mensagem(kTextoErroPendentes + QStringLiteral("\n\n") + p.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Critico);
+        Prompt::mostraFalha(p, {kTextoErroPendentes + QStringLiteral("\n\n") + p.mensagem, QString(), Prompt::Botoes::Ok,
+                                Prompt::Icone::Critico, 0});
 }
 
 void FrmManContab::mostraPendentes()
@@ -612,19 +612,8 @@ void FrmManContab::Gravar()
     const Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(m_empresa, d);
     QApplication::restoreOverrideCursor();
 
-    switch (g.recusa) {
-    case Liquidacoes::RecusaLiquidacao::Nenhuma:
-        break;
-    case Liquidacoes::RecusaLiquidacao::Alterado:
-    case Liquidacoes::RecusaLiquidacao::SemTipo:
-        Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        return;
-    default:
-        Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, g.titulo);
-        return;
-    }
     if (!g) {
-        Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+        Prompt::mostraFalha(g, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
     }
     LAnul->hide();
@@ -664,20 +653,8 @@ void FrmManContab::Eliminar()
             == Prompt::Sim;
     });
     if (!e) {
-        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+        Prompt::mostraFalha(e, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
-    }
-    switch (e.recusa) {
-    case Liquidacoes::RecusaAnulacao::Nenhuma:
-    case Liquidacoes::RecusaAnulacao::Desistencia:
-        break;
-    case Liquidacoes::RecusaAnulacao::Alterado:
-        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        break;
-    default:
-        if (!e.mensagem.isEmpty())
-            Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, e.titulo);
-        break;
     }
     if (e.bAnulado)
         Limpar();
@@ -701,7 +678,7 @@ void FrmManContab::BuscaCab()
     const ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido =
         Liquidacoes::leLiquidacao(m_empresa, chaveActual());
     if (!lido)
-        Prompt::erro(lido.mensagem);
+        Prompt::mostraFalha(lido);
     m_carregando = true;
     if (!lido || !*lido) {
         LCod->setText(QStringLiteral("0"));
@@ -751,7 +728,7 @@ void FrmManContab::Busca()
         const ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido =
             Liquidacoes::leLiquidacao(m_empresa, chaveActual());
         if (!lido)
-            Prompt::erro(lido.mensagem);
+            Prompt::mostraFalha(lido);
         else if (*lido)
             m_linhas = (*lido)->linhas;
     }

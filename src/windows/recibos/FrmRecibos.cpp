@@ -550,7 +550,7 @@ void FrmRecibos::BuscaNome()
         txtCambio->setText(QStringLiteral("0"));
         txtPRet->setText(QStringLiteral("0"));
         if (!t)
-            Prompt::erro(t.mensagem);
+            Prompt::mostraFalha(t);
     }
     m_carregando = false;
     Pend();
@@ -596,7 +596,7 @@ void FrmRecibos::Pend()
     m_pendentes = p ? *p : QList<ItemPendente>();
     mostraPendentes();
     if (!p)
-        Prompt::erro(p.mensagem);
+        Prompt::mostraFalha(p);
 }
 
 void FrmRecibos::mostraPendentes()
@@ -657,7 +657,7 @@ void FrmRecibos::tomaItem(int linha)
         if (const Resultado r = Recibos::propoeRetencao(m_empresa, CmbTipo->currentText(),
                                                          qint32(TxtCli->text().trimmed().toLongLong()), l);
             !r)
-            Prompt::erro(r.mensagem);
+            Prompt::mostraFalha(r);
     }
     m_linhas << l;
     m_pendentes.removeAt(linha);
@@ -833,28 +833,10 @@ void FrmRecibos::Gravar()
     QApplication::restoreOverrideCursor();
     m_sGravacaoPendente = r.sGravacaoPendente;
 
-    switch (g.recusa) {
-    case Recibos::RecusaRecibo::Nenhuma:
-        break;
-    case Recibos::RecusaRecibo::Desistencia:
-        return;
-    case Recibos::RecusaRecibo::Alterado:
-    case Recibos::RecusaRecibo::SemTipo:
-        Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        return;
-    case Recibos::RecusaRecibo::Permissao:
-    case Recibos::RecusaRecibo::Anulado:
-    case Recibos::RecusaRecibo::AlteradoNoutroPosto:
-    case Recibos::RecusaRecibo::NumeroOcupado:
-    case Recibos::RecusaRecibo::ItemLiquidado:
-    case Recibos::RecusaRecibo::TextoLongo:
-        Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, g.titulo);
-        if (g.recusa == Recibos::RecusaRecibo::ItemLiquidado)
-            Pend();
-        return;
-    }
     if (!g) {
-        Prompt::mensagem(g.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+        Prompt::mostraFalha(g, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+        if (g.bItemLiquidado)
+            Pend();
         return;
     }
     LAnul->hide();
@@ -913,7 +895,7 @@ void FrmRecibos::BuscaCab()
         LCod->text().trimmed().isEmpty() ? ResultadoDe<std::optional<Recibos::ReciboGuardado>>(std::nullopt)
                                          : Recibos::leRecibo(m_empresa, chaveActual());
     if (!lido)
-        Prompt::erro(lido.mensagem);
+        Prompt::mostraFalha(lido);
     m_carregando = true;
     if (!lido || !*lido) {
         LCod->clear();
@@ -969,7 +951,7 @@ void FrmRecibos::CarregaTesouraria()
     const ResultadoDe<std::optional<Movimentos::MovimentoTesouraria>> m =
         Recibos::leTesourariaRecibo(m_tesouraria, labDorsa->text().toLongLong());
     if (!m) {
-        Prompt::erro(m.mensagem);
+        Prompt::mostraFalha(m);
         return;
     }
     Movimentos::MovimentoTesouraria t;
@@ -999,7 +981,7 @@ void FrmRecibos::BuscaLinhas()
     if (!LCod->text().trimmed().isEmpty()) {
         const ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_empresa, chaveActual());
         if (!lido)
-            Prompt::erro(lido.mensagem);
+            Prompt::mostraFalha(lido);
         else if (*lido)
             m_linhas = (*lido)->linhas;
         semLinhas = lido && m_linhas.isEmpty();
@@ -1028,22 +1010,10 @@ void FrmRecibos::Eliminar()
                                 Recibos::kTituloProtector)
             == Prompt::Sim;
     });
-    if (!e) {
-        // Nothing was changed: the window stays as it is.
-        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));
+    // Nothing was changed by a failure or a refusal; some refusals close the window.
+    Prompt::mostraFalha(e, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
+    if (!e && !e.recusado())
         return;
-    }
-    switch (e.recusa) {
-    case Recibos::RecusaEliminacao::Nenhuma:
-    case Recibos::RecusaEliminacao::Desistencia:
-        break;
-    case Recibos::RecusaEliminacao::Alterado:
-        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
-        break;
-    default:
-        Prompt::mensagem(e.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, e.titulo);
-        break;
-    }
     if (e.bEliminado) {
         if (!e.sAvisoTesouraria.isEmpty())
             Prompt::mensagem(e.sAvisoTesouraria, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Erros"));

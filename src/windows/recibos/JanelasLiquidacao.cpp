@@ -59,15 +59,15 @@ void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const ModB
 {
     ModMain::LeDadosEmpresa();
     if (const Resultado r = ModMain::LeViasObservacoes(); !r) {
-        Prompt::mensagem(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Critico);
+        Prompt::mostraFalha(r, {QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, QString(),
+                                Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Recibos::ResultadoImpressao r = Recibos::imprimeLiquidacao(db, pedido, ModBD::opcoesDoContexto(opcoes));
     QApplication::restoreOverrideCursor();
     if (!r) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        Prompt::mostraFalha(r, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     Prompt::mensagem(Recibos::kTextoEnviado, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QStringLiteral("Informação"));

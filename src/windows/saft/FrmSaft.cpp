@@ -221,7 +221,7 @@ void FrmSaft::ExportaSaft()
     ModMain::Contexto& c = ModMain::ctx();
     const ResultadoDe<std::optional<QString>> contribuinte = Saft::contribuinteEmpresa(ModBD::bdPrincipal(), c.iCodEmpresa);
     if (!contribuinte) {
-        Prompt::mensagem(contribuinte.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        Prompt::mostraFalha(contribuinte, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     if (*contribuinte)
@@ -263,7 +263,7 @@ void FrmSaft::ExportaSaft()
     });
     QApplication::restoreOverrideCursor();
     if (!r) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        Prompt::mostraFalha(r, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     Prompt::mensagem(QStringLiteral("Ficheiro criado com sucesso!"));

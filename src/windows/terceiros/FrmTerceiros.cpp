@@ -323,7 +323,7 @@ void FrmTerceiros::EMail()
         return;
     const ResultadoDe<QString> endereco = Terceiros::emailTerceiro(m_db, t->first, t->second);
     if (!endereco) {
-        Prompt::mensagem(endereco.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        Prompt::mostraFalha(endereco, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
     }
     Correio::Mensagem m;

@@ -205,20 +205,15 @@ Terceiros::TitularCondicoes FrmTerceirosDesc::titular() const
 
 void FrmTerceirosDesc::falhaBD(const Resultado& r)
 {
-    Prompt::erro(r.codigo.isEmpty() ? r.mensagem : r.codigo + QLatin1Char(' ') + r.mensagem);
+    Prompt::mostraFalha(r, {r.codigo.isEmpty() ? r.mensagem : r.codigo + QLatin1Char(' ') + r.mensagem,
+                            QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
 }
 
 bool FrmTerceirosDesc::mostra(const Terceiros::ResultadoCondicoes& r)
 {
-    if (!r) {
+    if (!r)
         falhaBD(r);
-        return false;
-    }
-    if (r.recusa) {
-        Prompt::mensagem(*r.recusa);
-        return false;
-    }
-    return true;
+    return r.ok;
 }
 
 void FrmTerceirosDesc::CarregaCombos()

@@ -159,7 +159,7 @@ void FrmTerceirosDescAlt::CarregaArtigos()
     const ResultadoDe<QList<Terceiros::ArtigoAgrupado>> l =
         Terceiros::listaArtigosAgrupada(m_db, txtCodArt->text(), familia);
     if (!l)
-        Prompt::erro(l.mensagem);
+        Prompt::mostraFalha(l);
     std::vector<QVariantList> linhas;
     for (const Terceiros::ArtigoAgrupado& a : *l)
         linhas.push_back({false, a.sCodigo, a.sNome, QString(), QString()});
@@ -199,13 +199,9 @@ void FrmTerceirosDescAlt::cmdAplica_Click()
     PBar->setValue(0);
     const Terceiros::ResultadoAgrupado r =
         Terceiros::aplicaAgrupada(m_db, p, [this](int feitos) { PBar->setValue(feitos); });
-    if (r.recusa) {
-        Prompt::mensagem(*r.recusa);
-        return;
-    }
     if (!r) {
         PBar->setValue(0);
-        Prompt::mensagem(Terceiros::mensagemFalhaAgrupada(r));
+        Prompt::mostraFalha(r, Terceiros::mensagemFalhaAgrupada(r));
         return;
     }
     Prompt::mensagem(QString::fromUtf8("Alteração concluida!"));

@@ -167,7 +167,7 @@ void FrmTerceirosExt::Carrega()
     std::vector<QVariantList> linhas;
     if (!r) {
         m_modelo->defineLinhas({});
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, QStringLiteral("Extractos"));
+        Prompt::mostraFalha(r, {QString(), QStringLiteral("Extractos"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     m_linhas = *r;

@@ -712,18 +712,12 @@ bool FrmTerceirosFicha::EliminaTerceiro()
     p.textoCodigo = TxtCodigo->text();
     p.codigoCarregado = TempCodigo;
     p.utilizador = ctx().iCodUtil;
-    const Terceiros::ResultadoEliminacao r = Terceiros::elimina(
+    const Resultado r = Terceiros::elimina(
         m_db, p, [] { return Prompt::mensagem(Terceiros::perguntaEliminar()) == Prompt::Sim; });
     if (!r) {
         falhaBD(r);
         return false;
     }
-    if (r.recusa) {
-        Prompt::mensagem(*r.recusa);
-        return false;
-    }
-    if (!r.eliminado)
-        return false;
     Limpar();
     Prompt::mensagem(Terceiros::mensagemEliminado());
     return true;
@@ -752,10 +746,6 @@ void FrmTerceirosFicha::Gravar()
     const Terceiros::ResultadoGravacao r = Terceiros::grava(m_db, p, c);
     if (!r) {
         falhaBD(r);
-        return;
-    }
-    if (r.recusa) {
-        Prompt::mensagem(*r.recusa);
         if (r.focoMoeda)
             CmbMoeda->setFocus();
         return;
@@ -766,7 +756,8 @@ void FrmTerceirosFicha::Gravar()
 
 void FrmTerceirosFicha::falhaBD(const Resultado& r)
 {
-    Prompt::mensagem(r.codigo.isEmpty() ? r.mensagem : r.codigo + r.mensagem);
+    Prompt::mostraFalha(r, {r.codigo.isEmpty() ? r.mensagem : r.codigo + r.mensagem, QString(), Prompt::Botoes::Ok,
+                            Prompt::Icone::Nenhum, 0});
 }
 
 // ---- Searches, postal codes, mail --------------------------------------------------------------

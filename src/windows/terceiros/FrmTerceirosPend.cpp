@@ -131,7 +131,7 @@ void FrmTerceirosPend::mostra(QWidget* dono, QSqlDatabase db, const QString& tip
 
 void FrmTerceirosPend::mostraFalha(const Resultado& r)
 {
-    Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Critico, QStringLiteral("Pendentes"));
+    Prompt::mostraFalha(r, {QString(), QStringLiteral("Pendentes"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
 }
 
 void FrmTerceirosPend::Carrega()

@@ -1,0 +1,167 @@
+// Bills of exchange: the current-account documents of types 9001 "Letra", 9002 "Devolução" and
+// 9003 "Reforma". A bill is named by its type (MV_CDL), number (MV_DO) and date (MV_DATA) and
+// stored as rows of vrelmov: its own row, which settles nothing, and one settling row per
+// document it settles, all under that type, number and date and the bill's third party. A
+// return or a renewal settles an earlier bill like any other pending document.
+//
+// Everything here works over a database handle and never asks the user anything: the bill
+// window holds the bill's values and hands them in. The pending documents come from the open
+// items of the current accounts (ItensAbertos.h).
+//
+// The kind of a bill ("C" customers, "F" suppliers) signs its amounts: an amount is positive on
+// the party's usual side (a customer's debit, a supplier's credit) and negative otherwise.
+#pragma once
+
+#include "base/Resultado.h"
+#include "data/contascorrentes/ItensAbertos.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace Letras {
+
+using ContasCorrentes::IdentidadeItem;
+
+inline constexpr int kTipoLetra = 9001;
+inline constexpr int kTipoDevolucao = 9002;
+inline constexpr int kTipoReforma = 9003;
+
+// Makes sure the three bill types exist in vreldoccco: each one missing is inserted.
+Resultado garanteTiposLetra(QSqlDatabase db);
+
+// The bill types (every vreldoccco row from 9001 on), by code.
+struct TipoLetra {
+    int iCodigo = 0;
+    QString sNome;
+};
+ResultadoDe<QList<TipoLetra>> tiposLetra(QSqlDatabase db);
+
+// The types of third party (TIPOS_ABRV) of a kind, by abbreviation.
+ResultadoDe<QStringList> tiposTerceiroDoKind(QSqlDatabase db, const QString& sKind);
+
+// The parties of a kind whose name begins with the text typed (taken literally), by name.
+struct NomeParte {
+    QString sNome;
+    qint32 lCodigo = 0;
+};
+ResultadoDe<QList<NomeParte>> procuraNomesKind(QSqlDatabase db, const QString& sKind, const QString& sInicio);
+
+// The name of a third party; nothing when it does not exist.
+ResultadoDe<std::optional<QString>> nomeTerceiro(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer);
+
+// The next number of a bill type for a date: the highest number of the type among the bills
+// dated in that year, read as a number, plus one; the year followed by "0001" when the year
+// has none.
+ResultadoDe<QString> propoeNumeroLetra(QSqlDatabase db, int iTipo, const QDate& data);
+
+// A pending document of the party, as the bill window lists it.
+struct PendenteLetra {
+    QString sTipoTer;        // MV_TIPO
+    QDate dData;             // MV_DATA
+    QString sAbreviatura;    // DESCR_ABRV of its type
+    QString sNumero;         // MV_DO
+    double dblTotal = 0;     // MV_VAL
+    double dblPendente = 0;  // the open amount, signed by the kind
+    int iCdl = 0;            // MV_CDL
+    QDate dVencimento;       // MV_DTV (invalid when none)
+};
+// The open documents of the party code under every type of third party of the kind, in the
+// order of date, type abbreviation and number; the bill itself (letra) is left out.
+ResultadoDe<QList<PendenteLetra>> pendentesLetra(QSqlDatabase db, const QString& sKind, qint32 lCodTer,
+                                                 const IdentidadeItem& letra);
+
+// One document the bill settles.
+struct LinhaLetra {
+    QString sTipoTer;        // "Tipo"
+    QString sAbreviatura;    // "Doc"
+    QString sNumero;         // "Número"
+    QDate dData;             // "Data"
+    double dblPendente = 0;  // "Valor Pendente": signed open amount when it was chosen
+    double dblRecebido = 0;  // "Valor Recebido": signed amount the bill settles
+    int iCdl = 0;            // "cdl"
+    QDate dVencimento;       // the settled document's due date
+
+    bool operator==(const LinhaLetra&) const = default;
+};
+// The line a pending document becomes: its whole open amount settled.
+LinhaLetra linhaDePendente(const PendenteLetra& p);
+// The bill's value: the sum of the amounts settled.
+double valorLetra(const QList<LinhaLetra>& linhas);
+
+struct Letra {
+    int iTipo = kTipoLetra;
+    QString sNumero;
+    QDate dData;
+    QDate dVencimento;
+    QString sTipoTer;
+    qint32 lCodTer = 0;
+    double dblValor = 0;
+    QString sObs;
+    QList<LinhaLetra> linhas;
+    QVariant vChave;         // MV_NR of the own row as stored (Null: not stored)
+};
+
+// The stored bill whose own row has the key; nothing when there is no such row. Its value is
+// the sum of its lines.
+ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& sKind, const QVariant& vChave);
+
+// What a save or a deletion needs besides the bill.
+struct ContextoLetra {
+    QString sKind = QStringLiteral("C");
+    // A stored bill loaded in the window (it is rewritten); false for a new one.
+    bool bCarregada = false;
+    qint16 iCodUtil = 0;
+    std::optional<QDate> dDataFecho;   // the company's closing date
+    bool bChavesGuid = false;          // the company's key form
+    QDate dHoje = QDate::currentDate();
+};
+
+enum class RecusaLetra {
+    Nenhuma,
+    Existe,          // a new bill with the type, number and date of a stored one
+    SemNumero,
+    SemTerceiro,
+    Valor,           // a value of 0 or below
+    ValorRecebido,   // a line settles more than its document has open
+    DataFecho,       // dated on or before the closing date
+    Permissao,
+    Liquidada,       // another document settles the bill
+    NaoCarregada,    // deleting a bill that was not loaded
+    NaoExiste        // deleting a bill that is no longer stored
+};
+
+struct ResultadoLetra : Resultado {
+    RecusaLetra recusa = RecusaLetra::Nenhuma;
+    QString titulo;          // title of the refusal's message (empty: the program's)
+    int iLinhas = 0;         // rows written or deleted
+};
+
+extern const QString kTextoLetraExiste;
+extern const QString kTituloLetraExiste;    // "Impossível continuar"
+extern const QString kTextoLetraGravada;    // "Documento gravado com sucesso!"
+extern const QString kTextoLetraGravadaImprimir;
+extern const QString kTextoEliminarLetra;   // "Deseja realmente eliminar este documento?"
+extern const QString kTextoLetraEliminada;  // "Documento eliminado com sucesso."
+extern const QString kTextoLetraLiquidada;
+extern const QString kTextoTerceiroNaoExiste;   // "Atenção, este terceiro não existe!"
+
+// Stores the bill, in one transaction: refuses first (see RecusaLetra) with nothing written;
+// then deletes the rows stored under its type, number and date and writes its own row and one
+// settling row per line, keys in the company's key form. letra.vChave gets the own row's key.
+ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c);
+
+// Deletes the stored bill (its type, number, date and party), in one transaction; refused when
+// it was not loaded, when the user may not delete, when another document settles it or when
+// its date is on or before the closing date. iLinhas: the rows deleted (0: refused NaoExiste).
+ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c);
+
+// The statement of the data a bill's layout prints: one row per settling row of the bill whose
+// own row has the key bound as :chave.
+QString sqlImpressaoLetra();
+
+} // namespace Letras

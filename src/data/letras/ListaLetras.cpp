@@ -1,0 +1,166 @@
+#include "data/letras/ListaLetras.h"
+
+#include "data/ConsultaLayout.h"
+#include "platform/relatorios/Construtores.h"
+#include "data/letras/Letras.h"
+#include "platform/relatorios/CorridaRelatorio.h"
+#include "platform/relatorios/Documento.h"
+
+namespace Letras {
+
+namespace {
+
+using Relatorios::Controlo;
+
+Controlo negrito(Controlo c, double tamanho = 9)
+{
+    c.negrito = true;
+    c.tamanho = tamanho;
+    return c;
+}
+
+// The detail fields that link to the bill.
+const char* const kCamposLigados[] = {"FDataMov", "FDoc", "FNumero", "FDataVenc", "FValor", "FDescritivo"};
+
+} // namespace
+
+ConsultaLetras consultaLetras(const FiltroLetras& f)
+{
+    ConsultaLetras c;
+    QString faixa, ordem;
+    if (f.bPorNome) {
+        faixa = QStringLiteral("(t.NOMETER >= :nomede AND t.NOMETER <= :nomeate)");
+        ordem = QStringLiteral("t.NOMETER, m.MV_DTV");
+        c.parametros.insert(QStringLiteral("nomede"), f.sNomeDe);
+        c.parametros.insert(QStringLiteral("nomeate"), f.sNomeAte);
+    } else {
+        faixa = QStringLiteral("(m.MV_COD >= :codde AND m.MV_COD <= :codate)");
+        ordem = QStringLiteral("m.MV_COD, m.MV_DTV");
+        c.parametros.insert(QStringLiteral("codde"), f.lCodDe);
+        c.parametros.insert(QStringLiteral("codate"), f.lCodAte);
+    }
+    if (f.bPorVencimento)
+        ordem = QStringLiteral("m.MV_DTV, t.NOMETER");
+    // Each bill once: its own row (which settles nothing); a pending one has no row of its party
+    // that settles it.
+    c.sql = QStringLiteral("SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, d.DESCR_ABRV, m.MV_DO, m.MV_DTV, m.MV_VAL, m.ObsCCO, "
+                           "m.MV_COD, m.MV_TIPO, t.NOMETER FROM vrelmov m "
+                           "LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
+                           "LEFT JOIN vrelter t ON t.CODTER = m.MV_COD AND t.TIPOTER = m.MV_TIPO "
+                           "LEFT JOIN vreltip p ON p.TIPOS_ABRV = m.MV_TIPO "
+                           "WHERE m.MV_CDL >= :tipoletra AND %1 AND p.TIPOS_TIPO = :kind "
+                           "AND m.MV_DATA >= :de AND m.MV_DATA < :ate AND m.MV_NCDL_AB = 0")
+                .arg(faixa);
+    if (f.bSoPendentes)
+        c.sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM vrelmov s WHERE s.MV_TIPO = m.MV_TIPO AND s.MV_COD = m.MV_COD "
+                                "AND s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA)");
+    c.sql += QStringLiteral(" ORDER BY ") + ordem + QStringLiteral(", m.MV_DATA, m.MV_DO");
+    c.parametros.insert(QStringLiteral("tipoletra"), kTipoLetra);
+    c.parametros.insert(QStringLiteral("kind"), f.sKind.trimmed().toUpper());
+    c.parametros.insert(QStringLiteral("de"), f.dDe);
+    // The whole last day, whatever time a date carries.
+    c.parametros.insert(QStringLiteral("ate"), f.dAte.addDays(1));
+    return c;
+}
+
+Relatorios::Relatorio definicaoLetras(const FiltroLetras& f)
+{
+    Relatorios::Relatorio r = Relatorios::novoRelatorio(QStringLiteral("Letras"));
+    const double largura = r.larguraUtil();
+
+    Relatorios::Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 1150;
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("FEmpresa"), 0, 0, 7000, 300, QStringLiteral("De ") + f.sEmpresa), 10));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LTitulo"), 0, 320, 7000, 400, QStringLiteral("Letras")), 14));
+    {
+        Controlo d = Relatorios::texto(QStringLiteral("FData"), largura - 2500, 0, 2500, 300,
+                                  f.dHoje.toString(QStringLiteral("dd-MM-yyyy")));
+        d.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        ph.adiciona(d);
+    }
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LData"), 0, 800, 1100, 280, QStringLiteral("Data")), 9));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LDoc"), 1150, 800, 700, 280, QStringLiteral("Doc")), 9));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LNumero"), 1900, 800, 1500, 280, QString::fromUtf8("Número")), 9));
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LDataVenc"), 3450, 800, 1100, 280, QStringLiteral("Data Venc.")), 9));
+    {
+        Controlo v = negrito(Relatorios::texto(QStringLiteral("LValor"), 4600, 800, 1500, 280, QStringLiteral("     Valor      ")), 9);
+        v.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        ph.adiciona(v);
+    }
+    ph.adiciona(negrito(Relatorios::texto(QStringLiteral("LDescritivo"), 6300, 800, largura - 6300, 280,
+                                          f.bPorVencimento ? QStringLiteral("Nome") : QStringLiteral("Descritivo")), 9));
+    ph.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaCab"), 0, 1100, largura));
+
+    if (!f.bPorVencimento) {
+        Relatorios::Grupo& g = r.adicionaGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("MV_COD"));
+        g.cabecalho.altura = 320;
+        g.cabecalho.manterJunto = true;
+        g.cabecalho.adiciona(Relatorios::campo(QStringLiteral("FCod"), 0, 20, 1100, 280, QStringLiteral("MV_COD")));
+        g.cabecalho.adiciona(Relatorios::campo(QStringLiteral("FTipo"), 1150, 20, 700, 280, QStringLiteral("MV_TIPO")));
+        g.cabecalho.adiciona(negrito(Relatorios::campo(QStringLiteral("FNome"), 1900, 20, 6000, 280, QStringLiteral("NOMETER"))));
+        g.rodape.altura = 360;
+        g.rodape.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaGrupo"), 4600, 20, 1500));
+        g.rodape.adiciona(negrito(Relatorios::texto(QStringLiteral("LTotalTerceiro"), 1900, 50, 2500, 280,
+                                                    QStringLiteral("Total terceiro"))));
+        g.rodape.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalTerceiro"), 4600, 50, 1500, 280,
+                                                   QStringLiteral("MV_VAL"), Relatorios::AmbitoResumo::Grupo)));
+    }
+
+    Relatorios::Seccao& d = r.detalhe;
+    d.altura = 270;
+    d.adiciona(Relatorios::campo(QStringLiteral("FDataMov"), 0, 0, 1100, 260, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FDoc"), 1150, 0, 700, 260, QStringLiteral("DESCR_ABRV")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FNumero"), 1900, 0, 1500, 260, QStringLiteral("MV_DO")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FDataVenc"), 3450, 0, 1100, 260, QStringLiteral("MV_DTV"), QStringLiteral("dd-mm-yyyy")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FValor"), 4600, 0, 1500, 260, QStringLiteral("MV_VAL"), QStringLiteral("#,##0.00")));
+    d.adiciona(Relatorios::campo(QStringLiteral("FDescritivo"), 6300, 0, largura - 6300, 260,
+                           f.bPorVencimento ? QStringLiteral("NOMETER") : QStringLiteral("ObsCCO")));
+    {
+        Controlo k = Relatorios::campo(QStringLiteral("FMov"), 0, 0, 10, 10, QStringLiteral("MV_NR"));
+        k.visivel = false;
+        d.adiciona(k);
+    }
+
+    Relatorios::Seccao& pf = r.rodapePagina;
+    pf.altura = 350;
+    pf.adiciona(Relatorios::paginaDe(QStringLiteral("FPagina"), largura - 3000, 50, 3000, 280, QStringLiteral("%1 de %2")));
+
+    Relatorios::Seccao& rf = r.rodapeRelatorio;
+    rf.altura = 400;
+    rf.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaTotal"), 4600, 20, 1500));
+    rf.adiciona(negrito(Relatorios::texto(QStringLiteral("LTotalGeral"), 1900, 80, 2500, 280, QStringLiteral("Total geral")), 9));
+    rf.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalGeral"), 4600, 80, 1500, 280, QStringLiteral("MV_VAL"),
+                                         Relatorios::AmbitoResumo::Relatorio)));
+    return r;
+}
+
+ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, const FiltroLetras& f)
+{
+    if (!f.dDe.isValid() || !f.dAte.isValid())
+        return Resultado::falha(QString::fromUtf8("Indique as datas da listagem."));
+    Relatorios::PreparacaoRelatorio p;
+    p.relatorio = definicaoLetras(f);
+    const ConsultaLetras c = consultaLetras(f);
+    auto fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
+    // Every visible detail field opens the bill: its own row's key as stored.
+    fonte->aoFormatar = [](Relatorios::Execucao& ex, Relatorios::Seccao& s) {
+        if (s.tipo != Relatorios::TipoSeccao::Detalhe)
+            return;
+        const QString chave = ex.linha().valor(QStringLiteral("MV_NR")).toString();
+        for (const char* nome : kCamposLigados)
+            if (Controlo* x = s.controlo(QLatin1String(nome)))
+                x->ligacao = chave;
+    };
+    p.definicao = std::move(fonte);
+    return p;
+}
+
+ResultadoDe<std::shared_ptr<Relatorios::Documento>> executaLetras(QSqlDatabase db, const FiltroLetras& f)
+{
+    ResultadoDe<Relatorios::PreparacaoRelatorio> p = preparaLetras(db, f);
+    if (!p)
+        return Resultado(p);
+    return Relatorios::CorridaRelatorio(std::move(*p)).executaAteAoFim();
+}
+
+} // namespace Letras

@@ -1,0 +1,118 @@
+#include "windows/listagens/JanelaListagem.h"
+
+#include "platform/Barras.h"
+#include "platform/ModFUndo.h"
+#include "platform/relatorios/VisorRelatorio.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Janelas {
+
+using Barras::px;
+
+JanelaListagem::JanelaListagem(const QString& titulo, QSize principal, int margemLargura, int margemAltura,
+                               QWidget* pai)
+    : QWidget(pai)
+    , m_fundo(ModFUndo::texturaFundo())
+    , m_margemLargura(margemLargura)
+    , m_margemAltura(margemAltura)
+{
+    setWindowTitle(titulo);
+
+    m_topo = new QWidget(this);
+    auto* linha = new QHBoxLayout(m_topo);
+    linha->setContentsMargins(0, 0, 0, 0);
+    m_painel = new QWidget(m_topo);
+    m_painel->setObjectName(QStringLiteral("Painel"));
+    linha->addWidget(m_painel, 1);
+    auto* botoes = new QVBoxLayout;
+    const auto botao = [&](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, m_topo);
+        b->setObjectName(QString::fromLatin1(nome));
+        botoes->addWidget(b);
+        return b;
+    };
+    m_ver = botao("CmdVer", QStringLiteral("&Ver"));
+    m_exportar = botao("CmdEmail", QStringLiteral("Exportar"));
+    m_sair = botao("CmdSair", QStringLiteral("&Sair"));
+    botoes->addStretch(1);
+    linha->addLayout(botoes);
+    m_ver->setCursor(Qt::PointingHandCursor);
+    m_sair->setCursor(Qt::PointingHandCursor);
+
+    m_relatorio = new JanelaRelatorio(this);
+    m_relatorio->defineExportar(m_exportar);
+    connect(m_sair, &QPushButton::clicked, this, &JanelaListagem::sai);
+
+    if (principal.isValid())
+        m_tamanho = QSize(std::max(px(6000), principal.width() - px(500)),
+                          std::max(px(4500), principal.height() - px(2500)));
+    else
+        m_tamanho = QSize(px(15000), px(10500));
+    resize(m_tamanho);
+}
+
+JanelaListagem::~JanelaListagem() = default;
+
+Relatorios::VisorRelatorio* JanelaListagem::visor() const
+{
+    return m_relatorio->visor();
+}
+
+void JanelaListagem::defineVer(JanelaRelatorio::Preparador preparar)
+{
+    m_relatorio->defineVer(m_ver, std::move(preparar));
+}
+
+void JanelaListagem::sai()
+{
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        s->close();
+    else
+        close();
+}
+
+void JanelaListagem::posiciona()
+{
+    const int topo = px(m_margemAltura) - px(120);
+    m_topo->setGeometry(px(120), px(60), std::max(10, width() - px(240)), std::max(10, topo - px(90)));
+    m_relatorio->setGeometry(px(120), topo, std::max(100, width() - px(m_margemLargura)),
+                             std::max(100, height() - px(m_margemAltura)));
+}
+
+void JanelaListagem::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    ModFUndo::PintaFundo(this, m_fundo);
+    posiciona();
+}
+
+void JanelaListagem::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    // Inside the main window: at its top-left corner, of the size read when the window opened;
+    // every activation of the MDI frame is the window's activation.
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        m_moldura = s;
+        const QSize margens = s->size() - size();
+        s->setGeometry(0, 0, m_tamanho.width() + std::max(0, margens.width()),
+                       m_tamanho.height() + std::max(0, margens.height()));
+        connect(s, &QMdiSubWindow::aboutToActivate, this, [this] { activada(); });
+    }
+}
+
+bool JanelaListagem::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_moldura && isWindow())
+        activada();
+    return QWidget::event(e);
+}
+
+} // namespace Janelas

@@ -1,0 +1,85 @@
+// The frame of the listing windows (third parties, articles, discounts, inactive customers...):
+// an MDI child placed at the main window's top-left corner, sized from the main window (its
+// width less 500 twips, its height less 2500, read once when it opens); a filter panel at the
+// top with the buttons "&Ver", "Exportar" and "&Sair" beside it; the report viewer below,
+// which keeps the window's size less the margins the window gives. The background is the
+// program's texture, painted on every resize.
+//
+// "Ver" captures the window's controls into a plain filter value and hands it to the listing's
+// service (the window's preparer), and the report runs through the report window helper:
+// pages shown as they are made, progress and "Cancelar", failures told to the user.
+// "Exportar" opens the shared export dialog on the viewer once a report is complete. "Sair"
+// closes the window; a run still going is cancelled with it.
+//
+// A listing window derives from it, puts its filter controls in painel() and calls defineVer:
+//
+//   FrmListX::FrmListX(QSqlDatabase db, QSize principal)
+//       : JanelaListagem(QStringLiteral("Listagem de x"), principal, 345, 2850), m_db(db)
+//   {
+//       auto* g = new QGridLayout(painel());
+//       ...  // the filter controls, named as the window's controls
+//       defineVer([this] { return Listagens::relatorioX(m_db, filtro()); });
+//   }
+//   void FrmListX::activada() { ... }   // optional: every time the window becomes active
+#pragma once
+
+#include "windows/JanelaRelatorio.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+class QPushButton;
+class QMdiSubWindow;
+
+namespace Janelas {
+
+class JanelaListagem : public QWidget {
+    Q_OBJECT
+public:
+    // principal: the main window's size when the window opens (invalid: a default size).
+    // margemLargura, margemAltura: what the viewer's width and height leave of the window's (twips).
+    JanelaListagem(const QString& titulo, QSize principal, int margemLargura, int margemAltura,
+                   QWidget* pai = nullptr);
+    ~JanelaListagem() override;
+
+    // The area of the filter controls.
+    QWidget* painel() const { return m_painel; }
+    JanelaRelatorio* relatorio() const { return m_relatorio; }
+    Relatorios::VisorRelatorio* visor() const;
+    QPushButton* botaoVer() const { return m_ver; }
+    QPushButton* botaoExportar() const { return m_exportar; }
+    QPushButton* botaoSair() const { return m_sair; }
+
+    // What "Ver" runs.
+    void defineVer(JanelaRelatorio::Preparador preparar);
+    // "Sair": closes the window (its MDI frame when it has one).
+    void sai();
+    // The window became the active one (after opening too): what the window does then.
+    void activa() { activada(); }
+
+protected:
+    virtual void activada() {}
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void posiciona();
+
+    QWidget* m_topo = nullptr;
+    QWidget* m_painel = nullptr;
+    JanelaRelatorio* m_relatorio = nullptr;
+    QPushButton* m_ver = nullptr;
+    QPushButton* m_exportar = nullptr;
+    QPushButton* m_sair = nullptr;
+    QPixmap m_fundo;
+    QSize m_tamanho;
+    int m_margemLargura;
+    int m_margemAltura;
+    bool m_mostrada = false;
+    QPointer<QMdiSubWindow> m_moldura;
+};
+
+} // namespace Janelas
