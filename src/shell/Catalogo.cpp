@@ -26,6 +26,8 @@
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
@@ -92,6 +94,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDCli"),
+              [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDDocs"),
+              [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -132,9 +138,7 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDCli"),
         QStringLiteral("FrmDCliArt"),
-        QStringLiteral("FrmDDocs"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"),

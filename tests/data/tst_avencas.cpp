@@ -141,11 +141,11 @@ private slots:
         QFETCH(QDate, inicio);
         QFETCH(QDate, fim);
         QFETCH(QString, recusa);
-        QString texto;
-        const std::optional<Periodo> p = periodo(tipo, data, &texto);
-        QCOMPARE(p.has_value(), inicio.isValid());
-        QCOMPARE(texto, recusa);
-        if (p) {
+        const ResultadoDe<Periodo> p = periodo(tipo, data);
+        if (!inicio.isValid()) {
+            OVINTRA_RECUSA(p, recusa);
+        } else {
+            OVINTRA_VERIFICA(p);
             QCOMPARE(p->dInicio, inicio);
             QCOMPARE(p->dFim, fim);
         }
@@ -351,15 +351,14 @@ private slots:
         }
         const int antes = cabecalhos(db);
         const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve());
-        OVINTRA_VERIFICA(r);
+        if (modo != QLatin1String("N"))
+            OVINTRA_VERIFICA(r);
         QStringList obtidos;
         for (const Gerado& g : r.documentos)
             obtidos << g.sNumero;
         QCOMPARE(obtidos, numeros);
         if (modo == QLatin1String("N")) {
-            QVERIFY(r.recusado());
-            QCOMPARE(r.recusa->texto,
-                     QString::fromUtf8("O tipo de documento a gerar não tem numeração automática, impossível continuar."));
+            OVINTRA_RECUSA(r, QString::fromUtf8("O tipo de documento a gerar não tem numeração automática, impossível continuar."));
             QCOMPARE(cabecalhos(db), antes);
         } else if (modo == QLatin1String("S")) {
             QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kFt}), 45);
@@ -608,9 +607,7 @@ private slots:
         Chamadas c;
         c.inicio = [&](int) { perguntou = true; };
         const ResultadoGeracao r = gera(db, e, ctx, c);
-        OVINTRA_VERIFICA(r);
-        QVERIFY(r.recusado());
-        QCOMPARE(r.recusa->texto, mensagem);
+        OVINTRA_RECUSA(r, mensagem);
         QCOMPARE(r.recusa->titulo, titulo);
         QVERIFY(!perguntou);
         QCOMPARE(cabecalhos(db), 0);

@@ -5,6 +5,7 @@
 #include "RecibosTeste.h"
 
 #include "data/ConsultaLayout.h"
+#include "data/documentos/GravacaoMovimento.h"
 #include "data/letras/ImpressaoLetra.h"
 #include "data/letras/Letras.h"
 #include "data/letras/ListaLetras.h"
@@ -220,7 +221,6 @@ private slots:
         QCOMPARE(l.dblValor, 70.0);
         const ResultadoLetra g = gravaLetra(db, l, contexto());
         OVINTRA_VERIFICA(g);
-        QCOMPARE(g.recusa, RecusaLetra::Nenhuma);
         QVERIFY(!l.vChave.isNull());
 
         QSqlQuery q = *testsupport::consulta(
@@ -315,28 +315,47 @@ private slots:
         QCOMPARE((*lida)->linhas, l.linhas);
     }
 
-    // Every refusal before writing leaves the table as it was.
+    // Every refusal before writing leaves the table as it was, and says why under its title.
     void recusas_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<int>("recusa");
-        const QList<QPair<const char*, RecusaLetra>> casos = {
-            {"semNumero", RecusaLetra::SemNumero},       {"terceiro", RecusaLetra::SemTerceiro},
-            {"valorZero", RecusaLetra::Valor},           {"valorNegativo", RecusaLetra::Valor},
-            {"recebidoAcima", RecusaLetra::ValorRecebido}, {"jaLiquidado", RecusaLetra::ValorRecebido},
-            {"dataFecho", RecusaLetra::DataFecho},       {"permissaoCriar", RecusaLetra::Permissao},
-            {"permissaoAlterar", RecusaLetra::Permissao}, {"existe", RecusaLetra::Existe},
-            {"liquidada", RecusaLetra::Liquidada}};
+        QTest::addColumn<QString>("mensagem");   // empty: worked out by the case
+        QTest::addColumn<QString>("titulo");
+        const QString letras = QStringLiteral("Letras");
+        const QString valor = QString::fromUtf8("O valor do documento tem de ser superior a zero.");
+        const struct {
+            const char* caso;
+            QString mensagem;
+            QString titulo;
+        } casos[] = {
+            {"semNumero", QString::fromUtf8("Indique o número do documento."), letras},
+            {"terceiro", kTextoTerceiroNaoExiste, QStringLiteral("Aviso")},
+            {"valorZero", valor, letras},
+            {"valorNegativo", valor, letras},
+            {"recebidoAcima", {}, letras},
+            {"jaLiquidado", {}, letras},
+            {"dataFecho", {}, QStringLiteral("Data fecho")},
+            {"permissaoCriar", QString::fromUtf8("Você não tem permissão para fazer movimentos!"), letras},
+            {"permissaoAlterar", QString::fromUtf8("Você não tem permissão para alterar movimentos!"), letras},
+            {"existe", kTextoLetraExiste, kTituloLetraExiste},
+            {"liquidada", kTextoLetraLiquidada, letras}};
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (const auto& [caso, recusa] : casos)
-                QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(caso))) << t << QString::fromLatin1(caso) << int(recusa);
+            for (const auto& c : casos)
+                QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(c.caso)))
+                    << t << QString::fromLatin1(c.caso) << c.mensagem << c.titulo;
     }
     void recusas()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, caso);
-        QFETCH(int, recusa);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, titulo);
+        const auto acima = [](const LinhaLetra& x, const char* recebido) {
+            return QString::fromUtf8("O valor recebido do documento %1 %2 (%3) é superior ao seu valor pendente (60,00).\r"
+                                     "Este documento não será gravado.")
+                .arg(x.sAbreviatura, x.sNumero, QString::fromLatin1(recebido));
+        };
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
@@ -364,12 +383,15 @@ private slots:
         } else if (caso == QLatin1String("recebidoAcima")) {
             l.linhas[0].dblRecebido = 60.01;
             l.dblValor = valorLetra(l.linhas);
+            mensagem = acima(l.linhas[0], "60,01");
         } else if (caso == QLatin1String("jaLiquidado")) {
             // The same invoice twice: together more than it has open.
             l.linhas << l.linhas[0];
             l.dblValor = valorLetra(l.linhas);
+            mensagem = acima(l.linhas[0], "120,00");
         } else if (caso == QLatin1String("dataFecho")) {
             c.dDataFecho = kDataLetra;
+            mensagem = Movimentos::textoDataFecho(kDataLetra);
         } else if (caso == QLatin1String("permissaoCriar")) {
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
                                                "VALUES (3, 0, 5, 1, 0, 0)"));
@@ -388,14 +410,15 @@ private slots:
             l = l0;
             c.bCarregada = true;
             const ResultadoLetra e = eliminaLetra(db, l0, c);
-            QCOMPARE(int(e.recusa), recusa);
+            OVINTRA_RECUSA(e, mensagem);
+            QCOMPARE(e.recusa->titulo, titulo);
         }
         const int antes = movimentos(db);
         const QVariant chave = l.vChave;
         const ResultadoLetra g = gravaLetra(db, l, c);
-        QVERIFY2(g.ok, qPrintable(g.mensagem));
-        QCOMPARE(int(g.recusa), recusa);
-        QVERIFY(!g.mensagem.isEmpty());
+        OVINTRA_RECUSA(g, mensagem);
+        QCOMPARE(g.recusa->titulo, titulo);
+        QCOMPARE(g.recusa->icone, Prompt::Icone::Exclamacao);
         QCOMPARE(movimentos(db), antes);
         QCOMPARE(l.vChave, chave);
     }
@@ -426,15 +449,16 @@ private slots:
         OVINTRA_VERIFICA(gravaLetra(db, m, contexto()));
         const int antes = movimentos(db);
 
-        QCOMPARE(eliminaLetra(db, l, contexto()).recusa, RecusaLetra::NaoCarregada);
+        OVINTRA_RECUSA(eliminaLetra(db, l, contexto()),
+                       QString::fromUtf8("Só pode eliminar um documento gravado: abra-o primeiro na lista das letras."));
         QCOMPARE(movimentos(db), antes);
         const ResultadoLetra e = eliminaLetra(db, l, contexto(QStringLiteral("C"), true));
         OVINTRA_VERIFICA(e);
-        QCOMPARE(e.recusa, RecusaLetra::Nenhuma);
         QCOMPARE(e.iLinhas, 2);
         QCOMPARE(movimentos(db), antes - 2);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_DO = 'L2'")), 2);
-        QCOMPARE(eliminaLetra(db, l, contexto(QStringLiteral("C"), true)).recusa, RecusaLetra::NaoExiste);
+        OVINTRA_RECUSA(eliminaLetra(db, l, contexto(QStringLiteral("C"), true)),
+                       QString::fromUtf8("O documento já não existe. Nada foi eliminado."));
     }
 
     // The list: each bill once, however many rows settle it; "Só pendentes" leaves out a bill

@@ -9,6 +9,7 @@
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QSqlQuery>
@@ -134,16 +135,19 @@ private slots:
         mov(e.db, 3, kFac, QStringLiteral("12"), 0, 100);
         mov(e.db, 4, kPag, QStringLiteral("P1"), 1, 40, kDia, kFac, QStringLiteral("12"), kDia);
 
-        QVERIFY(!abreMovimento(e.db, guid).recusa);
+        OVINTRA_VERIFICA(abreMovimento(e.db, guid));
         QCOMPARE(abreMovimento(e.db, guid).movimento.iCdl, 1000);
-        QCOMPARE(abreMovimento(e.db, 2).recusa->texto, textoAutomatico());
-        QCOMPARE(abreMovimento(e.db, 3).recusa->texto, textoDocumentoLiquidado());
-        QCOMPARE(abreMovimento(e.db, 99).recusa->texto, textoSeleccionar());
-        QCOMPARE(abreMovimento(e.db, QVariant()).recusa->texto, textoSeleccionar());
+        OVINTRA_RECUSA(abreMovimento(e.db, 2), textoAutomatico());
+        OVINTRA_RECUSA(abreMovimento(e.db, 3), textoDocumentoLiquidado());
+        OVINTRA_RECUSA(abreMovimento(e.db, 99), textoSeleccionar());
+        OVINTRA_RECUSA(abreMovimento(e.db, QVariant()), textoSeleccionar());
         const auto sim = [](const Prompt::Mensagem&) { return true; };
-        QCOMPARE(eliminaMovimento(e.db, 2, 0, sim).recusa->texto, textoAutomatico());
-        QCOMPARE(eliminaMovimento(e.db, 3, 0, sim).recusa->texto, textoDocumentoLiquidado());
-        QVERIFY(!eliminaMovimento(e.db, 4, 0, [](const Prompt::Mensagem&) { return false; }).bEliminado);
+        OVINTRA_RECUSA(eliminaMovimento(e.db, 2, 0, sim), textoAutomatico());
+        OVINTRA_RECUSA(eliminaMovimento(e.db, 3, 0, sim), textoDocumentoLiquidado());
+        // The user's "no" keeps it, with nothing more to say.
+        const EliminacaoMovimento nao = eliminaMovimento(e.db, 4, 0, [](const Prompt::Mensagem&) { return false; });
+        OVINTRA_RECUSA(nao, QString());
+        QVERIFY(!nao.bEliminado);
         QCOMPARE(contaMov(e.db), 4);
         QVERIFY(eliminaMovimento(e.db, 4, 0, sim).bEliminado);
         QVERIFY(eliminaMovimento(e.db, guid, 0, sim).bEliminado);
@@ -151,7 +155,9 @@ private slots:
         QCOMPARE(contaMov(e.db), 1);
         // Without the right to delete.
         OVINTRA_EXECUTA(e.db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (7, 0, 5, 0, 0, 1)"));
-        QCOMPARE(eliminaMovimento(e.db, 2, 7, sim).recusa->titulo, QStringLiteral("Acesso negado"));
+        const EliminacaoMovimento vedado = eliminaMovimento(e.db, 2, 7, sim);
+        OVINTRA_RECUSA(vedado, QString::fromUtf8("Você não tem permissão para eliminar contas correntes!"));
+        QCOMPARE(vedado.recusa->titulo, QStringLiteral("Acesso negado"));
     }
 
     // Every check of an entry, with the messages in order.
@@ -296,7 +302,7 @@ private slots:
         // Reopened: the same amount passes (its own amount counts back); moved to April, unsettled
         // and with its due date unticked, its month and settlement columns follow.
         AberturaMovimento a = abreMovimento(db, 2);
-        QVERIFY(!a.recusa);
+        OVINTRA_VERIFICA(a);
         QCOMPARE(a.movimento.sObs, QStringLiteral("d'Ávila"));
         EntradaManual r = entrada(QStringLiteral("P9"), 0, 100);
         r.vChave = a.movimento.vChave;
@@ -322,18 +328,20 @@ private slots:
         QCOMPARE(q.value(4).toDouble(), 30.0);
         // Saved again with the counter it was opened with before: another desk changed it.
         g = gravaEntrada(db, s, ctx);
-        QCOMPARE(g.recusa->texto, ModBD::kTextoAlteradoNoutroPosto);
+        OVINTRA_RECUSA(g, ModBD::kTextoAlteradoNoutroPosto);
 
         // A repeated number is asked about; No refuses.
         EntradaManual d = entrada(QStringLiteral("P9"), 5, 0);
         ctx.pergunta = [](const Prompt::Mensagem&) { return false; };
         g = gravaEntrada(db, d, ctx);
-        QVERIFY(!g.bGravado && !g.recusa);
+        OVINTRA_RECUSA(g, QString());
+        QVERIFY(!g.bGravado);
         // The closing date refuses an entry on it.
         ctx.pergunta = {};
         d.sNumero = QStringLiteral("P10");
         ctx.dDataFecho = d.dData;
         g = gravaEntrada(db, d, ctx);
+        QVERIFY2(!g.ok && g.recusado(), qPrintable(g.mensagem));
         QCOMPARE(g.recusa->titulo, QStringLiteral("Data fecho"));
         QCOMPARE(contaMov(db), 2);
     }

@@ -228,7 +228,7 @@ AberturaMovimento abreMovimento(QSqlDatabase db, const QVariant& vChave)
 {
     AberturaMovimento r;
     if (!vChave.isValid() || vChave.isNull() || vChave.toString().trimmed().isEmpty()) {
-        r.recusa = mmMensagem(textoSeleccionar());
+        r.recusar(mmMensagem(textoSeleccionar()));
         return r;
     }
     const auto lido = mmLeMovimento(db, vChave, false);
@@ -237,12 +237,12 @@ AberturaMovimento abreMovimento(QSqlDatabase db, const QVariant& vChave)
         return r;
     }
     if (!*lido) {
-        r.recusa = mmMensagem(textoSeleccionar());
+        r.recusar(mmMensagem(textoSeleccionar()));
         return r;
     }
     const MovimentoManual& m = **lido;
     if (m.iCdl > 1000) {
-        r.recusa = mmMensagem(textoAutomatico(), Prompt::Icone::Exclamacao, kTituloProtectorBD);
+        r.recusar(mmMensagem(textoAutomatico(), Prompt::Icone::Exclamacao, kTituloProtectorBD));
         return r;
     }
     const auto pago = itemLiquidado(db, m.sTipoTer, m.lCodTer, {m.iCdl, m.sNumero, m.dData});
@@ -251,7 +251,7 @@ AberturaMovimento abreMovimento(QSqlDatabase db, const QVariant& vChave)
         return r;
     }
     if (*pago) {
-        r.recusa = mmMensagem(textoDocumentoLiquidado(), Prompt::Icone::Exclamacao);
+        r.recusar(mmMensagem(textoDocumentoLiquidado(), Prompt::Icone::Exclamacao));
         return r;
     }
     r.movimento = m;
@@ -271,8 +271,8 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
     if (!ModMain::TemPermissao(db, iCodUtil, ModMain::kOperacaoEliminar, 5, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
-        r.recusa = mmMensagem(QString::fromUtf8("Você não tem permissão para eliminar contas correntes!"),
-                              Prompt::Icone::Exclamacao, kTituloAcessoNegado);
+        r.recusar(mmMensagem(QString::fromUtf8("Você não tem permissão para eliminar contas correntes!"),
+                              Prompt::Icone::Exclamacao, kTituloAcessoNegado));
         return r;
     }
     if (!vChave.isValid() || vChave.isNull() || vChave.toString().trimmed().isEmpty())
@@ -281,7 +281,7 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
     const auto julga = [&](const MovimentoManual& m, bool& parar) -> Resultado {
         parar = true;
         if (m.iCdl > 1000) {
-            r.recusa = mmMensagem(textoAutomatico(), Prompt::Icone::Exclamacao, kTituloProtectorBD);
+            r.recusar(mmMensagem(textoAutomatico(), Prompt::Icone::Exclamacao, kTituloProtectorBD));
             return {};
         }
         if (!mmLiquidaAlgo(m)) {
@@ -289,7 +289,7 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
             if (!pago)
                 return pago;
             if (*pago) {
-                r.recusa = mmMensagem(textoDocumentoLiquidado(), Prompt::Icone::Exclamacao);
+                r.recusar(mmMensagem(textoDocumentoLiquidado(), Prompt::Icone::Exclamacao));
                 return {};
             }
         }
@@ -309,8 +309,10 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
             return r;
     }
     if (confirma && !confirma(mmMensagem(QStringLiteral("Tem a certeza que quer eliminar este lançamento ?"),
-                                         Prompt::Icone::Pergunta, {}, Prompt::Botoes::SimNao)))
+                                         Prompt::Icone::Pergunta, {}, Prompt::Botoes::SimNao))) {
+        r.recusar({});
         return r;
+    }
 
     Dialecto::Transacao t(db);
     if (!t.activa())
@@ -475,22 +477,24 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
     g.verificacao = mmVerifica(db, e, ctx.pergunta, false);
     if (!g.verificacao.ok)
         return falhou(g.verificacao);
-    if (!g.verificacao.bAceite)
+    if (!g.verificacao.bAceite) {
+        g.recusar({});
         return g;
+    }
 
     Resultado falhaPermissao;
     const qint32 operacao = g.bNova ? ModMain::kOperacaoCriar : ModMain::kOperacaoAlterar;
     if (!ModMain::TemPermissao(db, ctx.iCodUtil, operacao, 5, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
-        g.recusa = mmMensagem(g.bNova ? QString::fromUtf8("Você não tem permissão para lançar contas correntes!")
+        g.recusar(mmMensagem(g.bNova ? QString::fromUtf8("Você não tem permissão para lançar contas correntes!")
                                       : QString::fromUtf8("Você não tem permissão para alterar contas correntes!"),
-                              Prompt::Icone::Exclamacao, kTituloAcessoNegado);
+                              Prompt::Icone::Exclamacao, kTituloAcessoNegado));
         return g;
     }
     if (ctx.dDataFecho && e.dData <= *ctx.dDataFecho) {
-        g.recusa = mmMensagem(mmTextoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
-                              QStringLiteral("Data fecho"));
+        g.recusar(mmMensagem(mmTextoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
+                              QStringLiteral("Data fecho")));
         return g;
     }
 
@@ -504,7 +508,7 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
     const auto recusaDentro = [&](const QString& texto, const QString& titulo = {}) {
         t.desfaz();
         e = original;
-        g.recusa = mmMensagem(texto, Prompt::Icone::Exclamacao, titulo);
+        g.recusar(mmMensagem(texto, Prompt::Icone::Exclamacao, titulo));
         return g;
     };
     const auto falhouDentro = [&](const Resultado& f) {
@@ -551,6 +555,7 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
             t.desfaz();
             e = original;
             g.verificacao = dentro;
+            g.recusar({});
             return g;
         }
         pago = dentro.pago;

@@ -71,8 +71,8 @@ QString textoSeleccionar();         // "Tem que seleccionar um lançamento para 
 QString textoAutomatico();          // "Movimento automático, impossível alterar!"
 QString textoDocumentoLiquidado();  // "Documento pago.Não é permitida a alteração de documentos já liquidados!"
 
+// Refused (Resultado::recusa, the message to show): nothing opened.
 struct AberturaMovimento : Resultado {
-    std::optional<Prompt::Mensagem> recusa;   // nothing opened: the message to show
     MovimentoManual movimento;
 };
 
@@ -82,14 +82,13 @@ struct AberturaMovimento : Resultado {
 AberturaMovimento abreMovimento(QSqlDatabase db, const QVariant& vChave);
 
 struct EliminacaoMovimento : Resultado {
-    std::optional<Prompt::Mensagem> recusa;
     bool bEliminado = false;
 };
 
 // Deletes the movement of the key: refused without the right to delete current-account entries,
 // for an automatic row (as abreMovimento) and for a movement whose document another row settles;
-// confirma is asked "Tem a certeza que quer eliminar este lançamento ?" and false keeps it. No
-// such movement: nothing happens. The item the movement settles is taken (ItensAbertos.h) in the
+// confirma is asked "Tem a certeza que quer eliminar este lançamento ?" and false keeps it (a
+// refusal with nothing to show). No such movement: nothing happens. The item the movement settles is taken (ItensAbertos.h) in the
 // same transaction.
 EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qint16 iCodUtil,
                                      const std::function<bool(const Prompt::Mensagem&)>& confirma);
@@ -162,9 +161,10 @@ struct ContextoEntrada {
     std::function<bool(const Prompt::Mensagem&)> pergunta;
 };
 
+// Refused (Resultado::recusa) by the checks, with nothing more to show than their messages, or
+// after them (permission, closing date, another desk), with its message.
 struct GravacaoEntrada : Resultado {
     VerificacaoEntrada verificacao;          // the checks' messages (shown by the caller)
-    std::optional<Prompt::Mensagem> recusa;  // refused after the checks: permission, closing date, another desk
     bool bGravado = false;
     bool bNova = false;
     QVariant vChave;                         // the key stored

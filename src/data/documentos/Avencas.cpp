@@ -36,7 +36,7 @@ Prompt::Mensagem mensagemAve(const QString& texto, const QString& titulo = {},
 Verificacao recusaAve(const Prompt::Mensagem& m)
 {
     Verificacao v;
-    v.recusa = m;
+    v.recusar(m);
     return v;
 }
 
@@ -274,12 +274,10 @@ ResultadoDe<QList<Cliente>> clientesPorNome(QSqlDatabase db, const QString& sTip
 
 // ---- Rules -------------------------------------------------------------------------------------
 
-std::optional<Periodo> periodo(int iTipoAvenca, const QDate& dData, QString* recusa)
+ResultadoDe<Periodo> periodo(int iTipoAvenca, const QDate& dData)
 {
-    const auto recusado = [&](const char* texto) -> std::optional<Periodo> {
-        if (recusa)
-            *recusa = QString::fromUtf8(texto);
-        return std::nullopt;
+    const auto recusado = [](const char* texto) -> ResultadoDe<Periodo> {
+        return Resultado::recusada(QString::fromUtf8(texto));
     };
     if (!dData.isValid())
         return recusado("Não indicou a data!");
@@ -332,7 +330,7 @@ Valores valores(const QDate& dData, const QVariant& vValor, const std::optional<
 
 ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
 {
-    const std::optional<Periodo> p = periodo(e.iTipoAvenca, e.dData);
+    const ResultadoDe<Periodo> p = periodo(e.iTipoAvenca, e.dData);
     if (!p)
         return std::vector<Avenca>{};
     // Dates are compared up to the day after, whatever time they carry.
@@ -404,9 +402,8 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
     if (ctx.vDataFecho && ctx.vDataFecho->isValid() && e.dData.isValid() && e.dData <= *ctx.vDataFecho)
         return recusaAve(mensagemAve(QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."),
                                      kTituloAveBloqueio));
-    QString recusa;
-    if (!periodo(e.iTipoAvenca, e.dData, &recusa))
-        return recusaAve(mensagemAve(recusa, kTituloAveProtector));
+    if (const ResultadoDe<Periodo> p = periodo(e.iTipoAvenca, e.dData); !p)
+        return recusaAve(mensagemAve(p.texto(), kTituloAveProtector));
     if (e.iTipoDoc == 0)
         return recusaAve(mensagemAve(QString::fromUtf8("Não indicou o documento a gerar!")));
     {
@@ -449,7 +446,7 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
     ResultadoGeracao r;
     const Verificacao v = verifica(db, e, ctx);
     static_cast<Verificacao&>(r) = v;
-    if (!v || v.recusado())
+    if (!v)
         return r;
     const ResultadoDe<std::vector<Avenca>> sel = seleccao(db, e);
     if (!sel) {

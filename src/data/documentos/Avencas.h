@@ -83,12 +83,12 @@ ResultadoDe<QList<Cliente>> clientesPorNome(QSqlDatabase db, const QString& sTip
 
 // The period in which existing lines count as the fee billed already: the year, the half year
 // (dates in January or July only), the quarter (January, April, July or October only), the month
-// (monthly and extra fees). Nothing for a refused fee type or date, with recusa its message.
+// (monthly and extra fees). A fee type or date that has none is refused.
 struct Periodo {
     QDate dInicio;
     QDate dFim;   // included
 };
-std::optional<Periodo> periodo(int iTipoAvenca, const QDate& dData, QString* recusa = nullptr);
+ResultadoDe<Periodo> periodo(int iTipoAvenca, const QDate& dData);
 
 // The figures of one fee.
 struct Valores {
@@ -126,10 +126,9 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e);
 
 // ---- Checks ------------------------------------------------------------------------------------
 
-struct Verificacao : Resultado {
-    std::optional<Prompt::Mensagem> recusa;   // the refusal to show; nothing is written
-    bool recusado() const { return recusa.has_value(); }
-};
+// A check's outcome: ok, a refusal (Resultado::recusa, the message to show; nothing is written)
+// or a failure.
+struct Verificacao : Resultado {};
 
 // Before a run: the closing date (the date on or before it is refused), the fee type and date,
 // a document type chosen that exists and numbers its documents, a customer type chosen, the

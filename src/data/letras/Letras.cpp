@@ -59,12 +59,10 @@ QVariant dataOuNula(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-ResultadoLetra recusaLetra(RecusaLetra tipo, const QString& texto, const QString& titulo = kTituloLetras)
+ResultadoLetra recusaLetra(const QString& texto, const QString& titulo = kTituloLetras)
 {
     ResultadoLetra r;
-    r.recusa = tipo;
-    r.titulo = titulo;
-    r.mensagem = texto;
+    r.recusar({texto, titulo, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
     return r;
 }
 
@@ -99,7 +97,7 @@ std::optional<ResultadoLetra> verificaPermissao(QSqlDatabase db, qint16 codUtil,
         return std::nullopt;
     if (!falha.ok)
         return falhaLetra(falha);
-    return recusaLetra(RecusaLetra::Permissao, texto);
+    return recusaLetra(texto);
 }
 
 // The checks of the bill's own values, before anything is read locked.
@@ -110,18 +108,18 @@ std::optional<ResultadoLetra> verificaValores(QSqlDatabase db, const Letra& l, c
                                          c.bCarregada ? Recibos::kTextoSemPermissaoAlterar : Recibos::kTextoSemPermissaoCriar))
         return p;
     if (l.sNumero.trimmed().isEmpty())
-        return recusaLetra(RecusaLetra::SemNumero, QString::fromUtf8("Indique o número do documento."));
+        return recusaLetra(QString::fromUtf8("Indique o número do documento."));
     if (!l.dData.isValid())
-        return recusaLetra(RecusaLetra::SemNumero, QString::fromUtf8("Indique a data do documento."));
+        return recusaLetra(QString::fromUtf8("Indique a data do documento."));
     if (c.dDataFecho && l.dData <= *c.dDataFecho)
-        return recusaLetra(RecusaLetra::DataFecho, Movimentos::textoDataFecho(*c.dDataFecho), QStringLiteral("Data fecho"));
+        return recusaLetra(Movimentos::textoDataFecho(*c.dDataFecho), QStringLiteral("Data fecho"));
     const ResultadoDe<std::optional<QString>> nome = nomeTerceiro(db, l.sTipoTer, l.lCodTer);
     if (!nome)
         return falhaLetra(nome);
     if (!*nome)
-        return recusaLetra(RecusaLetra::SemTerceiro, kTextoTerceiroNaoExiste, QStringLiteral("Aviso"));
+        return recusaLetra(kTextoTerceiroNaoExiste, QStringLiteral("Aviso"));
     if (ModMain::ArredondaValor(l.dblValor, 2) <= 0)
-        return recusaLetra(RecusaLetra::Valor, QString::fromUtf8("O valor do documento tem de ser superior a zero."));
+        return recusaLetra(QString::fromUtf8("O valor do documento tem de ser superior a zero."));
     return std::nullopt;
 }
 
@@ -153,8 +151,7 @@ std::optional<ResultadoLetra> verificaLinhas(QSqlDatabase db, const Letra& l, co
             *s ? Recibos::pendenteAssinado(c.sKind, (*s)->iLado, (*s)->dblValor, (*s)->dblLiquidado) : 0.0;
         const bool mesmoSentido = (agora > 0) == (liquida > 0);
         if (agora == 0 || !mesmoSentido || std::fabs(liquida) > std::fabs(agora) + 0.004)
-            return recusaLetra(RecusaLetra::ValorRecebido,
-                               QString::fromUtf8("O valor recebido do documento %1 %2 (%3) é superior ao seu valor "
+            return recusaLetra(QString::fromUtf8("O valor recebido do documento %1 %2 (%3) é superior ao seu valor "
                                                  "pendente (%4).\rEste documento não será gravado.")
                                    .arg(x.sAbreviatura, x.sNumero, formataValor(liquida), formataValor(agora)));
     }
@@ -457,7 +454,7 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
         guardada = q.next();
     }
     if (guardada && !c.bCarregada)
-        return recusaLetra(RecusaLetra::Existe, kTextoLetraExiste, kTituloLetraExiste);
+        return recusaLetra(kTextoLetraExiste, kTituloLetraExiste);
     if (Resultado r = tomaItensLetra(db, letra, guardada); !r)
         return falhaLetra(r);
     if (guardada) {
@@ -465,7 +462,7 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
         if (!liquidada)
             return falhaLetra(liquidada);
         if (*liquidada)
-            return recusaLetra(RecusaLetra::Liquidada, kTextoLetraLiquidada);
+            return recusaLetra(kTextoLetraLiquidada);
     }
 
     if (Resultado r = executaLetra(db, kApagaLetra, {letra.iTipo, letra.sNumero, letra.dData, letra.lCodTer}); !r)
@@ -510,8 +507,7 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
 ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c)
 {
     if (!c.bCarregada)
-        return recusaLetra(RecusaLetra::NaoCarregada,
-                           QString::fromUtf8("Só pode eliminar um documento gravado: abra-o primeiro na lista das letras."));
+        return recusaLetra(QString::fromUtf8("Só pode eliminar um documento gravado: abra-o primeiro na lista das letras."));
     if (const auto p = verificaPermissao(db, c.iCodUtil, ModMain::kOperacaoEliminar, Recibos::kTextoSemPermissaoEliminar))
         return *p;
 
@@ -524,12 +520,12 @@ ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoL
     if (!liquidada)
         return falhaLetra(liquidada);
     if (*liquidada)
-        return recusaLetra(RecusaLetra::Liquidada, kTextoLetraLiquidada);
+        return recusaLetra(kTextoLetraLiquidada);
     int linhas = 0;
     if (Resultado r = executaLetra(db, kApagaLetra, {letra.iTipo, letra.sNumero, letra.dData, letra.lCodTer}, &linhas); !r)
         return falhaLetra(r);
     if (linhas <= 0)
-        return recusaLetra(RecusaLetra::NaoExiste, QString::fromUtf8("O documento já não existe. Nada foi eliminado."));
+        return recusaLetra(QString::fromUtf8("O documento já não existe. Nada foi eliminado."));
     if (!t.confirma())
         return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
     ResultadoLetra r;

@@ -121,23 +121,9 @@ struct ContextoLetra {
     QDate dHoje = QDate::currentDate();
 };
 
-enum class RecusaLetra {
-    Nenhuma,
-    Existe,          // a new bill with the type, number and date of a stored one
-    SemNumero,
-    SemTerceiro,
-    Valor,           // a value of 0 or below
-    ValorRecebido,   // a line settles more than its document has open
-    DataFecho,       // dated on or before the closing date
-    Permissao,
-    Liquidada,       // another document settles the bill
-    NaoCarregada,    // deleting a bill that was not loaded
-    NaoExiste        // deleting a bill that is no longer stored
-};
-
+// A save's or a deletion's outcome: ok, a refusal (Resultado::recusa, the message to show, with
+// its title; nothing is written) or a failure.
 struct ResultadoLetra : Resultado {
-    RecusaLetra recusa = RecusaLetra::Nenhuma;
-    QString titulo;          // title of the refusal's message (empty: the program's)
     int iLinhas = 0;         // rows written or deleted
 };
 
@@ -150,14 +136,18 @@ extern const QString kTextoLetraEliminada;  // "Documento eliminado com sucesso.
 extern const QString kTextoLetraLiquidada;
 extern const QString kTextoTerceiroNaoExiste;   // "Atenção, este terceiro não existe!"
 
-// Stores the bill, in one transaction: refuses first (see RecusaLetra) with nothing written;
+// Stores the bill, in one transaction: refuses first with nothing written (no number or date, a
+// party that does not exist, a value of 0 or below, a line settling more than its document has
+// open, a date on or before the closing date, no right to create or change, a new bill with the
+// type, number and date of a stored one, a stored bill another document settles);
 // then deletes the rows stored under its type, number and date and writes its own row and one
 // settling row per line, keys in the company's key form. letra.vChave gets the own row's key.
 ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c);
 
 // Deletes the stored bill (its type, number, date and party), in one transaction; refused when
 // it was not loaded, when the user may not delete, when another document settles it or when
-// its date is on or before the closing date. iLinhas: the rows deleted (0: refused NaoExiste).
+// its date is on or before the closing date, and when it is no longer stored. iLinhas: the rows
+// deleted.
 ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c);
 
 // The statement of the data a bill's layout prints: one row per settling row of the bill whose

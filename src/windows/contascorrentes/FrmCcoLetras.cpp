@@ -267,7 +267,7 @@ void FrmCcoLetras::procuraNomes(int indice)
     const QString texto = c->currentText();
     const auto nomes = Letras::procuraNomesKind(m_db, kind(), texto);
     if (!nomes) {
-        Prompt::erro(nomes.mensagem);
+        Prompt::mostraFalha(nomes);
         return;
     }
     c->clear();

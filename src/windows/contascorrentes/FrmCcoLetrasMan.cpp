@@ -200,7 +200,7 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
     // Loading.
     const auto tipos = tiposLetra(m_db);
     if (!tipos)
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
     m_aCarregar = true;
     if (tipos)
         for (const TipoLetra& t : *tipos)
@@ -231,7 +231,7 @@ void FrmCcoLetrasMan::PropoeNumero()
         return;
     const auto n = propoeNumeroLetra(m_db, CmbDoc->currentData().toInt(), TxtData->date());
     if (!n) {
-        Prompt::erro(n.mensagem);
+        Prompt::mostraFalha(n);
         return;
     }
     TxtNum->setText(*n);
@@ -301,7 +301,7 @@ void FrmCcoLetrasMan::CarregaPendentes()
     const qint32 cod = TxtCod->text().toInt();
     const auto nome = nomeTerceiro(m_db, CmbTip->currentText(), cod);
     if (!nome) {
-        Prompt::erro(nome.mensagem);
+        Prompt::mostraFalha(nome);
     } else if (*nome) {
         TxtNome->setText(**nome);
     } else if (cod != 0) {
@@ -310,7 +310,7 @@ void FrmCcoLetrasMan::CarregaPendentes()
     const int tipo = CmbDoc->currentIndex() >= 0 ? CmbDoc->currentData().toInt() : 0;
     const auto p = pendentesLetra(m_db, kind(), cod, IdentidadeItem{tipo, TxtNum->text(), TxtData->date()});
     if (!p)
-        Prompt::erro(p.mensagem);
+        Prompt::mostraFalha(p);
     else
         m_pendentes = *p;
     mostraPendentes();
@@ -338,7 +338,7 @@ void FrmCcoLetrasMan::Carrega(const QVariant& chave)
     TxtKey->setText(chave.toString());
     const auto l = carregaLetra(m_db, kind(), chave);
     if (!l) {
-        Prompt::erro(l.mensagem);
+        Prompt::mostraFalha(l);
     } else if (*l) {
         const Letra& x = **l;
         m_aCarregar = true;
@@ -413,13 +413,10 @@ void FrmCcoLetrasMan::Gravar()
 {
     Letra l = letra();
     const ResultadoLetra r = gravaLetra(m_db, l, contexto());
-    if (!r.ok) {
-        Prompt::mensagem(QString::fromUtf8("O documento não foi gravado.\n") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Critico, QStringLiteral("Erro"));
-        return;
-    }
-    if (r.recusa != RecusaLetra::Nenhuma) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
+    if (!r) {
+        Prompt::Mensagem falha = Prompt::formaErro();
+        falha.texto = QString::fromUtf8("O documento não foi gravado.\n") + r.mensagem;
+        Prompt::mostraFalha(r, falha);
         return;
     }
     m_chave = l.vChave;
@@ -441,8 +438,7 @@ void FrmCcoLetrasMan::Eliminar()
     const Letra l = letra();
     if (!c.bCarregada) {
         // Refused at once, without the question.
-        const ResultadoLetra r = eliminaLetra(m_db, l, c);
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
+        Prompt::mostraFalha(eliminaLetra(m_db, l, c));
         return;
     }
     if (Prompt::mensagem(kTextoEliminarLetra, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
@@ -450,13 +446,10 @@ void FrmCcoLetrasMan::Eliminar()
         != Prompt::Sim)
         return;
     const ResultadoLetra r = eliminaLetra(m_db, l, c);
-    if (!r.ok) {
-        Prompt::mensagem(QString::fromUtf8("O documento não foi eliminado.\n") + r.mensagem, Prompt::Botoes::Ok,
-                         Prompt::Icone::Critico, QStringLiteral("Erro"));
-        return;
-    }
-    if (r.recusa != RecusaLetra::Nenhuma) {
-        Prompt::mensagem(r.mensagem, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, r.titulo);
+    if (!r) {
+        Prompt::Mensagem falha = Prompt::formaErro();
+        falha.texto = QString::fromUtf8("O documento não foi eliminado.\n") + r.mensagem;
+        Prompt::mostraFalha(r, falha);
         return;
     }
     Prompt::mensagem(kTextoLetraEliminada, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
@@ -481,12 +474,12 @@ void FrmCcoLetrasMan::Imprime()
     p.criaImpressora = m_criaImpressora;
     ModMain::LeDadosEmpresa();
     if (const Resultado v = ModMain::LeViasObservacoes(); !v) {
-        Prompt::erro(v.mensagem);
+        Prompt::mostraFalha(v);
         return;
     }
     const ResultadoDe<int> r = imprimeLetra(m_db, p);
     if (!r) {
-        Prompt::erro(r.mensagem);
+        Prompt::mostraFalha(r);
         return;
     }
     Prompt::mensagem(QStringLiteral("O documento foi enviado para a impressora.\rPor favor aguarde!"), Prompt::Botoes::Ok,

@@ -248,11 +248,7 @@ void FrmCcoMov::Abrir()
     const QVariant chave = (m_modelo && linha >= 0) ? m_modelo->valor(linha, kMovChave) : QVariant();
     const AberturaMovimento a = abreMovimento(m_db, chave);
     if (!a) {
-        Prompt::erro(a.mensagem);
-        return;
-    }
-    if (a.recusa) {
-        Prompt::mensagem(*a.recusa);
+        Prompt::mostraFalha(a);
         return;
     }
     frmCcoMov2* e = abreEntrada();
@@ -271,11 +267,7 @@ void FrmCcoMov::Eliminar()
         return Prompt::mensagem(m) == Prompt::Sim;
     });
     if (!r) {
-        Prompt::erro(r.mensagem);
-        return;
-    }
-    if (r.recusa) {
-        Prompt::mensagem(*r.recusa);
+        Prompt::mostraFalha(r);
         return;
     }
     if (m_modelo)
@@ -304,21 +296,32 @@ void FrmCcoMov::agrupaPor(int coluna)
     }
     TDBGrid1->ordena(coluna);
     const QPointer<Grelhas::ModeloConsulta> modelo = m_modelo.get();
-    TDBGrid1->defineCoresLinha([this, modelo, coluna](int linha) {
+    // Each row's group number in the grid's order, counted once and kept until the rows the
+    // grid shows change (a filter, a sort, more rows read): painting a row costs no rescan.
+    auto grupos = std::make_shared<std::vector<int>>();
+    for (const QMetaObject::Connection& l : m_ligacoesGrupos)
+        disconnect(l);
+    m_ligacoesGrupos.clear();
+    if (QAbstractItemModel* vista = TDBGrid1->tabela()->model()) {
+        const auto esquece = [grupos] { grupos->clear(); };
+        m_ligacoesGrupos << connect(vista, &QAbstractItemModel::modelReset, this, esquece)
+                         << connect(vista, &QAbstractItemModel::layoutChanged, this, esquece)
+                         << connect(vista, &QAbstractItemModel::rowsInserted, this, esquece)
+                         << connect(vista, &QAbstractItemModel::rowsRemoved, this, esquece);
+    }
+    TDBGrid1->defineCoresLinha([this, modelo, coluna, grupos](int linha) {
         Grelhas::CoresLinha c;
         if (!modelo || linha < 0 || linha >= modelo->rowCount())
             return c;
-        // The groups are counted up to the row in the grid's order.
-        int grupo = 0;
         const int vista = TDBGrid1->linhaVista(linha);
-        QVariant anterior;
-        for (int v = 0; v <= vista; ++v) {
+        if (vista < 0)
+            return c;
+        for (int v = int(grupos->size()); v <= vista; ++v) {
             const QVariant valor = modelo->valor(TDBGrid1->linhaModelo(v), coluna);
-            if (v > 0 && valor != anterior)
-                ++grupo;
-            anterior = valor;
+            const bool novo = v > 0 && valor != modelo->valor(TDBGrid1->linhaModelo(v - 1), coluna);
+            grupos->push_back(v == 0 ? 0 : grupos->back() + (novo ? 1 : 0));
         }
-        if (grupo % 2 == 1)
+        if ((*grupos)[size_t(vista)] % 2 == 1)
             c.fundo = QColor(182, 208, 248);
         return c;
     });

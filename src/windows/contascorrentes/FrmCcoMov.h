@@ -9,6 +9,7 @@
 #include "windows/GrelhasJanela.h"
 #include "windows/Interfaces.h"
 
+#include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<Grelhas::ModeloConsulta> m_modelo;
     QPointer<frmCcoMov2> m_entrada;
     int m_agrupada = -1;
+    QList<QMetaObject::Connection> m_ligacoesGrupos;   // what forgets the grouping's counts
 
     QToolBar* Abar = nullptr;
     QComboBox* CmbTip2 = nullptr;

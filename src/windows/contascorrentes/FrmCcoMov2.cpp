@@ -266,7 +266,7 @@ void frmCcoMov2::BuscaNome()
         return;
     const auto t = leTerceiroEntrada(m_db, tipoTerceiro(), codigoTerceiro());
     if (!t) {
-        Prompt::erro(t.mensagem);
+        Prompt::mostraFalha(t);
         return;
     }
     if (!*t) {
@@ -401,7 +401,7 @@ bool frmCcoMov2::VerificaLancamento()
         return Prompt::mensagem(m) == Prompt::Sim;
     });
     if (!v) {
-        Prompt::erro(v.mensagem);
+        Prompt::mostraFalha(v);
         return false;
     }
     aplicaVerificacao(v, e);
@@ -420,6 +420,11 @@ void frmCcoMov2::Gravar()
     for (;;) {
         EntradaManual e = entrada();
         const GravacaoEntrada g = gravaEntrada(m_db, e, ctx);
+        if (g.recusado()) {
+            aplicaVerificacao(g.verificacao, e);
+            Prompt::mostraFalha(g);
+            return;
+        }
         if (!g.ok) {
             if (g.verificacao.ok && g.bNova) {
                 // The insert failed: nothing was written; Retry runs the save again.
@@ -433,12 +438,6 @@ void frmCcoMov2::Gravar()
             return;
         }
         aplicaVerificacao(g.verificacao, e);
-        if (g.recusa) {
-            Prompt::mensagem(*g.recusa);
-            return;
-        }
-        if (!g.bGravado)
-            return;
         if (g.bNova) {
             LimpaCampos();
             TxtDoc->setFocus();

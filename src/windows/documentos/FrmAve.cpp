@@ -177,7 +177,7 @@ void FrmAve::CarregaListas()
     const int doc = CmbDoc->currentIndex() < 0 ? 0 : CmbDoc->currentData().toInt();
     const ResultadoDe<QList<Avencas::TipoDocumento>> tipos = Avencas::tiposDocumento(m_db, ModMain::ctx().iCodUtil);
     if (!tipos) {
-        Prompt::erro(tipos.mensagem);
+        Prompt::mostraFalha(tipos);
         return;
     }
     CmbDoc->clear();
@@ -191,7 +191,7 @@ void FrmAve::CarregaListas()
     const QString tipo = cmbTip->currentIndex() < 0 ? QString() : cmbTip->currentText();
     const ResultadoDe<QStringList> clientes = Avencas::tiposCliente(m_db);
     if (!clientes) {
-        Prompt::erro(clientes.mensagem);
+        Prompt::mostraFalha(clientes);
         return;
     }
     cmbTip->clear();
@@ -224,7 +224,7 @@ void FrmAve::CarregaNomes(int i)
     const QString texto = c->currentText();
     const ResultadoDe<QList<Avencas::Cliente>> l = Avencas::clientesPorNome(m_db, cmbTip->currentText(), texto);
     if (!l) {
-        Prompt::erro(l.mensagem);
+        Prompt::mostraFalha(l);
         return;
     }
     c->clear();
@@ -262,13 +262,10 @@ void FrmAve::Gera()
     cmdOk->setEnabled(false);
     const Avencas::ResultadoGeracao r = Avencas::gera(m_db, escolhas(), ctx, c);
     cmdOk->setEnabled(true);
-    if (r.recusado()) {
-        Prompt::mensagem(*r.recusa);
-        return;
-    }
     if (!r) {
-        Prompt::erro(r.mensagem);
-        PBar->setValue(0);
+        Prompt::mostraFalha(r);
+        if (!r.recusado())
+            PBar->setValue(0);
         return;
     }
     Prompt::mensagem(Avencas::textoSucesso(), Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));

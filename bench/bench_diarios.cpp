@@ -1,0 +1,222 @@
+// The documents journal over a company of 100,000 sales documents spread over one year
+// (OVINTRA_BENCH_DIARIOS_LINHAS changes the count), on SQLite always and on MariaDB when the
+// OVINTRA_TEST_MYSQL_* variables name a server. Each benchmark runs the journal over a date
+// range of about 10,000 documents and over the whole year:
+//   PrimeiraPagina  the journal's statement run plainly to its first row (sql_1a_linha_ms) and
+//                   the journal prepared and run by the report engine to its page 1
+//                   (pagina1_ms); the whole run (total_ms) and the peak resident memory of the
+//                   run (pico_MiB, VmHWM reset before it), which must stay flat as rows grow.
+//   TodasAsLinhas   every row of the statement read plainly (sql_ms) and through the read-only
+//                   runner the reports use (leitor_ms): the runner within 1.5 times plain SQL.
+// Targets: page 1 within 0.5 s after the plain first row; memory flat from 10,000 to 100,000.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds):
+//   sqlite, 10,136 documents:  first row 34 ms, page 1 43 ms, 406 pages in 1.5 s, peak 62 MiB;
+//                              runner 74 ms against 70 ms plain (1.06)
+//   sqlite, 99,999 documents:  first row 149 ms, page 1 156 ms, 4,001 pages in 15.6 s, peak 81 MiB;
+//                              runner 521 ms against 495 ms plain (1.05)
+#include "BasesBench.h"
+#include "data/ConsultaLayout.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/listagens/DiarioDocumentos.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/MotorRelatorio.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+int linhasPedidas()
+{
+    const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_DIARIOS_LINHAS");
+    return n > 0 ? n : 100000;
+}
+
+double picoMemoriaMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void reiniciaPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+bool preenche(QSqlDatabase db, int linhas)
+{
+    QSqlQuery t(db);
+    if (!Dialecto::corre(t,
+                         QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_TIPO2, DOC_ABRV, DOC_NOME, DOC_NUM, "
+                                        "DOC_AUTONUM, DOC_MOVCCO) VALUES (901, 'V', 'F', 'FAC', 'Factura', 0, 'N', 0)"),
+                         {}))
+        return false;
+    if (!db.transaction())
+        return false;
+    const QStringList colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"),
+                                 QStringLiteral("DATA_DOC_S"),      QStringLiteral("TIPTER_S"),   QStringLiteral("NRCLI_S"),
+                                 QStringLiteral("NOME_CLIENTE_S"),  QStringLiteral("ILIQ_TD"),    QStringLiteral("LIQU_TD"),
+                                 QStringLiteral("DSCFIN_TD"),       QStringLiteral("DSCLIN_TD"),  QStringLiteral("TOTIVA_TD"),
+                                 QStringLiteral("CAMBIO_S"),        QStringLiteral("MARCA_S"),    QStringLiteral("MOEDA_S"),
+                                 QStringLiteral("TBINC_TD_1"),      QStringLiteral("TBTAX_TD_1"), QStringLiteral("TBIVA_TD_1"),
+                                 QStringLiteral("TBINC_TD_2"),      QStringLiteral("TBTAX_TD_2"), QStringLiteral("TBIVA_TD_2")};
+    const int lote = 200;
+    for (int inicio = 1; inicio <= linhas; inicio += lote) {
+        const int n = std::min(lote, linhas - inicio + 1);
+        QVariantList v;
+        for (int i = inicio; i < inicio + n; ++i)
+            v << i << 901 << QString::number(i) << QDate(2026, 1, 1).addDays((i * 365LL) / linhas)
+              << QStringLiteral("CLI") << (i % 500) + 1 << QStringLiteral("Cliente %1").arg((i % 500) + 1) << 150.0
+              << 177.0 << 0.0 << 0.0 << 27.0 << 1.0 << 0 << 1 << 100.0 << 23.0 << 23.0 << 50.0 << 6.0 << 3.0;
+        QSqlQuery q(db);
+        if (!Dialecto::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrelcabstk"), colunas, n), v)) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+Listagens::FiltroDiarioDocumentos filtro(bool anoInteiro)
+{
+    Listagens::FiltroDiarioDocumentos f;
+    f.de = QDate(2026, 1, 1);
+    f.ate = anoInteiro ? QDate(2026, 12, 31) : QDate(2026, 2, 6);   // about a tenth of the year
+    f.temTipos = true;
+    f.doTipo = f.aoTipo = 901;
+    f.movimento = 1;
+    f.moedaActiva = 1;
+    f.cambioActivo = 1;
+    f.empresa = QStringLiteral("Empresa de Teste, Lda");
+    f.hoje = QDate(2026, 12, 31);
+    return f;
+}
+
+void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
+{
+    const Listagens::FiltroDiarioDocumentos f = filtro(anoInteiro);
+    const Listagens::Consulta c = Listagens::consultaDiarioDocumentos(f);
+    double sqlPrimeira = 0, pagina1 = 0, total = 0, pico = 0;
+    int paginas = 0;
+    for (auto _ : estado) {
+        QElapsedTimer t;
+        t.start();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!Dialecto::correNomeado(q, c.sql, c.parametros) || !q.next()) {
+                estado.SkipWithError(qPrintable(q.lastError().text()));
+                return;
+            }
+            sqlPrimeira = t.nsecsElapsed() / 1e6;
+        }
+        reiniciaPico();
+        auto prep = Listagens::relatorioDiarioDocumentos(db, f);
+        if (!prep) {
+            estado.SkipWithError(qPrintable(prep.mensagem));
+            return;
+        }
+        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
+        t.restart();
+        motor.aoFazerPagina = [&](int n) {
+            if (n == 1)
+                pagina1 = t.nsecsElapsed() / 1e6;
+        };
+        const auto doc = motor.executa(*prep->definicao);
+        total = t.nsecsElapsed() / 1e6;
+        pico = picoMemoriaMiB();
+        if (!doc) {
+            estado.SkipWithError(qPrintable(motor.erro()));
+            return;
+        }
+        paginas = doc->paginas();
+    }
+    estado.counters["sql_1a_linha_ms"] = sqlPrimeira;
+    estado.counters["pagina1_ms"] = pagina1;
+    estado.counters["total_ms"] = total;
+    estado.counters["paginas"] = paginas;
+    estado.counters["pico_MiB"] = pico;
+}
+
+void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
+{
+    const Listagens::Consulta c = Listagens::consultaDiarioDocumentos(filtro(anoInteiro));
+    double sql = 0, leitor = 0;
+    qint64 linhas = 0;
+    for (auto _ : estado) {
+        QElapsedTimer t;
+        t.start();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
+                estado.SkipWithError(qPrintable(q.lastError().text()));
+                return;
+            }
+            linhas = 0;
+            while (q.next()) {
+                for (int i = 0; i < 45; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+                ++linhas;
+            }
+        }
+        sql = t.nsecsElapsed() / 1e6;
+        t.restart();
+        ModBD::ConsultaLayout l(db);
+        QString erro;
+        if (!l.abre(c.sql, c.parametros, &erro)) {
+            estado.SkipWithError(qPrintable(erro));
+            return;
+        }
+        QVariantList v;
+        while (l.proxima(v, &erro))
+            benchmark::DoNotOptimize(v);
+        l.fecha();
+        leitor = t.nsecsElapsed() / 1e6;
+    }
+    estado.counters["linhas"] = static_cast<double>(linhas);
+    estado.counters["sql_ms"] = sql;
+    estado.counters["leitor_ms"] = leitor;
+    estado.counters["leitor/sql"] = sql > 0 ? leitor / sql : 0;
+}
+
+void regista(const QString& kind, QSqlDatabase db)
+{
+    for (bool ano : {false, true}) {
+        const QString s = kind + (ano ? QStringLiteral("/ano") : QStringLiteral("/decimo"));
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("PrimeiraPagina/") + s), primeiraPagina, db, ano)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("TodasAsLinhas/") + s), todasAsLinhas, db, ano)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir pasta;
+    const int linhas = linhasPedidas();
+    return benchbases::correEmpresas(
+        QStringLiteral("bench_diarios"), pasta.path(), [linhas](QSqlDatabase db) { return preenche(db, linhas); },
+        regista, QStringLiteral("%1 documents in each database").arg(linhas));
+}

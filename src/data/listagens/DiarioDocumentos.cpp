@@ -1,0 +1,372 @@
+#include "data/listagens/DiarioDocumentos.h"
+
+#include "base/Rotinas.h"
+#include "platform/relatorios/Construtores.h"
+
+#include <array>
+#include <memory>
+
+namespace Listagens {
+
+using namespace Relatorios;
+
+namespace {
+
+constexpr int kSlots = 9;
+constexpr double kLarguraDiario = 11520;
+constexpr double kLinhaDetalhe = 260;
+constexpr double kLinhaRodape = 270;
+const char kMovimentosDiario[] = "CVESNTAP";
+
+QString n(const char* prefixo, int i)
+{
+    return QString::fromLatin1(prefixo) + QString::number(i);
+}
+
+// The slots of a VAT summary: one per rate, in the order the rates first appear; -1 is free.
+struct SlotsIva {
+    std::array<double, kSlots> taxa;
+    SlotsIva() { liberta(); }
+    void liberta() { taxa.fill(-1); }
+    // The slot of the rate, taking the first free one when wanted; -1 when none.
+    int slot(double r, bool toma)
+    {
+        for (int k = 0; k < kSlots; ++k)
+            if (taxa[k] != -1 && taxa[k] == r)
+                return k;
+        if (!toma)
+            return -1;
+        for (int k = 0; k < kSlots; ++k)
+            if (taxa[k] == -1) {
+                taxa[k] = r;
+                return k;
+            }
+        return -1;
+    }
+};
+
+// The run state of the journal: the listing currency and the two sets of slots.
+struct EstadoDiarioDocumentos : DiarioBase {
+    SlotsIva grupo;
+    SlotsIva relatorio;
+    QVariant tipoAnterior;
+    bool primeira = true;
+
+    void buscaLinha(Linha& l)
+    {
+        const QVariant tipo = l.valor(QStringLiteral("DOC_COD"));
+        if (primeira || tipo.toLongLong() != tipoAnterior.toLongLong())
+            grupo.liberta();
+        primeira = false;
+        tipoAnterior = tipo;
+
+        std::array<double, kSlots> tInc{}, tIva{}, xInc{}, xIva{};
+        l.define(QStringLiteral("XMDA"), moeda.nome);
+        l.define(QStringLiteral("TIPODOC"), l.valor(QStringLiteral("DOC_NOME")).toString() + QStringLiteral(" (")
+                                                + l.valor(QStringLiteral("DOC_ABRV")).toString() + QLatin1Char(')'));
+        const auto zeraValores = [&](bool erro) {
+            const QVariant v = erro ? QVariant(QStringLiteral("Erro")) : QVariant(0.0);
+            l.define(QStringLiteral("ILIQ_TD"), v);
+            l.define(QStringLiteral("LIQU_TD"), v);
+            l.define(QStringLiteral("TOTDESC"), v);
+            for (const char* c : {"SILIQ_TD", "SLIQU_TD", "STOTDESC", "XILIQ_TD", "XTOTDESC", "XLIQU_TD"})
+                l.define(QString::fromLatin1(c), 0.0);
+        };
+
+        std::array<double, kSlots> inc{}, taxa{}, iva{};
+        const int marca = l.valor(QStringLiteral("MARCA_S")).toInt();
+        const QString kind = l.valor(QStringLiteral("DOC_TIPO2")).toString().trimmed().toUpper();
+        int sinal = 0;   // in the final totals: 1, -1 (credit notes) or 0
+        if (marca == 1) {
+            zeraValores(false);
+        } else {
+            for (int b = 0; b < kSlots; ++b)
+                taxa[b] = l.valor(n("TBTAX_TD_", b + 1)).toDouble();
+            bool ok = false;
+            const QVariant cambioBruto = l.valor(QStringLiteral("CAMBIO_S"));
+            const double cambio = cambioBruto.isNull() ? 0 : cambioBruto.toDouble(&ok);
+            if (cambio > 0) {
+                const auto conv = [&](const QVariant& v) { return converte(v, cambio); };
+                const double iliq = conv(l.valor(QStringLiteral("ILIQ_TD")));
+                const double liqu = conv(l.valor(QStringLiteral("LIQU_TD")));
+                const QVariant fin = l.valor(QStringLiteral("DSCFIN_TD"));
+                const QVariant lin = l.valor(QStringLiteral("DSCLIN_TD"));
+                const double desc = fin.isNull() || lin.isNull() ? 0 : conv(fin.toDouble() + lin.toDouble());
+                l.define(QStringLiteral("ILIQ_TD"), iliq);
+                l.define(QStringLiteral("LIQU_TD"), liqu);
+                l.define(QStringLiteral("TOTDESC"), desc);
+                l.define(QStringLiteral("SILIQ_TD"), iliq);
+                l.define(QStringLiteral("SLIQU_TD"), liqu);
+                l.define(QStringLiteral("STOTDESC"), desc);
+                if (kind == QLatin1String("F") || kind == QLatin1String("V") || kind == QLatin1String("D"))
+                    sinal = 1;
+                else if (kind == QLatin1String("C"))
+                    sinal = -1;
+                l.define(QStringLiteral("XILIQ_TD"), sinal * iliq);
+                l.define(QStringLiteral("XTOTDESC"), sinal * desc);
+                l.define(QStringLiteral("XLIQU_TD"), sinal * liqu);
+                // Every kind's buckets enter the summaries in the listing currency; a receipt's
+                // first bucket is its discount and its VAT regularisation.
+                for (int b = 0; b < kSlots; ++b) {
+                    inc[b] = conv(l.valor(n("TBINC_TD_", b + 1)));
+                    iva[b] = conv(l.valor(n("TBIVA_TD_", b + 1)));
+                }
+                if (kind == QLatin1String("R")) {
+                    inc[0] = conv(lin);
+                    iva[0] = conv(l.valor(QStringLiteral("TOTIVA_TD")));
+                }
+            } else {
+                zeraValores(true);
+            }
+        }
+        for (int b = 0; b < kSlots; ++b) {
+            l.define(n("TBINC_TD_", b + 1), inc[b]);
+            l.define(n("TBTAX_TD_", b + 1), taxa[b]);
+            l.define(n("TBIVA_TD_", b + 1), iva[b]);
+            if (marca == 1 || inc[b] == 0)
+                continue;
+            const int g = grupo.slot(taxa[b], true);
+            if (g >= 0) {
+                tInc[g] += inc[b];
+                tIva[g] += iva[b];
+            }
+            if (sinal != 0) {
+                const int x = relatorio.slot(taxa[b], true);
+                if (x >= 0) {
+                    xInc[x] += sinal * inc[b];
+                    xIva[x] += sinal * iva[b];
+                }
+            }
+        }
+        for (int k = 0; k < kSlots; ++k) {
+            l.define(n("TempTx", k + 1), grupo.taxa[k]);
+            l.define(n("TempInc", k + 1), ModMain::ArredondaValor(tInc[k], moeda.casas + 2));
+            l.define(n("TempValIVA", k + 1), ModMain::ArredondaValor(tIva[k], moeda.casas + 2));
+            l.define(n("XTempTx", k + 1), relatorio.taxa[k]);
+            l.define(n("XTempInc", k + 1), ModMain::ArredondaValor(xInc[k], moeda.casas + 2));
+            l.define(n("XTempValIVA", k + 1), ModMain::ArredondaValor(xIva[k], moeda.casas + 2));
+        }
+    }
+};
+
+// The fields of slots 1 to 5 of a footer: incidence, rate and VAT.
+struct CamposSlot {
+    const char* inc;
+    const char* tx;
+    const char* iva;
+};
+const CamposSlot kSlotsGrupo[] = {{"ZInc1", "ZTx1", "ZIVA1"},
+                                  {"Zinc2", "ZTx2", "ZIVA2"},
+                                  {"Zinc3", "ZTx3", "ZIVA3"},
+                                  {"Zinc4", "ZTx4", "ZIVA4"},
+                                  {"Zinc5", "ZTx5", "ZIVA5"}};
+const CamposSlot kSlotsRelatorio[] = {{"Field63", "Field62", "Field61"},
+                                      {"Field57", "Field56", "Field55"},
+                                      {"Field54", "Field53", "Field52"},
+                                      {"Field51", "Field50", "Field49"},
+                                      {"Field48", "Field47", "Field46"}};
+
+// A footer's slot lines: slot 1 beside the totals, slots 2 to 5 on the lines below, shown
+// when their incidence sum is not 0; the footer grows a line for each and 200 twips last.
+void formataRodape(Execucao& ex, Seccao& s, const CamposSlot (&campos)[5], const char* prefixoTaxa,
+                   const char* lateral)
+{
+    s.altura = kLinhaRodape;
+    double lado = 0;
+    for (int k = 0; k < 5; ++k) {
+        const CamposSlot& c = campos[k];
+        const double taxa = ex.linhaAnterior().valor(n(prefixoTaxa, k + 1)).toDouble();
+        Controlo* tx = s.controlo(QString::fromLatin1(c.tx));
+        if (tx)
+            tx->defineValor(taxa == -1 ? 0.0 : taxa);
+        if (k == 0)
+            continue;
+        const bool mostra = ex.resumo(QString::fromLatin1(c.inc)).toDouble() != 0;
+        for (const char* nome : {c.inc, c.tx, c.iva})
+            if (Controlo* x = s.controlo(QString::fromLatin1(nome)))
+                x->visivel = mostra;
+        if (mostra) {
+            s.altura += kLinhaRodape;
+            lado += kLinhaRodape;
+        }
+    }
+    if (Controlo* f = s.controlo(QString::fromLatin1(lateral)))
+        f->rect.setHeight(lado);
+    s.altura += 200;
+}
+
+Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
+{
+    Relatorio r = novoRelatorio(QStringLiteral("Diário de documentos"));
+    r.margemEsquerda = r.margemDireita = (r.larguraPagina() - kLarguraDiario) / 2;
+    const double w = kLarguraDiario;
+    const QString fmt = QStringLiteral("#,##0.00");
+
+    cabecalhoDiario(r,
+                    Cabecalho{r.nome, QStringLiteral("(Detalhado)"), f.empresa,
+                              textoDatas(QStringLiteral("Diário tirado de "), f.de, QStringLiteral(" a "), f.ate),
+                              f.hoje, 40},
+                    w,
+                    {{0, 1260, QStringLiteral("Nº Doc.")},
+                     {1260, 990, QStringLiteral("Data")},
+                     {2250, 2880, QStringLiteral("Nome Cliente")},
+                     {5130, 1170, QStringLiteral("Ilíquido"), true},
+                     {6300, 990, QStringLiteral("Descontos"), true},
+                     {7290, 1260, QStringLiteral("Incidência"), true},
+                     {8550, 270, QStringLiteral("Tx"), true},
+                     {8820, 990, QStringLiteral("Valor IVA"), true},
+                     {9810, 1350, QStringLiteral("Total doc."), true},
+                     {11160, 360, QStringLiteral("Mda")}});
+
+    Grupo& g = r.adicionaGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("DOC_COD"));
+    g.cabecalho.nome = QStringLiteral("GroupHeader1");
+    g.cabecalho.altura = 285;
+    Controlo& tipo = g.cabecalho.adiciona(campo(QStringLiteral("Field5"), 0, 0, w, 285, QStringLiteral("TIPODOC")));
+    tipo.negrito = true;
+
+    // The detail: bucket 1 on the first line, buckets 2 to 5 below.
+    Seccao& d = r.detalhe;
+    d.altura = kLinhaDetalhe;
+    d.visivel = !f.soTotais;
+    d.adiciona(campo(QStringLiteral("FCod"), 0, 0, 1260, 255, QStringLiteral("NRDOC_S")));
+    d.adiciona(campo(QStringLiteral("FData"), 1260, 0, 990, 255, QStringLiteral("DATA_DOC_S"), QStringLiteral("dd-mm-yyyy")))
+        .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    d.adiciona(campo(QStringLiteral("FNome"), 2250, 0, 2880, 255, QStringLiteral("NOME_CLIENTE_S")));
+    d.adiciona(campo(QStringLiteral("TxtIliq"), 5130, 0, 1170, 255, QStringLiteral("ILIQ_TD"), fmt));
+    d.adiciona(campo(QStringLiteral("TxtDesc"), 6300, 0, 990, 255, QStringLiteral("TOTDESC"), fmt));
+    const char* const incs[] = {"TxtInc", "Field14", "Field17", "Field20", "Field23"};
+    const char* const txs[] = {"TxtTx", "Field13", "Field16", "Field19", "Field22"};
+    const char* const ivas[] = {"TxtValIVA", "Field12", "Field15", "Field18", "Field21"};
+    for (int b = 0; b < 5; ++b) {
+        const double y = b * 270;
+        d.adiciona(campo(QString::fromLatin1(incs[b]), 7290, y, 1260, 255, n("TBINC_TD_", b + 1), fmt));
+        Controlo& t = d.adiciona(campo(QString::fromLatin1(txs[b]), 8550, y, 270, 255, n("TBTAX_TD_", b + 1)));
+        t.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        d.adiciona(campo(QString::fromLatin1(ivas[b]), 8820, y, 990, 255, n("TBIVA_TD_", b + 1), fmt));
+    }
+    d.adiciona(campo(QStringLiteral("TxtTotDoc"), 9810, 0, 1350, 255, QStringLiteral("LIQU_TD"), fmt));
+    d.adiciona(campo(QStringLiteral("Field24"), 11160, 0, 360, 255, QStringLiteral("XMDA")));
+    Controlo& anulado = d.adiciona(texto(QStringLiteral("lAnul"), 4950, 0, w - 4950, 255, QStringLiteral("Documento anulado")));
+    anulado.visivel = false;
+    anulado.negrito = true;
+    anulado.fundo = Qt::white;
+
+    // The footers: the totals with slot 1 on the first line, slots 2 to 5 below.
+    const auto rodape = [&](Seccao& s, AmbitoResumo ambito, const char* rotulo, const char* rotuloNome,
+                            const char* const somas[4], const char* const colunas[4], const CamposSlot (&camposSlot)[5],
+                            const char* prefixoInc, const char* prefixoTx, const char* prefixoIva, const char* mda,
+                            const char* lateral) {
+        s.altura = kLinhaRodape;
+        Controlo& t = s.adiciona(texto(QString::fromLatin1(rotuloNome), 0, 0, 5130, 255, QString::fromUtf8(rotulo)));
+        t.negrito = true;
+        const double xs[] = {5130, 6300, 9810};
+        const double ws[] = {1170, 990, 1350};
+        for (int i = 0; i < 3; ++i)
+            s.adiciona(soma(QString::fromLatin1(somas[i]), xs[i], 0, ws[i], 255, QString::fromLatin1(colunas[i]), ambito));
+        for (int k = 0; k < 5; ++k) {
+            const double y = k * 270;
+            s.adiciona(soma(QString::fromLatin1(camposSlot[k].inc), 7290, y, 1260, 255, n(prefixoInc, k + 1), ambito));
+            Controlo& tx = s.adiciona(campo(QString::fromLatin1(camposSlot[k].tx), 8550, y, 270, 255, n(prefixoTx, k + 1)));
+            tx.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+            s.adiciona(soma(QString::fromLatin1(camposSlot[k].iva), 8820, y, 990, 255, n(prefixoIva, k + 1), ambito));
+        }
+        s.adiciona(texto(QString::fromLatin1(mda), 11160, 0, 360, 255, moeda.nome));
+        s.adiciona(texto(QString::fromLatin1(lateral), 6030, 270, 1260, 0, QString()));
+        s.adiciona(linhaHorizontal(QString::fromLatin1(rotuloNome) + QStringLiteral("Linha"), 5130, 0, w - 5130));
+    };
+    const char* const somasGrupo[] = {"Field6", "Field7", "ZTot", nullptr};
+    const char* const colunasGrupo[] = {"SILIQ_TD", "STOTDESC", "SLIQU_TD", nullptr};
+    rodape(g.rodape, AmbitoResumo::Grupo, "Total Documento:", "Field11", somasGrupo, colunasGrupo, kSlotsGrupo,
+           "TempInc", "TempTx", "TempValIVA", "FMda", "Field45");
+    g.rodape.nome = QStringLiteral("GroupFooter1");
+    const char* const somasFinal[] = {"Field65", "Field64", "Field60", nullptr};
+    const char* const colunasFinal[] = {"XILIQ_TD", "XTOTDESC", "XLIQU_TD", nullptr};
+    rodape(r.rodapeRelatorio, AmbitoResumo::Relatorio, "Total Final:", "Field44", somasFinal, colunasFinal,
+           kSlotsRelatorio, "XTempInc", "XTempTx", "XTempValIVA", "FMda2", "Field58");
+
+    r.rodapePagina.altura = 300;
+    r.rodapePagina.adiciona(paginaDe(QStringLiteral("FPagina"), w - 3000, 30, 3000, 255, QStringLiteral("%1 de %2")));
+    // The columns are narrow: lines and totals in 8 points.
+    for (Seccao* s : {&d, &g.rodape, &r.rodapeRelatorio})
+        for (Controlo& c : s->controlos)
+            c.tamanho = 8;
+    return r;
+}
+
+} // namespace
+
+QStringList movimentosDiarioDocumentos()
+{
+    return {QStringLiteral("Compra"), QStringLiteral("Venda"),         QStringLiteral("Entrada"),
+            QStringLiteral("Saída"),  QStringLiteral("Encomenda"),     QStringLiteral("Transferência"),
+            QStringLiteral("Abertura"), QStringLiteral("Produção")};
+}
+
+Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f)
+{
+    Consulta c;
+    QString sql = QStringLiteral(
+        "SELECT d.DOC_COD, d.DOC_TIPO2, d.DOC_NOME, d.DOC_TIPO, d.DOC_ABRV, h.NRDOC_S, h.DATA_DOC_S, "
+        "h.NOME_CLIENTE_S, ");
+    for (const char* col : {"TBINC_TD_", "TBTAX_TD_", "TBIVA_TD_"})
+        for (int i = 1; i <= kSlots; ++i)
+            sql += QStringLiteral("h.") + n(col, i) + QStringLiteral(", ");
+    sql += QStringLiteral(
+        "h.TOTIVA_TD, h.ILIQ_TD, h.DSCFIN_TD, h.DSCLIN_TD, h.MOEDA_S, h.CAMBIO_S, m.MOEDAS_TER, h.MARCA_S, h.LIQU_TD "
+        "FROM vrelcabstk h INNER JOIN vreldocstk d ON h.TIPO_DOC_S = d.DOC_COD "
+        "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD "
+        "WHERE d.DOC_COD >= :doTipo AND d.DOC_COD <= :aoTipo AND h.DATA_DOC_S >= :de AND h.DATA_DOC_S < :ate");
+    c.parametros.insert(QStringLiteral("doTipo"), f.doTipo);
+    c.parametros.insert(QStringLiteral("aoTipo"), f.aoTipo);
+    c.parametros.insert(QStringLiteral("de"), f.de);
+    // The whole last day, whatever time a date carries.
+    c.parametros.insert(QStringLiteral("ate"), f.ate.isValid() ? f.ate.addDays(1) : f.ate);
+    sql += condicaoIntervalo(QStringLiteral("h.NRDOC_S"), f.doNumero, f.aoNumero, QStringLiteral("numero"), c.parametros);
+    if (f.movimento >= 0 && f.movimento < int(sizeof(kMovimentosDiario)) - 1) {
+        sql += QStringLiteral(" AND d.DOC_TIPO = :movTipo");
+        c.parametros.insert(QStringLiteral("movTipo"), QString(QLatin1Char(kMovimentosDiario[f.movimento])));
+    }
+    sql += f.porNumero ? QStringLiteral(" ORDER BY d.DOC_COD, h.NRDOC_S, h.DATA_DOC_S")
+                       : QStringLiteral(" ORDER BY d.DOC_COD, h.DATA_DOC_S, h.NRDOC_S, h.NOME_CLIENTE_S");
+    c.sql = sql;
+    return c;
+}
+
+ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, const FiltroDiarioDocumentos& f)
+{
+    if (!f.temTipos)
+        return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
+                                  Prompt::Icone::Critico);
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    const ResultadoDe<MoedaListagem> moeda = moedaActivaContexto(db, f.moeda, f.moedaActiva, f.cambioActivo);
+    if (!moeda)
+        return static_cast<const Resultado&>(moeda);
+    auto estado = std::make_shared<EstadoDiarioDocumentos>();
+    estado->moeda = *moeda;
+    return preparaListagem(
+        db, definicao(f, *moeda), consultaDiarioDocumentos(f),
+        [estado](Execucao&, Linha& l) { estado->buscaLinha(l); },
+        [](Execucao& ex, Seccao& s) {
+            if (s.tipo == TipoSeccao::Detalhe) {
+                const Linha& l = ex.linha();
+                s.altura = kLinhaDetalhe;
+                for (int b = 2; b <= 5; ++b) {
+                    const bool usado = l.valor(n("TBINC_TD_", b)).toDouble() != 0;
+                    if (usado)
+                        s.altura += kLinhaDetalhe;
+                    for (Controlo& c : s.controlos)
+                        if (c.campo.endsWith(QLatin1Char('_') + QString::number(b)) && c.campo.startsWith(QLatin1String("TB")))
+                            c.visivel = usado;
+                }
+                if (Controlo* a = s.controlo(QStringLiteral("lAnul")))
+                    a->visivel = l.valor(QStringLiteral("MARCA_S")).toInt() == 1;
+            } else if (s.tipo == TipoSeccao::RodapeGrupo) {
+                formataRodape(ex, s, kSlotsGrupo, "TempTx", "Field45");
+            } else if (s.tipo == TipoSeccao::RodapeRelatorio) {
+                formataRodape(ex, s, kSlotsRelatorio, "XTempTx", "Field58");
+            }
+        });
+}
+
+} // namespace Listagens
