@@ -62,6 +62,7 @@ FrmUtilEnc::FrmUtilEnc(QSqlDatabase db, QWidget* pai)
     Grid->setObjectName(QStringLiteral("Grid"));
     m_historico = new Grelhas::ModeloMemoria(colunasHistorico(), Grid);
     Grid->defineModelo(m_historico);
+    Grid->linhaFiltros()->hide();
     PBar = new QProgressBar(this);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 1);
