@@ -3,9 +3,15 @@
 // always and on MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server. One run closes
 // every warehouse at the last day, valued by the average cost, with both boxes ticked; it
 // reports the run's time (total_ms), the documents and lines written, and the peak resident
-// memory of the run (pico_MiB, VmHWM reset before it), which stays flat as lines grow: the
-// articles are read and valued a chunk at a time.
+// memory of the run (pico_MiB, VmHWM reset before it, beside the resident memory the filling
+// left, rss_antes_MiB), which stays flat as lines grow: the articles are read and valued a chunk
+// at a time.
 // Target: the run within 30 s on each database.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds and a
+// full test run, the test server's 64 MiB buffer pool):
+//   sqlite,  100,000 lines: 4.3 s, peak 83 MiB (72 MiB before the run)
+//   sqlite,  1,000,000 lines: 17.1 s, peak 187 MiB
+//   mariadb, 1,000,000 lines: 106 s (2.9 s of it in the program), peak 189 MiB
 #include "BasesBench.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -36,14 +42,15 @@ int linhasPedidas()
     return n > 0 ? n : 1000000;
 }
 
-double picoMemoriaMiB()
+double memoriaMiB(const char* campo)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray nome(campo);
     for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (l.startsWith(nome))
+            return l.mid(nome.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
 
@@ -157,6 +164,7 @@ void encerra(benchmark::State& state, QSqlDatabase db)
     c.pergunta = [](const Prompt::Mensagem&) { return true; };
     for (auto _ : state) {
         reiniciaPico();
+        const double antes = memoriaMiB("VmRSS:");
         QElapsedTimer t;
         t.start();
         const auto r = EncerramentoStock::encerra(db, e, c);
@@ -168,7 +176,8 @@ void encerra(benchmark::State& state, QSqlDatabase db)
         state.counters["total_ms"] = ms;
         state.counters["documentos"] = r->documentos;
         state.counters["linhas"] = r->linhas;
-        state.counters["pico_MiB"] = picoMemoriaMiB();
+        state.counters["rss_antes_MiB"] = antes;
+        state.counters["pico_MiB"] = memoriaMiB("VmHWM:");
     }
 }
 
