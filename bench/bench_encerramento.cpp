@@ -10,7 +10,7 @@
 // Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds and a
 // full test run, the test server's 64 MiB buffer pool):
 //   sqlite,  100,000 lines: 4.3 s, peak 83 MiB (72 MiB before the run)
-//   sqlite,  1,000,000 lines: 17.1 s, peak 187 MiB
+//   sqlite,  1,000,000 lines: 9.6 s, peak 185 MiB (184 MiB before the run); 17.1 s under load
 //   mariadb, 1,000,000 lines: 106 s (2.9 s of it in the program), peak 189 MiB
 #include "BasesBench.h"
 #include "data/DialectoExecucao.h"
