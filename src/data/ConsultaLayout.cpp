@@ -1,7 +1,9 @@
 #include "data/ConsultaLayout.h"
 
 #include "base/ModMain.h"
+#include "data/DialectoErros.h"
 #include "data/DialectoLayouts.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -175,6 +177,9 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
 {
     fecha();
     m_limiteAtingido = false;
+    // A server connection reported lost is opened again first; a server out of reach is named.
+    if (const Resultado ligada = garanteLigacao(m_bd); !ligada)
+        return falhaConsulta(erro, ligada.mensagem);
     if (!m_bd.isOpen())
         return falhaConsulta(erro, QString::fromUtf8("A base de dados do formato não está aberta."));
     const TipoBD tipo = Dialecto::tipoDe(m_bd);
@@ -201,7 +206,9 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
                 bd.setPassword(c.sPassFormatosMySQL);
             }
             if (!bd.open())
-                return falhaConsulta(&motivo, bd.lastError().text());
+                return falhaConsulta(&motivo, Dialecto::erroLigacaoPerdida(bd.lastError(), tipo)
+                                                  ? textoServidorInacessivel(bd)
+                                                  : bd.lastError().text());
             if (const QString limite = Dialecto::sqlLimiteTempo(tipo, m_limiteTempoMs); !limite.isEmpty()) {
                 QSqlQuery l(bd);
                 if (!l.exec(limite))
