@@ -247,7 +247,7 @@ QString textoDataFecho(const QDate& fecho)
 namespace {
 
 // The header's dates and figures and every line's numbers, as the save would write them.
-Resultado verificaValores(QSqlDatabase db, const DocumentoMovimento& doc)
+Resultado verificaValores(const DocumentoMovimento& doc)
 {
     const CabecalhoMovimento& c = doc.cabecalho;
     if (Resultado v = ModBD::verificaData(c.dData, QStringLiteral("Data")); !v)
@@ -276,7 +276,17 @@ Resultado verificaValores(QSqlDatabase db, const DocumentoMovimento& doc)
                                           std::pair{l.comissao, "Comissão"}})
             if (Resultado v = ModBD::verificaPercentagem(valor, campo(nome)); !v)
                 return v;
-        if (Resultado v = ModBD::verificaTaxaIva(db, l.iva, campo("IVA")); !v)
+    }
+    return {};
+}
+
+// Every line's VAT rate is one of the VAT table's.
+Resultado verificaTaxas(QSqlDatabase db, const DocumentoMovimento& doc)
+{
+    int n = 0;
+    for (const ValoresLinha& l : linhasAGravar(doc.linhas())) {
+        ++n;
+        if (Resultado v = ModBD::verificaTaxaIva(db, l.iva, QString::fromUtf8("IVA (linha %1)").arg(n)); !v)
             return v;
     }
     return {};
@@ -305,13 +315,15 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
         return recusa(mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Icone::Exclamacao, kProtector));
 
     // Dates, rates and amounts the columns can hold, each named when it cannot be stored.
-    if (Resultado v = verificaValores(db, doc); !v)
+    if (Resultado v = verificaValores(doc); !v)
         return falha(v);
 
     // The figures every later check and the writes use.
     const TotaisDocumento& totais = doc.CalculaValorTotal();
     if (totais.excedeEscaloes())
         return recusa(mensagem(textoEscaloesExcedidos(totais), Prompt::Icone::Exclamacao, kProtector));
+    if (Resultado v = verificaTaxas(db, doc); !v)
+        return falha(v);
     for (const auto& [valor, campo] : {std::pair{totais.dblTotalMercadoria, "Total ilíquido"},
                                        std::pair{totais.dblTotalIncidencia, "Total da incidência"},
                                        std::pair{totais.dblTotalIVA, "Total do IVA"},
