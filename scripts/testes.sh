@@ -70,6 +70,7 @@ for n in $(seq 1 "$servidores"); do
   pids+=($!)
 done
 palavra=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+palavra_formatos=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
 for n in $(seq 1 "$servidores"); do
   pronto=
   for _ in $(seq 1 120); do
@@ -84,6 +85,8 @@ for n in $(seq 1 "$servidores"); do
   mariadb --no-defaults --socket="$dados/s$n.sock" -u root <<SQL
 CREATE USER 'ovtestes'@'127.0.0.1' IDENTIFIED BY '$palavra';
 GRANT ALL PRIVILEGES ON *.* TO 'ovtestes'@'127.0.0.1' WITH GRANT OPTION;
+CREATE USER 'ovformatos'@'127.0.0.1' IDENTIFIED BY '$palavra_formatos';
+GRANT SELECT ON \`vrel%\`.* TO 'ovformatos'@'127.0.0.1';
 FLUSH PRIVILEGES;
 SQL
 done
@@ -103,6 +106,8 @@ export OVINTRA_TEST_MYSQL_HOST=127.0.0.1
 unset OVINTRA_TEST_MYSQL_PORT
 export OVINTRA_TEST_MYSQL_USER=ovtestes
 export OVINTRA_TEST_MYSQL_PASSWORD=$palavra
+export OVINTRA_TEST_MYSQL_LAYOUT_USER=ovformatos
+export OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD=$palavra_formatos
 export OVINTRA_TEST_REQUIRE_MYSQL=1
 export QT_QPA_PLATFORM=offscreen
 

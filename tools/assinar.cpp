@@ -1,7 +1,7 @@
 // The publisher's side of signed updates. "chaves" makes a key pair: the private key goes to a
 // new file readable by its owner only, and the line to put in each installation's tivorn.ini
-// (UPDATEKEY=...) is printed. "assina" writes the detached signature of an update archive
-// beside it ("<archive>.sig"), to publish with the archive.
+// (UPDATEKEY=...) is printed. "assina" writes the detached signature of a file beside it
+// ("<file>.sig"): the update archive and the version file are each published with theirs.
 #include "base/Assinatura.h"
 
 #include <QCoreApplication>

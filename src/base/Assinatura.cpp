@@ -123,4 +123,20 @@ bool verificaFicheiro(const QString& ficheiro, const QByteArray& assinatura, con
     return true;
 }
 
+bool verificaBytes(const QByteArray& bytes, const QByteArray& assinatura, const QByteArray& publica, QString* erro)
+{
+    iniciaSodium();
+    if (publica.size() != kBytesChavePublica)
+        return falha(erro, QString::fromUtf8("A chave pública não é válida."));
+    if (assinatura.size() != kBytesAssinatura)
+        return falha(erro, QString::fromUtf8("A assinatura não é válida."));
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(assinatura.constData()),
+                                    reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                    static_cast<unsigned long long>(bytes.size()),
+                                    reinterpret_cast<const unsigned char*>(publica.constData()))
+        != 0)
+        return falha(erro, QString::fromUtf8("a assinatura não corresponde ao ficheiro nem à chave pública"));
+    return true;
+}
+
 } // namespace Assinatura

@@ -36,5 +36,7 @@ QByteArray assinaFicheiro(const QString& ficheiro, const QByteArray& privada, QS
 // Whether the signature of the file's bytes checks against the public key; false with the
 // reason ("a assinatura não corresponde...") otherwise.
 bool verificaFicheiro(const QString& ficheiro, const QByteArray& assinatura, const QByteArray& publica, QString* erro);
+// The same for bytes in memory (a small file already read, such as the published version file).
+bool verificaBytes(const QByteArray& bytes, const QByteArray& assinatura, const QByteArray& publica, QString* erro);
 
 } // namespace Assinatura

@@ -116,6 +116,10 @@ void LeIni()
             c.sUtilAdminMySQL = valor.trimmed();
         else if (chave == QLatin1String("ADMINMYSQLPASSWORD"))
             c.sPassAdminMySQL = valor;
+        else if (chave == QLatin1String("LAYOUTMYSQLUSER"))
+            c.sUtilFormatosMySQL = valor.trimmed();
+        else if (chave == QLatin1String("LAYOUTMYSQLPASSWORD"))
+            c.sPassFormatosMySQL = valor;
     }
     if (!c.sConnectG.isEmpty())
         c.sConnect = c.sConnectG;

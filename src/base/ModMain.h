@@ -53,6 +53,10 @@ struct Contexto {
     QString sPassAdminSQL = QStringLiteral("corvim");
     QString sUtilAdminMySQL = QStringLiteral("root");
     QString sPassAdminMySQL = QStringLiteral("corvim");
+    // The MySQL account that layouts' own statements run under: SELECT on the company
+    // databases only. Empty: the program's own account.
+    QString sUtilFormatosMySQL;
+    QString sPassFormatosMySQL;
 
     // User (login).
     qint16 iCodUtil = 0;

@@ -1,5 +1,6 @@
 #include "data/ConsultaLayout.h"
 
+#include "base/ModMain.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoLayouts.h"
 #include "data/SaudeLigacao.h"
@@ -8,11 +9,25 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
 #include <QUuid>
+
+#include <functional>
 
 #include <sqlite3.h>
 
 namespace ModBD {
+
+// The progress handler's state: how long the statement has run in earlier calls, the clock of
+// the current one and the runner's limits. SQLite calls it every few thousand steps of the
+// statement; a non-zero answer interrupts the statement.
+struct ProgressoSqlite {
+    qint64 gastoAntesMs = 0;
+    QElapsedTimer relogio;
+    qint64 limiteMs = 0;
+    std::function<bool()> interrompida;
+    int motivo = 0;   // 1: the time limit, 2: the run was cancelled
+};
 
 namespace {
 
@@ -42,26 +57,68 @@ int soLeitura(void*, int accao, const char* a, const char*, const char*, const c
     }
 }
 
+int progressoSqlite(void* p)
+{
+    auto* e = static_cast<ProgressoSqlite*>(p);
+    if (e->limiteMs > 0 && e->gastoAntesMs + e->relogio.elapsed() > e->limiteMs) {
+        e->motivo = 1;
+        return 1;
+    }
+    if (e->interrompida && e->interrompida()) {
+        e->motivo = 2;
+        return 1;
+    }
+    return 0;
+}
+
 // The reading-only authorizer on a SQLite connection for the life of this object. SQLite
-// consults it whenever it prepares the statement, which it may do again while stepping.
+// consults it whenever it prepares the statement, which it may do again while stepping. With
+// it, while the statement runs: the progress handler (time limit and cancelling) and the
+// longest text or blob a value may grow to.
 class SoLeituraSqlite {
 public:
-    explicit SoLeituraSqlite(sqlite3* h) : m_h(h)
+    SoLeituraSqlite(sqlite3* h, ProgressoSqlite* progresso = nullptr, int maxValor = 0) : m_h(h), m_p(progresso)
     {
-        if (m_h)
-            sqlite3_set_authorizer(m_h, &soLeitura, nullptr);
+        if (!m_h)
+            return;
+        sqlite3_set_authorizer(m_h, &soLeitura, nullptr);
+        if (m_p) {
+            m_p->relogio.start();
+            sqlite3_progress_handler(m_h, 1000, &progressoSqlite, m_p);
+        }
+        if (maxValor > 0)
+            m_maxAnterior = sqlite3_limit(m_h, SQLITE_LIMIT_LENGTH, maxValor);
     }
     ~SoLeituraSqlite()
     {
-        if (m_h)
-            sqlite3_set_authorizer(m_h, nullptr, nullptr);
+        if (!m_h)
+            return;
+        sqlite3_set_authorizer(m_h, nullptr, nullptr);
+        if (m_p) {
+            sqlite3_progress_handler(m_h, 0, nullptr, nullptr);
+            m_p->gastoAntesMs += m_p->relogio.elapsed();
+        }
+        if (m_maxAnterior >= 0)
+            sqlite3_limit(m_h, SQLITE_LIMIT_LENGTH, m_maxAnterior);
     }
     SoLeituraSqlite(const SoLeituraSqlite&) = delete;
     SoLeituraSqlite& operator=(const SoLeituraSqlite&) = delete;
 
 private:
     sqlite3* m_h;
+    ProgressoSqlite* m_p;
+    int m_maxAnterior = -1;
 };
+
+// The size a value takes in a cell of the report.
+qint64 tamanhoValor(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: return v.toByteArray().size();
+    case QMetaType::QString: return v.toString().size() * 2;
+    default: return 0;
+    }
+}
 
 sqlite3* handleSqlite(const QSqlDatabase& bd)
 {
@@ -71,6 +128,12 @@ sqlite3* handleSqlite(const QSqlDatabase& bd)
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+QString mensagemMaxValor(int maxValor)
+{
+    return QString::fromUtf8("um valor da sua instrução passa o tamanho máximo de %1 MB e a leitura foi parada.")
+        .arg(maxValor / (1024 * 1024));
 }
 
 } // namespace
@@ -85,15 +148,35 @@ ConsultaLayout::~ConsultaLayout()
 bool ConsultaLayout::abre(const QString& sql, const QVariantMap& parametros, QString* erro)
 {
     fecha();
+    m_limiteAtingido = false;
     QString motivo;
     if (!Relatorios::sqlSomenteLeitura(sql, &motivo))
         return falhaConsulta(erro, kRecusada + motivo);
+    // A statement reads the company's database only: a name qualified by another database of
+    // the server (mysql.user, the main database's users) is refused.
+    if (m_bd.isOpen() && Dialecto::tipoDe(m_bd) == TipoBD::MySQL) {
+        const QStringList qualificadores = Relatorios::qualificadoresSql(sql);
+        if (!qualificadores.isEmpty()) {
+            QStringList bases{QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                              QStringLiteral("performance_schema"), QStringLiteral("sys")};
+            QSqlQuery q(m_bd);
+            if (q.exec(QStringLiteral("SHOW DATABASES")))
+                while (q.next())
+                    bases << q.value(0).toString();
+            for (const QString& n : qualificadores)
+                if (n.compare(m_bd.databaseName(), Qt::CaseInsensitive) != 0 && bases.contains(n, Qt::CaseInsensitive))
+                    return falhaConsulta(erro, kRecusada
+                                                   + QString::fromUtf8("a instrução lê a base de dados %1, que não é a da empresa")
+                                                         .arg(n));
+        }
+    }
     return abreSemVerificarTexto(sql, parametros, erro);
 }
 
 bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap& parametros, QString* erro)
 {
     fecha();
+    m_limiteAtingido = false;
     // A server connection reported lost is opened again first; a server out of reach is named.
     if (const Resultado ligada = garanteLigacao(m_bd); !ligada)
         return falhaConsulta(erro, ligada.mensagem);
@@ -117,10 +200,20 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
         } else {
             m_ligacao = QStringLiteral("ovintra-formato-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
             bd = QSqlDatabase::cloneDatabase(m_bd, m_ligacao);
+            const ModMain::Contexto& c = ModMain::ctx();
+            if (tipo == TipoBD::MySQL && !c.sUtilFormatosMySQL.isEmpty()) {
+                bd.setUserName(c.sUtilFormatosMySQL);
+                bd.setPassword(c.sPassFormatosMySQL);
+            }
             if (!bd.open())
                 return falhaConsulta(&motivo, Dialecto::erroLigacaoPerdida(bd.lastError(), tipo)
                                                   ? textoServidorInacessivel(bd)
                                                   : bd.lastError().text());
+            if (const QString limite = Dialecto::sqlLimiteTempo(tipo, m_limiteTempoMs); !limite.isEmpty()) {
+                QSqlQuery l(bd);
+                if (!l.exec(limite))
+                    return falhaConsulta(&motivo, l.lastError().text());
+            }
             if (const QString prova = Dialecto::sqlProvaConsulta(tipo, instrucao); !prova.isEmpty()) {
                 QSqlQuery p(bd);
                 if (!p.prepare(prova))
@@ -131,7 +224,12 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
                 return falhaConsulta(&motivo, t.lastError().text());
             m_transaccao = true;
         }
-        SoLeituraSqlite guarda(sqlite);
+        if (sqlite) {
+            m_progresso = std::make_unique<ProgressoSqlite>();
+            m_progresso->limiteMs = m_limiteTempoMs;
+            m_progresso->interrompida = [this] { return interrompida(); };
+        }
+        SoLeituraSqlite guarda(sqlite, m_progresso.get(), m_maxValor);
         m_q = std::make_unique<QSqlQuery>(bd);
         m_q->setForwardOnly(true);
         if (!m_q->prepare(instrucao))
@@ -145,7 +243,7 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
             m_q->bindValue(QLatin1Char(':') + n, v);
         }
         if (!m_q->exec())
-            return falhaConsulta(&motivo, m_q->lastError().text());
+            return falhaConsulta(&motivo, motivoFalha(m_q->lastError()));
         const QSqlRecord r = m_q->record();
         for (int i = 0; i < r.count(); ++i)
             m_colunas << r.fieldName(i);
@@ -164,21 +262,48 @@ bool ConsultaLayout::proxima(QVariantList& valores, QString* erro)
         return false;
     if (interrompida())   // the run was cancelled: no row more
         return falhaConsulta(erro, Relatorios::mensagemInterrupcao());
-    SoLeituraSqlite guarda(m_ligacao.isEmpty() ? handleSqlite(m_bd) : nullptr);
-    if (!m_q->next()) {
-        if (m_q->lastError().isValid())
-            falhaConsulta(erro, m_q->lastError().text());
-        return false;
+    {
+        SoLeituraSqlite guarda(m_ligacao.isEmpty() ? handleSqlite(m_bd) : nullptr, m_progresso.get(), m_maxValor);
+        if (!m_q->next()) {
+            if (m_q->lastError().isValid())
+                falhaConsulta(erro, motivoFalha(m_q->lastError()));
+            return false;
+        }
     }
     valores.clear();
-    for (int i = 0; i < m_colunas.size(); ++i)
+    for (int i = 0; i < m_colunas.size(); ++i) {
         valores << m_q->value(i);
+        if (m_maxValor > 0 && tamanhoValor(valores.last()) > m_maxValor) {
+            valores.clear();
+            m_limiteAtingido = true;
+            return falhaConsulta(erro, mensagemMaxValor(m_maxValor));
+        }
+    }
     return true;
+}
+
+QString ConsultaLayout::motivoFalha(const QSqlError& e)
+{
+    const int motivo = m_progresso ? std::exchange(m_progresso->motivo, 0) : 0;
+    if (motivo == 2)
+        return Relatorios::mensagemInterrupcao();
+    if (motivo == 1 || (e.nativeErrorCode() == QLatin1String("1969"))) {
+        m_limiteAtingido = true;
+        return QString::fromUtf8("a sua instrução passou o tempo limite de %1 segundos e foi parada.")
+            .arg(QString::number(m_limiteTempoMs / 1000.0, 'g', 4));
+    }
+    if (m_progresso && (e.nativeErrorCode() == QLatin1String("18")
+                        || e.databaseText().contains(QLatin1String("too big"), Qt::CaseInsensitive))) {
+        m_limiteAtingido = true;
+        return mensagemMaxValor(m_maxValor);
+    }
+    return e.text();
 }
 
 void ConsultaLayout::fecha()
 {
     m_q.reset();
+    m_progresso.reset();
     m_colunas.clear();
     if (m_ligacao.isEmpty())
         return;

@@ -13,7 +13,14 @@
 //   SQL Server on a connection of its own, in a transaction that is always rolled back.
 //
 // Before any of that the text must be a single SELECT under every rule of quotes and comments
-// (Relatorios::sqlSomenteLeitura): no second statement, no INTO, no executable comment.
+// (Relatorios::sqlSomenteLeitura): no second statement, no INTO, no executable comment, no
+// function but harmless ones; on MySQL it may not name another database of the server.
+// On MySQL the connection of its own logs in with the layouts' account of the configuration
+// (LAYOUTMYSQLUSER), which may only read the company databases.
+//
+// A statement has a time limit (the server's max_statement_time on MySQL, a progress handler
+// on SQLite, which also stops it when the run is cancelled) and each value it gives has a
+// most size: a layout that runs on or grows a huge value ends with a message.
 #pragma once
 
 #include "platform/relatorios/MotorRelatorio.h"
@@ -22,9 +29,12 @@
 #include <QString>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace ModBD {
+
+struct ProgressoSqlite;
 
 class ConsultaLayout final : public Relatorios::ExecutorConsulta {
 public:
@@ -37,6 +47,17 @@ public:
     QStringList colunas() const override { return m_colunas; }
     bool proxima(QVariantList& valores, QString* erro) override;
     void fecha() override;
+    bool limiteAtingido() const override { return m_limiteAtingido; }
+
+    // The limits of one statement: its running time in milliseconds (0: none) and the bytes
+    // one value may hold. By default kLimiteTempoMs and kMaxValor.
+    static constexpr int kLimiteTempoMs = 30000;
+    static constexpr int kMaxValor = 32 * 1024 * 1024;
+    void defineLimites(int tempoMs, int maxValor)
+    {
+        m_limiteTempoMs = tempoMs;
+        m_maxValor = maxValor;
+    }
 
     // ---- Part of abre, for its tests ----------------------------------------------------
     // The database's own guard alone, without the check of the text: what a statement that got
@@ -44,11 +65,17 @@ public:
     bool abreSemVerificarTexto(const QString& sql, const QVariantMap& parametros, QString* erro);
 
 private:
+    QString motivoFalha(const QSqlError& e);
+
     QSqlDatabase m_bd;
     QString m_ligacao;                  // name of the connection of its own (servers)
     std::unique_ptr<QSqlQuery> m_q;
     QStringList m_colunas;
     bool m_transaccao = false;
+    int m_limiteTempoMs = kLimiteTempoMs;
+    int m_maxValor = kMaxValor;
+    bool m_limiteAtingido = false;
+    std::unique_ptr<ProgressoSqlite> m_progresso;
 };
 
 } // namespace ModBD

@@ -42,6 +42,13 @@ QString fimSoLeitura(TipoBD tipo)
     return {};
 }
 
+QString sqlLimiteTempo(TipoBD tipo, int ms)
+{
+    if (tipo == TipoBD::MySQL && ms > 0)
+        return QStringLiteral("SET SESSION max_statement_time = %1").arg(QString::number(ms / 1000.0, 'f', 3));
+    return {};
+}
+
 QString sqlProvaConsulta(TipoBD tipo, const QString& select)
 {
     // The closing parenthesis on a line of its own: a trailing comment cannot swallow it.

@@ -17,6 +17,9 @@ Relatorios::RegrasSql regrasLexicas(TipoBD tipo);
 // always rolled back. Empty on SQLite, where an authorizer lets the statement read only.
 QString inicioSoLeitura(TipoBD tipo);
 QString fimSoLeitura(TipoBD tipo);
+// The statement that sets the time limit of the statements of a connection of its own, in
+// milliseconds (MariaDB's max_statement_time). Empty where the kind needs none or ms is 0.
+QString sqlLimiteTempo(TipoBD tipo, int ms);
 // A statement that the server prepares, and never runs, to learn that a layout's SELECT is a
 // plain query and not one that writes a file or variables (SELECT ... INTO): MySQL refuses
 // INTO inside EXISTS. Empty where the kind needs none.

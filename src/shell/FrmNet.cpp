@@ -158,6 +158,36 @@ bool FrmNet::verifica()
             return false;
         }
     }
+    // The version offered is believed only with the publisher's signature too: otherwise an
+    // older signed archive could be offered under any newer number.
+    const QByteArray chave = Assinatura::leBase64(def.chavePublica, Assinatura::kBytesChavePublica);
+    if (chave.isEmpty()) {
+        mostraEstado(QString::fromUtf8("A chave pública das actualizações (UPDATEKEY) não está definida ou não é válida "
+                                       "no ficheiro de configuração: a actualização não pode ser verificada."));
+        return false;
+    }
+    {
+        QByteArray textoAssinaturaVersao;
+        QBuffer b(&textoAssinaturaVersao);
+        b.open(QIODevice::WriteOnly);
+        const QString semAssinatura = QString::fromUtf8("O ficheiro de versão publicado não tem uma assinatura válida: foi recusado.");
+        if (!descarrega(QUrl(endereco.toString() + QStringLiteral(".sig")), kMaxAssinatura, semAssinatura, b, &erro)) {
+            mostraEstado(erro);
+            return false;
+        }
+        const QByteArray assinaturaVersao = Assinatura::leBase64(textoAssinaturaVersao, Assinatura::kBytesAssinatura);
+        QString motivo;
+        if (assinaturaVersao.isEmpty()) {
+            mostraEstado(semAssinatura);
+            return false;
+        }
+        if (!Assinatura::verificaBytes(bytes, assinaturaVersao, chave, &motivo)) {
+            mostraEstado(QString::fromUtf8("O ficheiro de versão publicado não tem a assinatura do editor do programa (%1): "
+                                           "foi recusado.")
+                             .arg(motivo));
+            return false;
+        }
+    }
     const QString publicada = QString::fromLatin1(bytes).trimmed();
     const QString actual = m_versao.isEmpty() ? ModMain::versaoPrograma() : m_versao;
     // Compared number by number: "10.00.000" is newer than "9.00.000".
@@ -174,12 +204,6 @@ bool FrmNet::verifica()
     mostraEstado(QString::fromUtf8("A descarregar a versão ") + publicada + QStringLiteral(" do site..."));
 
     // The archive is kept only with the publisher's signature.
-    const QByteArray chave = Assinatura::leBase64(def.chavePublica, Assinatura::kBytesChavePublica);
-    if (chave.isEmpty()) {
-        mostraEstado(QString::fromUtf8("A chave pública das actualizações (UPDATEKEY) não está definida ou não é válida "
-                                       "no ficheiro de configuração: a actualização não pode ser verificada."));
-        return false;
-    }
     QByteArray textoAssinatura;
     {
         QBuffer b(&textoAssinatura);

@@ -140,6 +140,9 @@ private slots:
         r("password de administração SQL", {"AdminSQLPassword=a b=c"}, "sPassAdminSQL", "a b=c");
         r("administrador MySQL", {"ADMINMYSQLUSER=dba"}, "sUtilAdminMySQL", "dba");
         r("password de administração MySQL", {"adminmysqlpassword=x"}, "sPassAdminMySQL", "x");
+        r("conta dos formatos por omissão", {"[x]"}, "sUtilFormatosMySQL", "");
+        r("conta dos formatos", {"LayoutMySQLUser= leitor "}, "sUtilFormatosMySQL", "leitor");
+        r("password da conta dos formatos", {"LAYOUTMYSQLPASSWORD=p=q"}, "sPassFormatosMySQL", "p=q");
     }
     void regrasLeitura()
     {
@@ -155,7 +158,8 @@ private slots:
             {"sODBCDir", c.sODBCDir}, {"sPassMySQL", c.sPassMySQL}, {"sUtilSQL", c.sUtilSQL},
             {"iPortaServidor", c.iPortaServidor}, {"sUtilAdminSQL", c.sUtilAdminSQL},
             {"sPassAdminSQL", c.sPassAdminSQL}, {"sUtilAdminMySQL", c.sUtilAdminMySQL},
-            {"sPassAdminMySQL", c.sPassAdminMySQL}};
+            {"sPassAdminMySQL", c.sPassAdminMySQL}, {"sUtilFormatosMySQL", c.sUtilFormatosMySQL},
+            {"sPassFormatosMySQL", c.sPassFormatosMySQL}};
         QVERIFY2(valores.contains(campo), qPrintable(campo));
         QCOMPARE(valores.value(campo).toString(), esperado.toString());
     }

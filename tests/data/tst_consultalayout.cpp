@@ -7,8 +7,11 @@
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
+#include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Suites.h"
+
+#include <QElapsedTimer>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -104,6 +107,177 @@ private slots:
         OVINTRA_EXECUTA(b.bd, QStringLiteral("DELETE FROM vrelmov WHERE MV_COD = 3"));
         QCOMPARE(b.linhas(), 2);
         QVERIFY(!QSqlDatabase::connectionNames().join(QLatin1Char(' ')).contains(QLatin1String("ovintra-formato")));
+    }
+
+    // Functions outside the harmless ones are refused in any case and quoting, and so is a
+    // name of another database of the server; plain calls and WITH tables with columns pass.
+    void funcoesEBases_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("palavra");   // empty: the statement runs
+        const QList<std::tuple<const char*, const char*, const char*>> casos{
+            {"load_file entre acentos", "SELECT `LOAD_FILE`('/etc/passwd')", "LOAD_FILE"},
+            {"sleep entre acentos", "SELECT `SLEEP`(8)", "SLEEP"},
+            {"benchmark entre aspas", "SELECT \"BENCHMARK\"(100000000, 1)", "BENCHMARK"},
+            {"get_lock", "SELECT `get_lock`('x', 1)", "GET_LOCK"},
+            {"funcao desconhecida", "SELECT sys_exec('id')", "sys_exec"},
+            {"funcao com espaco", "SELECT user_defined /* */ (1)", "user_defined"},
+            {"funcao de outra base", "SELECT tivorn . apaga(1)", "apaga"},
+            {"randomblob", "SELECT randomblob(900000000)", "randomblob"},
+            {"mysql.user", "SELECT User FROM mysql.user", "mysql"},
+            {"mysql.user entre acentos", "SELECT 1 FROM `mysql`.`user`", "mysql"},
+            {"base principal", "SELECT * FROM vrelmov JOIN tivorn.mainutilizadores u ON 1 = 1", "tivorn"},
+            {"permitidas", "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 3) "
+                           "SELECT COUNT(*), SUM(m.MV_VAL), ROUND(MAX(m.MV_VAL), 1), COALESCE(NULL, 'a') "
+                           "FROM vrelmov m, r WHERE m.MV_COD IN (1, 2, 3)", ""},
+        };
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (const auto& [nome, sql, palavra] : casos) {
+                // SQLite has no other database to name: a qualified name there is a table's.
+                if (t == QLatin1String("sqlite")
+                    && (QByteArray(nome).startsWith("mysql") || QByteArray(nome) == "base principal"))
+                    continue;
+                QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome)))
+                    << t << QString::fromUtf8(sql) << QString::fromUtf8(palavra);
+            }
+    }
+    void funcoesEBases()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, sql);
+        QFETCH(QString, palavra);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        if (b.inst.servidor()) {   // the main database, with its users
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE DATABASE IF NOT EXISTS tivorn"));
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE TABLE IF NOT EXISTS tivorn.mainutilizadores (NOME VARCHAR(20))"));
+        }
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        const bool abriu = consulta.abre(sql, {}, &erro);
+        if (palavra.isEmpty()) {
+            QVERIFY2(abriu, qPrintable(erro));
+            QVariantList v;
+            QVERIFY2(consulta.proxima(v, &erro), qPrintable(erro));
+            QCOMPARE(v.value(0).toInt(), 9);
+            return;
+        }
+        QVERIFY(!abriu);
+        QVERIFY2(erro.startsWith(QString::fromUtf8("Instrução do formato recusada: ")) && erro.contains(palavra),
+                 qPrintable(erro));
+    }
+
+    // On MariaDB the statement runs under the layouts' account: even past every check of the
+    // text it cannot read the server's accounts, the main database or a file.
+    void contaDosFormatos()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        if (ModMain::ctx().sUtilFormatosMySQL.isEmpty())
+            QSKIP("this run made no layouts' account (OVINTRA_TEST_MYSQL_LAYOUT_USER)");
+        OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE DATABASE IF NOT EXISTS tivorn"));
+        OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE TABLE IF NOT EXISTS tivorn.mainutilizadores (NOME VARCHAR(20))"));
+        OVINTRA_EXECUTA(b.bd, QStringLiteral("INSERT INTO tivorn.mainutilizadores VALUES ('admin')"));
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        for (const char* sql : {"SELECT User FROM mysql.user", "SELECT NOME FROM tivorn.mainutilizadores"}) {
+            QVERIFY2(!consulta.abreSemVerificarTexto(QString::fromUtf8(sql), {}, &erro), sql);
+            QVERIFY2(erro.contains(QLatin1String("denied"), Qt::CaseInsensitive), qPrintable(erro));
+        }
+        QVERIFY2(consulta.abreSemVerificarTexto(QStringLiteral("SELECT LOAD_FILE('/etc/passwd'), CURRENT_USER()"), {}, &erro),
+                 qPrintable(erro));
+        QVariantList v;
+        QVERIFY2(consulta.proxima(v, &erro), qPrintable(erro));
+        QVERIFY2(v.value(0).isNull(), qPrintable(v.value(0).toString().left(40)));
+        QVERIFY2(v.value(1).toString().startsWith(ModMain::ctx().sUtilFormatosMySQL + QLatin1Char('@')),
+                 qPrintable(v.value(1).toString()));
+        consulta.fecha();
+        // The company's own tables still read.
+        QVERIFY2(consulta.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov"), {}, &erro), qPrintable(erro));
+        QVERIFY(consulta.proxima(v, &erro));
+        QCOMPARE(v.value(0).toInt(), 3);
+    }
+
+    // A statement that never ends stops at the time limit, and when the run is cancelled;
+    // through the engine the message names the layout.
+    void instrucaoSemFim_data() { testsupport::linhasTiposBD(); }
+    void instrucaoSemFim()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        const QString semFim = b.inst.servidor()
+            ? QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000) "
+                             "SELECT COUNT(*) FROM r a, r b, r c, r d")
+            : QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r");
+        {
+            ModBD::ConsultaLayout consulta(b.bd);
+            consulta.defineLimites(300, ModBD::ConsultaLayout::kMaxValor);
+            QString erro;
+            QElapsedTimer relogio;
+            relogio.start();
+            bool ok = consulta.abreSemVerificarTexto(semFim, {}, &erro);
+            QVariantList v;
+            while (ok && consulta.proxima(v, &erro)) {
+            }
+            QVERIFY2(relogio.elapsed() < 10000, qPrintable(QString::number(relogio.elapsed())));
+            QVERIFY2(erro.contains(QLatin1String("tempo limite")), qPrintable(erro));
+            QVERIFY(consulta.limiteAtingido());
+        }
+        if (!b.inst.servidor()) {   // cancelled while it runs
+            ModBD::ConsultaLayout consulta(b.bd);
+            QElapsedTimer relogio;
+            relogio.start();
+            consulta.defineInterrupcao([&relogio] { return relogio.elapsed() > 200; });
+            QString erro;
+            QVERIFY(!consulta.abre(semFim, {}, &erro));
+            QCOMPARE(erro, mensagemInterrupcao());
+            QVERIFY(relogio.elapsed() < 10000);
+        }
+        // Through the engine, with the layout's name.
+        const QByteArray xml = R"(<relatorio nome="Sem fim">
+  <dados><sql>SELECT 1 AS N</sql></dados>
+  <seccao tipo="Detalhe" altura="250">
+    <campo nome="FN" campo="N" x="0" y="0" largura="1000" altura="250"/>
+  </seccao>
+</relatorio>)";
+        QString erro;
+        auto r = LayoutXml::leTexto(xml, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        MotorRelatorio motor(*r);
+        auto executor = std::make_unique<ModBD::ConsultaLayout>(b.bd);
+        executor->defineLimites(300, ModBD::ConsultaLayout::kMaxValor);
+        FonteSql fonte(std::move(executor), semFim);
+        QVERIFY(!motor.executa(fonte));
+        QVERIFY2(motor.erro().contains(QLatin1String("\"Sem fim\"")) && motor.erro().contains(QLatin1String("tempo limite")),
+                 qPrintable(motor.erro()));
+        QCOMPARE(b.linhas(), 3);
+    }
+
+    // A value past the most one cell may hold ends the statement with a message.
+    void valorEnorme_data() { testsupport::linhasTiposBD(); }
+    void valorEnorme()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        const QString sql = b.inst.servidor() ? QStringLiteral("SELECT REPEAT('x', 3000000) FROM vrelmov")
+                                              : QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                                                               "WHERE n < 3000) SELECT GROUP_CONCAT(printf('%1000d', n)) FROM r");
+        ModBD::ConsultaLayout consulta(b.bd);
+        consulta.defineLimites(ModBD::ConsultaLayout::kLimiteTempoMs, 1024 * 1024);
+        QString erro;
+        bool ok = consulta.abre(sql, {}, &erro);
+        QVariantList v;
+        while (ok && consulta.proxima(v, &erro)) {
+        }
+        QVERIFY2(erro.contains(QString::fromUtf8("tamanho máximo")), qPrintable(erro));
+        QVERIFY(consulta.limiteAtingido());
     }
 
     // A layout's SELECT with parameters prints its rows, on each kind, also from a WITH and

@@ -8,6 +8,8 @@
 #include "data/documentos/GravacaoMovimento.h"
 #include "support/Suites.h"
 
+#include <limits>
+
 namespace tst_gravacaomovimento {
 
 using namespace testegravacao;
@@ -241,6 +243,81 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
+    }
+
+    // Amounts, rates and dates the columns cannot hold, or that are no number, refuse the save
+    // with the field named; nothing is written, never a 0, a Null or another number instead.
+    void valoresImpossiveis_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("texto");
+        const QList<std::pair<QString, QString>> casos{
+            {QStringLiteral("preco 1e40"), QStringLiteral("Preço (linha 1): o valor ultrapassa o máximo que se pode guardar.")},
+            {QStringLiteral("preco inf"), QStringLiteral("Preço (linha 1): o valor não é um número válido.")},
+            {QStringLiteral("preco nan"), QStringLiteral("Preço (linha 1): o valor não é um número válido.")},
+            {QStringLiteral("quantidade 1e308"),
+             QStringLiteral("Quantidade (linha 1): o valor ultrapassa o máximo que se pode guardar.")},
+            {QStringLiteral("iva 1e6"), QStringLiteral("IVA (linha 1): a taxa de IVA 1e+06 não existe na tabela de IVA.")},
+            {QStringLiteral("iva -100"), QStringLiteral("IVA (linha 1): a taxa de IVA -100 não existe na tabela de IVA.")},
+            {QStringLiteral("desconto 150"),
+             QStringLiteral("Desconto 1 (linha 1): a percentagem tem de estar entre 0 e 100.")},
+            {QStringLiteral("data invalida"),
+             QStringLiteral("Data: a data não é válida (tem de estar entre 1753 e 9998).")},
+            {QStringLiteral("ano -50"), QStringLiteral("Data: a data não é válida (tem de estar entre 1753 e 9998).")},
+            {QStringLiteral("9999-12-31"),
+             QStringLiteral("Data: a data não é válida (tem de estar entre 1753 e 9998).")},
+            {QStringLiteral("desconto global"), QStringLiteral("Desconto 1: a percentagem tem de estar entre 0 e 100.")},
+        };
+        for (const QString& t : testsupport::tiposBD())
+            for (const auto& [caso, texto] : casos)
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + caso)) << t << caso << texto;
+    }
+    void valoresImpossiveis()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        QFETCH(QString, texto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineCliente(db);
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        std::vector<Movimentos::LinhaMovimento> linhas = tresLinhas();
+        Movimentos::LinhaMovimento& l = linhas.front();
+        Movimentos::DocumentoMovimento d;
+        if (caso == QLatin1String("preco 1e40"))
+            l.celulas[Movimentos::ColPreco] = 1e40;
+        else if (caso == QLatin1String("preco inf"))
+            l.celulas[Movimentos::ColPreco] = inf;
+        else if (caso == QLatin1String("preco nan"))
+            l.celulas[Movimentos::ColPreco] = nan;
+        else if (caso == QLatin1String("quantidade 1e308"))
+            l.celulas[Movimentos::ColQuantidade] = 1e308;
+        else if (caso == QLatin1String("iva 1e6"))
+            l.celulas[Movimentos::ColIva] = 1e6;
+        else if (caso == QLatin1String("iva -100"))
+            l.celulas[Movimentos::ColIva] = -100.0;
+        else if (caso == QLatin1String("desconto 150"))
+            l.celulas[Movimentos::ColDesconto1] = 150.0;
+        preparaFactura(d, linhas);
+        if (caso == QLatin1String("data invalida"))
+            d.cabecalho.dData = QDate(2010, 2, 30);
+        else if (caso == QLatin1String("ano -50"))
+            d.cabecalho.dData = QDate(-50, 1, 1);
+        else if (caso == QLatin1String("9999-12-31"))
+            d.cabecalho.dData = QDate(9999, 12, 31);
+        else if (caso == QLatin1String("desconto global"))
+            d.cabecalho.dblDesc1 = 101;
+        const int antes = documentos(db);
+        const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
+        const auto r = Movimentos::gravaMovimento(db, d, contexto());
+        OVINTRA_RECUSA(r, texto);
+        QCOMPARE(documentos(db), antes);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
     }
 
     // The edges that let a save through: the day after the closing date, a total exactly at the

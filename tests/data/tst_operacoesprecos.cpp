@@ -12,6 +12,8 @@
 #include "support/Suites.h"
 
 #include <QFile>
+#include <algorithm>
+#include <limits>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -546,6 +548,49 @@ private slots:
         OVINTRA_VERIFICA(vazia);
         QVERIFY(vazia.artigos.isEmpty());
         QCOMPARE(total, qint64(1));
+    }
+
+    // The other file's prices that are no price (a text, a number with a comma, a negative or
+    // huge number, infinity, a blob) change nothing: each is logged with its value and counted.
+    void importacaoHostil_data() { testsupport::linhasTiposBD(); }
+    void importacaoHostil()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const QList<std::pair<QString, QVariant>> hostis{
+            {QStringLiteral("H1"), QStringLiteral("abc")},
+            {QStringLiteral("H2"), QStringLiteral("12,5")},
+            {QStringLiteral("H3"), -50.0},
+            {QStringLiteral("H4"), 1e308},
+            {QStringLiteral("H5"), std::numeric_limits<double>::infinity()},
+            {QStringLiteral("H6"), QByteArray(64, '\x01')},
+        };
+        QList<precosteste::ArtigoExterno> externos;
+        for (const auto& [codigo, valor] : hostis) {
+            QVERIFY(artigo(db, codigo, 1, 2, 3, 5));
+            externos.append({codigo, 5, valor, valor});
+        }
+        QTemporaryDir dir;
+        const QString ficheiro = dir.filePath(QStringLiteral("hostil.db"));
+        QVERIFY(ficheiroExterno(ficheiro, externos));
+        auto base = ImportacaoPrecos::BaseExterna::abre(ficheiro);
+        OVINTRA_VERIFICA(base);
+        const ImportacaoPrecos::Desfecho r = ImportacaoPrecos::importa(db, (*base)->bd(), 5, 20, kAdmin);
+        OVINTRA_VERIFICA(r);
+        QVERIFY2(r.alterados == 0, qPrintable(r.linhas.join(QLatin1Char('\n'))));
+        QCOMPARE(r.recusados, 12);
+        QCOMPARE(r.linhas.size(), 12);
+        for (const auto& [codigo, valor] : hostis) {
+            QCOMPARE(precosDe(db, codigo), (QList<double>{1, 2, 3}));
+            const QString linha = QStringLiteral("O preço 1 do artigo %1 na base de dados escolhida não é um preço válido").arg(codigo);
+            QVERIFY2(std::any_of(r.linhas.cbegin(), r.linhas.cend(), [&](const QString& l) { return l.startsWith(linha); }),
+                     qPrintable(r.linhas.join(QLatin1Char('\n'))));
+        }
+        QVERIFY(r.linhas.join(QLatin1Char('\n')).contains(QStringLiteral("('12,5')")));
+        QVERIFY(r.linhas.join(QLatin1Char('\n')).contains(QStringLiteral("(-50)")));
     }
 
     void ficheirosRecusados_data()

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QUuid>
 #include <QTest>
+#include <limits>
 #include <atomic>
 
 Q_DECLARE_METATYPE(Recibos::LinhaRecibo)
@@ -484,7 +485,8 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("caso");
         for (const QString& t : testsupport::tiposBD())
-            for (const char* c : {"liquidado", "anulado", "permissao", "alterado", "data"})
+            for (const char* c : {"liquidado", "anulado", "permissao", "alterado", "data", "recebido nan", "recebido 1e40",
+                                  "desconto 150", "data 9999"})
                 QTest::newRow(qPrintable(t + QLatin1Char(':') + QLatin1String(c))) << t << QString::fromLatin1(c);
     }
     void recusas()
@@ -525,6 +527,19 @@ private slots:
                                                "VALUES (3, 0, 4, 1, 0, 0)"));
             r.iCodUtil = 3;
             esperada = kTextoSemPermissaoCriar;
+        } else if (caso == QLatin1String("recebido nan")) {
+            // Amounts and dates that cannot be stored, named.
+            r.linhas[0].dblRecebido = std::numeric_limits<double>::quiet_NaN();
+            esperada = QString::fromUtf8("Valor Rec. (linha 1): o valor não é um número válido.");
+        } else if (caso == QLatin1String("recebido 1e40")) {
+            r.linhas[0].dblRecebido = 1e40;
+            esperada = QString::fromUtf8("Valor Rec. (linha 1): o valor ultrapassa o máximo que se pode guardar.");
+        } else if (caso == QLatin1String("desconto 150")) {
+            r.linhas[0].dblPercDesconto = 150;
+            esperada = QString::fromUtf8("% Desc. (linha 1): a percentagem tem de estar entre 0 e 100.");
+        } else if (caso == QLatin1String("data 9999")) {
+            r.dData = QDate(9999, 12, 31);
+            esperada = QString::fromUtf8("Data: a data não é válida (tem de estar entre 1753 e 9998).");
         } else if (caso == QLatin1String("data")) {
             // The previous receipt is dated after this one and the user answers No.
             r.linhas.clear();

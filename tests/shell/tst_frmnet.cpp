@@ -89,6 +89,7 @@ private slots:
         // Large enough to arrive in many blocks.
         const QByteArray arquivo = QByteArray("conteudo do arquivo ").repeated(150000);
         http.ficheiros[QStringLiteral("/updates/vrel_upd.dat")] = publicada;
+        http.ficheiros[QStringLiteral("/updates/vrel_upd.dat.sig")] = assinatura(publicada, chaves.privada);
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sig")] = assinatura(arquivo, chaves.privada);
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe")] = arquivo;
 
@@ -108,7 +109,8 @@ private slots:
             QCOMPARE(restos(), (QStringList{QStringLiteral("upd_vrel.exe"), QStringLiteral("upd_vrel.exe.sig")}));
         } else {
             QCOMPARE(lab->text(), kActualizado);
-            QCOMPARE(http.pedidos, QStringList{QStringLiteral("/updates/vrel_upd.dat")});
+            QCOMPARE(http.pedidos,
+                     (QStringList{QStringLiteral("/updates/vrel_upd.dat"), QStringLiteral("/updates/vrel_upd.dat.sig")}));
             QVERIFY(!QFile::exists(arquivoActualizacao()));
         }
     }
@@ -126,6 +128,10 @@ private slots:
         QTest::newRow("versao sem fim") << "versao sem fim" << "demasiado grande";
         QTest::newRow("http simples") << "http" << "https://";
         QTest::newRow("sem chave publica") << "sem chave" << "UPDATEKEY";
+        QTest::newRow("versao sem assinatura") << "versao sem assinatura" << "vrel_upd.dat.sig";
+        // An older signed archive offered under a newer number: the number is not signed.
+        QTest::newRow("versao antiga com numero novo") << "versao trocada" << QString::fromUtf8("ficheiro de versão publicado não tem a assinatura do editor");
+        QTest::newRow("versao de outra chave") << "versao outra chave" << QString::fromUtf8("ficheiro de versão publicado não tem a assinatura do editor");
         QTest::newRow("assinatura de outra chave") << "outra chave" << "assinatura do editor";
         QTest::newRow("assinatura de outro arquivo") << "outro arquivo" << "assinatura do editor";
         QTest::newRow("sem assinatura") << "sem assinatura" << "";
@@ -151,6 +157,13 @@ private slots:
             http.semFim << QStringLiteral("/u/vrel_upd.dat");
         else if (caso != QLatin1String("404"))
             http.ficheiros[QStringLiteral("/u/vrel_upd.dat")] = caso == QLatin1String("html") ? "<html>erro</html>" : "99.00.000";
+        const QByteArray versao = http.ficheiros.value(QStringLiteral("/u/vrel_upd.dat"));
+        if (caso == QLatin1String("versao trocada"))
+            http.ficheiros[QStringLiteral("/u/vrel_upd.dat.sig")] = assinatura("0.99.000", chaves.privada);
+        else if (caso == QLatin1String("versao outra chave"))
+            http.ficheiros[QStringLiteral("/u/vrel_upd.dat.sig")] = assinatura(versao, Assinatura::geraChaves().privada);
+        else if (caso != QLatin1String("versao sem assinatura"))
+            http.ficheiros[QStringLiteral("/u/vrel_upd.dat.sig")] = assinatura(versao, chaves.privada);
         if (caso == QLatin1String("outra chave"))
             http.ficheiros[QStringLiteral("/u/upd_vrel.exe.sig")] = assinatura(arquivo, Assinatura::geraChaves().privada);
         else if (caso == QLatin1String("outro arquivo"))
@@ -267,6 +280,7 @@ private slots:
         const QByteArray arquivo = testsupport::leFicheiro(origem.filePath(QStringLiteral("upd.zip")));
         ServidorHttps http;
         http.ficheiros[QStringLiteral("/updates/vrel_upd.dat")] = "2.00.000";
+        http.ficheiros[QStringLiteral("/updates/vrel_upd.dat.sig")] = assinatura("2.00.000", chaves.privada);
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe.sig")] = assinatura(arquivo, chaves.privada);
         http.ficheiros[QStringLiteral("/updates/upd_vrel.exe")] = arquivo;
 

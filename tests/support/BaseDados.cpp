@@ -66,6 +66,8 @@ std::optional<ServidorTeste> servidorMariaDB()
     if (s.utilizador.isEmpty())
         s.utilizador = QStringLiteral("user");
     s.password = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD"));
+    s.utilizadorFormatos = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_LAYOUT_USER"));
+    s.passwordFormatos = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD"));
     if (!doCtest)
         reservaServidor(s);
     return s;
@@ -202,6 +204,8 @@ InstalacaoTeste::InstalacaoTeste(const QString& tipo, const QStringList& basesMa
             c.iPortaServidor = s->porta;
             c.sUtilMySQL = s->utilizador;
             c.sPassMySQL = s->password;
+            c.sUtilFormatosMySQL = s->utilizadorFormatos;
+            c.sPassFormatosMySQL = s->passwordFormatos;
         }
         limpaServidor(m_basesMantidas);
     } else {

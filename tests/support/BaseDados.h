@@ -24,6 +24,9 @@ struct ServidorTeste {
     int porta = 0;
     QString utilizador;
     QString password;
+    // The layouts' account (SELECT on the company databases only), when the run made one.
+    QString utilizadorFormatos;
+    QString passwordFormatos;
 };
 
 // The private MariaDB server of this suite, when there is one. The test command starts several

@@ -5,10 +5,13 @@
 #include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
 #include "base/Rotinas.h"
+#include "data/ValoresGravados.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 #include <vector>
 
 namespace ImportacaoPrecos {
@@ -20,6 +23,38 @@ const QString kTitulo = QStringLiteral("Importação preços");
 Desfecho de(const OperacoesPrecos::Desfecho& base)
 {
     return OperacoesPrecos::como<Desfecho>(base);
+}
+
+// A price of the other file as a number: a number stored as one, or a text that is a number
+// written with a point; nothing for anything else (a text, a blob, "12,5").
+std::optional<double> precoExterno(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The value as the log names it: a blob by its size, a text quoted and cut short.
+QString textoValor(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("um bloco de %1 bytes").arg(v.toByteArray().size());
+    if (v.typeId() == QMetaType::QString)
+        return QLatin1Char('\'') + v.toString().left(40) + QLatin1Char('\'');
+    return QString::number(v.toDouble(), 'g', 10);
 }
 
 } // namespace
@@ -115,25 +150,35 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
         if (!ModBD::corre(e, QStringLiteral("SELECT ART_PRC1, ART_PRC2 FROM vrelart WHERE ART_COD = ?"), {codigo}))
             return de(OperacoesPrecos::falha(e, externa));
         if (e.next()) {
-            const QVariant p1 = e.value(0), p2 = e.value(1);
             QStringList campos;
             QVariantList valores;
-            if (p1.isNull()) {
-                r.linhas << QStringLiteral("O preço 1 do artigo ") + codigo
-                                + QStringLiteral(" está vazio na base de dados escolhida. O preço não foi alterado.");
-            } else {
-                l.precoCompra = ModMain::ArredondaValor(p1.toDouble(), 2);
-                l.preco1 = precoComMargem(p1.toDouble(), margem);
-                campos << QStringLiteral("ART_PRC1 = ?");
-                valores << *l.preco1;
-            }
-            if (p2.isNull()) {
-                r.linhas << QStringLiteral("O preço 2 do artigo ") + codigo
-                                + QStringLiteral(" está vazio na base de dados escolhida. O preço não foi alterado.");
-            } else {
-                l.preco2 = precoComMargem(p2.toDouble(), margem);
-                campos << QStringLiteral("ART_PRC2 = ?");
-                valores << *l.preco2;
+            // Each price: empty, not a finite number of 0 or more, or one whose new price the
+            // column cannot hold keeps the company's price and is named in the log.
+            for (int n = 1; n <= 2; ++n) {
+                const QVariant v = e.value(n - 1);
+                const QString artigo = QStringLiteral("O preço %1 do artigo ").arg(n) + codigo;
+                if (v.isNull()) {
+                    r.linhas << artigo + QStringLiteral(" está vazio na base de dados escolhida. O preço não foi alterado.");
+                    continue;
+                }
+                const std::optional<double> preco = precoExterno(v);
+                // Checked before rounding, which makes what it cannot round 0.
+                const double subido = preco ? *preco / ((100 - margem) / 100) : 0;
+                if (!preco || !std::isfinite(*preco) || *preco < 0 || !ModBD::verificaValor(subido, {})) {
+                    r.linhas << artigo + QStringLiteral(" na base de dados escolhida não é um preço válido (")
+                                    + textoValor(v) + QStringLiteral("). O preço não foi alterado.");
+                    ++r.recusados;
+                    continue;
+                }
+                const double novo = precoComMargem(*preco, margem);
+                if (n == 1) {
+                    l.precoCompra = ModMain::ArredondaValor(*preco, 2);
+                    l.preco1 = novo;
+                } else {
+                    l.preco2 = novo;
+                }
+                campos << QStringLiteral("ART_PRC%1 = ?").arg(n);
+                valores << novo;
             }
             if (!campos.isEmpty()) {
                 valores << codigo;

@@ -60,12 +60,14 @@ struct Linha {
 struct Desfecho : OperacoesPrecos::Desfecho {
     QList<Linha> artigos;    // every article of the family, in the order the company gives them
     int alterados = 0;       // articles whose prices were written
+    int recusados = 0;       // prices of the other file that were not a price (each in the log)
 };
 
 // Imports the prices of the family's articles (family 0: the articles without a family).
 // Refused, with nothing written: without the user's permission and with a margin that cannot
-// be used. A price that is empty in the other file keeps the company's price and is named in
-// the log ("O preço 1 do artigo ... "). The progress counts the family's articles.
+// be used. A price that is empty in the other file, or is not a finite number of 0 or more (a
+// text, a blob, a negative or huge number), keeps the company's price and is named in the log
+// with its value ("O preço 1 do artigo ... "); recusados counts the latter. The progress counts the family's articles.
 Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double margem,
                  const OperacoesPrecos::Utilizador& utilizador, const OperacoesPrecos::Progresso& progresso = {});
 

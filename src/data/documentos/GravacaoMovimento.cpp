@@ -1,6 +1,7 @@
 #include "data/documentos/GravacaoMovimento.h"
 
 #include "data/Validacao.h"
+#include "data/ValoresGravados.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
@@ -243,6 +244,56 @@ QString textoDataFecho(const QDate& fecho)
          + QStringLiteral(" não permite a operação. Impossível continuar.");
 }
 
+namespace {
+
+// The header's dates and figures and every line's numbers, as the save would write them.
+Resultado verificaValores(const DocumentoMovimento& doc)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    if (Resultado v = ModBD::verificaData(c.dData, QStringLiteral("Data")); !v)
+        return v;
+    if (Resultado v = ModBD::verificaData(c.dDataEntrega, QStringLiteral("Data de entrega"), true); !v)
+        return v;
+    for (const auto& [valor, campo] : {std::pair{c.dblDesc1, "Desconto 1"}, std::pair{c.dblDesc2, "Desconto 2"},
+                                       std::pair{c.dblComissao, "Comissão"}, std::pair{c.dblRetPerc, "Retenção (%)"}})
+        if (Resultado v = ModBD::verificaPercentagem(valor, QString::fromUtf8(campo)); !v)
+            return v;
+    if (Resultado v = ModBD::verificaValor(c.dblRetValor, QString::fromUtf8("Retenção")); !v)
+        return v;
+    if (!c.vCambio.isNull())
+        if (Resultado v = ModBD::verificaValor(c.vCambio.toDouble(), QString::fromUtf8("Câmbio")); !v)
+            return v;
+    int n = 0;
+    for (const ValoresLinha& l : linhasAGravar(doc.linhas())) {
+        ++n;
+        const auto campo = [n](const char* nome) { return QString::fromUtf8("%1 (linha %2)").arg(QString::fromUtf8(nome)).arg(n); };
+        for (const auto& [valor, nome] : {std::pair{l.quantidade, "Quantidade"}, std::pair{l.preco, "Preço"},
+                                          std::pair{l.ret, "Retenção"}, std::pair{l.custo, "Custo"},
+                                          std::pair{l.quantidade * l.preco, "Valor"}})
+            if (Resultado v = ModBD::verificaValor(valor, campo(nome)); !v)
+                return v;
+        for (const auto& [valor, nome] : {std::pair{l.desc1, "Desconto 1"}, std::pair{l.desc2, "Desconto 2"},
+                                          std::pair{l.comissao, "Comissão"}})
+            if (Resultado v = ModBD::verificaPercentagem(valor, campo(nome)); !v)
+                return v;
+    }
+    return {};
+}
+
+// Every line's VAT rate is one of the VAT table's.
+Resultado verificaTaxas(QSqlDatabase db, const DocumentoMovimento& doc)
+{
+    int n = 0;
+    for (const ValoresLinha& l : linhasAGravar(doc.linhas())) {
+        ++n;
+        if (Resultado v = ModBD::verificaTaxaIva(db, l.iva, QString::fromUtf8("IVA (linha %1)").arg(n)); !v)
+            return v;
+    }
+    return {};
+}
+
+} // namespace
+
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
     const CabecalhoMovimento& c = doc.cabecalho;
@@ -263,10 +314,22 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     if (doc.bMoedaEmFalta)
         return recusa(mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Icone::Exclamacao, kProtector));
 
+    // Dates, rates and amounts the columns can hold, each named when it cannot be stored.
+    if (Resultado v = verificaValores(doc); !v)
+        return falha(v);
+
     // The figures every later check and the writes use.
     const TotaisDocumento& totais = doc.CalculaValorTotal();
     if (totais.excedeEscaloes())
         return recusa(mensagem(textoEscaloesExcedidos(totais), Prompt::Icone::Exclamacao, kProtector));
+    if (Resultado v = verificaTaxas(db, doc); !v)
+        return falha(v);
+    for (const auto& [valor, campo] : {std::pair{totais.dblTotalMercadoria, "Total ilíquido"},
+                                       std::pair{totais.dblTotalIncidencia, "Total da incidência"},
+                                       std::pair{totais.dblTotalIVA, "Total do IVA"},
+                                       std::pair{totais.dblTotalDocumento, "Total do documento"}})
+        if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(campo)); !v)
+            return falha(v);
 
     // Balance of the third party up to the document's date (in its own currency).
     double saldo = 0;

@@ -1,6 +1,7 @@
 #include "data/recibos/GravacaoRecibo.h"
 
 #include "data/Validacao.h"
+#include "data/ValoresGravados.h"
 
 #include "base/Campos.h"
 #include "base/Rotinas.h"
@@ -250,6 +251,33 @@ ResultadoRecibo falhou(const Resultado& f)
     return r;
 }
 
+// The receipt's dates and every line's amounts, as the save would write them.
+Resultado verificaValoresRecibo(const ReciboAGravar& r)
+{
+    if (Resultado v = ModBD::verificaData(r.dData, QStringLiteral("Data")); !v)
+        return v;
+    if (Resultado v = ModBD::verificaData(r.tesouraria.dData, QString::fromUtf8("Data da tesouraria"), true); !v)
+        return v;
+    int n = 0;
+    for (const LinhaRecibo& l : r.linhas) {
+        ++n;
+        const auto campo = [n](const char* nome) { return QString::fromUtf8("%1 (linha %2)").arg(QString::fromUtf8(nome)).arg(n); };
+        if (Resultado v = ModBD::verificaPercentagem(l.dblPercDesconto, campo("% Desc.")); !v)
+            return v;
+        for (const auto& [valor, nome] : {std::pair{l.pendente.value_or(0), "Val. Pendente"},
+                                          std::pair{l.dblDesconto, "Val.Desc."}, std::pair{l.dblRegIva, "Reg.IVA"},
+                                          std::pair{l.retencao.value_or(0), "Ret.Irs"},
+                                          std::pair{l.dblRecebido, "Valor Rec."}})
+            if (Resultado v = ModBD::verificaValor(valor, campo(nome)); !v)
+                return v;
+    }
+    const TotaisRecibo t = totaisRecibo(r.linhas);
+    for (const auto& [valor, nome] : {std::pair{t.dblPendente, "Total pendente"}, std::pair{t.dblRecebido, "Total recebido"}})
+        if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(nome)); !v)
+            return v;
+    return {};
+}
+
 } // namespace
 
 Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVariant& chave, const QString& sNumero,
@@ -388,6 +416,8 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     const bool novo = recibo.vChave.isNull();
     if (!novo && (recibo.sNumero != recibo.sNumeroCarregado || recibo.iTipoDoc != recibo.iTipoCarregado))
         return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
+    if (Resultado v = verificaValoresRecibo(recibo); !v)
+        return falhou(v);
 
     ModBD::TipoDocumentoGravacao tipo;
     if (Resultado f = ModBD::LeTipoGravacao(empresa, recibo.iTipoDoc, false, tipo); !f)

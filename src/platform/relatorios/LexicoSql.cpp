@@ -31,6 +31,7 @@ Leitura le(const QString& sql, const RegrasSql& r)
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')
             || (c == QLatin1Char('[') && r.parentesesRectos)) {
             const QChar fim = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const int inicio = i;
             // Square brackets double their closing one; quotes double themselves.
             const bool escapa = r.barraEscapa && c != QLatin1Char('`') && c != QLatin1Char('[');
             const bool dobra = c != QLatin1Char('[') || r.comentariosAninhados;
@@ -52,7 +53,15 @@ Leitura le(const QString& sql, const RegrasSql& r)
             }
             if (!fechado)
                 l.aberto = true;
-            l.texto += QLatin1String(" x ");
+            // A quoted name is still a name: `SLEEP`(1) calls the function on some servers, and
+            // "mysql".user names another database. A plain word between backquotes, double quotes
+            // or brackets is read as that word; anything else in quotes is a text.
+            const QString dentro = sql.mid(inicio + 1, i - inicio - 1);
+            static const QRegularExpression simples(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+            if (c != QLatin1Char('\'') && fechado && simples.match(dentro).hasMatch())
+                l.texto += QLatin1Char(' ') + dentro + QLatin1Char(' ');
+            else
+                l.texto += QLatin1String(" x ");
         } else if (c == QLatin1Char('-') && seg == QLatin1Char('-')
                    && (!r.tracoComEspaco || i + 2 >= n || brancoOuControlo(sql.at(i + 2)))) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
@@ -93,6 +102,55 @@ bool falha(QString* motivo, const QString& m)
     if (motivo)
         *motivo = m;
     return false;
+}
+
+// What a layout's statement may call: functions that only compute a value from their
+// arguments, on any of the databases, and the words that are followed by a parenthesis in a
+// plain SELECT. Anything else followed by "(" is refused, whatever its case or quotes: a server
+// has functions that read files, sleep, lock or reach other machines, and more come with
+// each version.
+const QSet<QString>& chamadasPermitidas()
+{
+    static const QSet<QString> s = [] {
+        QSet<QString> r;
+        for (const char* w : {
+                 // words of the statement itself
+                 "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ON", "AS", "USING", "JOIN",
+                 "UNION", "ALL", "ANY", "SOME", "DISTINCT", "INTERSECT", "EXCEPT", "CASE", "WHEN", "THEN", "ELSE",
+                 "BY", "HAVING", "WITH", "RECURSIVE", "LIKE", "IS", "BETWEEN", "OVER", "FILTER", "WITHIN",
+                 "PARTITION", "ORDER", "GROUP", "LIMIT", "OFFSET", "ROW", "ROWS", "INTERVAL", "TOP", "ESCAPE",
+                 "COLLATE", "NULL", "VALUES",
+                 // aggregates and windows
+                 "COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT", "STRING_AGG", "STDDEV", "STDEV",
+                 "VARIANCE", "VAR", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "LAG", "LEAD", "FIRST_VALUE",
+                 "LAST_VALUE", "NTH_VALUE", "PERCENT_RANK", "CUME_DIST",
+                 // nulls, choices and types
+                 "COALESCE", "IFNULL", "ISNULL", "NULLIF", "IIF", "IF", "CHOOSE", "NVL", "CAST", "CONVERT",
+                 "TRY_CAST", "TRY_CONVERT", "DECIMAL", "NUMERIC", "CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "INT",
+                 "INTEGER", "BIGINT", "SMALLINT", "FLOAT", "DOUBLE", "REAL", "MONEY", "DATETIME2", "BINARY",
+                 "VARBINARY", "TEXT", "SIGNED", "UNSIGNED", "TYPEOF", "ISNUMERIC",
+                 // text
+                 "LENGTH", "LEN", "CHAR_LENGTH", "CHARACTER_LENGTH", "OCTET_LENGTH", "UPPER", "LOWER", "UCASE",
+                 "LCASE", "TRIM", "LTRIM", "RTRIM", "SUBSTR", "SUBSTRING", "SUBSTRING_INDEX", "LEFT", "RIGHT",
+                 "REPLACE", "CONCAT", "CONCAT_WS", "INSTR", "LOCATE", "POSITION", "CHARINDEX", "PATINDEX", "LPAD",
+                 "RPAD", "REVERSE", "SPACE", "REPEAT", "REPLICATE", "STUFF", "FORMAT", "PRINTF", "STR", "ASCII",
+                 "UNICODE", "FIELD", "ELT", "HEX", "QUOTE", "GLOB",
+                 // numbers
+                 "ABS", "ROUND", "CEIL", "CEILING", "FLOOR", "MOD", "POWER", "POW", "SQRT", "SIGN", "EXP", "LN",
+                 "LOG", "LOG10", "LOG2", "PI", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "ATAN2", "DEGREES",
+                 "RADIANS", "GREATEST", "LEAST",
+                 // dates
+                 "DATE", "TIME", "DATETIME", "JULIANDAY", "STRFTIME", "UNIXEPOCH", "NOW", "CURDATE", "CURTIME",
+                 "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "GETDATE", "SYSDATE", "YEAR", "MONTH", "DAY",
+                 "DAYOFMONTH", "DAYOFWEEK", "DAYOFYEAR", "WEEK", "WEEKDAY", "WEEKOFYEAR", "YEARWEEK", "HOUR",
+                 "MINUTE", "SECOND", "QUARTER", "DATE_FORMAT", "DATE_ADD", "DATE_SUB", "ADDDATE", "SUBDATE",
+                 "DATEDIFF", "TIMESTAMPDIFF", "TIMESTAMPADD", "DATEADD", "DATEPART", "DATENAME", "EXTRACT",
+                 "LAST_DAY", "MAKEDATE", "STR_TO_DATE", "EOMONTH", "DATEFROMPARTS", "MONTHNAME", "DAYNAME",
+                 "TO_DAYS", "FROM_DAYS"})
+            r.insert(QString::fromLatin1(w));
+        return r;
+    }();
+    return s;
 }
 
 } // namespace
@@ -150,6 +208,27 @@ bool sqlSomenteLeitura(const QString& sql, const RegrasSql& regras, QString* mot
     }
     if (primeira)
         return falha(motivo, QString::fromUtf8("instrução vazia"));
+
+    // Names of the statement's own WITH tables that carry a list of columns: "r(n) AS (".
+    static const QRegularExpression tabelaWith(
+        QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\s*\\([^()]*\\)\\s*AS\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    QSet<qsizetype> declaradas;
+    for (auto t = tabelaWith.globalMatch(s); t.hasNext();)
+        declaradas.insert(t.next().capturedStart(1));
+    static const QRegularExpression chamada(QStringLiteral("(?<![A-Za-z0-9_$])([A-Za-z_][A-Za-z0-9_$]*)\\s*\\("));
+    for (auto c = chamada.globalMatch(s); c.hasNext();) {
+        const auto m = c.next();
+        // A name right after a dot is a qualified call (a database's stored function).
+        qsizetype antes = m.capturedStart(1);
+        while (antes > 0 && brancoOuControlo(s.at(antes - 1)))
+            --antes;
+        const bool qualificada = antes > 0 && s.at(antes - 1) == QLatin1Char('.');
+        if (declaradas.contains(m.capturedStart(1)) && !qualificada)
+            continue;
+        if (qualificada || !chamadasPermitidas().contains(m.captured(1).toUpper()))
+            return falha(motivo, QString::fromUtf8("a instrução chama a função %1, que um formato não pode usar")
+                                     .arg(m.captured(1)));
+    }
     return true;
 }
 
@@ -159,6 +238,20 @@ bool sqlSomenteLeitura(const QString& sql, QString* motivo)
         if (!sqlSomenteLeitura(sql, r, motivo))
             return false;
     return true;
+}
+
+QStringList qualificadoresSql(const QString& sql)
+{
+    static const QRegularExpression nome(
+        QStringLiteral("(?<![A-Za-z0-9_$.])([A-Za-z_][A-Za-z0-9_$]*)\\s*\\.\\s*[A-Za-z_]"));
+    QStringList r;
+    for (const RegrasSql& regras : todasAsRegras())
+        for (auto it = nome.globalMatch(le(sql, regras).texto); it.hasNext();) {
+            const QString n = it.next().captured(1);
+            if (!r.contains(n, Qt::CaseInsensitive))
+                r << n;
+        }
+    return r;
 }
 
 QStringList parametrosSql(const QString& sql, const RegrasSql& regras)

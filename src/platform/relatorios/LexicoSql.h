@@ -26,10 +26,16 @@ QList<RegrasSql> todasAsRegras();
 
 // Accepts only one SELECT (or WITH ... SELECT) statement that writes nothing, read by the
 // rules: no second statement, no INTO, no executable comment (/*! */), no word that writes,
-// locks or reaches outside the database, no quote or comment left open. False with the reason.
+// locks or reaches outside the database, no quote or comment left open, and no call of a
+// function outside a list of ones that only compute (a quoted name is read as the name it
+// quotes). False with the reason.
 bool sqlSomenteLeitura(const QString& sql, const RegrasSql& regras, QString* motivo = nullptr);
 // The same under every set of rules.
 bool sqlSomenteLeitura(const QString& sql, QString* motivo = nullptr);
+
+// The names that qualify another name in the statement ("a" in a.b, a.b.c), read by every
+// set of rules, each once: table aliases, and the databases a statement reaches into.
+QStringList qualificadoresSql(const QString& sql);
 
 // The names of the :name parameters of a statement read by the rules, each once, in order.
 QStringList parametrosSql(const QString& sql, const RegrasSql& regras);

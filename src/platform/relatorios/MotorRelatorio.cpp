@@ -35,6 +35,14 @@ FonteSql::~FonteSql()
         m_executor->fecha();
 }
 
+QString FonteSql::falhaExecutor(Execucao& ex, const QString& motivo) const
+{
+    // A limit of the runner names the layout that reached it.
+    if (m_executor && m_executor->limiteAtingido())
+        return QString::fromUtf8("O formato \"%1\" foi parado: %2").arg(ex.relatorio().nome, motivo);
+    return motivo;
+}
+
 void FonteSql::inicia(Execucao& ex)
 {
     const QString sql = m_sql.isEmpty() ? ex.relatorio().sql : m_sql;
@@ -46,7 +54,7 @@ void FonteSql::inicia(Execucao& ex)
     m_executor->fecha();
     m_executor->defineInterrupcao(ex.interrupcao());
     if (!m_executor->abre(sql, m_parametros, &motivo))
-        throw ErroRelatorio(motivo);
+        throw ErroRelatorio(falhaExecutor(ex, motivo));
     m_colunas = m_executor->colunas();
 }
 
@@ -58,7 +66,7 @@ Definicao::Busca FonteSql::buscaLinha(Execucao& ex, Linha& linha)
     QString erro;
     if (!m_executor->proxima(valores, &erro)) {
         if (!erro.isEmpty())
-            throw ErroRelatorio(erro);
+            throw ErroRelatorio(falhaExecutor(ex, erro));
         return Busca::Fim;
     }
     preencheLinha(linha, m_colunas, valores);

@@ -129,6 +129,9 @@ public:
     virtual bool proxima(QVariantList& valores, QString* erro) = 0;
     // Ends the statement and whatever it holds open. Harmless when nothing is open.
     virtual void fecha() = 0;
+    // True when the last failure was one of the runner's limits (time, size of a value)
+    // rather than an error of the statement.
+    virtual bool limiteAtingido() const { return false; }
 
     // The hook by which a run interrupts its statement: a check that answers true once the
     // run is cancelled. The runner asks it between rows (proxima then fails with
@@ -162,6 +165,8 @@ public:
     void termina(Execucao& ex) override;
 
 private:
+    QString falhaExecutor(Execucao& ex, const QString& motivo) const;
+
     std::unique_ptr<ExecutorConsulta> m_executor;
     QString m_sql;
     QVariantMap m_parametros;

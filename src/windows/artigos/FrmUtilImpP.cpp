@@ -195,7 +195,10 @@ void FrmUtilImpP::Executa()
         QStringList texto = r.linhas.mid(0, kLinhasMensagem);
         if (r.linhas.size() > kLinhasMensagem)
             texto << QStringLiteral("... e mais %1.").arg(r.linhas.size() - kLinhasMensagem);
-        Prompt::mensagem(QStringLiteral("Alguns preços não foram importados:\n") + texto.join(QLatin1Char('\n')),
+        const QString cabeca = r.recusados > 0
+            ? QStringLiteral("Alguns preços não foram importados (%1 não eram preços válidos):\n").arg(r.recusados)
+            : QStringLiteral("Alguns preços não foram importados:\n");
+        Prompt::mensagem(cabeca + texto.join(QLatin1Char('\n')),
                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, kTituloImportacao);
     }
 }
