@@ -193,6 +193,11 @@ Relatorio definicaoComissoesArtigos(const FiltroComissoesArtigos& f, const Moeda
                      {12330, 1260, QStringLiteral("Val. Incid."), true},
                      {13590, 630, QStringLiteral("%Com."), true},
                      {14220, 1620, QStringLiteral("Valor Comissão"), true}});
+    // The title runs across the page, the subtitle after it.
+    if (Controlo* t = r.cabecalhoPagina.controlo(QStringLiteral("Label37")))
+        t->rect.setWidth(9000);
+    if (Controlo* s = r.cabecalhoPagina.controlo(QStringLiteral("Label1")))
+        s->rect.moveLeft(9090);
 
     const QColor verde(204, 255, 204);
     r.adicionaGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("NRVEND_S"));
@@ -206,7 +211,7 @@ Relatorio definicaoComissoesArtigos(const FiltroComissoesArtigos& f, const Moeda
     g1.cabecalho.adiciona(texto(QStringLiteral("LNumero"), 0, 0, 810, 270, QStringLiteral("Número:"))).negrito = true;
     g1.cabecalho.adiciona(campo(QStringLiteral("FNumero"), 810, 0, 1260, 270, QStringLiteral("NRVEND_S"))).alinhamento =
         Qt::AlignRight | Qt::AlignVCenter;
-    g1.cabecalho.adiciona(texto(QStringLiteral("LNome"), 2160, 0, 540, 270, QStringLiteral("Nome:"))).negrito = true;
+    g1.cabecalho.adiciona(texto(QStringLiteral("LNome"), 2070, 0, 630, 270, QStringLiteral("Nome:"))).negrito = true;
     g1.cabecalho.adiciona(campo(QStringLiteral("FNome"), 2700, 0, w - 2700, 270, QStringLiteral("VENDE_TER")));
     for (Controlo& c : g1.cabecalho.controlos)
         c.tamanho = 9;
@@ -219,7 +224,7 @@ Relatorio definicaoComissoesArtigos(const FiltroComissoesArtigos& f, const Moeda
     d.fundo = verde;
     d.visivel = !f.soTotais;
     d.adiciona(campo(QStringLiteral("FDocumento"), 0, 0, 2070, 240, QStringLiteral("DOC_NOME")));
-    d.adiciona(campo(QStringLiteral("FNrDoc"), 2070, 0, 810, 240, QStringLiteral("NRDOC_S"))).alinhamento =
+    d.adiciona(campo(QStringLiteral("FNrDoc"), 2070, 0, 750, 240, QStringLiteral("NRDOC_S"))).alinhamento =
         Qt::AlignRight | Qt::AlignVCenter;
     d.adiciona(campo(QStringLiteral("FData"), 2880, 0, 900, 240, QStringLiteral("DATA_DOC_S"), QStringLiteral("dd-mm-yyyy")))
         .alinhamento = Qt::AlignCenter;
