@@ -6,8 +6,10 @@
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
 
+#include <QCollator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
 namespace Listagens {
@@ -30,6 +32,12 @@ QString mensagemSemMoedaComissoes()
     return QStringLiteral("ATENÇÃO! Não seleccionou a moeda da listagem!");
 }
 
+// The order of the names in the window's lists.
+QCollator colacaoComissoes()
+{
+    return QCollator(QLocale(QLocale::Portuguese, QLocale::Portugal));
+}
+
 // An amount as the database holds it: empty or not a number counts 0.
 double numeroComissao(const QVariant& v)
 {
@@ -38,13 +46,14 @@ double numeroComissao(const QVariant& v)
     return ok && std::isfinite(d) ? d : 0;
 }
 
-// The sales documents of the four kinds: the condition on the types (alias d), its values bound.
-QString condicaoVendas(QVariantMap& p, bool comKinds = true)
+// The sales documents of the four kinds: the condition on the types (table or alias t),
+// beginning with " AND ", its values bound.
+QString condicaoVendas(QVariantMap& p, bool comKinds = true, const QString& t = QStringLiteral("d"))
 {
-    QString s = QStringLiteral(" d.DOC_TIPO = :tipoVenda");
+    QString s = QStringLiteral(" AND %1.DOC_TIPO = :tipoVenda").arg(t);
     p.insert(QStringLiteral("tipoVenda"), QStringLiteral("V"));
     if (comKinds) {
-        s += QStringLiteral(" AND d.DOC_TIPO2 IN (:kindF, :kindV, :kindD, :kindC)");
+        s += QStringLiteral(" AND %1.DOC_TIPO2 IN (:kindF, :kindV, :kindD, :kindC)").arg(t);
         p.insert(QStringLiteral("kindF"), QStringLiteral("F"));
         p.insert(QStringLiteral("kindV"), QStringLiteral("V"));
         p.insert(QStringLiteral("kindD"), QStringLiteral("D"));
@@ -69,6 +78,17 @@ bool notaCreditoDe(const Linha& l)
 bool anuladoDe(const Linha& l)
 {
     return numeroComissao(l.valor(QStringLiteral("MARCA_S"))) == 1;
+}
+
+// The label laid over a cancelled document's line, hidden until a line needs it.
+void rotuloAnulado(Seccao& d, double largura)
+{
+    Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), 0, 0, largura, 240, QStringLiteral("Documento anulado")));
+    anulado.visivel = false;
+    anulado.negrito = true;
+    anulado.tamanho = 14;
+    anulado.cor = Qt::red;
+    anulado.alinhamento = Qt::AlignCenter;
 }
 
 // ---- By document: definition -------------------------------------------------------------------
@@ -121,12 +141,7 @@ Relatorio definicaoComissoesDocumentos(const FiltroComissoesDocumentos& f, const
         Qt::AlignRight | Qt::AlignVCenter;
     for (Controlo& c : d.controlos)
         c.tamanho = 8;
-    Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), 0, 0, w, 240, QStringLiteral("Documento anulado")));
-    anulado.visivel = false;
-    anulado.negrito = true;
-    anulado.tamanho = 14;
-    anulado.cor = Qt::red;
-    anulado.alinhamento = Qt::AlignCenter;
+    rotuloAnulado(d, w);
 
     const auto totais = [&](Seccao& s, AmbitoResumo ambito, const char* rotulo, const char* prefixo, const char* valor) {
         s.altura = 330;
@@ -239,12 +254,7 @@ Relatorio definicaoComissoesArtigos(const FiltroComissoesArtigos& f, const Moeda
         Qt::AlignRight | Qt::AlignVCenter;
     for (Controlo& c : d.controlos)
         c.tamanho = 8;
-    Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), 0, 0, w, 240, QStringLiteral("Documento anulado")));
-    anulado.visivel = false;
-    anulado.negrito = true;
-    anulado.tamanho = 14;
-    anulado.cor = Qt::red;
-    anulado.alinhamento = Qt::AlignCenter;
+    rotuloAnulado(d, w);
 
     const auto somas = [&](Seccao& s, AmbitoResumo ambito, const char* prefixo, const char* valor) {
         s.adiciona(soma(QString::fromLatin1(prefixo) + QStringLiteral("Q"), 10620, 30, 720, 255, QStringLiteral("XQuant"),
@@ -357,6 +367,10 @@ ResultadoDe<ModBD::Lista> leVendedores(QSqlDatabase db)
         l.append({q.value(1).isNull() ? QString() : q.value(1).toString(), q.value(0).toLongLong()});
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, db);
+    const QCollator col = colacaoComissoes();
+    std::stable_sort(l.begin(), l.end(), [&](const ModBD::EntradaLista& a, const ModBD::EntradaLista& b) {
+        return col.compare(a.texto, b.texto) < 0;
+    });
     return l;
 }
 
@@ -368,29 +382,20 @@ ResultadoDe<QStringList> leNomesArtigos(QSqlDatabase db)
         return ModBD::falhaDe(q, db);
     QStringList l;
     while (q.next())
-        l << (q.value(0).isNull() ? QString() : q.value(0).toString());
+        if (!q.value(0).toString().isEmpty())
+            l << q.value(0).toString();
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, db);
+    const QCollator col = colacaoComissoes();
+    std::stable_sort(l.begin(), l.end(), [&](const QString& a, const QString& b) { return col.compare(a, b) < 0; });
     return l;
 }
 
 ResultadoDe<ModBD::Lista> leTiposComissoes(QSqlDatabase db)
 {
     QVariantMap p;
-    const QString c = condicaoVendas(p);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q,
-                                QStringLiteral("SELECT d.DOC_COD, d.DOC_ABRV, d.DOC_NOME FROM vreldocstk d WHERE")
-                                    + c + QStringLiteral(" ORDER BY d.DOC_COD"),
-                                p))
-        return ModBD::falhaDe(q, db);
-    ModBD::Lista l;
-    while (q.next())
-        l.append({textoTipoDocumento(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong()});
-    if (q.lastError().isValid())
-        return ModBD::falhaDe(q, db);
-    return l;
+    const QString c = condicaoVendas(p, true, QStringLiteral("vreldocstk"));
+    return leTiposDocumento(db, c, p);
 }
 
 // ---- By document -------------------------------------------------------------------------------
@@ -405,7 +410,7 @@ Consulta consultaComissoesDocumentos(const FiltroComissoesDocumentos& f)
             "h.TOTINC_TD, h.COMV_S, d.DOC_TIPO2, m.MOEDAS_TER, h.MARCA_S, v.VENDE_COD, v.VENDE_TER, h.CAMBIO_S "
             "FROM vrelcabstk h INNER JOIN vreldocstk d ON h.TIPO_DOC_S = d.DOC_COD "
             "INNER JOIN vrelvend v ON h.NRVEND_S = v.VENDE_COD "
-            "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD WHERE");
+            "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD WHERE 1 = 1");
         sql += condicaoVendas(c.parametros);
         sql += condicaoDatasComissoes(QStringLiteral("h.DATA_DOC_S"), f.de, f.ate, c.parametros);
         sql += QStringLiteral(" AND h.TIPO_DOC_S >= :doTipo AND h.TIPO_DOC_S <= :aoTipo");
@@ -432,7 +437,7 @@ Consulta consultaComissoesDocumentos(const FiltroComissoesDocumentos& f)
             "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD "
             "LEFT OUTER JOIN vrelcabstk p ON p.TIPO_DOC_S = d.DOC_COD AND p.NRDOC_S = l.DOCPAGONUM_LS "
             "AND p.TIPTER_S = h.TIPTER_S AND p.NRCLI_S = h.NRCLI_S "
-            "AND (l.DOCPAGODAT_LS IS NULL OR p.DATA_DOC_S = l.DOCPAGODAT_LS) WHERE");
+            "AND (l.DOCPAGODAT_LS IS NULL OR p.DATA_DOC_S = l.DOCPAGODAT_LS) WHERE 1 = 1");
         sql += condicaoVendas(c.parametros, false);
         sql += QStringLiteral(" AND l.DOCPAGO_LS > :docPagoMin AND l.DOCPAGONUM_LS > :semNumero");
         c.parametros.insert(QStringLiteral("docPagoMin"), 1000);
@@ -511,7 +516,7 @@ Consulta consultaComissoesArtigos(const FiltroComissoesArtigos& f)
         "h.CAMBIO_S FROM vrellinstk l INNER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
         "INNER JOIN vreldocstk d ON h.TIPO_DOC_S = d.DOC_COD "
         "INNER JOIN vrelvend v ON h.NRVEND_S = v.VENDE_COD "
-        "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD WHERE");
+        "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD WHERE 1 = 1");
     sql += condicaoVendas(c.parametros);
     sql += condicaoIntervalo(QStringLiteral("v.VENDE_TER"), f.doVendedor, f.aoVendedor, QStringLiteral("vend"), c.parametros);
     sql += condicaoDatasComissoes(QStringLiteral("h.DATA_DOC_S"), f.de, f.ate, c.parametros);

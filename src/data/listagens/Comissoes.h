@@ -88,7 +88,8 @@ ValoresComissaoArtigo comissaoArtigo(const MoedaListagem& m, const LinhaComissao
 
 // ---- Filter lists ----------------------------------------------------------------------------
 
-// The salesmen (VENDE_TER, code VENDE_COD) and the article names (no code), as read.
+// The salesmen (VENDE_TER, code VENDE_COD) and the article names (no code, none empty), in the
+// alphabetical order of the names whatever the order read.
 ResultadoDe<ModBD::Lista> leVendedores(QSqlDatabase db);
 ResultadoDe<QStringList> leNomesArtigos(QSqlDatabase db);
 // The sales types of the four kinds, in code order.

@@ -4,12 +4,10 @@
 #include "base/Prompt.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
-#include <algorithm>
 
 namespace {
 
@@ -92,24 +90,7 @@ FrmDVend::FrmDVend(QSqlDatabase db, QSize principal, const QDate& trabalho, QWid
 void FrmDVend::Carrega(const QDate& trabalho)
 {
     encheTipos(Listagens::leTiposComissoes(bd()));
-    CmbDoNome->clear();
-    CmbAoNome->clear();
-    const ResultadoDe<ModBD::Lista> vendedores = Listagens::leVendedores(bd());
-    if (!vendedores) {
-        Prompt::mostraFalha(vendedores);
-    } else {
-        // The names in alphabetical order, whatever the order read.
-        ModBD::Lista l = *vendedores;
-        QCollator col(QLocale(QLocale::Portuguese, QLocale::Portugal));
-        std::stable_sort(l.begin(), l.end(),
-                         [&](const ModBD::EntradaLista& a, const ModBD::EntradaLista& b) { return col.compare(a.texto, b.texto) < 0; });
-        for (const ModBD::EntradaLista& e : l) {
-            CmbDoNome->addItem(e.texto, e.codigo);
-            CmbAoNome->addItem(e.texto, e.codigo);
-        }
-        CmbDoNome->setCurrentIndex(l.isEmpty() ? -1 : 0);
-        CmbAoNome->setCurrentIndex(int(l.size()) - 1);
-    }
+    encheIntervalo(CmbDoNome, CmbAoNome, Listagens::leVendedores(bd()));
     encheMoedas(ModMain::ctx().byMoedaActiva);
     cmbTMov->setCurrentIndex(0);
     CmbDoTipo->setEnabled(true);

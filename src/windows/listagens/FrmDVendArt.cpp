@@ -4,12 +4,10 @@
 #include "base/Prompt.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
-#include <algorithm>
 
 namespace {
 
@@ -23,11 +21,6 @@ Janelas::ConfiguracaoDiario configuracaoDVendArt()
     c.primeiraData = Listagens::PrimeiraData::DataTrabalho;
     c.ferramentasOcultas = {0, 1, 18, 19, 20};
     return c;
-}
-
-QCollator colacaoDVendArt()
-{
-    return QCollator(QLocale(QLocale::Portuguese, QLocale::Portugal));
 }
 
 } // namespace
@@ -99,24 +92,7 @@ void FrmDVendArt::Carrega()
     encheMoedas(ModMain::ctx().byMoedaActiva);
     encheMovimentos(Listagens::ListaMovimentos::Artigos, 0);
     defineDatas(QDate::currentDate());
-    const QCollator col = colacaoDVendArt();
-
-    CmbDoNome->clear();
-    CmbAoNome->clear();
-    const ResultadoDe<ModBD::Lista> vendedores = Listagens::leVendedores(bd());
-    if (!vendedores) {
-        Prompt::mostraFalha(vendedores);
-    } else {
-        ModBD::Lista l = *vendedores;
-        std::stable_sort(l.begin(), l.end(),
-                         [&](const ModBD::EntradaLista& a, const ModBD::EntradaLista& b) { return col.compare(a.texto, b.texto) < 0; });
-        for (const ModBD::EntradaLista& e : l) {
-            CmbDoNome->addItem(e.texto, e.codigo);
-            CmbAoNome->addItem(e.texto, e.codigo);
-        }
-        CmbDoNome->setCurrentIndex(l.isEmpty() ? -1 : 0);
-        CmbAoNome->setCurrentIndex(int(l.size()) - 1);
-    }
+    encheIntervalo(CmbDoNome, CmbAoNome, Listagens::leVendedores(bd()));
 
     // The article lists begin with an empty entry, no bound, selected: lines whose description
     // is free or edited are not left out unless a name is chosen.
@@ -128,11 +104,8 @@ void FrmDVendArt::Carrega()
     if (!artigos) {
         Prompt::mostraFalha(artigos);
     } else {
-        QStringList nomes = *artigos;
-        nomes.removeAll(QString());
-        std::stable_sort(nomes.begin(), nomes.end(), [&](const QString& a, const QString& b) { return col.compare(a, b) < 0; });
-        TxtDoArt->addItems(nomes);
-        TxtAoArt->addItems(nomes);
+        TxtDoArt->addItems(*artigos);
+        TxtAoArt->addItems(*artigos);
     }
     TxtDoArt->setCurrentIndex(0);
     TxtAoArt->setCurrentIndex(0);
