@@ -30,6 +30,8 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/listagens/FrmDCli.h"
 #include "windows/listagens/FrmDDocs.h"
+#include "windows/listagens/FrmDVend.h"
+#include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
@@ -101,6 +103,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDVend"),
+              [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDVendArt"),
+              [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -144,8 +150,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDiaMov"),
-        QStringLiteral("FrmDVend"),
-        QStringLiteral("FrmDVendArt"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),

@@ -226,6 +226,11 @@ ResultadoDe<ModBD::Lista> leTiposDocumento(QSqlDatabase db)
     return leTiposDiario(db, {}, {});
 }
 
+ResultadoDe<ModBD::Lista> leTiposDocumento(QSqlDatabase db, const QString& condicao, const QVariantMap& parametros)
+{
+    return leTiposDiario(db, condicao, parametros);
+}
+
 ResultadoDe<ModBD::Lista> leTiposDocumento(QSqlDatabase db, ListaMovimentos lista, int indice)
 {
     QVariantMap p;

@@ -91,6 +91,8 @@ QString textoTipoDocumento(const QString& abreviatura, const QString& nome);
 // Every document type in code order, or those of a movement type.
 ResultadoDe<ModBD::Lista> leTiposDocumento(QSqlDatabase db);
 ResultadoDe<ModBD::Lista> leTiposDocumento(QSqlDatabase db, ListaMovimentos lista, int indice);
+// Those under a condition on vreldocstk beginning with " AND ", its values bound by name.
+ResultadoDe<ModBD::Lista> leTiposDocumento(QSqlDatabase db, const QString& condicao, const QVariantMap& parametros);
 
 // ---- Dates -----------------------------------------------------------------------------------
 

@@ -97,19 +97,24 @@ bool JanelaDiario::encheMoedas(qint64 moedaActiva)
 
 void JanelaDiario::encheTipos(const ResultadoDe<ModBD::Lista>& tipos)
 {
-    CmbDoTipo->clear();
-    CmbAoTipo->clear();
-    if (!tipos) {
-        Prompt::mostraFalha(tipos);
+    encheIntervalo(CmbDoTipo, CmbAoTipo, tipos);
+}
+
+void JanelaDiario::encheIntervalo(QComboBox* de, QComboBox* ate, const ResultadoDe<ModBD::Lista>& lista)
+{
+    de->clear();
+    ate->clear();
+    if (!lista) {
+        Prompt::mostraFalha(lista);
         return;
     }
-    for (const ModBD::EntradaLista& e : *tipos) {
-        CmbDoTipo->addItem(e.texto, e.codigo);
-        CmbAoTipo->addItem(e.texto, e.codigo);
+    for (const ModBD::EntradaLista& e : *lista) {
+        de->addItem(e.texto, e.codigo);
+        ate->addItem(e.texto, e.codigo);
     }
-    if (!tipos->isEmpty()) {
-        CmbDoTipo->setCurrentIndex(0);
-        CmbAoTipo->setCurrentIndex(CmbAoTipo->count() - 1);
+    if (!lista->isEmpty()) {
+        de->setCurrentIndex(0);
+        ate->setCurrentIndex(ate->count() - 1);
     }
 }
 

@@ -61,6 +61,9 @@ public:
     // Both type lists from a list read: the first type selected in the first, the last in the
     // second. A failure empties them and is told to the user.
     void encheTipos(const ResultadoDe<ModBD::Lista>& tipos);
+    // Two range lists (from, to) alike from a list read: the first entry selected in the
+    // first, the last in the second. A failure empties them and is told to the user.
+    static void encheIntervalo(QComboBox* de, QComboBox* ate, const ResultadoDe<ModBD::Lista>& lista);
     // The movement-type list of a journal with the refill: choosing an entry refills the type
     // lists with that movement's types. Selects the entry given, which fills them.
     void encheMovimentos(Listagens::ListaMovimentos lista, int seleccao = 0);

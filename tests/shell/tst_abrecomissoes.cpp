@@ -1,0 +1,76 @@
+// The commission windows open in the running program: by document from its command (165) and
+// from the navigation panel's node "comissoes", by article from its command (96); once each.
+#include "platform/Barras.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmNav.h"
+#include "support/ComissoesTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tst_abrecomissoes {
+
+int abertas(FrmMain& m, const QString& nome)
+{
+    int n = 0;
+    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            ++n;
+    return n;
+}
+
+QString activa(FrmMain& m)
+{
+    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+    return s && s->widget() ? s->widget()->objectName() : QString();
+}
+
+class TstAbreComissoes : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void abre()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QVERIFY(comissoesteste::base(e.bd()));
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+        m.Abar_ToolClick(165);
+        QCOMPARE(activa(m), QStringLiteral("FrmDVend"));
+        m.Abar_ToolClick(96);
+        QCOMPARE(activa(m), QStringLiteral("FrmDVendArt"));
+
+        FrmNav nav(&m);
+        nav.Carrega();
+        nav.show();
+        QTreeWidgetItem* no = nav.no(3, QStringLiteral("comissoes"));
+        QVERIFY(no);
+        QTreeWidget* arvore = nav.tvList(3);
+        arvore->scrollToItem(no);
+        const QPoint ponto = arvore->visualItemRect(no).center();
+        QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+        QCOMPARE(activa(m), QStringLiteral("FrmDVend"));
+        QCOMPARE(abertas(m, QStringLiteral("FrmDVend")), 1);
+        QCOMPARE(abertas(m, QStringLiteral("FrmDVendArt")), 1);
+        m.mdiArea->closeAllSubWindows();
+    }
+};
+
+OVINTRA_SUITE(TstAbreComissoes)
+
+} // namespace tst_abrecomissoes
+#include "tst_abrecomissoes.moc"
