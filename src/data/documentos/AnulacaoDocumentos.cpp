@@ -14,6 +14,7 @@
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -302,6 +303,27 @@ QString textoTransformado(const QString& numero)
 QString textoAlterado()
 {
     return QString::fromUtf8("Os documentos foram alterados noutro posto entretanto. Volte a tentar.");
+}
+
+ResultadoDe<QList<Manutencao::TipoDocumento>> tipos(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_ABRV, DOC_COD, DOC_NOME FROM vreldocstk"), {}))
+        return ModBD::falhaDe(q, db);
+    QList<Manutencao::TipoDocumento> r;
+    while (q.next()) {
+        Manutencao::TipoDocumento t;
+        t.abrv = q.value(0).isNull() ? QString() : q.value(0).toString();
+        t.codigo = int(std::llround(Campos::valorNumerico(q.value(1))));
+        t.nome = q.value(2).isNull() ? QString() : q.value(2).toString();
+        t.nome.replace(QChar(0x00DE), QLatin1Char('\''));
+        t.texto = Manutencao::textoTipo(t.abrv, t.nome);
+        r << t;
+    }
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, db);
+    return r;
 }
 
 QString descricao(const Pedido& p)

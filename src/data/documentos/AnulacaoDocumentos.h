@@ -21,6 +21,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/Manutencao.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -65,6 +66,10 @@ QString textoPago(const QString& numero);
 QString textoTransformado(const QString& numero);
 QString textoAlterado();
 inline const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+
+// Every document type, reserved ones included, in the order the database gives them, each with
+// its text as the window's list shows it (an apostrophe where the name stores "Þ").
+ResultadoDe<QList<Manutencao::TipoDocumento>> tipos(QSqlDatabase db);
 
 // The log row's description, cut to the column's 255 characters.
 QString descricao(const Pedido& p);
