@@ -52,11 +52,8 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
-<<<<<<< HEAD
     c.regista(QStringLiteral("FrmUtilAnulDoc"), [](FrmMain* m) { return new FrmUtilAnulDoc(ModBD::bdEmpresa(), m); });
-=======
     c.regista(QStringLiteral("FrmUtilEnc"), [](FrmMain* m) { return new FrmUtilEnc(ModBD::bdEmpresa(), m); });
->>>>>>> main
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
