@@ -3,6 +3,7 @@
 #include "data/DialectoInstrucoes.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QVariant>
 
 namespace ModBD {
@@ -316,6 +317,55 @@ Resultado AtribuiNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, QStri
     if (sSerie)
         *sSerie = tipo.sSerie;
     return AtribuiNumero(db, tipo, iTipoDoc, dData, sNumero, bAutomatico);
+}
+
+Resultado LeUltimoNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, bool bloqueia, UltimoNumero& u)
+{
+    u = {};
+    TipoNumeracao t;
+    if (Resultado r = leTipo(db, iTipoDoc, bloqueia, t); !r)
+        return r;
+    u.existe = t.existe;
+    u.sSerie = t.serie;
+    u.automatico = t.existe && t.modo != Modo::Nenhum;
+    if (!u.automatico)
+        return {};
+    if (t.modo == Modo::Continuo) {
+        u.lUltimo = t.ultimo;
+        return {};
+    }
+    bool existe = false;
+    return lePeriodo(db, iTipoDoc, dData.year(), mesDoModo(t.modo, dData), bloqueia, existe, u.lUltimo);
+}
+
+Resultado RecuaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, qint64 lUltimo)
+{
+    lUltimo = std::max<qint64>(lUltimo, 0);
+    TipoNumeracao t;
+    if (Resultado r = leTipo(db, iTipoDoc, true, t); !r)
+        return r;
+    if (!t.existe || t.modo == Modo::Nenhum)
+        return {};
+    QSqlQuery q(db);
+    if (t.modo == Modo::Continuo) {
+        if (t.ultimo <= lUltimo)
+            return {};
+        if (!corre(q, QStringLiteral("UPDATE vreldocstk SET DOC_NUM = ? WHERE DOC_COD = ?"), {lUltimo, iTipoDoc}))
+            return falhaDe(q, db);
+        return {};
+    }
+    const int ano = dData.year();
+    const int mes = mesDoModo(t.modo, dData);
+    bool existe = false;
+    qint64 actual = 0;
+    if (Resultado r = lePeriodo(db, iTipoDoc, ano, mes, true, existe, actual); !r)
+        return r;
+    if (!existe || actual <= lUltimo)
+        return {};
+    if (!corre(q, QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = ? WHERE DOC_CODSTK = ? AND DOC_ANO = ? AND DOC_MES = ?"),
+               {lUltimo, iTipoDoc, ano, mes}))
+        return falhaDe(q, db);
+    return {};
 }
 
 } // namespace ModBD

@@ -78,4 +78,27 @@ bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo);
 Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
                                 const QString& sNumero, bool& ocupado);
 
+// The last number issued of a type for a working date: the continuous counter (mode "S"), or
+// the counter of the date's year (mode "A") or year and month (mode "M"), 0 when that period has
+// no counter yet. With bloqueia the type's row and the period's row stay locked until the
+// transaction ends, so no document of the type is numbered meanwhile.
+struct UltimoNumero {
+    bool existe = false;       // the type exists
+    bool automatico = false;   // it numbers its documents (modes "S", "A" and "M")
+    qint64 lUltimo = 0;
+    QString sSerie;            // DOC_EXT
+
+    // The last number as documents carry it: the number followed by the series text.
+    QString texto() const { return QString::number(lUltimo) + sSerie; }
+};
+Resultado LeUltimoNumero(QSqlDatabase db, int iTipoDoc, const QDate& dData, bool bloqueia, UltimoNumero& u);
+
+// Moves a type's counter back (for modes "A" and "M", the counter of the date's period) so that
+// lUltimo is the last number issued and lUltimo + 1 the next one proposed. The one routine that
+// lowers a counter, for the deletion of the last documents of a series: it locks the type's row
+// and the period's row first, and must run inside the deleting transaction. A type without
+// automatic numbering, a period without a counter row, or a counter already at or below
+// lUltimo is left as it is; a value below 0 is taken as 0.
+Resultado RecuaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, qint64 lUltimo);
+
 } // namespace ModBD

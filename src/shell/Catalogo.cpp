@@ -28,6 +28,7 @@
 #include "windows/documentos/FrmIntegracao.h"
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
@@ -53,6 +54,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilAnulDoc"), [](FrmMain* m) { return new FrmUtilAnulDoc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilEnc"), [](FrmMain* m) { return new FrmUtilEnc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
@@ -173,7 +175,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
-        QStringLiteral("FrmUtilAnulDoc"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),
