@@ -27,6 +27,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmListTerc.h"
@@ -96,6 +97,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDCliArt"),
+              [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
@@ -138,7 +141,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"),

@@ -5,6 +5,7 @@
 // (OVINTRA_USES_MARIADB).
 #include "RecibosTeste.h"
 #include "base/Rotinas.h"
+#include "data/Alteracoes.h"
 #include "data/ConsultaGrelha.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "support/BaseDados.h"
