@@ -1,6 +1,8 @@
 #include "data/ConsultaLayout.h"
 
+#include "data/DialectoErros.h"
 #include "data/DialectoLayouts.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -92,6 +94,9 @@ bool ConsultaLayout::abre(const QString& sql, const QVariantMap& parametros, QSt
 bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap& parametros, QString* erro)
 {
     fecha();
+    // A server connection reported lost is opened again first; a server out of reach is named.
+    if (const Resultado ligada = garanteLigacao(m_bd); !ligada)
+        return falhaConsulta(erro, ligada.mensagem);
     if (!m_bd.isOpen())
         return falhaConsulta(erro, QString::fromUtf8("A base de dados do formato não está aberta."));
     const TipoBD tipo = Dialecto::tipoDe(m_bd);
@@ -113,7 +118,9 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
             m_ligacao = QStringLiteral("ovintra-formato-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
             bd = QSqlDatabase::cloneDatabase(m_bd, m_ligacao);
             if (!bd.open())
-                return falhaConsulta(&motivo, bd.lastError().text());
+                return falhaConsulta(&motivo, Dialecto::erroLigacaoPerdida(bd.lastError(), tipo)
+                                                  ? textoServidorInacessivel(bd)
+                                                  : bd.lastError().text());
             if (const QString prova = Dialecto::sqlProvaConsulta(tipo, instrucao); !prova.isEmpty()) {
                 QSqlQuery p(bd);
                 if (!p.prepare(prova))

@@ -1,6 +1,8 @@
 #include "data/DialectoExecucao.h"
 
 #include "data/DialectoColacao.h"
+#include "data/DialectoErros.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlDriver>
 #include <QDateTime>
@@ -10,13 +12,33 @@
 
 namespace Dialecto {
 
+namespace {
+// A statement longer than the largest packet the session's server takes (in bytes, as sent).
+bool excedePacote(const QSqlDriver* driver, const QString& texto)
+{
+    const qint64 limite = ModBD::limitePacote(driver);
+    // A UTF-8 byte is at most three for each UTF-16 unit: most statements need no count.
+    if (limite <= 0 || qint64(texto.size()) * 3 + 1024 < limite)
+        return false;
+    return qint64(texto.toUtf8().size()) + 1024 > limite;
+}
+} // namespace
+
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
 {
     if (q.driver() && q.driver()->dbmsType() == QSqlDriver::MySqlServer) {
         if (valores.isEmpty())
             return q.exec(sql);
-        if (const std::optional<QString> texto = textoComValores(q.driver(), sql, valores))
+        if (const std::optional<QString> texto = textoComValores(q.driver(), sql, valores)) {
+            if (excedePacote(q.driver(), *texto)) {
+                // The server would drop the connection on a statement past its packet size: it
+                // is refused here, and the connection stays.
+                q.exec(QString::fromUtf8("SIGNAL SQLSTATE '22001' SET MYSQL_ERRNO = 1153, MESSAGE_TEXT = "
+                                         "'Os dados a gravar são demasiado longos para o servidor da base de dados.'"));
+                return false;
+            }
             return q.exec(*texto);
+        }
         // A count of values that does not match the statement: the server refuses it, so that
         // the failure is in q.lastError() like any other.
         q.exec(QStringLiteral("SIGNAL SQLSTATE '07001' SET MESSAGE_TEXT = 'Wrong number of bound values'"));
@@ -97,10 +119,17 @@ bool preparaSessao(const QSqlDatabase& db)
     }
     case TipoBD::MySQL: {
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, kEsperaBloqueioMs / 1000)));
+        const bool ok =
+            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, kEsperaBloqueioMs / 1000)));
+        // The largest statement the server takes, so that a longer one is refused before it is
+        // sent (the server would drop the connection).
+        const qint64 pacote = q.exec(QStringLiteral("SELECT @@max_allowed_packet")) && q.next() ? q.value(0).toLongLong() : 0;
+        ModBD::registaLigacao(db, pacote);
+        return ok;
     }
     case TipoBD::SQLServer: {
         QSqlQuery q(db);
+        ModBD::registaLigacao(db);
         return q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(kEsperaBloqueioMs));
     }
     }
@@ -118,9 +147,15 @@ Transacao::Transacao(QSqlDatabase db)
         if (!m_activa)
             m_erroBD = q.lastError();
     } else {
+        // A connection the driver reported lost is opened again before the transaction begins.
+        ModBD::garanteLigacao(m_db);
         m_activa = m_db.transaction();
-        if (!m_activa)
+        if (!m_activa) {
             m_erroBD = m_db.lastError();
+            if (erroLigacaoPerdida(m_erroBD, tipoDe(m_db)) || !m_db.isOpen())
+                ModBD::marcaLigacaoPerdida(m_db.driver());
+        }
+        ModBD::marcaTransacao(m_db.driver(), m_activa);
     }
     if (!m_activa)
         m_erro = m_erroBD.text();
@@ -147,9 +182,12 @@ bool Transacao::confirma()
         m_erroBD = q.lastError();
     } else if (m_db.commit()) {
         m_activa = false;
+        ModBD::marcaTransacao(m_db.driver(), false);
         return true;
     } else {
         m_erroBD = m_db.lastError();
+        if (erroLigacaoPerdida(m_erroBD, tipoDe(m_db)))
+            ModBD::marcaLigacaoPerdida(m_db.driver());
     }
     m_erro = m_erroBD.text();
     desfaz();
@@ -162,6 +200,7 @@ void Transacao::desfaz()
         return;
     m_db.rollback();
     m_activa = false;
+    ModBD::marcaTransacao(m_db.driver(), false);
 }
 
 } // namespace Dialecto

@@ -157,10 +157,14 @@ QList<Tabela> constroiEmpresa()
         // The change counter of the header: every write of a document raises it, and a desk's
         // save compares it with the one it loaded (ModBD::RegistoAlteravel).
         c << doPrograma(zeroNaoNulo(in(kContadorCabecalho)));
-        r << tab("vrelcabstk", c, {"CHAVE_CABECALHO"},
-                 indices({{"NRVEND_S"}, {"TIPTER_S", "NRCLI_S"}, {"MOEDA_S"}, {"MARCA_S"}, {"NRCLI_S"},
-                          {"NOME_CLIENTE_S"}, {"DATA_DOC_S"}, {"MEIOEXP_S"}, {"CONDPAG_S"},
-                          {"TIPO_DOC_S", "NRDOC_S"}, {"ARMAZEM_S", "ARMAZEM_2"}}));
+        // The mark of the save that last wrote it, looked up after a commit in doubt.
+        c << doPrograma(tx(kMarcaGravacao, 38));
+        Tabela t = tab("vrelcabstk", c, {"CHAVE_CABECALHO"},
+                       indices({{"NRVEND_S"}, {"TIPTER_S", "NRCLI_S"}, {"MOEDA_S"}, {"MARCA_S"}, {"NRCLI_S"},
+                                {"NOME_CLIENTE_S"}, {"DATA_DOC_S"}, {"MEIOEXP_S"}, {"CONDPAG_S"},
+                                {"TIPO_DOC_S", "NRDOC_S"}, {"ARMAZEM_S", "ARMAZEM_2"}}));
+        t.indices << Indice{QStringLiteral("ix_gravacao"), cols({kMarcaGravacao}), Origem::Programa};
+        r << t;
     }
     {
         Tabela t = tab("vrellinstk",

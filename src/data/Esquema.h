@@ -32,6 +32,12 @@ inline constexpr const char* kColunaRegisto = "ID_REGISTO";
 inline constexpr const char* kContadorCabecalho = "ALTERACOES_S";
 inline constexpr const char* kContadorMovimento = "MV_ALTERACOES";
 
+// The mark of the save that last wrote a document header (vrelcabstk): a GUID the program makes
+// for each save and writes with the header in the same transaction, so that after a connection
+// lost at COMMIT the program can tell whether that save was stored. Older databases get it (and
+// its index) from the upgrade, after its steps.
+inline constexpr const char* kMarcaGravacao = "GRAVACAO_S";
+
 // Where a table or column comes from, for the schema upgrade: the base schema of the oldest
 // company databases, a step of the upgrade, or this program (columns older databases never had).
 enum class Origem { Base, Actualizacao, Programa };

@@ -3,7 +3,9 @@
 #include "data/Alteracoes.h"
 #include "data/Chaves.h"
 #include "data/DialectoExecucao.h"
+#include "data/Esquema.h"
 #include "data/Numeracao.h"
+#include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
 
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUuid>
 
 namespace ModBD {
 
@@ -18,16 +21,32 @@ const QString kTextoOcupado = QString::fromUtf8(
     "Outro posto está a gravar na base de dados e este documento não pôde ser gravado.\n"
     "Nada foi gravado. Tente gravar de novo dentro de momentos.");
 
-const QString kTextoLigacaoPerdida = QString::fromUtf8(
-    "Perdeu-se a ligação ao servidor da base de dados e não foi possível restabelecê-la.\n"
-    "O documento não foi gravado. Verifique a rede e o servidor e tente gravar de novo.");
-
-QString textoConfirmacaoIncerta(const QString& sNumero)
+QString textoLigacaoPerdida(const QSqlDatabase& db)
 {
-    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados quando a gravação do documento "
-                             "n.º %1 estava a ser confirmada.\n"
-                             "Não é possível saber se o documento ficou gravado: verifique-o antes de o gravar de novo.")
+    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" e não foi possível "
+                             "restabelecê-la.\n"
+                             "O documento não foi gravado. Verifique a rede e o servidor e tente gravar de novo.")
+        .arg(servidorDe(db));
+}
+
+QString textoGravadoAposPerda(const QString& sNumero)
+{
+    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, "
+                             "mas o documento foi gravado com o n.º %1.")
         .arg(sNumero);
+}
+
+const QString kTextoNaoGravadoAposPerda = QString::fromUtf8(
+    "A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, e o documento não foi "
+    "gravado.\nO documento continua nesta janela: pode gravá-lo de novo.");
+
+QString textoConfirmacaoDesconhecida(const QSqlDatabase& db)
+{
+    return QString::fromUtf8("A ligação ao servidor da base de dados \"%1\" perdeu-se enquanto a gravação era "
+                             "confirmada, e o servidor não responde: ainda não se sabe se o documento foi gravado.\n"
+                             "O documento continua nesta janela. Quando o servidor voltar, grave-o de novo: o programa "
+                             "verifica primeiro se já tinha ficado gravado, e nunca o grava duas vezes.")
+        .arg(servidorDe(db));
 }
 
 QString textoNumeroOcupado(const QString& sNumero)
@@ -87,7 +106,8 @@ Resultado falhaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
     return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
 }
 
-// One run of the save. On a failed commit, tentado gets the key and number the run used.
+// One run of the save, with a save mark of its own written into the header. On a failed commit,
+// tentado gets the key, number and mark the run used.
 ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
                               DocumentoAGravar* tentado = nullptr)
 {
@@ -96,6 +116,21 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
     if (!t.activa())
         return falhaEm(EtapaGravacao::Transacao, falhaTransacao(db, t));
     ResultadoGravacao g = GravaDocumentoNaTransacao(db, doc, escreve);
+    if (g) {
+        const QString marca = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        QSqlQuery q(db);
+        if (!corre(q, QStringLiteral("UPDATE vrelcabstk SET %1 = ? WHERE CHAVE_CABECALHO = ?")
+                          .arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
+                   {marca, doc.vChave})) {
+            Resultado r = falhaDe(q, db);
+            ResultadoGravacao f;
+            static_cast<Resultado&>(f) = r;
+            f.etapa = EtapaGravacao::Documento;
+            g = f;
+        } else {
+            doc.sGravacaoPendente = marca;
+        }
+    }
     if (!g) {
         t.desfaz();
         doc = original;
@@ -110,36 +145,81 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
         f.liquidacao = g.liquidacao;
         return f;
     }
+    doc.sGravacaoPendente.clear();
     return g;
 }
 
-// Opens the connection again, as the program opens its connections.
-bool reabre(QSqlDatabase& db)
-{
-    db.close();
-    if (!db.open())
-        return false;
-    Dialecto::preparaSessao(db);
-    return true;
-}
+// A header stored by a save: its key, number and change counter.
+struct CabecalhoGravado {
+    QVariant vChave;
+    QString sNumero;
+    qint64 iAlteracoes = 0;
+};
 
-// Whether the header with the key and number is stored, read as the cluster has committed it.
-std::optional<bool> cabecalhoGravado(QSqlDatabase& db, const QVariant& chave, const QString& numero)
+// The header a save mark was written into, read as the cluster has committed it; nothing when
+// there is none (that save was not stored), a failure when it cannot be read.
+ResultadoDe<std::optional<CabecalhoGravado>> procuraGravacao(QSqlDatabase& db, const QString& marca)
 {
     QSqlQuery q(db);
     const bool mysql = Dialecto::tipoDe(db) == TipoBD::MySQL;
     // On a Galera node, wait until the node has applied every commit the cluster made before the
     // read (harmless on a single server).
-    if (mysql)
-        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-    const bool lido = corre(q, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
-    std::optional<bool> r;
-    if (lido)
-        r = q.next() && q.value(0).toString() == numero;
+    if (mysql && !corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
+        return falhaDe(q, db);
+    const bool lido = corre(q, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, %2 FROM vrelcabstk WHERE %1 = ?")
+                                   .arg(QString::fromLatin1(Esquema::kMarcaGravacao),
+                                        QString::fromLatin1(Esquema::kContadorCabecalho)),
+                             {marca});
+    if (!lido)
+        return falhaDe(q, db);
+    std::optional<CabecalhoGravado> r;
+    if (q.next())
+        r = CabecalhoGravado{q.value(0), q.value(1).toString(), q.value(2).toLongLong()};
     q.finish();
     if (mysql)
-        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+        corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
     return r;
+}
+
+// The outcome of a commit in doubt, once the connection is back (or not): the save mark looked
+// up. doc is the document as the desk has it, tentado the run whose commit was lost.
+// reabrir: the connection was lost with the commit, and is opened again first.
+ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, const DocumentoAGravar& tentado,
+                                      const ResultadoGravacao& falha, bool reabrir)
+{
+    ResultadoGravacao g = falha;
+    ResultadoDe<std::optional<CabecalhoGravado>> achado = reabrir ? ResultadoDe<std::optional<CabecalhoGravado>>(reabreLigacao(db))
+                                                                  : ResultadoDe<std::optional<CabecalhoGravado>>();
+    if (achado)
+        achado = procuraGravacao(db, tentado.sGravacaoPendente);
+    if (!achado) {
+        doc.sGravacaoPendente = tentado.sGravacaoPendente;
+        g.confirmacao = DesfechoConfirmacao::Desconhecido;
+        g.tipo = Resultado::Tipo::LigacaoPerdida;
+        g.mensagem = textoConfirmacaoDesconhecida(db);
+        return g;
+    }
+    // A stored document's mark found on another header is not this document's save.
+    if (*achado && !tentado.vChave.isNull() && (*achado)->vChave.toString() != tentado.vChave.toString())
+        achado->reset();
+    if (!*achado) {
+        doc.sGravacaoPendente.clear();
+        g.confirmacao = DesfechoConfirmacao::NaoGravado;
+        g.mensagem = kTextoNaoGravadoAposPerda;
+        return g;
+    }
+    const CabecalhoGravado& c = **achado;
+    doc = tentado;
+    doc.vChave = c.vChave;
+    doc.sNumero = c.sNumero;
+    doc.iAlteracoes = c.iAlteracoes;
+    doc.sGravacaoPendente.clear();
+    ResultadoGravacao feito;
+    feito.lancamento = falha.lancamento;
+    feito.liquidacao = falha.liquidacao;
+    feito.confirmacao = DesfechoConfirmacao::Gravado;
+    feito.mensagem = textoGravadoAposPerda(c.sNumero);
+    return feito;
 }
 
 ResultadoGravacao comTexto(ResultadoGravacao g, const QString& texto)
@@ -156,46 +236,45 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
 {
     QElapsedTimer relogio;
     relogio.start();
-    // A connection that an earlier save could not open again is tried once more.
-    if (!db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite && !reabre(db)) {
-        ResultadoGravacao g = falhaEm(EtapaGravacao::Transacao, falhaDe(db.lastError(), db, kTextoLigacaoPerdida));
-        g.tipo = Resultado::Tipo::LigacaoPerdida;
+    // A connection reported lost, or that an earlier save could not open again, is opened first.
+    Resultado ligada = garanteLigacao(db);
+    if (ligada && !db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite)
+        ligada = reabreLigacao(db);
+    if (!ligada) {
+        ResultadoGravacao g = falhaEm(EtapaGravacao::Transacao, ligada);
+        if (doc.sGravacaoPendente.isEmpty()) {
+            g.mensagem = textoLigacaoPerdida(db);
+        } else {
+            g.mensagem = textoConfirmacaoDesconhecida(db);
+            g.confirmacao = DesfechoConfirmacao::Desconhecido;
+        }
         return g;
     }
+    // An earlier save of this document whose commit was in doubt: its outcome first.
+    if (!doc.sGravacaoPendente.isEmpty()) {
+        DocumentoAGravar tentado = doc;
+        ResultadoGravacao d = desfechoConfirmacao(
+            db, doc, tentado, falhaEm(EtapaGravacao::Confirmacao, Resultado::falha(QString())), false);
+        if (d || d.confirmacao == DesfechoConfirmacao::Desconhecido)
+            return d;
+        // Not stored: the save goes on as any other.
+    }
     bool reaberta = false;
-    // The commit of an existing document was under way when the connection went.
-    bool confirmacaoIncerta = false;
     qint64 pausa = kPausaInicialMs;
     for (;;) {
         DocumentoAGravar tentado;
         ResultadoGravacao g = gravaUmaVez(db, doc, escreve, &tentado);
         if (g)
             return g;
-        if (confirmacaoIncerta && g.bAlteradoNoutroPosto)
-            return comTexto(g, textoConfirmacaoIncerta(doc.sNumero));
+
+        // The commit may have been made before the connection went: its mark tells.
+        if (g.ligacaoPerdida() && g.etapa == EtapaGravacao::Confirmacao)
+            return desfechoConfirmacao(db, doc, tentado, g, true);
 
         if (g.ligacaoPerdida()) {
-            if (reaberta || !reabre(db))
-                return comTexto(g, g.etapa == EtapaGravacao::Confirmacao ? textoConfirmacaoIncerta(tentado.sNumero)
-                                                                         : kTextoLigacaoPerdida);
+            if (reaberta || !reabreLigacao(db))
+                return comTexto(g, textoLigacaoPerdida(db));
             reaberta = true;
-            const bool novo = doc.vChave.isNull();
-            confirmacaoIncerta = g.etapa == EtapaGravacao::Confirmacao && !novo;
-            if (g.etapa == EtapaGravacao::Confirmacao && novo) {
-                // The commit may have been made before the connection went.
-                if (!doc.bChavesGuid)
-                    return comTexto(g, textoConfirmacaoIncerta(tentado.sNumero));
-                const std::optional<bool> gravado = cabecalhoGravado(db, tentado.vChave, tentado.sNumero);
-                if (!gravado)
-                    return comTexto(g, textoConfirmacaoIncerta(tentado.sNumero));
-                if (*gravado) {
-                    doc = tentado;
-                    ResultadoGravacao feito;
-                    feito.lancamento = g.lancamento;
-                    feito.liquidacao = g.liquidacao;
-                    return feito;
-                }
-            }
             continue;
         }
 
@@ -310,7 +389,7 @@ ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const E
 {
     for (;;) {
         ResultadoGravacao g = gravaComEspera(db, doc, escreve, opcoes);
-        if (g || g.recusado() || !repete || !repete(g))
+        if (g || g.recusado() || g.confirmacao != DesfechoConfirmacao::Nenhum || !repete || !repete(g))
             return g;
     }
 }

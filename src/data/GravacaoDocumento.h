@@ -44,6 +44,20 @@ struct DocumentoAGravar {
     // An existing document whose posting a movement settles (fully or in part) is refused
     // (kTextoDocumentoPago): its posting would no longer be what settles it.
     bool bRecusaLiquidado = false;
+    // In and out: the save mark of an earlier save of this document whose commit was in doubt
+    // and whose outcome could not be learnt (the server stayed out of reach). The next save looks
+    // it up first: found, the document was stored then and is not written again; not found, it
+    // was not stored and the save goes on. Emptied once the outcome is known.
+    QString sGravacaoPendente;
+};
+
+// What the program learnt of a save whose connection was lost while its commit was under way.
+enum class DesfechoConfirmacao {
+    Nenhum,        // no commit in doubt
+    Gravado,       // its save mark was found: stored (the result is a success, mensagem says so)
+    NaoGravado,    // its save mark was not found: nothing stored (a failure)
+    Desconhecido   // the server could not be reached to look: unknown (a failure; the mark is
+                   // kept in DocumentoAGravar::sGravacaoPendente)
 };
 
 enum class EtapaGravacao { Nenhuma, Transacao, Numeracao, Chave, Documento, Lancamento, Liquidacao, Confirmacao };
@@ -58,6 +72,8 @@ struct ResultadoGravacao : Resultado {
     // A new document stored under another number than the one the desk proposed
     // (sNumeroProposto): another desk stored one with the proposal meanwhile.
     bool bNumeroMudado = false;
+    // A commit in doubt and what its lookup found; never offered to the caller's repete.
+    DesfechoConfirmacao confirmacao = DesfechoConfirmacao::Nenhum;
 };
 
 // The save unit's refusals (Resultado::recusa, nothing written): a document changed on another
@@ -101,11 +117,13 @@ struct OpcoesGravacao {
 
 // The message of a save that other desks kept from its locks for the whole wait.
 extern const QString kTextoOcupado;
-// The message of a save whose connection was lost and could not be made again.
-extern const QString kTextoLigacaoPerdida;
-// The message of a new document whose connection was lost while its commit was under way, when
-// the program cannot tell whether it was stored (a numbered key; a GUID key is looked up).
-QString textoConfirmacaoIncerta(const QString& sNumero);
+// The message of a save whose connection was lost and could not be made again (naming the
+// server).
+QString textoLigacaoPerdida(const QSqlDatabase& db);
+// The outcomes of a commit in doubt: stored with the number, not stored, not known yet.
+QString textoGravadoAposPerda(const QString& sNumero);
+extern const QString kTextoNaoGravadoAposPerda;
+QString textoConfirmacaoDesconhecida(const QSqlDatabase& db);
 
 // The whole save in a transaction of its own: committed on success, rolled back on failure
 // (doc keeps the values it came with).
@@ -114,19 +132,24 @@ QString textoConfirmacaoIncerta(const QString& sNumero);
 // a transaction that a Galera cluster aborted at a statement or at COMMIT) runs again from the
 // start after a growing, randomised pause, for at most opcoes.esperaMaxima in all; then it fails
 // with kTextoOcupado (its kind still Conflito and its native code kept). A save whose
-// connection to the server was lost reopens the connection and runs again once; when the
-// connection cannot be made again, or is lost again, it fails with kTextoLigacaoPerdida (kind
-// LigacaoPerdida). A connection lost at COMMIT leaves the commit's fate unknown: an existing
-// document is saved again (the same rows are written), a new document with a GUID key is looked
-// up by its key and counts as stored when it is there, and a new document with a numbered key
-// fails with textoConfirmacaoIncerta, never stored twice.
+// connection to the server was lost before its commit opens the connection again (ModBD::
+// reabreLigacao) and runs again once; when the connection cannot be made again, or is lost
+// again, it fails with textoLigacaoPerdida (kind LigacaoPerdida).
+//
+// Every save writes a mark of its own (a GUID, Esquema::kMarcaGravacao) into the header in its
+// transaction. A connection lost at COMMIT leaves the commit's fate unknown: the connection is
+// opened again and the mark looked up, for either key form, new and stored documents alike.
+// Found: the save counts as done, doc holds the key and number it was stored with, and
+// confirmacao is Gravado with textoGravadoAposPerda as its message. Not found: nothing was
+// stored, a failure NaoGravado with kTextoNaoGravadoAposPerda. The server out of reach: a failure
+// Desconhecido with textoConfirmacaoDesconhecida, and doc.sGravacaoPendente keeps the mark for
+// the next save, which looks it up before anything else. None of these is run again or offered
+// to repete.
 //
 // A failed save is then offered to repete (when given), which decides whether the whole save
 // runs again; without it, or when it answers false, the failure is returned. A refusal
 // (Resultado::recusa), the unit's own or one its writer returns, is no failure to run again: it
-// is returned at once, never offered to repete. An existing document whose connection was lost
-// at COMMIT and whose counter has moved when the save runs again is refused with
-// textoConfirmacaoIncerta (the move may be its own commit).
+// is returned at once, never offered to repete.
 ResultadoGravacao GravaDocumento(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
                                  const RepeteGravacao& repete = {}, const OpcoesGravacao& opcoes = {});
 

@@ -6,6 +6,7 @@
 #include "data/DialectoErros.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 
@@ -33,6 +34,7 @@ LigacaoTemporaria::~LigacaoTemporaria()
     if (QSqlDatabase::contains(m_nome)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            esqueceLigacao(db.driver());
             db.close();
         }
         QSqlDatabase::removeDatabase(m_nome);
@@ -76,6 +78,7 @@ void removeLigacao(const QString& nome)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
+        esqueceLigacao(db.driver());
         db.close();
     }
     QSqlDatabase::removeDatabase(nome);
@@ -296,7 +299,12 @@ QSqlDatabase bdPrincipal()
 bool empresaAberta()
 {
     const QString n = QString::fromLatin1(ModMain::kCnEmpresa);
-    return QSqlDatabase::contains(n) && QSqlDatabase::database(n, false).isOpen();
+    if (!QSqlDatabase::contains(n))
+        return false;
+    // A company whose server went away stays the open one: its next statement opens the
+    // connection again (SaudeLigacao), and nothing goes to the main database meanwhile.
+    const QSqlDatabase db = QSqlDatabase::database(n, false);
+    return db.isOpen() || ligacaoMarcadaPerdida(db.driver());
 }
 
 QSqlDatabase bdEmpresa()
@@ -320,8 +328,12 @@ std::optional<qint16> codigoEmpresaAberta()
 void fechaBDEmpresa()
 {
     const QString n = QString::fromLatin1(ModMain::kCnEmpresa);
-    if (QSqlDatabase::contains(n))
-        QSqlDatabase::database(n, false).close();
+    if (QSqlDatabase::contains(n)) {
+        QSqlDatabase db = QSqlDatabase::database(n, false);
+        // Closed on purpose: never opened again by a statement.
+        esqueceLigacao(db.driver());
+        db.close();
+    }
 }
 
 void reiniciaValoresEmpresa()

@@ -2,20 +2,45 @@
 
 #include "data/DialectoExecucao.h"
 #include "data/DialectoErros.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace ModBD {
 
 Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& mensagem)
 {
-    return Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(),
-                            Dialecto::tipoFalha(e, Dialecto::tipoDe(db)));
+    const Resultado::Tipo tipo = Dialecto::tipoFalha(e, Dialecto::tipoDe(db));
+    if (tipo == Resultado::Tipo::LigacaoPerdida)
+        marcaLigacaoPerdida(db.driver());
+    return Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(), tipo);
 }
+
+namespace {
+// A connection lost, or a server that cannot be reached (the statement then fails on a closed
+// connection with no text at all): the connection is marked, so that the next statement opens
+// it again, and the failure says which server in Portuguese, never the driver's raw text.
+std::optional<Resultado> falhaLigacao(const QSqlError& e, const QSqlDatabase& db)
+{
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    if (tipo == Dialecto::TipoBD::SQLite)
+        return std::nullopt;
+    const bool perdida = Dialecto::erroLigacaoPerdida(e, tipo);
+    const bool semTexto = e.text().trimmed().isEmpty() && ligacaoMarcadaPerdida(db.driver());
+    if (!perdida && !semTexto)
+        return std::nullopt;
+    marcaLigacaoPerdida(db.driver());
+    return Resultado::falha(textoServidorInacessivel(db), db.driverName(), e.nativeErrorCode().trimmed(),
+                            Resultado::Tipo::LigacaoPerdida);
+}
+} // namespace
 
 Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db)
 {
+    if (std::optional<Resultado> l = falhaLigacao(e, db))
+        return *l;
     const QString t = e.databaseText().trimmed();
     return falhaDe(e, db, t.isEmpty() ? e.text().trimmed() : t);
 }
@@ -27,6 +52,8 @@ Resultado falhaDe(const QSqlQuery& q, const QSqlDatabase& db)
 
 Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db)
 {
+    if (std::optional<Resultado> l = falhaLigacao(q.lastError(), db))
+        return *l;
     return falhaDe(q.lastError(), db, q.lastError().text());
 }
 
@@ -45,7 +72,7 @@ QString textoErroBD(const Resultado& r)
 
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
 {
-    return Dialecto::corre(q, sql, valores);
+    return correComLigacao(q, sql, valores, &Dialecto::corre);
 }
 
 } // namespace ModBD

@@ -19,6 +19,22 @@ Resultado tamanho(const QString& tabela, const QString& coluna, const QString& r
 {
     const Esquema::Tabela* t = Esquema::tabela(tabela);
     const Esquema::Campo* c = t ? t->campo(coluna) : nullptr;
+    if (c && c->tipo == Dialecto::TipoCampo::Memo) {
+        // Most notes are far shorter than the limit even at four bytes a character.
+        if (texto.size() * 3 <= kMaximoTextoLongo)
+            return {};
+        const qsizetype bytes = texto.toUtf8().size();
+        if (bytes <= kMaximoTextoLongo)
+            return {};
+        const QString nome = rotulo.isEmpty() ? QStringLiteral("\"%1...\"").arg(texto.left(30).simplified())
+                                              : QStringLiteral("\"%1\"").arg(rotulo);
+        return Resultado::falha(QString::fromUtf8("O texto do campo %1 é demasiado longo: tem %2 caracteres, e o campo "
+                                                  "pode guardar no máximo %3 bytes (cada letra acentuada ou símbolo "
+                                                  "ocupa mais do que um).")
+                                    .arg(nome)
+                                    .arg(texto.toUcs4().size())
+                                    .arg(kMaximoTextoLongo));
+    }
     if (!c || c->tipo != Dialecto::TipoCampo::Texto)
         return {};
     const int maximo = c->tamanho > 0 ? c->tamanho : 255;
@@ -46,6 +62,20 @@ Resultado nome(const QString& tabela, const QString& coluna, const QString& rotu
                               "outros caracteres invisíveis).")
                 .arg(rotulo));
     return tamanho(tabela, coluna, rotulo, texto);
+}
+
+Resultado linha(const QString& tabela, const QStringList& colunas, const QVariantList& valores,
+                const QHash<QString, QString>& rotulos)
+{
+    const qsizetype n = qMin(colunas.size(), valores.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVariant& v = valores.at(i);
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        if (Resultado r = tamanho(tabela, colunas.at(i), rotulos.value(colunas.at(i)), v.toString()); !r)
+            return r;
+    }
+    return {};
 }
 
 } // namespace Validacao

@@ -545,15 +545,18 @@ private slots:
         // The open items' covering index is the program's own: older databases lack it.
         for (const auto& i : nome("vrelmov")->indices)
             QVERIFY(i.nome != QLatin1String("ix_itensabertos"));
+        // So is the index of the headers' save marks.
         const QList<ModBD::IndicePrograma> programa = ModBD::indicesPrograma();
-        QCOMPARE(programa.size(), 1);
-        QCOMPARE(programa.first().tabela, QStringLiteral("vrelmov"));
-        QCOMPARE(programa.first().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
-                                                               "MV_DATA_AB", "MV_VAL"}));
-        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::MySQL, programa.first()).sql,
+        QCOMPARE(programa.size(), 2);
+        QCOMPARE(programa.first().tabela, QStringLiteral("vrelcabstk"));
+        QCOMPARE(programa.first().indice.colunas, QStringList{QString::fromLatin1(Esquema::kMarcaGravacao)});
+        QCOMPARE(programa.last().tabela, QStringLiteral("vrelmov"));
+        QCOMPARE(programa.last().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
+                                                              "MV_DATA_AB", "MV_VAL"}));
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::MySQL, programa.last()).sql,
                  QStringLiteral("CREATE INDEX ix_itensabertos ON vrelmov (MV_TIPO, MV_COD, MV_NCDL_AB, MV_NDOC_AB, "
                                 "MV_DATA_AB, MV_VAL)"));
-        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, programa.first()).sql,
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, programa.last()).sql,
                  QStringLiteral("CREATE INDEX vrelmov_ix_itensabertos ON vrelmov (MV_TIPO, MV_COD, MV_NCDL_AB, "
                                 "MV_NDOC_AB, MV_DATA_AB, MV_VAL)"));
     }
@@ -630,9 +633,10 @@ private slots:
 
         ModBD::ColunaPrograma cabecalho;
         for (const ModBD::ColunaPrograma& c : ModBD::colunasPrograma())
-            if (c.tabela == QLatin1String("vrelcabstk"))
+            if (c.tabela == QLatin1String("vrelcabstk") && c.campo.nome == QLatin1String("ALTERACOES_S"))
                 cabecalho = c;
-        QCOMPARE(ModBD::colunasPrograma().size(), 2);
+        // The counters and the headers' save mark.
+        QCOMPARE(ModBD::colunasPrograma().size(), 3);
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,
@@ -699,7 +703,8 @@ private slots:
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
-        QCOMPARE(d.indicesProgramaFeitos(), QStringList{QStringLiteral("vrelmov.ix_itensabertos")});
+        QCOMPARE(d.indicesProgramaFeitos(),
+                 (QStringList{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelmov.ix_itensabertos")}));
         QCOMPARE(versaoDe(empresa), 2010016.0);
 
         QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));

@@ -140,7 +140,8 @@ private slots:
         } else {
             QVERIFY(!g);
             QVERIFY(g.ligacaoPerdida());
-            QCOMPARE(g.texto(), ModBD::kTextoLigacaoPerdida);
+            QCOMPARE(g.texto(), ModBD::textoLigacaoPerdida(db));
+            QVERIFY(g.texto().contains(QStringLiteral("\"127.0.0.1:1\"")));
             QCOMPARE(escritas, 1);
             QVERIFY(d.vChave.isNull());
         }

@@ -45,7 +45,7 @@ const Esperada kEmpresa[] = {
     {"vreldoccco", "DESCR_COD", 4},
     {"vreldocpoc", "DOC_CODSTK", 12},
     {"vreldocnum", "DOC_CODSTK,DOC_ANO,DOC_MES", 4},
-    {"vrelcabstk", "CHAVE_CABECALHO", 73},
+    {"vrelcabstk", "CHAVE_CABECALHO", 74},
     {"vrellinstk", "CAB_NUMERO,CAB_LINHA", 31},
     {"vreltrf", "TIPODOC_ORG1,NRDOC_ORG1", 4},
     {"prod", "tipodoc,nrdoc", 4},
@@ -199,7 +199,7 @@ private slots:
 
         // The indexes the program's queries need, as the optimisation names them.
         const std::pair<const char*, int> indices[] = {
-            {"vrelcabstk", 11}, {"vrellinstk", 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
+            {"vrelcabstk", 12}, {"vrellinstk", 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
             {"vreltrf", 1}, {"vrelart", 5}, {"vreldocstk", 4},
         };
         for (const auto& [tabela, n] : indices)

@@ -13,6 +13,7 @@
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
+#include "data/ResultadoBD.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "support/Suites.h"
@@ -373,7 +374,8 @@ private slots:
                                                   .arg(s.gravados.size())));
             QVERIFY2(s.todasLigacaoPerdida, qPrintable(s.mensagens.join(QLatin1Char('\n'))));
             for (const QString& m : s.mensagens)
-                QVERIFY2(m == ModBD::kTextoLigacaoPerdida || m.startsWith(QString::fromUtf8("Perdeu-se a ligação ao servidor")),
+                QVERIFY2(m.startsWith(QString::fromUtf8("Perdeu-se a ligação ao servidor"))
+                             || m.startsWith(QString::fromUtf8("A ligação ao servidor da base de dados")),
                          qPrintable(m));
         }
         const Estado primeiro = estadoDoNo(0);
@@ -535,6 +537,57 @@ private slots:
         }
         QCOMPARE(resumos.at(1), resumos.at(0));
         QCOMPARE(resumos.at(2), resumos.at(0));
+    }
+
+    // A desk idle on a node while the node is killed: while it is down, the desk's read and
+    // save say which server cannot be reached; once it is back in the cluster, the same desk,
+    // without opening its connection itself, reads and saves again (its session settings back).
+    void secretariaParada()
+    {
+        OVINTRA_VERIFICA(preparaBase());
+        const int no = kSecretarias - 1;
+        const QString nome = QStringLiteral("galera_parada");
+        {
+            QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            OVINTRA_EXECUTA(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+            OVINTRA_EXECUTA(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk"));
+            OVINTRA_EXECUTA(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+            const auto grava = [&db](ModBD::DocumentoAGravar& d) {
+                d.iTipoDoc = kTipo;
+                d.dData = kData;
+                d.iCdlLiquidacao = kCdlLiquidacao;
+                return ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
+            };
+            ModBD::DocumentoAGravar primeiro;
+            ModBD::ResultadoGravacao g = grava(primeiro);
+            QVERIFY2(g, qPrintable(g.texto()));
+
+            QVERIFY(controla(QStringLiteral("mata"), no + 1));
+            const QString servidor = QStringLiteral("\"%1:%2\"").arg(m_nos.at(no).host).arg(m_nos.at(no).porta);
+            QSqlQuery q(db);
+            QVERIFY(!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"), {}));
+            const Resultado leitura = ModBD::falhaDe(q, db);
+            QVERIFY(leitura.ligacaoPerdida());
+            QVERIFY2(leitura.texto().contains(servidor), qPrintable(leitura.texto()));
+            ModBD::DocumentoAGravar parado;
+            g = grava(parado);
+            QVERIFY(!g && g.ligacaoPerdida());
+            QVERIFY2(g.texto().contains(servidor), qPrintable(g.texto()));
+
+            QVERIFY(controla(QStringLiteral("reinicia"), no + 1));
+            QVERIFY2(ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"), {}) && q.next(),
+                     qPrintable(q.lastError().text()));
+            QCOMPARE(q.value(0).toInt(), 1);
+            q.finish();
+            QCOMPARE(valor(db, QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout")).toInt(), 2);
+            ModBD::DocumentoAGravar depois;
+            g = grava(depois);
+            QVERIFY2(g, qPrintable(g.texto()));
+            QVERIFY(depois.sNumero != primeiro.sNumero);
+            QCOMPARE(valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")).toInt(), 2);
+        }
+        remove(nome);
     }
 
     void cleanupTestCase()

@@ -193,10 +193,10 @@ private slots:
         QTest::addColumn<int>("instrucoes");   // BEGIN and COMMIT included
         // BEGIN; type row; period row (yearly); number free; counter; header key (numbered);
         // header; header with third party; posting looked up; posting key; posting;
-        // settlement looked up; settlement; COMMIT.
-        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 14;
-        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 13;
-        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 12;
+        // settlement looked up; settlement; save mark; COMMIT.
+        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 15;
+        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 14;
+        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 13;
     }
     void gravacaoSoTexto()
     {

@@ -1,4 +1,6 @@
 #include "data/documentos/GravacaoMovimento.h"
+
+#include "data/Validacao.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
@@ -153,6 +155,18 @@ void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QStr
     par("dataent", c.dDataEntrega.isValid() ? QVariant(c.dDataEntrega) : QVariant(QMetaType(QMetaType::QDate)));
 }
 
+// The names the document window gives the header's texts, for the length checks' messages.
+const QHash<QString, QString>& rotulosCabecalho()
+{
+    static const QHash<QString, QString> r{
+        {QStringLiteral("Obs"), QString::fromUtf8("Observações")},
+        {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Nome")},
+        {QStringLiteral("NRDOC_S"), QString::fromUtf8("Número")},
+        {QStringLiteral("matricula"), QString::fromUtf8("Matrícula")},
+    };
+    return r;
+}
+
 Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const QVariant& chave, const QString& numero,
                         bool novo)
 {
@@ -181,8 +195,15 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
         const int n = int(std::min<std::size_t>(kLinhasPorInsercao, nLinhas - i));
         QVariantList valores;
         valores.reserve(n * colunas.size());
-        for (int k = 0; k < n; ++k, ++i)
+        for (int k = 0; k < n; ++k, ++i) {
+            const qsizetype inicio = valores.size();
             preenche(i, valores);
+            // Every text of the line within its column, before the statement.
+            if (Resultado t = Validacao::linha(QStringLiteral("vrellinstk"), colunas, valores.mid(inicio),
+                                               {{QStringLiteral("DESIGNACAO_LS"), QString::fromUtf8("Descrição")}});
+                !t)
+                return t;
+        }
         if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n), valores))
             return ModBD::falhaDe(q, db);
     }
@@ -402,6 +423,7 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     // A document settled meanwhile on another desk can no longer be changed, as one loaded paid.
     d.bRecusaLiquidado = true;
     d.bChavesGuid = ctx.bChavesGuid;
+    d.sGravacaoPendente = doc.sGravacaoPendente;
     d.dVencimento = *vencimento;
     // Only sales and purchases are posted, and settled at once when asked.
     d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && r.iMovCco > 0;
@@ -413,6 +435,10 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         QStringList colunas;
         QVariantList valores;
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
+        // Every text within its column, before any statement: the server would refuse a longer
+        // one, or drop the connection on one past its packet size.
+        if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t)
+            return Resultado::recusada(t.mensagem);   // a refusal, told as such: nothing to run again
         QSqlQuery q(bd);
         bool feito;
         if (novo) {
@@ -435,8 +461,12 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         }
         if (!feito)
             return ModBD::falhaDe(q, bd);
-        if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l)
+        if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l) {
+            // A text too long for its column (no database in it) refuses the save.
+            if (l.origem.isEmpty() && !l.recusado())
+                return Resultado::recusada(l.mensagem);
             return l;
+        }
         if (Resultado f = Integracao::fechaOrigens(bd, doc.origensAFechar); !f)
             return f;
         if (Resultado f = gravaValoresUtilizador(bd, chave, doc.camposUtilizador); !f)
@@ -447,6 +477,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     };
     // A refusal (the unit's own or the writer's) is returned at once, never run again.
     r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);
+    // A commit in doubt whose outcome is not known yet: the window keeps the document and its mark.
+    doc.sGravacaoPendente = d.sGravacaoPendente;
     if (r.gravacao.recusado()) {
         ResultadoGravacaoMovimento rr = recusa(mensagem(r.gravacao.texto(), Prompt::Icone::Exclamacao, kProtector));
         rr.gravacao = r.gravacao;

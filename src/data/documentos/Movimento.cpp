@@ -281,6 +281,8 @@ void DocumentoMovimento::aplica(MovimentoLido lido)
     cabecalho = lido.cabecalho;
     iAlteracoes = lido.iAlteracoes;
     sNumeroProposto.clear();
+    // Another document now: an earlier one's commit in doubt is no longer this one's.
+    sGravacaoPendente.clear();
     origensAFechar.clear();
     totais = lido.totais;
     calculo = {};

@@ -176,6 +176,9 @@ public:
     // The number proposed for a new document of a type with automatic numbering (empty: none):
     // the save tells when it stores the document under another one.
     QString sNumeroProposto;
+    // The save mark of an earlier save whose commit was in doubt and whose outcome is not known
+    // yet (ModBD::DocumentoAGravar::sGravacaoPendente): the next save looks it up first.
+    QString sGravacaoPendente;
     CabecalhoMovimento cabecalho;
     TotaisMovimento totais;
     ConfiguracaoTipo configuracao;

@@ -1,5 +1,7 @@
 #include "data/recibos/GravacaoRecibo.h"
 
+#include "data/Validacao.h"
+
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
@@ -374,6 +376,15 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
 {
     if (recibo.iTipoDoc <= 0)
         return recusado(QString::fromUtf8("Escolha o tipo de recibo antes de o gravar."), {}, Prompt::Icone::Critico);
+    // The texts typed for the receipt within their columns, before any statement.
+    if (const Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"),
+                                             {QStringLiteral("NRDOC_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Obs")},
+                                             {recibo.sNumero, recibo.sNome, recibo.sObs},
+                                             {{QStringLiteral("NRDOC_S"), QString::fromUtf8("Número")},
+                                              {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Nome")},
+                                              {QStringLiteral("Obs"), QString::fromUtf8("Observações")}});
+        !t)
+        return recusado(t.mensagem);
     const bool novo = recibo.vChave.isNull();
     if (!novo && (recibo.sNumero != recibo.sNumeroCarregado || recibo.iTipoDoc != recibo.iTipoCarregado))
         return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
@@ -410,6 +421,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     doc.sNumeroProposto = novo ? recibo.sNumeroProposto : QString();
     doc.bLancaCco = false;   // a receipt posts one settling movement per line, never one for itself
     doc.bChavesGuid = recibo.bChavesGuid;
+    doc.sGravacaoPendente = recibo.sGravacaoPendente;
     const bool lanca = tipo.iMovCco != 0;
 
     Recusa recusa;
@@ -480,6 +492,8 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     };
 
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(empresa, doc, escreve);
+    // A commit in doubt whose outcome is not known yet: the receipt keeps its mark.
+    recibo.sGravacaoPendente = doc.sGravacaoPendente;
     if (!g) {
         if (!recusa.texto.isEmpty()) {
             ResultadoRecibo r = recusado(recusa.texto);
@@ -498,6 +512,8 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     ResultadoRecibo res;
     if (g.bNumeroMudado)
         res.sNumeroMudado = ModBD::textoNumeroMudado(recibo.sNumeroProposto.trimmed(), recibo.sNumero);
+    if (g.confirmacao == ModBD::DesfechoConfirmacao::Gravado)
+        res.sNumeroMudado = g.texto();
     res.sLayout = *layout;
     res.bNovoAposGravar = novo && !recibo.bChavesGuid;
     res.iMovimento = recibo.tesouraria.iMovimento;

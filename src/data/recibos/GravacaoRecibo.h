@@ -54,6 +54,9 @@ struct ReciboAGravar {
     QString sNumeroProposto;
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
+    // In and out: the save mark of an earlier save of this receipt whose commit was in doubt and
+    // whose outcome is not known yet (ModBD::DocumentoAGravar::sGravacaoPendente).
+    QString sGravacaoPendente;
 };
 
 // Refused, nothing written: no receipt type and a stored receipt whose number or type was
@@ -61,14 +64,15 @@ struct ReciboAGravar {
 // create or change movements ("Acesso negado"), a cancelled receipt, an item no longer open for
 // what a line settles (bItemLiquidado), a receipt changed on another desk since it was loaded
 // (ModBD::kTextoAlteradoNoutroPosto), a number typed by hand that is taken
-// (ModBD::textoNumeroOcupado).
+// (ModBD::textoNumeroOcupado), a text longer than its column (Validacao::tamanho).
 struct ResultadoRecibo : Resultado {
     bool bItemLiquidado = false;    // refused: an item's open amount changed since it was read
     QString sLayout;                // DOC_DRIVER of the type, trimmed (empty: none)
     bool bNovoAposGravar = false;   // a new receipt saved with numeric keys: the window starts another
     qint64 iMovimento = 0;          // the treasury movement now linked (0: none)
-    // A new receipt stored under another number than its proposal, which another desk took
-    // meanwhile: what the success message adds (ModBD::textoNumeroMudado); empty otherwise.
+    // What the success message adds: a new receipt stored under another number than its
+    // proposal, which another desk took meanwhile (ModBD::textoNumeroMudado), or a commit in
+    // doubt found stored (ModBD::textoGravadoAposPerda); empty otherwise.
     QString sNumeroMudado;
     QString sAvisoTesouraria;       // the treasury movement could not be written: why
 };

@@ -1084,6 +1084,7 @@ void FrmStkMov::BLimpar()
         LCod->clear();
         m_doc.vChave = QVariant();
         m_doc.iAlteracoes.reset();
+        m_doc.sGravacaoPendente.clear();
         m_doc.sNumeroProposto.clear();
         ckAutoLiquida->setChecked(false);
         txtDataEnt->setDate(QDate::currentDate());

@@ -53,8 +53,12 @@ void FrmStkMov::BGravar()
     mostraTotais();
     if (!r) {
         // A failed write was shown by the save's own question (perguntaRepeteGravacao); a
-        // refusal, or a check that could not read, is shown here.
-        if (r.recusado() || r.gravacao)
+        // refusal, or a check that could not read, is shown here, and so is a commit in doubt (not
+        // stored, or not known yet: the document stays in the window, and its next save looks
+        // the outcome up).
+        if (r.gravacao.confirmacao != ModBD::DesfechoConfirmacao::Nenhum)
+            Prompt::mensagem(r.gravacao.texto(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+        else if (r.recusado() || r.gravacao)
             Prompt::mostraFalha(r, {Movimentos::textoErroGravacao(r.texto()), QString(), Prompt::Botoes::Ok,
                                     Prompt::Icone::Exclamacao, 0});
         return;
@@ -66,8 +70,11 @@ void FrmStkMov::BGravar()
     LNR->setText(m_doc.vChaveMovimento.isNull() ? QString() : m_doc.vChaveMovimento.toString());
     --m_carregar;
     escreveCabecalho();
-    aposGravacao(novo, r.bLiquidado,
-                 r.gravacao.bNumeroMudado ? ModBD::textoNumeroMudado(proposto.trimmed(), m_doc.cabecalho.sNumero) : QString());
+    // A commit in doubt found stored says so, with its number.
+    QString nota = r.gravacao.bNumeroMudado ? ModBD::textoNumeroMudado(proposto.trimmed(), m_doc.cabecalho.sNumero) : QString();
+    if (r.gravacao.confirmacao == ModBD::DesfechoConfirmacao::Gravado)
+        nota = r.gravacao.texto();
+    aposGravacao(novo, r.bLiquidado, nota);
 }
 
 void FrmStkMov::aposGravacao(bool novo, bool liquidado, const QString& numeroMudado)

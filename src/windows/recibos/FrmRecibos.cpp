@@ -463,6 +463,7 @@ void FrmRecibos::proposNumero()
 void FrmRecibos::Limpar()
 {
     m_carregando = true;
+    m_sGravacaoPendente.clear();
     TxtCod->setText(QStringLiteral("0"));
     TxtData->setDate(ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate());
     TxtCli->setText(QStringLiteral("0"));
@@ -820,6 +821,7 @@ void FrmRecibos::Gravar()
         r.sNumeroProposto = m_sNumRecibo;
     r.iCodUtil = ctx.iCodUtil;
     r.bChavesGuid = ctx.bUseGUID;
+    r.sGravacaoPendente = m_sGravacaoPendente;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(m_empresa, m_tesouraria, r, [] {
@@ -829,6 +831,7 @@ void FrmRecibos::Gravar()
         return sim;
     });
     QApplication::restoreOverrideCursor();
+    m_sGravacaoPendente = r.sGravacaoPendente;
 
     if (!g) {
         Prompt::mostraFalha(g, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
@@ -905,6 +908,7 @@ void FrmRecibos::BuscaCab()
         m_iTipoRecibo = 0;
         m_sNumRecibo = QStringLiteral("0");
         m_iAlteracoes.reset();
+        m_sGravacaoPendente.clear();
         TxtObs->clear();
         LMda->clear();
         txtCambio->setText(QStringLiteral("1"));
@@ -927,6 +931,7 @@ void FrmRecibos::BuscaCab()
     m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNumRecibo = TxtCod->text();
     m_iAlteracoes = c.iAlteracoes;
+    m_sGravacaoPendente.clear();
     LMda->setText(c.sMoeda);
     txtCambio->setText(QString::number(c.dblCambio));
     txtPRet->setText(QString::number(c.dblPRet));

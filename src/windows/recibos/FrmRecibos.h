@@ -195,6 +195,8 @@ private:
     QString m_sNumRecibo;
     // The change counter the stored receipt was loaded with (nothing for a new one).
     std::optional<qint64> m_iAlteracoes;
+    // The save mark of a save whose commit was in doubt and whose outcome is not known yet.
+    QString m_sGravacaoPendente;
     double m_dblTotal = 0;
     double m_dblCategoriaPadrao = 0;
     double m_dblSubCategoriaPadrao = 0;

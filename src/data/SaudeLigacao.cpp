@@ -1,0 +1,221 @@
+#include "data/SaudeLigacao.h"
+
+#include "data/Dialecto.h"
+#include "data/DialectoErros.h"
+#include "data/DialectoExecucao.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace ModBD {
+
+namespace {
+
+struct LigacaoRegistada {
+    QString nome;
+    QThread* thread = nullptr;
+    qint64 limitePacote = 0;
+};
+
+// Desks of the cluster tests save from several threads, each on connections of its own.
+QMutex& mutexLigacoes()
+{
+    static QMutex m;
+    return m;
+}
+QHash<const QSqlDriver*, LigacaoRegistada>& registadas()
+{
+    static QHash<const QSqlDriver*, LigacaoRegistada> r;
+    return r;
+}
+QSet<const QSqlDriver*>& perdidas()
+{
+    static QSet<const QSqlDriver*> s;
+    return s;
+}
+QSet<const QSqlDriver*>& comTransacao()
+{
+    static QSet<const QSqlDriver*> s;
+    return s;
+}
+
+bool deServidor(const QSqlDriver* d)
+{
+    return d && d->dbmsType() != QSqlDriver::SQLite;
+}
+
+// The connection of a driver, when the program prepared it in this thread.
+std::optional<QSqlDatabase> ligacaoDe(const QSqlDriver* d)
+{
+    QString nome;
+    {
+        QMutexLocker l(&mutexLigacoes());
+        const auto i = registadas().constFind(d);
+        if (i == registadas().cend() || i->thread != QThread::currentThread())
+            return std::nullopt;
+        nome = i->nome;
+    }
+    if (!QSqlDatabase::contains(nome))
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(nome, false);
+    if (db.driver() != d)
+        return std::nullopt;
+    return db;
+}
+
+// A statement that can run again after its connection was lost without doing its work twice:
+// a read, or a setting of the session.
+bool podeRepetir(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(SELECT|SHOW|SET|WITH)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// The server never got the statement: the connection was already gone, or it could not be made.
+bool naoEnviada(const QSqlError& e, const QSqlDriver* d)
+{
+    if (d->dbmsType() != QSqlDriver::MySqlServer)
+        return false;
+    const QString c = e.nativeErrorCode().trimmed();
+    return c == QLatin1String("2002") || c == QLatin1String("2003") || c == QLatin1String("2006");
+}
+
+} // namespace
+
+QString servidorDe(const QSqlDatabase& db)
+{
+    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLServer) {
+        static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*SERVER=([^;]*)"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = re.match(db.databaseName());
+        return m.hasMatch() ? m.captured(1).trimmed() : db.hostName();
+    }
+    QString s = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    if (db.port() > 0 && db.port() != 3306)
+        s += QLatin1Char(':') + QString::number(db.port());
+    return s;
+}
+
+QString textoServidorInacessivel(const QSqlDatabase& db)
+{
+    return QString::fromUtf8("Não foi possível comunicar com o servidor da base de dados \"%1\".\n"
+                             "Verifique a rede e se o servidor está a funcionar, e tente de novo.")
+        .arg(servidorDe(db));
+}
+
+void registaLigacao(const QSqlDatabase& db, qint64 limite)
+{
+    if (!deServidor(db.driver()))
+        return;
+    QMutexLocker l(&mutexLigacoes());
+    registadas().insert(db.driver(), LigacaoRegistada{db.connectionName(), QThread::currentThread(), limite});
+    // Newly opened: whatever an earlier connection left under the same driver is gone.
+    perdidas().remove(db.driver());
+    comTransacao().remove(db.driver());
+}
+
+qint64 limitePacote(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    const auto i = registadas().constFind(driver);
+    return i == registadas().cend() ? 0 : i->limitePacote;
+}
+
+void esqueceLigacao(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    registadas().remove(driver);
+    perdidas().remove(driver);
+    comTransacao().remove(driver);
+}
+
+void marcaLigacaoPerdida(const QSqlDriver* driver)
+{
+    if (!deServidor(driver))
+        return;
+    QMutexLocker l(&mutexLigacoes());
+    perdidas().insert(driver);
+}
+
+bool ligacaoMarcadaPerdida(const QSqlDriver* driver)
+{
+    if (!deServidor(driver))
+        return false;
+    QMutexLocker l(&mutexLigacoes());
+    return perdidas().contains(driver);
+}
+
+void marcaTransacao(const QSqlDriver* driver, bool aberta)
+{
+    if (!deServidor(driver))
+        return;
+    QMutexLocker l(&mutexLigacoes());
+    if (aberta)
+        comTransacao().insert(driver);
+    else
+        comTransacao().remove(driver);
+}
+
+bool emTransacao(const QSqlDriver* driver)
+{
+    if (!deServidor(driver))
+        return false;
+    QMutexLocker l(&mutexLigacoes());
+    return comTransacao().contains(driver);
+}
+
+Resultado reabreLigacao(QSqlDatabase& db)
+{
+    db.close();
+    if (!db.open()) {
+        marcaLigacaoPerdida(db.driver());
+        return Resultado::falha(textoServidorInacessivel(db), db.driverName(), db.lastError().nativeErrorCode().trimmed(),
+                                Resultado::Tipo::LigacaoPerdida);
+    }
+    // The session as every connection of the program has it (and the connection registered again).
+    Dialecto::preparaSessao(db);
+    QMutexLocker l(&mutexLigacoes());
+    perdidas().remove(db.driver());
+    comTransacao().remove(db.driver());
+    return {};
+}
+
+Resultado garanteLigacao(QSqlDatabase& db)
+{
+    if (!ligacaoMarcadaPerdida(db.driver()) || emTransacao(db.driver()))
+        return {};
+    return reabreLigacao(db);
+}
+
+bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,
+                     bool (*corre)(QSqlQuery&, const QString&, const QVariantList&))
+{
+    const QSqlDriver* d = q.driver();
+    if (!deServidor(d))
+        return corre(q, sql, valores);
+    if (ligacaoMarcadaPerdida(d) && !emTransacao(d))
+        if (std::optional<QSqlDatabase> db = ligacaoDe(d))
+            reabreLigacao(*db);   // a failure: the statement fails below, and its failure says why
+    if (corre(q, sql, valores))
+        return true;
+    const QSqlError e = q.lastError();
+    const Dialecto::TipoBD tipo =
+        d->dbmsType() == QSqlDriver::MySqlServer ? Dialecto::TipoBD::MySQL : Dialecto::TipoBD::SQLServer;
+    if (!Dialecto::erroLigacaoPerdida(e, tipo))
+        return false;
+    marcaLigacaoPerdida(d);
+    if (emTransacao(d) || !(podeRepetir(sql) || naoEnviada(e, d)))
+        return false;
+    std::optional<QSqlDatabase> db = ligacaoDe(d);
+    if (!db || !reabreLigacao(*db))
+        return false;
+    return corre(q, sql, valores);
+}
+
+} // namespace ModBD

@@ -1,0 +1,69 @@
+// The health of the program's connections to a database server, in one place: a connection the
+// driver reported lost (the server went away, the connection was lost during a statement or
+// killed, the server could not be reached) is marked, and the next statement on it opens it
+// again, with the session settings, before it runs (ModBD::corre, the save unit, the reports).
+// A statement outside a transaction whose connection was lost is run again once on the reopened
+// connection when running it again cannot do its work twice (a read, or a statement the server
+// never received); inside a transaction the loss is the transaction's owner's to handle, since
+// the transaction went with the connection. When the server cannot be reached, the failure
+// carries one message in Portuguese that names the server.
+//
+// A file database (SQLite) has no connection to lose: none of this applies to it.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+class QSqlDriver;
+class QSqlQuery;
+
+namespace ModBD {
+
+// The server a connection goes to, as the user knows it: the host (and port when it is not the
+// kind's usual one) of a MySQL connection, the SERVER of an ODBC connection string.
+QString servidorDe(const QSqlDatabase& db);
+
+// "Não foi possível comunicar com o servidor da base de dados "<server>". ..." The message of
+// every statement, list, report or save whose server went away or cannot be reached.
+QString textoServidorInacessivel(const QSqlDatabase& db);
+
+// A connection of the program, prepared by Dialecto::preparaSessao: known here by its driver, so
+// that a statement that has only its query can open the connection again.
+// limitePacote: the largest statement the server takes (MySQL's max_allowed_packet; 0 none).
+void registaLigacao(const QSqlDatabase& db, qint64 limitePacote = 0);
+// The largest statement the server of the connection takes, in bytes; 0 when unknown.
+qint64 limitePacote(const QSqlDriver* driver);
+
+// A connection closed on purpose: its marks are dropped, and no statement opens it again.
+void esqueceLigacao(const QSqlDriver* driver);
+
+// The driver reported the connection lost: the next statement opens it again. Cleared when the
+// connection is opened again.
+void marcaLigacaoPerdida(const QSqlDriver* driver);
+bool ligacaoMarcadaPerdida(const QSqlDriver* driver);
+
+// A write transaction is open on the connection (Dialecto::Transacao): a lost connection is not
+// opened again under it.
+void marcaTransacao(const QSqlDriver* driver, bool aberta);
+bool emTransacao(const QSqlDriver* driver);
+
+// Opens the connection again, as the program opens its connections (session settings
+// included), and clears its mark. The failure (kind LigacaoPerdida, the driver's code) carries
+// textoServidorInacessivel; the connection stays marked then.
+Resultado reabreLigacao(QSqlDatabase& db);
+
+// Before a statement: a server connection marked lost is opened again (outside a transaction).
+// Success when there was nothing to do.
+Resultado garanteLigacao(QSqlDatabase& db);
+
+// The statement runner's part: before the statement, the connection of the query's driver
+// opened again when it is marked lost; after a failure, the loss marked and, where it is safe
+// (outside a transaction, and a read or a statement the server never got), the connection
+// opened again and the statement run once more. corre is the statement as the dialect runs it.
+bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,
+                     bool (*corre)(QSqlQuery&, const QString&, const QVariantList&));
+
+} // namespace ModBD

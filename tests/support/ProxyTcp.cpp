@@ -1,0 +1,184 @@
+#include "support/ProxyTcp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+struct Par {
+    int cliente = -1;
+    int servidor = -1;
+};
+
+void fecha(int& fd)
+{
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool escreveTudo(int fd, const char* dados, ssize_t n)
+{
+    while (n > 0) {
+        const ssize_t e = ::send(fd, dados, size_t(n), MSG_NOSIGNAL);
+        if (e <= 0)
+            return false;
+        dados += e;
+        n -= e;
+    }
+    return true;
+}
+
+// A COM_QUERY packet whose text is COMMIT (any case), at the start of what the client sent.
+bool eConfirmacao(const char* dados, ssize_t n)
+{
+    if (n < 11 || dados[4] != 0x03)
+        return false;
+    return ::strncasecmp(dados + 5, "COMMIT", 6) == 0;
+}
+
+// Waits (at most a few seconds) for the server's answer to what was sent, and drops it.
+void esperaResposta(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) > 0) {
+        char b[4096];
+        (void)::recv(fd, b, sizeof b, 0);
+    }
+}
+
+} // namespace
+
+ProxyTcp::ProxyTcp(const QString& host, int porta)
+    : m_host(host.isEmpty() || host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host)
+    , m_portaServidor(porta)
+{
+    m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    int um = 1;
+    ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(m_escuta, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_escuta, 16);
+    socklen_t n = sizeof a;
+    ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&a), &n);
+    m_porta = ntohs(a.sin_port);
+    m_thread = std::thread([this] { corre(); });
+}
+
+ProxyTcp::~ProxyTcp()
+{
+    m_parar = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    fecha(m_escuta);
+}
+
+void ProxyTcp::defineModo(Modo modo, Modo depois)
+{
+    m_depois = depois;
+    m_modo = modo;
+}
+
+void ProxyTcp::corre()
+{
+    std::vector<Par> pares;
+    char buf[65536];
+    while (!m_parar) {
+        if (m_modo == Modo::Recusa)
+            for (Par& p : pares) {
+                fecha(p.cliente);
+                fecha(p.servidor);
+            }
+        std::erase_if(pares, [](const Par& p) { return p.cliente < 0 && p.servidor < 0; });
+
+        std::vector<pollfd> fds;
+        fds.push_back({m_escuta, POLLIN, 0});
+        for (const Par& p : pares) {
+            fds.push_back({p.cliente, POLLIN, 0});
+            fds.push_back({p.servidor, POLLIN, 0});
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), 50) <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            int c = ::accept(m_escuta, nullptr, nullptr);
+            if (c >= 0 && m_modo == Modo::Recusa) {
+                fecha(c);
+            } else if (c >= 0) {
+                int s = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(quint16(m_portaServidor));
+                ::inet_pton(AF_INET, m_host.toLatin1().constData(), &a.sin_addr);
+                if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                    fecha(s);
+                    fecha(c);
+                } else {
+                    int um = 1;
+                    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+                    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+                    pares.push_back({c, s});
+                }
+            }
+        }
+        for (size_t i = 0; i < pares.size() && 1 + 2 * i + 1 < fds.size(); ++i) {
+            Par& p = pares[i];
+            const pollfd& fc = fds[1 + 2 * i];
+            const pollfd& fs = fds[2 + 2 * i];
+            if (p.cliente >= 0 && (fc.revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.cliente, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                    continue;
+                }
+                const Modo modo = m_modo;
+                if (modo == Modo::Recusa) {
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                    continue;
+                }
+                if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao) && eConfirmacao(buf, n)) {
+                    if (modo == Modo::PerdeResposta && escreveTudo(p.servidor, buf, n))
+                        esperaResposta(p.servidor);
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                    m_modo = m_depois.load();
+                    ++m_perdidas;
+                    continue;
+                }
+                if (!escreveTudo(p.servidor, buf, n)) {
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                    continue;
+                }
+            }
+            if (p.servidor >= 0 && (fs.revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.servidor, buf, sizeof buf, 0);
+                if (n <= 0 || !escreveTudo(p.cliente, buf, n)) {
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                }
+            }
+        }
+    }
+    for (Par& p : pares) {
+        fecha(p.cliente);
+        fecha(p.servidor);
+    }
+}
+
+} // namespace testsupport

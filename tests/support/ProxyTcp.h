@@ -1,0 +1,54 @@
+// A relay on loopback between the test's connection and a MariaDB server, that loses what goes
+// through it at the moment a test chooses, as a network or a failing proxy would: it meets the
+// COMMIT a client sends and then either forwards it and drops the answer (the commit is made,
+// the client never hears it), or drops it and the connection (nothing is committed). It can also
+// refuse every connection for a while, as a server out of reach. Text protocol only (the
+// program sends its statements as text, and its COMMIT as a plain query).
+//
+//   testsupport::ProxyTcp proxy(host, porta);
+//   db.setPort(proxy.porta());   // then open the connection through it
+//   proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <thread>
+
+namespace testsupport {
+
+class ProxyTcp {
+public:
+    enum class Modo {
+        Passa,            // relays everything
+        PerdeResposta,    // the next COMMIT goes to the server, its answer is dropped with the connection
+        PerdeConfirmacao, // the next COMMIT is dropped with the connection: the server rolls back
+        Recusa            // every new connection is closed at once, and every open one dropped
+    };
+
+    ProxyTcp(const QString& host, int porta);
+    ~ProxyTcp();
+    ProxyTcp(const ProxyTcp&) = delete;
+    ProxyTcp& operator=(const ProxyTcp&) = delete;
+
+    int porta() const { return m_porta; }
+    // The mode for what comes next. After a COMMIT was lost, the mode becomes depois (by
+    // default Passa: the client can connect again at once).
+    void defineModo(Modo modo, Modo depois = Modo::Passa);
+    // How many COMMITs were lost so far.
+    int perdidas() const { return m_perdidas.load(); }
+
+private:
+    void corre();
+
+    QString m_host;
+    int m_portaServidor = 0;
+    int m_porta = 0;
+    int m_escuta = -1;
+    std::atomic<Modo> m_modo{Modo::Passa};
+    std::atomic<Modo> m_depois{Modo::Passa};
+    std::atomic<int> m_perdidas{0};
+    std::atomic<bool> m_parar{false};
+    std::thread m_thread;
+};
+
+} // namespace testsupport
