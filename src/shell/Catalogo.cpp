@@ -27,6 +27,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmListArt.h"
@@ -99,6 +100,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDArt"),
+              [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {

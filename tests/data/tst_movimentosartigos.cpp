@@ -2,6 +2,7 @@
 // credits, cancelled documents and documents without a rate, the listing currency (none, chosen,
 // missing), the groupings with their totals and average prices, and the ranges.
 // OVINTRA_USES_MARIADB
+#include "data/listagens/DiarioArtigos.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "platform/relatorios/Documento.h"
 #include "support/DadosTeste.h"
@@ -89,7 +90,8 @@ bool prepara(QSqlDatabase db)
                      {l.cab, ++n, QString::fromLatin1(l.artigo), QString::fromLatin1(l.designacao), l.quantidade, l.preco,
                       l.d1, l.d2, QString::fromLatin1(l.tipoTer), QString::number(l.cab), QDate(2026, 3, l.cab)}))
             return false;
-    return true;
+    return executa(db, QStringLiteral("UPDATE vrellinstk SET NRCLI_LS = "
+                                      "(SELECT NRCLI_S FROM vrelcabstk WHERE CHAVE_CABECALHO = CAB_NUMERO)"));
 }
 
 FiltroMovimentosArtigos filtroBase()
@@ -302,6 +304,63 @@ private slots:
         // No types: refused.
         f.temTipos = false;
         QVERIFY(!relatorioMovimentosArtigos(db, f));
+    }
+
+    // The article journal: no sign by document kind, cancelled lines listed and added nowhere,
+    // third parties keyed by type and code; empty bounds are no bounds.
+    void diarioArtigos_data() { relatorio_data(); }
+    void diarioArtigos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(prepara(db));
+        // A supplier with the customer's code: a third party of its own within the article.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET TIPTER_LS = 'FOR' WHERE CAB_NUMERO = 8"));
+        FiltroDiarioArtigos f;
+        f.de = QDate(2026, 3, 1);
+        f.ate = QDate(2026, 3, 31);
+        f.empresa = QStringLiteral("Empresa Teste");
+        f.hoje = QDate(2026, 3, 31);
+        auto doc = corre(relatorioDiarioArtigos(db, f));
+        QVERIFY(doc);
+        QStringList t = textos(*doc);
+        QVERIFY(t.contains(QStringLiteral("( Detalhado )")));
+        QVERIFY(t.contains(QStringLiteral("Do artigo  ao artigo , da data 01-03-2026 à data 31-03-2026")));
+        QVERIFY(t.contains(QStringLiteral("Documento anulado")));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total artigo:")), QStringList({"Total artigo:", "4,00", "302,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")), QStringList({"Total:", "11,00", "352,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Erro EUR")),
+                 QStringList({"Factura", "5", "05-03-2026", "O'Brien Lda", "3,00", "Erro", "Erro EUR"}));
+
+        // By third party: one total per type and code.
+        f.agrupamento = 1;
+        doc = corre(relatorioDiarioArtigos(db, f));
+        QVERIFY(doc);
+        t = textos(*doc);
+        QVERIFY(t.contains(QStringLiteral("( Detalhado/Cliente )")));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total cliente:"), 2),
+                 QStringList({"Total cliente:", "O'Brien Lda", "5", "30,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total cliente:"), 3), QStringList({"Total cliente:", "Zulmira", "1", "10,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total cliente:"), 4), QStringList({"Total cliente:", "Zulmira", "1", "10,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")), QStringList({"Total:", "11", "352,00 EUR"}));
+
+        // Totals only; a code range; a movement type.
+        f.agrupamento = 3;
+        f.doCodigo = QStringLiteral("B2");
+        f.aoCodigo = QStringLiteral("B2");
+        doc = corre(relatorioDiarioArtigos(db, f));
+        QVERIFY(doc);
+        t = textos(*doc);
+        QVERIFY(!t.contains(QStringLiteral("Erro EUR")));
+        QVERIFY(!t.contains(QStringLiteral("Parafuso")));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")), QStringList({"Total:", "7", "50,00 EUR"}));
+        f.movimento = 1;   // "Compra": no such document
+        doc = corre(relatorioDiarioArtigos(db, f));
+        QVERIFY(doc);
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")), QStringList({"Total:", "0", "0,00 EUR"}));
     }
 };
 

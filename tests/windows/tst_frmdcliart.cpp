@@ -11,6 +11,7 @@
 #include "support/Suites.h"
 #include "platform/Barras.h"
 #include "windows/PrincipalTeste.h"
+#include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 
@@ -209,6 +210,62 @@ private slots:
         if (!destino.isEmpty()) {
             janela->resize(1100, 760);
             janela->grab().save(destino + QStringLiteral("/frmdcliart.png"));
+        }
+        QCOMPARE(prompt.textos(), QStringList());
+    }
+
+    // The article journal: its defaults, the code that follows, both reports and a PDF.
+    void diarioArtigos()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QVERIFY(dados(e.bd()));
+        testsupport::PromptRoteiro prompt;
+        FrmDArt w(e.bd(), QSize(16000 / 15, 12000 / 15), QDate(2005, 3, 15));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Diário de artigos"));
+        QCOMPARE(w.TxtDaData->date(), QDate(2005, 3, 15));
+        QCOMPARE(w.TxtAData->date(), QDate(2005, 3, 15));
+        QCOMPARE(w.CmbTipo->currentText(), QStringLiteral("Detalhe/Artigo"));
+        QCOMPARE(w.cmbTMov->currentText(), QStringLiteral("Todos"));
+        QCOMPARE(w.CmbCamb->currentText(), QStringLiteral("Nenhum"));
+        QCOMPARE(itens(w.CmbDoNome), QStringList({QStringLiteral("Anilha"), QStringLiteral("Parafuso")}));
+        QCOMPARE(w.CmbAoNome->currentText(), QStringLiteral("Parafuso"));
+        QVERIFY(w.CImp->isChecked());
+        QVERIFY(w.CmbDoNome->isHidden());
+        w.CmbListar->setCurrentIndex(1);
+        QVERIFY(!w.CmbDoNome->isHidden());
+        QVERIFY(w.TxtDoCod->isHidden());
+        w.CmbListar->setCurrentIndex(0);
+        QTest::keyClicks(w.TxtDoCod, QStringLiteral("A1"));
+        QCOMPARE(w.TxtAoCod->text(), QStringLiteral("A1"));
+        w.TxtDaData->setDate(QDate(2005, 1, 1));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        const QString destino = qEnvironmentVariable("OVINTRA_MOVART_SHOTS");
+        QTemporaryDir pasta;
+        for (int agrupamento : {0, 1}) {
+            w.CmbTipo->setCurrentIndex(agrupamento);
+            QSignalSpy fim(w.relatorio(), &Janelas::JanelaRelatorio::terminada);
+            QTest::mouseClick(w.botaoVer(), Qt::LeftButton);
+            QVERIFY(fim.count() || fim.wait(20000));
+            const auto doc = w.visor()->documento();
+            QVERIFY(doc && doc->completo());
+            const QString pdf = destino.isEmpty() ? pasta.filePath(QStringLiteral("d.pdf"))
+                                                  : destino + QStringLiteral("/diario-artigos-%1.pdf").arg(agrupamento);
+            QString erro;
+            QVERIFY2(Relatorios::Exportacao::pdf(*doc, pdf, &erro), qPrintable(erro));
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(20000));
+            const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(texto.contains(agrupamento ? QStringLiteral("( Detalhado/Cliente )") : QStringLiteral("( Detalhado )")),
+                     qPrintable(texto));
+            QVERIFY2(texto.contains(QStringLiteral("171,00 EUR")), qPrintable(texto));
+            QVERIFY2(texto.contains(agrupamento ? QStringLiteral("Total cliente:") : QStringLiteral("Total artigo:")),
+                     qPrintable(texto));
+            if (!destino.isEmpty() && agrupamento == 0)
+                w.grab().save(destino + QStringLiteral("/frmdart.png"));
         }
         QCOMPARE(prompt.textos(), QStringList());
     }
