@@ -13,7 +13,9 @@
 #include "windows/PrincipalTeste.h"
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmDCliArt.h"
+#include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
+#include "platform/grelhas/Grelha.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,6 +61,18 @@ QStringList itens(const QComboBox* c)
     for (int i = 0; i < c->count(); ++i)
         r << c->itemText(i);
     return r;
+}
+
+bool listagemTem(FrmDCliArt& w, const QString& t)
+{
+    const auto doc = w.visor()->documento();
+    if (!doc)
+        return false;
+    for (int p = 0; p < doc->paginas(); ++p)
+        for (const Relatorios::Comando& c : doc->pagina(p).comandos)
+            if (c.tipo == Relatorios::Comando::Texto && c.texto == t)
+                return true;
+    return false;
 }
 
 void enter(QComboBox* c, const QString& texto)
@@ -211,6 +225,35 @@ private slots:
             janela->resize(1100, 760);
             janela->grab().save(destino + QStringLiteral("/frmdcliart.png"));
         }
+        QCOMPARE(prompt.textos(), QStringList());
+    }
+
+    // "Mercadorias" of the third party list: the current row's party, the window opened for it.
+    void mercadoriasDaLista()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QVERIFY(dados(e.bd()));
+        QVERIFY(testsupport::gravaTerceiro(e.bd(), testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente Um"))));
+        testsupport::PromptRoteiro prompt;
+        testejanelas::PrincipalFalsa principal;
+        auto* janela = new FrmDCliArt(e.bd(), {}, QDate(2005, 3, 15));
+        principal.janelas.insert(QStringLiteral("FrmDCliArt"), janela);
+        principal.acolhe(janela);
+        FrmTerceiros f(e.bd(), &principal);
+        f.defineGrupo(QStringLiteral("CLI"));
+        f.Carrega();
+        f.grelha()->defineLinhaActual(0);
+        QAction* a = f.barra()->accao(QStringLiteral("ToolBar"), QStringLiteral("Mercadorias"));
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+        QSignalSpy fim(janela->relatorio(), &Janelas::JanelaRelatorio::terminada);
+        a->trigger();
+        QCOMPARE(janela->txtTerCod[0]->value(), 1);
+        QCOMPARE(janela->txtTerCod[1]->value(), 1);
+        QCOMPARE(janela->lstGrupo->currentRow(), 1);
+        QVERIFY(fim.count() || fim.wait(20000));
+        QVERIFY(listagemTem(*janela, QStringLiteral("171,00 EUR")));
         QCOMPARE(prompt.textos(), QStringList());
     }
 
