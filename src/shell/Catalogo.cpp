@@ -30,6 +30,8 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmDArt.h"
+#include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
@@ -103,6 +105,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDCliArt"),
+              [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDArt"),
+              [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVend"),
@@ -150,7 +156,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDCliArt"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),

@@ -202,6 +202,7 @@ const QList<GrupoConsultas>& consultas()
           {"resumos", "Resumo facturas por terceiros", "FrmDCli", "Diário de terceiros", false},
           {"comissoes", "Comissões vendedores", "FrmDVend", "Comissões de vendedores (por documentos)", false},
           {"artigos", "Movimentos de artigos", "FrmDCliArt", "Movimentos de artigos", false},
+          {"diarioart", "Diário de artigos", "FrmDArt", "Diário de artigos", false},
           {"transf", "Distribuição Documentos", "FrmCTransf", "Listagem de transformações", false},
           {"analise", "Análise compras e vendas", "FrmAnCV", "Análise de compras/vendas", false},
           {"lucro", "Margens de lucro", "FrmMarLu", "Margens Lucro", false},

@@ -98,4 +98,18 @@ public:
     virtual void Carrega() = 0;
 };
 
+// The article movements of one third party, run at once: the "Mercadorias" tool of the third
+// party record and list. The window keeps its other filters (its defaults when it was just
+// opened), takes the third party's type and code as the range, and groups by third party.
+class MovimentosTerceiro {
+public:
+    virtual ~MovimentosTerceiro();
+    virtual void movimentosDe(const QString& tipo, qint64 codigo) = 0;
+};
+
+// The name of the article movements window, and its opening through the main window for one
+// third party. False when the program does not have it.
+inline constexpr const char* kJanelaMovimentosArtigos = "FrmDCliArt";
+bool abreMovimentosTerceiro(Principal* principal, const QString& tipo, qint64 codigo);
+
 } // namespace Janelas

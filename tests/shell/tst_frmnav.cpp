@@ -282,7 +282,7 @@ private slots:
         }
         QCOMPARE(grupos, QStringList({QStringLiteral("parent"), QStringLiteral("encom"), QStringLiteral("stocks"),
                                       QStringLiteral("cco"), QStringLiteral("fiscais")}));
-        QCOMPARE(listagens, 30);
+        QCOMPARE(listagens, 31);
         QCOMPARE(nav.no(3, QStringLiteral("encdes"))->text(0), QStringLiteral("desvios"));
         QCOMPARE(nav.no(3, QStringLiteral("stkABC"))->parent()->text(0), u("Stocks e inventários"));
         QCOMPARE(nav.no(3, QStringLiteral("Ret"))->text(0), u("Retenções IRS"));
@@ -623,6 +623,17 @@ private slots:
         QTest::mouseDClick(consultas->viewport(), Qt::LeftButton, {}, ponto);
         QCOMPARE(criadas.value(QStringLiteral("FrmDDocs")), 1);
         QCOMPARE(janelaActiva(*m), QStringLiteral("FrmDDocs"));
+        // The article journal, right after the article movements.
+        QTreeWidgetItem* diarioArt = nav.no(3, QStringLiteral("diarioart"));
+        QCOMPARE(diarioArt->text(0), u("Diário de artigos"));
+        QCOMPARE(diarioArt->parent()->indexOfChild(diarioArt),
+                 diarioArt->parent()->indexOfChild(nav.no(3, QStringLiteral("artigos"))) + 1);
+        consultas->scrollToItem(diarioArt);
+        const QPoint pontoArt = consultas->visualItemRect(diarioArt).center();
+        QTest::mouseClick(consultas->viewport(), Qt::LeftButton, {}, pontoArt);
+        QTest::mouseDClick(consultas->viewport(), Qt::LeftButton, {}, pontoArt);
+        QCOMPARE(criadas.value(QStringLiteral("FrmDArt")), 1);
+        QCOMPARE(janelaActiva(*m), QStringLiteral("FrmDArt"));
         ModBD::fechaBDEmpresa();
     }
 

@@ -146,13 +146,15 @@ void FrmTerceiros::constroiBarra()
     Abar = new Barra(this);
     Abar->setObjectName(QStringLiteral("Abar"));
     Abar->defineDisposicao(d);
-    // The article movements journal is not in the program yet.
-    Abar->activaFerramenta(kBanda, QStringLiteral("Mercadorias"), false);
+    // The article movements need the main window that opens them.
+    Abar->activaFerramenta(kBanda, QStringLiteral("Mercadorias"),
+                           m_principal && m_principal->temJanela(QString::fromLatin1(Janelas::kJanelaMovimentosArtigos)));
     connect(Abar, &Barra::ferramentaClicada, this, [this](int id, const QString&) {
         switch (id) {
         case IdNovo: AbreFicha(0); break;
         case IdAbrir: AbreFicha(1); break;
         case IdEliminar: AbreFicha(2); break;
+        case IdMercadorias: Mercadorias(); break;
         case IdExtractos: Extractos(); break;
         case IdDividas: Dividas(); break;
         case IdEMail: EMail(); break;
@@ -302,6 +304,12 @@ void FrmTerceiros::AbreFicha(int operacao)
     f->Existe();
     if (operacao == 2)
         f->Eliminar();
+}
+
+void FrmTerceiros::Mercadorias()
+{
+    if (const auto t = terceiroActual())
+        Janelas::abreMovimentosTerceiro(m_principal, t->first, t->second);
 }
 
 void FrmTerceiros::Extractos()

@@ -41,6 +41,7 @@ public:
 
     // 0 new, 1 open, 2 delete: a new record window for the current row's type (and code).
     void AbreFicha(int operacao);
+    void Mercadorias();
     void Extractos();
     void Dividas();
     void EMail();

@@ -386,9 +386,9 @@ void FrmTerceirosFicha::constroiBarra()
     Abar = new Barra(this);
     Abar->setObjectName(QStringLiteral("Abar"));
     Abar->defineDisposicao(d);
-    // Tools whose windows the program does not have yet.
-    for (const char* nome : {"Mercadorias"})
-        Abar->activaFerramenta(kBandaFerramentas, QString::fromLatin1(nome), false);
+    // The article movements need the main window that opens them.
+    Abar->activaFerramenta(kBandaFerramentas, QStringLiteral("Mercadorias"),
+                           m_principal && m_principal->temJanela(QString::fromLatin1(Janelas::kJanelaMovimentosArtigos)));
     connect(Abar, &Barra::ferramentaClicada, this, &FrmTerceirosFicha::Abar_ToolClick);
 }
 
@@ -849,6 +849,13 @@ void FrmTerceirosFicha::defineCodigo(qint32 codigo)
 
 void FrmTerceirosFicha::Abar_ToolClick(int, const QString& nome)
 {
+    if (nome == QLatin1String("Mercadorias")) {
+        bool ok = false;
+        const qint32 codigo = TxtCodigo->text().trimmed().toInt(&ok);
+        if (ok)
+            Janelas::abreMovimentosTerceiro(m_principal, CmbTipo->currentText(), codigo);
+        return;
+    }
     if (nome == QLatin1String("Extracto") || nome == QLatin1String("Dividas")) {
         bool ok = false;
         const qint32 codigo = TxtCodigo->text().trimmed().toInt(&ok);
