@@ -488,19 +488,23 @@ private slots:
             };
         };
 
-        // The export fails: neither the third party nor its fee stays.
+        // The export fails: the third party and its fee stay, and the failure comes back as a
+        // warning.
         PedidoGravacao p = pedido(f, 12);
         p.exporta = exporta(true);
         ResultadoGravacao r = Terceiros::grava(db, p, respostas());
-        QVERIFY(!r);
-        QCOMPARE(r.mensagem, QStringLiteral("pasta em falta"));
-        QCOMPARE(terceiros(db), 0);
-        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelave")), 0);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.gravado, Gravado::Inserido);
+        QCOMPARE(r.avisoExportacao, QStringLiteral("pasta em falta"));
+        QCOMPARE(terceiros(db), 1);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelave")), 1);
 
-        // It succeeds: called once, after the fee, for the one code.
+        // It succeeds: called once, after the fee, for the one code, and warns of nothing.
         p.exporta = exporta(false);
         exportados.clear();
-        OVINTRA_VERIFICA(Terceiros::grava(db, p, respostas()));
+        r = Terceiros::grava(db, p, respostas());
+        OVINTRA_VERIFICA(r);
+        QVERIFY(r.avisoExportacao.isEmpty());
         QCOMPARE(exportados, (QList<std::tuple<QString, qint32, qint32>>{{kCli, 12, 12}}));
         QCOMPARE(terceiros(db), 1);
 

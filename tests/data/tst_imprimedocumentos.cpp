@@ -565,17 +565,23 @@ private slots:
         QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
         QCOMPARE(entregues, (QStringList{"1:10:1", "1:42/B:1", "1:9:1"}));
 
-        // The hand-over also happens on the "@" route; its failure is reported.
+        // The hand-over also happens on the "@" route; its failures are told once, as a warning,
+        // after the run, whose documents are all sent.
         testsupport::CorreioFalso correio;
         entregues.clear();
         o.exportaGestaoDocumental = [&](const Relatorios::Documento&, qint16, const QString& numero) {
             entregues << numero;
             return Resultado::falha(QStringLiteral("pasta inacessível"));
         };
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), o));
-        QCOMPARE(entregues, QStringList{QStringLiteral("10")});
-        QVERIFY(correio.mensagens.isEmpty());
-        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("pasta inacessível")));
+        const int mostradas = prompt.mostrados().size();
+        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), o));
+        QCOMPARE(entregues, (QStringList{"10", "42/B"}));   // 9's customer has no address
+        QCOMPARE(correio.mensagens.size(), 2);
+        QCOMPARE(prompt.mostrados().size(), mostradas + 2);
+        const Prompt::Mensagem aviso = prompt.mostrados()[mostradas].mensagem;
+        QCOMPARE(aviso.icone, Prompt::Icone::Exclamacao);
+        QVERIFY(aviso.texto.contains(QStringLiteral("Factura nº 10: pasta inacessível")));
+        QVERIFY(aviso.texto.contains(QStringLiteral("Factura nº 42/B: pasta inacessível")));
     }
 
     // The data service takes its layouts folder, copy names and document-management flag from

@@ -157,8 +157,9 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
     }
 
     if (opcoes.gestaoDocumental && via == 1 && opcoes.exportaGestaoDocumental) {
-        if (const Resultado r = opcoes.exportaGestaoDocumental(*doc, tipoDoc, numero); !r)
-            return falhaImpressao(erro, QStringLiteral("A exportação para a gestão documental falhou: ") + r.mensagem);
+        // The copy is done: a failed export is told, and the run goes on.
+        if (const Resultado r = opcoes.exportaGestaoDocumental(*doc, tipoDoc, numero); !r && opcoes.avisaGestaoDocumental)
+            opcoes.avisaGestaoDocumental(QStringLiteral("%1 nº %2: %3").arg(nomeTipo, numero, r.mensagem));
     }
     return true;
 }

@@ -54,6 +54,8 @@ struct OpcoesEmissao {
     // there is none. Unset: the system's printers.
     std::function<ResultadoDe<std::unique_ptr<QPrinter>>(const QString& impressora)> criaImpressora;
     ExportaGestaoDocumental exportaGestaoDocumental;
+    // Told why the export of a document failed; the copy stands and the run goes on.
+    std::function<void(const QString& aviso)> avisaGestaoDocumental;
     // The preview: when set, every copy is rendered and handed here, document after document
     // and copy after copy, instead of going to a printer or a PDF file (the printer argument
     // is not used, and nothing goes to document management).

@@ -467,13 +467,14 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
     }
     if (Resultado e = gravaAvenca(db, f.tipo, codigo, f.avenca); !e)
         return falha(e);
-    if (pedido.exporta)
-        if (Resultado e = pedido.exporta(db, f.tipo, codigo, codigo); !e)
-            return falha(e);
     if (!t.confirma())
         return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
     r.gravado = novo ? Gravado::Inserido : Gravado::Alterado;
     r.desactivado = desactivado;
+    // The file reflects what was committed; its failure does not undo the save.
+    if (pedido.exporta)
+        if (Resultado e = pedido.exporta(db, f.tipo, codigo, codigo); !e)
+            r.avisoExportacao = e.mensagem;
     return r;
 }
 

@@ -102,7 +102,8 @@ Prompt::Mensagem perguntaEliminar();
 // --- Saving -----------------------------------------------------------------------------------
 
 // What a save does for the document-management export of the third party it wrote (first and
-// last code of the range); it runs inside the save's transaction, and its failure undoes the save.
+// last code of the range); it runs once the save is committed, and its failure leaves the save
+// standing (ResultadoGravacao::avisoExportacao).
 using ExportaTerceiros = std::function<Resultado(QSqlDatabase db, const QString& tipo, qint32 de, qint32 ate)>;
 
 struct PedidoGravacao {
@@ -127,9 +128,10 @@ struct ResultadoGravacao : Resultado {
     Gravado gravado = Gravado::Nada;
     bool focoMoeda = false;                      // the refusal is about the currency
     std::optional<QDate> desactivado;            // the deactivation date written
+    QString avisoExportacao;                     // why the export failed (the save stands)
 };
 
-// Saves a third party and its fee row in one transaction, with the export when one is given.
+// Saves a third party and its fee row in one transaction, then runs the export when one is given.
 // Refusals, nothing written, in order: code 0, a code box that does not hold the loaded code, a
 // fee period without an article or with an article that does not exist, no permission to create
 // or to change, the change declined (nothing to show), no currency, a new currency for a third

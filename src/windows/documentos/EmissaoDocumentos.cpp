@@ -1,5 +1,7 @@
 #include "windows/documentos/EmissaoDocumentos.h"
 
+#include "data/ModBD.h"
+#include "data/documentos/GestaoDocumental.h"
 #include "data/documentos/TiposDocumento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "base/ModMain.h"
@@ -10,12 +12,28 @@
 
 namespace ModBD {
 
+QString textoAvisoGestaoDocumental(const QStringList& avisos)
+{
+    return QStringLiteral("A exportação para a gestão documental falhou:\n\n") + avisos.join(QLatin1Char('\n'));
+}
+
 OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes)
 {
     const ModMain::Contexto& c = ModMain::ctx();
     opcoes.pastaLayouts = c.sErpsDir;
     opcoes.vias = c.sVias;
     opcoes.gestaoDocumental = c.bExpPelmora;
+    // Copy 1 of every document printed or mailed goes to the company's export folder.
+    if (c.bExpPelmora && !opcoes.exportaGestaoDocumental)
+        opcoes.exportaGestaoDocumental = [](const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero) {
+            const ModMain::Contexto& agora = ModMain::ctx();
+            return GestaoDocumental::exportaDocs(bdEmpresa(), agora.sPelmoraDir, agora.sNomeUtil, copia, tipoDoc, numero);
+        };
+    if (!opcoes.avisaGestaoDocumental)
+        opcoes.avisaGestaoDocumental = [](const QString& aviso) {
+            Prompt::mensagem(textoAvisoGestaoDocumental(QStringList{aviso}), Prompt::Botoes::Ok,
+                             Prompt::Icone::Exclamacao);
+        };
     return opcoes;
 }
 
@@ -31,9 +49,15 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
     if (const Resultado r = ModMain::LeViasObservacoes(); !r)
         return mostra(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem);
     QStringList semEndereco;
-    if (const Resultado r =
-            EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, opcoesDoContexto(opcoes), &semEndereco);
-        !r)
+    // The documents whose export failed are told once the run is over; they stay printed.
+    QStringList avisos;
+    OpcoesEmissao o = opcoesDoContexto(opcoes);
+    if (!opcoes.avisaGestaoDocumental)
+        o.avisaGestaoDocumental = [&avisos](const QString& aviso) { avisos << aviso; };
+    const Resultado r = EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, o, &semEndereco);
+    if (!avisos.isEmpty())
+        Prompt::mensagem(textoAvisoGestaoDocumental(avisos), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
+    if (!r)
         return mostra(r.mensagem);
     // Nothing goes to a third party without an address: the user is told which were left.
     if (semEndereco.size() == 1)

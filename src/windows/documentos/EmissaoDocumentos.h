@@ -7,14 +7,21 @@
 namespace ModBD {
 
 // The options with the working context's values filled in: the layouts folder (sErpsDir), the
-// copy names (sVias) and the document-management flag (bExpPelmora).
+// copy names (sVias) and the document-management flag (bExpPelmora); while the company uses the
+// export, copy 1 of each document goes to GestaoDocumental::exportaDocs (the export folder
+// sPelmoraDir, the user sNomeUtil) unless the caller gives its own hook, and a failed export is
+// shown as a warning (unless the caller gives its own).
 OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes = {});
+
+// "A exportação para a gestão documental falhou:" and the documents with their reasons.
+QString textoAvisoGestaoDocumental(const QStringList& avisos);
 
 // Loads the company's details and copy names into the working context (for the layouts), then
 // runs EmiteDocumentos with opcoesDoContexto(opcoes). A failure is shown through the prompt
 // service (critical icon) and ends the run there: false. The documents before it are done.
 // The documents an e-mail run passed over for want of the third party's address are named to
-// the user afterwards.
+// the user afterwards, and so, in one warning, are those whose export to document management
+// failed (they stay printed or sent).
 bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias,
                                 QString& layout, const QString& impressora, const OpcoesEmissao& opcoes = {});
 

@@ -6,6 +6,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
+#include "data/documentos/GestaoDocumental.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/terceiros/ListasTerceiro.h"
 #include "data/terceiros/TiposTerceiro.h"
@@ -738,8 +739,11 @@ void FrmTerceirosFicha::Gravar()
     p.codigoCarregado = TempCodigo;
     p.utilizador = ctx().iCodUtil;
     p.hoje = QDate::currentDate();
-    // The export to the document-management product belongs to the issuing windows, which the
-    // program does not have yet: with ctx().bExpPelmora on, the save has nothing to call.
+    // While the company uses document management, each save rewrites the third party's file.
+    if (ctx().bExpPelmora)
+        p.exporta = [](QSqlDatabase db, const QString& tipo, qint32 de, qint32 ate) {
+            return GestaoDocumental::exportaTerceiros(db, ctx().sPelmoraDir, tipo, de, ate);
+        };
     Terceiros::ChamadasGravacao c;
     c.avisa = [](const Prompt::Mensagem& m) { Prompt::mensagem(m); };
     c.confirmaAlteracao = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
@@ -752,6 +756,10 @@ void FrmTerceirosFicha::Gravar()
     }
     if (r.desactivado)
         labDDesactivado->setText(QLocale().toString(*r.desactivado, QLocale::ShortFormat));
+    if (!r.avisoExportacao.isEmpty())
+        Prompt::mensagem(QStringLiteral("O terceiro foi gravado, mas a exportação para a gestão documental falhou:\n")
+                             + r.avisoExportacao,
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
 }
 
 void FrmTerceirosFicha::falhaBD(const Resultado& r)
