@@ -20,6 +20,7 @@
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmAve.h"
+#include "windows/documentos/FrmUtilEnc.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmEmiteDocs.h"
@@ -50,6 +51,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmIntegracao"), [](FrmMain* m) { return new FrmIntegracao(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilEnc"), [](FrmMain* m) { return new FrmUtilEnc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });
@@ -168,7 +170,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("FrmUtilAnulDoc"),
-        QStringLiteral("FrmUtilEnc"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),

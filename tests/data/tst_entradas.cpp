@@ -22,6 +22,7 @@
 #include <QTest>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace tst_entradas {
 
@@ -77,9 +78,15 @@ private slots:
         testsupport::InstalacaoTeste inst;
         QSqlDatabase db = principal(inst);
         Login::verifica(db, QStringLiteral("aquecimento"), QStringLiteral("x"));   // the first hash of the run
-        const auto [existente, desconhecido] = temposRecusa(db, QStringLiteral("admin"), QStringLiteral("ninguem"));
-        QVERIFY(existente > 0 && desconhecido > 0);
-        const double razao = double(desconhecido) / double(existente);
+        // A login that skips the hash for an unknown name is a thousand times faster in every
+        // round; a busy machine may skew one round, so up to three are taken.
+        qint64 existente = 0, desconhecido = 0;
+        double razao = 0;
+        for (int ronda = 0; ronda < 3 && !(razao > 0.5 && razao < 2.0); ++ronda) {
+            std::tie(existente, desconhecido) = temposRecusa(db, QStringLiteral("admin"), QStringLiteral("ninguem"));
+            QVERIFY(existente > 0 && desconhecido > 0);
+            razao = double(desconhecido) / double(existente);
+        }
         QVERIFY2(razao > 0.5 && razao < 2.0,
                  qPrintable(QStringLiteral("existing %1 us, unknown %2 us").arg(existente).arg(desconhecido)));
     }

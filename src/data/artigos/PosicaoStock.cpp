@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -78,6 +79,10 @@ Filtro filtroLinhas(const QStringList& codigos, const Pedido& p, const QDate& fe
         f.sql += QStringLiteral(" AND (c.ARMAZEM_S = ? OR c.ARMAZEM_2 = ?)");
         f.valores << p.armazem << p.armazem;
     }
+    if (p.semFechoDoDia) {
+        f.sql += QStringLiteral(" AND (c.TIPO_DOC_S IS NULL OR c.TIPO_DOC_S <> ? OR l.DATA_DOC_LS <> ?)");
+        f.valores << kTipoFecho << p.data;
+    }
     if (p.semCabecalho.isValid() && !p.semCabecalho.isNull()) {
         f.sql += QStringLiteral(" AND l.CAB_NUMERO <> ?");
         f.valores << p.semCabecalho;
@@ -91,6 +96,7 @@ public:
     Calculo(Posicao& pos, const Pedido& p)
         : m_pos(pos)
         , m_armazem(p.armazem)
+        , m_moeda(p.moeda)
     {
         m_pos.maiorCusto.data = p.hoje;
         m_pos.menorCusto.data = p.hoje;
@@ -111,15 +117,20 @@ public:
         double cambio = numero(q.value(13));
         if (cambio == 0)
             cambio = 1;
-        const int casas = int(numero(q.value(14)));
+        const double taxa = m_moeda ? m_moeda->cambio : 1;
+        const int casas = m_moeda ? m_moeda->casas : int(numero(q.value(14)));
+        const int casasMedio = m_moeda ? std::max(2, m_moeda->casas) : 2;
         const qint32 armDestino = qint32(numero(q.value(15)));
         const bool linhaFecho = int(numero(q.value(16))) == kTipoFecho && data == m_pos.fecho;
         const bool fechado = int(numero(q.value(17))) == 2;
 
         const double qtd = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
-        const double val = efVal == QLatin1String("A")   ? arr(p / cambio * quantidade, casas)
-                         : efVal == QLatin1String("S") ? arr(p / cambio * -quantidade, casas)
+        const double val = efVal == QLatin1String("A")   ? arr(taxa * (p / cambio * quantidade), casas)
+                         : efVal == QLatin1String("S") ? arr(taxa * (p / cambio * -quantidade), casas)
                                                        : 0;
+        if ((tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
+            && (efVal == QLatin1String("A") || efVal == QLatin1String("S")))
+            m_pos.custoUltimaEntrada = arr(taxa * (p / cambio), casas);
         double& E = m_pos.existencia;
         double& M = m_pos.custoMedio;
         auto totais = [&](Classe c) {
@@ -186,7 +197,7 @@ public:
 
         if (efPrm == QLatin1String("A")) {
             if (E > 0)
-                M = arr((m_anterior * M + val) / E, 2);
+                M = arr((m_anterior * M + val) / E, casasMedio);
             m_pos.ultimoCusto = p;
         }
         m_anterior = E;
@@ -205,6 +216,7 @@ private:
 
     Posicao& m_pos;
     qint32 m_armazem;
+    std::optional<Moeda> m_moeda;
     double m_anterior = 0;    // the existence before the current line
     bool m_emFecho = false;   // the previous line was one of the closing's
 };
@@ -344,7 +356,8 @@ ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
 
 ResultadoDe<QHash<QString, Posicao>> calculaVarios(QSqlDatabase db, const QStringList& artigos, const Pedido& pedido)
 {
-    const ResultadoDe<QDate> fecho = ultimoFecho(db, pedido.data);
+    // Without the closings of the day, the one the position starts from is the one before it.
+    const ResultadoDe<QDate> fecho = ultimoFecho(db, pedido.semFechoDoDia ? pedido.data.addDays(-1) : pedido.data);
     if (!fecho)
         return Resultado(fecho);
     QHash<QString, Posicao> posicoes;

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <optional>
 
 namespace PosicaoStock {
 
@@ -69,6 +70,9 @@ struct Posicao {
     double existencia = 0;        // rounded to 3 decimals
     double custoMedio = 0;        // average cost, 2 decimals
     double ultimoCusto = 0;       // net price of the last line that changes the average cost
+    // The unit cost of the last opening, entry or purchase line that values stock: its net price
+    // over its document's rate (a rate of 0 counts as 1), in the request's currency.
+    double custoUltimaEntrada = 0;
     std::array<TotaisClasse, kClasses> classes{};
     CustoEntrada ultimaEntrada;   // its date invalid when there was no entry
     CustoEntrada maiorCusto;      // dates: the request's "hoje" when there was no entry
@@ -82,6 +86,14 @@ struct Posicao {
     double valorCusto(double custo) const;
 };
 
+// The currency costs are given in: its rate (a line's net price over its document's rate,
+// times this one) and its decimals, which the line values and the average cost keep (the
+// average at least two).
+struct Moeda {
+    double cambio = 1;
+    int casas = 2;
+};
+
 struct Pedido {
     QDate data;                             // the position at the end of this day
     qint32 armazem = kTodosArmazens;        // one warehouse (header or transfer destination), or all
@@ -90,6 +102,12 @@ struct Pedido {
     // A header key whose stored lines are left out (Null: none): the document being edited,
     // whose saved lines its own new figures replace.
     QVariant semCabecalho;
+    // Costs in this currency (none: the line values in each document's currency's decimals,
+    // the average cost in two).
+    std::optional<Moeda> moeda;
+    // Leaves out the closings dated on the request's date: the stock a closing at that date
+    // holds, as the lines up to it give it (the closing being written counts nothing).
+    bool semFechoDoDia = false;
 };
 
 // The date of the last stock closing that is not cancelled, on or before the date; an invalid

@@ -1,0 +1,498 @@
+#include "data/documentos/EncerramentoStock.h"
+
+#include "base/Rotinas.h"
+#include "data/Chaves.h"
+#include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/ResultadoBD.h"
+#include "data/artigos/PosicaoStock.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/empresa/DadosEmpresa.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <vector>
+
+namespace EncerramentoStock {
+
+const QString kTituloProtector = QStringLiteral("Protector da base de dados");
+
+namespace {
+
+// Articles read and valued at a time.
+constexpr int kArtigosPorBloco = 2000;
+
+const QString kTituloEncAcesso = QStringLiteral("Acesso negado");
+
+double numeroEnc(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString textoEnc(const QVariant& v)
+{
+    const QString t = v.isNull() ? QString() : v.toString();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
+QDate dataEnc(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+// The rows of a day: from its start to the start of the next, whatever time a date holds.
+const QString kDoDia = QStringLiteral(" DATA_DOC_S >= ? AND DATA_DOC_S < ?");
+
+Resultado recusaPermissao(QSqlDatabase db, qint16 util, qint32 operacao, const QString& texto)
+{
+    Resultado falha;
+    if (ModMain::TemPermissao(db, util, operacao, ModMain::kAreaMovimentos, &falha))
+        return {};
+    if (!falha)
+        return falha;
+    return Resultado::recusada(texto, kTituloEncAcesso);
+}
+
+ResultadoDe<qint64> contaDoDia(QSqlDatabase db, const QDate& data)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND") + kDoDia,
+                      {kTipo, data, data.addDays(1)}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? qint64(numeroEnc(q.value(0))) : qint64(0);
+}
+
+Resultado apagaDoDia(QSqlDatabase db, const QDate& data)
+{
+    QSqlQuery q(db);
+    const QVariantList valores{kTipo, data, data.addDays(1)};
+    if (!ModBD::corre(q,
+                      QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO IN (SELECT CHAVE_CABECALHO FROM vrelcabstk "
+                                     "WHERE TIPO_DOC_S = ? AND")
+                          + kDoDia + QStringLiteral(")"),
+                      valores))
+        return ModBD::falhaDe(q, db);
+    if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelcabstk WHERE TIPO_DOC_S = ? AND") + kDoDia, valores))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+// The highest sequence of the day's numbers stored (0: none).
+ResultadoDe<int> ultimaSequencia(QSqlDatabase db, const QDate& dia)
+{
+    const QString prefixo = dia.toString(QStringLiteral("yyyyMMdd"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S LIKE ?"),
+                      {kTipo, prefixo + QLatin1Char('%')}))
+        return ModBD::falhaDe(q, db);
+    int maior = 0;
+    while (q.next()) {
+        const QString n = q.value(0).toString().trimmed();
+        bool ok = false;
+        const int s = n.mid(prefixo.size()).toInt(&ok);
+        if (ok && n.startsWith(prefixo) && s > maior)
+            maior = s;
+    }
+    return maior;
+}
+
+QStringList colunasCabecalho()
+{
+    QStringList c{QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
+                  QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
+                  QStringLiteral("NRCLI_S"), QStringLiteral("ARMAZEM_2"), QStringLiteral("NRVEND_S"),
+                  QStringLiteral("COMV_S"), QStringLiteral("MOEDA_S"), QStringLiteral("GREM_S"),
+                  QStringLiteral("NENC_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
+                  QStringLiteral("PORTES_S"), QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
+                  QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"),
+                  QStringLiteral("LOCAL_DESCARGA_S"), QStringLiteral("DATA_DOCUMENTO_S"),
+                  QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                  QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
+                  QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("MARCA_DESPEJOS_S"),
+                  QStringLiteral("UTILIZADOR_S")};
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("TBINC_TD_%1").arg(i);
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("TBTAX_TD_%1").arg(i);
+    c << QStringLiteral("CAMBIO_S");
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("TBIVA_TD_%1").arg(i);
+    c << QStringLiteral("ILIQ_TD") << QStringLiteral("TOTINC_TD") << QStringLiteral("TOTIVA_TD")
+      << QStringLiteral("DSCFIN_TD") << QStringLiteral("DSCLIN_TD") << QStringLiteral("LIQU_TD");
+    return c;
+}
+
+QStringList colunasLinhaEnc()
+{
+    return {QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
+            QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
+            QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
+            QStringLiteral("CODART_LS"),    QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
+            QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
+            QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
+            QStringLiteral("COMV_LS"),      QStringLiteral("Encom_LS")};
+}
+
+struct LinhaEnc {
+    QString artigo;
+    QString nome;
+    double quantidade = 0;
+    double valor = 0;
+};
+
+struct ArtigoEnc {
+    QString codigo;
+    QString nome;
+    double precos[3] = {0, 0, 0};
+};
+
+// Writes the closing documents of one run, a warehouse at a time.
+class Escritor {
+public:
+    Escritor(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, int sequencia)
+        : m_db(db)
+        , m_e(e)
+        , m_ctx(ctx)
+        , m_sequencia(sequencia)
+        , m_dia(ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate())
+        , m_colunas(colunasCabecalho())
+        , m_sql(Dialecto::insercaoMultipla(QStringLiteral("vrelcabstk"), m_colunas, 1))
+    {
+    }
+
+    void armazem(qint32 a)
+    {
+        m_armazem = a;
+        m_aberto = false;
+    }
+
+    // The article's turn: a document is opened when none is, then its line when it has stock.
+    Resultado artigo(const ArtigoEnc& a, double quantidade, double valor)
+    {
+        if (!m_aberto)
+            if (Resultado r = abre(); !r)
+                return r;
+        if (quantidade != 0) {
+            m_linhas.push_back({a.codigo, a.nome, m_e.quantidade ? quantidade : 0, m_e.custo ? valor : 0});
+            if (int(m_linhas.size()) == kLinhasPorDocumento)
+                return fecha();
+        }
+        return {};
+    }
+
+    Resultado fecha()
+    {
+        if (!m_aberto)
+            return {};
+        m_aberto = false;
+        const std::size_t n = m_linhas.size();
+        m_resumo.linhas += int(n);
+        Resultado r = Movimentos::insereLinhasDocumento(
+            m_db, colunasLinhaEnc(), n, [&](std::size_t i, QVariantList& v) {
+                const LinhaEnc& l = m_linhas[i];
+                v << m_chave << int(i) + 1 << m_e.data << m_armazem << kTipo << m_numero << QStringLiteral("") << 0
+                  << 0 << l.artigo << l.nome << l.quantidade << 0 << 0 << l.valor << 0 << 0 << 0 << 0
+                  << QStringLiteral("");
+            });
+        m_linhas.clear();
+        return r;
+    }
+
+    const Resumo& resumo() const { return m_resumo; }
+
+private:
+    Resultado abre()
+    {
+        m_numero = numero(m_dia, ++m_sequencia);
+        const QString vazio = QStringLiteral("");
+        auto insere = [&](const QVariant& chave) -> Resultado {
+            QVariantList v{chave,  m_e.data, m_armazem, kTipo, m_numero, vazio, 0,     0,     0, 0, m_ctx.iMoeda,
+                           vazio,  vazio,    0,         0,     0,        0,     0,     0,     0, vazio, vazio,
+                           m_e.data, vazio,  vazio,     vazio, vazio,    vazio, 0,     0,     m_ctx.iCodUtil};
+            for (int i = 0; i < 18; ++i)
+                v << 0;
+            v << 1;   // CAMBIO_S
+            for (int i = 0; i < 15; ++i)
+                v << 0;
+            QSqlQuery q(m_db);
+            if (!ModBD::corre(q, m_sql, v))
+                return ModBD::falhaDe(q, m_db);
+            return {};
+        };
+        QVariant chave;
+        QVariant primeira;
+        if (!m_ctx.bChavesGuid && m_chave.isValid())
+            primeira = m_chave.toLongLong() + 1;
+        if (Resultado r = Chaves::insereComNovaChave(m_db, QStringLiteral("vrelcabstk"), QStringLiteral("CHAVE_CABECALHO"),
+                                                     m_ctx.bChavesGuid, insere, &chave, primeira);
+            !r)
+            return r;
+        m_chave = chave;
+        m_aberto = true;
+        ++m_resumo.documentos;
+        return {};
+    }
+
+    QSqlDatabase m_db;
+    const Escolhas& m_e;
+    const Contexto& m_ctx;
+    int m_sequencia;
+    QDate m_dia;
+    QStringList m_colunas;
+    QString m_sql;
+    qint32 m_armazem = 0;
+    bool m_aberto = false;
+    QVariant m_chave;
+    QString m_numero;
+    std::vector<LinhaEnc> m_linhas;
+    Resumo m_resumo;
+};
+
+// The next chunk of articles after the code (empty: from the first), by code.
+ResultadoDe<QList<ArtigoEnc>> blocoArtigos(QSqlDatabase db, const QString& depois, bool primeiro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT ART_COD, ART_NOME, ART_PRC1, ART_PRC2, ART_PRC3 FROM vrelart");
+    QVariantList valores;
+    if (!primeiro) {
+        sql += QStringLiteral(" WHERE ART_COD > ?");
+        valores << depois;
+    }
+    sql += QStringLiteral(" ORDER BY ART_COD");
+    if (!ModBD::corre(q, Dialecto::primeiras(Dialecto::tipoDe(db), sql, kArtigosPorBloco), valores))
+        return ModBD::falhaDe(q, db);
+    QList<ArtigoEnc> r;
+    while (q.next()) {
+        ArtigoEnc a;
+        a.codigo = q.value(0).toString();
+        a.nome = textoEnc(q.value(1));
+        for (int i = 0; i < 3; ++i)
+            a.precos[i] = numeroEnc(q.value(2 + i));
+        r << a;
+    }
+    return r;
+}
+
+Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, Resumo& resumo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QList<qint32> armazens;
+    if (!ModBD::corre(q, QStringLiteral("SELECT ARZ_COD FROM vrelarm WHERE ARZ_COD <> 0 ORDER BY ARZ_COD"), {}))
+        return ModBD::falhaDe(q, db);
+    while (q.next())
+        armazens << qint32(numeroEnc(q.value(0)));
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelart"), {}))
+        return ModBD::falhaDe(q, db);
+    const qint64 artigos = q.next() ? qint64(numeroEnc(q.value(0))) : 0;
+    q.finish();
+    const qint64 total = artigos * armazens.size();
+
+    const QDate dia = ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate();
+    const ResultadoDe<int> sequencia = ultimaSequencia(db, dia);
+    if (!sequencia)
+        return sequencia;
+    Escritor escritor(db, e, ctx, *sequencia);
+
+    PosicaoStock::Pedido pedido;
+    pedido.data = e.data;
+    pedido.series = false;
+    pedido.semFechoDoDia = true;
+    pedido.moeda = PosicaoStock::Moeda{e.cambio == 0 ? 1 : e.cambio, e.casas};
+
+    qint64 feitos = 0;
+    for (const qint32 armazem : armazens) {
+        escritor.armazem(armazem);
+        pedido.armazem = armazem;
+        QString ultimo;
+        bool primeiro = true;
+        for (;;) {
+            const ResultadoDe<QList<ArtigoEnc>> bloco = blocoArtigos(db, ultimo, primeiro);
+            if (!bloco)
+                return bloco;
+            if (bloco->isEmpty())
+                break;
+            primeiro = false;
+            ultimo = bloco->last().codigo;
+            QStringList codigos;
+            codigos.reserve(bloco->size());
+            for (const ArtigoEnc& a : *bloco)
+                codigos << a.codigo;
+            const ResultadoDe<QHash<QString, PosicaoStock::Posicao>> posicoes =
+                PosicaoStock::calculaVarios(db, codigos, pedido);
+            if (!posicoes)
+                return posicoes;
+            for (const ArtigoEnc& a : *bloco) {
+                const PosicaoStock::Posicao p = posicoes->value(a.codigo);
+                double valor = 0;
+                switch (e.valorizacao) {
+                case Valorizacao::CustoMedio: valor = p.custoMedio; break;
+                case Valorizacao::UltimoCusto: valor = p.custoUltimaEntrada; break;
+                case Valorizacao::Pvp: valor = a.precos[std::clamp(e.preco, 1, 3) - 1]; break;
+                }
+                if (Resultado r = escritor.artigo(a, p.existencia, valor); !r)
+                    return r;
+            }
+            feitos += bloco->size();
+            if (ctx.progresso)
+                ctx.progresso(feitos, total);
+            if (bloco->size() < kArtigosPorBloco)
+                break;
+        }
+        if (Resultado r = escritor.fecha(); !r)
+            return r;
+    }
+    resumo = escritor.resumo();
+    return {};
+}
+
+} // namespace
+
+QStringList nomesValorizacao()
+{
+    return {QStringLiteral("Preço custo médio"), QStringLiteral("Último custo"), QStringLiteral("P. V. P.")};
+}
+
+QStringList nomesPrecos() { return {QStringLiteral("Preço 1"), QStringLiteral("Preço 2"), QStringLiteral("Preço 3")}; }
+
+QString numero(const QDate& dia, int sequencia)
+{
+    return dia.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(sequencia, 3, 10, QLatin1Char('0'));
+}
+
+QString textoConcluido() { return QStringLiteral("Encerramento concluído!"); }
+QString textoEliminar() { return QStringLiteral("Deseja realmente eliminar este encerramento?"); }
+QString textoSubstituir(const QDate& data)
+{
+    return QStringLiteral("Já existe um encerramento a ") + ModMain::TextoData(data)
+         + QStringLiteral(".\r\nDeseja substituí-lo?");
+}
+
+ResultadoDe<QList<Moeda>> moedas(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD FROM vrelmoe"), {}))
+        return ModBD::falhaDe(q, db);
+    QList<Moeda> r{Moeda{0, QStringLiteral("Nenhum"), 1, 0}};
+    while (q.next()) {
+        Moeda m;
+        m.codigo = int(numeroEnc(q.value(0)));
+        m.nome = textoEnc(q.value(1));
+        const double c = numeroEnc(q.value(2));
+        m.cambio = c == 0 ? 1 : c;
+        m.casas = int(numeroEnc(q.value(3)));
+        r << m;
+    }
+    return r;
+}
+
+Resultado preparaTipo(QSqlDatabase db)
+{
+    const QStringList colunas{QStringLiteral("DOC_COD"),    QStringLiteral("DOC_TIPO"),    QStringLiteral("DOC_NOME"),
+                              QStringLiteral("DOC_ABRV"),   QStringLiteral("DOC_NUM"),     QStringLiteral("DOC_AUTONUM"),
+                              QStringLiteral("DOC_VALSTK"), QStringLiteral("DOC_QTDSTK"),  QStringLiteral("DOC_PRMSTK"),
+                              QStringLiteral("DOC_MOVCCO"), QStringLiteral("DOC_DRIVER"),  QStringLiteral("DOC_TIPO2"),
+                              QStringLiteral("DOC_VIAS"),   QStringLiteral("DOC_EXT")};
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, Dialecto::upsert(Dialecto::tipoDe(db), QStringLiteral("vreldocstk"), colunas, {colunas[0]}),
+                      {kTipo, QStringLiteral("A"), QStringLiteral("ENCERRAMENTO STK"), QStringLiteral("EST"), 0,
+                       QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), 0,
+                       QStringLiteral(""), QStringLiteral("O"), 0, QStringLiteral("")}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+ResultadoDe<QList<Historico>> historico(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT DISTINCT DATA_DOC_S, NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? "
+                                     "ORDER BY DATA_DOC_S, NRDOC_S"),
+                      {kTipo}))
+        return ModBD::falhaDe(q, db);
+    QList<Historico> r;
+    while (q.next())
+        r << Historico{dataEnc(q.value(0)), textoEnc(q.value(1))};
+    return r;
+}
+
+ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
+{
+    if (!e.data.isValid())
+        return Resultado::recusada(QStringLiteral("Data inválida!"));
+    if (Resultado r = recusaPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar,
+                                      QStringLiteral("Você não tem permissão para criar documentos!"));
+        !r)
+        return r;
+    const ResultadoDe<qint64> existentes = contaDoDia(db, e.data);
+    if (!existentes)
+        return Resultado(existentes);
+    const bool substitui = *existentes > 0;
+    if (substitui) {
+        if (Resultado r = recusaPermissao(db, ctx.iCodUtil, ModMain::kOperacaoEliminar,
+                                          QStringLiteral("Você não tem permissão para eliminar documentos!"));
+            !r)
+            return r;
+        Prompt::Mensagem m{textoSubstituir(e.data), kTituloProtector, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1};
+        if (!ctx.pergunta || !ctx.pergunta(m))
+            return Resultado::desistencia();
+    }
+
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    if (Resultado r = preparaTipo(db); !r)
+        return r;
+    // Whatever is stored at the date now (also a closing another desk wrote after the question)
+    // is what the user agreed to replace; without the question nothing may be replaced.
+    const ResultadoDe<qint64> agora = contaDoDia(db, e.data);
+    if (!agora)
+        return Resultado(agora);
+    if (*agora > 0 && !substitui)
+        return Resultado::recusada(QStringLiteral("Entretanto foi gravado outro encerramento a ")
+                                   + ModMain::TextoData(e.data) + QStringLiteral("."));
+    if (*agora > 0)
+        if (Resultado r = apagaDoDia(db, e.data); !r)
+            return r;
+    Resumo resumo;
+    if (Resultado r = corre(db, e, ctx, resumo); !r)
+        return r;
+    if (!t.confirma())
+        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    resumo.substituido = *agora > 0;
+    return resumo;
+}
+
+Resultado elimina(QSqlDatabase db, const QDate& data, qint16 iCodUtil)
+{
+    if (!data.isValid())
+        return {};
+    if (Resultado r = recusaPermissao(db, iCodUtil, ModMain::kOperacaoEliminar,
+                                      QStringLiteral("Você não tem permissão para eliminar documentos!"));
+        !r)
+        return r;
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    if (Resultado r = apagaDoDia(db, data); !r)
+        return r;
+    if (!t.confirma())
+        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    return {};
+}
+
+} // namespace EncerramentoStock

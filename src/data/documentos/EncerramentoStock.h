@@ -1,0 +1,101 @@
+// The stock closing: for a date D, the stock of every warehouse but code 0 becomes documents of
+// the reserved type 1002 ("ENCERRAMENTO STK"), the opening stock from which every stock figure
+// after D counts. Each warehouse gets documents of at most 99 lines, one line per article whose
+// stock at D is not zero, valued by the average cost, the last cost or a selling price; a
+// warehouse with articles but no stock still gets a header, so that the date is stored.
+//
+// The quantities and costs come from the stock routine (data/artigos/PosicaoStock), asked for
+// one warehouse and a chunk of articles at a time, at D without the closings of D itself.
+//
+// A run is one transaction: a closing already stored at D is replaced (after the caller's
+// question) and the new documents written, or nothing changes. A deletion of a date's closing
+// is one transaction too. The service never shows anything.
+#pragma once
+
+#include "base/Prompt.h"
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace EncerramentoStock {
+
+// The reserved document type of the closings.
+inline constexpr int kTipo = 1002;
+// Lines of one closing document at most.
+inline constexpr int kLinhasPorDocumento = 99;
+
+enum class Valorizacao { CustoMedio, UltimoCusto, Pvp };
+
+// The captions of the valuation and selling-price lists, in the order of the enums and prices.
+QStringList nomesValorizacao();   // "Preço custo médio", "Último custo", "P. V. P."
+QStringList nomesPrecos();        // "Preço 1", "Preço 2", "Preço 3"
+
+struct Escolhas {
+    QDate data;                                       // the closing date D
+    Valorizacao valorizacao = Valorizacao::CustoMedio;
+    int preco = 1;                                    // the selling price of "P. V. P." (1 to 3)
+    double cambio = 1;                                // the rate of the values' currency
+    int casas = 0;                                    // and its decimals
+    bool quantidade = false;                          // "Calcula Quantidade": write the quantities (else 0)
+    bool custo = false;                               // "Calcula Custo": write the unit values (else 0)
+};
+
+struct Contexto {
+    qint16 iCodUtil = 0;       // the user (permissions, UTILIZADOR_S)
+    bool bChavesGuid = false;  // the company's key form
+    int iMoeda = 0;            // the active currency (MOEDA_S)
+    QDate hoje;                // the day the numbers start with (invalid: today)
+    // The question of a closing already stored at the date: true replaces it.
+    std::function<bool(const Prompt::Mensagem&)> pergunta;
+    // The run's progress: articles done of the total (every warehouse counted).
+    std::function<void(qint64 feitos, qint64 total)> progresso;
+};
+
+// The currencies of the window's list ("Nenhum" first, code 0, rate 1 and no decimals).
+struct Moeda {
+    int codigo = 0;
+    QString nome;
+    double cambio = 1;   // MOEDAS_CAMB (Null or 0: 1)
+    int casas = 0;       // MOEDAS_ARRD (Null: 0)
+};
+ResultadoDe<QList<Moeda>> moedas(QSqlDatabase db);
+
+// Keeps the reserved type's row with its values (inserted or updated, never deleted).
+Resultado preparaTipo(QSqlDatabase db);
+
+// The closings stored: one row per date and number, by date and number.
+struct Historico {
+    QDate data;
+    QString numero;
+};
+ResultadoDe<QList<Historico>> historico(QSqlDatabase db);
+
+struct Resumo {
+    int documentos = 0;
+    int linhas = 0;
+    bool substituido = false;   // a closing stored at the date was replaced
+};
+
+// The closing at escolhas.data. Refused without the permission to create documents (and to
+// delete them, when a closing at the date is replaced), or when the user declines replacing it.
+ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& escolhas, const Contexto& ctx);
+
+// Deletes every closing document of the date (headers and lines), with the permission to
+// delete documents.
+Resultado elimina(QSqlDatabase db, const QDate& data, qint16 iCodUtil);
+
+// The document number of sequence n of a day: yyyymmdd followed by n in three digits at least.
+QString numero(const QDate& dia, int sequencia);
+
+// The messages.
+QString textoConcluido();    // "Encerramento concluído!"
+QString textoEliminar();     // "Deseja realmente eliminar este encerramento?"
+QString textoSubstituir(const QDate& data);
+extern const QString kTituloProtector;   // "Protector da base de dados"
+
+} // namespace EncerramentoStock

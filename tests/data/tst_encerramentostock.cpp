@@ -1,0 +1,424 @@
+// The stock closing: the valuations (the running average, the last cost of one day's purchase
+// and entry, net prices with two discounts, the selling price, the documents' rates), both boxes
+// unticked, a transfer between warehouses, documents of at most 99 lines and a header without
+// lines, the numbers of the run's day, the stock routine answering the same before and after a
+// closing (with an earlier closing kept, and a re-run at the same date replacing the first),
+// the deletion of a date, the permissions, and a failure leaving nothing written. The database
+// cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "StockTeste.h"
+
+#include "data/artigos/PosicaoStock.h"
+#include "data/documentos/EncerramentoStock.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QMap>
+#include <QTest>
+#include <array>
+
+namespace tst_encerramentostock {
+
+using namespace testestock;
+using EncerramentoStock::Escolhas;
+using EncerramentoStock::Valorizacao;
+
+namespace {
+
+QDate dia(int m, int d) { return QDate(2024, m, d); }
+const QDate kHoje(2009, 1, 2);
+
+bool artigoEnc(QSqlDatabase db, const QString& codigo, const std::array<double, 3>& precos = {})
+{
+    Artigos::Artigo a = testsupport::artigo(codigo, QStringLiteral("Artigo ") + codigo);
+    a.precos = precos;
+    return testsupport::gravaArtigo(db, a);
+}
+
+bool armazem(QSqlDatabase db, int codigo)
+{
+    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (?, ?)"),
+                                {codigo, QStringLiteral("Armazém %1").arg(codigo)});
+}
+
+EncerramentoStock::Contexto contexto(bool substitui = true)
+{
+    EncerramentoStock::Contexto c;
+    c.iCodUtil = 1;
+    c.iMoeda = 1;
+    c.hoje = kHoje;
+    c.pergunta = [substitui](const Prompt::Mensagem&) { return substitui; };
+    return c;
+}
+
+Escolhas escolhas(const QDate& data, Valorizacao v = Valorizacao::CustoMedio, bool marcadas = true)
+{
+    Escolhas e;
+    e.data = data;
+    e.valorizacao = v;
+    e.cambio = 1;
+    e.casas = 2;
+    e.quantidade = marcadas;
+    e.custo = marcadas;
+    return e;
+}
+
+struct LinhaLida {
+    int armazem = 0;
+    QString artigo;
+    double quantidade = 0;
+    double preco = 0;
+};
+
+QList<LinhaLida> linhasFecho(QSqlDatabase db)
+{
+    QList<LinhaLida> r;
+    ResultadoDe<QSqlQuery> q = testsupport::consulta(
+        db, QStringLiteral("SELECT ARMAZEM_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS FROM vrellinstk WHERE TIPO_DOC_LS = 1002 "
+                           "ORDER BY ARMAZEM_LS, CODART_LS"));
+    if (!q)
+        return r;
+    while (q->next())
+        r << LinhaLida{q->value(0).toInt(), q->value(1).toString(), q->value(2).toDouble(), q->value(3).toDouble()};
+    return r;
+}
+
+// The quantities of every article in every warehouse (and in all) at each date.
+QMap<QString, double> quantidades(QSqlDatabase db, const QStringList& artigos, const QList<int>& armazens,
+                                  const QList<QDate>& datas)
+{
+    QMap<QString, double> r;
+    for (const QDate& d : datas)
+        for (const int a : armazens) {
+            PosicaoStock::Pedido p;
+            p.data = d;
+            p.armazem = a;
+            p.series = false;
+            const auto pos = PosicaoStock::calculaVarios(db, artigos, p);
+            if (!pos) {
+                QTest::qFail(qPrintable(pos.mensagem), __FILE__, __LINE__);
+                return r;
+            }
+            for (const QString& c : artigos)
+                r.insert(QStringLiteral("%1/%2/%3").arg(d.toString(Qt::ISODate)).arg(a).arg(c), pos->value(c).existencia);
+        }
+    return r;
+}
+
+} // namespace
+
+class TstEncerramentoStock : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void numero()
+    {
+        QCOMPARE(EncerramentoStock::numero(QDate(2009, 1, 2), 1), QStringLiteral("20090102001"));
+        QCOMPARE(EncerramentoStock::numero(QDate(2008, 12, 31), 42), QStringLiteral("20081231042"));
+    }
+
+    // One article A1 in warehouse 1, closed at 30 June.
+    void valorizacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("cenario");
+        QTest::addColumn<int>("valorizacao");
+        QTest::addColumn<bool>("marcadas");
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("preco");
+        const int medio = int(Valorizacao::CustoMedio), ultimo = int(Valorizacao::UltimoCusto),
+                  pvp = int(Valorizacao::Pvp);
+        for (const QString& t : testsupport::tiposBD()) {
+            auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))); };
+            // 10 at 2, 10 at 4: (20 + 40) / 20 = 3; the sale of 5 leaves 15 at 3.
+            *linha("custo medio") << t << "exemplo" << medio << true << 15.0 << 3.0;
+            *linha("caixas por marcar") << t << "exemplo" << medio << false << 0.0 << 0.0;
+            // 100 less 10 % less 5 %: 85.5.
+            *linha("descontos") << t << "descontos" << ultimo << true << 10.0 << 85.5;
+            // On one day the entry is read after the purchase.
+            *linha("ultimo custo") << t << "mesmo dia" << ultimo << true << 20.0 << 3.0;
+            *linha("pvp") << t << "exemplo" << pvp << true << 15.0 << 7.25;
+            // A document at rate 2 enters at half its price; a rate of 0 counts as 1. The
+            // average keeps the decimals: (10 x 2 + 10 x 1.25) / 20 = 1.625 -> 1.63.
+            *linha("cambios") << t << "cambios" << medio << true << 20.0 << 1.63;
+        }
+    }
+    void valorizacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, cenario);
+        QFETCH(int, valorizacao);
+        QFETCH(bool, marcadas);
+        QFETCH(double, quantidade);
+        QFETCH(double, preco);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(artigoEnc(db, QStringLiteral("A1"), {7.5, 7.25, 7}));
+        if (cenario == QLatin1String("exemplo")) {
+            insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 2));
+            insere(db, doc(Compra, QStringLiteral("2"), dia(2, 10), 10, 4));
+            insere(db, doc(Venda, QStringLiteral("3"), dia(3, 10), 5, 9));
+        } else if (cenario == QLatin1String("descontos")) {
+            Documento c = doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 100);
+            c.linhas[0].desc1 = 10;
+            c.linhas[0].desc2 = 5;
+            insere(db, c);
+        } else if (cenario == QLatin1String("mesmo dia")) {
+            insere(db, doc(Entrada, QStringLiteral("1"), dia(1, 10), 10, 3));
+            insere(db, doc(Compra, QStringLiteral("2"), dia(1, 10), 10, 4));
+        } else if (cenario == QLatin1String("cambios")) {
+            Documento c = doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 4);
+            c.cambio = 2;
+            insere(db, c);
+            Documento z = doc(Compra, QStringLiteral("2"), dia(1, 11), 10, 1.25);
+            z.cambio = 0;
+            insere(db, z);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        Escolhas e = escolhas(dia(6, 30), Valorizacao(valorizacao), marcadas);
+        e.preco = 2;
+        const auto r = EncerramentoStock::encerra(db, e, contexto());
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->documentos, 1);
+        const QList<LinhaLida> l = linhasFecho(db);
+        QCOMPARE(l.size(), 1);
+        QCOMPARE(l[0].armazem, 1);
+        QCOMPARE(l[0].artigo, QStringLiteral("A1"));
+        QCOMPARE(l[0].quantidade, quantidade);
+        QCOMPARE(l[0].preco, preco);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = 1002")).toString(),
+                 QStringLiteral("20090102001"));
+    }
+
+    // 100 articles with stock in warehouse 1: 99 and 1 lines; warehouse 2 without stock: a
+    // header alone; a transfer from 1 to 2 of article B moves its quantity.
+    void documentos_data() { testsupport::linhasTiposBD(); }
+    void documentos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(armazem(db, 2));
+        QVERIFY(armazem(db, 0));   // never closed
+        Documento compra = doc(Compra, QStringLiteral("1"), dia(1, 10), 0, 1);
+        compra.linhas.clear();
+        for (int i = 0; i < 100; ++i) {
+            const QString c = QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(artigoEnc(db, c));
+            Linha l;
+            l.artigo = c;
+            l.quantidade = i + 1;
+            l.preco = 1;
+            compra.linhas << l;
+        }
+        insere(db, compra);
+        // Written before the service's documents: the fixture keys its documents itself.
+        Documento t = doc(Transf, QStringLiteral("T1"), dia(7, 1), 4, 1);
+        t.linhas[0].artigo = QStringLiteral("A009");
+        t.armazem2 = 2;
+        insere(db, t);
+        const auto r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto());
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->documentos, 3);
+        QCOMPARE(r->linhas, 100);
+        const QString porDoc = QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = (SELECT CHAVE_CABECALHO "
+                                              "FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND NRDOC_S = ?)");
+        QCOMPARE(testsupport::conta(db, porDoc, {QStringLiteral("20090102001")}), 99);
+        QCOMPARE(testsupport::conta(db, porDoc, {QStringLiteral("20090102002")}), 1);
+        QCOMPARE(testsupport::conta(db, porDoc, {QStringLiteral("20090102003")}), 0);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE NRDOC_S = ?"),
+                                    {QStringLiteral("20090102003")}).toInt(), 2);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT MAX(CAB_LINHA) FROM vrellinstk WHERE TIPO_DOC_LS = 1002")), 99);
+
+        // A transfer at a later date, and a second closing: numbers go on after the stored ones.
+        const auto r2 = EncerramentoStock::encerra(db, escolhas(dia(7, 31)), contexto());
+        OVINTRA_VERIFICA(r2);
+        QCOMPARE(r2->documentos, 3);   // 99 + 1 in warehouse 1, 1 line in warehouse 2
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND NRDOC_S = ?"),
+                                    {QStringLiteral("20090102006")}), 1);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT CODART_LS FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND ARMAZEM_LS = 2"))
+                     .toString(),
+                 QStringLiteral("A009"));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT QUANTIDADE_LS FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND ARMAZEM_LS = 2"))
+                     .toDouble(),
+                 4.0);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT QUANTIDADE_LS FROM vrellinstk WHERE TIPO_DOC_LS = 1002 "
+                                                       "AND ARMAZEM_LS = 1 AND CODART_LS = 'A009' AND DATA_DOC_LS > ?"),
+                                    {dia(7, 1)}).toDouble(),
+                 6.0);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND ARMAZEM_S = 0")), 0);
+
+        const auto h = EncerramentoStock::historico(db);
+        OVINTRA_VERIFICA(h);
+        QCOMPARE(h->size(), 6);
+        QCOMPARE(h->first().data, dia(6, 30));
+        QCOMPARE(h->first().numero, QStringLiteral("20090102001"));
+    }
+
+    // The stock routine answers the same quantities before and after a closing: with an
+    // earlier closing kept, and after a re-run at the same date that replaces the first.
+    void posicaoMantida_data() { testsupport::linhasTiposBD(); }
+    void posicaoMantida()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(armazem(db, 2));
+        const QStringList artigos{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")};
+        for (const QString& a : artigos)
+            QVERIFY(artigoEnc(db, a));
+        auto linha = [](const QString& a, double q, double p) {
+            Linha l;
+            l.artigo = a;
+            l.quantidade = q;
+            l.preco = p;
+            return l;
+        };
+        Documento c1 = doc(Compra, QStringLiteral("1"), dia(1, 10), 0, 0);
+        c1.linhas = {linha(QStringLiteral("A1"), 10, 2), linha(QStringLiteral("B2"), 5, 3)};
+        insere(db, c1);
+        Documento c2 = doc(Compra, QStringLiteral("2"), dia(1, 12), 0, 0);
+        c2.armazem = 2;
+        c2.linhas = {linha(QStringLiteral("A1"), 7, 2), linha(QStringLiteral("C3"), 3, 1)};
+        insere(db, c2);
+        Documento v = doc(Venda, QStringLiteral("3"), dia(3, 5), 0, 0);
+        v.linhas = {linha(QStringLiteral("A1"), 4, 9), linha(QStringLiteral("C3"), 1, 9)};
+        insere(db, v);
+        v.armazem = 2;
+        v.numero = QStringLiteral("4");
+        insere(db, v);
+        Documento t = doc(Transf, QStringLiteral("T1"), dia(3, 6), 2, 1);
+        t.linhas[0].artigo = QStringLiteral("B2");
+        t.armazem2 = 2;
+        insere(db, t);
+        Documento depois = doc(Compra, QStringLiteral("5"), dia(5, 1), 1, 1);
+        insere(db, depois);
+        if (QTest::currentTestFailed())
+            return;
+        // An earlier closing, made by the service itself (after the fixture's documents, which
+        // it keys itself).
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(2, 1)), contexto()));
+
+        const QList<int> armazens{1, 2, PosicaoStock::kTodosArmazens};
+        const QList<QDate> datas{dia(3, 31), dia(6, 30)};
+        const QMap<QString, double> antes = quantidades(db, artigos, armazens, datas);
+        QCOMPARE(antes.value(QStringLiteral("2024-03-31/1/A1")), 6.0);
+        QCOMPARE(antes.value(QStringLiteral("2024-03-31/2/B2")), 2.0);
+
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(3, 31)), contexto()));
+        QCOMPARE(quantidades(db, artigos, armazens, datas), antes);
+
+        // Declined: nothing changes.
+        const int headers = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
+        const auto recusa = EncerramentoStock::encerra(db, escolhas(dia(3, 31)), contexto(false));
+        QVERIFY(recusa.desistiu());
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), headers);
+
+        // Replaced: one set at the date, the same quantities.
+        const auto r = EncerramentoStock::encerra(db, escolhas(dia(3, 31)), contexto());
+        OVINTRA_VERIFICA(r);
+        QVERIFY(r->substituido);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND DATA_DOC_S > ?"),
+                                    {dia(3, 1)}),
+                 2);
+        QCOMPARE(quantidades(db, artigos, armazens, datas), antes);
+
+        // The deletion of a date takes its headers and lines.
+        OVINTRA_VERIFICA(EncerramentoStock::elimina(db, dia(3, 31), 1));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND DATA_DOC_S > ?"),
+                                    {dia(3, 1)}),
+                 0);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND DATA_DOC_LS > ?"),
+                                    {dia(3, 1)}),
+                 0);
+        QCOMPARE(quantidades(db, artigos, armazens, datas), antes);
+    }
+
+    // Without the permission to create documents the run is refused; without the one to
+    // delete, a deletion and a replacing run are.
+    void permissoes_data() { testsupport::linhasTiposBD(); }
+    void permissoes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(artigoEnc(db, QStringLiteral("A1")));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (1, 0, 4, 1, 0, 0)"));
+        OVINTRA_RECUSA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto()),
+                       QStringLiteral("Você não tem permissão para criar documentos!"));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelperm SET PermC = 0, PermE = 1"));
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto()));
+        OVINTRA_RECUSA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto()),
+                       QStringLiteral("Você não tem permissão para eliminar documentos!"));
+        OVINTRA_RECUSA(EncerramentoStock::elimina(db, dia(6, 30), 1),
+                       QStringLiteral("Você não tem permissão para eliminar documentos!"));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 1);
+    }
+
+    // A statement that fails half-way (the second warehouse's header) leaves nothing written,
+    // not even the replaced closing's deletion, and is reported.
+    void falhaNaoDeixaNada()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(armazem(db, 2));
+        QVERIFY(artigoEnc(db, QStringLiteral("A1")));
+        insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 2));
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto()));
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE TRIGGER falha_enc BEFORE INSERT ON vrelcabstk WHEN NEW.ARMAZEM_S = 2 "
+                                           "BEGIN SELECT RAISE(ABORT, 'armazém recusado'); END"));
+        const int cab = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
+        const int lin = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));
+        const auto r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto());
+        QVERIFY(!r);
+        QVERIFY(!r.recusado());
+        QVERIFY2(r.mensagem.contains(QStringLiteral("armazém recusado")), qPrintable(r.mensagem));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cab);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), lin);
+    }
+
+    // The reserved type is kept by an upsert: its values put back, other columns left.
+    void tipoReservado_data() { testsupport::linhasTiposBD(); }
+    void tipoReservado()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_NOME = 'X', DOC_QTDSTK = 'S', doc_iva = 1 WHERE DOC_COD = 1002"));
+        OVINTRA_VERIFICA(EncerramentoStock::preparaTipo(db));
+        OVINTRA_VERIFICA(EncerramentoStock::preparaTipo(db));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 1002")), 1);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT DOC_NOME FROM vreldocstk WHERE DOC_COD = 1002")).toString(),
+                 QStringLiteral("ENCERRAMENTO STK"));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT DOC_QTDSTK FROM vreldocstk WHERE DOC_COD = 1002")).toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT doc_iva FROM vreldocstk WHERE DOC_COD = 1002")), 1);
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = 1002"));
+        OVINTRA_VERIFICA(EncerramentoStock::preparaTipo(db));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 1002")), 1);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstEncerramentoStock)
+
+} // namespace tst_encerramentostock
+#include "tst_encerramentostock.moc"

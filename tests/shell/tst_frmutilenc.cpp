@@ -1,0 +1,170 @@
+// The window "Encerramento Stocks" as the main window's command 213 opens it, modal: a closing
+// with both boxes ticked ends with "Encerramento concluído!" and its row in the history; the
+// Delete key on that row, answered Yes, deletes the date's closing, and the history is empty
+// again. While a run goes the window cannot be closed.
+#include "base/ModMain.h"
+#include "data/documentos/EncerramentoStock.h"
+#include "platform/grelhas/Grelha.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+#include "windows/documentos/FrmUtilEnc.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace tst_frmutilenc {
+
+namespace {
+
+template <typename T>
+T* filhoEnc(QWidget* w, const QString& nome)
+{
+    T* c = w->findChild<T*>(nome);
+    if (!c)
+        QTest::qFail(qPrintable(nome), __FILE__, __LINE__);
+    return c;
+}
+
+bool preparaEnc(QSqlDatabase db)
+{
+    Artigos::Artigo a = testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"));
+    if (!testsupport::gravaArtigo(db, a))
+        return false;
+    // An entry of 12 at 2.5 into warehouse 1, straight into the tables.
+    return testsupport::executa(db,
+                                QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                               "MOEDA_S, CAMBIO_S, ARMAZEM_S, MARCA_S) VALUES (900, 23, 'EI1', ?, 1, 1, 1, 0)"),
+                                {QDate(2024, 1, 5)})
+        && testsupport::executa(db,
+                                QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, "
+                                               "TIPO_DOC_LS, NRDOC_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS) "
+                                               "VALUES (900, 1, ?, 1, 23, 'EI1', 'A1', 12, 2.5)"),
+                                {QDate(2024, 1, 5)});
+}
+
+} // namespace
+
+class TstFrmUtilEnc : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void encerraEElimina()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaEnc(db));
+        ModMain::ctx().iCodUtil = 1;
+        testsupport::PromptRoteiro prompt;
+
+        bool visto = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* w = qobject_cast<FrmUtilEnc*>(QApplication::activeModalWidget());
+            if (!w) {
+                QTest::qFail("the window did not open modal", __FILE__, __LINE__);
+                return;
+            }
+            visto = true;
+            auto* data = filhoEnc<QDateEdit>(w, QStringLiteral("txtdata"));
+            auto* quanta = filhoEnc<QCheckBox>(w, QStringLiteral("ckquanta"));
+            auto* custo = filhoEnc<QCheckBox>(w, QStringLiteral("ckcusto"));
+            auto* val = filhoEnc<QComboBox>(w, QStringLiteral("CmbVal"));
+            auto* ok = filhoEnc<QPushButton>(w, QStringLiteral("cmdOK"));
+            auto* grelha = filhoEnc<Grelhas::Grelha>(w, QStringLiteral("Grid"));
+            if (QTest::currentTestFailed()) {
+                w->reject();
+                return;
+            }
+            QCOMPARE(data->date(), QDate::currentDate());
+            QCOMPARE(val->currentText(), QStringLiteral("Preço custo médio"));
+            QVERIFY(!quanta->isChecked());
+            QVERIFY(!custo->isChecked());
+            QCOMPARE(grelha->modelo()->rowCount(), 0);
+
+            data->setDate(QDate(2024, 6, 30));
+            quanta->setChecked(true);
+            custo->setChecked(true);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Encerramento concluído!"));
+            QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Informação"));
+            QCOMPARE(grelha->modelo()->rowCount(), 1);
+            QCOMPARE(grelha->modelo()->index(0, 0).data(Qt::EditRole).toDate(), QDate(2024, 6, 30));
+            QCOMPARE(grelha->modelo()->index(0, 1).data().toString(),
+                     EncerramentoStock::numero(QDate::currentDate(), 1));
+            QVERIFY(ok->isEnabled());
+
+            // Delete on the row: the question, then the date's closing goes.
+            prompt.limpa();
+            prompt.responde(Prompt::Sim);
+            grelha->tabela()->setFocus();
+            grelha->defineLinhaActual(0);
+            QTest::keyClick(grelha->tabela(), Qt::Key_Delete);
+            QCOMPARE(prompt.textos().value(0), QStringLiteral("Deseja realmente eliminar este encerramento?"));
+            QCOMPARE(prompt.mostrados().value(0).mensagem.titulo, QStringLiteral("Protector da base de dados"));
+            QCOMPARE(grelha->modelo()->rowCount(), 0);
+            w->reject();
+        });
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.Abar_ToolClick(213);
+        QVERIFY(visto);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002")), 0);
+    }
+
+    // A run in progress keeps the window open: reject and close are ignored until it ends.
+    void fechoBloqueadoDuranteCorrida()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaEnc(db));
+        ModMain::ctx().iCodUtil = 1;
+        testsupport::PromptRoteiro prompt;
+        FrmUtilEnc w(db);
+        w.show();
+        auto* ok = filhoEnc<QPushButton>(&w, QStringLiteral("cmdOK"));
+        auto* sair = filhoEnc<QPushButton>(&w, QStringLiteral("CmdClose"));
+        if (QTest::currentTestFailed())
+            return;
+        bool aberta = false, bloqueado = false;
+        // The timer fires from inside the run, when its progress lets the window repaint.
+        QTimer t;
+        t.setInterval(0);
+        QObject::connect(&t, &QTimer::timeout, &w, [&] {
+            if (!w.aCorrer())
+                return;
+            w.reject();
+            w.close();
+            aberta = w.isVisible();
+            bloqueado = !sair->isEnabled() && !ok->isEnabled();
+            t.stop();
+        });
+        t.start();
+        w.Encerra();
+        t.stop();
+        QVERIFY(bloqueado);
+        QVERIFY(aberta);
+        QVERIFY(w.isVisible());
+        QVERIFY(ok->isEnabled());
+        QVERIFY(prompt.mostrou(QStringLiteral("Encerramento concluído!")));
+    }
+};
+
+OVINTRA_SUITE(TstFrmUtilEnc)
+
+} // namespace tst_frmutilenc
+#include "tst_frmutilenc.moc"
