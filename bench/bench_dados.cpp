@@ -125,6 +125,11 @@ bool preenche(QSqlDatabase db, int docs, QString* erro)
             return false;
         }
     }
+    // As the program does after a bulk load: the planner's figures for the filled tables.
+    if (!Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")})) {
+        *erro = QStringLiteral("estatísticas: ") + db.lastError().text();
+        return false;
+    }
     return true;
 }
 

@@ -125,13 +125,91 @@ double arredondaDecimal(const Decimal& d, int casas)
             return 0;  // far below one half of a unit: the floor of 0.5 plus nearly nothing
         q = divideChao(2 * d.mantissa + p, 2 * p);
     }
-    // q / 10^casas, converted through its exact decimal text so the nearest double comes back.
+    // q / 10^casas as the nearest double: one division of exact doubles rounds to it, as long as
+    // q and the power of ten are exact (q within 2^53, the power at most 10^22).
+    static constexpr double potenciasExactas[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr Int128 kExacto = static_cast<Int128>(1) << 53;
+    if (q >= -kExacto && q <= kExacto) {
+        if (q == 0)
+            return 0.0;
+        if (casas >= 0 && casas <= 22)
+            return static_cast<double>(q) / potenciasExactas[casas];
+        if (casas < 0 && -casas <= 22) {
+            const double r = static_cast<double>(q) * potenciasExactas[-casas];
+            if (std::fabs(r) <= 9007199254740992.0)
+                return r;
+        }
+    }
+    // Otherwise through its exact decimal text, so that the nearest double comes back.
     QByteArray texto = textoInt128(q);
     if (casas > 0)
         texto += "e-" + QByteArray::number(casas);
     else if (casas < 0)
         texto += "e" + QByteArray::number(-casas);
     return std::strtod(texto.constData(), nullptr);
+}
+
+// The value's 15 significant digits as M·10^-s, as "%.15g" prints them, worked out from the
+// double's exact binary value (m·2^x) in integers. False where the integers would not hold it,
+// and on an exact tie at the 16th digit, which the printed form settles its own way.
+bool quinzeDigitos(double valor, Decimal& d)
+{
+    if (valor == 0) {
+        d = Decimal{};
+        return true;
+    }
+    int x = 0;
+    const double fraccao = std::frexp(std::fabs(valor), &x);
+    const Int128 m = static_cast<Int128>(std::ldexp(fraccao, 53));
+    x -= 53;
+    constexpr Int128 limite = static_cast<Int128>(1) << 124;
+    constexpr Int128 menor = static_cast<Int128>(100000000000000LL);   // 10^14
+    constexpr Int128 maior = static_cast<Int128>(1000000000000000LL);  // 10^15
+    int e = static_cast<int>(std::floor(std::log10(std::fabs(valor))));
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        // |valor|·10^s = num / den exactly.
+        const int s = 14 - e;
+        Int128 num = m;
+        Int128 den = 1;
+        Int128 p;
+        if (!potencia10(s >= 0 ? s : -s, p))
+            return false;
+        if (s >= 0) {
+            if (p > limite / num)
+                return false;
+            num *= p;
+        } else {
+            den = p;
+        }
+        if (x >= 0) {
+            if (x > 120 || num > (limite >> x))
+                return false;
+            num <<= x;
+        } else {
+            if (-x > 120 || den > (limite >> -x))
+                return false;
+            den <<= -x;
+        }
+        const Int128 q = num / den;
+        const Int128 resto = num % den;
+        if (q < menor) {
+            --e;
+            continue;
+        }
+        if (q >= maior) {
+            ++e;
+            continue;
+        }
+        if (2 * resto == den)
+            return false;
+        const Int128 mantissa = q + (2 * resto > den ? 1 : 0);
+        d.mantissa = valor < 0 ? -mantissa : mantissa;
+        d.expoente = -s;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -192,11 +270,15 @@ double ArredondaValor(double valor, int casas)
             }
         }
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", valor);
+    // Near a half, the value's 15 digits in integers, rounded in decimal; the printed digits
+    // where the integers cannot hold them.
     Decimal d;
-    if (!leDecimal(QByteArray(buf), d))
-        return 0;
+    if (!quinzeDigitos(valor, d)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", valor);
+        if (!leDecimal(QByteArray(buf), d))
+            return 0;
+    }
     return arredondaDecimal(d, casas);
 }
 

@@ -749,7 +749,15 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
         return r;
     if (Resultado r = executaIndicesPrograma(db); !r)
         return r;
-    return executaTabelasPrograma(db, guid);
+    if (Resultado r = executaTabelasPrograma(db, guid); !r)
+        return r;
+    // New indexes and tables leave the planner without figures for them.
+    QStringList tabelas;
+    for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
+        tabelas << t.nome;
+    if (!Dialecto::actualizaEstatisticas(db, tabelas))
+        return Resultado::falha(QStringLiteral("Não foi possível actualizar as estatísticas da base de dados."));
+    return {};
 }
 
 Resultado ActualizaBD::executaTabelasPrograma(QSqlDatabase db, bool guid)

@@ -296,6 +296,54 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela)
     return false;
 }
 
+bool actualizaEstatisticas(const QSqlDatabase& db, const QStringList& tabelas)
+{
+    QStringList existentes;
+    const QStringList daBase = db.tables(QSql::Tables);
+    for (const QString& t : tabelas)
+        for (const QString& b : daBase)
+            if (t.compare(b, Qt::CaseInsensitive) == 0) {
+                existentes << db.driver()->escapeIdentifier(b, QSqlDriver::TableName);
+                break;
+            }
+    QSqlQuery q(db);
+    switch (tipoDe(db)) {
+    case TipoBD::SQLite: {
+        // PRAGMA optimize leaves a table never analysed alone; the first statistics come from an
+        // ANALYZE that reads a bounded sample of each index, so that it stays quick on a large file.
+        bool semEstatisticas = true;
+        if (q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"))
+            && q.next()) {
+            q.finish();
+            semEstatisticas = q.exec(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1")) && !q.next();
+        }
+        q.finish();
+        if (semEstatisticas) {
+            if (!q.exec(QStringLiteral("PRAGMA analysis_limit = 1000")))
+                return false;
+            for (const QString& t : existentes)
+                if (!q.exec(QStringLiteral("ANALYZE ") + t))
+                    return false;
+        }
+        return q.exec(QStringLiteral("PRAGMA optimize = 0x10002"));
+    }
+    case TipoBD::MySQL:
+        if (existentes.isEmpty())
+            return true;
+        if (!q.exec(QStringLiteral("ANALYZE TABLE ") + existentes.join(QStringLiteral(", "))))
+            return false;
+        while (q.next()) {
+        }
+        return true;
+    case TipoBD::SQLServer:
+        for (const QString& t : existentes)
+            if (!q.exec(QStringLiteral("UPDATE STATISTICS ") + t))
+                return false;
+        return true;
+    }
+    return false;
+}
+
 ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, const QString& indice)
 {
     const TipoBD tipo = tipoDe(db);

@@ -84,6 +84,12 @@ QString citaNomeLido(TipoBD tipo, const QString& nome);
 
 // Whether the connection's database holds the table (name compared without case).
 bool existeTabela(const QSqlDatabase& db, const QString& tabela);
+
+// Refreshes the query planner's statistics of the tables that exist among those named: on
+// SQLite an ANALYZE bounded to a sample of each index when the database has none yet, then
+// PRAGMA optimize over every table; on the servers ANALYZE TABLE. Run after a schema upgrade
+// and after a bulk load, outside any transaction. False when a statement failed.
+bool actualizaEstatisticas(const QSqlDatabase& db, const QStringList& tabelas);
 // Whether the table has the index of that name in the model (nomeIndice gives it its name on
 // the kind; names compared without case).
 ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, const QString& indice);

@@ -164,6 +164,8 @@ QList<Tabela> constroiEmpresa()
                                 {"NOME_CLIENTE_S"}, {"DATA_DOC_S"}, {"MEIOEXP_S"}, {"CONDPAG_S"},
                                 {"TIPO_DOC_S", "NRDOC_S"}, {"ARMAZEM_S", "ARMAZEM_2"}}));
         t.indices << Indice{QStringLiteral("ix_gravacao"), cols({kMarcaGravacao}), Origem::Programa};
+        // A type's documents over a span of dates (the register's first open, the journals).
+        t.indices << Indice{QStringLiteral("ix_tipodata"), cols({"TIPO_DOC_S", "DATA_DOC_S"}), Origem::Programa};
         r << t;
     }
     {

@@ -67,6 +67,26 @@ private slots:
         QTest::newRow("grande") << QVariant(9999999999999.995) << 2 << 10000000000000.0;
         QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 2 << 0.0;
         QTest::newRow("pequeno") << QVariant(1e-30) << 2 << 0.0;
+        // Ties of the last decimal, either side of zero, and values beyond the short way's reach.
+        QTest::newRow("8.325") << QVariant(8.325) << 2 << 8.33;
+        QTest::newRow("-8.325") << QVariant(-8.325) << 2 << -8.32;
+        QTest::newRow("-2.675") << QVariant(-2.675) << 2 << -2.67;
+        QTest::newRow("-0.125") << QVariant(-0.125) << 2 << -0.12;
+        QTest::newRow("-0.5 a 0") << QVariant(-0.5) << 0 << 0.0;
+        QTest::newRow("0.285") << QVariant(0.285) << 2 << 0.29;
+        QTest::newRow("1.0005 a 3") << QVariant(1.0005) << 3 << 1.001;
+        QTest::newRow("-1.00005 a 4") << QVariant(-1.00005) << 4 << -1.0;
+        QTest::newRow("0.000125 a 5") << QVariant(0.000125) << 5 << 0.00013;
+        QTest::newRow("1.5e-9 a 9") << QVariant(1.5e-9) << 9 << 2e-9;
+        QTest::newRow("123456789012.5 a 0") << QVariant(123456789012.5) << 0 << 123456789013.0;
+        QTest::newRow("-123456789012.5 a 0") << QVariant(-123456789012.5) << 0 << -123456789012.0;
+        QTest::newRow("1234567890.125") << QVariant(1234567890.125) << 2 << 1234567890.13;
+        QTest::newRow("-1234567890.125") << QVariant(-1234567890.125) << 2 << -1234567890.12;
+        QTest::newRow("1234567890123.455") << QVariant(1234567890123.455) << 2 << 1234567890123.46;
+        QTest::newRow("16 digitos") << QVariant(1234567890123455.0) << 0 << 1234567890123460.0;
+        QTest::newRow("1e20 a 2") << QVariant(1e20) << 2 << 1e20;
+        QTest::newRow("1250 a -2") << QVariant(1250.0) << -2 << 1300.0;
+        QTest::newRow("-1250 a -2") << QVariant(-1250.0) << -2 << -1200.0;
     }
     void arredonda()
     {

@@ -545,11 +545,13 @@ private slots:
         // The open items' covering index is the program's own: older databases lack it.
         for (const auto& i : nome("vrelmov")->indices)
             QVERIFY(i.nome != QLatin1String("ix_itensabertos"));
-        // So is the index of the headers' save marks.
+        // So are the index of the headers' save marks and that of a type's documents by date.
         const QList<ModBD::IndicePrograma> programa = ModBD::indicesPrograma();
-        QCOMPARE(programa.size(), 2);
+        QCOMPARE(programa.size(), 3);
         QCOMPARE(programa.first().tabela, QStringLiteral("vrelcabstk"));
         QCOMPARE(programa.first().indice.colunas, QStringList{QString::fromLatin1(Esquema::kMarcaGravacao)});
+        QCOMPARE(programa.at(1).tabela, QStringLiteral("vrelcabstk"));
+        QCOMPARE(programa.at(1).indice.colunas, (QStringList{"TIPO_DOC_S", "DATA_DOC_S"}));
         QCOMPARE(programa.last().tabela, QStringLiteral("vrelmov"));
         QCOMPARE(programa.last().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
                                                               "MV_DATA_AB", "MV_VAL"}));
@@ -704,8 +706,12 @@ private slots:
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
         QCOMPARE(d.indicesProgramaFeitos(),
-                 (QStringList{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelmov.ix_itensabertos")}));
+                 (QStringList{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata"),
+                              QStringLiteral("vrelmov.ix_itensabertos")}));
         QCOMPARE(versaoDe(empresa), 2010016.0);
+        // The planner has figures for the upgraded tables.
+        if (Dialecto::tipoDe(empresa) == TipoBD::SQLite)
+            QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'")).toInt(), 1);
 
         QSqlDatabase nova = inst.abreVazia(QStringLiteral("teste_nova"), QStringLiteral("nova"));
         OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(nova, false));

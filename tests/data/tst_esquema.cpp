@@ -199,7 +199,7 @@ private slots:
 
         // The indexes the program's queries need, as the optimisation names them.
         const std::pair<const char*, int> indices[] = {
-            {"vrelcabstk", 12}, {"vrellinstk", 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
+            {"vrelcabstk", 13}, {"vrellinstk", 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
             {"vreltrf", 1}, {"vrelart", 5}, {"vreldocstk", 4},
         };
         for (const auto& [tabela, n] : indices)
