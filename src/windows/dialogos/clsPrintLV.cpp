@@ -1,5 +1,8 @@
 #include "windows/dialogos/clsPrintLV.h"
 
+#include "base/Prompt.h"
+
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QFontMetricsF>
@@ -181,4 +184,18 @@ void clsPrintLV::PrintListView(const QAbstractItemModel* lvToPrint, double sngRo
         return;
     }
     emit PrintComplete();
+}
+
+void imprimeListaComAviso(const QAbstractItemView* lista, const QString& titulo, QPrinter* impressora)
+{
+    clsPrintLV objLvPrint;
+    if (impressora)
+        objLvPrint.defineImpressora(impressora);
+    QObject::connect(&objLvPrint, &clsPrintLV::PrintComplete, &objLvPrint, [] {
+        Prompt::mensagem(QString::fromUtf8("Impressão completa"), Prompt::Botoes::Ok, Prompt::Icone::Informacao);
+    });
+    QObject::connect(&objLvPrint, &clsPrintLV::PrintError, &objLvPrint, [] {
+        Prompt::mensagem(QString::fromUtf8("Erro na impressão"), Prompt::Botoes::Ok, Prompt::Icone::Informacao);
+    });
+    objLvPrint.PrintListView(lista, 0.1, 8, titulo, 1, true, true);
 }

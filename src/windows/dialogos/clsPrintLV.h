@@ -39,3 +39,8 @@ signals:
 private:
     QPrinter* m_impressora = nullptr;
 };
+
+// Prints a list as the batch windows print theirs (row spacing 0.1", 8 points, landscape,
+// grid lines), on the given printer or the default one, and tells the user how it ended:
+// "Impressão completa" or "Erro na impressão".
+void imprimeListaComAviso(const QAbstractItemView* lista, const QString& titulo, QPrinter* impressora = nullptr);

@@ -428,14 +428,7 @@ void FrmIntegracao::imgPrint_Click()
     }
     if (!lista)
         return;
-    clsPrintLV objLvPrint;
-    if (m_impressora)
-        objLvPrint.defineImpressora(m_impressora);
-    connect(&objLvPrint, &clsPrintLV::PrintComplete, this,
-            [] { Prompt::mensagem(QString::fromUtf8("Impressão completa"), Prompt::Botoes::Ok, Prompt::Icone::Informacao); });
-    connect(&objLvPrint, &clsPrintLV::PrintError, this,
-            [] { Prompt::mensagem(QString::fromUtf8("Erro na impressão"), Prompt::Botoes::Ok, Prompt::Icone::Informacao); });
-    objLvPrint.PrintListView(lista->tabela(), 0.1, 8, titulo, 1, true, true);
+    imprimeListaComAviso(lista->tabela(), titulo, m_impressora);
 }
 
 void FrmIntegracao::keyPressEvent(QKeyEvent* e)

@@ -385,14 +385,7 @@ void FrmTransf::imgPrint_Click()
     Grelhas::Grelha* lista = TabStrip1->currentIndex() == 0 ? ListView1 : ListView2;
     const QString titulo = TabStrip1->currentIndex() == 0 ? QStringLiteral("Documentos a transformar")
                                                           : QString::fromUtf8("Documentos gerados por transformação");
-    clsPrintLV objLvPrint;
-    if (m_impressora)
-        objLvPrint.defineImpressora(m_impressora);
-    connect(&objLvPrint, &clsPrintLV::PrintComplete, this,
-            [] { Prompt::mensagem(QString::fromUtf8("Impressão completa"), Prompt::Botoes::Ok, Prompt::Icone::Informacao); });
-    connect(&objLvPrint, &clsPrintLV::PrintError, this,
-            [] { Prompt::mensagem(QString::fromUtf8("Erro na impressão"), Prompt::Botoes::Ok, Prompt::Icone::Informacao); });
-    objLvPrint.PrintListView(lista->tabela(), 0.1, 8, titulo, 1, true, true);
+    imprimeListaComAviso(lista->tabela(), titulo, m_impressora);
 }
 
 void FrmTransf::keyPressEvent(QKeyEvent* e)
