@@ -14,6 +14,7 @@
 //   mariadb, 100,000 lines:  first row 1,168 ms, page 1 1,282 ms, 1,853 pages in 5.8 s;
 //                            runner 1,953 ms against 2,149 ms plain (0.91)
 #include "BasesBench.h"
+#include "ListagensBench.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -128,86 +129,13 @@ Listagens::FiltroComissoesDocumentos filtro()
 void primeiraPagina(benchmark::State& estado, QSqlDatabase db)
 {
     const Listagens::FiltroComissoesDocumentos f = filtro();
-    const Listagens::Consulta c = Listagens::consultaComissoesDocumentos(f);
-    double sqlPrimeira = 0, pagina1 = 0, total = 0;
-    int paginas = 0;
-    for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros) || !q.next()) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            sqlPrimeira = t.nsecsElapsed() / 1e6;
-        }
-        auto prep = Listagens::relatorioComissoesDocumentos(db, f);
-        if (!prep) {
-            estado.SkipWithError(qPrintable(prep.mensagem));
-            return;
-        }
-        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
-        t.restart();
-        motor.aoFazerPagina = [&](int n) {
-            if (n == 1)
-                pagina1 = t.nsecsElapsed() / 1e6;
-        };
-        const auto doc = motor.executa(*prep->definicao);
-        total = t.nsecsElapsed() / 1e6;
-        if (!doc) {
-            estado.SkipWithError(qPrintable(motor.erro()));
-            return;
-        }
-        paginas = doc->paginas();
-    }
-    estado.counters["sql_1a_linha_ms"] = sqlPrimeira;
-    estado.counters["pagina1_ms"] = pagina1;
-    estado.counters["total_ms"] = total;
-    estado.counters["paginas"] = paginas;
+    benchlistagens::primeiraPagina(estado, db, Listagens::consultaComissoesDocumentos(f),
+                                   [&] { return Listagens::relatorioComissoesDocumentos(db, f); });
 }
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db)
 {
-    const Listagens::Consulta c = Listagens::consultaComissoesDocumentos(filtro());
-    double sql = 0, leitor = 0;
-    qint64 linhas = 0;
-    for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < 16; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
-            }
-        }
-        sql = t.nsecsElapsed() / 1e6;
-        t.restart();
-        ModBD::ConsultaLayout l(db);
-        QString erro;
-        if (!l.abre(c.sql, c.parametros, &erro)) {
-            estado.SkipWithError(qPrintable(erro));
-            return;
-        }
-        QVariantList v;
-        while (l.proxima(v, &erro))
-            benchmark::DoNotOptimize(v);
-        l.fecha();
-        leitor = t.nsecsElapsed() / 1e6;
-    }
-    estado.counters["linhas"] = static_cast<double>(linhas);
-    estado.counters["sql_ms"] = sql;
-    estado.counters["leitor_ms"] = leitor;
-    estado.counters["leitor/sql"] = sql > 0 ? leitor / sql : 0;
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaComissoesDocumentos(filtro()), 16);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

@@ -15,6 +15,7 @@
 //   sqlite, 99,999 documents:  first row 149 ms, page 1 156 ms, 4,001 pages in 15.6 s, peak 81 MiB;
 //                              runner 521 ms against 495 ms plain (1.05)
 #include "BasesBench.h"
+#include "ListagensBench.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -37,24 +38,6 @@ int linhasPedidas()
 {
     const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_DIARIOS_LINHAS");
     return n > 0 ? n : 100000;
-}
-
-double picoMemoriaMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void reiniciaPico()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 bool preenche(QSqlDatabase db, int linhas)
@@ -110,89 +93,13 @@ Listagens::FiltroDiarioDocumentos filtro(bool anoInteiro)
 void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
     const Listagens::FiltroDiarioDocumentos f = filtro(anoInteiro);
-    const Listagens::Consulta c = Listagens::consultaDiarioDocumentos(f);
-    double sqlPrimeira = 0, pagina1 = 0, total = 0, pico = 0;
-    int paginas = 0;
-    for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros) || !q.next()) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            sqlPrimeira = t.nsecsElapsed() / 1e6;
-        }
-        reiniciaPico();
-        auto prep = Listagens::relatorioDiarioDocumentos(db, f);
-        if (!prep) {
-            estado.SkipWithError(qPrintable(prep.mensagem));
-            return;
-        }
-        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
-        t.restart();
-        motor.aoFazerPagina = [&](int n) {
-            if (n == 1)
-                pagina1 = t.nsecsElapsed() / 1e6;
-        };
-        const auto doc = motor.executa(*prep->definicao);
-        total = t.nsecsElapsed() / 1e6;
-        pico = picoMemoriaMiB();
-        if (!doc) {
-            estado.SkipWithError(qPrintable(motor.erro()));
-            return;
-        }
-        paginas = doc->paginas();
-    }
-    estado.counters["sql_1a_linha_ms"] = sqlPrimeira;
-    estado.counters["pagina1_ms"] = pagina1;
-    estado.counters["total_ms"] = total;
-    estado.counters["paginas"] = paginas;
-    estado.counters["pico_MiB"] = pico;
+    benchlistagens::primeiraPagina(estado, db, Listagens::consultaDiarioDocumentos(f),
+                                   [&] { return Listagens::relatorioDiarioDocumentos(db, f); });
 }
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
-    const Listagens::Consulta c = Listagens::consultaDiarioDocumentos(filtro(anoInteiro));
-    double sql = 0, leitor = 0;
-    qint64 linhas = 0;
-    for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < 45; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
-            }
-        }
-        sql = t.nsecsElapsed() / 1e6;
-        t.restart();
-        ModBD::ConsultaLayout l(db);
-        QString erro;
-        if (!l.abre(c.sql, c.parametros, &erro)) {
-            estado.SkipWithError(qPrintable(erro));
-            return;
-        }
-        QVariantList v;
-        while (l.proxima(v, &erro))
-            benchmark::DoNotOptimize(v);
-        l.fecha();
-        leitor = t.nsecsElapsed() / 1e6;
-    }
-    estado.counters["linhas"] = static_cast<double>(linhas);
-    estado.counters["sql_ms"] = sql;
-    estado.counters["leitor_ms"] = leitor;
-    estado.counters["leitor/sql"] = sql > 0 ? leitor / sql : 0;
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro)), 45);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

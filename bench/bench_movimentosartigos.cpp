@@ -17,6 +17,7 @@
 //                                runner 10.9 s against 10.4 s plain (1.05)
 // The peak grows with the pages the finished document keeps, not with the rows read.
 #include "BasesBench.h"
+#include "ListagensBench.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -40,24 +41,6 @@ int linhasPedidas()
 {
     const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_MOVART_LINHAS");
     return n > 0 ? n : 1000000;
-}
-
-double picoMemoriaMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void reiniciaPico()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 bool insere(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
@@ -141,89 +124,13 @@ Listagens::FiltroMovimentosArtigos filtro(bool anoInteiro)
 void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
     const Listagens::FiltroMovimentosArtigos f = filtro(anoInteiro);
-    const Listagens::Consulta c = Listagens::consultaMovimentosArtigos(f);
-    double sqlPrimeira = 0, pagina1 = 0, total = 0, pico = 0;
-    int paginas = 0;
-    for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros) || !q.next()) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            sqlPrimeira = t.nsecsElapsed() / 1e6;
-        }
-        reiniciaPico();
-        auto prep = Listagens::relatorioMovimentosArtigos(db, f);
-        if (!prep) {
-            estado.SkipWithError(qPrintable(prep.mensagem));
-            return;
-        }
-        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
-        t.restart();
-        motor.aoFazerPagina = [&](int n) {
-            if (n == 1)
-                pagina1 = t.nsecsElapsed() / 1e6;
-        };
-        const auto doc = motor.executa(*prep->definicao);
-        total = t.nsecsElapsed() / 1e6;
-        pico = picoMemoriaMiB();
-        if (!doc) {
-            estado.SkipWithError(qPrintable(motor.erro()));
-            return;
-        }
-        paginas = doc->paginas();
-    }
-    estado.counters["sql_1a_linha_ms"] = sqlPrimeira;
-    estado.counters["pagina1_ms"] = pagina1;
-    estado.counters["total_ms"] = total;
-    estado.counters["paginas"] = paginas;
-    estado.counters["pico_MiB"] = pico;
+    benchlistagens::primeiraPagina(estado, db, Listagens::consultaMovimentosArtigos(f),
+                                   [&] { return Listagens::relatorioMovimentosArtigos(db, f); });
 }
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
-    const Listagens::Consulta c = Listagens::consultaMovimentosArtigos(filtro(anoInteiro));
-    double sql = 0, leitor = 0;
-    qint64 linhas = 0;
-    for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < 21; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
-            }
-        }
-        sql = t.nsecsElapsed() / 1e6;
-        t.restart();
-        ModBD::ConsultaLayout l(db);
-        QString erro;
-        if (!l.abre(c.sql, c.parametros, &erro)) {
-            estado.SkipWithError(qPrintable(erro));
-            return;
-        }
-        QVariantList v;
-        while (l.proxima(v, &erro))
-            benchmark::DoNotOptimize(v);
-        l.fecha();
-        leitor = t.nsecsElapsed() / 1e6;
-    }
-    estado.counters["linhas"] = static_cast<double>(linhas);
-    estado.counters["sql_ms"] = sql;
-    estado.counters["leitor_ms"] = leitor;
-    estado.counters["leitor/sql"] = sql > 0 ? leitor / sql : 0;
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaMovimentosArtigos(filtro(anoInteiro)), 21);
 }
 
 void regista(const QString& kind, QSqlDatabase db)
