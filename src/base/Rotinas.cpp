@@ -247,6 +247,12 @@ QString TextoData(const QDate& data)
     return data.isValid() ? data.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
+QString TextoDataFecho(const QDate& fecho)
+{
+    return QStringLiteral("Data de fecho a ") + TextoData(fecho)
+         + QStringLiteral(" não permite a operação. Impossível continuar.");
+}
+
 QString FormataDataAccess(const QDate& data) { return FormataDataTipo(QStringLiteral("ACCESS"), data); }
 QString FormataDataHoraAccess(const QDateTime& dh) { return FormataDataHoraTipo(QStringLiteral("ACCESS"), dh); }
 

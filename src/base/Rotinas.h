@@ -23,6 +23,8 @@ QString FormataDataHoraTipo(const QString& tipo, const QDateTime& dataHora);
 // A date as the program writes it in its texts and into documents ("31-12-2023"); empty for an
 // invalid date.
 QString TextoData(const QDate& data);
+// The refusal of a change dated on or before the company's closing date.
+QString TextoDataFecho(const QDate& fecho);
 
 // Rounds half up (towards plus infinity on an exact half) to the given decimals, in decimal
 // arithmetic on the value's 15 significant digits. Anything that is not a number gives 0.

@@ -170,12 +170,6 @@ double mmPendente(const SituacaoItem& s, const DocumentoPago& d, const EntradaMa
 }
 
 // The refusal of an entry dated on or before the closing date, as the document saves word it.
-QString mmTextoDataFecho(const QDate& fecho)
-{
-    return QStringLiteral("Data de fecho a ") + fecho.toString(QStringLiteral("dd/MM/yyyy"))
-         + QString::fromUtf8(" não permite a operação. Impossível continuar.");
-}
-
 QString mmTextoDocumentoNaoExiste()
 {
     return QString::fromUtf8("Documento não existe! Verifique se digitou correctamente o nº de documento!");
@@ -493,7 +487,7 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
         return g;
     }
     if (ctx.dDataFecho && e.dData <= *ctx.dDataFecho) {
-        g.recusar(mmMensagem(mmTextoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
+        g.recusar(mmMensagem(ModMain::TextoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
                               QStringLiteral("Data fecho")));
         return g;
     }

@@ -238,11 +238,7 @@ QString textoErroGravacao(const QString& descricao)
 
 QString textoGuardado() { return QStringLiteral("Documento guardado com sucesso!"); }
 
-QString textoDataFecho(const QDate& fecho)
-{
-    return QStringLiteral("Data de fecho a ") + ModMain::TextoData(fecho)
-         + QStringLiteral(" não permite a operação. Impossível continuar.");
-}
+QString textoDataFecho(const QDate& fecho) { return ModMain::TextoDataFecho(fecho); }
 
 namespace {
 
