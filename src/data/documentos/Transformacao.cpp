@@ -1,5 +1,6 @@
 #include "data/documentos/Transformacao.h"
 
+#include "base/Campos.h"
 #include "data/Chaves.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
@@ -65,16 +66,8 @@ double numeroDe(const QVariant& v)
     return ok ? d : 0;
 }
 
-qint64 inteiroDe(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok)
-        return std::llround(d);
-    return ModBD::valorNumerico(v.toString());
-}
+// The whole number of a field: its numeric value rounded, 0 when Null or empty.
+qint64 inteiroDe(const QVariant& v) { return Campos::codigoDeCampo(v); }
 
 QVariant dataOuNula(const QDate& d)
 {
