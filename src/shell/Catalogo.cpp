@@ -31,6 +31,7 @@
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
@@ -105,6 +106,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmAnCV"),
+              [](FrmMain* m) { return new FrmAnCV(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
@@ -142,7 +145,6 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmAnalise"),
-        QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),

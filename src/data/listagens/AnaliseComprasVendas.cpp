@@ -1,10 +1,14 @@
 #include "data/listagens/AnaliseComprasVendas.h"
 
 #include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Construtores.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <array>
 #include <memory>
 
@@ -128,8 +132,9 @@ LinhaSomas linhaRelatorio(bool comparativa)
 }
 
 // One line of sums on the grid: the caption field, then a sum per month and the total.
+// Zeros print blank where apagaZeros says (a format whose section for zero is empty).
 void poeLinha(Seccao& s, const LinhaSomas& l, double y, bool comparativa, AmbitoResumo ambito, QColor fundo,
-              const QString& campoRotulo, const QString& textoRotulo, bool visivel)
+              const QString& campoRotulo, const QString& textoRotulo, bool visivel, bool apagaZeros)
 {
     Controlo rot = campoRotulo.isEmpty() ? texto(l.rotulo, 0, y, kColunaNome, kAlturaLinhaAnalise, textoRotulo)
                                          : campo(l.rotulo, 0, y, kColunaNome, kAlturaLinhaAnalise, campoRotulo);
@@ -141,20 +146,12 @@ void poeLinha(Seccao& s, const LinhaSomas& l, double y, bool comparativa, Ambito
     for (int m = 1; m <= 13; ++m) {
         const QString coluna = m == 13 ? QString::fromLatin1(comparativa ? "ATotal" : "Total") : nomeMes(m, prefixo);
         Controlo c = soma(l.campos[m - 1], kColunaNome + (m - 1) * kColunaMes, y, kColunaMes, kAlturaLinhaAnalise,
-                          coluna, ambito, QStringLiteral("#,##0"));
+                          coluna, ambito, apagaZeros ? QStringLiteral("#,##0;-#,##0;") : QStringLiteral("#,##0"));
         c.fundo = fundo;
         c.visivel = visivel;
         c.tamanho = 8;
         s.adiciona(c);
     }
-}
-
-// Blanks the fields of a line whose value is zero (and shows the others again).
-void apagaZeros(Execucao& ex, Seccao& s, const LinhaSomas& l)
-{
-    for (const QString& nome : l.campos)
-        if (Controlo* c = s.controlo(nome))
-            c->visivel = ex.resumo(nome).toDouble() != 0;
 }
 
 void cabecalhoAnalise(Relatorio& r, const FiltroAnalise& f)
@@ -377,9 +374,9 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnalise(QSqlDatabase db, const FiltroA
     g1.rodape.altura = f.comparativa ? 555 : 285;
     const QString stem = QString::fromUtf8(k.total);
     poeLinha(g1.rodape, linhaGrupo(false), 0, false, AmbitoResumo::Grupo, amarelo, {},
-             stem + QString::number(ano) + QStringLiteral(")"), true);
+             stem + QString::number(ano) + QStringLiteral(")"), true, true);
     poeLinha(g1.rodape, linhaGrupo(true), 270, true, AmbitoResumo::Grupo, amarelo, {},
-             stem + QString::number(ano - 1) + QStringLiteral(")"), f.comparativa);
+             stem + QString::number(ano - 1) + QStringLiteral(")"), f.comparativa, false);
     g1.cabecalho.visivel = g1.rodape.visivel = !chaveEItem(f);
 
     // Second level: the item, one footer line (two in comparative mode) per item.
@@ -387,8 +384,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnalise(QSqlDatabase db, const FiltroA
     g2.cabecalho.altura = 0;
     g2.rodape.altura = f.comparativa ? 550 : 285;
     g2.rodape.podeCrescer = false;
-    poeLinha(g2.rodape, linhaItem(false), 0, false, AmbitoResumo::Grupo, Qt::white, campoItem(f), {}, true);
-    poeLinha(g2.rodape, linhaItem(true), 270, true, AmbitoResumo::Grupo, creme, campoItem(f), {}, f.comparativa);
+    poeLinha(g2.rodape, linhaItem(false), 0, false, AmbitoResumo::Grupo, Qt::white, campoItem(f), {}, true, true);
+    poeLinha(g2.rodape, linhaItem(true), 270, true, AmbitoResumo::Grupo, creme, campoItem(f), {}, f.comparativa, true);
 
     r.detalhe.altura = 0;
     r.detalhe.visivel = false;
@@ -398,29 +395,36 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnalise(QSqlDatabase db, const FiltroA
 
     r.rodapeRelatorio.altura = f.comparativa ? 585 : 285;
     poeLinha(r.rodapeRelatorio, linhaRelatorio(false), 0, false, AmbitoResumo::Relatorio, cinza, {},
-             QStringLiteral("Total Relatório: (") + QString::number(ano) + QStringLiteral(")"), true);
+             QStringLiteral("Total Relatório: (") + QString::number(ano) + QStringLiteral(")"), true, true);
     poeLinha(r.rodapeRelatorio, linhaRelatorio(true), 285, true, AmbitoResumo::Relatorio, cinza, {},
-             QStringLiteral("Total Relatório: (") + QString::number(ano - 1) + QStringLiteral(")"), f.comparativa);
+             QStringLiteral("Total Relatório: (") + QString::number(ano - 1) + QStringLiteral(")"), f.comparativa,
+             false);
 
     auto aoBuscar = [estado](Execucao&, Linha& row) { preencheLinha(*estado, row); };
+    // An item whose totals are both below the minimum is hidden; it still counts in the sums.
     auto aoFormatar = [estado](Execucao& ex, Seccao& s) {
-        if (s.nome == QLatin1String("GroupFooter2")) {
-            if (estado->minimo > 0) {
-                const double atual = ModMain::ArredondaValor(ex.resumo(QStringLiteral("FMTotal")), 2);
-                const double anterior = ModMain::ArredondaValor(ex.resumo(QStringLiteral("AFMTotal")), 2);
-                s.visivel = !(atual < estado->minimo && anterior < estado->minimo);
-            }
-            apagaZeros(ex, s, linhaItem(false));
-            if (estado->comparativa)
-                apagaZeros(ex, s, linhaItem(true));
-        } else if (s.nome == QLatin1String("GroupFooter1")) {
-            apagaZeros(ex, s, linhaGrupo(false));
-        } else if (s.tipo == TipoSeccao::RodapeRelatorio) {
-            apagaZeros(ex, s, linhaRelatorio(false));
-        }
+        if (estado->minimo <= 0 || s.nome != QLatin1String("GroupFooter2"))
+            return;
+        const double atual = ModMain::ArredondaValor(ex.resumo(QStringLiteral("FMTotal")), 2);
+        const double anterior = ModMain::ArredondaValor(ex.resumo(QStringLiteral("AFMTotal")), 2);
+        s.visivel = !(atual < estado->minimo && anterior < estado->minimo);
     };
     return preparaListagem(db, std::move(r), consultaAnalise(f, Dialecto::tipoDe(db)), std::move(aoBuscar),
                            std::move(aoFormatar));
+}
+
+ResultadoDe<QList<TipoTerceiroAnalise>> leTiposAnalise(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Dialecto::corre(q, QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME FROM vreltip"), {}))
+        return ModBD::falhaDe(q, db);
+    QList<TipoTerceiroAnalise> r;
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toString()});
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, db);
+    return r;
 }
 
 } // namespace Listagens

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -67,5 +68,12 @@ Consulta consultaAnalise(const FiltroAnalise& f, Dialecto::TipoBD tipo);
 QString mensagemSemMoedaAnalise();
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioAnalise(QSqlDatabase db, const FiltroAnalise& f);
+
+// The types of third party of the window's list: abbreviation and name, in the table's order.
+struct TipoTerceiroAnalise {
+    QString abreviatura;
+    QString nome;
+};
+ResultadoDe<QList<TipoTerceiroAnalise>> leTiposAnalise(QSqlDatabase db);
 
 } // namespace Listagens
