@@ -37,6 +37,7 @@
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
+#include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
@@ -108,6 +109,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmAnCV"),
               [](FrmMain* m) { return new FrmAnCV(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmPreco"),
+              [](FrmMain* m) { return new FrmPreco(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
@@ -177,7 +180,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmPLiq"),
-        QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),

@@ -1,5 +1,5 @@
-// The purchase and sales analysis opens in the running program from its command (24) and from the
-// navigation panel's node "analise", once.
+// The purchase and sales analysis and the price list open in the running program from their
+// commands (24, 27) and from the navigation panel's nodes "analise" and "stktab", once each.
 #include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
@@ -48,19 +48,23 @@ private slots:
 
         m.Abar_ToolClick(24);
         QCOMPARE(activa(m), QStringLiteral("FrmAnCV"));
+        m.Abar_ToolClick(27);
+        QCOMPARE(activa(m), QStringLiteral("FrmPreco"));
 
         FrmNav nav(&m);
         nav.Carrega();
         nav.show();
-        QTreeWidgetItem* no = nav.no(3, QStringLiteral("analise"));
-        QVERIFY(no);
         QTreeWidget* arvore = nav.tvList(3);
-        arvore->scrollToItem(no);
-        const QPoint ponto = arvore->visualItemRect(no).center();
-        QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QCOMPARE(activa(m), QStringLiteral("FrmAnCV"));
-        QCOMPARE(abertas(m, QStringLiteral("FrmAnCV")), 1);
+        for (const auto& [chave, janela] : {std::pair{"analise", "FrmAnCV"}, std::pair{"stktab", "FrmPreco"}}) {
+            QTreeWidgetItem* no = nav.no(3, QString::fromLatin1(chave));
+            QVERIFY(no);
+            arvore->scrollToItem(no);
+            const QPoint ponto = arvore->visualItemRect(no).center();
+            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QCOMPARE(activa(m), QString::fromLatin1(janela));
+            QCOMPARE(abertas(m, QString::fromLatin1(janela)), 1);
+        }
         m.mdiArea->closeAllSubWindows();
     }
 };

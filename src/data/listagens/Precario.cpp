@@ -190,13 +190,16 @@ ResultadoDe<PreparacaoRelatorio> relatorioPrecario(QSqlDatabase db, const Filtro
         const double xColuna = coluna >= 0 ? 6210 + coluna * kLarguraPreco : x;
         Controlo& t = cab.adiciona(texto(QString::fromLatin1(c.rotulo), xColuna, 1260, largura, 270, tituloColuna));
         t.negrito = true;
+        t.tamanho = 8;
         t.fundo = QColor(192, 192, 192);
         t.visivel = visivel;
         Controlo& d = r.detalhe.adiciona(campo(nome, xColuna, 0, largura, 255, QString::fromLatin1(c.coluna),
                                                coluna >= 0 ? QStringLiteral("#,##0.00") : QString()));
         d.visivel = visivel;
-        if (coluna >= 0 || nome == QLatin1String("Field8"))
+        if (coluna >= 0)
             t.alinhamento = d.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        else if (nome == QLatin1String("Field8"))
+            t.alinhamento = d.alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
         x = nome == QLatin1String("Field4") ? 9450 : xColuna + largura;
     }
 
