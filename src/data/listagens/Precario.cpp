@@ -1,13 +1,9 @@
 #include "data/listagens/Precario.h"
 
-#include "data/ConsultaLayout.h"
-#include "data/documentos/CMod.h"
 #include "data/listagens/Diarios.h"
 #include "data/listagens/DiarioTerceiros.h"
 #include "platform/relatorios/Construtores.h"
-#include "platform/relatorios/LayoutXml.h"
 
-#include <QFileInfo>
 #include <memory>
 
 namespace Listagens {
@@ -240,25 +236,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioPrecario(QSqlDatabase db, const Filtro
 ResultadoDe<PreparacaoRelatorio> formatoPrecario(QSqlDatabase db, const FiltroPrecario& f, const QString& pastaLayouts,
                                                  const QString& formato, const QDate& dataTrabalho)
 {
-    if (!db.isOpen())
-        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
-    const QString caminho = LayoutXml::caminhoLayout(pastaLayouts, nomeFormato(formato));
-    if (caminho.isEmpty() || !QFileInfo(caminho).isFile())
-        return Resultado::recusada(mensagemFormatoInvalido(), {}, Prompt::Icone::Critico);
-    QString erro;
-    std::optional<Relatorio> r = LayoutXml::le(caminho, &erro);
-    if (!r)
-        return Resultado::falha(mensagemFormatoInvalido() + QLatin1Char('\n') + erro);
-    r->nome = QStringLiteral("Zelbor - Precario");
-    const Consulta c = consultaFormatoPrecario(f);
-    auto fonte = std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
-    fonte->aoBuscar = [dataTrabalho](Execucao&, Linha& l) { l.define(QStringLiteral("Data"), dataTrabalho); };
-    PreparacaoRelatorio p;
-    p.relatorio = std::move(*r);
-    p.definicao = std::move(fonte);
-    p.script = std::make_unique<ModBD::CMod>();
-    p.pastaImagens = pastaLayouts;
-    return p;
+    return formatoExterno(db, pastaLayouts, formato, QStringLiteral("Zelbor - Precario"), consultaFormatoPrecario(f),
+                          dataTrabalho);
 }
 
 } // namespace Listagens

@@ -8,7 +8,6 @@
 #include "windows/dialogos/FrmLocaliza.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -242,19 +241,7 @@ void FrmAnCV::completaNomes(QComboBox* lista)
         return;
     const auto tabela = k == 1 ? Listagens::NomesMovimento::Terceiros : Listagens::NomesMovimento::Artigos;
     const ResultadoDe<QStringList> nomes = Listagens::nomesComecados(m_db, tabela, lista->currentText());
-    if (!nomes) {
-        Prompt::mostraFalha(nomes);
-        return;
-    }
-    if (nomes->isEmpty())
-        return;   // nothing begins so: the box stays as it was
-    QStringList l = *nomes;
-    QCollator c(QLocale(QLocale::Portuguese, QLocale::Portugal));
-    std::sort(l.begin(), l.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
-    lista->clear();
-    lista->addItems(l);
-    lista->setCurrentIndex(-1);
-    lista->setEditText(QString());
+    Janelas::ofereceNomes(lista, nomes);
 }
 
 void FrmAnCV::cmdCod_Click(int i)

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -194,19 +193,7 @@ void FrmPreco::completaNomes(QComboBox* lista)
 {
     const ResultadoDe<QStringList> nomes =
         Listagens::nomesComecados(m_db, Listagens::NomesMovimento::Artigos, lista->currentText());
-    if (!nomes) {
-        Prompt::mostraFalha(nomes);
-        return;
-    }
-    if (nomes->isEmpty())
-        return;   // nothing begins so: the box stays as it was
-    QStringList l = *nomes;
-    QCollator c(QLocale(QLocale::Portuguese, QLocale::Portugal));
-    std::sort(l.begin(), l.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
-    lista->clear();
-    lista->addItems(l);
-    lista->setCurrentIndex(-1);
-    lista->setEditText(QString());
+    Janelas::ofereceNomes(lista, nomes);
 }
 
 Listagens::FiltroPrecario FrmPreco::filtro() const
