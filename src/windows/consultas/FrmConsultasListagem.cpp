@@ -1,6 +1,5 @@
 #include "windows/consultas/FrmConsultasListagem.h"
 
-#include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ConsultaGrelha.h"
 #include "platform/grelhas/Grelha.h"
@@ -55,10 +54,11 @@ QString textoEscolhido(const QVariant& v)
 
 // ---- Result window -------------------------------------------------------------------------
 
-FrmConsultasListagem::FrmConsultasListagem(QSqlDatabase db, QString vista, QList<Dialecto::ColunaTabela> colunas,
-                                           QWidget* pai)
+FrmConsultasListagem::FrmConsultasListagem(QSqlDatabase db, QString perfil, QString vista,
+                                           QList<Dialecto::ColunaTabela> colunas, QWidget* pai)
     : QDialog(pai, kJanelaLivre)
     , m_db(std::move(db))
+    , m_perfil(std::move(perfil))
     , m_vista(std::move(vista))
     , m_colunas(std::move(colunas))
 {
@@ -110,16 +110,18 @@ Resultado FrmConsultasListagem::Listagem(const QList<ConsultasUtilizador::Limite
 
 void FrmConsultasListagem::Filtros()
 {
-    FrmConsultasFiltros f(m_db, m_vista, m_colunas, this, this);
+    FrmConsultasFiltros f(m_db, m_perfil, m_vista, m_colunas, this, this);
     f.exec();
 }
 
 // ---- Filter grid ---------------------------------------------------------------------------
 
-FrmConsultasFiltros::FrmConsultasFiltros(QSqlDatabase db, QString vista, QList<Dialecto::ColunaTabela> colunas,
-                                         FrmConsultasListagem* listagem, QWidget* pai)
+FrmConsultasFiltros::FrmConsultasFiltros(QSqlDatabase db, QString perfil, QString vista,
+                                         QList<Dialecto::ColunaTabela> colunas, FrmConsultasListagem* listagem,
+                                         QWidget* pai)
     : QDialog(pai, kJanelaLivre)
     , m_db(std::move(db))
+    , m_perfil(std::move(perfil))
     , m_vista(std::move(vista))
     , m_colunas(std::move(colunas))
     , m_listagem(listagem)
@@ -177,7 +179,7 @@ void FrmConsultasFiltros::Procura(int linha, int coluna)
 {
     if (linha < 0 || linha >= m_colunas.size() || (coluna != 1 && coluna != 2))
         return;
-    FrmConsultasDados dados(m_db, m_vista, m_colunas.at(linha).nome, this);
+    FrmConsultasDados dados(m_db, m_perfil, m_vista, m_colunas.at(linha).nome, this);
     m_picker = &dados;
     const bool escolheu = dados.exec() == QDialog::Accepted;
     m_picker = nullptr;
@@ -197,7 +199,8 @@ void FrmConsultasFiltros::Ok()
 
 // ---- Value picker --------------------------------------------------------------------------
 
-FrmConsultasDados::FrmConsultasDados(QSqlDatabase db, QString vista, QString campo, QWidget* pai)
+FrmConsultasDados::FrmConsultasDados(QSqlDatabase db, const QString& perfil, QString vista, QString campo,
+                                     QWidget* pai)
     : QDialog(pai, kJanelaLivre)
     , m_campo(std::move(campo))
 {
@@ -226,7 +229,7 @@ FrmConsultasDados::FrmConsultasDados(QSqlDatabase db, QString vista, QString cam
     // order are bound conditions, never text put together here.
     QList<Dialecto::ColunaTabela> colunas;
     const ResultadoDe<QString> sql =
-        ConsultasUtilizador::instrucaoValores(db, ModMain::ctx().sPerfilUtil, vista, &colunas);
+        ConsultasUtilizador::instrucaoValores(db, perfil, vista, &colunas);
     if (!sql) {
         Prompt::mostraFalha(sql);
     } else {

@@ -23,7 +23,7 @@ class ModeloMemoria;
 class FrmConsultasListagem : public QDialog {
     Q_OBJECT
 public:
-    FrmConsultasListagem(QSqlDatabase db, QString vista, QList<Dialecto::ColunaTabela> colunas,
+    FrmConsultasListagem(QSqlDatabase db, QString perfil, QString vista, QList<Dialecto::ColunaTabela> colunas,
                          QWidget* pai = nullptr);
     ~FrmConsultasListagem() override;
 
@@ -39,6 +39,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_perfil;
     QString m_vista;
     QList<Dialecto::ColunaTabela> m_colunas;
     std::unique_ptr<Grelhas::ModeloConsulta> m_modelo;
@@ -47,7 +48,7 @@ private:
 class FrmConsultasFiltros : public QDialog {
     Q_OBJECT
 public:
-    FrmConsultasFiltros(QSqlDatabase db, QString vista, QList<Dialecto::ColunaTabela> colunas,
+    FrmConsultasFiltros(QSqlDatabase db, QString perfil, QString vista, QList<Dialecto::ColunaTabela> colunas,
                         FrmConsultasListagem* listagem, QWidget* pai = nullptr);
     ~FrmConsultasFiltros() override;
 
@@ -67,6 +68,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_perfil;
     QString m_vista;
     QList<Dialecto::ColunaTabela> m_colunas;
     FrmConsultasListagem* m_listagem;
@@ -76,7 +78,7 @@ private:
 class FrmConsultasDados : public QDialog {
     Q_OBJECT
 public:
-    FrmConsultasDados(QSqlDatabase db, QString vista, QString campo, QWidget* pai = nullptr);
+    FrmConsultasDados(QSqlDatabase db, const QString& perfil, QString vista, QString campo, QWidget* pai = nullptr);
     ~FrmConsultasDados() override;
 
     // The chosen value as text (after "&Escolhe" accepted the window).

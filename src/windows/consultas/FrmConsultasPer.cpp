@@ -153,6 +153,6 @@ void FrmConsultasPer::Ver(bool mostra)
     }
     if (!mostra)
         return;
-    FrmConsultasListagem w(m_db, ListaNome, *cs, this);
+    FrmConsultasListagem w(m_db, m_perfil, ListaNome, *cs, this);
     w.exec();
 }
