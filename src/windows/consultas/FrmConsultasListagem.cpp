@@ -105,6 +105,8 @@ Resultado FrmConsultasListagem::Listagem(const QList<ConsultasUtilizador::Limite
         return Resultado::falha(modelo->erro());
     Grid->defineModelo(modelo.get());
     m_modelo = std::move(modelo);
+    // Columns as wide as the values of the first chunk.
+    Grid->tabela()->resizeColumnsToContents();
     return Resultado::sucesso();
 }
 
@@ -245,6 +247,7 @@ FrmConsultasDados::FrmConsultasDados(QSqlDatabase db, const QString& perfil, QSt
             m_modelo->recarrega();
         TDBGrid1->defineModelo(m_modelo.get());
         TDBGrid1->defineAtrasoFiltro(0);
+        TDBGrid1->tabela()->resizeColumnsToContents();
     }
     connect(ckContem, &QCheckBox::toggled, this, &FrmConsultasDados::AplicaFiltro);
     connect(CmdEscolher, &QPushButton::clicked, this, &FrmConsultasDados::Escolhe);
