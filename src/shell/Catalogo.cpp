@@ -41,6 +41,7 @@
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
+#include "windows/listagens/FrmEtiq.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmListTerc.h"
@@ -127,6 +128,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVendArt"),
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    // The labels: a top-level window of its own, not a child of the main window.
+    c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -194,7 +197,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
-        QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
         QStringLiteral("FrmExtArt"),
