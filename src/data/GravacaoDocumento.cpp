@@ -5,6 +5,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
+#include "data/Preparadas.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
 
@@ -118,11 +119,11 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
     ResultadoGravacao g = GravaDocumentoNaTransacao(db, doc, escreve);
     if (g) {
         const QString marca = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-        QSqlQuery q(db);
-        if (!corre(q, QStringLiteral("UPDATE vrelcabstk SET %1 = ? WHERE CHAVE_CABECALHO = ?")
-                          .arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
-                   {marca, doc.vChave})) {
-            Resultado r = falhaDe(q, db);
+        Preparada p(db, QStringLiteral("UPDATE vrelcabstk SET %1 = ? WHERE CHAVE_CABECALHO = ?")
+                            .arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
+                    {marca, doc.vChave});
+        if (!p.ok()) {
+            Resultado r = falhaDe(p.q(), db);
             ResultadoGravacao f;
             static_cast<Resultado&>(f) = r;
             f.etapa = EtapaGravacao::Documento;

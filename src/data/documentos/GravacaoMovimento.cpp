@@ -10,6 +10,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
+#include "data/Preparadas.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -192,8 +193,7 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
 Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, std::size_t nLinhas,
                                 const std::function<void(std::size_t, QVariantList&)>& preenche)
 {
-    QSqlQuery q(db);
-    QString preparada, sql;
+    QString sql;
     int linhasSql = 0;
     const int porInsercao = Dialecto::linhasPorInsercao(Dialecto::tipoDe(db), kLinhasPorInsercao);
     std::size_t i = 0;
@@ -214,8 +214,9 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
             sql = Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n);
             linhasSql = n;
         }
-        if (!ModBD::correRepetida(q, sql, valores, preparada))
-            return ModBD::falhaDe(q, db);
+        ModBD::Preparada p(db, sql, valores);
+        if (!p.ok())
+            return ModBD::falhaDe(p.q(), db);
     }
     return {};
 }
@@ -353,7 +354,8 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     bool terceiroExiste = false;
     bool moedaExiste = false;
     TipoLido tipo;
-    if (!ModBD::corre(q,
+    {
+    ModBD::Preparada p(db,
                       QStringLiteral("SELECT t.TIPOTER, t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, "
                                      "m.MOEDAS_ARRD, dm.MOEDAS_COD, d.DOC_COD, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, "
                                      "d.DOC_TIPO, d.DOC_TIPO2 FROM (SELECT 1 AS um) u "
@@ -361,7 +363,9 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                                      "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
                                      "LEFT JOIN vrelmoe dm ON dm.MOEDAS_COD = ? "
                                      "LEFT JOIN vreldocstk d ON d.DOC_COD = ?"),
-                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc}))
+                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falha(ModBD::falhaDe(q, db));
     if (q.next()) {
         if (!q.value(0).isNull()) {
@@ -383,7 +387,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
             tipo.sDocTipo2 = q.value(12).toString();
         }
     }
-    q.finish();
+    }
 
     if (plafond != 0) {
         // Balance of the third party up to the document's date (in its own currency).
@@ -521,10 +525,13 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             colunas << QStringLiteral("CHAVE_CABECALHO") << QStringLiteral("MARCA_S") << QStringLiteral("MARCA_DESPEJOS_S")
                     << QStringLiteral("datcria");
             valores << chave << 0 << 0 << agora;
-            feito = ModBD::corre(q,
-                                 QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                                     .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                                 valores);
+            ModBD::Preparada p(bd,
+                               QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
+                                   .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                               valores);
+            feito = p.ok();
+            if (!feito)
+                return ModBD::falhaDe(p.q(), bd);
         } else {
             // A changed document keeps its marks: an invoiced one stays closed.
             QStringList sets;
