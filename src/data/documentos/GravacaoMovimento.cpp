@@ -8,6 +8,7 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "data/Preparadas.h"
@@ -346,8 +347,11 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
         if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(campo)); !v)
             return falha(v);
 
-    // The third party with its currency, the document's currency and the document's type, in
-    // one read.
+    // The third party with its currency, the document's currency, the document's type, the
+    // user's permission row and the payment condition, in one read.
+    const bool novo = doc.novo();
+    std::optional<QVariant> permissao;
+    std::optional<qint64> diasCondicao;
     MoedaTerceiro moedaTer;
     double plafond = 0;
     bool desactivado = false;
@@ -358,12 +362,16 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     ModBD::Preparada p(db,
                       QStringLiteral("SELECT t.TIPOTER, t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, "
                                      "m.MOEDAS_ARRD, dm.MOEDAS_COD, d.DOC_COD, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, "
-                                     "d.DOC_TIPO, d.DOC_TIPO2 FROM (SELECT 1 AS um) u "
+                                     "d.DOC_TIPO, d.DOC_TIPO2, p.CodUtil, p.PermC, p.PermA, cd.CONDE_COD, cd.CONDE_DIA "
+                                     "FROM (SELECT 1 AS um) u "
                                      "LEFT JOIN vrelter t ON t.TIPOTER = ? AND t.CODTER = ? "
                                      "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
                                      "LEFT JOIN vrelmoe dm ON dm.MOEDAS_COD = ? "
-                                     "LEFT JOIN vreldocstk d ON d.DOC_COD = ?"),
-                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc});
+                                     "LEFT JOIN vreldocstk d ON d.DOC_COD = ? "
+                                     "LEFT JOIN vrelperm p ON p.CodUtil = ? AND p.Doc = 0 AND p.Tabela = ? "
+                                     "LEFT JOIN vrelcond cd ON cd.CONDE_COD = ?"),
+                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc, ctx.iCodUtil, ModMain::kAreaMovimentos,
+                       c.iCondPag});
     QSqlQuery& q = p.q();
     if (!p.ok())
         return falha(ModBD::falhaDe(q, db));
@@ -386,6 +394,10 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
             tipo.sDocTipo = q.value(11).toString();
             tipo.sDocTipo2 = q.value(12).toString();
         }
+        if (!q.value(13).isNull())
+            permissao = q.value(novo ? 14 : 15);
+        if (!q.value(16).isNull())
+            diasCondicao = q.value(17).toLongLong();
     }
     }
 
@@ -450,11 +462,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     }
 
     // Permission, which splits a new document from a changed one.
-    const bool novo = doc.novo();
-    Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
-        if (!falhaPermissao)
-            return falha(falhaPermissao);
+    if (!ModMain::PermissaoConcedida(permissao)) {
         return recusa(mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")
                                     : QStringLiteral("Você não tem permissão para alterar movimentos!"),
                                Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado")));
@@ -476,6 +484,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     ResultadoGravacaoMovimento r;
     r.bNovo = novo;
     r.iMovCco = tipo.iMovCco;
+    r.dVencimento = diasCondicao ? c.dData.addDays(*diasCondicao) : c.dData;
     return r;
 }
 
@@ -489,7 +498,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     const bool novo = r.bNovo;
     const QDateTime agora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
 
-    const ResultadoDe<QDate> vencimento = dataVencimento(db, c.dData, c.iCondPag);
+    const ResultadoDe<QDate> vencimento = r.dVencimento ? ResultadoDe<QDate>(*r.dVencimento)
+                                                        : dataVencimento(db, c.dData, c.iCondPag);
     if (!vencimento)
         return falha(vencimento);
 
@@ -525,6 +535,11 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             colunas << QStringLiteral("CHAVE_CABECALHO") << QStringLiteral("MARCA_S") << QStringLiteral("MARCA_DESPEJOS_S")
                     << QStringLiteral("datcria");
             valores << chave << 0 << 0 << agora;
+            // The run's save mark in the same statement.
+            if (!d.sMarcaNova.isEmpty()) {
+                colunas << QString::fromLatin1(Esquema::kMarcaGravacao);
+                valores << d.sMarcaNova;
+            }
             ModBD::Preparada p(bd,
                                QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
                                    .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
@@ -532,15 +547,21 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             feito = p.ok();
             if (!feito)
                 return ModBD::falhaDe(p.q(), bd);
+            d.bMarcaEscrita = !d.sMarcaNova.isEmpty();
         } else {
             // A changed document keeps its marks: an invoiced one stays closed.
             QStringList sets;
             for (const QString& col : colunas)
                 sets << col + QStringLiteral(" = ?");
+            if (!d.sMarcaNova.isEmpty()) {
+                sets << QString::fromLatin1(Esquema::kMarcaGravacao) + QStringLiteral(" = ?");
+                valores << d.sMarcaNova;
+            }
             valores << chave;
             feito = ModBD::corre(q,
                                  QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?").arg(sets.join(QLatin1Char(','))),
                                  valores);
+            d.bMarcaEscrita = feito && !d.sMarcaNova.isEmpty();
         }
         if (!feito)
             return ModBD::falhaDe(q, bd);

@@ -88,8 +88,14 @@ bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area,
     }
     if (!q.next())
         return true;
-    const QVariant v = q.value(operacao);
-    const QString t = v.isNull() ? QString() : v.toString().trimmed();
+    return PermissaoConcedida(q.value(operacao));
+}
+
+bool PermissaoConcedida(const std::optional<QVariant>& flag)
+{
+    if (!flag)
+        return true;
+    const QString t = flag->isNull() ? QString() : flag->toString().trimmed();
     return t.isEmpty() || t.toDouble() == 0;
 }
 
