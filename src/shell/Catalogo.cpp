@@ -17,6 +17,7 @@
 #include "windows/artigos/FrmUtilIva.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
+#include "windows/contascorrentes/FrmCcoTextos.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmAve.h"
@@ -97,6 +98,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("frmCcoTextos"), [](FrmMain*) { return new FrmCcoTextos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
     // The listing windows size themselves from the main window as it stands when they open.
     c.regista(QStringLiteral("FrmListTerc"),
@@ -151,7 +153,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
         QStringLiteral("FrmCCOPend"),
-        QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
