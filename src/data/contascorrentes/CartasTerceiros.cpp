@@ -4,7 +4,6 @@
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
-#include "data/listagens/Listagem.h"
 #include "platform/cartas/FicheirosCarta.h"
 
 #include <QLocale>
@@ -47,7 +46,15 @@ ConsultaNomeada consultaTerceiros(const FiltroTerceiros& f, const QString& colun
     const QString coluna = colunaNomeChave(f.chave);
     if (f.chave != ChaveTerceiros::Nome)
         c.sql += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
-    c.sql += Listagens::condicaoIntervalo(coluna, f.de, f.ate, QStringLiteral("nome"), c.valores);
+    // An empty bound is no bound; names compare by the column's (Portuguese) collation.
+    if (!f.de.isEmpty()) {
+        c.sql += QStringLiteral(" AND %1 >= :nomeDe").arg(coluna);
+        c.valores.insert(QStringLiteral("nomeDe"), f.de);
+    }
+    if (!f.ate.isEmpty()) {
+        c.sql += QStringLiteral(" AND %1 <= :nomeAte").arg(coluna);
+        c.valores.insert(QStringLiteral("nomeAte"), f.ate);
+    }
     c.sql += f.chave == ChaveTerceiros::Nome ? QStringLiteral(" ORDER BY vrelter.NOMETER, vrelter.CODTER")
                                              : QStringLiteral(" ORDER BY %1, vrelter.NOMETER, vrelter.CODTER").arg(coluna);
     return c;

@@ -1,0 +1,74 @@
+// The letters window opens in the running program from its command (38) and from the
+// navigation panel's node "ccoTxt"; once.
+#include "platform/Barras.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmNav.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tst_abrecartas {
+
+int abertas(FrmMain& m, const QString& nome)
+{
+    int n = 0;
+    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            ++n;
+    return n;
+}
+
+QString activa(FrmMain& m)
+{
+    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+    return s && s->widget() ? s->widget()->objectName() : QString();
+}
+
+class TstAbreCartas : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void abre()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+        m.Abar_ToolClick(38);
+        QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
+
+        FrmNav nav(&m);
+        nav.Carrega();
+        nav.show();
+        QTreeWidgetItem* no = nullptr;
+        int arvore = 0;
+        for (; arvore < 4 && !no; ++arvore)
+            no = nav.no(arvore, QStringLiteral("ccoTxt"));
+        QVERIFY(no);
+        QTreeWidget* lista = nav.tvList(arvore - 1);
+        lista->scrollToItem(no);
+        const QPoint ponto = lista->visualItemRect(no).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+        QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
+        QCOMPARE(abertas(m, QStringLiteral("frmCcoTextos")), 1);
+        m.mdiArea->closeAllSubWindows();
+    }
+};
+
+OVINTRA_SUITE(TstAbreCartas)
+
+} // namespace tst_abrecartas
+#include "tst_abrecartas.moc"
