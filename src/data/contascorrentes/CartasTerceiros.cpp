@@ -27,6 +27,29 @@ QString colunaNomeChave(ChaveTerceiros c)
 
 } // namespace
 
+QString condicaoTerceiros(const FiltroTerceiros& f, const QString& codigo, QVariantMap& valores)
+{
+    if (f.chave == ChaveTerceiros::Codigo) {
+        valores.insert(QStringLiteral("doCodigo"), f.doCodigo);
+        valores.insert(QStringLiteral("aoCodigo"), f.aoCodigo);
+        return QStringLiteral(" AND %1 >= :doCodigo AND %1 <= :aoCodigo").arg(codigo);
+    }
+    const QString coluna = colunaNomeChave(f.chave);
+    QString s;
+    if (f.chave != ChaveTerceiros::Nome)
+        s += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
+    // An empty bound is no bound; names compare by the column's (Portuguese) collation.
+    if (!f.de.isEmpty()) {
+        s += QStringLiteral(" AND %1 >= :nomeDe").arg(coluna);
+        valores.insert(QStringLiteral("nomeDe"), f.de);
+    }
+    if (!f.ate.isEmpty()) {
+        s += QStringLiteral(" AND %1 <= :nomeAte").arg(coluna);
+        valores.insert(QStringLiteral("nomeAte"), f.ate);
+    }
+    return s;
+}
+
 ConsultaNomeada consultaTerceiros(const FiltroTerceiros& f, const QString& colunas)
 {
     ConsultaNomeada c;
@@ -36,27 +59,13 @@ ConsultaNomeada consultaTerceiros(const FiltroTerceiros& f, const QString& colun
                            " WHERE vrelter.TIPOTER = :tipo")
                 .arg(colunas);
     c.valores.insert(QStringLiteral("tipo"), f.tipo);
-    if (f.chave == ChaveTerceiros::Codigo) {
-        c.sql += QStringLiteral(" AND vrelter.CODTER >= :doCodigo AND vrelter.CODTER <= :aoCodigo");
-        c.valores.insert(QStringLiteral("doCodigo"), f.doCodigo);
-        c.valores.insert(QStringLiteral("aoCodigo"), f.aoCodigo);
+    c.sql += condicaoTerceiros(f, QStringLiteral("vrelter.CODTER"), c.valores);
+    if (f.chave == ChaveTerceiros::Codigo)
         c.sql += QStringLiteral(" ORDER BY vrelter.CODTER");
-        return c;
-    }
-    const QString coluna = colunaNomeChave(f.chave);
-    if (f.chave != ChaveTerceiros::Nome)
-        c.sql += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
-    // An empty bound is no bound; names compare by the column's (Portuguese) collation.
-    if (!f.de.isEmpty()) {
-        c.sql += QStringLiteral(" AND %1 >= :nomeDe").arg(coluna);
-        c.valores.insert(QStringLiteral("nomeDe"), f.de);
-    }
-    if (!f.ate.isEmpty()) {
-        c.sql += QStringLiteral(" AND %1 <= :nomeAte").arg(coluna);
-        c.valores.insert(QStringLiteral("nomeAte"), f.ate);
-    }
-    c.sql += f.chave == ChaveTerceiros::Nome ? QStringLiteral(" ORDER BY vrelter.NOMETER, vrelter.CODTER")
-                                             : QStringLiteral(" ORDER BY %1, vrelter.NOMETER, vrelter.CODTER").arg(coluna);
+    else if (f.chave == ChaveTerceiros::Nome)
+        c.sql += QStringLiteral(" ORDER BY vrelter.NOMETER, vrelter.CODTER");
+    else
+        c.sql += QStringLiteral(" ORDER BY %1, vrelter.NOMETER, vrelter.CODTER").arg(colunaNomeChave(f.chave));
     return c;
 }
 

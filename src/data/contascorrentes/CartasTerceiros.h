@@ -36,6 +36,9 @@ struct ConsultaNomeada {
     QVariantMap valores;
 };
 ConsultaNomeada consultaTerceiros(const FiltroTerceiros& f, const QString& colunas);
+// The range condition alone (" AND ..." on vrelter, vrelpai, vrelzon and vrelvend; the type is
+// not in it), its values added to valores; codigo names the column of the party's code.
+QString condicaoTerceiros(const FiltroTerceiros& f, const QString& codigo, QVariantMap& valores);
 
 struct TerceiroCarta {
     QString tipo;
