@@ -18,6 +18,7 @@
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoTextos.h"
+#include "windows/contascorrentes/FrmPLiq.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmAve.h"
@@ -98,6 +99,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmPLiq"), [](FrmMain*) { return new FrmPLiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmCcoTextos"), [](FrmMain*) { return new FrmCcoTextos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
     // The listing windows size themselves from the main window as it stands when they open.
@@ -175,7 +177,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmPLiq"),
         QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),

@@ -1,5 +1,6 @@
-// The letters window opens in the running program from its command (38) and from the
-// navigation panel's node "ccoTxt"; once.
+// The letters windows open in the running program: the merged letters from their command (38)
+// and the navigation panel's node "ccoTxt", the settlement requests from theirs (195) and the
+// node "ccoPed"; once each.
 #include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
@@ -48,22 +49,27 @@ private slots:
 
         m.Abar_ToolClick(38);
         QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
+        m.Abar_ToolClick(195);
+        QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
 
         FrmNav nav(&m);
         nav.Carrega();
         nav.show();
-        QTreeWidgetItem* no = nullptr;
-        int arvore = 0;
-        for (; arvore < 4 && !no; ++arvore)
-            no = nav.no(arvore, QStringLiteral("ccoTxt"));
-        QVERIFY(no);
-        QTreeWidget* lista = nav.tvList(arvore - 1);
-        lista->scrollToItem(no);
-        const QPoint ponto = lista->visualItemRect(no).center();
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, ponto);
-        QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
+        for (const char* chave : {"ccoTxt", "ccoPed"}) {
+            QTreeWidgetItem* no = nullptr;
+            int arvore = 0;
+            for (; arvore < 4 && !no; ++arvore)
+                no = nav.no(arvore, QString::fromLatin1(chave));
+            QVERIFY(no);
+            QTreeWidget* lista = nav.tvList(arvore - 1);
+            lista->scrollToItem(no);
+            const QPoint ponto = lista->visualItemRect(no).center();
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+        }
+        QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
         QCOMPARE(abertas(m, QStringLiteral("frmCcoTextos")), 1);
+        QCOMPARE(abertas(m, QStringLiteral("FrmPLiq")), 1);
         m.mdiArea->closeAllSubWindows();
     }
 };
