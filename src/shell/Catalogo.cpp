@@ -18,6 +18,7 @@
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoTextos.h"
+#include "windows/contascorrentes/FrmCheques.h"
 #include "windows/contascorrentes/FrmPLiq.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
@@ -99,6 +100,7 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmCheques"), [](FrmMain* m) { return new FrmCheques(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmPLiq"), [](FrmMain*) { return new FrmPLiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmCcoTextos"), [](FrmMain*) { return new FrmCcoTextos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
@@ -155,7 +157,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
         QStringLiteral("FrmCCOPend"),
-        QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),

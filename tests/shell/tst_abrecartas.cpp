@@ -1,6 +1,6 @@
 // The letters windows open in the running program: the merged letters from their command (38)
 // and the navigation panel's node "ccoTxt", the settlement requests from theirs (195) and the
-// node "ccoPed"; once each.
+// node "ccoPed"; once each. The cheques open modal from theirs (193).
 #include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
@@ -9,9 +9,11 @@
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace tst_abrecartas {
@@ -51,6 +53,16 @@ private slots:
         QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
         m.Abar_ToolClick(195);
         QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
+        // The cheques open modal from their command.
+        QString modal;
+        QTimer::singleShot(0, [&modal] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                modal = w->objectName();
+                w->close();
+            }
+        });
+        m.Abar_ToolClick(193);
+        QCOMPARE(modal, QStringLiteral("FrmCheques"));
 
         FrmNav nav(&m);
         nav.Carrega();
