@@ -36,6 +36,9 @@
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
+#include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListInactivos.h"
+#include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
@@ -103,6 +106,12 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListDesc"),
+              [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListInactivos"),
+              [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListagens"),
+              [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
@@ -167,10 +176,7 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
-        QStringLiteral("FrmListagens"),
-        QStringLiteral("FrmListDesc"),
         QStringLiteral("FrmListEntDev"),
-        QStringLiteral("FrmListInactivos"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
