@@ -29,7 +29,10 @@ Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
     if (f.porNome) {
         c.sql += condicaoIntervalo(QStringLiteral("t.NOMETER"), f.doNome, f.aoNome, QStringLiteral("nome"), p);
     } else {
-        c.sql += QStringLiteral(" AND t.CODTER >= :doCodigo AND t.CODTER <= :aoCodigo");
+        // The unary plus keeps the code range on the customers: SQLite would otherwise carry it
+        // over to the documents' index in place of the customer's own code, and read every
+        // document of the type for each customer.
+        c.sql += QStringLiteral(" AND +t.CODTER >= :doCodigo AND +t.CODTER <= :aoCodigo");
         p.insert(QStringLiteral("doCodigo"), f.doCodigo);
         p.insert(QStringLiteral("aoCodigo"), f.aoCodigo);
     }
