@@ -35,24 +35,6 @@ int documentosPedidos()
 
 constexpr int kClientes = 20000;
 
-bool insereLotesInactivos(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
-                          const std::function<void(int, QVariantList&)>& valores)
-{
-    const int lote = 200;
-    for (int inicio = 1; inicio <= total; inicio += lote) {
-        const int n = std::min(lote, total - inicio + 1);
-        QVariantList v;
-        for (int i = inicio; i < inicio + n; ++i)
-            valores(i, v);
-        QSqlQuery q(db);
-        if (!Dialecto::corre(q, Dialecto::insercaoMultipla(tabela, colunas, n), v)) {
-            std::fprintf(stderr, "insert %s: %s\n", qPrintable(tabela), qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
-    return true;
-}
-
 // A quarter of the customers sell nothing after June 2005; a tenth of the documents are credit
 // notes and one in fifty is cancelled.
 bool preenche(QSqlDatabase db, int documentos)
@@ -67,10 +49,10 @@ bool preenche(QSqlDatabase db, int documentos)
     if (!db.transaction())
         return false;
     const bool ok =
-        insereLotesInactivos(db, QStringLiteral("vrelter"),
+        benchbases::insereLotes(db, QStringLiteral("vrelter"),
                              {QStringLiteral("TIPOTER"), QStringLiteral("CODTER"), QStringLiteral("NOMETER")}, kClientes,
                              [](int i, QVariantList& v) { v << QStringLiteral("CLI") << i << QStringLiteral("Cliente %1").arg(i); })
-        && insereLotesInactivos(
+        && benchbases::insereLotes(
             db, QStringLiteral("vrelcabstk"),
             {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"),
              QStringLiteral("DATA_DOC_S"), QStringLiteral("TIPTER_S"), QStringLiteral("NRCLI_S"), QStringLiteral("LIQU_TD"),

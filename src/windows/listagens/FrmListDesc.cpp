@@ -15,21 +15,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-namespace {
-
-QComboBox* comboDesc(const QString& nome, QWidget* pai, bool editavel = false)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setEditable(editavel);
-    if (editavel)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMinimumWidth(220);
-    return c;
-}
-
-} // namespace
-
 FrmListDesc::FrmListDesc(QSqlDatabase db, QSize principal, QWidget* pai)
     : JanelaListagem(QStringLiteral("Listagem descontos"), principal, 345, 2850, pai)
     , m_db(std::move(db))
@@ -42,11 +27,11 @@ FrmListDesc::FrmListDesc(QSqlDatabase db, QSize principal, QWidget* pai)
     auto* g = new QGridLayout(caixa);
     g->setVerticalSpacing(2);
 
-    CmbTipo = comboDesc(QStringLiteral("CmbTipo"), caixa);
-    CmbList = comboDesc(QStringLiteral("CmbList"), caixa);
+    CmbTipo = Janelas::caixaFiltro(QStringLiteral("CmbTipo"), caixa);
+    CmbList = Janelas::caixaFiltro(QStringLiteral("CmbList"), caixa);
     CmbList->addItems({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("País"), QStringLiteral("Zona"),
                        QStringLiteral("Vendedor")});
-    CmbListDe = comboDesc(QStringLiteral("CmbListDe"), caixa);
+    CmbListDe = Janelas::caixaFiltro(QStringLiteral("CmbListDe"), caixa);
     CmbListDe->addItems({QStringLiteral("Cliente"), QStringLiteral("Família"), QStringLiteral("Artigo")});
     Check1 = new QCheckBox(QStringLiteral("Avança página entre clientes"), caixa);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -71,10 +56,10 @@ FrmListDesc::FrmListDesc(QSqlDatabase db, QSize principal, QWidget* pai)
         TxtCod[i] = new QSpinBox(caixa);
         TxtCod[i]->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
         TxtCod[i]->setRange(0, 99999999);
-        TxtNome[i] = comboDesc(QStringLiteral("TxtNome(%1)").arg(i), caixa, true);
-        CmbPais[i] = comboDesc(QStringLiteral("CmbPais(%1)").arg(i), caixa);
-        CmbZona[i] = comboDesc(QStringLiteral("CmbZona(%1)").arg(i), caixa);
-        CmbVend[i] = comboDesc(QStringLiteral("CmbVend(%1)").arg(i), caixa);
+        TxtNome[i] = Janelas::caixaFiltro(QStringLiteral("TxtNome(%1)").arg(i), caixa, true);
+        CmbPais[i] = Janelas::caixaFiltro(QStringLiteral("CmbPais(%1)").arg(i), caixa);
+        CmbZona[i] = Janelas::caixaFiltro(QStringLiteral("CmbZona(%1)").arg(i), caixa);
+        CmbVend[i] = Janelas::caixaFiltro(QStringLiteral("CmbVend(%1)").arg(i), caixa);
         for (QWidget* w : {static_cast<QWidget*>(TxtCod[i]), static_cast<QWidget*>(TxtNome[i]),
                            static_cast<QWidget*>(CmbPais[i]), static_cast<QWidget*>(CmbZona[i]),
                            static_cast<QWidget*>(CmbVend[i])})

@@ -27,19 +27,10 @@ FrmListInactivos::FrmListInactivos(QSqlDatabase db, QSize principal, QWidget* pa
     auto* caixa = new QGroupBox(p);
     auto* g = new QGridLayout(caixa);
     g->setVerticalSpacing(2);
-    const auto combo = [caixa](const QString& nome, bool editavel = false) {
-        auto* c = new QComboBox(caixa);
-        c->setObjectName(nome);
-        c->setEditable(editavel);
-        if (editavel)
-            c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMinimumWidth(220);
-        return c;
-    };
-    CmbPor = combo(QStringLiteral("CmbPor"));
+    CmbPor = Janelas::caixaFiltro(QStringLiteral("CmbPor"), caixa);
     CmbPor->addItem(QStringLiteral("Código"), 1);
     CmbPor->addItem(QStringLiteral("Nome"), 2);
-    CmbTerceiro = combo(QStringLiteral("CmbTerceiro"));
+    CmbTerceiro = Janelas::caixaFiltro(QStringLiteral("CmbTerceiro"), caixa);
     g->addWidget(new QLabel(QStringLiteral("Listar por:"), caixa), 0, 0);
     g->addWidget(CmbPor, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Tipo de terceiro:"), caixa), 1, 0);
@@ -48,7 +39,7 @@ FrmListInactivos::FrmListInactivos(QSqlDatabase db, QSize principal, QWidget* pa
         TxtCod[i] = new QSpinBox(caixa);
         TxtCod[i]->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
         TxtCod[i]->setRange(0, 999999999);
-        txtNome[i] = combo(QStringLiteral("txtNome(%1)").arg(i), true);
+        txtNome[i] = Janelas::caixaFiltro(QStringLiteral("txtNome(%1)").arg(i), caixa, true);
         g->addWidget(new QLabel(i == 0 ? QStringLiteral("Do Cliente:") : QStringLiteral("Ao Cliente:"), caixa), i, 2);
         g->addWidget(TxtCod[i], i, 3);
         g->addWidget(txtNome[i], i, 3);

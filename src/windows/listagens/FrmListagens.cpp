@@ -7,6 +7,7 @@
 #include "platform/Processos.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "windows/JanelaRelatorio.h"
+#include "windows/listagens/JanelaListagem.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,21 +25,6 @@
 #include <QVBoxLayout>
 
 using Barras::px;
-
-namespace {
-
-QComboBox* comboOutras(const QString& nome, QWidget* pai, bool editavel = false)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    c->setEditable(editavel);
-    if (editavel)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMinimumWidth(180);
-    return c;
-}
-
-} // namespace
 
 FrmListagens::FrmListagens(QSqlDatabase db, QSize principal, QWidget* pai)
     : QWidget(pai)
@@ -89,12 +75,12 @@ FrmListagens::FrmListagens(QSqlDatabase db, QSize principal, QWidget* pai)
     gt->addWidget(TxtData[0], 0, 1);
     rotulo(gt, 1, "À data:");
     gt->addWidget(TxtData[1], 1, 1);
-    CmbTipo = comboOutras(QStringLiteral("CmbTipo"), ter);
+    CmbTipo = Janelas::caixaFiltro(QStringLiteral("CmbTipo"), ter);
     rotulo(gt, 2, "Tipo terceiro:");
     gt->addWidget(CmbTipo, 2, 1);
     const QStringList ordens{QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("País"),
                              QStringLiteral("Zona"), QStringLiteral("Vendedor")};
-    CmbOrdemTer = comboOutras(QStringLiteral("CmbOrdemTer"), ter);
+    CmbOrdemTer = Janelas::caixaFiltro(QStringLiteral("CmbOrdemTer"), ter);
     CmbOrdemTer->addItems(ordens);
     rotulo(gt, 3, "Ordenar por:");
     gt->addWidget(CmbOrdemTer, 3, 1);
@@ -102,7 +88,7 @@ FrmListagens::FrmListagens(QSqlDatabase db, QSize principal, QWidget* pai)
         TxtCod[i] = new QSpinBox(ter);
         TxtCod[i]->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
         TxtCod[i]->setRange(0, 999999999);
-        CmbNome[i] = comboOutras(QStringLiteral("CmbNome(%1)").arg(i), ter, true);
+        CmbNome[i] = Janelas::caixaFiltro(QStringLiteral("CmbNome(%1)").arg(i), ter, true);
         rotulo(gt, 4 + i, i == 0 ? "Do terceiro:" : "Ao terceiro:");
         gt->addWidget(TxtCod[i], 4 + i, 1);
         gt->addWidget(CmbNome[i], 4 + i, 2);
@@ -118,24 +104,24 @@ FrmListagens::FrmListagens(QSqlDatabase db, QSize principal, QWidget* pai)
     int linha = 6;
     for (const auto& p : pares) {
         for (int i = 0; i < 2; ++i) {
-            p.par[i] = comboOutras(QStringLiteral("%1(%2)").arg(QLatin1String(p.nome)).arg(i), ter);
+            p.par[i] = Janelas::caixaFiltro(QStringLiteral("%1(%2)").arg(QLatin1String(p.nome)).arg(i), ter);
             rotulo(gt, linha, i == 0 ? p.de : p.ate);
             gt->addWidget(p.par[i], linha++, 1);
         }
     }
-    CmbCamb = comboOutras(QStringLiteral("CmbCamb"), ter);
+    CmbCamb = Janelas::caixaFiltro(QStringLiteral("CmbCamb"), ter);
     rotulo(gt, linha, "Moeda:");
     gt->addWidget(CmbCamb, linha, 1);
     gt->setRowStretch(linha + 1, 1);
 
-    cmbOrdemArt = comboOutras(QStringLiteral("cmbOrdemArt"), art);
+    cmbOrdemArt = Janelas::caixaFiltro(QStringLiteral("cmbOrdemArt"), art);
     cmbOrdemArt->addItems(ordens);
     rotulo(ga, 0, "Ordenar por:");
     ga->addWidget(cmbOrdemArt, 0, 1);
     for (int i = 0; i < 2; ++i) {
         TxtArtCod[i] = new QLineEdit(art);
         TxtArtCod[i]->setObjectName(QStringLiteral("TxtArtCod(%1)").arg(i));
-        CmbArtNome[i] = comboOutras(QStringLiteral("CmbArtNome(%1)").arg(i), art, true);
+        CmbArtNome[i] = Janelas::caixaFiltro(QStringLiteral("CmbArtNome(%1)").arg(i), art, true);
         rotulo(ga, 1 + i, i == 0 ? "Do artigo:" : "Ao artigo:");
         ga->addWidget(TxtArtCod[i], 1 + i, 1);
         ga->addWidget(CmbArtNome[i], 1 + i, 2);
@@ -151,7 +137,7 @@ FrmListagens::FrmListagens(QSqlDatabase db, QSize principal, QWidget* pai)
     linha = 3;
     for (const auto& p : paresArt) {
         for (int i = 0; i < 2; ++i) {
-            p.par[i] = comboOutras(QStringLiteral("%1(%2)").arg(QLatin1String(p.nome)).arg(i), art);
+            p.par[i] = Janelas::caixaFiltro(QStringLiteral("%1(%2)").arg(QLatin1String(p.nome)).arg(i), art);
             rotulo(ga, linha, i == 0 ? p.de : p.ate);
             ga->addWidget(p.par[i], linha++, 1);
         }

@@ -30,6 +30,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QComboBox;
 class QPushButton;
 class QMdiSubWindow;
 
@@ -81,5 +82,9 @@ private:
     bool m_mostrada = false;
     QPointer<QMdiSubWindow> m_moldura;
 };
+
+// A list box of a listing's filter, named as the window's control; an editable one (a name
+// bound filled by a search) keeps what is typed out of its list.
+QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel = false);
 
 } // namespace Janelas
