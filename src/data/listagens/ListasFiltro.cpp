@@ -53,6 +53,8 @@ ResultadoDe<ModBD::Lista> leLista(QSqlDatabase db, ListaFiltro lista)
                              {QStringLiteral("C")}, false);
     case ListaFiltro::Moedas:
         return leListaFiltro(db, QStringLiteral("SELECT MOEDAS_TER, MOEDAS_COD FROM vrelmoe"), {}, true);
+    case ListaFiltro::Armazens:
+        return leListaFiltro(db, QStringLiteral("SELECT ARZ_NOME, ARZ_COD FROM vrelarm ORDER BY ARZ_COD"), {}, true);
     }
     return Resultado::falha(QStringLiteral("Lista desconhecida."));
 }
