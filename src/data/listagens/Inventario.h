@@ -47,6 +47,18 @@ struct FiltroInventario {
     QDate hoje = QDate::currentDate();
 };
 
+// The description line of the page header: "Inventário acumulado á data 30-06-2005 com
+// valorização ao preço de custo médio." (or "mensal", and the method's words).
+QString textoInventario(const FiltroInventario& f);
+// The headings of the unit value and value columns of a valuation method.
+struct LegendasValorizacao {
+    QString unitario;
+    QString valor;
+};
+LegendasValorizacao legendasValorizacao(ValorizacaoInventario v);
+// The warehouse line of the page header: "(Loja)", "(Todos)".
+QString textoArmazem(const FiltroInventario& f);
+
 // The names of the articles that begin with a text (taken literally), in alphabetical order.
 ResultadoDe<QStringList> nomesArtigosIniciados(QSqlDatabase db, const QString& texto);
 
