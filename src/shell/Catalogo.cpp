@@ -46,6 +46,9 @@
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
+#include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListInactivos.h"
+#include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
@@ -117,6 +120,12 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListDesc"),
+              [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListInactivos"),
+              [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListagens"),
+              [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmAnCV"),
@@ -205,10 +214,7 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
-        QStringLiteral("FrmListagens"),
-        QStringLiteral("FrmListDesc"),
         QStringLiteral("FrmListEntDev"),
-        QStringLiteral("FrmListInactivos"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),

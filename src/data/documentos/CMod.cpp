@@ -134,17 +134,38 @@ QVariant CMod::CampoX(const QString& nome)
     return m_terceiro->valor(coluna);
 }
 
+namespace {
+
+FiltrosListagem& ultimosFiltrosListagem()
+{
+    static FiltrosListagem f;
+    return f;
+}
+
+} // namespace
+
+void guardaFiltrosListagem(const FiltrosListagem& filtros)
+{
+    ultimosFiltrosListagem() = filtros;
+}
+
+FiltrosListagem filtrosListagem()
+{
+    return ultimosFiltrosListagem();
+}
+
 QVariant CMod::CampoOL(const QString& nome)
 {
+    const FiltrosListagem& f = m_filtros ? *m_filtros : ultimosFiltrosListagem();
     const QString k = nome.toUpper();
     if (k == QLatin1String("WHERETER"))
-        return m_filtros.sWhereTer;
+        return f.sWhereTer;
     if (k == QLatin1String("WHEREART"))
-        return m_filtros.sWhereArt;
+        return f.sWhereArt;
     if (k == QLatin1String("ORDER"))
-        return m_filtros.sOrder;
+        return f.sOrder;
     if (k == QLatin1String("LIMITES"))
-        return m_filtros.sLimites;
+        return f.sLimites;
     return QVariant();
 }
 

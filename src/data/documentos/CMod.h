@@ -24,11 +24,17 @@ struct FiltrosListagem {
     QString sLimites;    // text of the date limits for headings
 };
 
+// The texts of the last run of the external-layout listing. They stay after its window has
+// closed (for display in a layout's headings) and are empty before any run; a script object
+// given no texts of its own answers CampoOL from them.
+void guardaFiltrosListagem(const FiltrosListagem& filtros);
+FiltrosListagem filtrosListagem();
+
 class CMod final : public Relatorios::ObjectoScript {
 public:
     CMod() = default;
     // terceiro: the row whose columns CODTER, NOMETER, MORADA1TER.. CampoX answers from.
-    explicit CMod(std::optional<Relatorios::Linha> terceiro, FiltrosListagem filtros = {})
+    explicit CMod(std::optional<Relatorios::Linha> terceiro, std::optional<FiltrosListagem> filtros = std::nullopt)
         : m_terceiro(std::move(terceiro)), m_filtros(std::move(filtros)) {}
 
     void defineTerceiro(std::optional<Relatorios::Linha> terceiro) { m_terceiro = std::move(terceiro); }
@@ -44,7 +50,8 @@ public:
     // A column of the third party's row; an empty value for an unknown key. Throws
     // Relatorios::ErroRelatorio when no third party was handed in.
     QVariant CampoX(const QString& nome) override;
-    // A filter text of the listing; an empty value for an unknown key.
+    // A filter text of the listing (its own texts, else those of the listing's last run); an
+    // empty value for an unknown key.
     QVariant CampoOL(const QString& nome) override;
 
     qint16 iChequeActual() const { return m_iChequeActual; }
@@ -54,7 +61,7 @@ private:
     qint16 m_iChequeActual = 0;
     qint16 m_iLugarCheque = 0;
     std::optional<Relatorios::Linha> m_terceiro;
-    FiltrosListagem m_filtros;
+    std::optional<FiltrosListagem> m_filtros;
 };
 
 } // namespace ModBD
