@@ -22,6 +22,9 @@
 #include "windows/consultas/FrmConsultasPer.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
+#include "windows/contascorrentes/FrmCcoTextos.h"
+#include "windows/contascorrentes/FrmCheques.h"
+#include "windows/contascorrentes/FrmPLiq.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmAve.h"
@@ -44,6 +47,9 @@
 #include "windows/listagens/FrmEtiq.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
+#include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListInactivos.h"
+#include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
@@ -106,12 +112,21 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmCheques"), [](FrmMain* m) { return new FrmCheques(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmPLiq"), [](FrmMain*) { return new FrmPLiq(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("frmCcoTextos"), [](FrmMain*) { return new FrmCcoTextos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
     // The listing windows size themselves from the main window as it stands when they open.
     c.regista(QStringLiteral("FrmListTerc"),
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListDesc"),
+              [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListInactivos"),
+              [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListagens"),
+              [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmAnCV"),
@@ -189,8 +204,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
         QStringLiteral("FrmCCOPend"),
-        QStringLiteral("frmCcoTextos"),
-        QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDiaMov"),
@@ -203,14 +216,10 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
-        QStringLiteral("FrmListagens"),
-        QStringLiteral("FrmListDesc"),
         QStringLiteral("FrmListEntDev"),
-        QStringLiteral("FrmListInactivos"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmPLiq"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
