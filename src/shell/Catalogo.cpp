@@ -30,6 +30,8 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmBalArt.h"
+#include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
@@ -107,6 +109,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalArt"),
+              [](FrmMain* m) { return new FrmBalArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalTer"),
+              [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -144,8 +150,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmBalArt"),
-        QStringLiteral("FrmBalTer"),
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),

@@ -178,11 +178,11 @@ void cabecalhoBal(Relatorio& r, const QString& titulo, const QString& etiqueta, 
     s.altura = 1905;
     s.adiciona(linhaHorizontal(QStringLiteral("Line14"), 0, 0, kLarguraBalancete, 30));
     s.adiciona(linhaHorizontal(QStringLiteral("Line15"), 0, 90, kLarguraBalancete));
-    Controlo& t = s.adiciona(texto(QStringLiteral("Label37"), 0, 180, 5400, 630, titulo));
+    Controlo& t = s.adiciona(texto(QStringLiteral("Label37"), 0, 180, 6000, 630, titulo));
     t.fonte = QStringLiteral("Times New Roman");
     t.tamanho = 22;
     t.negrito = true;
-    Controlo& e = s.adiciona(texto(QStringLiteral("Label64"), 5400, 360, 4320, 360, etiqueta));
+    Controlo& e = s.adiciona(texto(QStringLiteral("Label64"), 6000, 360, 3720, 360, etiqueta));
     e.alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
     e.tamanho = 11;
     e.negrito = true;
@@ -195,9 +195,11 @@ void cabecalhoBal(Relatorio& r, const QString& titulo, const QString& etiqueta, 
     per.italico = true;
     int n = 0;
     for (const TituloColuna& c : colunas) {
-        Controlo& k = s.adiciona(texto(QStringLiteral("LCol%1").arg(++n), c.x, 1620, c.largura, 255, c.texto));
-        k.negrito = true;
-        k.tamanho = 8;
+        // Amounts' captions keep a gap from the column before them.
+        const double folga = c.direita ? 45 : 0;
+        Controlo& k = s.adiciona(texto(QStringLiteral("LCol%1").arg(++n), c.x + folga, 1620, c.largura - folga, 255, c.texto));
+        k.negrito = !c.direita;
+        k.tamanho = 7;
         if (c.direita)
             direitaBal(k);
     }
@@ -225,7 +227,7 @@ const std::vector<ColunaBal>& colunasBalArt()
 {
     static const std::vector<ColunaBal> c = {
         {"QUANT1", "#,##0.000", 4860, 900}, {"QUANT2", "#,##0.000", 5760, 900}, {"Valor1", "#,##0.00", 6660, 1170},
-        {"Valor2", "#,##0.00", 7830, 1170}, {"Valor4", "#,##0.000", 9000, 900}, {"Valor3", "#,##0.00", 9900, 1260},
+        {"Valor2", "#,##0.00", 7830, 1170}, {"Valor4", "#,##0.000", 9000, 900}, {"Valor3", "#,##0.00", 9900, 1160},
     };
     return c;
 }
@@ -284,14 +286,13 @@ Relatorio definicaoBalArt(const FiltroBalanceteArtigos& f, const MoedaListagem& 
                   {6660, 1170, QLatin1String(lg.v1), true},
                   {7830, 1170, QLatin1String(lg.v2), true},
                   {9000, 900, QStringLiteral("Quant. dif."), true},
-                  {9900, 1260, QStringLiteral("Valor dif."), true},
-                  {11160, 360, QStringLiteral("M%"), true}});
+                  {9900, 1160, QStringLiteral("Valor dif."), true},
+                  {11100, 420, QStringLiteral("M%"), true}});
 
     const QString grupo = colunaGrupoBalArt(f.listar);
     const auto percentagem = [](Seccao& s, const QString& nome) {
-        Controlo& p = s.adiciona(campo(nome, 11160, 0, 360, 255, QString(), QStringLiteral("#,##0")));
-        p.tamanho = 8;
-        p.negrito = true;
+        Controlo& p = s.adiciona(campo(nome, 11100, 0, 420, 255, QString(), QStringLiteral("#,##0")));
+        p.tamanho = 7;
         p.defineValor(0.0);
     };
     if (!grupo.isEmpty()) {
@@ -316,7 +317,8 @@ Relatorio definicaoBalArt(const FiltroBalanceteArtigos& f, const MoedaListagem& 
     g2.cabecalho.nome = QStringLiteral("GroupHeader2");
     g2.rodape.nome = QStringLiteral("GroupFooter2");
     g2.cabecalho.altura = 285;
-    g2.cabecalho.visivel = !f.soTotais || f.detalhes;
+    // The heading bar of the document lines, where they are printed.
+    g2.cabecalho.visivel = f.detalhes;
     const QColor cinza(0xd8, 0xd8, 0xd8);
     for (const auto& [nome, x, w, t] : {std::tuple{"Label40", 0.0, 1080.0, "Data"}, std::tuple{"Label41", 1080.0, 450.0, "Doc."},
                                         std::tuple{"Label42", 1530.0, 1260.0, "N.º Doc."},
@@ -401,8 +403,8 @@ bool quantidadesZero(Execucao& ex, const QString& prefixo)
 const std::vector<ColunaBal>& colunasBalTer()
 {
     static const std::vector<ColunaBal> c = {
-        {"QUANT1", "#,##0.000", 4860, 1000}, {"QUANT2", "#,##0.000", 5860, 1000}, {"Valor1", "#,##0.00", 6860, 1200},
-        {"Valor2", "#,##0.00", 8060, 1200},  {"Quant3", "#,##0.00", 9260, 1000},  {"Valor3", "#,##0.00", 10260, 1260},
+        {"QUANT1", "#,##0.000", 4560, 1100}, {"QUANT2", "#,##0.000", 5660, 1100}, {"Valor1", "#,##0.00", 6760, 1250},
+        {"Valor2", "#,##0.00", 8010, 1250},  {"Quant3", "#,##0.00", 9260, 1000},  {"Valor3", "#,##0.00", 10260, 1260},
     };
     return c;
 }
@@ -427,11 +429,11 @@ Relatorio definicaoBalTer(const FiltroBalanceteTerceiros& f)
                  QStringLiteral("Balancete de ") + f.de.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" a ")
                      + f.ate.toString(QStringLiteral("dd-MM-yyyy")),
                  {{0, 1530, QString::fromUtf8("Código")},
-                  {1530, 3330, QString::fromUtf8("Descrição")},
-                  {4860, 1000, QLatin1String(lg.q1), true},
-                  {5860, 1000, QLatin1String(lg.q2), true},
-                  {6860, 1200, QLatin1String(lg.v1), true},
-                  {8060, 1200, QLatin1String(lg.v2), true},
+                  {1530, 3030, QString::fromUtf8("Descrição")},
+                  {4560, 1100, QLatin1String(lg.q1), true},
+                  {5660, 1100, QLatin1String(lg.q2), true},
+                  {6760, 1250, QLatin1String(lg.v1), true},
+                  {8010, 1250, QLatin1String(lg.v2), true},
                   {9260, 1000, QStringLiteral("Quant.Dif."), true},
                   {10260, 1260, QStringLiteral("Valor dif."), true}});
 
@@ -452,7 +454,7 @@ Relatorio definicaoBalTer(const FiltroBalanceteTerceiros& f)
     g1.cabecalho.adiciona(campo(QStringLiteral("FTipo"), 2700, 60, kLarguraBalancete - 2700, 255, QStringLiteral("NOMETER")))
         .negrito = true;
     g1.rodape.altura = 345;
-    rotulo(g1.rodape, QStringLiteral("LTot"), 0, 4860, QStringLiteral("Total Terceiro:"));
+    rotulo(g1.rodape, QStringLiteral("LTot"), 0, 4560, QStringLiteral("Total Terceiro:"));
     figurasBal(g1.rodape, colunasBalTer(), QStringLiteral("G1"), true, AmbitoResumo::Grupo, true);
 
     if (f.listar >= 2) {
@@ -465,7 +467,7 @@ Relatorio definicaoBalTer(const FiltroBalanceteTerceiros& f)
         rotulo(g2.cabecalho, QStringLiteral("Label25"), 300, 900, porGrupo ? QStringLiteral("Grupo:") : QString::fromUtf8("Família:"));
         g2.cabecalho.adiciona(campo(QStringLiteral("Field92"), 1200, 0, 6000, 255, coluna)).negrito = true;
         g2.rodape.altura = 285;
-        rotulo(g2.rodape, QStringLiteral("Label24"), 300, 4560,
+        rotulo(g2.rodape, QStringLiteral("Label24"), 300, 4260,
                porGrupo ? QStringLiteral("Total Grupo:") : QString::fromUtf8("Total Família:"));
         figurasBal(g2.rodape, colunasBalTer(), QStringLiteral("G2"), true, AmbitoResumo::Grupo, true);
     }
@@ -477,7 +479,7 @@ Relatorio definicaoBalTer(const FiltroBalanceteTerceiros& f)
     g3.rodape.altura = 255;
     g3.rodape.visivel = !f.soTotais;
     g3.rodape.adiciona(campo(QStringLiteral("Field70"), 0, 0, 1530, 255, QStringLiteral("CODART_LS"))).tamanho = 8;
-    g3.rodape.adiciona(campo(QStringLiteral("Field71"), 1530, 0, 3330, 255, QStringLiteral("DESIGNACAO_LS"))).tamanho = 8;
+    g3.rodape.adiciona(campo(QStringLiteral("Field71"), 1530, 0, 3030, 255, QStringLiteral("DESIGNACAO_LS"))).tamanho = 8;
     figurasBal(g3.rodape, colunasBalTer(), QStringLiteral("G3"), true, AmbitoResumo::Grupo, false);
 
     r.detalhe.altura = 0;
@@ -488,11 +490,11 @@ Relatorio definicaoBalTer(const FiltroBalanceteTerceiros& f)
                                      QStringLiteral("%1 de %2")));
     Seccao& t = r.rodapeRelatorio;
     t.altura = 360;
-    rotulo(t, QStringLiteral("Label23"), 0, 4860, QStringLiteral("Total final:"));
+    rotulo(t, QStringLiteral("Label23"), 0, 4560, QStringLiteral("Total final:"));
     figurasBal(t, colunasBalTer(), QStringLiteral("T"), true, AmbitoResumo::Relatorio, true);
     for (Controlo& c : t.controlos)
         c.rect.moveTop(60);
-    t.adiciona(linhaHorizontal(QStringLiteral("LinhaTotal"), 4860, 15, kLarguraBalancete - 4860));
+    t.adiciona(linhaHorizontal(QStringLiteral("LinhaTotal"), 4560, 15, kLarguraBalancete - 4560));
     return r;
 }
 
