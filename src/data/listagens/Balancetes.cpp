@@ -141,13 +141,41 @@ FigurasBalancete figurasEncomenda(const Linha& l, const MoedaListagem& moeda, Pa
     return r;
 }
 
-QVariantMap camposLinhaBal(const Linha& l)
+// A movement line's figures from its columns, read by name through le: only the movement types
+// that fill a column are read further (most lines of a run pass through here).
+template<typename Leitor>
+FigurasBalancete figurasDe(const Leitor& le, const MoedaListagem& moeda, qint32 armazem)
 {
-    QVariantMap m;
-    for (const char* c : {"DOC_TIPO", "DOC_QTDSTK", "DOC_VALSTK", "QUANTIDADE_LS", "PRECO_LS", "CAMBIO_S", "DESC1_LS",
-                          "DESC2_LS", "DESC1_S", "DESC2_S", "ARMAZEM_S", "ARMAZEM_2"})
-        m.insert(QLatin1String(c), l.valor(QLatin1String(c)));
-    return m;
+    FigurasBalancete r;
+    const QString tipo = letraBal(le(QStringLiteral("DOC_TIPO")));
+    const bool primeira = tipo == QLatin1String("C") || tipo == QLatin1String("E");
+    const bool segunda = tipo == QLatin1String("V") || tipo == QLatin1String("S");
+    const bool transferencia = tipo == QLatin1String("T") && armazem != kTodosArmazensBalancete;
+    if (!primeira && !segunda && !transferencia)
+        return r;
+    const QVariant quantidade = le(QStringLiteral("QUANTIDADE_LS"));
+    const double q = sinalEfeito(le(QStringLiteral("DOC_QTDSTK"))) * numeroBal(quantidade);
+    const double v = sinalEfeito(le(QStringLiteral("DOC_VALSTK")))
+                     * valorLinhaBalancete(quantidade, le(QStringLiteral("PRECO_LS")), le(QStringLiteral("CAMBIO_S")), moeda,
+                                           le(QStringLiteral("DESC1_LS")), le(QStringLiteral("DESC2_LS")),
+                                           le(QStringLiteral("DESC1_S")), le(QStringLiteral("DESC2_S")));
+    if (transferencia) {
+        // Into the warehouse an entry (also within it), out of it an exit.
+        if (qint32(numeroBal(le(QStringLiteral("ARMAZEM_2")))) == armazem) {
+            r.quant1 = q;
+            r.valor1 = v;
+        } else if (qint32(numeroBal(le(QStringLiteral("ARMAZEM_S")))) == armazem) {
+            r.quant2 = q;
+            r.valor2 = v;
+        }
+    } else if (primeira) {
+        r.quant1 = q;
+        r.valor1 = v;
+    } else {
+        r.quant2 = q;
+        r.valor2 = v;
+    }
+    return r;
 }
 
 // The percentage of a total line: its value difference over its first value, 0 when that is
@@ -520,36 +548,7 @@ double valorLinhaBalancete(const QVariant& quantidade, const QVariant& preco, co
 
 FigurasBalancete figurasMovimento(const QVariantMap& linha, const MoedaListagem& moeda, qint32 armazem)
 {
-    FigurasBalancete r;
-    const QString tipo = letraBal(linha.value(QStringLiteral("DOC_TIPO")));
-    const bool primeira = tipo == QLatin1String("C") || tipo == QLatin1String("E");
-    const bool segunda = tipo == QLatin1String("V") || tipo == QLatin1String("S");
-    const bool transferencia = tipo == QLatin1String("T") && armazem != kTodosArmazensBalancete;
-    if (!primeira && !segunda && !transferencia)
-        return r;
-    const double q = sinalEfeito(linha.value(QStringLiteral("DOC_QTDSTK"))) * numeroBal(linha.value(QStringLiteral("QUANTIDADE_LS")));
-    const double v = sinalEfeito(linha.value(QStringLiteral("DOC_VALSTK")))
-                     * valorLinhaBalancete(linha.value(QStringLiteral("QUANTIDADE_LS")), linha.value(QStringLiteral("PRECO_LS")),
-                                           linha.value(QStringLiteral("CAMBIO_S")), moeda, linha.value(QStringLiteral("DESC1_LS")),
-                                           linha.value(QStringLiteral("DESC2_LS")), linha.value(QStringLiteral("DESC1_S")),
-                                           linha.value(QStringLiteral("DESC2_S")));
-    if (transferencia) {
-        // Into the warehouse an entry (also within it), out of it an exit.
-        if (qint32(numeroBal(linha.value(QStringLiteral("ARMAZEM_2")))) == armazem) {
-            r.quant1 = q;
-            r.valor1 = v;
-        } else if (qint32(numeroBal(linha.value(QStringLiteral("ARMAZEM_S")))) == armazem) {
-            r.quant2 = q;
-            r.valor2 = v;
-        }
-    } else if (primeira) {
-        r.quant1 = q;
-        r.valor1 = v;
-    } else {
-        r.quant2 = q;
-        r.valor2 = v;
-    }
-    return r;
+    return figurasDe([&](const QString& coluna) { return linha.value(coluna); }, moeda, armazem);
 }
 
 double PartilhaEntregas::parte(const QString& chave, double entregue, double encomendada)
@@ -662,7 +661,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioBalanceteArtigos(QSqlDatabase db, cons
             l.define(QStringLiteral("CODART_LSXXX"), l.valor(QStringLiteral("CODART_LS")).toString().toUpper());
             const FigurasBalancete x = estado->balancete >= 2
                                            ? figurasEncomenda(l, estado->moeda, estado->partilha)
-                                           : figurasMovimento(camposLinhaBal(l), estado->moeda, estado->armazem);
+                                           : figurasDe([&l](const QString& c) { return l.valor(c); }, estado->moeda, estado->armazem);
             defineCamposBal(l, x, estado->balancete == 0, "Valor4");
         },
         [soTotais, zeros](Execucao& ex, Seccao& s) {
@@ -763,7 +762,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioBalanceteTerceiros(QSqlDatabase db, co
             l.define(QStringLiteral("CODART_LSXXX"), l.valor(QStringLiteral("CODART_LS")).toString().toUpper());
             const FigurasBalancete x = estado->balancete >= 2
                                            ? figurasEncomenda(l, estado->moeda, estado->partilha)
-                                           : figurasMovimento(camposLinhaBal(l), estado->moeda, kTodosArmazensBalancete);
+                                           : figurasDe([&l](const QString& c) { return l.valor(c); }, estado->moeda, kTodosArmazensBalancete);
             defineCamposBal(l, x, estado->balancete == 0, "Quant3");
         },
         [soTotais, zeros](Execucao& ex, Seccao& s) {
