@@ -33,6 +33,7 @@
 #include "windows/listagens/FrmBalArt.h"
 #include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
@@ -113,6 +114,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmBalArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmBalTer"),
               [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmExtArt"),
+              [](FrmMain* m) { return new FrmExtArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -167,7 +170,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmExtArt"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
