@@ -38,8 +38,11 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmBalArt.h"
+#include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmAnCV.h"
+#include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
@@ -135,6 +138,12 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmPreco(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalArt"),
+              [](FrmMain* m) { return new FrmBalArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalTer"),
+              [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmExtArt"),
+              [](FrmMain* m) { return new FrmExtArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -197,8 +206,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmBalArt"),
-        QStringLiteral("FrmBalTer"),
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
@@ -212,7 +219,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmExtArt"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
