@@ -1,7 +1,9 @@
 #include "windows/listagens/FrmEtiq.h"
 
+#include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/listagens/ListasFiltro.h"
+#include "platform/ModFUndo.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
@@ -20,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -123,7 +126,13 @@ FrmEtiq::FrmEtiq(QSqlDatabase db, const QString& ficheiroConfig, QWidget* pai)
     auto* Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFrameShape(QFrame::StyledPanel);
-    Picture1->setAutoFillBackground(true);
+    // Without the background texture the geometry frame takes the button face colour.
+    if (!ModMain::ctx().bFundo) {
+        Picture1->setAutoFillBackground(true);
+        QPalette p = Picture1->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Button));
+        Picture1->setPalette(p);
+    }
     auto* grelha = new QGridLayout(Picture1);
     grelha->addWidget(new QLabel(QStringLiteral("Horiz.:"), Picture1), 0, 1);
     grelha->addWidget(new QLabel(QStringLiteral("Vert.:"), Picture1), 0, 2);
@@ -251,6 +260,12 @@ FrmEtiq::FrmEtiq(QSqlDatabase db, const QString& ficheiroConfig, QWidget* pai)
     redesenhaTexto();
     if (!falhas.isEmpty())
         Prompt::erro(falhas.join(QLatin1Char('\n')));
+}
+
+void FrmEtiq::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    ModFUndo::PintaFundo(this, ModFUndo::texturaFundo());
 }
 
 void FrmEtiq::aplicaConfig(const Listagens::ConfigEtiquetas& c)

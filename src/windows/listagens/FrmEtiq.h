@@ -43,6 +43,9 @@ public:
     void CmdOK_Click();
     void CmdCancel_Click();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void CmbList_Click();
     void CmbFonte_Click();
