@@ -48,6 +48,8 @@ ResultadoDe<ModBD::Lista> leLista(QSqlDatabase db, ListaFiltro lista)
             db, QStringLiteral("SELECT ART_FAMILIA, COD_FAMILIA FROM vrelfam ORDER BY ART_FAMILIA, COD_FAMILIA"), {}, true);
     case ListaFiltro::Grupos:
         return leListaFiltro(db, QStringLiteral("SELECT nomegf, codgf FROM vrelgrupos ORDER BY nomegf, codgf"), {}, true);
+    case ListaFiltro::Armazens:
+        return leListaFiltro(db, QStringLiteral("SELECT ARZ_NOME, ARZ_COD FROM vrelarm ORDER BY ARZ_COD"), {}, true);
     }
     return Resultado::falha(QStringLiteral("Lista desconhecida."));
 }

@@ -1,5 +1,5 @@
 // The lists of the listing windows' filters: the types of third party, countries, salesmen,
-// zones, supplier types, families, groups of families and the suppliers of a type, each as
+// zones, supplier types, families, groups of families, warehouses and the suppliers of a type, each as
 // its code and text, in the order its window shows it.
 #pragma once
 
@@ -18,7 +18,8 @@ enum class ListaFiltro {
     Zonas,             // ZONAS_TER by name, code ZONAS_COD
     TiposFornecedor,   // TIPOS_ABRV of the types of kind "F" (code 0)
     Familias,          // ART_FAMILIA by name, code COD_FAMILIA
-    Grupos             // nomegf by name (a missing name: empty text), code codgf
+    Grupos,            // nomegf by name (a missing name: empty text), code codgf
+    Armazens           // ARZ_NOME in code order (a missing name: empty text), code ARZ_COD
 };
 
 // The list, or the database's message when it cannot be read.
