@@ -33,6 +33,7 @@
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
+#include "windows/listagens/FrmDiaMov.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
@@ -111,6 +112,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDiaMov"),
+              [](FrmMain* m) { return new FrmDiaMov(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVend"),
               [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVendArt"),
@@ -156,7 +159,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),

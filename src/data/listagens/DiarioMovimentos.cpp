@@ -96,15 +96,18 @@ Relatorio definicaoDiaMov(const FiltroDiarioMovimentos& f, const MoedaListagem& 
                      {7560, 1170, QStringLiteral("Total Desc."), true},
                      {8730, 1710, QStringLiteral("Valor Doc. / Mda"), true}});
     // The captions on a light-yellow ground; "Documento" is wider than its column and runs
-    // into the number's, whose caption keeps to the right of it.
+    // into the number's, both a point smaller so that they fit side by side.
     for (Controlo& c : r.cabecalhoPagina.controlos) {
         if (!c.nome.startsWith(QLatin1String("LCol")))
             continue;
         c.fundo = QColor(255, 255, 192);
-        if (c.texto == QLatin1String("Documento"))
-            c.rect.setWidth(1000);
-        else if (c.texto == QStringLiteral("Número"))
-            c.rect.setLeft(1900);
+        if (c.texto == QLatin1String("Documento")) {
+            c.rect.setWidth(900);
+            c.tamanho = 7;
+        } else if (c.texto == QStringLiteral("Número")) {
+            c.rect.setLeft(1800);
+            c.tamanho = 7;
+        }
     }
 
     const auto direita = [](Controlo& c) -> Controlo& {
@@ -113,7 +116,10 @@ Relatorio definicaoDiaMov(const FiltroDiarioMovimentos& f, const MoedaListagem& 
     };
     Seccao& d = r.detalhe;
     d.altura = kLinhaDiaMov;
-    d.adiciona(campo(QStringLiteral("FData"), 0, 0, 900, 255, QStringLiteral("DATA_DOC_LS"), QStringLiteral("dd-mm-yyyy")));
+    Controlo& data = d.adiciona(
+        campo(QStringLiteral("FData"), 0, 0, 900, 255, QStringLiteral("DATA_DOC_LS"), QStringLiteral("dd-mm-yyyy")));
+    data.tamanho = 7;
+    data.alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     d.adiciona(campo(QStringLiteral("FDoc"), 900, 0, 450, 255, QStringLiteral("DOC_ABRV")));
     d.adiciona(campo(QStringLiteral("FNum"), 1350, 0, 1080, 255, QStringLiteral("NRDOC_LS")));
     d.adiciona(campo(QStringLiteral("Field23"), 2430, 0, 1260, 255, QStringLiteral("CODART_LS"))).tamanho = 7;
@@ -128,9 +134,9 @@ Relatorio definicaoDiaMov(const FiltroDiarioMovimentos& f, const MoedaListagem& 
                              QStringLiteral("#,##0.0000"))));
     direita(d.adiciona(campo(QStringLiteral("FVal"), 8730, 0, 1710, 255, QStringLiteral("XValor"),
                              QStringLiteral("#,##0.00"))));
+    // Lines in 8 points; the date and the article code (set above) in 7.
     for (Controlo& c : d.controlos)
-        if (c.tamanho != 7)
-            c.tamanho = 8;
+        c.tamanho = c.tamanho < 8 ? 7 : 8;
     Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), 5310, 0, 5130, 255, QStringLiteral("Documento anulado")));
     anulado.visivel = false;
     anulado.negrito = true;
