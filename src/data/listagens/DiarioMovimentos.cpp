@@ -20,6 +20,24 @@ double numeroDiaMov(const QVariant& v)
     return v.isNull() ? 0 : v.toDouble();
 }
 
+// ArredondaValor of a value read from a row: whole numbers (as some drivers return amounts
+// without decimals) round as the number they are, without the detour through their text.
+double arredondaDiaMov(const QVariant& v, int casas)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return ModMain::ArredondaValor(v.toDouble(), casas);
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qint64 n = v.toLongLong();
+        if (n > -(qint64(1) << 52) && n < (qint64(1) << 52))
+            return ModMain::ArredondaValor(double(n), casas);
+        break;
+    }
+    default: break;
+    }
+    return ModMain::ArredondaValor(v, casas);
+}
+
 bool eCreditoDiaMov(const QVariant& tipo2)
 {
     return tipo2.toString().trimmed().toUpper() == QLatin1String("C");
@@ -58,19 +76,24 @@ struct EstadoDiarioMovimentos : DiarioBase {
 
     void buscaLinha(Linha& l)
     {
+        // The row keeps its names in capitals: given so, they are not converted on every row.
+        static const QString quant = QStringLiteral("XQUANT"), preco = QStringLiteral("XPRECO"),
+                             desc = QStringLiteral("XDESC"), valor = QStringLiteral("XVALOR"),
+                             valor2 = QStringLiteral("XVALOR2"), anulado = QStringLiteral("XANULADO"),
+                             descConta = QStringLiteral("XDESCCONTA"), chave = QStringLiteral("CHAVE_CABECALHO");
         const ValoresDiarioMovimentos v = calculaLinhaDiarioMovimentos(entradaDiaMov(l), moeda, escolhida);
-        l.define(QStringLiteral("XQuant"), v.quantidade);
-        l.define(QStringLiteral("XPreco"), v.preco);
-        l.define(QStringLiteral("XDesc"), v.desconto);
-        l.define(QStringLiteral("XValor"), v.valor);
-        l.define(QStringLiteral("XValor2"), v.valorTotal);
-        l.define(QStringLiteral("XAnulado"), v.anulada);
+        l.define(quant, v.quantidade);
+        l.define(preco, v.preco);
+        l.define(desc, v.desconto);
+        l.define(valor, v.valor);
+        l.define(valor2, v.valorTotal);
+        l.define(anulado, v.anulada);
         // Every line of a document prints the document's discount; the total counts it once.
-        const QVariant documento = l.valor(QStringLiteral("CHAVE_CABECALHO"));
+        const QVariant documento = l.valor(chave);
         const bool novo = primeira || documento != documentoAnterior;
         primeira = false;
         documentoAnterior = documento;
-        l.define(QStringLiteral("XDescConta"), novo ? v.descontoTotal : 0.0);
+        l.define(descConta, novo ? v.descontoTotal : 0.0);
     }
 };
 
@@ -186,7 +209,7 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
     const double sinal = eCreditoDiaMov(l.tipo2) ? -1 : 1;
     if (!l.quantidade.isNull())
         v.quantidade = sinal * l.quantidade.toDouble() + 0.0;
-    const double cambio = ModMain::ArredondaValor(l.cambio, 9);
+    const double cambio = arredondaDiaMov(l.cambio, 9);
     if (cambio == 0) {
         // Without a rate nothing converts: the line counts its quantity only.
         v.erro = true;
@@ -196,7 +219,7 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
     }
     double valor = l.preco.isNull() ? 0 : l.preco.toDouble() * numeroDiaMov(l.quantidade);
     for (const QVariant& d : l.descontos)
-        valor -= valor / 100 * ModMain::ArredondaValor(d, 2);
+        valor -= valor / 100 * arredondaDiaMov(d, 2);
     // A missing discount total leaves the document without discount.
     const bool semDesconto = l.descontoFinanceiro.isNull() || l.descontoLinhas.isNull();
     const double desconto = semDesconto ? 0 : l.descontoFinanceiro.toDouble() + l.descontoLinhas.toDouble();
@@ -211,7 +234,7 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
         v.descontoTotal = v.desconto;
     } else {
         const int casas = l.casas.toInt();
-        v.preco = l.preco.isNull() ? 0.0 : ModMain::ArredondaValor(l.preco, 4);
+        v.preco = l.preco.isNull() ? 0.0 : arredondaDiaMov(l.preco, 4);
         const double x = sinal * ModMain::ArredondaValor(valor, casas) + 0.0;
         v.valor = x;
         v.valorTotal = converte(x) + 0.0;
