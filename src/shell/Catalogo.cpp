@@ -5,7 +5,10 @@
 //   c.regista(QStringLiteral("FrmListTerc"), [](FrmMain* m) { return new FrmListTerc(m); });
 // and its name comes off porConstruir().
 
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 #include "data/ModBD.h"
+#include "data/administracao/Administrador.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/artigos/FrmConvE.h"
@@ -15,6 +18,8 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/consultas/FrmConsultas.h"
+#include "windows/consultas/FrmConsultasPer.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
@@ -31,12 +36,14 @@
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDiaMov.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
+#include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
@@ -45,6 +52,7 @@
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -106,6 +114,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmAnCV"),
+              [](FrmMain* m) { return new FrmAnCV(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmPreco"),
+              [](FrmMain* m) { return new FrmPreco(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
@@ -124,6 +136,30 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
+    // The user queries, for the administrator only: one window, on top of the main one.
+    c.regista(QStringLiteral("FrmConsultasPer"), [](FrmMain* m) -> FrmConsultasPer* {
+        static QPointer<FrmConsultasPer> aberta;
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        if (aberta) {
+            aberta->showNormal();
+            aberta->raise();
+            aberta->activateWindow();
+            return nullptr;
+        }
+        aberta = new FrmConsultasPer(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
+        return aberta;
+    });
+    // The query wizard for a new query (the saved queries window opens it for a change too).
+    c.regista(QStringLiteral("FrmConsultas"), [](FrmMain* m) -> FrmConsultas* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new FrmConsultas(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, std::nullopt, m);
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -145,7 +181,6 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmAnalise"),
-        QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
@@ -157,7 +192,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
-        QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
@@ -177,7 +211,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmPLiq"),
-        QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),

@@ -30,6 +30,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QComboBox;
 class QPushButton;
 class QMdiSubWindow;
 
@@ -81,5 +82,10 @@ private:
     bool m_mostrada = false;
     QPointer<QMdiSubWindow> m_moldura;
 };
+
+// The completion of a name range's box on Enter: the names found, in Portuguese order, become
+// its list, with nothing chosen and an empty text; when none is found the box stays as it was.
+// A failure to read them is shown.
+void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
 
 } // namespace Janelas
