@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(letraTiposEncomendas(ListarEncomendas::Artigos), QLatin1Char('Z'));
         QCOMPARE(*tiposTerceiroEncomendas(db, QLatin1Char('C')), QStringList({"CLI"}));
         QCOMPARE(*tiposTerceiroEncomendas(db, QLatin1Char('F')), QStringList({"FOR"}));
-        QCOMPARE(*tiposTerceiroEncomendas(db, QLatin1Char('Z')).size(), 3);
+        QCOMPARE(tiposTerceiroEncomendas(db, QLatin1Char('Z'))->size(), 3);
 
         // Third parties of the chosen type only; a quote taken as a letter.
         QCOMPARE(*nomesSegundaOrdenacao(db, ListarEncomendas::Clientes, QStringLiteral("CLI"), QStringLiteral("O'")),
