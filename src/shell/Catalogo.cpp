@@ -45,6 +45,7 @@
 #include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
+#include "windows/listagens/FrmDiaMov.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmEtiq.h"
@@ -148,6 +149,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
               [](FrmMain* m) { return new FrmDDocs(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmDiaMov"),
+              [](FrmMain* m) { return new FrmDiaMov(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVend"),
               [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVendArt"),
@@ -213,7 +216,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),

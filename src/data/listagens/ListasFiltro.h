@@ -1,5 +1,5 @@
 // The lists of the listing windows' filters: the types of third party, countries, salesmen,
-// zones, supplier types, families, groups of families and the suppliers of a type, each as
+// zones, supplier types, families, groups of families, warehouses and the suppliers of a type, each as
 // its code and text, in the order its window shows it.
 #pragma once
 

@@ -17,9 +17,7 @@ namespace {
 // A row from the values of a statement or a chunk, in the order of its columns.
 void preencheLinha(Linha& linha, const QStringList& colunas, const QVariantList& valores)
 {
-    linha.limpa();
-    for (int i = 0; i < colunas.size(); ++i)
-        linha.define(colunas[i], valores.value(i));
+    linha.preenche(colunas, valores);
 }
 
 } // namespace

@@ -60,17 +60,67 @@ struct EstadoInterrupcao;
 // One row of data: values by column name, names compared without case.
 class Linha {
 public:
-    QVariant valor(const QString& nome) const { return m_valores.value(chave(nome)); }
-    bool contem(const QString& nome) const { return m_valores.contains(chave(nome)); }
-    void define(const QString& nome, const QVariant& v) { m_valores.insert(chave(nome), v); }
-    void limpa() { m_valores.clear(); }
-    bool vazia() const { return m_valores.isEmpty(); }
+    QVariant valor(const QString& nome) const
+    {
+        const QString k = chave(nome);
+        if (m_colunas)
+            if (const auto i = m_colunas->indice.constFind(k); i != m_colunas->indice.cend())
+                return m_valores.value(*i);
+        return m_outros.value(k);
+    }
+    bool contem(const QString& nome) const
+    {
+        const QString k = chave(nome);
+        return (m_colunas && m_colunas->indice.contains(k)) || m_outros.contains(k);
+    }
+    void define(const QString& nome, const QVariant& v)
+    {
+        const QString k = chave(nome);
+        if (m_colunas)
+            if (const auto i = m_colunas->indice.constFind(k); i != m_colunas->indice.cend()) {
+                m_valores[*i] = v;
+                return;
+            }
+        m_outros.insert(k, v);
+    }
+    void limpa()
+    {
+        m_colunas.reset();
+        m_valores.clear();
+        m_outros.clear();
+    }
+    bool vazia() const { return (!m_colunas || m_colunas->indice.isEmpty()) && m_outros.isEmpty(); }
+    // The row of a statement in one step: what limpa and a define of each column (in order)
+    // leave, without a lookup per column. The names' index is built once per list of columns.
+    void preenche(const QStringList& colunas, const QVariantList& valores)
+    {
+        m_outros.clear();
+        if (!m_colunas || m_colunas->nomes.constData() != colunas.constData()
+            || m_colunas->nomes.size() != colunas.size()) {
+            auto c = std::make_shared<Colunas>();
+            c->nomes = colunas;
+            for (int i = 0; i < colunas.size(); ++i)
+                c->indice.insert(chave(colunas[i]), i);
+            m_colunas = std::move(c);
+        }
+        m_valores = valores;
+        while (m_valores.size() < colunas.size())
+            m_valores.append(QVariant());
+    }
 
 private:
     // Names are kept in capitals; a name already in capitals (as columns mostly are) is not copied.
     static QString chave(const QString& nome) { return nome.isUpper() ? nome : nome.toUpper(); }
 
-    QHash<QString, QVariant> m_valores;
+    // The columns of the statement a row came from, shared by its rows: a name repeated keeps
+    // its last position, as defining the columns in order would.
+    struct Colunas {
+        QStringList nomes;
+        QHash<QString, int> indice;
+    };
+    std::shared_ptr<const Colunas> m_colunas;
+    QVariantList m_valores;              // by column
+    QHash<QString, QVariant> m_outros;   // names that are not columns
 };
 
 // The script object that layouts call by key under the name "VBCode".
