@@ -11,6 +11,7 @@
 #include "data/administracao/Administrador.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
+#include "windows/administracao/FrmConfig.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -27,6 +28,7 @@
 #include "windows/documentos/FrmAve.h"
 #include "windows/documentos/FrmUtilEnc.h"
 #include "windows/documentos/FrmCTransf.h"
+#include "windows/documentos/FrmReciclagem.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmEmiteDocs.h"
 #include "windows/documentos/FrmExpPelmora.h"
@@ -151,6 +153,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmConsultas(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, std::nullopt, m);
     });
+    // The document header's own columns and the recycle bin, for the administrator only.
+    c.regista(QStringLiteral("FrmConfig"), [](FrmMain* m) -> FrmConfig* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new FrmConfig(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
+    });
+    c.regista(QStringLiteral("FrmReciclagem"), [](FrmMain*) -> FrmReciclagem* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -183,7 +200,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
-        QStringLiteral("FrmConfig"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDynaTab"),
@@ -205,7 +221,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmPLiq"),
         QStringLiteral("FrmPreco"),
-        QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
