@@ -102,7 +102,7 @@ ResultadoDe<ListaReciclagem> lista(const QString& perfil)
         Coluna{QStringLiteral("LIQU_TD"), QString::fromUtf8("Líquido"), TipoColuna::Numero, QStringLiteral("#,##0.00")},
         Coluna{QStringLiteral("MOEDAS_TER"), QStringLiteral("Moeda"), TipoColuna::Texto},
     };
-    l.larguras = {0, 1200, 2400, 1600, 1200, 1400, 1400, 1400, 1000};
+    l.larguras = {0, 1200, 2000, 1600, 1200, 1200, 1300, 1300, 1000};
     return l;
 }
 

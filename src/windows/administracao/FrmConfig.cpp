@@ -49,10 +49,8 @@ FrmConfig::FrmConfig(QSqlDatabase db, QString perfil, QWidget* pai)
     // The white banner with its picture and title.
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("picBanner"));
-    banner->setAutoFillBackground(true);
-    QPalette p = banner->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    banner->setPalette(p);
+    banner->setAttribute(Qt::WA_StyledBackground, true);
+    banner->setStyleSheet(QStringLiteral("#picBanner { background: white; }"));
     auto* imagem = new QLabel(banner);
     imagem->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
     lblTitulo = new QLabel(QString::fromUtf8("Configuração avançada da base de dados"), banner);

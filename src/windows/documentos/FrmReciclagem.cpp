@@ -50,7 +50,7 @@ FrmReciclagem::FrmReciclagem(QSqlDatabase db, QString perfil, QWidget* pai)
     janela->setContentsMargins(px(60), 0, px(60), px(60));
     janela->addWidget(Toolbar1);
     janela->addWidget(Grid, 1);
-    resize(px(11500), px(5500));
+    resize(px(12600), px(5500));
 
     Carrega();
 }
