@@ -40,12 +40,16 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmBalArt.h"
+#include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmAnCV.h"
+#include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
+#include "windows/listagens/FrmEtiq.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmListDesc.h"
@@ -136,6 +140,12 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmPreco(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalArt"),
+              [](FrmMain* m) { return new FrmBalArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalTer"),
+              [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmExtArt"),
+              [](FrmMain* m) { return new FrmExtArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -144,6 +154,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVendArt"),
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    // The labels: a top-level window of its own, not a child of the main window.
+    c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -211,8 +223,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmBalArt"),
-        QStringLiteral("FrmBalTer"),
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
@@ -223,10 +233,8 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
-        QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmExtArt"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
