@@ -150,11 +150,56 @@ QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
     case 5: return tipoColuna(tipo, TipoCampo::Numero);
     case 7:
     case 135: return tipoColuna(tipo, TipoCampo::DataHora);
-    case 202: return tipo == TipoBD::SQLite ? QStringLiteral("VARCHAR(%1)").arg(n) : tipoColuna(tipo, TipoCampo::Texto, n);
-    case 203: return tipo == TipoBD::SQLServer && tamanho > 0 ? QStringLiteral("NVARCHAR(%1)").arg(n)
-                                                                 : tipoColuna(tipo, TipoCampo::Memo);
+    case 202:
+        if (tamanho < 1 || tamanho > 4000)
+            return {};
+        return tipo == TipoBD::SQLite ? QStringLiteral("VARCHAR(%1)").arg(tamanho) : tipoColuna(tipo, TipoCampo::Texto, tamanho);
+    case 203: return tipo == TipoBD::SQLServer ? QStringLiteral("NVARCHAR(MAX)") : tipoColuna(tipo, TipoCampo::Memo);
     default: return {};
     }
+}
+
+bool nomeColunaUtilizadorValido(const QString& nome)
+{
+    static const QRegularExpression padrao(QRegularExpression::anchoredPattern(QStringLiteral("[xX][A-Za-z0-9_]{0,62}")));
+    return padrao.match(nome).hasMatch();
+}
+
+namespace {
+
+ResultadoDe<QString> colunaUtilizadorCitada(const QSqlDatabase& db, const QString& tabela, const QString& coluna)
+{
+    if (!identificadorValido(tabela))
+        return Resultado::falha(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
+    if (!nomeColunaUtilizadorValido(coluna))
+        return Resultado::falha(QString::fromUtf8("Nome de campo inválido: %1").arg(coluna));
+    const QString citada = citaIdentificador(db, coluna);
+    if (citada.isEmpty())
+        return Resultado::falha(QString::fromUtf8("Nome de campo inválido: %1").arg(coluna));
+    return citada;
+}
+
+} // namespace
+
+ResultadoDe<QString> sqlAdicionaColunaUtilizador(const QSqlDatabase& db, const QString& tabela, const QString& coluna,
+                                                 int tipoDados, int tamanho)
+{
+    const ResultadoDe<QString> citada = colunaUtilizadorCitada(db, tabela, coluna);
+    if (!citada)
+        return citada;
+    const TipoBD tipo = tipoDe(db);
+    const QString tipoSql = tipoColunaUtilizador(tipo, tipoDados, tamanho);
+    if (tipoSql.isEmpty())
+        return Resultado::falha(QString::fromUtf8("Tipo de campo inválido: %1 (%2)").arg(tipoDados).arg(tamanho));
+    return sqlAdicionaColuna(tipo, tabela, *citada, tipoSql);
+}
+
+ResultadoDe<QString> sqlRemoveColunaUtilizador(const QSqlDatabase& db, const QString& tabela, const QString& coluna)
+{
+    const ResultadoDe<QString> citada = colunaUtilizadorCitada(db, tabela, coluna);
+    if (!citada)
+        return citada;
+    return sqlRemoveColuna(tipoDe(db), tabela, *citada);
 }
 
 QString clausulaChave(TipoBD tipo, const QString& nomeChave, const QStringList& colunas)

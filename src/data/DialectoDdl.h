@@ -31,10 +31,21 @@ QString sqlCriaBase(TipoBD tipo, const QString& nome);
 QString sqlApagaBase(TipoBD tipo, const QString& nome);
 
 // Type of a user-defined header column from the "Tipo" value of the document-columns window
-// (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value. A text of a
-// given size is declared with its size on every kind (on SQLite too, where only the
-// declaration keeps it), so that colunasTabela reads it back.
+// (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value and for a text
+// whose size is not 1 to 4000. A text of a given size is declared with its size on every kind
+// (on SQLite too, where only the declaration keeps it), so that colunasTabela reads it back;
+// a long text (203) is the kind's long text whatever the size (NVARCHAR(MAX) on SQL Server).
 QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho);
+// The name of a user-defined column: "x" or "X" and up to 62 letters, digits or underscores.
+bool nomeColunaUtilizadorValido(const QString& nome);
+// Adding and dropping a user-defined column of a table (the table's name must pass
+// identificadorValido): the column's name is checked by nomeColunaUtilizadorValido and quoted
+// by the connection's driver, the type comes from tipoColunaUtilizador, and the statement is
+// the kind's own ("ADD" without "COLUMN" on SQL Server). A failure, and no statement, for a
+// name or a type not allowed.
+ResultadoDe<QString> sqlAdicionaColunaUtilizador(const QSqlDatabase& db, const QString& tabela, const QString& coluna,
+                                                 int tipoDados, int tamanho);
+ResultadoDe<QString> sqlRemoveColunaUtilizador(const QSqlDatabase& db, const QString& tabela, const QString& coluna);
 
 // The clauses of CREATE TABLE. The key clause: "CONSTRAINT <name> PRIMARY KEY (...)", without
 // the name when it has none and on MySQL (which calls every primary key PRIMARY).

@@ -11,6 +11,7 @@
 #include "data/administracao/Administrador.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
+#include "windows/administracao/FrmConfig.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -30,6 +31,7 @@
 #include "windows/documentos/FrmAve.h"
 #include "windows/documentos/FrmUtilEnc.h"
 #include "windows/documentos/FrmCTransf.h"
+#include "windows/documentos/FrmReciclagem.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "windows/documentos/FrmEmiteDocs.h"
 #include "windows/documentos/FrmExpPelmora.h"
@@ -187,6 +189,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmConsultas(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, std::nullopt, m);
     });
+    // The document header's own columns and the recycle bin, for the administrator only.
+    c.regista(QStringLiteral("FrmConfig"), [](FrmMain* m) -> FrmConfig* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new FrmConfig(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
+    });
+    c.regista(QStringLiteral("FrmReciclagem"), [](FrmMain*) -> FrmReciclagem* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -214,7 +231,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("FrmCcoExt"),
         QStringLiteral("FrmCCOPend"),
-        QStringLiteral("FrmConfig"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
@@ -228,7 +244,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),

@@ -230,16 +230,10 @@ Resultado escreve(QSqlDatabase db, const Pedido& p, const Seleccao& s, const QDa
     if (Resultado r = ModBD::RecuaContador(db, p.iTipoDoc, p.dDataTrabalho, ModBD::valorNumerico(p.sDoDocumento) - 1); !r)
         return r;
 
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT MAX(Chave) FROM vreloper"), {}))
-        return ModBD::falhaDe(q, db);
-    chaveRegisto = 1;
-    if (q.next() && !q.value(0).isNull())
-        chaveRegisto = qint64(std::llround(Campos::valorNumerico(q.value(0)))) + 1;
-    q.finish();
-    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vreloper (Chave, Data, Hora, Descr, CUser) VALUES (?, ?, ?, ?, ?)"),
-                      {chaveRegisto, agora.date(), agora, descricao(p), int(p.iCodUtil)}))
-        return ModBD::falhaDe(q, db);
+    const ResultadoDe<qint64> registo = registaOperacao(db, descricao(p), p.iCodUtil, agora);
+    if (!registo)
+        return registo;
+    chaveRegisto = *registo;
     return {};
 }
 
@@ -324,6 +318,22 @@ ResultadoDe<QList<Manutencao::TipoDocumento>> tipos(QSqlDatabase db)
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, db);
     return r;
+}
+
+ResultadoDe<qint64> registaOperacao(QSqlDatabase db, const QString& descricao, qint16 iCodUtil, const QDateTime& agora)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT MAX(Chave) FROM vreloper"), {}))
+        return ModBD::falhaDe(q, db);
+    qint64 chave = 1;
+    if (q.next() && !q.value(0).isNull())
+        chave = qint64(std::llround(Campos::valorNumerico(q.value(0)))) + 1;
+    q.finish();
+    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vreloper (Chave, Data, Hora, Descr, CUser) VALUES (?, ?, ?, ?, ?)"),
+                      {chave, agora.date(), agora, descricao.left(255), int(iCodUtil)}))
+        return ModBD::falhaDe(q, db);
+    return chave;
 }
 
 QString descricao(const Pedido& p)

@@ -74,6 +74,11 @@ ResultadoDe<QList<Manutencao::TipoDocumento>> tipos(QSqlDatabase db);
 // The log row's description, cut to the column's 255 characters.
 QString descricao(const Pedido& p);
 
+// Writes one row of the operations log vreloper inside the caller's transaction: its key the
+// highest one plus 1 (1 for the first row), the date and time given, the description cut to
+// the column's 255 characters and the user. Answers the row's key.
+ResultadoDe<qint64> registaOperacao(QSqlDatabase db, const QString& descricao, qint16 iCodUtil, const QDateTime& agora);
+
 // Runs the deletion. agora: the computer's date and time written to the log.
 ResultadoAnulacao anula(QSqlDatabase db, const Pedido& pedido, const Confirma& confirma,
                         const QDateTime& agora = QDateTime::currentDateTime());
