@@ -3,6 +3,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
+#include "data/empresa/DadosEmpresa.h"
 #include "data/listagens/Diarios.h"
 #include "data/listagens/DiarioTerceiros.h"
 #include "data/listagens/ListasFiltro.h"
