@@ -109,7 +109,7 @@ void cabecalhoRanking(Seccao& s, const QString& tituloTexto, const QString& empr
     const double L = kLarguraRanking;
     s.adiciona(linhaHorizontal(QStringLiteral("Line14"), 0, 0, L));
     s.adiciona(linhaHorizontal(QStringLiteral("Line15"), 0, 90, L));
-    Controlo& t = s.adiciona(texto(QStringLiteral("FTitulo"), 0, 270, 2880, 630, tituloTexto));
+    Controlo& t = s.adiciona(texto(QStringLiteral("FTitulo"), 0, 270, 6300, 630, tituloTexto));
     t.fonte = QStringLiteral("Times New Roman");
     t.tamanho = 24;
     t.negrito = true;
@@ -282,7 +282,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseTerceiros(QSqlDatabase db, cons
     Seccao& s = r.cabecalhoPagina;
     s.altura = 1980;
     cabecalhoRanking(s, r.nome, f.empresa, f.hoje);
-    s.adiciona(texto(QStringLiteral("Label64"), 2880, 450, 4320, 360, QStringLiteral("(") + f.tipo + QStringLiteral(")")))
+    s.adiciona(texto(QStringLiteral("Label64"), 6390, 450, 2880, 360, QStringLiteral("(") + f.tipo + QStringLiteral(")")))
         .tamanho = 12;
     Controlo& diz = s.adiciona(texto(QStringLiteral("TxtDiz"), 0, 1350, L, 330, textoPeriodoAnalise(f.mes, f.acumulado)));
     diz.tamanho = 11;
@@ -312,12 +312,16 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseTerceiros(QSqlDatabase db, cons
     ltot.fundo = amarelo;
     g.rodape.adiciona(soma(QStringLiteral("Field13"), 9090, 0, 1440, 270, QStringLiteral("Valor"), AmbitoResumo::Grupo))
         .fundo = amarelo;
-    g.rodape.adiciona(texto(QStringLiteral("Field14"), 10530, 0, 630, 270, moeda->nome)).fundo = amarelo;
+    Controlo& m14 = g.rodape.adiciona(texto(QStringLiteral("Field14"), 10530, 0, 630, 270, moeda->nome));
+    m14.fundo = amarelo;
+    m14.alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
     g.cabecalho.visivel = g.rodape.visivel = agrupa;
 
     r.detalhe.altura = 285;
-    r.detalhe.adiciona(campo(QStringLiteral("Field78"), 0, 0, 540, 285, QStringLiteral("Pos"), QStringLiteral("0")));
-    r.detalhe.adiciona(campo(QStringLiteral("Field81"), 540, 0, 900, 285, QStringLiteral("CODTER"), QStringLiteral("0")));
+    r.detalhe.adiciona(campo(QStringLiteral("Field78"), 0, 0, 540, 285, QStringLiteral("Pos"), QStringLiteral("0")))
+        .alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
+    r.detalhe.adiciona(campo(QStringLiteral("Field81"), 540, 0, 900, 285, QStringLiteral("CODTER"), QStringLiteral("0")))
+        .alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
     r.detalhe.adiciona(campo(QStringLiteral("Field79"), 1440, 0, 7200, 285, QStringLiteral("NOMETER")));
     r.detalhe.adiciona(campo(QStringLiteral("FValor"), 8640, 0, 1890, 285, QStringLiteral("Valor"),
                              QStringLiteral("#,##0.00")));
@@ -336,7 +340,9 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseTerceiros(QSqlDatabase db, cons
     tf.negrito = true;
     r.rodapeRelatorio.adiciona(soma(QStringLiteral("Field83"), 9090, 45, 1440, 270, QStringLiteral("Valor"),
                                     AmbitoResumo::Relatorio)).fundo = cinza;
-    r.rodapeRelatorio.adiciona(texto(QStringLiteral("Field82"), 10530, 45, 630, 270, moeda->nome)).fundo = cinza;
+    Controlo& m82 = r.rodapeRelatorio.adiciona(texto(QStringLiteral("Field82"), 10530, 45, 630, 270, moeda->nome));
+    m82.fundo = cinza;
+    m82.alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
 
     return preparaRanking(db, std::move(r), consultaAnaliseTerceiros(f, *lado, Dialecto::tipoDe(db)), f.top, estado,
                           true);
@@ -468,7 +474,6 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseArtigos(QSqlDatabase db, const 
     Seccao& s = r.cabecalhoPagina;
     s.altura = 1980;
     cabecalhoRanking(s, r.nome, f.empresa, f.hoje);
-    s.controlo(QStringLiteral("FTitulo"))->rect.setWidth(7200);
     Controlo& diz = s.adiciona(texto(QStringLiteral("TxtDiz"), 0, 1350, L, 330, textoPeriodoAnalise(f.mes, f.acumulado)));
     diz.tamanho = 11;
     titulo(s, QStringLiteral("Label62"), 0, 1710, 540, 270, QStringLiteral("Pos."));
@@ -499,8 +504,10 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseArtigos(QSqlDatabase db, const 
     g.cabecalho.visivel = g.rodape.visivel = agrupa;
 
     r.detalhe.altura = 285;
-    r.detalhe.adiciona(campo(QStringLiteral("Field78"), 0, 0, 540, 285, QStringLiteral("Pos"), QStringLiteral("0")));
-    r.detalhe.adiciona(campo(QStringLiteral("Field81"), 540, 0, 900, 285, QStringLiteral("ART_COD")));
+    r.detalhe.adiciona(campo(QStringLiteral("Field78"), 0, 0, 540, 285, QStringLiteral("Pos"), QStringLiteral("0")))
+        .alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
+    r.detalhe.adiciona(campo(QStringLiteral("Field81"), 540, 0, 900, 285, QStringLiteral("ART_COD")))
+        .alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
     r.detalhe.adiciona(campo(QStringLiteral("Field79"), 1440, 0, 7830, 285, QStringLiteral("ART_NOME")));
     r.detalhe.adiciona(campo(QStringLiteral("FValor"), 9270, 0, 1890, 285, QStringLiteral("Valorx"),
                              QStringLiteral("#,##0.00")));
