@@ -18,7 +18,10 @@ enum class ListaFiltro {
     Zonas,             // ZONAS_TER by name, code ZONAS_COD
     TiposFornecedor,   // TIPOS_ABRV of the types of kind "F" (code 0)
     Familias,          // ART_FAMILIA by name, code COD_FAMILIA
-    Grupos             // nomegf by name (a missing name: empty text), code codgf
+    Grupos,            // nomegf by name (a missing name: empty text), code codgf
+    TiposCliente,      // TIPOS_ABRV of the types of kind "C", by abbreviation (code 0)
+    Moedas,            // MOEDAS_TER in the table's order, code MOEDAS_COD
+    Armazens           // ARZ_NOME by code, code ARZ_COD
 };
 
 // The list, or the database's message when it cannot be read.

@@ -61,6 +61,17 @@ JanelaListagem::JanelaListagem(const QString& titulo, QSize principal, int marge
 
 JanelaListagem::~JanelaListagem() = default;
 
+QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setEditable(editavel);
+    if (editavel)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumWidth(200);
+    return c;
+}
+
 Relatorios::VisorRelatorio* JanelaListagem::visor() const
 {
     return m_relatorio->visor();

@@ -88,4 +88,8 @@ private:
 // A failure to read them is shown.
 void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
 
+// A list box of a listing's filter, named as the window's control; an editable one (a name
+// bound filled by a search) keeps what is typed out of its list.
+QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel = false);
+
 } // namespace Janelas
