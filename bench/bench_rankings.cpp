@@ -8,7 +8,16 @@
 //                  whole run (total_ms), its pages and the peak resident memory (pico_MiB).
 //   TodasAsLinhas  every row of the grouped statement read plainly (sql_ms) and through the
 //                  read-only runner the reports use (leitor_ms).
-// Target: each whole ranking within 2 s on SQLite. Figures: see the closing note of the change.
+// Target: each whole ranking within 2 s on SQLite. Figures on the development machine
+// (RelWithDebInfo, 8 cores shared with other builds), full size:
+//   sqlite, third parties ABC:    first row 438 ms, page 1 450 ms, 112 pages in 545 ms, peak 191 MiB;
+//                                 5,000 rows: runner 465 ms against 566 ms plain
+//   sqlite, third parties Saldos: first row 823 ms, whole run 953 ms; runner 914 ms against 935 ms
+//   sqlite, articles by family:   first row 1.55 s, whole run 1.40 s, 45 pages, peak 239 MiB;
+//                                 runner 1.55 s against 1.44 s plain
+// At a tenth of the size (OVINTRA_BENCH_RANKINGS_ESCALA=10), whole run against the plain statement:
+//   sqlite:  ABC 169 ms (54 ms plain), Saldos 157 ms (67 ms), articles 143 ms (116 ms)
+//   mariadb: ABC 185 ms (96 ms plain), Saldos 194 ms (104 ms), articles 297 ms (241 ms)
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"
