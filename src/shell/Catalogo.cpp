@@ -44,6 +44,7 @@
 #include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmAnCV.h"
+#include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
@@ -53,6 +54,7 @@
 #include "windows/listagens/FrmEtiq.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
+#include "windows/listagens/FrmRelArtAbc.h"
 #include "windows/listagens/FrmListDesc.h"
 #include "windows/listagens/FrmListInactivos.h"
 #include "windows/listagens/FrmListagens.h"
@@ -137,6 +139,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmAnCV"),
               [](FrmMain* m) { return new FrmAnCV(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmAnalise"),
+              [](FrmMain* m) { return new FrmAnalise(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmRelArtAbc"),
+              [](FrmMain* m) { return new FrmRelArtAbc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmPreco"),
               [](FrmMain* m) { return new FrmPreco(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
@@ -224,7 +230,6 @@ const QStringList& Catalogo::porConstruir()
     static const QStringList lista = {
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
-        QStringLiteral("FrmAnalise"),
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
@@ -244,7 +249,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("frmutilopt"),
