@@ -15,6 +15,8 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/contascorrentes/FrmCCOPend.h"
+#include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
@@ -115,6 +117,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVendArt"),
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoExt"),
+              [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCCOPend"),
+              [](FrmMain* m) { return new FrmCCOPend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -149,8 +155,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
-        QStringLiteral("FrmCcoExt"),
-        QStringLiteral("FrmCCOPend"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),

@@ -1,0 +1,508 @@
+#include "data/listagens/RelatoriosContas.h"
+
+#include "base/Campos.h"
+#include "base/Rotinas.h"
+#include "data/ConsultaLayout.h"
+#include "data/ResultadoBD.h"
+#include "data/contascorrentes/ItensAbertos.h"
+#include "platform/relatorios/Construtores.h"
+#include "platform/relatorios/Formato.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <memory>
+
+namespace ContasCorrentes {
+
+using namespace Relatorios;
+
+namespace {
+
+// ---- Shared pieces -------------------------------------------------------------------------
+
+QString dataCurtaContas(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+QDate dataDeContas(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QDate d = v.toDate();
+    return d.isValid() ? d : QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// The rows of one statement, with a test that may leave a row out (it counts nowhere then).
+class FonteContas : public FonteSql {
+public:
+    using FonteSql::FonteSql;
+    std::function<bool(Execucao&, Linha&)> aceita;
+
+    Busca buscaLinha(Execucao& ex, Linha& linha) override
+    {
+        for (;;) {
+            const Busca b = FonteSql::buscaLinha(ex, linha);
+            if (b != Busca::Linha || !aceita || aceita(ex, linha))
+                return b;
+        }
+    }
+};
+
+// The key's group ("País:", "Zona:", "Vendedor:" and the name), for the keys that have one.
+void grupoChave(Relatorio& r, ChaveContas chave, double largura)
+{
+    const QString coluna = colunaGrupo(chave);
+    if (coluna.isEmpty())
+        return;
+    const QString nome = coluna.section(QLatin1Char('.'), 1);
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), nome);
+    g.cabecalho.altura = 285;
+    g.cabecalho.manterJunto = true;
+    Controlo& l = g.cabecalho.adiciona(texto(QStringLiteral("LTipo"), 0, 0, 990, 285, legendaGrupo(chave)));
+    l.negrito = true;
+    Controlo& c = g.cabecalho.adiciona(campo(QStringLiteral("FTipo"), 990, 0, largura - 990, 285, nome));
+    c.negrito = true;
+    g.rodape.altura = 0;
+}
+
+void rodapePaginaContas(Relatorio& r, double largura)
+{
+    r.rodapePagina.altura = 630;
+    r.rodapePagina.adiciona(paginaDe(QStringLiteral("Field17"), 0, 270, largura, 285, QStringLiteral("%1 de %2")))
+        .alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
+}
+
+Controlo& legendaColuna(Seccao& s, const char* nome, double x, double y, double w, const char* t, bool direita = false)
+{
+    Controlo& c = s.adiciona(texto(QString::fromLatin1(nome), x, y, w, 255, QString::fromUtf8(t)));
+    c.negrito = true;
+    if (direita)
+        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+// ---- The statement -------------------------------------------------------------------------
+
+struct SomasLado {
+    double debito = 0;
+    double credito = 0;
+};
+
+// Every party's sums of debits and credits of the movements dated before a day (the period's
+// first day for the opening balance, the day after its last for the year totals).
+ResultadoDe<QHash<qint32, SomasLado>> somasAntes(QSqlDatabase db, const FiltroContas& f, const QDate& antesDe)
+{
+    QVariantMap p;
+    const QString sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, SUM(vrelmov.MV_VAL)") + juncoesMovimentos()
+                        + QStringLiteral(" WHERE vrelmov.MV_DATA < :antesDe") + condicaoMovimentos(f, p)
+                        + QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG");
+    p.insert(QStringLiteral("antesDe"), antesDe);
+    ModBD::ConsultaLayout l(db);
+    QString erro;
+    if (!l.abre(sql, p, &erro))
+        return Resultado::falha(erro);
+    QHash<qint32, SomasLado> r;
+    QVariantList v;
+    while (l.proxima(v, &erro)) {
+        SomasLado& s = r[qint32(Campos::codigoDeCampo(v.value(0)))];
+        const double soma = Campos::valorNumerico(v.value(2));
+        if (Campos::codigoDeCampo(v.value(1)) == 0)
+            s.debito += soma;
+        else
+            s.credito += soma;
+    }
+    l.fecha();
+    if (!erro.isEmpty())
+        return Resultado::falha(erro);
+    return r;
+}
+
+struct EstadoExtracto {
+    MoedasContas moedas;
+    MoedaConta alvo;
+    bool comAlvo = false;
+    QHash<qint32, SomasLado> abertura;
+    QHash<qint32, SomasLado> ano;
+    std::optional<qint32> anterior;
+    double saldo = 0;
+
+    // The currency a party's amounts print in, and the conversion of one amount.
+    bool converte(const MoedaConta& conta) const { return comAlvo && alvo.codigo != conta.codigo; }
+    double valor(double a, const MoedaConta& conta) const
+    {
+        return converte(conta) ? converteConta(a, conta, alvo) : ModMain::ArredondaValor(a, alvo.casas);
+    }
+};
+
+void definicaoExtracto(Relatorio& r, const FiltroExtracto& f)
+{
+    const double largura = Listagens::kLarguraRetrato;
+    Listagens::definePagina(r, false);
+    Listagens::cabecalhoPadrao(
+        r,
+        Listagens::Cabecalho{QStringLiteral("Extracto de movimentos"),
+                             f.sintetico ? QStringLiteral("(Sintético)") : QStringLiteral("(Detalhado)"),
+                             f.contas.empresa,
+                             QStringLiteral("Extracto de ") + dataCurtaContas(f.de) + QStringLiteral(" a ")
+                                 + dataCurtaContas(f.ate),
+                             f.contas.hoje, 0, 12},
+        largura);
+    grupoChave(r, f.contas.chave, largura);
+
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group2"), QStringLiteral("MV_COD"));
+    Seccao& h = g.cabecalho;
+    h.altura = 645;
+    h.manterJunto = true;
+    legendaColuna(h, "Label2", 0, 30, 720, "Código:");
+    h.adiciona(campo(QStringLiteral("FCod"), 720, 30, 1620, 255, QStringLiteral("MV_COD")));
+    legendaColuna(h, "Label3", 1800, 30, 630, "Nome:");
+    h.adiciona(campo(QStringLiteral("FNome"), 2430, 30, 4700, 255, QStringLiteral("NOMETER")));
+    legendaColuna(h, "Label4", 7200, 30, 1440, "Saldo anterior:");
+    h.adiciona(campo(QStringLiteral("FAnt"), 8640, 30, largura - 8640, 255, QStringLiteral("XANT")))
+        .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    legendaColuna(h, "Label5", 0, 360, 1080, "Data");
+    legendaColuna(h, "Label6", 1080, 360, 495, "Doc");
+    legendaColuna(h, "Label7", 1575, 360, 1305, "Número");
+    legendaColuna(h, "Label8", 2880, 360, 1080, "Número Int");
+    legendaColuna(h, "Label9", 3960, 360, 1800, "Doc pago");
+    legendaColuna(h, "Label10", 5760, 360, 1710, "Débito", true);
+    legendaColuna(h, "Label11", 7470, 360, 1710, "Crédito", true);
+    legendaColuna(h, "Label12", 9180, 360, largura - 9180, "Saldo", true);
+    h.adiciona(linhaHorizontal(QStringLiteral("Line1"), 0, 630, largura));
+
+    Seccao& d = r.detalhe;
+    d.altura = 285;
+    d.adiciona(campo(QStringLiteral("FData"), 0, 0, 1080, 285, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")))
+        .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    d.adiciona(campo(QStringLiteral("Field4"), 1080, 0, 495, 285, QStringLiteral("DESCR_ABRV")));
+    d.adiciona(campo(QStringLiteral("Field5"), 1575, 0, 1305, 285, QStringLiteral("MV_DO")));
+    d.adiciona(campo(QStringLiteral("Field6"), 2880, 0, 1080, 285, QStringLiteral("MV_DI")));
+    d.adiciona(campo(QStringLiteral("Field7"), 3960, 0, 450, 285, QStringLiteral("XDESCR_ABRV2")));
+    d.adiciona(campo(QStringLiteral("Field19"), 4410, 0, 1350, 285, QStringLiteral("XMV_NDOC_AB")));
+    d.adiciona(campo(QStringLiteral("Field8"), 5760, 0, 1710, 285, QStringLiteral("MV_VAL1"), QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("Field9"), 7470, 0, 1710, 285, QStringLiteral("MV_VAL2"), QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("FSaldoD"), 9180, 0, largura - 9180, 285, QStringLiteral("XSALDO")))
+        .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+
+    Seccao& rp = g.rodape;
+    rp.altura = 780;
+    rp.adiciona(linhaHorizontal(QStringLiteral("Line2"), 4140, 30, largura - 4140));
+    legendaColuna(rp, "Label13", 4140, 90, 1620, "Total Extracto:");
+    rp.adiciona(soma(QStringLiteral("FDeb"), 5760, 90, 1710, 285, QStringLiteral("MV_VAL1"), AmbitoResumo::Grupo));
+    rp.adiciona(soma(QStringLiteral("FCre"), 7470, 90, 1710, 285, QStringLiteral("MV_VAL2"), AmbitoResumo::Grupo));
+    rp.adiciona(soma(QStringLiteral("FSaldo"), 9180, 90, largura - 9180, 285, QStringLiteral("XPERIODO"), AmbitoResumo::Grupo));
+    legendaColuna(rp, "Label14", 4140, 420, 1620, "Total Ano:");
+    rp.adiciona(campo(QStringLiteral("FDAno"), 5760, 420, 1710, 285, QString(), QStringLiteral("#,##0.00")));
+    rp.adiciona(campo(QStringLiteral("FCAno"), 7470, 420, 1710, 285, QString(), QStringLiteral("#,##0.00")));
+    rp.adiciona(campo(QStringLiteral("FSAno"), 9180, 420, largura - 9180, 285, QString(), QStringLiteral("#,##0.00")));
+    rodapePaginaContas(r, largura);
+}
+
+} // namespace
+
+QString textoSaldo(double saldo)
+{
+    return Relatorios::formataNumero(saldo, QStringLiteral("### ### ##0.00")).trimmed()
+           + (saldo < 0 ? QStringLiteral(" C") : QStringLiteral(" D"));
+}
+
+Listagens::Consulta consultaExtracto(const FiltroExtracto& f)
+{
+    Listagens::Consulta c;
+    const QString colunas = QStringLiteral(
+        "vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_DATA, d.DESCR_ABRV, vrelmov.MV_DO,"
+        " vrelmov.MV_DI, vrelmov.MV_TRG, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER");
+    c.sql = QStringLiteral("SELECT ") + colunas
+            + (f.sintetico ? QStringLiteral(", SUM(vrelmov.MV_VAL) AS MV_VAL")
+                           : QStringLiteral(", vrelmov.MV_VAL, d2.DESCR_ABRV AS DESCR_ABRV2, vrelmov.MV_NDOC_AB"))
+            + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
+            + (f.sintetico ? QString() : QStringLiteral(" LEFT JOIN vreldoccco d2 ON vrelmov.MV_NCDL_AB = d2.DESCR_COD"))
+            + QStringLiteral(" WHERE vrelmov.MV_DATA >= :de AND vrelmov.MV_DATA < :ateSeguinte")
+            + condicaoMovimentos(f.contas, c.parametros);
+    c.parametros.insert(QStringLiteral("de"), f.de);
+    c.parametros.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
+    if (f.sintetico)
+        c.sql += QStringLiteral(" GROUP BY ") + colunas;
+    // Movements of one party on one day keep the order in which they were entered.
+    c.sql += QStringLiteral(" ORDER BY ") + ordemTerceiros(f.contas.chave) + QStringLiteral(", vrelmov.MV_DATA");
+    if (!f.sintetico)
+        c.sql += QStringLiteral(", vrelmov.MV_NR");
+    else
+        c.sql += QStringLiteral(", vrelmov.MV_DO");
+    return c;
+}
+
+ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const FiltroExtracto& f)
+{
+    if (!f.de.isValid() || !f.ate.isValid())
+        return Resultado::falha(QStringLiteral("Indique as datas do extracto."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    auto e = std::make_shared<EstadoExtracto>();
+    {
+        auto m = MoedasContas::le(db, f.contas.moedaActiva);
+        if (!m)
+            return Resultado(m);
+        e->moedas = std::move(*m);
+    }
+    e->comAlvo = f.contas.moeda != 0;
+    if (e->comAlvo) {
+        e->alvo = e->moedas.alvo(f.contas.moeda);
+    } else {
+        e->alvo = MoedaConta{0, QString(), 1, 2};
+    }
+    auto abertura = somasAntes(db, f.contas, f.de);
+    if (!abertura)
+        return Resultado(abertura);
+    e->abertura = std::move(*abertura);
+    auto ano = somasAntes(db, f.contas, f.ate.addDays(1));
+    if (!ano)
+        return Resultado(ano);
+    e->ano = std::move(*ano);
+
+    Relatorio r = novoRelatorio(QStringLiteral("Extracto de movimentos"));
+    definicaoExtracto(r, f);
+    const bool sintetico = f.sintetico;
+    const auto aoBuscar = [e, sintetico](Execucao&, Linha& l) {
+        const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
+        const MoedaConta conta = e->moedas.daConta(l.valor(QStringLiteral("CODMOEDATER")));
+        if (sintetico) {
+            l.define(QStringLiteral("XDESCR_ABRV2"), QString());
+            l.define(QStringLiteral("XMV_NDOC_AB"), QString());
+        } else {
+            l.define(QStringLiteral("XDESCR_ABRV2"), l.valor(QStringLiteral("DESCR_ABRV2")));
+            l.define(QStringLiteral("XMV_NDOC_AB"), l.valor(QStringLiteral("MV_NDOC_AB")));
+        }
+        const double v = e->valor(Campos::valorNumerico(l.valor(QStringLiteral("MV_VAL"))), conta);
+        const bool debito = Campos::codigoDeCampo(l.valor(QStringLiteral("MV_TRG"))) == 0;
+        const double v1 = debito ? v : 0.0;
+        const double v2 = debito ? 0.0 : v;
+        l.define(QStringLiteral("MV_VAL1"), v1);
+        l.define(QStringLiteral("MV_VAL2"), v2);
+        const double periodo = ModMain::ArredondaValor(v1, e->alvo.casas) - ModMain::ArredondaValor(v2, e->alvo.casas);
+        l.define(QStringLiteral("XPERIODO"), periodo);
+        if (e->anterior != cod) {
+            e->anterior = cod;
+            const SomasLado s = e->abertura.value(cod);
+            e->saldo = e->valor(s.debito, conta) - e->valor(s.credito, conta);
+            l.define(QStringLiteral("XANT"), textoSaldo(e->saldo));
+        }
+        e->saldo += periodo;
+        l.define(QStringLiteral("XSALDO"), textoSaldo(e->saldo));
+        l.define(QStringLiteral("XMOEDA"), e->converte(conta) ? e->alvo.nome : conta.nome);
+    };
+    const auto aoFormatar = [e](Execucao& ex, Seccao& s) {
+        if (s.nome != QLatin1String("GroupFooter2"))
+            return;
+        // The footer formats once the next party's row is fetched: its own are the last row laid out.
+        const Linha& l = ex.linhaAnterior();
+        const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
+        const MoedaConta conta = e->moedas.daConta(l.valor(QStringLiteral("CODMOEDATER")));
+        const SomasLado a = e->ano.value(cod);
+        const double deb = e->valor(a.debito, conta);
+        const double cre = e->valor(a.credito, conta);
+        const QString moeda = QStringLiteral("%1 ") + l.valor(QStringLiteral("XMOEDA")).toString();
+        for (Controlo& c : s.controlos)
+            if (c.tipo == TipoControlo::Campo)
+                c.texto = moeda;
+        s.controlo(QStringLiteral("FDAno"))->defineValor(deb);
+        s.controlo(QStringLiteral("FCAno"))->defineValor(cre);
+        s.controlo(QStringLiteral("FSAno"))->defineValor(ModMain::ArredondaValor(deb - cre, e->alvo.casas));
+    };
+    return Listagens::preparaListagem(db, std::move(r), consultaExtracto(f), aoBuscar, aoFormatar);
+}
+
+// ---- The pending items ---------------------------------------------------------------------
+
+Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f)
+{
+    Listagens::Consulta c;
+    const bool aData = f.modo == ModoPendentes::ADATA;
+    c.sql = QStringLiteral(
+                "SELECT vrelmov.MV_TIPO, vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_DATA,"
+                " vrelmov.MV_CDL, d.DESCR_ABRV, vrelmov.MV_DO, vrelmov.MV_DTV, vrelmov.MV_TRG, vrelmov.MV_VAL, ")
+            + (aData ? QStringLiteral("liq.PAGO_DATA AS PAGO") : QStringLiteral("liq.PAGO"))
+            + QStringLiteral(", cond.CONDE_DIA, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER")
+            + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
+            + QStringLiteral(" LEFT JOIN vrelcond cond ON vrelter.CONDTER = cond.CONDE_COD")
+            + juncaoLiquidacoes(tipo, QStringLiteral("tipoLiq"), aData ? QStringLiteral("ateSeguinte") : QString())
+            + QStringLiteral(" WHERE 1 = 1") + condicaoItem();
+    c.parametros.insert(QStringLiteral("tipoLiq"), f.contas.tipo);
+    if (f.modo != ModoPendentes::Acumulado) {
+        c.sql += QStringLiteral(" AND vrelmov.MV_DATA < :ateSeguinte");
+        c.parametros.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
+    }
+    if (f.modo == ModoPendentes::Limitado) {
+        c.sql += QStringLiteral(" AND vrelmov.MV_DATA >= :de");
+        c.parametros.insert(QStringLiteral("de"), f.de);
+    }
+    c.sql += condicaoMovimentos(f.contas, c.parametros);
+    c.sql += QStringLiteral(" ORDER BY ") + ordemTerceiros(f.contas.chave)
+             + (f.ordemVencimento ? QStringLiteral(", vrelmov.MV_DTV") : QStringLiteral(", vrelmov.MV_DATA"))
+             + QStringLiteral(", d.DESCR_ABRV, vrelmov.MV_DO, vrelmov.MV_NR");
+    return c;
+}
+
+namespace {
+
+struct EstadoPendentes {
+    MoedasContas moedas;
+    MoedaConta alvo;
+    QDate hoje;
+    bool aData = false;
+    std::optional<qint32> anterior;
+    double saldo = 0;
+};
+
+void definicaoPendentes(Relatorio& r, const FiltroPendentes& f, const QString& moeda)
+{
+    const double largura = Listagens::kLarguraRetrato;
+    Listagens::definePagina(r, false);
+    QString diz;
+    if (f.modo == ModoPendentes::ADATA)
+        diz = QStringLiteral("Extracto até à data de ") + dataCurtaContas(f.ate);
+    else if (f.modo == ModoPendentes::Limitado)
+        diz = QStringLiteral("Extracto entre ") + dataCurtaContas(f.de) + QStringLiteral(" e ") + dataCurtaContas(f.ate);
+    Listagens::cabecalhoPadrao(r,
+                               Listagens::Cabecalho{QStringLiteral("Extracto de documentos pendentes"), QString(),
+                                                    f.contas.empresa, diz, f.contas.hoje, 40, 12},
+                               largura);
+    Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 2010;
+    legendaColuna(ph, "Label5", 0, 1710, 1080, "Data");
+    legendaColuna(ph, "Label6", 1080, 1710, 495, "Doc");
+    legendaColuna(ph, "Label7", 1575, 1710, 1620, "Número");
+    legendaColuna(ph, "Label8", 3195, 1710, 1350, "Data Venc.");
+    legendaColuna(ph, "Label9", 4545, 1710, 1665, "Valor Inicial", true);
+    legendaColuna(ph, "Label10", 6210, 1710, 1665, "Valor pendente", true);
+    legendaColuna(ph, "Label11", 7875, 1710, 1665, "Saldo", true);
+    legendaColuna(ph, "Label12", 9540, 1710, largura - 9540, "Venc", true);
+    ph.adiciona(linhaHorizontal(QStringLiteral("Line1"), 0, 1980, largura));
+
+    grupoChave(r, f.contas.chave, largura);
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group2"), QStringLiteral("MV_COD"));
+    g.cabecalho.altura = 375;
+    g.cabecalho.manterJunto = true;
+    Controlo& nome = g.cabecalho.adiciona(campo(QStringLiteral("FNome"), 0, 60, 8010, 285, QStringLiteral("NOMETER")));
+    nome.negrito = true;
+    nome.sublinhado = true;
+    nome.cor = QColor(0, 0, 160);
+    g.cabecalho.adiciona(campo(QStringLiteral("Field20"), 8010, 60, 630, 285, QStringLiteral("MV_TIPO")));
+    g.cabecalho.adiciona(campo(QStringLiteral("FCod"), 8640, 60, largura - 8640, 285, QStringLiteral("MV_COD"),
+                               QStringLiteral("0")));
+
+    Seccao& d = r.detalhe;
+    d.altura = 270;
+    d.adiciona(campo(QStringLiteral("FData"), 0, 0, 1080, 270, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")))
+        .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    d.adiciona(campo(QStringLiteral("Field4"), 1080, 0, 495, 270, QStringLiteral("DESCR_ABRV")));
+    d.adiciona(campo(QStringLiteral("Field5"), 1575, 0, 1620, 270, QStringLiteral("MV_DO")));
+    d.adiciona(campo(QStringLiteral("Field6"), 3195, 0, 1350, 270, QStringLiteral("XDATA"), QStringLiteral("dd-mm-yyyy")))
+        .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    d.adiciona(campo(QStringLiteral("Field19"), 4545, 0, 1665, 270, QStringLiteral("XVAL"), QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("Field8"), 6210, 0, 1665, 270, QStringLiteral("XPEND"), QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("FSaldo"), 7875, 0, 1665, 270, QStringLiteral("XSALDO"), QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("FVenc"), 9540, 0, largura - 9540, 270, QStringLiteral("XDIF"), QStringLiteral("#,###")));
+
+    Seccao& rp = g.rodape;
+    rp.altura = 570;
+    rp.adiciona(linhaHorizontal(QStringLiteral("Line2"), 4545, 30, largura - 4545));
+    legendaColuna(rp, "Label13", 0, 90, 6480, "Total Extracto:", true);
+    rp.adiciona(soma(QStringLiteral("FExt"), 6480, 90, 3060, 285, QStringLiteral("XSAL"), AmbitoResumo::Grupo));
+    rp.adiciona(texto(QStringLiteral("FMoe1"), 9600, 90, largura - 9600, 285, moeda));
+
+    rodapePaginaContas(r, largura);
+    Seccao& rr = r.rodapeRelatorio;
+    rr.altura = 345;
+    legendaColuna(rr, "Label14", 0, 30, 6480, "Total Geral:", true);
+    rr.adiciona(soma(QStringLiteral("Field22"), 6480, 30, 3060, 285, QStringLiteral("XSAL"), AmbitoResumo::Relatorio));
+    rr.adiciona(texto(QStringLiteral("Field23"), 9600, 30, largura - 9600, 285, moeda));
+}
+
+} // namespace
+
+ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const FiltroPendentes& f)
+{
+    if (f.modo != ModoPendentes::Acumulado && !f.ate.isValid())
+        return Resultado::falha(QStringLiteral("Indique a data."));
+    if (f.modo == ModoPendentes::Limitado && !f.de.isValid())
+        return Resultado::falha(QStringLiteral("Indique a data inicial."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    auto e = std::make_shared<EstadoPendentes>();
+    {
+        auto m = MoedasContas::le(db, f.contas.moedaActiva);
+        if (!m)
+            return Resultado(m);
+        e->moedas = std::move(*m);
+    }
+    e->alvo = e->moedas.alvo(f.contas.moeda != 0 ? f.contas.moeda : f.contas.moedaActiva);
+    e->hoje = f.contas.hoje.isValid() ? f.contas.hoje : QDate::currentDate();
+
+    Relatorio r = novoRelatorio(QStringLiteral("Extracto de documentos pendentes"));
+    definicaoPendentes(r, f, e->alvo.nome);
+    const Listagens::Consulta c = consultaPendentes(Dialecto::tipoDe(db), f);
+    auto fonte = std::make_unique<FonteContas>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
+    const bool fornecedor = f.contas.tipo.left(1).toUpper() == QLatin1String("F");
+    const QString tipo = f.contas.tipo;
+    fonte->aceita = [e, fornecedor, tipo](Execucao&, Linha& l) {
+        const MoedaConta conta = e->moedas.daConta(l.valor(QStringLiteral("CODMOEDATER")));
+        const double v = converteConta(Campos::valorNumerico(l.valor(QStringLiteral("MV_VAL"))), conta, e->alvo);
+        const double p = converteConta(Campos::valorNumerico(l.valor(QStringLiteral("PAGO"))), conta, e->alvo);
+        const double pendente = abertoDe(v, p, e->alvo.casas);
+        if (pendente == 0)
+            return false;
+        const qint64 lado = Campos::codigoDeCampo(l.valor(QStringLiteral("MV_TRG")));
+        const bool directo = fornecedor ? lado == 1 : lado == 0;
+        const double xpend = directo ? pendente : -pendente;
+        l.define(QStringLiteral("XVAL"), directo ? v : -v);
+        l.define(QStringLiteral("XPEND"), xpend);
+        l.define(QStringLiteral("XSAL"), xpend);
+        QDate vence = dataDeContas(l.valor(QStringLiteral("MV_DTV")));
+        if (!vence.isValid())
+            vence = dataDeContas(l.valor(QStringLiteral("MV_DATA")))
+                        .addDays(Campos::codigoDeCampo(l.valor(QStringLiteral("CONDE_DIA"))));
+        l.define(QStringLiteral("XDATA"), vence);
+        l.define(QStringLiteral("XDIF"), vence.isValid() && vence < e->hoje ? double(vence.daysTo(e->hoje)) : 0.0);
+        const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
+        if (e->anterior != cod) {
+            e->anterior = cod;
+            e->saldo = 0;
+        }
+        e->saldo = abertoDe(e->saldo + xpend, 0, e->alvo.casas);
+        l.define(QStringLiteral("XSALDO"), e->saldo);
+        l.define(QStringLiteral("XLIGACAO"), ligacaoTerceiro(tipo, cod));
+        return true;
+    };
+    fonte->aoFormatar = [](Execucao& ex, Seccao& s) {
+        if (s.nome == QLatin1String("GroupHeader2"))
+            s.controlo(QStringLiteral("FNome"))->ligacao = ex.linha().valor(QStringLiteral("XLIGACAO")).toString();
+    };
+    PreparacaoRelatorio p;
+    p.relatorio = std::move(r);
+    p.definicao = std::move(fonte);
+    return p;
+}
+
+QString ligacaoTerceiro(const QString& tipo, qint32 codigo)
+{
+    return tipo.rightJustified(3, QLatin1Char(' ')) + QString::number(codigo);
+}
+
+bool leLigacaoTerceiro(const QString& ligacao, QString& tipo, qint32& codigo)
+{
+    if (ligacao.size() < 4)
+        return false;
+    bool ok = false;
+    const qint32 c = ligacao.mid(3).toInt(&ok);
+    if (!ok)
+        return false;
+    tipo = ligacao.left(3).trimmed();
+    codigo = c;
+    return !tipo.isEmpty();
+}
+
+} // namespace ContasCorrentes

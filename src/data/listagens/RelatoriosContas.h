@@ -1,0 +1,56 @@
+// The statement of account ("Extracto de movimentos") and the pending items ("Extracto de
+// documentos pendentes") of the current-account report windows: each a filter value, its one
+// statement (rows read as they print) and its report definition.
+//
+// The statement: per party an opening balance of everything before the period ("Saldo
+// anterior"), one line per movement ("Detalhado", with the settled document) or per document
+// and side ("Sintético"), a running balance, the period's totals ("Total Extracto:") and the
+// totals of everything up to the period's end ("Total Ano:"). The opening balances and the
+// year totals of every party of the run come from two grouped statements read once.
+//
+// The pending items: the open items of the chosen parties less what settles them
+// ("Acumulado": every item and settlement; "Á data": the items and settlements up to a day;
+// "Limitado": the items of a period less every settlement), converted to one currency, signed
+// by the party's side, with the due date and the days overdue; items left at 0 are not
+// listed. The settled sums are those of the one open-items rule (ItensAbertos.h).
+#pragma once
+
+#include "data/Dialecto.h"
+#include "data/listagens/FiltroContas.h"
+#include "data/listagens/Listagem.h"
+
+namespace ContasCorrentes {
+
+struct FiltroExtracto {
+    FiltroContas contas;
+    bool sintetico = false;
+    QDate de;
+    QDate ate;
+};
+
+enum class ModoPendentes { Acumulado = 0, ADATA, Limitado };
+
+struct FiltroPendentes {
+    FiltroContas contas;
+    ModoPendentes modo = ModoPendentes::Acumulado;
+    QDate de;                       // "Limitado": the first day
+    QDate ate;                      // "Á data" and "Limitado": the last day
+    bool ordemVencimento = false;   // a party's items by stored due date, not by date
+};
+
+// The statements (also for measuring them plainly).
+Listagens::Consulta consultaExtracto(const FiltroExtracto& f);
+Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f);
+
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const FiltroExtracto& f);
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const FiltroPendentes& f);
+
+// A balance as the statement prints it: "### ### ##0.00" and " C" below 0, " D" otherwise.
+QString textoSaldo(double saldo);
+
+// The link a party's name carries in the pending report: its type padded on the left with
+// blanks to three characters, then its code ("  C25"); and back (false when it is no link).
+QString ligacaoTerceiro(const QString& tipo, qint32 codigo);
+bool leLigacaoTerceiro(const QString& ligacao, QString& tipo, qint32& codigo);
+
+} // namespace ContasCorrentes

@@ -1,0 +1,414 @@
+// The statement of account and the pending items of the current-account report windows: the
+// shared choice of parties (keys, ranges, two parties of one name, an apostrophe in a bound),
+// opening balances, running balances and year totals, both statement modes, the three
+// conversion cases, the pending modes, signs, due dates and days overdue, and the grouped
+// figures against the one-party routines. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/listagens/RelatoriosContas.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "support/ContasTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QSqlQuery>
+
+namespace tst_relatorioscontas {
+
+using namespace contasteste;
+using ContasCorrentes::ChaveContas;
+using ContasCorrentes::FiltroExtracto;
+using ContasCorrentes::FiltroPendentes;
+using ContasCorrentes::ModoPendentes;
+
+namespace {
+
+const QString kCli = QStringLiteral("CLI");
+const QString kFor = QStringLiteral("FOR");
+const QDate kHoje(2024, 6, 30);
+
+// Parties: 1 "Ângelo Silva" (Euro, Portugal, 30 days), 2 "Bruno" (Escudo, Espanha), 3 "Ana"
+// (a currency of rate 0), 4 "Ana" (Euro, Espanha), 5 "O'Neil" (Zâmbia); supplier 1.
+bool prepara(QSqlDatabase db)
+{
+    if (!preparaBase(db))
+        return false;
+    const Parte ps[] = {{kCli, 1, QStringLiteral("Ângelo Silva"), 1, 1, 1, 1, 7},
+                        {kCli, 2, QStringLiteral("Bruno"), 2, 2, 2, 2},
+                        {kCli, 3, QStringLiteral("Ana"), 5, 1, 1, 1},
+                        {kCli, 4, QStringLiteral("Ana"), 1, 2, 2, 2},
+                        {kCli, 5, QStringLiteral("O'Neil"), 1, 3, 1, 1},
+                        {kFor, 1, QStringLiteral("Fornecedor"), 1, 1, 1, 1}};
+    for (const Parte& p : ps)
+        if (!gravaParte(db, p))
+            return false;
+    return true;
+}
+
+ContasCorrentes::FiltroContas contas(const QString& tipo = kCli)
+{
+    ContasCorrentes::FiltroContas f;
+    f.tipo = tipo;
+    f.moedaActiva = 1;
+    f.empresa = QStringLiteral("Empresa de Teste");
+    f.hoje = kHoje;
+    return f;
+}
+
+QStringList textosDe(const Relatorios::Documento& d)
+{
+    QStringList r;
+    for (int i = 0; i < d.paginas(); ++i)
+        r << Relatorios::Exportacao::linhasTexto(d, i);
+    return r;
+}
+
+std::shared_ptr<Relatorios::Documento> corre(ResultadoDe<Relatorios::PreparacaoRelatorio> p)
+{
+    if (!p) {
+        QTest::qFail(qPrintable(p.mensagem), __FILE__, __LINE__);
+        return {};
+    }
+    Relatorios::CorridaRelatorio c(std::move(*p));
+    auto d = c.executaAteAoFim();
+    if (!d) {
+        QTest::qFail(qPrintable(d.mensagem), __FILE__, __LINE__);
+        return {};
+    }
+    return *d;
+}
+
+QList<qint32> codigos(const std::vector<Relatorios::Linha>& ls)
+{
+    QList<qint32> r;
+    for (const auto& l : ls)
+        r << l.valor(QStringLiteral("MV_COD")).toInt();
+    return r;
+}
+
+double num(const Relatorios::Linha& l, const char* campo)
+{
+    return l.valor(QString::fromLatin1(campo)).toDouble();
+}
+
+} // namespace
+
+class TstRelatoriosContas : public QObject {
+    Q_OBJECT
+private slots:
+    // Opening balance, running balance with its side, period and year totals; a party with
+    // movements only before the period is not listed; both modes; the three conversion cases and
+    // a party whose currency has no rate.
+    void extracto_data() { testsupport::linhasTiposBD(); }
+    void extracto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const QDate de(2024, 3, 1), ate(2024, 3, 31);
+        const Mov ms[] = {
+            {1, kCli, 1, QDate(2024, 2, 1), kFt, QStringLiteral("1"), 0, 50.0},
+            {2, kCli, 1, QDate(2024, 3, 5), kFt, QStringLiteral("2"), 0, 100.0},
+            {3, kCli, 1, QDate(2024, 3, 10), kRe, QStringLiteral("R3"), 1, 30.0, {}, kFt, QStringLiteral("2"), QDate(2024, 3, 5)},
+            {4, kCli, 1, QDate(2024, 4, 2), kFt, QStringLiteral("4"), 0, 999.0},
+            // One document as two movements of one side.
+            {5, kCli, 1, QDate(2024, 3, 20), kFt, QStringLiteral("X"), 0, 10.0},
+            {6, kCli, 1, QDate(2024, 3, 20), kFt, QStringLiteral("X"), 0, 5.0},
+            {7, kCli, 2, QDate(2024, 3, 6), kFt, QStringLiteral("E1"), 0, 20048.0},
+            {8, kCli, 3, QDate(2024, 3, 6), kFt, QStringLiteral("Z1"), 0, 10.0},
+            {9, kCli, 4, QDate(2024, 3, 7), kRe, QStringLiteral("C1"), 1, 20.0},
+            {10, kCli, 5, QDate(2024, 1, 7), kFt, QStringLiteral("N1"), 0, 70.0},
+            {11, kFor, 1, QDate(2024, 3, 7), kFt, QStringLiteral("F1"), 0, 70.0},
+        };
+        for (const Mov& m : ms)
+            QVERIFY(insere(db, m));
+
+        FiltroExtracto f;
+        f.contas = contas();
+        f.de = de;
+        f.ate = ate;
+        QString erro;
+        auto ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        // Party 5 has nothing in the period; the supplier is another type.
+        QCOMPARE(codigos(ls), (QList<qint32>{1, 1, 1, 1, 2, 3, 4}));
+        QCOMPARE(ls[0].valor(QStringLiteral("XANT")).toString(), QStringLiteral("50,00 D"));
+        QCOMPARE(num(ls[0], "MV_VAL1"), 100.0);
+        QCOMPARE(ls[0].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("150,00 D"));
+        QCOMPARE(num(ls[1], "MV_VAL2"), 30.0);
+        QCOMPARE(ls[1].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("120,00 D"));
+        QCOMPARE(ls[1].valor(QStringLiteral("XDESCR_ABRV2")).toString(), QStringLiteral("FT"));
+        QCOMPARE(ls[1].valor(QStringLiteral("XMV_NDOC_AB")).toString(), QStringLiteral("2"));
+        QCOMPARE(ls[3].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("135,00 D"));
+        // "Nenhum": each party in its own currency, rounded to 2 places.
+        QCOMPARE(num(ls[4], "MV_VAL1"), 20048.0);
+        QCOMPARE(ls[4].valor(QStringLiteral("XMOEDA")).toString(), QStringLiteral("Escudo"));
+        QCOMPARE(ls[4].valor(QStringLiteral("XANT")).toString(), QStringLiteral("0,00 D"));
+        // A balance below 0 keeps its sign and reads " C".
+        QCOMPARE(ls[6].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("-20,00 C"));
+        // The grouped opening balance is the party's own statement's.
+        const auto proprio = Terceiros::extracto(db, kCli, 1, de, ate);
+        OVINTRA_VERIFICA(proprio);
+        QCOMPARE(ContasCorrentes::textoSaldo(proprio->first().saldo), ls[0].valor(QStringLiteral("XANT")).toString());
+        QCOMPARE(ContasCorrentes::textoSaldo(proprio->last().saldo), ls[3].valor(QStringLiteral("XSALDO")).toString());
+
+        // The printed totals: period and year (everything up to the period's end).
+        auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
+        QVERIFY(doc);
+        const QString texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("115,00 Euro")), qPrintable(texto));   // debits of the period
+        QVERIFY(texto.contains(QStringLiteral("30,00 Euro")));
+        QVERIFY(texto.contains(QStringLiteral("85,00 Euro")));                        // net of the period
+        QVERIFY(texto.contains(QStringLiteral("165,00 Euro")));                       // year debits
+        QVERIFY(texto.contains(QStringLiteral("135,00 Euro")));                       // year balance
+        QVERIFY(texto.contains(QStringLiteral("Extracto de 01-03-2024 a 31-03-2024")));
+        QVERIFY(texto.contains(QStringLiteral("(Detalhado)")));
+
+        // "Sintético": one line per document and side, no settled document.
+        f.sintetico = true;
+        ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(codigos(ls), (QList<qint32>{1, 1, 1, 2, 3, 4}));
+        QCOMPARE(num(ls[2], "MV_VAL1"), 15.0);
+        QCOMPARE(ls[1].valor(QStringLiteral("XMV_NDOC_AB")).toString(), QString());
+        QCOMPARE(ls[2].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("135,00 D"));
+        f.sintetico = false;
+
+        // Conversion: another currency divides by the party's rate and rounds to the target's
+        // places; the party's own currency is only rounded; a currency of rate 0 is read as
+        // the active one.
+        struct Caso {
+            int alvo;
+            int parte;
+            double esperado;
+            const char* moeda;
+        } const casos[] = {{1, 2, 100.0, "Euro"}, {2, 2, 20048.0, "Escudo"}, {2, 1, 20048.0, "Escudo"},
+                           {3, 3, 12.5, "Dolar"}, {1, 3, 10.0, "Euro"}};
+        for (const Caso& c : casos) {
+            f.contas.moeda = c.alvo;
+            ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+            QVERIFY2(erro.isEmpty(), qPrintable(erro));
+            const auto i = std::find_if(ls.begin(), ls.end(), [&](const auto& l) {
+                return l.valor(QStringLiteral("MV_COD")).toInt() == c.parte;
+            });
+            QVERIFY(i != ls.end());
+            QCOMPARE(num(*i, "MV_VAL1"), c.esperado);
+            QCOMPARE(i->valor(QStringLiteral("XMOEDA")).toString(), QString::fromLatin1(c.moeda));
+        }
+    }
+
+    // The shared choice: every key, name bounds by the collation (empty bound: no bound), an
+    // apostrophe in a bound, two parties of one name apart, parties outside a country range.
+    void escolha_data() { testsupport::linhasTiposBD(); }
+    void escolha()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const QDate dia(2024, 3, 5);
+        for (int cod = 1; cod <= 5; ++cod) {
+            QVERIFY(insere(db, {cod, kCli, cod, dia, kFt, QStringLiteral("A%1").arg(cod), 0, 10.0 * cod}));
+            QVERIFY(insere(db, {10 + cod, kCli, cod, dia.addDays(1), kFt, QStringLiteral("B%1").arg(cod), 0, 1.0}));
+        }
+        struct Caso {
+            const char* nome;
+            ChaveContas chave;
+            QString de, ate;
+            qint32 doCodigo, aoCodigo;
+            QList<qint32> esperado;
+        } const casos[] = {
+            {"codes", ChaveContas::Codigo, {}, {}, 2, 4, {2, 2, 3, 3, 4, 4}},
+            {"every name", ChaveContas::Nome, {}, {}, 0, 0, {3, 3, 4, 4, 1, 1, 2, 2, 5, 5}},
+            {"Ângelo within A to B", ChaveContas::Nome, QStringLiteral("A"), QStringLiteral("B"), 0, 0, {3, 3, 4, 4, 1, 1}},
+            {"apostrophe", ChaveContas::Nome, QStringLiteral("O'Neil"), QStringLiteral("O'Neil"), 0, 0, {5, 5}},
+            {"one country", ChaveContas::Pais, QStringLiteral("Portugal"), QStringLiteral("Portugal"), 0, 0, {3, 3, 1, 1}},
+            {"countries", ChaveContas::Pais, QStringLiteral("Espanha"), QStringLiteral("Zâmbia"), 0, 0,
+             {4, 4, 2, 2, 3, 3, 1, 1, 5, 5}},
+            {"zone", ChaveContas::Zona, QStringLiteral("Sul"), QStringLiteral("Sul"), 0, 0, {4, 4, 2, 2}},
+            {"salesman", ChaveContas::Vendedor, QStringLiteral("Vendedor A"), {}, 0, 0, {3, 3, 1, 1, 5, 5, 4, 4, 2, 2}},
+        };
+        for (const Caso& c : casos) {
+            FiltroExtracto f;
+            f.contas = contas();
+            f.contas.chave = c.chave;
+            f.contas.doNome = c.de;
+            f.contas.aoNome = c.ate;
+            if (c.chave == ChaveContas::Codigo) {
+                f.contas.doCodigo = c.doCodigo;
+                f.contas.aoCodigo = c.aoCodigo;
+            }
+            f.de = QDate(2024, 3, 1);
+            f.ate = QDate(2024, 3, 31);
+            QString erro;
+            const auto ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+            QVERIFY2(erro.isEmpty(), qPrintable(erro));
+            QVERIFY2(codigos(ls) == c.esperado, c.nome);
+            // Each party opens its own group: two "Ana" keep their own balances.
+            for (size_t i = 0; i < ls.size(); ++i)
+                QVERIFY2(ls[i].contem(QStringLiteral("XANT")) == (i == 0 || codigos(ls)[int(i) - 1] != codigos(ls)[int(i)]),
+                         c.nome);
+        }
+        // The two parties named "Ana" print two headings and two totals.
+        FiltroExtracto f;
+        f.contas = contas();
+        f.contas.chave = ChaveContas::Nome;
+        f.contas.doNome = QStringLiteral("Ana");
+        f.contas.aoNome = QStringLiteral("Ana");
+        f.de = QDate(2024, 3, 1);
+        f.ate = QDate(2024, 3, 31);
+        auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
+        QVERIFY(doc);
+        QCOMPARE(textosDe(*doc).filter(QStringLiteral("Total Extracto:")).size(), 2);
+    }
+
+    // Open items less their settlements in the three modes, the side rule, due dates from the
+    // payment terms, days overdue, conversion to a currency of 0 places, a party whose currency
+    // has no rate, the order by due date, and every figure against the one-party routine.
+    void pendentes_data() { testsupport::linhasTiposBD(); }
+    void pendentes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const QDate d1(2024, 1, 10);
+        const Mov ms[] = {
+            {1, kCli, 1, d1, kFt, QStringLiteral("A"), 0, 100.0},
+            liquida(2, kCli, 1, QDate(2024, 2, 1), QStringLiteral("A"), d1, 60.0),
+            {3, kCli, 1, d1, kFt, QStringLiteral("B"), 0, 100.0},
+            liquida(4, kCli, 1, QDate(2024, 1, 15), QStringLiteral("B"), d1, 100.0),
+            {5, kCli, 1, d1, kFt, QStringLiteral("C"), 0, 100.0},
+            liquida(6, kCli, 1, QDate(2024, 1, 15), QStringLiteral("C"), d1, 120.0),
+            {7, kCli, 1, d1, kFt, QStringLiteral("D"), 1, 50.0},
+            {8, kCli, 1, QDate(2024, 5, 1), kFt, QStringLiteral("E"), 0, 100.0, kHoje},
+            {9, kCli, 1, QDate(2024, 5, 1), kFt, QStringLiteral("F"), 0, 100.0, kHoje.addDays(-1)},
+            {10, kCli, 1, d1, kFt, QStringLiteral("G"), 0, 100.0},
+            liquida(11, kCli, 1, QDate(2024, 1, 15), QStringLiteral("G"), d1, 99.995),
+            {12, kCli, 3, d1, kFt, QStringLiteral("Z"), 0, 10.0},
+            {13, kFor, 1, d1, kFt, QStringLiteral("P"), 1, 40.0},
+            {14, kFor, 1, d1, kFt, QStringLiteral("Q"), 0, 15.0},
+        };
+        for (const Mov& m : ms)
+            QVERIFY(insere(db, m));
+
+        FiltroPendentes f;
+        f.contas = contas();
+        QString erro;
+        auto ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QStringList numeros;
+        for (const auto& l : ls)
+            numeros << l.valor(QStringLiteral("MV_DO")).toString();
+        QCOMPARE(numeros, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
+                                       QStringLiteral("F"), QStringLiteral("Z")}));
+        const struct {
+            double val, pend, saldo, dif;
+        } esperado[] = {{100, 40, 40, 142}, {100, -20, 20, 142}, {-50, -50, -30, 142}, {100, 100, 70, 0},
+                        {100, 100, 170, 1}, {10, 10, 10, 172}};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(num(ls[size_t(i)], "XVAL"), esperado[i].val);
+            QCOMPARE(num(ls[size_t(i)], "XPEND"), esperado[i].pend);
+            QCOMPARE(num(ls[size_t(i)], "XSAL"), esperado[i].pend);
+            QCOMPARE(num(ls[size_t(i)], "XSALDO"), esperado[i].saldo);
+            QCOMPARE(num(ls[size_t(i)], "XDIF"), esperado[i].dif);
+        }
+        // Due 30 days after its date by the payment terms; without terms on its date.
+        QCOMPARE(ls[0].valor(QStringLiteral("XDATA")).toDate(), d1.addDays(30));
+        QCOMPARE(ls[5].valor(QStringLiteral("XDATA")).toDate(), d1);
+        QCOMPARE(ls[0].valor(QStringLiteral("XLIGACAO")).toString(), QStringLiteral("CLI1"));
+
+        // Every item as the party's own pending items give it.
+        const auto proprio = Terceiros::pendentes(db, kCli, 1, kHoje);
+        OVINTRA_VERIFICA(proprio);
+        QCOMPARE(proprio->size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(num(ls[size_t(i)], "XPEND"), proprio->at(i).pendente);
+
+        // At a date: the settlement after it does not count, later items are left out.
+        f.modo = ModoPendentes::ADATA;
+        f.ate = QDate(2024, 1, 20);
+        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(ls.size(), size_t(4));
+        QCOMPARE(num(ls[0], "XPEND"), 100.0);
+        QCOMPARE(num(ls[1], "XPEND"), -20.0);
+        // The same with the settlement's own day: counted.
+        f.ate = QDate(2024, 2, 1);
+        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        QCOMPARE(num(ls[0], "XPEND"), 40.0);
+        // Limited: the items of the period less every settlement.
+        f.modo = ModoPendentes::Limitado;
+        f.de = QDate(2024, 1, 1);
+        f.ate = QDate(2024, 1, 31);
+        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        QCOMPARE(ls.size(), size_t(4));
+        QCOMPARE(num(ls[0], "XPEND"), 40.0);
+
+        // A currency of 0 places: value and settlement rounded to units before the subtraction.
+        f.modo = ModoPendentes::Acumulado;
+        f.contas.moeda = 2;
+        f.contas.chave = ChaveContas::Codigo;
+        f.contas.doCodigo = f.contas.aoCodigo = 1;
+        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        QCOMPARE(num(ls[0], "XVAL"), 20048.0);
+        QCOMPARE(num(ls[0], "XPEND"), 20048.0 - 12029.0);
+
+        // By due date: items with a stored due date after those without.
+        f.contas.moeda = 0;
+        f.ordemVencimento = true;
+        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        numeros.clear();
+        for (const auto& l : ls)
+            numeros << l.valor(QStringLiteral("MV_DO")).toString();
+        QCOMPARE(numeros, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("F"),
+                                       QStringLiteral("E")}));
+
+        // Suppliers: a credit counts positive, a debit negative.
+        FiltroPendentes fs;
+        fs.contas = contas(kFor);
+        ls = linhas(ContasCorrentes::relatorioPendentes(db, fs), &erro);
+        QCOMPARE(ls.size(), size_t(2));
+        QCOMPARE(num(ls[0], "XPEND"), 40.0);
+        QCOMPARE(num(ls[1], "XPEND"), -15.0);
+
+        // The printed totals and the heading.
+        f = FiltroPendentes{};
+        f.contas = contas();
+        f.modo = ModoPendentes::Limitado;
+        f.de = QDate(2024, 1, 1);
+        f.ate = QDate(2024, 12, 31);
+        auto doc = corre(ContasCorrentes::relatorioPendentes(db, f));
+        QVERIFY(doc);
+        const QString texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("Extracto entre 01-01-2024 e 31-12-2024")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("Total Geral:")));
+        QVERIFY(texto.contains(QStringLiteral("180,00")));
+    }
+
+    // The link of a party's name, both ways.
+    void ligacao()
+    {
+        QCOMPARE(ContasCorrentes::ligacaoTerceiro(QStringLiteral("C"), 25), QStringLiteral("  C25"));
+        QString t;
+        qint32 c = 0;
+        QVERIFY(ContasCorrentes::leLigacaoTerceiro(QStringLiteral("  C25"), t, c));
+        QCOMPARE(t, QStringLiteral("C"));
+        QCOMPARE(c, 25);
+        QVERIFY(!ContasCorrentes::leLigacaoTerceiro(QStringLiteral("CLI"), t, c));
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstRelatoriosContas)
+
+} // namespace tst_relatorioscontas
+
+#include "tst_relatorioscontas.moc"
