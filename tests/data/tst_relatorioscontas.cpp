@@ -136,25 +136,24 @@ private slots:
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // Party 5 has nothing in the period; the supplier is another type.
         QCOMPARE(codigos(ls), (QList<qint32>{1, 1, 1, 1, 2, 3, 4}));
-        QCOMPARE(ls[0].valor(QStringLiteral("XANT")).toString(), QStringLiteral("50,00 D"));
+        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[0], "XANT")), QStringLiteral("50,00 D"));
         QCOMPARE(num(ls[0], "MV_VAL1"), 100.0);
-        QCOMPARE(ls[0].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("150,00 D"));
+        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[0], "XSALDO")), QStringLiteral("150,00 D"));
         QCOMPARE(num(ls[1], "MV_VAL2"), 30.0);
-        QCOMPARE(ls[1].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("120,00 D"));
-        QCOMPARE(ls[1].valor(QStringLiteral("XDESCR_ABRV2")).toString(), QStringLiteral("FT"));
-        QCOMPARE(ls[1].valor(QStringLiteral("XMV_NDOC_AB")).toString(), QStringLiteral("2"));
-        QCOMPARE(ls[3].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("135,00 D"));
+        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[1], "XSALDO")), QStringLiteral("120,00 D"));
+        QCOMPARE(ls[1].valor(QStringLiteral("DESCR_ABRV2")).toString(), QStringLiteral("FT"));
+        QCOMPARE(ls[1].valor(QStringLiteral("MV_NDOC_AB")).toString(), QStringLiteral("2"));
+        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[3], "XSALDO")), QStringLiteral("135,00 D"));
         // "Nenhum": each party in its own currency, rounded to 2 places.
         QCOMPARE(num(ls[4], "MV_VAL1"), 20048.0);
-        QCOMPARE(ls[4].valor(QStringLiteral("XMOEDA")).toString(), QStringLiteral("Escudo"));
-        QCOMPARE(ls[4].valor(QStringLiteral("XANT")).toString(), QStringLiteral("0,00 D"));
+                QCOMPARE(ContasCorrentes::textoSaldo(num(ls[4], "XANT")), QStringLiteral("0,00 D"));
         // A balance below 0 keeps its sign and reads " C".
-        QCOMPARE(ls[6].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("-20,00 C"));
+        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[6], "XSALDO")), QStringLiteral("-20,00 C"));
         // The grouped opening balance is the party's own statement's.
         const auto proprio = Terceiros::extracto(db, kCli, 1, de, ate);
         OVINTRA_VERIFICA(proprio);
-        QCOMPARE(ContasCorrentes::textoSaldo(proprio->first().saldo), ls[0].valor(QStringLiteral("XANT")).toString());
-        QCOMPARE(ContasCorrentes::textoSaldo(proprio->last().saldo), ls[3].valor(QStringLiteral("XSALDO")).toString());
+        QCOMPARE(ContasCorrentes::textoSaldo(proprio->first().saldo), ContasCorrentes::textoSaldo(num(ls[0], "XANT")));
+        QCOMPARE(ContasCorrentes::textoSaldo(proprio->last().saldo), ContasCorrentes::textoSaldo(num(ls[3], "XSALDO")));
 
         // The printed totals: period and year (everything up to the period's end).
         auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
@@ -167,6 +166,8 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("135,00 Euro")));                       // year balance
         QVERIFY(texto.contains(QStringLiteral("Extracto de 01-03-2024 a 31-03-2024")));
         QVERIFY(texto.contains(QStringLiteral("(Detalhado)")));
+        // "Nenhum": each party's totals carry its own currency's name.
+        QVERIFY(texto.contains(QStringLiteral("20.048,00 Escudo")));
 
         // "Sintético": one line per document and side, no settled document.
         f.sintetico = true;
@@ -174,8 +175,8 @@ private slots:
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QCOMPARE(codigos(ls), (QList<qint32>{1, 1, 1, 2, 3, 4}));
         QCOMPARE(num(ls[2], "MV_VAL1"), 15.0);
-        QCOMPARE(ls[1].valor(QStringLiteral("XMV_NDOC_AB")).toString(), QString());
-        QCOMPARE(ls[2].valor(QStringLiteral("XSALDO")).toString(), QStringLiteral("135,00 D"));
+        QVERIFY(!ls[1].contem(QStringLiteral("MV_NDOC_AB")));
+        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[2], "XSALDO")), QStringLiteral("135,00 D"));
         f.sintetico = false;
 
         // Conversion: another currency divides by the party's rate and rounds to the target's
@@ -197,7 +198,9 @@ private slots:
             });
             QVERIFY(i != ls.end());
             QCOMPARE(num(*i, "MV_VAL1"), c.esperado);
-            QCOMPARE(i->valor(QStringLiteral("XMOEDA")).toString(), QString::fromLatin1(c.moeda));
+            auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
+            QVERIFY(doc);
+            QVERIFY2(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral(" ") + QString::fromLatin1(c.moeda)), c.moeda);
         }
     }
 
@@ -317,7 +320,6 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(num(ls[size_t(i)], "XVAL"), esperado[i].val);
             QCOMPARE(num(ls[size_t(i)], "XPEND"), esperado[i].pend);
-            QCOMPARE(num(ls[size_t(i)], "XSAL"), esperado[i].pend);
             QCOMPARE(num(ls[size_t(i)], "XSALDO"), esperado[i].saldo);
             QCOMPARE(num(ls[size_t(i)], "XDIF"), esperado[i].dif);
         }

@@ -126,6 +126,17 @@ ResultadoDe<MoedasContas> MoedasContas::le(QSqlDatabase db, int activa)
     }
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, db);
+    // Without a currency of its own a party's amounts are taken as held in the active one; with
+    // no usable active currency either they stay as they are.
+    const auto a = m.moeda(activa);
+    if (a && a->cambio > 0) {
+        m.m_semMoeda = *a;
+    } else {
+        m.m_semMoeda.codigo = activa;
+        m.m_semMoeda.nome = a ? a->nome : QString();
+        m.m_semMoeda.cambio = 1;
+        m.m_semMoeda.casas = a ? a->casas : 2;
+    }
     return m;
 }
 
@@ -149,23 +160,14 @@ MoedaConta MoedasContas::alvo(int codigo) const
     return c;
 }
 
-MoedaConta MoedasContas::daConta(const QVariant& codigo) const
+const MoedaConta& MoedasContas::daConta(const QVariant& codigo) const
 {
     if (!codigo.isNull()) {
-        const auto m = moeda(int(Campos::codigoDeCampo(codigo)));
-        if (m && m->cambio > 0)
-            return *m;
+        const auto i = m_moedas.constFind(int(Campos::codigoDeCampo(codigo)));
+        if (i != m_moedas.cend() && i->cambio > 0)
+            return *i;
     }
-    const auto a = moeda(m_activa);
-    if (a && a->cambio > 0)
-        return *a;
-    // No usable active currency either: the amounts stay as they are.
-    MoedaConta c;
-    c.codigo = m_activa;
-    c.nome = a ? a->nome : QString();
-    c.cambio = 1;
-    c.casas = a ? a->casas : 2;
-    return c;
+    return m_semMoeda;
 }
 
 ResultadoDe<QList<MoedaConta>> listaMoedas(QSqlDatabase db)

@@ -78,7 +78,7 @@ public:
     std::optional<MoedaConta> moeda(int codigo) const;
     // A party's currency: its own when it has one with a rate above 0; otherwise the active
     // currency (the party's amounts are taken as held in it).
-    MoedaConta daConta(const QVariant& codigo) const;
+    const MoedaConta& daConta(const QVariant& codigo) const;
     // A report's target currency: its row; without one, rate 1, 0 decimals and "???".
     MoedaConta alvo(int codigo) const;
     int activa() const { return m_activa; }
@@ -86,6 +86,7 @@ public:
 private:
     QHash<int, MoedaConta> m_moedas;
     int m_activa = 0;
+    MoedaConta m_semMoeda;   // a party's when neither it nor the active one has a usable currency
 };
 
 // The currencies in the table's order, for the windows' currency lists.

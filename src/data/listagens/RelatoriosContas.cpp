@@ -27,28 +27,62 @@ QString dataCurtaContas(const QDate& d)
 
 QDate dataDeContas(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QDate d = v.toDate();
-    return d.isValid() ? d : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return Campos::dataDeCampo(v);
 }
 
-// The rows of one statement, with a test that may leave a row out (it counts nowhere then).
-class FonteContas : public FonteSql {
+// The rows of one statement read by position: the report reckons its figures from the row's
+// values and hands the engine only the fields its sections show (or break and sum on), so
+// that a row costs little beyond its reading. The filler answers false to leave a row out (it
+// counts nowhere then).
+class FonteContas : public Definicao {
 public:
-    using FonteSql::FonteSql;
-    std::function<bool(Execucao&, Linha&)> aceita;
+    using Preenche = std::function<bool(const QVariantList&, Linha&)>;
 
-    Busca buscaLinha(Execucao& ex, Linha& linha) override
+    FonteContas(QSqlDatabase db, Listagens::Consulta consulta, Preenche preenche)
+        : m_executor(db), m_consulta(std::move(consulta)), m_preenche(std::move(preenche))
     {
+    }
+
+    std::function<void(Execucao&, Seccao&)> aoFormatar;
+
+    void inicia(Execucao& ex) override
+    {
+        QString motivo;
+        if (!sqlSomenteLeitura(m_consulta.sql, &motivo))
+            throw ErroRelatorio(motivo);
+        m_executor.fecha();
+        m_executor.defineInterrupcao(ex.interrupcao());
+        if (!m_executor.abre(m_consulta.sql, m_consulta.parametros, &motivo))
+            throw ErroRelatorio(motivo);
+    }
+
+    Busca buscaLinha(Execucao&, Linha& linha) override
+    {
+        QString erro;
         for (;;) {
-            const Busca b = FonteSql::buscaLinha(ex, linha);
-            if (b != Busca::Linha || !aceita || aceita(ex, linha))
-                return b;
+            if (!m_executor.proxima(m_valores, &erro)) {
+                if (!erro.isEmpty())
+                    throw ErroRelatorio(erro);
+                return Busca::Fim;
+            }
+            if (m_preenche(m_valores, linha))
+                return Busca::Linha;
         }
     }
+
+    void formata(Execucao& ex, Seccao& s) override
+    {
+        if (aoFormatar)
+            aoFormatar(ex, s);
+    }
+
+    void termina(Execucao&) override { m_executor.fecha(); }
+
+private:
+    ModBD::ConsultaLayout m_executor;
+    Listagens::Consulta m_consulta;
+    Preenche m_preenche;
+    QVariantList m_valores;
 };
 
 // The key's group ("País:", "Zona:", "Vendedor:" and the name), for the keys that have one.
@@ -79,12 +113,15 @@ Controlo& legendaColuna(Seccao& s, const char* nome, double x, double y, double 
 {
     Controlo& c = s.adiciona(texto(QString::fromLatin1(nome), x, y, w, 255, QString::fromUtf8(t)));
     c.negrito = true;
+    c.tamanho = 8;
     if (direita)
         c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     return c;
 }
 
 // ---- The statement -------------------------------------------------------------------------
+
+const QString kFormatoSaldo = QStringLiteral("### ### ##0.00");
 
 struct SomasLado {
     double debito = 0;
@@ -127,6 +164,8 @@ struct EstadoExtracto {
     QHash<qint32, SomasLado> abertura;
     QHash<qint32, SomasLado> ano;
     std::optional<qint32> anterior;
+    MoedaConta conta;          // the currency of the party being read
+    MoedaConta contaFechada;   // that of the party before it
     double saldo = 0;
 
     // The currency a party's amounts print in, and the conversion of one amount.
@@ -157,11 +196,11 @@ void definicaoExtracto(Relatorio& r, const FiltroExtracto& f)
     h.altura = 645;
     h.manterJunto = true;
     legendaColuna(h, "Label2", 0, 30, 720, "Código:");
-    h.adiciona(campo(QStringLiteral("FCod"), 720, 30, 1620, 255, QStringLiteral("MV_COD")));
-    legendaColuna(h, "Label3", 1800, 30, 630, "Nome:");
+    h.adiciona(campo(QStringLiteral("FCod"), 810, 30, 990, 255, QStringLiteral("MV_COD")));
+    legendaColuna(h, "Label3", 1830, 30, 600, "Nome:");
     h.adiciona(campo(QStringLiteral("FNome"), 2430, 30, 4700, 255, QStringLiteral("NOMETER")));
     legendaColuna(h, "Label4", 7200, 30, 1440, "Saldo anterior:");
-    h.adiciona(campo(QStringLiteral("FAnt"), 8640, 30, largura - 8640, 255, QStringLiteral("XANT")))
+    h.adiciona(campo(QStringLiteral("FAnt"), 8640, 30, largura - 8640, 255, QStringLiteral("XANT"), kFormatoSaldo))
         .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     legendaColuna(h, "Label5", 0, 360, 1080, "Data");
     legendaColuna(h, "Label6", 1080, 360, 495, "Doc");
@@ -180,11 +219,11 @@ void definicaoExtracto(Relatorio& r, const FiltroExtracto& f)
     d.adiciona(campo(QStringLiteral("Field4"), 1080, 0, 495, 285, QStringLiteral("DESCR_ABRV")));
     d.adiciona(campo(QStringLiteral("Field5"), 1575, 0, 1305, 285, QStringLiteral("MV_DO")));
     d.adiciona(campo(QStringLiteral("Field6"), 2880, 0, 1080, 285, QStringLiteral("MV_DI")));
-    d.adiciona(campo(QStringLiteral("Field7"), 3960, 0, 450, 285, QStringLiteral("XDESCR_ABRV2")));
-    d.adiciona(campo(QStringLiteral("Field19"), 4410, 0, 1350, 285, QStringLiteral("XMV_NDOC_AB")));
+    d.adiciona(campo(QStringLiteral("Field7"), 3960, 0, 450, 285, QStringLiteral("DESCR_ABRV2")));
+    d.adiciona(campo(QStringLiteral("Field19"), 4410, 0, 1350, 285, QStringLiteral("MV_NDOC_AB")));
     d.adiciona(campo(QStringLiteral("Field8"), 5760, 0, 1710, 285, QStringLiteral("MV_VAL1"), QStringLiteral("#,##0.00")));
     d.adiciona(campo(QStringLiteral("Field9"), 7470, 0, 1710, 285, QStringLiteral("MV_VAL2"), QStringLiteral("#,##0.00")));
-    d.adiciona(campo(QStringLiteral("FSaldoD"), 9180, 0, largura - 9180, 285, QStringLiteral("XSALDO")))
+    d.adiciona(campo(QStringLiteral("FSaldoD"), 9180, 0, largura - 9180, 285, QStringLiteral("XSALDO"), kFormatoSaldo))
         .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
 
     Seccao& rp = g.rodape;
@@ -205,16 +244,18 @@ void definicaoExtracto(Relatorio& r, const FiltroExtracto& f)
 
 QString textoSaldo(double saldo)
 {
-    return Relatorios::formataNumero(saldo, QStringLiteral("### ### ##0.00")).trimmed()
+    return Relatorios::formataNumero(saldo, kFormatoSaldo).trimmed()
            + (saldo < 0 ? QStringLiteral(" C") : QStringLiteral(" D"));
 }
 
 Listagens::Consulta consultaExtracto(const FiltroExtracto& f)
 {
     Listagens::Consulta c;
-    const QString colunas = QStringLiteral(
-        "vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_DATA, d.DESCR_ABRV, vrelmov.MV_DO,"
-        " vrelmov.MV_DI, vrelmov.MV_TRG, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER");
+    // Only what the report shows or reckons with: the key's group name where it has one.
+    QString colunas = QStringLiteral("vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_DATA, d.DESCR_ABRV,"
+                                     " vrelmov.MV_DO, vrelmov.MV_DI, vrelmov.MV_TRG");
+    if (const QString g = colunaGrupo(f.contas.chave); !g.isEmpty())
+        colunas += QStringLiteral(", ") + g;
     c.sql = QStringLiteral("SELECT ") + colunas
             + (f.sintetico ? QStringLiteral(", SUM(vrelmov.MV_VAL) AS MV_VAL")
                            : QStringLiteral(", vrelmov.MV_VAL, d2.DESCR_ABRV AS DESCR_ABRV2, vrelmov.MV_NDOC_AB"))
@@ -265,46 +306,66 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
 
     Relatorio r = novoRelatorio(QStringLiteral("Extracto de movimentos"));
     definicaoExtracto(r, f);
+    // The row by position: MV_COD, NOMETER, CODMOEDATER, MV_DATA, DESCR_ABRV, MV_DO, MV_DI, MV_TRG,
+    // the key's group name (when it has one), MV_VAL and, by movement, DESCR_ABRV2 and MV_NDOC_AB.
+    const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
+    const int iValor = grupo.isEmpty() ? 8 : 9;
     const bool sintetico = f.sintetico;
-    const auto aoBuscar = [e, sintetico](Execucao&, Linha& l) {
-        const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
-        const MoedaConta conta = e->moedas.daConta(l.valor(QStringLiteral("CODMOEDATER")));
-        if (sintetico) {
-            l.define(QStringLiteral("XDESCR_ABRV2"), QString());
-            l.define(QStringLiteral("XMV_NDOC_AB"), QString());
-        } else {
-            l.define(QStringLiteral("XDESCR_ABRV2"), l.valor(QStringLiteral("DESCR_ABRV2")));
-            l.define(QStringLiteral("XMV_NDOC_AB"), l.valor(QStringLiteral("MV_NDOC_AB")));
+    const auto preenche = [e, grupo, iValor, sintetico](const QVariantList& v, Linha& l) {
+        const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
+        const MoedaConta& conta = e->moedas.daConta(v[2]);
+        const double valor = e->valor(Campos::valorNumerico(v[iValor]), conta);
+        const bool debito = Campos::codigoDeCampo(v[7]) == 0;
+        const double v1 = debito ? valor : 0.0;
+        const double v2 = debito ? 0.0 : valor;
+        static const QString nomes[] = {QStringLiteral("MV_COD"), QStringLiteral("MV_DATA"), QStringLiteral("DESCR_ABRV"),
+                                        QStringLiteral("MV_DO"), QStringLiteral("MV_DI")};
+        static const int indices[] = {0, 3, 4, 5, 6};
+        for (int i = 0; i < 5; ++i)
+            l.define(nomes[i], v[indices[i]]);
+        if (!grupo.isEmpty())
+            l.define(grupo, v[8]);
+        if (!sintetico) {
+            l.define(QStringLiteral("DESCR_ABRV2"), v[iValor + 1]);
+            l.define(QStringLiteral("MV_NDOC_AB"), v[iValor + 2]);
         }
-        const double v = e->valor(Campos::valorNumerico(l.valor(QStringLiteral("MV_VAL"))), conta);
-        const bool debito = Campos::codigoDeCampo(l.valor(QStringLiteral("MV_TRG"))) == 0;
-        const double v1 = debito ? v : 0.0;
-        const double v2 = debito ? 0.0 : v;
         l.define(QStringLiteral("MV_VAL1"), v1);
         l.define(QStringLiteral("MV_VAL2"), v2);
         const double periodo = ModMain::ArredondaValor(v1, e->alvo.casas) - ModMain::ArredondaValor(v2, e->alvo.casas);
         l.define(QStringLiteral("XPERIODO"), periodo);
         if (e->anterior != cod) {
             e->anterior = cod;
+            // The party's heading formats on its first row; its footer, once the next party's
+            // first row is read, with the currency kept here.
+            l.define(QStringLiteral("NOMETER"), v[1]);
+            e->contaFechada = e->conta;
+            e->conta = conta;
             const SomasLado s = e->abertura.value(cod);
             e->saldo = e->valor(s.debito, conta) - e->valor(s.credito, conta);
-            l.define(QStringLiteral("XANT"), textoSaldo(e->saldo));
+            l.define(QStringLiteral("XANT"), e->saldo);
         }
         e->saldo += periodo;
-        l.define(QStringLiteral("XSALDO"), textoSaldo(e->saldo));
-        l.define(QStringLiteral("XMOEDA"), e->converte(conta) ? e->alvo.nome : conta.nome);
+        l.define(QStringLiteral("XSALDO"), e->saldo);
+        return true;
     };
     const auto aoFormatar = [e](Execucao& ex, Seccao& s) {
+        // A balance prints with its side: " C" below 0, " D" otherwise.
+        if (s.nome == QLatin1String("Detail") || s.nome == QLatin1String("GroupHeader2")) {
+            Controlo* c = s.controlo(s.nome == QLatin1String("Detail") ? QStringLiteral("FSaldoD") : QStringLiteral("FAnt"));
+            const double saldo = ex.linha().valor(c->campo).toDouble();
+            c->texto = saldo < 0 ? QStringLiteral("%1 C") : QStringLiteral("%1 D");
+            return;
+        }
         if (s.nome != QLatin1String("GroupFooter2"))
             return;
         // The footer formats once the next party's row is fetched: its own are the last row laid out.
         const Linha& l = ex.linhaAnterior();
         const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
-        const MoedaConta conta = e->moedas.daConta(l.valor(QStringLiteral("CODMOEDATER")));
+        const MoedaConta& conta = cod == e->anterior ? e->conta : e->contaFechada;
         const SomasLado a = e->ano.value(cod);
         const double deb = e->valor(a.debito, conta);
         const double cre = e->valor(a.credito, conta);
-        const QString moeda = QStringLiteral("%1 ") + l.valor(QStringLiteral("XMOEDA")).toString();
+        const QString moeda = QStringLiteral("%1 ") + (e->converte(conta) ? e->alvo.nome : conta.nome);
         for (Controlo& c : s.controlos)
             if (c.tipo == TipoControlo::Campo)
                 c.texto = moeda;
@@ -312,7 +373,12 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
         s.controlo(QStringLiteral("FCAno"))->defineValor(cre);
         s.controlo(QStringLiteral("FSAno"))->defineValor(ModMain::ArredondaValor(deb - cre, e->alvo.casas));
     };
-    return Listagens::preparaListagem(db, std::move(r), consultaExtracto(f), aoBuscar, aoFormatar);
+    auto fonte = std::make_unique<FonteContas>(db, consultaExtracto(f), preenche);
+    fonte->aoFormatar = aoFormatar;
+    PreparacaoRelatorio p;
+    p.relatorio = std::move(r);
+    p.definicao = std::move(fonte);
+    return p;
 }
 
 // ---- The pending items ---------------------------------------------------------------------
@@ -321,11 +387,11 @@ Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f)
 {
     Listagens::Consulta c;
     const bool aData = f.modo == ModoPendentes::ADATA;
-    c.sql = QStringLiteral(
-                "SELECT vrelmov.MV_TIPO, vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_DATA,"
-                " vrelmov.MV_CDL, d.DESCR_ABRV, vrelmov.MV_DO, vrelmov.MV_DTV, vrelmov.MV_TRG, vrelmov.MV_VAL, ")
+    const QString grupo = colunaGrupo(f.contas.chave);
+    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_DATA, d.DESCR_ABRV,"
+                           " vrelmov.MV_DO, vrelmov.MV_DTV, vrelmov.MV_TRG, vrelmov.MV_VAL, ")
             + (aData ? QStringLiteral("liq.PAGO_DATA AS PAGO") : QStringLiteral("liq.PAGO"))
-            + QStringLiteral(", cond.CONDE_DIA, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER")
+            + QStringLiteral(", cond.CONDE_DIA") + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo)
             + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
             + QStringLiteral(" LEFT JOIN vrelcond cond ON vrelter.CONDTER = cond.CONDE_COD")
             + juncaoLiquidacoes(tipo, QStringLiteral("tipoLiq"), aData ? QStringLiteral("ateSeguinte") : QString())
@@ -372,6 +438,8 @@ void definicaoPendentes(Relatorio& r, const FiltroPendentes& f, const QString& m
                                largura);
     Seccao& ph = r.cabecalhoPagina;
     ph.altura = 2010;
+    // The title is longer than the listings' own.
+    ph.controlo(QStringLiteral("Label37"))->rect.setWidth(largura - 1500);
     legendaColuna(ph, "Label5", 0, 1710, 1080, "Data");
     legendaColuna(ph, "Label6", 1080, 1710, 495, "Doc");
     legendaColuna(ph, "Label7", 1575, 1710, 1620, "Número");
@@ -390,7 +458,7 @@ void definicaoPendentes(Relatorio& r, const FiltroPendentes& f, const QString& m
     nome.negrito = true;
     nome.sublinhado = true;
     nome.cor = QColor(0, 0, 160);
-    g.cabecalho.adiciona(campo(QStringLiteral("Field20"), 8010, 60, 630, 285, QStringLiteral("MV_TIPO")));
+    g.cabecalho.adiciona(texto(QStringLiteral("Field20"), 8010, 60, 630, 285, f.contas.tipo));
     g.cabecalho.adiciona(campo(QStringLiteral("FCod"), 8640, 60, largura - 8640, 285, QStringLiteral("MV_COD"),
                                QStringLiteral("0")));
 
@@ -411,14 +479,14 @@ void definicaoPendentes(Relatorio& r, const FiltroPendentes& f, const QString& m
     rp.altura = 570;
     rp.adiciona(linhaHorizontal(QStringLiteral("Line2"), 4545, 30, largura - 4545));
     legendaColuna(rp, "Label13", 0, 90, 6480, "Total Extracto:", true);
-    rp.adiciona(soma(QStringLiteral("FExt"), 6480, 90, 3060, 285, QStringLiteral("XSAL"), AmbitoResumo::Grupo));
+    rp.adiciona(soma(QStringLiteral("FExt"), 6480, 90, 3060, 285, QStringLiteral("XPEND"), AmbitoResumo::Grupo));
     rp.adiciona(texto(QStringLiteral("FMoe1"), 9600, 90, largura - 9600, 285, moeda));
 
     rodapePaginaContas(r, largura);
     Seccao& rr = r.rodapeRelatorio;
     rr.altura = 345;
     legendaColuna(rr, "Label14", 0, 30, 6480, "Total Geral:", true);
-    rr.adiciona(soma(QStringLiteral("Field22"), 6480, 30, 3060, 285, QStringLiteral("XSAL"), AmbitoResumo::Relatorio));
+    rr.adiciona(soma(QStringLiteral("Field22"), 6480, 30, 3060, 285, QStringLiteral("XPEND"), AmbitoResumo::Relatorio));
     rr.adiciona(texto(QStringLiteral("Field23"), 9600, 30, largura - 9600, 285, moeda));
 }
 
@@ -444,39 +512,48 @@ ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const Filtr
 
     Relatorio r = novoRelatorio(QStringLiteral("Extracto de documentos pendentes"));
     definicaoPendentes(r, f, e->alvo.nome);
-    const Listagens::Consulta c = consultaPendentes(Dialecto::tipoDe(db), f);
-    auto fonte = std::make_unique<FonteContas>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
+    // The row by position: MV_COD, NOMETER, CODMOEDATER, MV_DATA, DESCR_ABRV, MV_DO, MV_DTV, MV_TRG,
+    // MV_VAL, PAGO, CONDE_DIA and the key's group name (when it has one).
+    const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
     const bool fornecedor = f.contas.tipo.left(1).toUpper() == QLatin1String("F");
     const QString tipo = f.contas.tipo;
-    fonte->aceita = [e, fornecedor, tipo](Execucao&, Linha& l) {
-        const MoedaConta conta = e->moedas.daConta(l.valor(QStringLiteral("CODMOEDATER")));
-        const double v = converteConta(Campos::valorNumerico(l.valor(QStringLiteral("MV_VAL"))), conta, e->alvo);
-        const double p = converteConta(Campos::valorNumerico(l.valor(QStringLiteral("PAGO"))), conta, e->alvo);
-        const double pendente = abertoDe(v, p, e->alvo.casas);
+    const auto preenche = [e, fornecedor, tipo, grupo](const QVariantList& v, Linha& l) {
+        const MoedaConta& conta = e->moedas.daConta(v[2]);
+        const double valor = converteConta(Campos::valorNumerico(v[8]), conta, e->alvo);
+        const double pago = converteConta(Campos::valorNumerico(v[9]), conta, e->alvo);
+        const double pendente = abertoDe(valor, pago, e->alvo.casas);
         if (pendente == 0)
             return false;
-        const qint64 lado = Campos::codigoDeCampo(l.valor(QStringLiteral("MV_TRG")));
+        const qint64 lado = Campos::codigoDeCampo(v[7]);
         const bool directo = fornecedor ? lado == 1 : lado == 0;
         const double xpend = directo ? pendente : -pendente;
-        l.define(QStringLiteral("XVAL"), directo ? v : -v);
+        static const QString nomes[] = {QStringLiteral("MV_COD"), QStringLiteral("MV_DATA"), QStringLiteral("DESCR_ABRV"),
+                                        QStringLiteral("MV_DO")};
+        static const int indices[] = {0, 3, 4, 5};
+        for (int i = 0; i < 4; ++i)
+            l.define(nomes[i], v[indices[i]]);
+        if (!grupo.isEmpty())
+            l.define(grupo, v[11]);
+        l.define(QStringLiteral("XVAL"), directo ? valor : -valor);
         l.define(QStringLiteral("XPEND"), xpend);
-        l.define(QStringLiteral("XSAL"), xpend);
-        QDate vence = dataDeContas(l.valor(QStringLiteral("MV_DTV")));
+        QDate vence = dataDeContas(v[6]);
         if (!vence.isValid())
-            vence = dataDeContas(l.valor(QStringLiteral("MV_DATA")))
-                        .addDays(Campos::codigoDeCampo(l.valor(QStringLiteral("CONDE_DIA"))));
+            vence = dataDeContas(v[3]).addDays(Campos::codigoDeCampo(v[10]));
         l.define(QStringLiteral("XDATA"), vence);
         l.define(QStringLiteral("XDIF"), vence.isValid() && vence < e->hoje ? double(vence.daysTo(e->hoje)) : 0.0);
-        const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
+        const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
         if (e->anterior != cod) {
             e->anterior = cod;
             e->saldo = 0;
+            // The party's heading formats on its first row.
+            l.define(QStringLiteral("NOMETER"), v[1]);
+            l.define(QStringLiteral("XLIGACAO"), ligacaoTerceiro(tipo, cod));
         }
         e->saldo = abertoDe(e->saldo + xpend, 0, e->alvo.casas);
         l.define(QStringLiteral("XSALDO"), e->saldo);
-        l.define(QStringLiteral("XLIGACAO"), ligacaoTerceiro(tipo, cod));
         return true;
     };
+    auto fonte = std::make_unique<FonteContas>(db, consultaPendentes(Dialecto::tipoDe(db), f), preenche);
     fonte->aoFormatar = [](Execucao& ex, Seccao& s) {
         if (s.nome == QLatin1String("GroupHeader2"))
             s.controlo(QStringLiteral("FNome"))->ligacao = ex.linha().valor(QStringLiteral("XLIGACAO")).toString();
