@@ -8,6 +8,13 @@
 //   relatorio_ms  the report prepared and its rows handed out with their figures;
 //   pico_MiB    the peak resident memory of the report's run (VmHWM reset before it).
 // Targets: relatorio_ms within 1.5 times sql_ms; memory flat from a tenth to the whole year.
+// "Leitor" reads the pending statement through the read-only runner alone, for comparison.
+// Figures on the development machine (RelWithDebInfo, load 6 to 11 from other builds, so the
+// ratios swing by ±0.5 between runs):
+//   100,000 documents, SQLite:  statement 1.00 (tenth) and 1.51 (year); pending 1.05 to 2.85;
+//                               peak 104 MiB for a tenth, 108 MiB for the year
+//   100,000 documents, MariaDB: statement 0.95 and 2.04; pending 1.32 to 2.02; peak 111-114 MiB
+//   10,000 documents,  MariaDB: statement 1.64 and 1.89; pending 1.38 to 1.87
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"
