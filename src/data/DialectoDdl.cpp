@@ -1,4 +1,5 @@
 #include "data/DialectoDdl.h"
+#include "data/DialectoVistas.h"
 
 #include "data/DialectoColacao.h"
 #include "data/DialectoExecucao.h"
@@ -448,7 +449,35 @@ ColunaTabela colunaOdbc(const QSqlField& f)
 
 } // namespace
 
+namespace {
+
+// Whether the database has a view of the name (letter case ignored).
+bool existeVistaDdl(const QSqlDatabase& db, const QString& nome)
+{
+    const QStringList vistas = db.tables(QSql::Views);
+    for (const QString& v : vistas)
+        if (v.compare(nome, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+ResultadoDe<QList<ColunaTabela>> colunasDe(const QSqlDatabase& db, const QString& tabela, bool vistas);
+
+} // namespace
+
 ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    return colunasDe(db, tabela, false);
+}
+
+ResultadoDe<QList<ColunaTabela>> colunasTabelaOuVista(const QSqlDatabase& db, const QString& nome)
+{
+    return colunasDe(db, nome, true);
+}
+
+namespace {
+
+ResultadoDe<QList<ColunaTabela>> colunasDe(const QSqlDatabase& db, const QString& tabela, bool vistas)
 {
     if (!identificadorValido(tabela))
         return Resultado::falha(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
@@ -466,7 +495,7 @@ ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QSt
         return colunas;
     }
     case TipoBD::MySQL: {
-        if (!existeTabela(db, tabela))
+        if (!existeTabela(db, tabela) && !(vistas && existeVistaDdl(db, tabela)))
             return colunas;
         const int bytes = bytesPorCaracterMySQL(db.driver());
         const QSqlRecord r = db.record(tabela);
@@ -477,7 +506,7 @@ ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QSt
         return colunas;
     }
     case TipoBD::SQLServer: {
-        if (!existeTabela(db, tabela))
+        if (!existeTabela(db, tabela) && !(vistas && existeVistaDdl(db, tabela)))
             return colunas;
         const QSqlRecord r = db.record(tabela);
         if (r.isEmpty() && db.lastError().isValid())
@@ -489,5 +518,7 @@ ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QSt
     }
     return colunas;
 }
+
+} // namespace
 
 } // namespace Dialecto

@@ -5,7 +5,10 @@
 //   c.regista(QStringLiteral("FrmListTerc"), [](FrmMain* m) { return new FrmListTerc(m); });
 // and its name comes off porConstruir().
 
+#include "base/ModMain.h"
+#include "base/Prompt.h"
 #include "data/ModBD.h"
+#include "data/administracao/Administrador.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/artigos/FrmConvE.h"
@@ -15,6 +18,8 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/artigos/FrmUtilImpP.h"
 #include "windows/artigos/FrmUtilIva.h"
+#include "windows/consultas/FrmConsultas.h"
+#include "windows/consultas/FrmConsultasPer.h"
 #include "windows/contascorrentes/FrmCCOPend.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
@@ -46,6 +51,7 @@
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -127,6 +133,30 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
+    // The user queries, for the administrator only: one window, on top of the main one.
+    c.regista(QStringLiteral("FrmConsultasPer"), [](FrmMain* m) -> FrmConsultasPer* {
+        static QPointer<FrmConsultasPer> aberta;
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        if (aberta) {
+            aberta->showNormal();
+            aberta->raise();
+            aberta->activateWindow();
+            return nullptr;
+        }
+        aberta = new FrmConsultasPer(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
+        return aberta;
+    });
+    // The query wizard for a new query (the saved queries window opens it for a change too).
+    c.regista(QStringLiteral("FrmConsultas"), [](FrmMain* m) -> FrmConsultas* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new FrmConsultas(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, std::nullopt, m);
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -158,7 +188,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
-        QStringLiteral("FrmConsultasPer"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDiaMov"),
         QStringLiteral("FrmDynaTab"),

@@ -319,7 +319,7 @@ const QList<FrmMain::Comando>& FrmMain::comandos()
         propria(229, &FrmMain::acaoEmpresas),
         janela(230, "FrmSaft", M::Modal),
         janela(231, "FrmExportarBD", M::Modal),
-        janela(233, "FrmConsultasPer", M::Mostra),
+        janela(233, "FrmConsultasPer", M::Nova),
         janela(235, "FrmExpPelmora", M::Modal),
     };
     return tabela;

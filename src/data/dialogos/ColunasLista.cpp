@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 
 namespace ColunasLista {
 
@@ -131,21 +132,38 @@ QString ficheiroCatalogo(const QString& pastaPrograma)
     return QDir(pastaPrograma).filePath(QStringLiteral("campos.mdb"));
 }
 
-ResultadoDe<QList<CampoCatalogo>> leCatalogo(const QString& ficheiro, Lista lista)
+namespace {
+
+// Runs le over the catalogue file, opened read-only on a connection of its own and closed
+// again. A missing file is a failure and is not created by opening it.
+Resultado comCatalogo(const QString& ficheiro, const std::function<Resultado(QSqlDatabase)>& le)
 {
-    // A missing file must not be created by opening it.
     if (!QFileInfo(ficheiro).isFile())
         return Resultado::falha(QStringLiteral("O ficheiro de campos não existe: ") + ficheiro);
+    ModBD::LigacaoTemporaria ligacao(QStringLiteral("campos"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(Dialecto::driverDe(Dialecto::TipoBD::SQLite), ligacao.nome());
+    db.setDatabaseName(ficheiro);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        return Resultado::falha(QStringLiteral("Não foi possível abrir o ficheiro de campos: ")
+                                + db.lastError().text().trimmed());
+    const Resultado r = le(db);
+    db.close();
+    return r;
+}
+
+std::optional<QString> textoOpcional(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
+
+} // namespace
+
+ResultadoDe<QList<CampoCatalogo>> leCatalogo(const QString& ficheiro, Lista lista)
+{
     const Definicao& d = definicao(lista);
     QList<CampoCatalogo> r;
-    ModBD::LigacaoTemporaria ligacao(QStringLiteral("campos"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(Dialecto::driverDe(Dialecto::TipoBD::SQLite), ligacao.nome());
-        db.setDatabaseName(ficheiro);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            return Resultado::falha(QStringLiteral("Não foi possível abrir o ficheiro de campos: ")
-                                    + db.lastError().text().trimmed());
+    const Resultado lido = comCatalogo(ficheiro, [&](QSqlDatabase db) -> Resultado {
         QStringList marcas;
         QVariantList valores;
         for (const QString& t : d.tabelasCatalogo) {
@@ -176,12 +194,37 @@ ResultadoDe<QList<CampoCatalogo>> leCatalogo(const QString& ficheiro, Lista list
         }
         if (q.lastError().isValid())
             return ModBD::falhaDe(q, db);
-        db.close();
-    }
+        return Resultado::sucesso();
+    });
+    if (!lido)
+        return lido;
     std::stable_sort(r.begin(), r.end(), [](const CampoCatalogo& a, const CampoCatalogo& b) {
         return Dialecto::comparaNomes(a.descricao, b.descricao) < 0;
     });
     return r;
+}
+
+ResultadoDe<CatalogoConsultas> leCatalogoConsultas(const QString& ficheiro)
+{
+    CatalogoConsultas c;
+    const Resultado lido = comCatalogo(ficheiro, [&](QSqlDatabase db) -> Resultado {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT Nome, Tabela FROM TABELAS ORDER BY rowid"), {}))
+            return ModBD::falhaDe(q, db);
+        while (q.next())
+            c.tabelas << TabelaConsulta{textoOpcional(q.value(0)), texto(q.value(1))};
+        if (!ModBD::corre(q, QStringLiteral("SELECT Tabela, Campo, Campod FROM campos ORDER BY rowid"), {}))
+            return ModBD::falhaDe(q, db);
+        while (q.next())
+            c.campos << CampoConsulta{texto(q.value(0)), texto(q.value(1)), textoOpcional(q.value(2))};
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, db);
+        return Resultado::sucesso();
+    });
+    if (!lido)
+        return lido;
+    return c;
 }
 
 // ---- The chooser ---------------------------------------------------------------------------

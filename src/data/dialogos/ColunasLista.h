@@ -86,6 +86,23 @@ struct CampoCatalogo {
 // of its own and closed again; a missing or unreadable file is a failure.
 ResultadoDe<QList<CampoCatalogo>> leCatalogo(const QString& ficheiro, Lista lista);
 
+// The catalogue as the query wizard reads it: both tables whole, in the order of their rows,
+// values as stored (a Null name or description stays Null). Opened as leCatalogo opens it.
+struct TabelaConsulta {
+    std::optional<QString> nome;   // the name the user sees; Null: not offered
+    QString tabela;                // the physical table
+};
+struct CampoConsulta {
+    QString tabela;
+    QString campo;
+    std::optional<QString> descricao;
+};
+struct CatalogoConsultas {
+    QList<TabelaConsulta> tabelas;
+    QList<CampoConsulta> campos;
+};
+ResultadoDe<CatalogoConsultas> leCatalogoConsultas(const QString& ficheiro);
+
 // ---- The chooser ---------------------------------------------------------------------------
 
 struct Escolha {
