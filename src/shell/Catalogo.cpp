@@ -21,6 +21,7 @@
 #include "windows/consultas/FrmConsultas.h"
 #include "windows/consultas/FrmConsultasPer.h"
 #include "windows/contascorrentes/FrmCCOPend.h"
+#include "windows/contascorrentes/FrmCcoBal.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
@@ -125,6 +126,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoExt"),
               [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoBal"),
+              [](FrmMain* m) { return new FrmCcoBal(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCCOPend"),
               [](FrmMain* m) { return new FrmCCOPend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
@@ -182,7 +185,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
-        QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("frmCcoTextos"),

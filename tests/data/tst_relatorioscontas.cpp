@@ -396,6 +396,85 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("180,00")));
     }
 
+    // The trial balance: the periods (December to the next 1 January, a month summed whole,
+    // everything up to a month), sides (a null side a debit, 2 a credit), the party's rate,
+    // rounding per row (two 0.005 debits by month), a balanced party hidden yet counted, and
+    // the heading's forms.
+    void balancete_data() { testsupport::linhasTiposBD(); }
+    void balancete()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const Mov ms[] = {
+            {1, kCli, 1, QDate(2024, 12, 10), kFt, QStringLiteral("1"), 0, 100.0},
+            {2, kCli, 1, QDate(2024, 12, 15), kRe, QStringLiteral("2"), 1, 100.0},
+            {3, kCli, 1, QDate(2023, 6, 1), kFt, QStringLiteral("3"), 0, 1000.0},
+            {4, kCli, 2, QDate(2024, 3, 5), kFt, QStringLiteral("4"), 0, 20048.2},
+            {5, kCli, 4, QDate(2024, 3, 1), kFt, QStringLiteral("5"), 0, 0.005},
+            {6, kCli, 4, QDate(2024, 3, 2), kFt, QStringLiteral("6"), 0, 0.005},
+            {7, kCli, 5, QDate(2024, 3, 10), kRe, QStringLiteral("7"), 2, 30.0},
+            {8, kCli, 5, QDate(2024, 3, 11), kFt, QStringLiteral("8"), QVariant(), 50.0},
+            {9, kCli, 5, QDate(2024, 12, 31), kFt, QStringLiteral("9"), 0, 7.0},
+            {10, kCli, 5, QDate(2025, 1, 1), kFt, QStringLiteral("10"), 0, 9.0},
+        };
+        for (const Mov& m : ms)
+            QVERIFY(insere(db, m));
+        ContasCorrentes::FiltroBalancete f;
+        f.contas = contas();
+        f.ano = 2024;
+        f.mes = 12;
+        f.modo = ContasCorrentes::ModoBalancete::AcumuladoAno;
+        auto doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        QVERIFY(doc);
+        QString texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("Balancete acumulado ano até ao mês de Dezembro de 2024")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("(Acumulado ano)")));
+        QVERIFY(texto.contains(QStringLiteral("Ângelo Silva")));
+        QVERIFY(texto.contains(QStringLiteral("100,00")));
+        // Debits 100 + 100 + 0.01 + 57, credits 100 + 30.
+        QVERIFY2(texto.contains(QStringLiteral("257,01")) && texto.contains(QStringLiteral("130,00"))
+                     && texto.contains(QStringLiteral("127,01")),
+                 qPrintable(texto));
+        // The balanced party unprinted, still in the totals.
+        f.saldadas = false;
+        doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        QVERIFY(doc);
+        texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(!texto.contains(QStringLiteral("Ângelo Silva")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("257,01")));
+        f.saldadas = true;
+        // Everything up to December: the year before too.
+        f.modo = ContasCorrentes::ModoBalancete::AcumuladoGeral;
+        doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        QVERIFY(doc);
+        QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("1.257,01")));
+        // By month: March whole, each day's row rounded on its own.
+        f.modo = ContasCorrentes::ModoBalancete::Mensal;
+        f.mes = 3;
+        QString erro;
+        const auto ls = linhas(ContasCorrentes::relatorioBalancete(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        double debitos4 = 0, creditos5 = 0, debitos5 = 0;
+        for (const auto& l : ls) {
+            if (l.valor(QStringLiteral("MV_COD")).toInt() == 4)
+                debitos4 += num(l, "MV_VALD");
+            if (l.valor(QStringLiteral("MV_COD")).toInt() == 5) {
+                debitos5 += num(l, "MV_VALD");
+                creditos5 += num(l, "MV_VALC");
+            }
+        }
+        QCOMPARE(debitos4, 0.02);
+        QCOMPARE(debitos5, 50.0);
+        QCOMPARE(creditos5, 30.0);
+        doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        QVERIFY(doc);
+        QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("Balancete mensal do mês de Março de 2024")));
+    }
+
     // The link of a party's name, both ways.
     void ligacao()
     {

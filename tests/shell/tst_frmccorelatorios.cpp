@@ -18,6 +18,7 @@
 #include "support/Suites.h"
 #include "windows/JanelaRelatorio.h"
 #include "windows/contascorrentes/FrmCCOPend.h"
+#include "windows/contascorrentes/FrmCcoBal.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/dialogos/FrmEMail.h"
 #include "windows/dialogos/FrmLocaliza.h"
@@ -289,6 +290,41 @@ private slots:
         });
         emit w->visor()->ligacaoClicada(ContasCorrentes::ligacaoTerceiro(QStringLiteral("CLI"), 1));
         QVERIFY(aberta);
+        m.mdiArea->closeAllSubWindows();
+    }
+
+    void balancete()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QVERIFY(preparaContas(empresa.bd()));
+        contexto();
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.resize(1200, 850);
+        m.show();
+        auto* w = qobject_cast<FrmCcoBal*>(abreNo(m, QStringLiteral("ccoBal")));
+        QVERIFY(w);
+        QCOMPARE(w->CmbModo->currentText(), QStringLiteral("Acumulado ano"));
+        QCOMPARE(w->cmbMes->currentText(), QStringLiteral("Março"));
+        QVERIFY(w->chkSald->isChecked() && w->chkSMov->isChecked());
+        QCOMPARE(w->CmbCamb->currentText(), QStringLiteral("Euro"));
+        w->CmbModo->setCurrentIndex(0);
+        w->cmbMes->setCurrentIndex(0);
+        m.Abar_ToolClick(125);
+        QCOMPARE(w->CmbModo->currentIndex(), 1);
+        QCOMPARE(w->cmbMes->currentIndex(), 2);
+        const QString texto = veEmPdf(*w, QStringLiteral("balancete"));
+        QVERIFY2(texto.contains(QStringLiteral("Balancete contas correntes"))
+                     && texto.contains(QStringLiteral("Balancete acumulado ano até ao mês de Março de 2024")),
+                 qPrintable(texto));
+        // 50 + 100 + 12 + 13 + 14 of debits, 30 of credits.
+        QVERIFY2(texto.contains(QStringLiteral("189,00")) && texto.contains(QStringLiteral("159,00")), qPrintable(texto));
+        if (const QString f = captura(QStringLiteral("FrmCcoBal.png")); !f.isEmpty())
+            m.grab().save(f);
+        QVERIFY(exportaAbre(*w));
         m.mdiArea->closeAllSubWindows();
     }
 };

@@ -564,6 +564,169 @@ ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const Filtr
     return p;
 }
 
+// ---- The trial balance ---------------------------------------------------------------------
+
+std::pair<QDate, QDate> periodoBalancete(const FiltroBalancete& f)
+{
+    const int mes = std::clamp(f.mes, 1, 12);
+    const QDate fim = mes == 12 ? QDate(f.ano + 1, 1, 1) : QDate(f.ano, mes + 1, 1);
+    switch (f.modo) {
+    case ModoBalancete::Mensal: return {QDate(f.ano, mes, 1), fim};
+    case ModoBalancete::AcumuladoAno: return {QDate(f.ano, 1, 1), fim};
+    default: return {QDate(), fim};
+    }
+}
+
+Listagens::Consulta consultaBalancete(const FiltroBalancete& f)
+{
+    Listagens::Consulta c;
+    const QString grupo = colunaGrupo(f.contas.chave);
+    const auto [de, ate] = periodoBalancete(f);
+    // One row per party, side and movement currency (and day, by month): each is converted and
+    // rounded on its own before the party's sums.
+    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_TRG, SUM(vrelmov.MV_VAL)")
+            + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo) + juncoesMovimentos()
+            + QStringLiteral(" WHERE vrelmov.MV_DATA < :ate");
+    c.parametros.insert(QStringLiteral("ate"), ate);
+    if (de.isValid()) {
+        c.sql += QStringLiteral(" AND vrelmov.MV_DATA >= :de");
+        c.parametros.insert(QStringLiteral("de"), de);
+    }
+    c.sql += condicaoMovimentos(f.contas, c.parametros);
+    c.sql += QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_MOEDA")
+             + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo)
+             + (f.modo == ModoBalancete::Mensal ? QStringLiteral(", vrelmov.MV_DATA") : QString());
+    // Each party's rows together, namesakes apart.
+    c.sql += QStringLiteral(" ORDER BY ") + ordemTerceiros(f.contas.chave);
+    return c;
+}
+
+namespace {
+
+const char* const kMesesBalancete[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                       "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+
+QString textoModoBalancete(ModoBalancete m)
+{
+    switch (m) {
+    case ModoBalancete::Mensal: return QStringLiteral("Mensal");
+    case ModoBalancete::AcumuladoAno: return QStringLiteral("Acumulado ano");
+    default: return QStringLiteral("Acumulado geral");
+    }
+}
+
+void linhaTotaisBalancete(Seccao& s, const char* prefixo, double y, AmbitoResumo ambito, const QString& moeda)
+{
+    const QString p = QString::fromLatin1(prefixo);
+    s.adiciona(soma(p + QStringLiteral("Deb"), 5760, y, 1440, 255, QStringLiteral("MV_VALD"), ambito));
+    s.adiciona(soma(p + QStringLiteral("Cre"), 7200, y, 1440, 255, QStringLiteral("MV_VALC"), ambito));
+    s.adiciona(soma(p + QStringLiteral("Sal"), 8640, y, 1440, 255, QStringLiteral("MV_VALS"), ambito));
+    s.adiciona(texto(p + QStringLiteral("Moe"), 10140, y, 1020, 255, moeda));
+}
+
+void definicaoBalancete(Relatorio& r, const FiltroBalancete& f, const QString& moeda)
+{
+    const double largura = Listagens::kLarguraRetrato;
+    Listagens::definePagina(r, false);
+    const QString mes = QString::fromUtf8(kMesesBalancete[std::clamp(f.mes, 1, 12) - 1]);
+    const QString diz = QStringLiteral("Balancete ") + textoModoBalancete(f.modo).toLower()
+                        + (f.modo == ModoBalancete::Mensal ? QStringLiteral(" do mês de ") : QStringLiteral(" até ao mês de "))
+                        + mes + QStringLiteral(" de ") + QString::number(f.ano);
+    Listagens::cabecalhoPadrao(r,
+                               Listagens::Cabecalho{QStringLiteral("Balancete contas correntes"),
+                                                    QStringLiteral("(") + textoModoBalancete(f.modo) + QStringLiteral(")"),
+                                                    f.contas.empresa, diz, f.contas.hoje, 0, 12},
+                               largura);
+    Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 1905;
+    ph.controlo(QStringLiteral("LData"))->visivel = false;
+    ph.controlo(QStringLiteral("Label37"))->rect.setWidth(7000);
+    ph.controlo(QStringLiteral("Label1"))->rect.moveLeft(7100);
+    legendaColuna(ph, "Label5", 0, 1620, 540, "Tipo");
+    legendaColuna(ph, "Label6", 540, 1620, 900, "Código");
+    legendaColuna(ph, "Label7", 1440, 1620, 4320, "Nome");
+    legendaColuna(ph, "Label8", 5760, 1620, 1440, "Débito", true);
+    legendaColuna(ph, "Label9", 7200, 1620, 1440, "Crédito", true);
+    legendaColuna(ph, "Label10", 8640, 1620, 1440, "Saldo", true);
+    legendaColuna(ph, "Label11", 10140, 1620, 1020, "Mda");
+    ph.adiciona(linhaHorizontal(QStringLiteral("Line1"), 0, 1890, largura));
+
+    grupoChave(r, f.contas.chave, largura);
+    if (Grupo* g1 = r.grupo(QStringLiteral("Group1"))) {
+        g1->rodape.altura = 300;
+        legendaColuna(g1->rodape, "LTotal1", 4320, 30, 1440, "Total: ", true);
+        linhaTotaisBalancete(g1->rodape, "T1", 30, AmbitoResumo::Grupo, moeda);
+    }
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group2"), QStringLiteral("MV_COD"));
+    g.cabecalho.altura = 0;
+    r.detalhe.altura = 0;
+    r.detalhe.visivel = false;
+    Seccao& rp = g.rodape;
+    rp.altura = 285;
+    rp.adiciona(texto(QStringLiteral("FTipoTer"), 0, 15, 540, 255, f.contas.tipo));
+    rp.adiciona(campo(QStringLiteral("FCod"), 540, 15, 900, 255, QStringLiteral("MV_COD")));
+    rp.adiciona(campo(QStringLiteral("FNome"), 1440, 15, 4320, 255, QStringLiteral("NOMETER")));
+    linhaTotaisBalancete(rp, "F", 15, AmbitoResumo::Grupo, moeda);
+
+    rodapePaginaContas(r, largura);
+    Seccao& rr = r.rodapeRelatorio;
+    rr.altura = 975;
+    rr.adiciona(linhaHorizontal(QStringLiteral("Line2"), 4320, 60, largura - 4320));
+    legendaColuna(rr, "LTotal", 4320, 120, 1440, "Total: ", true);
+    linhaTotaisBalancete(rr, "T", 120, AmbitoResumo::Relatorio, moeda);
+}
+
+} // namespace
+
+ResultadoDe<PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const FiltroBalancete& f)
+{
+    if (f.mes < 1 || f.mes > 12 || f.ano < 1)
+        return Resultado::falha(QStringLiteral("Indique o mês do balancete."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    auto moedas = MoedasContas::le(db, f.contas.moedaActiva);
+    if (!moedas)
+        return Resultado(moedas);
+    auto m = std::make_shared<MoedasContas>(std::move(*moedas));
+    const MoedaConta alvo = m->alvo(f.contas.moeda != 0 ? f.contas.moeda : f.contas.moedaActiva);
+
+    Relatorio r = novoRelatorio(QStringLiteral("Balancete contas correntes"));
+    definicaoBalancete(r, f, alvo.nome);
+    // The row by position: MV_COD, NOMETER, CODMOEDATER, MV_TRG, the sum and the key's group name.
+    const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
+    const auto preenche = [m, alvo, grupo](const QVariantList& v, Linha& l) {
+        const double valor = converteConta(Campos::valorNumerico(v[4]), m->daConta(v[2]), alvo);
+        const bool debito = Campos::codigoDeCampo(v[3]) == 0;
+        const double d = debito ? valor : 0.0;
+        const double c = debito ? 0.0 : valor;
+        l.define(QStringLiteral("MV_COD"), v[0]);
+        l.define(QStringLiteral("NOMETER"), v[1]);
+        if (!grupo.isEmpty())
+            l.define(grupo, v[5]);
+        l.define(QStringLiteral("MV_VALD"), d);
+        l.define(QStringLiteral("MV_VALC"), c);
+        l.define(QStringLiteral("MV_VALS"), ModMain::ArredondaValor(d - c, alvo.casas));
+        return true;
+    };
+    auto fonte = std::make_unique<FonteContas>(db, consultaBalancete(f), preenche);
+    const bool saldadas = f.saldadas;
+    const bool semMovimento = f.semMovimento;
+    const int casas = alvo.casas;
+    fonte->aoFormatar = [saldadas, semMovimento, casas](Execucao& ex, Seccao& s) {
+        if (s.nome != QLatin1String("GroupFooter2"))
+            return;
+        // Sums of rounded amounts compare with 0 at the currency's places, not their binary residue.
+        const auto zero = [&](const char* c) {
+            return ModMain::ArredondaValor(ex.resumo(QString::fromLatin1(c)).toDouble(), casas) == 0;
+        };
+        s.visivel = !((zero("FDeb") && zero("FCre") && !semMovimento) || (zero("FSal") && !saldadas));
+    };
+    PreparacaoRelatorio p;
+    p.relatorio = std::move(r);
+    p.definicao = std::move(fonte);
+    return p;
+}
+
 QString ligacaoTerceiro(const QString& tipo, qint32 codigo)
 {
     return tipo.rightJustified(3, QLatin1Char(' ')) + QString::number(codigo);

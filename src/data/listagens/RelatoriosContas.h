@@ -19,6 +19,8 @@
 #include "data/listagens/FiltroContas.h"
 #include "data/listagens/Listagem.h"
 
+#include <utility>
+
 namespace ContasCorrentes {
 
 struct FiltroExtracto {
@@ -38,12 +40,32 @@ struct FiltroPendentes {
     bool ordemVencimento = false;   // a party's items by stored due date, not by date
 };
 
+// The trial balance: debit, credit and balance per party of one month ("Mensal"), of the year up
+// to the end of a month ("Acumulado ano") or of everything up to then ("Acumulado geral"),
+// converted to one currency ("Nenhum": the active one). A party whose line is balanced (or
+// has no amounts) may be left unprinted; it still counts in the totals.
+enum class ModoBalancete { Mensal = 0, AcumuladoAno, AcumuladoGeral };
+
+struct FiltroBalancete {
+    FiltroContas contas;
+    ModoBalancete modo = ModoBalancete::AcumuladoAno;
+    int mes = 1;                    // 1 to 12
+    int ano = 2000;                 // the working year
+    bool saldadas = true;           // "Contas saldadas": balanced parties are printed
+    bool semMovimento = true;       // "Contas s/ mov": parties without amounts are printed
+};
+
+// The period's first day (invalid: none) and the day after its last.
+std::pair<QDate, QDate> periodoBalancete(const FiltroBalancete& f);
+
 // The statements (also for measuring them plainly).
+Listagens::Consulta consultaBalancete(const FiltroBalancete& f);
 Listagens::Consulta consultaExtracto(const FiltroExtracto& f);
 Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f);
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const FiltroExtracto& f);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const FiltroPendentes& f);
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const FiltroBalancete& f);
 
 // A balance as the statement prints it: "### ### ##0.00" and " C" below 0, " D" otherwise.
 QString textoSaldo(double saldo);
