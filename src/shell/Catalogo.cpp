@@ -22,6 +22,7 @@
 #include "windows/consultas/FrmConsultasPer.h"
 #include "windows/contascorrentes/FrmCCOPend.h"
 #include "windows/contascorrentes/FrmCcoBal.h"
+#include "windows/contascorrentes/FrmCcoCP.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
@@ -128,6 +129,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoBal"),
               [](FrmMain* m) { return new FrmCcoBal(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoCP"),
+              [](FrmMain* m) { return new FrmCcoCP(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCCOPend"),
               [](FrmMain* m) { return new FrmCCOPend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
@@ -185,7 +188,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
-        QStringLiteral("FrmCcoCP"),
         QStringLiteral("FrmCcoDia"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),

@@ -475,6 +475,210 @@ private slots:
         QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("Balancete mensal do mês de Março de 2024")));
     }
 
+    // The ageing's pure rules: the date an age counts from, who takes part under each
+    // analysis, and the column of an age (limits included, limits that do not increase).
+    void idadeColuna_data()
+    {
+        QTest::addColumn<int>("analise");
+        QTest::addColumn<int>("dias");       // the ageing day's distance from the reference day
+        QTest::addColumn<QString>("limites");
+        QTest::addColumn<int>("coluna");     // 0: left out
+        QTest::newRow("todos 30") << 0 << -30 << "30,60,90,120" << 1;
+        QTest::newRow("todos 31") << 0 << -31 << "30,60,90,120" << 2;
+        QTest::newRow("todos 45") << 0 << -45 << "30,60,90,120" << 2;
+        QTest::newRow("todos 120") << 0 << -120 << "30,60,90,120" << 4;
+        QTest::newRow("todos 121") << 0 << -121 << "30,60,90,120" << 5;
+        QTest::newRow("todos no dia") << 0 << 0 << "30,60,90,120" << 1;
+        QTest::newRow("vencido no dia") << 1 << 0 << "30,60,90,120" << 1;
+        QTest::newRow("vence amanhã, vencidos") << 1 << 1 << "30,60,90,120" << 0;
+        QTest::newRow("vence amanhã, a vencer") << 2 << 1 << "30,60,90,120" << 1;
+        QTest::newRow("vence hoje, a vencer") << 2 << 0 << "30,60,90,120" << 0;
+        QTest::newRow("a vencer 200") << 2 << 200 << "30,60,90,120" << 5;
+        QTest::newRow("limites 60,30: 20") << 0 << -20 << "60,30,90,120" << 1;
+        QTest::newRow("limites 60,30: 45") << 0 << -45 << "60,30,90,120" << 1;
+        QTest::newRow("limites 60,30: 61") << 0 << -61 << "60,30,90,120" << 3;
+        QTest::newRow("limites 0: no dia") << 0 << 0 << "0,0,0,0" << 1;
+    }
+    void idadeColuna()
+    {
+        QFETCH(int, analise);
+        QFETCH(int, dias);
+        QFETCH(QString, limites);
+        QFETCH(int, coluna);
+        const QStringList ls = limites.split(QLatin1Char(','));
+        const std::array<int, 4> l = {ls[0].toInt(), ls[1].toInt(), ls[2].toInt(), ls[3].toInt()};
+        const auto a = ContasCorrentes::AnaliseCobrancas(analise);
+        const auto idade = ContasCorrentes::idadeCobranca(a, kHoje.addDays(dias), kHoje);
+        QCOMPARE(idade.has_value(), coluna != 0);
+        if (idade) {
+            QCOMPARE(*idade, std::abs(dias));
+            QCOMPARE(ContasCorrentes::colunaCobranca(*idade, l), coluna);
+        }
+    }
+
+    void dataIdade()
+    {
+        using ContasCorrentes::AnaliseCobrancas;
+        using ContasCorrentes::dataIdadeCobranca;
+        const QDate d(2024, 1, 10), v(2024, 3, 1);
+        QCOMPARE(dataIdadeCobranca(AnaliseCobrancas::Todos, d, v, 30), d);
+        QCOMPARE(dataIdadeCobranca(AnaliseCobrancas::Vencidos, d, v, 30), v);
+        QCOMPARE(dataIdadeCobranca(AnaliseCobrancas::AVencer, d, QDate(), 30), d.addDays(30));
+        QCOMPARE(dataIdadeCobranca(AnaliseCobrancas::Vencidos, d, QDate(), 0), d);
+    }
+
+    // The page header: the captions follow the limits; the subtitle names the analysis and its
+    // day, none under "Todos ".
+    void cabecalhoCobrancas_data()
+    {
+        QTest::addColumn<QString>("limites");
+        QTest::addColumn<QStringList>("legendas");
+        QTest::newRow("de origem") << "30,60,90,120"
+                                   << QStringList{"30 Dias", "60 Dias", "90 Dias", "120 Dias", "+120 Dias"};
+        QTest::newRow("15 a 60") << "15,30,45,60" << QStringList{"15 Dias", "30 Dias", "45 Dias", "60 Dias", "+60 Dias"};
+    }
+    void cabecalhoCobrancas()
+    {
+        QFETCH(QString, limites);
+        QFETCH(QStringList, legendas);
+        const QStringList ls = limites.split(QLatin1Char(','));
+        QCOMPARE(ContasCorrentes::legendasCobrancas({ls[0].toInt(), ls[1].toInt(), ls[2].toInt(), ls[3].toInt()}), legendas);
+        using ContasCorrentes::AnaliseCobrancas;
+        QCOMPARE(ContasCorrentes::subtituloCobrancas(AnaliseCobrancas::Todos, kHoje), QString());
+        QCOMPARE(ContasCorrentes::subtituloCobrancas(AnaliseCobrancas::Vencidos, kHoje),
+                 QStringLiteral("Documentos vencidos á data de 30-06-2024"));
+        QCOMPARE(ContasCorrentes::subtituloCobrancas(AnaliseCobrancas::AVencer, kHoje),
+                 QStringLiteral("A vencer á data de 30-06-2024"));
+    }
+
+    // The ageing on both kinds: pending amounts (a settlement after the day still counts, a
+    // settled item left out, an over-settled one negative), the sign by the type's side, the
+    // three analyses with due dates stored or from the payment terms, the party's rate, limits
+    // that do not increase, and the printed report ("Só totais", blank zeros, captions).
+    void cobrancas_data() { testsupport::linhasTiposBD(); }
+    void cobrancas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const QDate r = kHoje;
+        const Mov ms[] = {
+            // Party 1: 30 days' terms.
+            {1, kCli, 1, r.addDays(-40), kFt, QStringLiteral("K"), 0, 10.0},
+            {2, kCli, 1, r.addDays(-10), kFt, QStringLiteral("L"), 0, 20.0},
+            // Party 2: Escudo, 200.482 to the euro.
+            {3, kCli, 2, r.addDays(-5), kFt, QStringLiteral("M"), 0, 20048.2},
+            // Party 4: no terms.
+            {4, kCli, 4, r.addDays(-45), kFt, QStringLiteral("A"), 0, 100.0},
+            liquida(5, kCli, 4, r.addDays(5), QStringLiteral("A"), r.addDays(-45), 30.0),
+            {6, kCli, 4, r.addDays(-30), kFt, QStringLiteral("B"), 0, 100.0},
+            {7, kCli, 4, r.addDays(-31), kFt, QStringLiteral("C"), 0, 100.0},
+            liquida(8, kCli, 4, r.addDays(-20), QStringLiteral("C"), r.addDays(-31), 100.0),
+            {9, kCli, 4, r.addDays(-121), kFt, QStringLiteral("D"), 1, 50.0},
+            {10, kCli, 4, r.addDays(-120), kFt, QStringLiteral("E"), 0, 10.0},
+            {11, kCli, 4, r.addDays(1), kFt, QStringLiteral("F"), 0, 10.0},
+            {12, kCli, 4, r.addDays(-10), kFt, QStringLiteral("G"), 0, 100.0},
+            liquida(13, kCli, 4, r.addDays(-5), QStringLiteral("G"), r.addDays(-10), 120.0),
+            // Party 5: stored due dates; a side of 2.
+            {14, kCli, 5, r.addDays(-60), kFt, QStringLiteral("H"), 0, 1.0, r},
+            {15, kCli, 5, r.addDays(-60), kFt, QStringLiteral("I"), 0, 2.0, r.addDays(1)},
+            {16, kCli, 5, r.addDays(-10), kFt, QStringLiteral("J"), 0, 4.0, r.addDays(200)},
+            {17, kCli, 5, r.addDays(-1), kFt, QStringLiteral("N"), 2, 5.0},
+            // A supplier: the credit positive, the debit negative.
+            {18, kFor, 1, r.addDays(-3), kFt, QStringLiteral("P"), 1, 40.0},
+            {19, kFor, 1, r.addDays(-3), kFt, QStringLiteral("Q"), 0, 15.0},
+        };
+        for (const Mov& m : ms)
+            QVERIFY(insere(db, m));
+
+        // Each listed item: its number, its column and its amount.
+        const auto itens = [&db](const ContasCorrentes::FiltroCobrancas& f) {
+            QStringList r;
+            QString erro;
+            const auto ls = linhas(ContasCorrentes::relatorioCobrancas(db, f), &erro);
+            if (!erro.isEmpty())
+                r << erro;
+            for (const auto& l : ls) {
+                QString item = l.valor(QStringLiteral("MV_DO")).toString();
+                int colunas = 0;
+                for (int i = 1; i <= 5; ++i) {
+                    const double v = l.valor(QStringLiteral("X%1").arg(i)).toDouble();
+                    if (v != 0) {
+                        ++colunas;
+                        item += QStringLiteral(" %1:%2").arg(i).arg(v);
+                    }
+                }
+                if (colunas != 1 || l.valor(QStringLiteral("XSal")).toDouble() == 0)
+                    item += QStringLiteral(" ?");
+                r << item;
+            }
+            return r;
+        };
+        ContasCorrentes::FiltroCobrancas f;
+        f.contas = contas();
+        f.aData = r;
+        QCOMPARE(itens(f), (QStringList{"K 2:10", "L 1:20", "M 1:100", "D 5:-50", "E 4:10", "A 2:70", "B 1:100",
+                                        "G 1:-20", "H 2:1", "I 2:2", "J 1:4", "N 1:-5"}));
+        f.analise = ContasCorrentes::AnaliseCobrancas::Vencidos;
+        QCOMPARE(itens(f), (QStringList{"K 1:10", "M 1:100", "D 5:-50", "E 4:10", "A 2:70", "B 1:100", "G 1:-20", "H 1:1",
+                                        "N 1:-5"}));
+        f.analise = ContasCorrentes::AnaliseCobrancas::AVencer;
+        QCOMPARE(itens(f), (QStringList{"L 1:20", "I 1:2", "J 5:4"}));
+        // Limits that do not increase: the second column takes nothing.
+        f.analise = ContasCorrentes::AnaliseCobrancas::Todos;
+        f.dias = {60, 30, 90, 120};
+        QCOMPARE(itens(f), (QStringList{"K 1:10", "L 1:20", "M 1:100", "D 5:-50", "E 4:10", "A 1:70", "B 1:100",
+                                        "G 1:-20", "H 1:1", "I 1:2", "J 1:4", "N 1:-5"}));
+        // A currency of 0 places: every amount converted and rounded to units.
+        f.dias = {30, 60, 90, 120};
+        f.contas.moeda = 2;
+        f.contas.chave = ChaveContas::Codigo;
+        f.contas.doCodigo = 2;
+        f.contas.aoCodigo = 4;
+        QCOMPARE(itens(f), (QStringList{"M 1:20048", "D 5:-10024", "E 4:2005", "A 2:14034", "B 1:20048", "G 1:-4010"}));
+        // Suppliers.
+        ContasCorrentes::FiltroCobrancas fs;
+        fs.contas = contas(kFor);
+        fs.aData = r;
+        QCOMPARE(itens(fs), (QStringList{"P 1:40", "Q 1:-15"}));
+
+        // The printed report: the party's heading and totals, the grand total, blank zeros.
+        f = ContasCorrentes::FiltroCobrancas{};
+        f.contas = contas();
+        f.aData = r;
+        auto doc = corre(ContasCorrentes::relatorioCobrancas(db, f));
+        QVERIFY(doc);
+        const QStringList linhasTexto = textosDe(*doc).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const QString texto = linhasTexto.join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("Mapa de cobranças/pagamentos")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("Ana (4)")));
+        QVERIFY(texto.contains(QStringLiteral("+120 Dias")));
+        QVERIFY(texto.contains(QStringLiteral("Total terceiro:")));
+        QVERIFY(texto.contains(QStringLiteral("Total Geral:")));
+        QVERIFY(!texto.contains(QStringLiteral("á data de")));
+        // Grand total 10 + 20 + 100 + 70 + 100 - 50 + 10 - 20 + 1 + 2 + 4 - 5.
+        QVERIFY2(texto.contains(QStringLiteral("242,00")), qPrintable(texto));
+        for (const QString& l : linhasTexto)
+            if (l.contains(QStringLiteral(" FT ")))
+                QVERIFY2(!l.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("0,00")), qPrintable(l));
+        // Only the totals.
+        f.soTotais = true;
+        f.analise = ContasCorrentes::AnaliseCobrancas::Vencidos;
+        f.dias = {15, 30, 45, 60};
+        doc = corre(ContasCorrentes::relatorioCobrancas(db, f));
+        QVERIFY(doc);
+        const QString totais = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(!totais.contains(QStringLiteral(" FT ")), qPrintable(totais));
+        QVERIFY(totais.contains(QStringLiteral("Documentos vencidos á data de 30-06-2024")));
+        QVERIFY(totais.contains(QStringLiteral("+60 Dias")));
+        QVERIFY(totais.contains(QStringLiteral("Ana (4)")));
+        // 10 + 100 + 70 + 100 - 50 + 10 - 20 + 1 - 5.
+        QVERIFY2(totais.contains(QStringLiteral("216,00")), qPrintable(totais));
+    }
+
     // The link of a party's name, both ways.
     void ligacao()
     {

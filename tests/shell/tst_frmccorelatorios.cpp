@@ -19,6 +19,7 @@
 #include "windows/JanelaRelatorio.h"
 #include "windows/contascorrentes/FrmCCOPend.h"
 #include "windows/contascorrentes/FrmCcoBal.h"
+#include "windows/contascorrentes/FrmCcoCP.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/dialogos/FrmEMail.h"
 #include "windows/dialogos/FrmLocaliza.h"
@@ -324,6 +325,64 @@ private slots:
         QVERIFY2(texto.contains(QStringLiteral("189,00")) && texto.contains(QStringLiteral("159,00")), qPrintable(texto));
         if (const QString f = captura(QStringLiteral("FrmCcoBal.png")); !f.isEmpty())
             m.grab().save(f);
+        QVERIFY(exportaAbre(*w));
+        m.mdiArea->closeAllSubWindows();
+    }
+
+    // The ageing from tool 188 and node "ccoCob": its defaults, "Limpar" keeping the limits,
+    // "Só totais" and the currency, the filter as a value, preview, PDF and "Exportar".
+    void cobrancas()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QVERIFY(preparaContas(empresa.bd()));
+        contexto();
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.resize(1200, 850);
+        m.show();
+        m.Abar_ToolClick(188);
+        QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+        QVERIFY(s);
+        QVERIFY(qobject_cast<FrmCcoCP*>(s->widget()));
+        m.mdiArea->closeAllSubWindows();
+        auto* w = qobject_cast<FrmCcoCP*>(abreNo(m, QStringLiteral("ccoCob")));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Balancete de cobranças/pagamentos"));
+        QCOMPARE(w->cmbAn->currentText(), QStringLiteral("Todos "));
+        QCOMPARE(w->TxtData[1]->date(), kTrabalho);
+        QVERIFY(!w->TxtData[0]->isVisibleTo(w) && w->TxtData[1]->isVisibleTo(w));
+        QCOMPARE(w->TxtDias[0]->value(), 30);
+        QCOMPARE(w->TxtDias[3]->value(), 120);
+        QVERIFY(!w->CkTot->isChecked());
+        QCOMPARE(w->CmbCamb->currentText(), QStringLiteral("Euro"));
+        w->cmbAn->setCurrentIndex(2);
+        w->TxtDias[0]->setValue(15);
+        w->CkTot->setChecked(true);
+        w->TxtData[1]->setDate(kTrabalho.addDays(-3));
+        m.Abar_ToolClick(125);
+        QCOMPARE(w->cmbAn->currentIndex(), 0);
+        QCOMPARE(w->TxtData[1]->date(), kTrabalho);
+        QCOMPARE(w->TxtDias[0]->value(), 15);
+        QVERIFY(w->CkTot->isChecked());
+        const ContasCorrentes::FiltroCobrancas f = w->filtro();
+        QCOMPARE(f.dias[0], 15);
+        QVERIFY(f.soTotais);
+        QCOMPARE(f.aData, kTrabalho);
+        QCOMPARE(f.contas.tipo, QStringLiteral("CLI"));
+        w->TxtDias[0]->setValue(30);
+        w->CkTot->setChecked(false);
+
+        const QString texto = veEmPdf(*w, QStringLiteral("cobrancas"));
+        QVERIFY2(texto.contains(QStringLiteral("Mapa de cobranças/pagamentos")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("Ângelo Silva (1)")));
+        QVERIFY(texto.contains(QStringLiteral("+120 Dias")));
+        // 50 + 70 of party 1, then 12, 13 and 14.
+        QVERIFY2(texto.contains(QStringLiteral("159,00")), qPrintable(texto));
+        if (const QString c = captura(QStringLiteral("FrmCcoCP.png")); !c.isEmpty())
+            m.grab().save(c);
         QVERIFY(exportaAbre(*w));
         m.mdiArea->closeAllSubWindows();
     }

@@ -727,6 +727,242 @@ ResultadoDe<PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const Filtr
     return p;
 }
 
+// ---- The collections and payments ageing ---------------------------------------------------
+
+QDate dataIdadeCobranca(AnaliseCobrancas a, const QDate& data, const QDate& vencimento, int diasCondicao)
+{
+    if (a == AnaliseCobrancas::Todos)
+        return data;
+    if (vencimento.isValid())
+        return vencimento;
+    return data.isValid() ? data.addDays(diasCondicao) : QDate();
+}
+
+std::optional<int> idadeCobranca(AnaliseCobrancas a, const QDate& dataIdade, const QDate& referencia)
+{
+    if (!dataIdade.isValid() || !referencia.isValid())
+        return std::nullopt;
+    const qint64 dias = dataIdade.daysTo(referencia);
+    if (a == AnaliseCobrancas::AVencer) {
+        if (dias >= 0)
+            return std::nullopt;
+        return int(-dias);
+    }
+    if (dias < 0)
+        return std::nullopt;
+    return int(dias);
+}
+
+int colunaCobranca(int idade, const std::array<int, 4>& dias)
+{
+    for (int i = 0; i < 4; ++i)
+        if (idade <= dias[size_t(i)])
+            return i + 1;
+    return 5;
+}
+
+QString subtituloCobrancas(AnaliseCobrancas a, const QDate& referencia)
+{
+    switch (a) {
+    case AnaliseCobrancas::Vencidos: return QStringLiteral("Documentos vencidos á data de ") + dataCurtaContas(referencia);
+    case AnaliseCobrancas::AVencer: return QStringLiteral("A vencer á data de ") + dataCurtaContas(referencia);
+    default: return QString();
+    }
+}
+
+QStringList legendasCobrancas(const std::array<int, 4>& dias)
+{
+    QStringList r;
+    for (int d : dias)
+        r << QString::number(d) + QStringLiteral(" Dias");
+    r << QStringLiteral("+") + QString::number(dias[3]) + QStringLiteral(" Dias");
+    return r;
+}
+
+Listagens::Consulta consultaCobrancas(TipoBD tipo, const FiltroCobrancas& f)
+{
+    Listagens::Consulta c;
+    const QString grupo = colunaGrupo(f.contas.chave);
+    // Every settlement counts, whatever its date; the items are those dated up to the day.
+    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelter.NOMETER, vrelter.TELEF1TER, vrelter.CODMOEDATER, vrelmov.MV_DATA,"
+                           " d.DESCR_ABRV, vrelmov.MV_DO, vrelmov.MV_DTV, vrelmov.MV_TRG, vrelmov.MV_VAL, liq.PAGO,"
+                           " cond.CONDE_DIA")
+            + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo) + juncoesMovimentos()
+            + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
+            + QStringLiteral(" LEFT JOIN vrelcond cond ON vrelter.CONDTER = cond.CONDE_COD")
+            + juncaoLiquidacoes(tipo, QStringLiteral("tipoLiq"))
+            + QStringLiteral(" WHERE vrelmov.MV_DATA < :ateSeguinte") + condicaoItem();
+    c.parametros.insert(QStringLiteral("tipoLiq"), f.contas.tipo);
+    c.parametros.insert(QStringLiteral("ateSeguinte"), f.aData.addDays(1));
+    c.sql += condicaoMovimentos(f.contas, c.parametros);
+    // A party's items by document date, type and number, whatever date they age by.
+    c.sql += QStringLiteral(" ORDER BY ") + ordemTerceiros(f.contas.chave)
+             + QStringLiteral(", vrelmov.MV_DATA, d.DESCR_ABRV, vrelmov.MV_DO, vrelmov.MV_NR");
+    return c;
+}
+
+namespace {
+
+const char* const kColunasCobranca[5] = {"X1", "X2", "X3", "X4", "X5"};
+
+struct EstadoCobrancas {
+    MoedasContas moedas;
+    MoedaConta alvo;
+    std::optional<qint32> anterior;
+    double saldo = 0;
+};
+
+void definicaoCobrancas(Relatorio& r, const FiltroCobrancas& f)
+{
+    const double largura = Listagens::kLarguraRetrato;
+    Listagens::definePagina(r, false);
+    Listagens::cabecalhoPadrao(r,
+                               Listagens::Cabecalho{QStringLiteral("Mapa de cobranças/pagamentos"), QString(),
+                                                    f.contas.empresa, subtituloCobrancas(f.analise, f.aData),
+                                                    f.contas.hoje, 40, 12},
+                               largura);
+    Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 2160;
+    ph.controlo(QStringLiteral("Label37"))->rect.setWidth(largura - 1500);
+    const QStringList dias = legendasCobrancas(f.dias);
+    legendaColuna(ph, "Label32", 0, 1710, 1080, "Data");
+    legendaColuna(ph, "Label31", 1080, 1710, 495, "Doc");
+    legendaColuna(ph, "Label30", 1575, 1710, 1260, "Número");
+    const double xs[6] = {2835, 4110, 5386, 6661, 7937, 9213};
+    for (int i = 0; i < 5; ++i) {
+        Controlo& c = ph.adiciona(texto(QStringLiteral("labDias%1").arg(i + 1), xs[i], 1701, xs[i + 1] - xs[i], 283, dias[i]));
+        c.negrito = true;
+        c.tamanho = 8;
+        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    legendaColuna(ph, "labTotal", 9213, 1701, largura - 9213, "Saldo", true);
+    ph.adiciona(linhaHorizontal(QStringLiteral("Line1"), 0, 2010, largura));
+
+    grupoChave(r, f.contas.chave, largura);
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group2"), QStringLiteral("MV_COD"));
+    g.cabecalho.altura = 300;
+    g.cabecalho.manterJunto = true;
+    g.cabecalho.adiciona(campo(QStringLiteral("FNome"), 0, 15, 8504, 270, QStringLiteral("XNome"))).negrito = true;
+    g.cabecalho.adiciona(texto(QStringLiteral("Field20"), 8504, 15, 567, 270, QStringLiteral("Telef:")));
+    g.cabecalho.adiciona(campo(QStringLiteral("FCod"), 9071, 15, largura - 9071, 270, QStringLiteral("TELEF1TER")));
+
+    const QString fv[5] = {QStringLiteral("Fv1"), QStringLiteral("Fv2"), QStringLiteral("Fv3"), QStringLiteral("Fv4"),
+                           QStringLiteral("FV5")};
+    Seccao& d = r.detalhe;
+    d.altura = 285;
+    d.visivel = !f.soTotais;
+    d.adiciona(campo(QStringLiteral("FData"), 0, 0, 1080, 285, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")))
+        .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    d.adiciona(campo(QStringLiteral("Field4"), 1080, 0, 495, 285, QStringLiteral("DESCR_ABRV")));
+    d.adiciona(campo(QStringLiteral("Field5"), 1575, 0, 1260, 285, QStringLiteral("MV_DO")));
+    for (int i = 0; i < 5; ++i)
+        d.adiciona(campo(fv[i], xs[i], 0, xs[i + 1] - xs[i], 285, QString::fromLatin1(kColunasCobranca[i]),
+                         QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("FSal"), 9213, 0, largura - 9213, 285, QStringLiteral("XSALDO"), QStringLiteral("#,##0.00")));
+
+    Seccao& rp = g.rodape;
+    rp.altura = 540;
+    rp.adiciona(linhaHorizontal(QStringLiteral("Line2"), 2835, 30, largura - 2835));
+    legendaColuna(rp, "Label12", 0, 90, 2835, " Total terceiro:");
+    for (int i = 0; i < 5; ++i)
+        rp.adiciona(soma(QStringLiteral("FT%1").arg(i + 1), xs[i], 90, xs[i + 1] - xs[i], 285,
+                         QString::fromLatin1(kColunasCobranca[i]), AmbitoResumo::Grupo));
+    rp.adiciona(soma(QStringLiteral("FTSal"), 9213, 90, largura - 9213, 285, QStringLiteral("XSal"), AmbitoResumo::Grupo));
+
+    rodapePaginaContas(r, largura);
+    Seccao& rr = r.rodapeRelatorio;
+    rr.altura = 345;
+    legendaColuna(rr, "Label36", 0, 30, 2835, "Total Geral:");
+    const char* totais[6] = {"Field37", "Field36", "Field35", "Field34", "Field38", "Field39"};
+    for (int i = 0; i < 5; ++i)
+        rr.adiciona(soma(QString::fromLatin1(totais[i]), xs[i], 30, xs[i + 1] - xs[i], 285,
+                         QString::fromLatin1(kColunasCobranca[i]), AmbitoResumo::Relatorio));
+    rr.adiciona(soma(QString::fromLatin1(totais[5]), 9213, 30, largura - 9213, 285, QStringLiteral("XSal"),
+                     AmbitoResumo::Relatorio));
+}
+
+} // namespace
+
+ResultadoDe<PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const FiltroCobrancas& f)
+{
+    if (!f.aData.isValid())
+        return Resultado::falha(QStringLiteral("Indique a data."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    auto e = std::make_shared<EstadoCobrancas>();
+    {
+        auto m = MoedasContas::le(db, f.contas.moedaActiva);
+        if (!m)
+            return Resultado(m);
+        e->moedas = std::move(*m);
+    }
+    e->alvo = e->moedas.alvo(f.contas.moeda != 0 ? f.contas.moeda : f.contas.moedaActiva);
+
+    Relatorio r = novoRelatorio(QStringLiteral("Mapa de cobranças/pagamentos"));
+    definicaoCobrancas(r, f);
+    // The row by position: MV_COD, NOMETER, TELEF1TER, CODMOEDATER, MV_DATA, DESCR_ABRV, MV_DO, MV_DTV,
+    // MV_TRG, MV_VAL, PAGO, CONDE_DIA and the key's group name (when it has one).
+    const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
+    const qint64 lado = f.contas.tipo.left(1).toUpper() == QLatin1String("F") ? 1 : 0;
+    const FiltroCobrancas filtro = f;
+    const auto preenche = [e, lado, grupo, filtro](const QVariantList& v, Linha& l) {
+        const QDate data = dataDeContas(v[4]);
+        const QDate desde = dataIdadeCobranca(filtro.analise, data, dataDeContas(v[7]), int(Campos::codigoDeCampo(v[11])));
+        const std::optional<int> idade = idadeCobranca(filtro.analise, desde, filtro.aData);
+        if (!idade)
+            return false;
+        // Held in the party's currency, converted at its rate; the type's own side counts positive.
+        const MoedaConta& conta = e->moedas.daConta(v[3]);
+        const double valor = converteConta(Campos::valorNumerico(v[9]), conta, e->alvo);
+        const double pago = converteConta(Campos::valorNumerico(v[10]), conta, e->alvo);
+        const bool proprio = Campos::codigoDeCampo(v[8]) == lado;
+        const double pendente = proprio ? abertoDe(valor, pago, e->alvo.casas) : abertoDe(pago, valor, e->alvo.casas);
+        if (pendente == 0)
+            return false;
+        const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
+        l.define(QStringLiteral("MV_COD"), v[0]);
+        l.define(QStringLiteral("MV_DATA"), v[4]);
+        l.define(QStringLiteral("DESCR_ABRV"), v[5]);
+        l.define(QStringLiteral("MV_DO"), v[6]);
+        if (!grupo.isEmpty())
+            l.define(grupo, v[12]);
+        l.define(QStringLiteral("XData"), desde);
+        const int coluna = colunaCobranca(*idade, filtro.dias);
+        for (int i = 0; i < 5; ++i)
+            l.define(QString::fromLatin1(kColunasCobranca[i]), i + 1 == coluna ? pendente : 0.0);
+        l.define(QStringLiteral("XSal"), pendente);
+        if (e->anterior != cod) {
+            e->anterior = cod;
+            e->saldo = 0;
+            // The party's heading formats on its first row.
+            l.define(QStringLiteral("XNome"), Campos::textoDeCampo(v[1]) + QStringLiteral(" (") + QString::number(cod)
+                                                  + QStringLiteral(")"));
+            l.define(QStringLiteral("TELEF1TER"), v[2]);
+        }
+        e->saldo = abertoDe(e->saldo + pendente, 0, e->alvo.casas);
+        l.define(QStringLiteral("XSALDO"), e->saldo);
+        return true;
+    };
+    auto fonte = std::make_unique<FonteContas>(db, consultaCobrancas(Dialecto::tipoDe(db), f), preenche);
+    const int casas = e->alvo.casas;
+    fonte->aoFormatar = [casas](Execucao& ex, Seccao& s) {
+        // The day columns print nothing where they hold 0: an item shows its amount once.
+        if (s.nome == QLatin1String("Detail")) {
+            for (Controlo& c : s.controlos)
+                if (c.campo.startsWith(QLatin1Char('X')) && c.campo.size() == 2)
+                    c.visivel = ex.linha().valor(c.campo).toDouble() != 0;
+        } else if (s.nome == QLatin1String("GroupFooter2")) {
+            for (int i = 1; i <= 5; ++i)
+                s.controlo(QStringLiteral("FT%1").arg(i))->visivel
+                    = ModMain::ArredondaValor(ex.resumo(QStringLiteral("FT%1").arg(i)).toDouble(), casas) != 0;
+        }
+    };
+    PreparacaoRelatorio p;
+    p.relatorio = std::move(r);
+    p.definicao = std::move(fonte);
+    return p;
+}
+
 QString ligacaoTerceiro(const QString& tipo, qint32 codigo)
 {
     return tipo.rightJustified(3, QLatin1Char(' ')) + QString::number(codigo);

@@ -19,6 +19,8 @@
 #include "data/listagens/FiltroContas.h"
 #include "data/listagens/Listagem.h"
 
+#include <array>
+#include <optional>
 #include <utility>
 
 namespace ContasCorrentes {
@@ -55,6 +57,33 @@ struct FiltroBalancete {
     bool semMovimento = true;       // "Contas s/ mov": parties without amounts are printed
 };
 
+// The collections and payments ageing: the open items of one type of party up to a reference
+// day, each with what is still pending placed in one of five day columns by its age. "Todos "
+// ages every item by its date; "Vencidos" the items due by then, by the days overdue; "A
+// vencer" the items due after it, by the days left. Columns 1 to 4 close at the four limits
+// (each included); the fifth takes every age beyond the fourth.
+enum class AnaliseCobrancas { Todos = 0, Vencidos, AVencer };
+
+struct FiltroCobrancas {
+    FiltroContas contas;
+    AnaliseCobrancas analise = AnaliseCobrancas::Todos;
+    QDate aData;                    // the reference day
+    std::array<int, 4> dias = {30, 60, 90, 120};
+    bool soTotais = false;          // "Só totais": headings and totals only
+};
+
+// The day an item's age counts from: its date under "Todos "; otherwise its due date, or
+// without one its date plus the payment terms' days.
+QDate dataIdadeCobranca(AnaliseCobrancas a, const QDate& data, const QDate& vencimento, int diasCondicao);
+// The item's age in days at the reference day; none when the analysis leaves it out.
+std::optional<int> idadeCobranca(AnaliseCobrancas a, const QDate& dataIdade, const QDate& referencia);
+// The column of an age (1 to 5): the first limit it does not exceed, else the fifth.
+int colunaCobranca(int idade, const std::array<int, 4>& dias);
+// The page header's subtitle ("Documentos vencidos á data de ...", "A vencer á data de ...";
+// empty under "Todos ") and the captions of the five columns ("30 Dias" ... "+120 Dias").
+QString subtituloCobrancas(AnaliseCobrancas a, const QDate& referencia);
+QStringList legendasCobrancas(const std::array<int, 4>& dias);
+
 // The period's first day (invalid: none) and the day after its last.
 std::pair<QDate, QDate> periodoBalancete(const FiltroBalancete& f);
 
@@ -62,10 +91,12 @@ std::pair<QDate, QDate> periodoBalancete(const FiltroBalancete& f);
 Listagens::Consulta consultaBalancete(const FiltroBalancete& f);
 Listagens::Consulta consultaExtracto(const FiltroExtracto& f);
 Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f);
+Listagens::Consulta consultaCobrancas(TipoBD tipo, const FiltroCobrancas& f);
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const FiltroExtracto& f);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const FiltroPendentes& f);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const FiltroBalancete& f);
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const FiltroCobrancas& f);
 
 // A balance as the statement prints it: "### ### ##0.00" and " C" below 0, " D" otherwise.
 QString textoSaldo(double saldo);
