@@ -23,6 +23,7 @@
 #include "windows/contascorrentes/FrmCCOPend.h"
 #include "windows/contascorrentes/FrmCcoBal.h"
 #include "windows/contascorrentes/FrmCcoCP.h"
+#include "windows/contascorrentes/FrmCcoDia.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
@@ -131,6 +132,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmCcoBal(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoCP"),
               [](FrmMain* m) { return new FrmCcoCP(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoDia"),
+              [](FrmMain* m) { return new FrmCcoDia(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCCOPend"),
               [](FrmMain* m) { return new FrmCCOPend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
@@ -188,7 +191,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmBalArt"),
         QStringLiteral("FrmBalTer"),
-        QStringLiteral("FrmCcoDia"),
         QStringLiteral("frmCcoTextos"),
         QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),

@@ -679,6 +679,129 @@ private slots:
         QVERIFY2(totais.contains(QStringLiteral("216,00")), qPrintable(totais));
     }
 
+    // The journal on both kinds: a null side a debit, nothing negated, the party's rate (and
+    // the active one for a rate of 0), the settled document by movement, "Sintético" merging
+    // one document's side, the sort keys with and without party totals, name order, the
+    // document type range with its group, and every mode, key and range running.
+    void diario_data() { testsupport::linhasTiposBD(); }
+    void diario()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const Mov ms[] = {
+            {1, kCli, 1, QDate(2024, 3, 5), kFt, QStringLiteral("1"), 0, 100.0},
+            {2, kCli, 1, QDate(2024, 3, 5), kFt, QStringLiteral("1"), 0, 50.0},
+            {3, kCli, 1, QDate(2024, 3, 10), kRe, QStringLiteral("R3"), 1, 30.0, {}, kFt, QStringLiteral("1"), QDate(2024, 3, 5)},
+            {4, kCli, 2, QDate(2024, 3, 6), kFt, QStringLiteral("2"), QVariant(), 20048.2},
+            {5, kCli, 4, QDate(2024, 3, 7), kRe, QStringLiteral("R5"), 1, 25.0},
+            {6, kCli, 3, QDate(2024, 3, 8), kFt, QStringLiteral("3"), 0, 10.0},
+            {7, kCli, 1, QDate(2024, 4, 1), kFt, QStringLiteral("X"), 0, 999.0},
+            {8, kCli, 5, QDate(2024, 3, 9), kFt, QStringLiteral("9"), 0, 7.0},
+        };
+        for (const Mov& m : ms)
+            QVERIFY(insere(db, m));
+        using ContasCorrentes::ModoDiarioContas;
+        ContasCorrentes::FiltroDiarioContas f;
+        f.contas = contas();
+        f.de = QDate(2024, 3, 1);
+        f.ate = QDate(2024, 3, 31);
+        QString erro;
+        auto ls = linhas(ContasCorrentes::relatorioDiarioContas(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QStringList vistos;
+        for (const auto& l : ls)
+            vistos << QStringLiteral("%1 %2 %3 %4 %5%6")
+                          .arg(l.valor(QStringLiteral("MV_COD")).toInt())
+                          .arg(l.valor(QStringLiteral("MV_DO")).toString())
+                          .arg(num(l, "MV_VAL1"))
+                          .arg(num(l, "MV_VAL2"))
+                          .arg(l.valor(QStringLiteral("XDESCR_ABRV2")).toString(),
+                               l.valor(QStringLiteral("XMV_NDOC_AB")).toString());
+        QCOMPARE(vistos, (QStringList{"1 1 100 0 ", "1 1 50 0 ", "2 2 100 0 ", "4 R5 0 25 ", "3 3 10 0 ", "5 9 7 0 ",
+                                      "1 R3 0 30 FT1"}));
+        // Summary: one line per document and side, no settled document.
+        f.modo = ModoDiarioContas::Sintetico;
+        ls = linhas(ContasCorrentes::relatorioDiarioContas(db, f), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(ls.size(), size_t(6));
+        QCOMPARE(num(ls[0], "MV_VAL1"), 150.0);
+        QCOMPARE(ls[0].valor(QStringLiteral("XMV_NDOC_AB")).toString(), QString());
+        // Party totals under a date sort: each party's rows together.
+        f.modo = ModoDiarioContas::Detalhado;
+        f.porTerceiro = true;
+        QCOMPARE(codigos(linhas(ContasCorrentes::relatorioDiarioContas(db, f))), (QList<qint32>{1, 1, 1, 2, 3, 4, 5}));
+        // By name: namesakes by code.
+        f.porTerceiro = false;
+        f.contas.chave = ChaveContas::Nome;
+        f.ordem = {1, -1, -1};
+        QList<qint32> porNome = codigos(linhas(ContasCorrentes::relatorioDiarioContas(db, f)));
+        porNome.removeAll(1);
+        QCOMPARE(porNome, (QList<qint32>{3, 4, 2, 5}));
+        // The receipts alone, grouped by their type.
+        f.contas.chave = ChaveContas::Documentos;
+        f.contas.doDocumento = f.contas.aoDocumento = kRe;
+        f.ordem = {0, 1, 2};
+        auto doc = corre(ContasCorrentes::relatorioDiarioContas(db, f));
+        QVERIFY(doc);
+        QString texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("Documento:")) && texto.contains(QStringLiteral("Recibo"))
+                     && texto.contains(QStringLiteral("55,00")) && !texto.contains(QStringLiteral("100,00")),
+                 qPrintable(texto));
+
+        // Every mode, sort key, party total and range runs, with the same grand totals.
+        for (int modo = 0; modo < 3; ++modo)
+            for (int chave = 0; chave < 6; ++chave)
+                for (int k = -1; k < 5; ++k)
+                    for (bool porTerceiro : {false, true}) {
+                        ContasCorrentes::FiltroDiarioContas g;
+                        g.contas = contas();
+                        g.contas.chave = ChaveContas(chave);
+                        if (chave >= 2 && chave <= 4) {
+                            g.contas.doNome = QStringLiteral("A");
+                            g.contas.aoNome = QStringLiteral("zz");
+                        }
+                        g.de = f.de;
+                        g.ate = f.ate;
+                        g.modo = ModoDiarioContas(modo);
+                        g.ordem = {k, k < 0 ? -1 : (k + 1) % 5, k < 0 ? -1 : 4};
+                        g.porTerceiro = porTerceiro;
+                        const auto rs = linhas(ContasCorrentes::relatorioDiarioContas(db, g), &erro);
+                        QVERIFY2(erro.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3: %4").arg(modo).arg(chave).arg(k).arg(erro)));
+                        double deb = 0, cre = 0;
+                        for (const auto& l : rs) {
+                            deb += num(l, "MV_VAL1");
+                            cre += num(l, "MV_VAL2");
+                        }
+                        QCOMPARE(deb, 267.0);
+                        QCOMPARE(cre, 55.0);
+                    }
+
+        // The printed journal: heading, party totals, grand totals; "Só Totais" says "(Detalhado)".
+        f = ContasCorrentes::FiltroDiarioContas{};
+        f.contas = contas();
+        f.de = QDate(2024, 3, 1);
+        f.ate = QDate(2024, 3, 31);
+        f.porTerceiro = true;
+        doc = corre(ContasCorrentes::relatorioDiarioContas(db, f));
+        QVERIFY(doc);
+        texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY2(texto.contains(QStringLiteral("Diário de movimentos")) && texto.contains(QStringLiteral("(Detalhado)"))
+                     && texto.contains(QStringLiteral("De 01-03-2024 a 31-03-2024")),
+                 qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("267,00")) && texto.contains(QStringLiteral("55,00")));
+        QVERIFY(texto.contains(QStringLiteral("150,00")));   // party 1's debits
+        f.modo = ModoDiarioContas::SoTotais;
+        doc = corre(ContasCorrentes::relatorioDiarioContas(db, f));
+        QVERIFY(doc);
+        texto = textosDe(*doc).join(QLatin1Char('\n'));
+        QVERIFY(texto.contains(QStringLiteral("(Detalhado)")) && texto.contains(QStringLiteral("267,00")));
+        QVERIFY2(!texto.contains(QStringLiteral("R5")), qPrintable(texto));
+    }
+
     // The link of a party's name, both ways.
     void ligacao()
     {

@@ -20,6 +20,7 @@
 #include "windows/contascorrentes/FrmCCOPend.h"
 #include "windows/contascorrentes/FrmCcoBal.h"
 #include "windows/contascorrentes/FrmCcoCP.h"
+#include "windows/contascorrentes/FrmCcoDia.h"
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/dialogos/FrmEMail.h"
 #include "windows/dialogos/FrmLocaliza.h"
@@ -382,6 +383,93 @@ private slots:
         // 50 + 70 of party 1, then 12, 13 and 14.
         QVERIFY2(texto.contains(QStringLiteral("159,00")), qPrintable(texto));
         if (const QString c = captura(QStringLiteral("FrmCcoCP.png")); !c.isEmpty())
+            m.grab().save(c);
+        QVERIFY(exportaAbre(*w));
+        m.mdiArea->closeAllSubWindows();
+    }
+
+    // The journal from tool 135 and node "ccoDia": its defaults, "Limpar", the range switch to
+    // the document types, the name completion with an apostrophe, the filter as a value,
+    // preview, PDF and "Exportar".
+    void diario()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QVERIFY(preparaContas(empresa.bd()));
+        contexto();
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.resize(1200, 850);
+        m.show();
+        m.Abar_ToolClick(135);
+        QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+        QVERIFY(s);
+        QVERIFY(qobject_cast<FrmCcoDia*>(s->widget()));
+        m.mdiArea->closeAllSubWindows();
+        auto* w = qobject_cast<FrmCcoDia*>(abreNo(m, QStringLiteral("ccoDia")));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Diário Contas correntes"));
+        QCOMPARE(w->CmbModo->currentText(), QStringLiteral("Detalhado"));
+        QCOMPARE(w->CmbList->currentText(), QStringLiteral("Código"));
+        QCOMPARE(w->CmbList->count(), 6);
+        QCOMPARE(w->TxtData[0]->date(), QDate(2024, 3, 1));
+        QCOMPARE(w->TxtData[1]->date(), kTrabalho);
+        QCOMPARE(w->CmbAgrup->currentIndex(), -1);
+        QCOMPARE(w->CmbOrd[0]->currentText(), QStringLiteral("Data"));
+        QCOMPARE(w->CmbOrd[1]->currentText(), QStringLiteral("Terceiro"));
+        QCOMPARE(w->CmbOrd[2]->currentText(), QStringLiteral("Documento"));
+        QCOMPARE(w->CmbCamb->currentText(), QStringLiteral("Euro"));
+        QVERIFY(w->TxtCod[0]->isVisibleTo(w) && w->CmdCod[0]->isVisibleTo(w));
+        QVERIFY(!w->CmbDoc[0]->isVisibleTo(w));
+        // The document types: "(abbreviation) name"; "from" on the first, "to" on the last.
+        QVERIFY(w->CmbDoc[0]->findText(QStringLiteral("(FT) Factura")) >= 0);
+        QCOMPARE(w->CmbDoc[0]->currentIndex(), 0);
+        QCOMPARE(w->CmbDoc[1]->currentIndex(), w->CmbDoc[1]->count() - 1);
+        w->CmbList->setCurrentIndex(5);
+        QVERIFY(w->CmbDoc[0]->isVisibleTo(w) && w->CmbDoc[1]->isVisibleTo(w));
+        QVERIFY(!w->TxtCod[0]->isVisibleTo(w) && !w->CmdCod[0]->isVisibleTo(w));
+        w->CmbDoc[0]->setCurrentIndex(w->CmbDoc[0]->findData(kFt));
+        w->CmbDoc[1]->setCurrentIndex(w->CmbDoc[1]->findData(kFt));
+        ContasCorrentes::FiltroDiarioContas f = w->filtro();
+        QCOMPARE(f.contas.chave, ContasCorrentes::ChaveContas::Documentos);
+        QCOMPARE(f.contas.doDocumento.value_or(0), kFt);
+        QCOMPARE(f.contas.aoDocumento.value_or(0), kFt);
+        // Enter in a name box: the names that begin with its text, an apostrophe taken as typed.
+        w->CmbList->setCurrentIndex(1);
+        w->TxtNome[0]->setEditText(QStringLiteral("O'"));
+        w->TxtNome[0]->setFocus();
+        QTest::keyClick(w->TxtNome[0]->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w->TxtNome[0]->count(), 1);
+        QCOMPARE(w->TxtNome[0]->currentText(), QStringLiteral("O'Neil"));
+        w->TxtNome[1]->setEditText(QStringLiteral("Nenhum%"));
+        QTest::keyClick(w->TxtNome[1]->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w->TxtNome[1]->count(), 0);
+        QCOMPARE(w->TxtNome[1]->currentText(), QString());
+        w->TxtNome[1]->setEditText(QString());
+        QTest::keyClick(w->TxtNome[1]->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w->TxtNome[1]->count(), 4);
+        // "Limpar" from the toolbar: the key, mode and keys back; the names stay.
+        w->CmbModo->setCurrentIndex(0);
+        w->CmbOrd[0]->setCurrentIndex(4);
+        w->CmbAgrup->setCurrentIndex(1);
+        m.Abar_ToolClick(125);
+        QCOMPARE(w->CmbList->currentIndex(), 0);
+        QCOMPARE(w->CmbModo->currentIndex(), 1);
+        QCOMPARE(w->CmbOrd[0]->currentIndex(), 0);
+        QCOMPARE(w->CmbAgrup->currentIndex(), 1);
+        QCOMPARE(w->TxtNome[0]->currentText(), QStringLiteral("O'Neil"));
+        f = w->filtro();
+        QVERIFY(f.porTerceiro);
+        QCOMPARE(f.de, QDate(2024, 3, 1));
+
+        const QString texto = veEmPdf(*w, QStringLiteral("diario"));
+        QVERIFY2(texto.contains(QStringLiteral("Diário de movimentos")) && texto.contains(QStringLiteral("(Detalhado)")),
+                 qPrintable(texto));
+        // 100 + 12 + 13 + 14 of debits in March up to the 20th, 30 of credits.
+        QVERIFY2(texto.contains(QStringLiteral("139,00")) && texto.contains(QStringLiteral("30,00")), qPrintable(texto));
+        if (const QString c = captura(QStringLiteral("FrmCcoDia.png")); !c.isEmpty())
             m.grab().save(c);
         QVERIFY(exportaAbre(*w));
         m.mdiArea->closeAllSubWindows();

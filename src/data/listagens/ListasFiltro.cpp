@@ -48,6 +48,19 @@ ResultadoDe<ModBD::Lista> leLista(QSqlDatabase db, ListaFiltro lista)
             db, QStringLiteral("SELECT ART_FAMILIA, COD_FAMILIA FROM vrelfam ORDER BY ART_FAMILIA, COD_FAMILIA"), {}, true);
     case ListaFiltro::Grupos:
         return leListaFiltro(db, QStringLiteral("SELECT nomegf, codgf FROM vrelgrupos ORDER BY nomegf, codgf"), {}, true);
+    case ListaFiltro::DocumentosConta: {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!Dialecto::corre(q, QStringLiteral("SELECT DESCR_ABRV, DESCR_NOME, DESCR_COD FROM vreldoccco ORDER BY DESCR_COD"), {}))
+            return ModBD::falhaDe(q, db);
+        ModBD::Lista l;
+        while (q.next())
+            l.append({QStringLiteral("(") + q.value(0).toString() + QStringLiteral(") ") + q.value(1).toString(),
+                      q.value(2).toLongLong()});
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, db);
+        return l;
+    }
     }
     return Resultado::falha(QStringLiteral("Lista desconhecida."));
 }

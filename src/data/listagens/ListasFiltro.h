@@ -18,7 +18,8 @@ enum class ListaFiltro {
     Zonas,             // ZONAS_TER by name, code ZONAS_COD
     TiposFornecedor,   // TIPOS_ABRV of the types of kind "F" (code 0)
     Familias,          // ART_FAMILIA by name, code COD_FAMILIA
-    Grupos             // nomegf by name (a missing name: empty text), code codgf
+    Grupos,            // nomegf by name (a missing name: empty text), code codgf
+    DocumentosConta    // "(" DESCR_ABRV ") " DESCR_NOME of the current-account document types by code, code DESCR_COD
 };
 
 // The list, or the database's message when it cannot be read.

@@ -963,6 +963,205 @@ ResultadoDe<PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const Filtr
     return p;
 }
 
+// ---- The current-account journal -----------------------------------------------------------
+
+namespace {
+
+// The journal's row by position: the columns below, the key's group name (when it has one),
+// then the amount and, by movement, the settled document's type and number.
+const char* const kColunasDiario = "vrelmov.MV_TIPO, vrelmov.MV_COD, vrelter.NOMETER, vrelmov.MV_DATA, vrelmov.MV_CDL,"
+                                   " d.DESCR_ABRV, d.DESCR_NOME, vrelmov.MV_DO, vrelmov.MV_DI, vrelmov.MV_TRG,"
+                                   " vrelter.CODMOEDATER";
+constexpr int kValorDiario = 11;
+
+QString colunaQuebraDiario(ChaveContas chave)
+{
+    return chave == ChaveContas::Documentos ? QStringLiteral("vrelmov.MV_CDL") : colunaGrupo(chave);
+}
+
+} // namespace
+
+Listagens::Consulta consultaDiarioContas(const FiltroDiarioContas& f)
+{
+    Listagens::Consulta c;
+    const bool sintetico = f.modo == ModoDiarioContas::Sintetico;
+    const QString grupo = colunaGrupo(f.contas.chave);
+    const QString colunas = QString::fromLatin1(kColunasDiario) + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo);
+    c.sql = QStringLiteral("SELECT ") + colunas
+            + (sintetico ? QStringLiteral(", SUM(vrelmov.MV_VAL) AS MV_VAL")
+                         : QStringLiteral(", vrelmov.MV_VAL, d2.DESCR_ABRV AS DESCR_ABRV2, vrelmov.MV_NDOC_AB"))
+            + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
+            + (sintetico ? QString() : QStringLiteral(" LEFT JOIN vreldoccco d2 ON vrelmov.MV_NCDL_AB = d2.DESCR_COD"))
+            + QStringLiteral(" WHERE vrelmov.MV_DATA >= :de AND vrelmov.MV_DATA < :ateSeguinte")
+            + condicaoMovimentos(f.contas, c.parametros);
+    c.parametros.insert(QStringLiteral("de"), f.de);
+    c.parametros.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
+    if (sintetico)
+        c.sql += QStringLiteral(" GROUP BY ") + colunas;
+
+    // The group's column first; with party totals the party next, so that each party's rows
+    // come together; then the chosen keys. The entry order is no column of the summary lines.
+    const QString terceiro = f.contas.chave == ChaveContas::Nome ? QStringLiteral("vrelter.NOMETER, vrelmov.MV_COD")
+                                                                  : QStringLiteral("vrelmov.MV_COD");
+    QStringList ordem;
+    if (const QString q = colunaQuebraDiario(f.contas.chave); !q.isEmpty())
+        ordem << q;
+    if (f.porTerceiro)
+        ordem << terceiro;
+    for (int k : f.ordem) {
+        switch (OrdemDiarioContas(k)) {
+        case OrdemDiarioContas::Data: ordem << QStringLiteral("vrelmov.MV_DATA"); break;
+        case OrdemDiarioContas::Terceiro: ordem << terceiro; break;
+        case OrdemDiarioContas::Documento: ordem << QStringLiteral("vrelmov.MV_CDL"); break;
+        case OrdemDiarioContas::NumeroDocumento: ordem << QStringLiteral("vrelmov.MV_DO"); break;
+        case OrdemDiarioContas::OrdemLancamento:
+            if (!sintetico)
+                ordem << QStringLiteral("vrelmov.MV_NR");
+            break;
+        default: break;
+        }
+    }
+    // Rows equal in every key keep one order on every kind of database.
+    ordem << (sintetico ? QStringLiteral("vrelmov.MV_TRG") : QStringLiteral("vrelmov.MV_NR"));
+    c.sql += QStringLiteral(" ORDER BY ") + ordem.join(QStringLiteral(", "));
+    return c;
+}
+
+namespace {
+
+void totaisDiario(Seccao& s, const char* prefixo, double y, AmbitoResumo ambito)
+{
+    const QString p = QString::fromLatin1(prefixo);
+    s.adiciona(soma(p + QStringLiteral("Deb"), 7380, y, 1350, 255, QStringLiteral("MV_VAL1"), ambito));
+    s.adiciona(soma(p + QStringLiteral("Cre"), 8730, y, 1350, 255, QStringLiteral("MV_VAL2"), ambito));
+}
+
+void definicaoDiario(Relatorio& r, const FiltroDiarioContas& f, const QString& moeda)
+{
+    const double largura = Listagens::kLarguraRetrato;
+    Listagens::definePagina(r, false);
+    Listagens::cabecalhoPadrao(
+        r,
+        Listagens::Cabecalho{QStringLiteral("Diário de movimentos"),
+                             f.modo == ModoDiarioContas::Sintetico ? QStringLiteral("(Sintético)")
+                                                                   : QStringLiteral("(Detalhado)"),
+                             f.contas.empresa,
+                             QStringLiteral("De ") + dataCurtaContas(f.de) + QStringLiteral(" a ") + dataCurtaContas(f.ate),
+                             f.contas.hoje, 0, 12},
+        largura);
+    Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 1905;
+    legendaColuna(ph, "Label5", 0, 1620, 1080, "Data");
+    legendaColuna(ph, "Label6", 1080, 1620, 360, "Tipo").tamanho = 7;
+    legendaColuna(ph, "Label7", 1440, 1620, 900, "Código");
+    legendaColuna(ph, "Label8", 2340, 1620, 2160, "Nome");
+    legendaColuna(ph, "Label9", 4500, 1620, 450, "Doc");
+    legendaColuna(ph, "Label10", 4950, 1620, 990, "Número");
+    legendaColuna(ph, "Label11", 5940, 1620, 1440, "Doc pago");
+    legendaColuna(ph, "Label12", 7380, 1620, 1350, "Débito", true);
+    legendaColuna(ph, "Label13", 8730, 1620, 1350, "Crédito", true);
+    legendaColuna(ph, "Label14", 10200, 1620, largura - 10200, "Mda");
+    ph.adiciona(linhaHorizontal(QStringLiteral("Line1"), 0, 1890, largura));
+
+    // The group of the key: country, zone, salesman or document type, with its total.
+    if (f.contas.chave == ChaveContas::Documentos) {
+        Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), QStringLiteral("MV_CDL"));
+        g.cabecalho.altura = 285;
+        g.cabecalho.manterJunto = true;
+        g.cabecalho.adiciona(texto(QStringLiteral("LTipo"), 0, 0, 1440, 285, QStringLiteral("Documento:"))).negrito = true;
+        g.cabecalho.adiciona(campo(QStringLiteral("FTipo"), 1440, 0, largura - 1440, 285, QStringLiteral("DESCR_NOME")))
+            .negrito = true;
+    } else {
+        grupoChave(r, f.contas.chave, largura);
+    }
+    if (Grupo* g1 = r.grupo(QStringLiteral("Group1"))) {
+        Seccao& rp = g1->rodape;
+        rp.altura = 330;
+        legendaColuna(rp, "LTotal1", 5760, 30, 1620, "Total: ", true);
+        totaisDiario(rp, "T1", 30, AmbitoResumo::Grupo);
+        rp.adiciona(texto(QStringLiteral("TMoe1"), 10200, 30, largura - 10200, 255, moeda));
+    }
+
+    Grupo& g2 = r.adicionaGrupo(QStringLiteral("Group2"), QStringLiteral("MV_COD"));
+    g2.cabecalho.altura = 0;
+    Seccao& rp2 = g2.rodape;
+    rp2.altura = 285;
+    rp2.visivel = f.porTerceiro;
+    rp2.adiciona(linhaHorizontal(QStringLiteral("Line2"), 1440, 0, largura - 1440));
+    rp2.adiciona(campo(QStringLiteral("FCodT"), 1440, 15, 900, 255, QStringLiteral("MV_COD")));
+    rp2.adiciona(campo(QStringLiteral("FNomeT"), 2340, 15, 5040, 255, QStringLiteral("NOMETER")));
+    totaisDiario(rp2, "T2", 15, AmbitoResumo::Grupo);
+    rp2.adiciona(texto(QStringLiteral("TMoe2"), 10200, 15, largura - 10200, 255, moeda));
+
+    Seccao& d = r.detalhe;
+    d.altura = 285;
+    d.visivel = f.modo != ModoDiarioContas::SoTotais;
+    d.adiciona(campo(QStringLiteral("FData"), 0, 0, 1080, 285, QStringLiteral("MV_DATA"), QStringLiteral("dd-mm-yyyy")))
+        .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    d.adiciona(campo(QStringLiteral("FTipoTer"), 1080, 0, 360, 285, QStringLiteral("MV_TIPO")));
+    d.adiciona(campo(QStringLiteral("FCod"), 1440, 0, 900, 285, QStringLiteral("MV_COD")));
+    d.adiciona(campo(QStringLiteral("FNome"), 2340, 0, 2160, 285, QStringLiteral("NOMETER")));
+    d.adiciona(campo(QStringLiteral("FDoc"), 4500, 0, 450, 285, QStringLiteral("DESCR_ABRV")));
+    d.adiciona(campo(QStringLiteral("FNum"), 4950, 0, 990, 285, QStringLiteral("MV_DO")));
+    d.adiciona(campo(QStringLiteral("FDocAb"), 5940, 0, 450, 285, QStringLiteral("XDESCR_ABRV2")));
+    d.adiciona(campo(QStringLiteral("FNumAb"), 6390, 0, 990, 285, QStringLiteral("XMV_NDOC_AB")));
+    d.adiciona(campo(QStringLiteral("FDeb"), 7380, 0, 1350, 285, QStringLiteral("MV_VAL1"), QStringLiteral("#,##0.00")));
+    d.adiciona(campo(QStringLiteral("FCre"), 8730, 0, 1350, 285, QStringLiteral("MV_VAL2"), QStringLiteral("#,##0.00")));
+    d.adiciona(texto(QStringLiteral("FMoe"), 10200, 0, largura - 10200, 285, moeda));
+
+    rodapePaginaContas(r, largura);
+    Seccao& rr = r.rodapeRelatorio;
+    rr.altura = 975;
+    rr.adiciona(linhaHorizontal(QStringLiteral("Line3"), 5760, 60, largura - 5760));
+    legendaColuna(rr, "LTotal", 5760, 120, 1620, "Total: ", true);
+    totaisDiario(rr, "T", 120, AmbitoResumo::Relatorio);
+    rr.adiciona(texto(QStringLiteral("TMoe"), 10200, 120, largura - 10200, 255, moeda));
+}
+
+} // namespace
+
+ResultadoDe<PreparacaoRelatorio> relatorioDiarioContas(QSqlDatabase db, const FiltroDiarioContas& f)
+{
+    if (!f.de.isValid() || !f.ate.isValid())
+        return Resultado::falha(QStringLiteral("Indique as datas do diário."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    auto moedas = MoedasContas::le(db, f.contas.moedaActiva);
+    if (!moedas)
+        return Resultado(moedas);
+    auto m = std::make_shared<MoedasContas>(std::move(*moedas));
+    MoedaConta alvo = m->alvo(f.contas.moeda != 0 ? f.contas.moeda : f.contas.moedaActiva);
+    alvo.cambio = ModMain::ArredondaValor(alvo.cambio, 9);
+
+    Relatorio r = novoRelatorio(QStringLiteral("Diário de movimentos"));
+    definicaoDiario(r, f, alvo.nome);
+    const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
+    const int iValor = grupo.isEmpty() ? kValorDiario : kValorDiario + 1;
+    const bool detalhado = f.modo == ModoDiarioContas::Detalhado;
+    const auto preenche = [m, alvo, grupo, iValor, detalhado](const QVariantList& v, Linha& l) {
+        static const QString nomes[] = {QStringLiteral("MV_TIPO"), QStringLiteral("MV_COD"),     QStringLiteral("NOMETER"),
+                                        QStringLiteral("MV_DATA"), QStringLiteral("MV_CDL"),     QStringLiteral("DESCR_ABRV"),
+                                        QStringLiteral("DESCR_NOME"), QStringLiteral("MV_DO")};
+        for (int i = 0; i < 8; ++i)
+            l.define(nomes[i], v[i]);
+        if (!grupo.isEmpty())
+            l.define(grupo, v[kValorDiario]);
+        // As stored, in the column of its side (a null side is a debit); never negated.
+        const double valor = converteConta(Campos::valorNumerico(v[iValor]), m->daConta(v[10]), alvo);
+        const bool debito = Campos::codigoDeCampo(v[9]) == 0;
+        l.define(QStringLiteral("MV_VAL1"), debito ? valor : 0.0);
+        l.define(QStringLiteral("MV_VAL2"), debito ? 0.0 : valor);
+        l.define(QStringLiteral("XDESCR_ABRV2"), detalhado ? v[iValor + 1] : QVariant(QString()));
+        l.define(QStringLiteral("XMV_NDOC_AB"), detalhado ? v[iValor + 2] : QVariant(QString()));
+        return true;
+    };
+    auto fonte = std::make_unique<FonteContas>(db, consultaDiarioContas(f), preenche);
+    PreparacaoRelatorio p;
+    p.relatorio = std::move(r);
+    p.definicao = std::move(fonte);
+    return p;
+}
+
 QString ligacaoTerceiro(const QString& tipo, qint32 codigo)
 {
     return tipo.rightJustified(3, QLatin1Char(' ')) + QString::number(codigo);

@@ -84,6 +84,25 @@ int colunaCobranca(int idade, const std::array<int, 4>& dias);
 QString subtituloCobrancas(AnaliseCobrancas a, const QDate& referencia);
 QStringList legendasCobrancas(const std::array<int, 4>& dias);
 
+// The current-account journal: the movements of one type of party over a period, their debit
+// and credit converted to one currency (never negated by the kind of document), one line per
+// movement with the document it settles ("Detalhado"), one line per document and side
+// ("Sintético") or only the totals ("Só Totais"); under a country, zone, salesman or document
+// type range a group with its total per value, optionally a total per party, and the grand
+// totals.
+enum class ModoDiarioContas { Sintetico = 0, Detalhado, SoTotais };
+// The sort keys: "Data", "Terceiro", "Documento", "NºDocumento", "Ordem lançamento"; -1: none.
+enum class OrdemDiarioContas { Data = 0, Terceiro, Documento, NumeroDocumento, OrdemLancamento };
+
+struct FiltroDiarioContas {
+    FiltroContas contas;
+    QDate de;
+    QDate ate;
+    ModoDiarioContas modo = ModoDiarioContas::Detalhado;
+    std::array<int, 3> ordem = {0, 1, 2};   // OrdemDiarioContas positions, -1 for none
+    bool porTerceiro = false;               // "Agrupar por: Terceiro": a total per party
+};
+
 // The period's first day (invalid: none) and the day after its last.
 std::pair<QDate, QDate> periodoBalancete(const FiltroBalancete& f);
 
@@ -92,11 +111,13 @@ Listagens::Consulta consultaBalancete(const FiltroBalancete& f);
 Listagens::Consulta consultaExtracto(const FiltroExtracto& f);
 Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f);
 Listagens::Consulta consultaCobrancas(TipoBD tipo, const FiltroCobrancas& f);
+Listagens::Consulta consultaDiarioContas(const FiltroDiarioContas& f);
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const FiltroExtracto& f);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const FiltroPendentes& f);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const FiltroBalancete& f);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const FiltroCobrancas& f);
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioDiarioContas(QSqlDatabase db, const FiltroDiarioContas& f);
 
 // A balance as the statement prints it: "### ### ##0.00" and " C" below 0, " D" otherwise.
 QString textoSaldo(double saldo);

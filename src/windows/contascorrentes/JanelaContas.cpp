@@ -151,6 +151,15 @@ void JanelaContas::carregaListas()
         encheContas(l.par[0], *r);
         encheContas(l.par[1], *r);
     }
+    if (CmbDoc[0]) {
+        const auto r = Listagens::leLista(m_db, Listagens::ListaFiltro::DocumentosConta);
+        if (r) {
+            encheContas(CmbDoc[0], *r);
+            encheContas(CmbDoc[1], *r);
+        } else {
+            falha = r;
+        }
+    }
     CmbTipo->clear();
     const auto tipos = Listagens::leLista(m_db, Listagens::ListaFiltro::TiposTerceiro);
     if (tipos) {
@@ -165,6 +174,21 @@ void JanelaContas::carregaListas()
         Prompt::mostraFalha(falha, {QString(), windowTitle(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
 }
 
+void JanelaContas::acrescentaDocumentos()
+{
+    const char* legendas[2] = {"Do documento:", "Ao documento:"};
+    for (int i = 0; i < 2; ++i) {
+        CmbDoc[i] = listaContas(indiceContas("CmbDoc", i), painel());
+        auto* l = new QLabel(QString::fromUtf8(legendas[i]), painel());
+        m_grelha->addWidget(l, 1 + i, 2);
+        m_grelha->addWidget(CmbDoc[i], 1 + i, 3);
+        m_intervalo[5] << l << CmbDoc[i];
+        l->hide();
+        CmbDoc[i]->hide();
+    }
+    CmbList->addItem(QStringLiteral("Documentos"));
+}
+
 void JanelaContas::AllFalse()
 {
     for (const QList<QWidget*>& l : m_intervalo)
@@ -176,7 +200,7 @@ void JanelaContas::CmbList_Click()
 {
     AllFalse();
     const int i = CmbList->currentIndex();
-    if (i < 0 || i > 4)
+    if (i < 0 || i > 5)
         return;
     for (QWidget* w : m_intervalo[i])
         w->setVisible(i != 0 || m_codigoPesquisa != 0 || qobject_cast<QPushButton*>(w) == nullptr);
@@ -192,7 +216,9 @@ void JanelaContas::Limpar()
     TxtData[0]->setDate(QDate(hoje.year(), hoje.month(), 1));
     CmbList->setCurrentIndex(0);
     CmbList_Click();
-    for (QComboBox** par : {CmbPais, CmbZona, CmbVendedor}) {
+    for (QComboBox** par : {CmbPais, CmbZona, CmbVendedor, CmbDoc}) {
+        if (!par[0])
+            continue;
         par[0]->setCurrentIndex(par[0]->count() > 0 ? 0 : -1);
         par[1]->setCurrentIndex(par[1]->count() - 1);
     }
@@ -202,7 +228,7 @@ ContasCorrentes::FiltroContas JanelaContas::filtroContas() const
 {
     ContasCorrentes::FiltroContas f;
     f.tipo = CmbTipo->currentText();
-    f.chave = ContasCorrentes::ChaveContas(std::clamp(CmbList->currentIndex(), 0, 4));
+    f.chave = ContasCorrentes::ChaveContas(std::clamp(CmbList->currentIndex(), 0, CmbList->count() - 1));
     f.doCodigo = TxtCod[0]->value();
     f.aoCodigo = TxtCod[1]->value();
     switch (f.chave) {
@@ -222,6 +248,12 @@ ContasCorrentes::FiltroContas JanelaContas::filtroContas() const
         f.doNome = CmbVendedor[0]->currentText();
         f.aoNome = CmbVendedor[1]->currentText();
         break;
+    case ContasCorrentes::ChaveContas::Documentos:
+        if (CmbDoc[0]->currentIndex() >= 0)
+            f.doDocumento = CmbDoc[0]->currentData().toInt();
+        if (CmbDoc[1]->currentIndex() >= 0)
+            f.aoDocumento = CmbDoc[1]->currentData().toInt();
+        break;
     default: break;
     }
     f.moeda = CmbCamb->currentIndex() >= 1 ? CmbCamb->currentData().toInt() : 0;
@@ -235,6 +267,12 @@ void JanelaContas::procura(int i)
 {
     if (m_codigoPesquisa == 0)
         return;
+    if (m_codigoPesquisa < 0) {
+        const auto e = FrmLocaliza::escolheTerceiro(m_db, CmbTipo->currentText(), this);
+        if (e && e->codigo.toLongLong() > 0)
+            TxtCod[i]->setValue(int(e->codigo.toLongLong()));
+        return;
+    }
     FrmLocaliza::pesquisa(m_db, Chamada{this, qint16(m_codigoPesquisa + i)}, this);
 }
 

@@ -26,7 +26,8 @@ namespace Janelas {
 class JanelaContas : public JanelaListagem, public CamposPesquisa, public ComandosRegisto {
     Q_OBJECT
 public:
-    // codigoPesquisa: the caller code of the first "..." (the second is the next one); 0: none.
+    // codigoPesquisa: the caller code of the first "..." (the second is the next one); 0: none;
+    // below 0: the search hands back the chosen party, whose code goes into the box.
     JanelaContas(QSqlDatabase db, const QString& titulo, QSize principal, int margemAltura, qint16 codigoPesquisa,
                  const QString& legendaMoeda, QWidget* pai = nullptr);
 
@@ -40,7 +41,8 @@ public:
     void Eliminar() override {}
     void Gravar() override {}
     // The shared part: type, key, the dates (the first of the working month to the working
-    // date), and the country, zone and salesman lists ("from" on the first name, "to" on the last).
+    // date), and the country, zone, salesman and document type lists ("from" on the first
+    // entry, "to" on the last).
     void Limpar() override;
 
     // The shared part of the filter, as "Ver" captures it.
@@ -58,18 +60,21 @@ public:
     QComboBox* CmbPais[2] = {};
     QComboBox* CmbZona[2] = {};
     QComboBox* CmbVendedor[2] = {};
+    QComboBox* CmbDoc[2] = {};   // with acrescentaDocumentos only
 
 protected:
     QSqlDatabase m_db;
     // Room for a window's own controls, right of the ranges.
     QGridLayout* grelhaFiltros() const { return m_grelha; }
     void carregaListas();
+    // A sixth key, "Documentos": a range of current-account document types (CmbDoc).
+    void acrescentaDocumentos();
 
 private:
     void procura(int i);
 
     QGridLayout* m_grelha = nullptr;
-    QList<QWidget*> m_intervalo[5];
+    QList<QWidget*> m_intervalo[6];
     qint16 m_codigoPesquisa = 0;
 };
 
