@@ -6,6 +6,7 @@
 #pragma once
 
 #include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 
 #include <QSqlDatabase>
@@ -123,6 +124,26 @@ inline int correEmpresas(const QString& prefixo, const QString& pastaSqlite,
     if (mariadb)
         apagaBaseMariaDB({base});
     return r;
+}
+
+// Inserts `total` rows into a table in multi-row statements of 200, valores(i, v) appending
+// row i's values (1-based) in the order of colunas. Tells the failure on stderr.
+inline bool insereLotes(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
+                        const std::function<void(int, QVariantList&)>& valores)
+{
+    const int lote = 200;
+    for (int inicio = 1; inicio <= total; inicio += lote) {
+        const int n = std::min(lote, total - inicio + 1);
+        QVariantList v;
+        for (int i = inicio; i < inicio + n; ++i)
+            valores(i, v);
+        QSqlQuery q(db);
+        if (!Dialecto::corre(q, Dialecto::insercaoMultipla(tabela, colunas, n), v)) {
+            std::fprintf(stderr, "insert %s: %s\n", qPrintable(tabela), qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace benchbases

@@ -41,24 +41,6 @@ int linhasPedidas()
 constexpr int kLinhasPorRecibo = 10;
 constexpr int kClientes = 500;
 
-bool insereLotes(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
-                 const std::function<void(int, QVariantList&)>& valores)
-{
-    const int lote = 200;
-    for (int inicio = 1; inicio <= total; inicio += lote) {
-        const int n = std::min(lote, total - inicio + 1);
-        QVariantList v;
-        for (int i = inicio; i < inicio + n; ++i)
-            valores(i, v);
-        QSqlQuery q(db);
-        if (!Dialecto::corre(q, Dialecto::insercaoMultipla(tabela, colunas, n), v)) {
-            std::fprintf(stderr, "insert %s: %s\n", qPrintable(tabela), qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool preenche(QSqlDatabase db, int linhas)
 {
     QSqlQuery t(db);
@@ -74,14 +56,14 @@ bool preenche(QSqlDatabase db, int linhas)
     const int recibos = (linhas + kLinhasPorRecibo - 1) / kLinhasPorRecibo;
     const auto data = [&](int i, int total) { return QDate(2026, 1, 1).addDays(((i - 1) * 365LL) / total); };
     const bool ok =
-        insereLotes(db, QStringLiteral("vrelvend"), {QStringLiteral("VENDE_COD"), QStringLiteral("VENDE_TER")}, 10,
+        benchbases::insereLotes(db, QStringLiteral("vrelvend"), {QStringLiteral("VENDE_COD"), QStringLiteral("VENDE_TER")}, 10,
                     [](int i, QVariantList& v) { v << i << QStringLiteral("Vendedor %1").arg(i, 2, 10, QLatin1Char('0')); })
-        && insereLotes(db, QStringLiteral("vrelter"),
+        && benchbases::insereLotes(db, QStringLiteral("vrelter"),
                        {QStringLiteral("TIPOTER"), QStringLiteral("CODTER"), QStringLiteral("NOMETER"), QStringLiteral("VENDTER")},
                        kClientes,
                        [](int i, QVariantList& v) { v << QStringLiteral("CLI") << i << QStringLiteral("Cliente %1").arg(i) << (i % 10) + 1; })
         // The invoices, keys 1 to linhas, and the receipts after them.
-        && insereLotes(db, QStringLiteral("vrelcabstk"),
+        && benchbases::insereLotes(db, QStringLiteral("vrelcabstk"),
                        {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"),
                         QStringLiteral("DATA_DOC_S"), QStringLiteral("TIPTER_S"), QStringLiteral("NRCLI_S"),
                         QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("NRVEND_S"), QStringLiteral("COMV_S"),
@@ -97,7 +79,7 @@ bool preenche(QSqlDatabase db, int linhas)
                              << QStringLiteral("CLI") << cliente << QStringLiteral("Cliente %1").arg(cliente)
                              << (cliente % 10) + 1 << 2.5 << 100.0 << 1.0 << 0 << 1;
                        })
-        && insereLotes(db, QStringLiteral("vrellinstk"),
+        && benchbases::insereLotes(db, QStringLiteral("vrellinstk"),
                        {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("DOCPAGO_LS"),
                         QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("MEDIDA1_LS"),
                         QStringLiteral("MEDIDA2_LS"), QStringLiteral("PRECO_LS")},

@@ -27,6 +27,9 @@
 #include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
+#include "windows/contascorrentes/FrmCcoTextos.h"
+#include "windows/contascorrentes/FrmCheques.h"
+#include "windows/contascorrentes/FrmPLiq.h"
 #include "windows/contascorrentes/FrmUtilSinc.h"
 #include "windows/dialogos/FrmUtilProcura.h"
 #include "windows/documentos/FrmAve.h"
@@ -40,12 +43,20 @@
 #include "windows/documentos/FrmTransf.h"
 #include "windows/documentos/FrmUtilAnulDoc.h"
 #include "windows/listagens/FrmDCli.h"
+#include "windows/listagens/FrmBalArt.h"
+#include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/listagens/FrmAnCV.h"
+#include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmListArt.h"
+#include "windows/listagens/FrmPreco.h"
+#include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListInactivos.h"
+#include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
@@ -108,16 +119,35 @@ void registaJanelas(Catalogo& c)
         w->Novo();
         return w;
     });
+    c.regista(QStringLiteral("FrmCheques"), [](FrmMain* m) { return new FrmCheques(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmPLiq"), [](FrmMain*) { return new FrmPLiq(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("frmCcoTextos"), [](FrmMain*) { return new FrmCcoTextos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoLetras"), [](FrmMain* m) { return new FrmCcoLetras(ModBD::bdEmpresa(), m); });
     // The listing windows size themselves from the main window as it stands when they open.
     c.regista(QStringLiteral("FrmListTerc"),
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListDesc"),
+              [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListInactivos"),
+              [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListagens"),
+              [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmAnCV"),
+              [](FrmMain* m) { return new FrmAnCV(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmPreco"),
+              [](FrmMain* m) { return new FrmPreco(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCliArt"),
               [](FrmMain* m) { return new FrmDCliArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalArt"),
+              [](FrmMain* m) { return new FrmBalArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmBalTer"),
+              [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmExtArt"),
+              [](FrmMain* m) { return new FrmExtArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -187,12 +217,7 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmAnalise"),
-        QStringLiteral("FrmAnCV"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmBalArt"),
-        QStringLiteral("FrmBalTer"),
-        QStringLiteral("frmCcoTextos"),
-        QStringLiteral("FrmCheques"),
         QStringLiteral("FrmConfig"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDiaMov"),
@@ -202,19 +227,13 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmExtArt"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmInv"),
-        QStringLiteral("FrmListagens"),
-        QStringLiteral("FrmListDesc"),
         QStringLiteral("FrmListEntDev"),
-        QStringLiteral("FrmListInactivos"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmPLiq"),
-        QStringLiteral("FrmPreco"),
         QStringLiteral("FrmReciclagem"),
         QStringLiteral("FrmRelArtAbc"),
         QStringLiteral("FrmSetup"),

@@ -128,7 +128,7 @@ private slots:
         t.define(QStringLiteral("MORADA1TER"), QStringLiteral("Rua A"));
         t.define(QStringLiteral("MORADA2TER"), QStringLiteral("Rua B"));
         t.define(QStringLiteral("MORADA3TER"), QStringLiteral("Rua C"));
-        ModBD::CMod m(t, {QStringLiteral("CODTER > 1"), QString(), QStringLiteral("NOMETER"), QStringLiteral("2026")});
+        ModBD::CMod m(t, ModBD::FiltrosListagem{QStringLiteral("CODTER > 1"), QString(), QStringLiteral("NOMETER"), QStringLiteral("2026")});
         QCOMPARE(m.CampoX(QStringLiteral("numero")).toInt(), 42);
         QCOMPARE(m.CampoX(QStringLiteral("NOME")).toString(), QStringLiteral("Cliente Um"));
         QCOMPARE(m.CampoX(QStringLiteral("Mor1")).toString(), QStringLiteral("Rua A"));

@@ -48,6 +48,13 @@ ResultadoDe<ModBD::Lista> leLista(QSqlDatabase db, ListaFiltro lista)
             db, QStringLiteral("SELECT ART_FAMILIA, COD_FAMILIA FROM vrelfam ORDER BY ART_FAMILIA, COD_FAMILIA"), {}, true);
     case ListaFiltro::Grupos:
         return leListaFiltro(db, QStringLiteral("SELECT nomegf, codgf FROM vrelgrupos ORDER BY nomegf, codgf"), {}, true);
+    case ListaFiltro::TiposCliente:
+        return leListaFiltro(db, QStringLiteral("SELECT TIPOS_ABRV FROM vreltip WHERE TIPOS_TIPO = ? ORDER BY TIPOS_ABRV"),
+                             {QStringLiteral("C")}, false);
+    case ListaFiltro::Moedas:
+        return leListaFiltro(db, QStringLiteral("SELECT MOEDAS_TER, MOEDAS_COD FROM vrelmoe"), {}, true);
+    case ListaFiltro::Armazens:
+        return leListaFiltro(db, QStringLiteral("SELECT ARZ_NOME, ARZ_COD FROM vrelarm ORDER BY ARZ_COD"), {}, true);
     case ListaFiltro::DocumentosConta: {
         QSqlQuery q(db);
         q.setForwardOnly(true);

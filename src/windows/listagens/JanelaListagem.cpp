@@ -1,9 +1,12 @@
 #include "windows/listagens/JanelaListagem.h"
 
+#include "base/Prompt.h"
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/relatorios/VisorRelatorio.h"
 
+#include <QCollator>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
@@ -57,6 +60,17 @@ JanelaListagem::JanelaListagem(const QString& titulo, QSize principal, int marge
 }
 
 JanelaListagem::~JanelaListagem() = default;
+
+QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    c->setEditable(editavel);
+    if (editavel)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumWidth(200);
+    return c;
+}
 
 Relatorios::VisorRelatorio* JanelaListagem::visor() const
 {
@@ -113,6 +127,23 @@ bool JanelaListagem::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && !m_moldura && isWindow())
         activada();
     return QWidget::event(e);
+}
+
+void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes)
+{
+    if (!nomes) {
+        Prompt::mostraFalha(nomes);
+        return;
+    }
+    if (nomes->isEmpty())
+        return;
+    QStringList l = *nomes;
+    QCollator c(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    std::sort(l.begin(), l.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+    lista->clear();
+    lista->addItems(l);
+    lista->setCurrentIndex(-1);
+    lista->setEditText(QString());
 }
 
 } // namespace Janelas

@@ -30,6 +30,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QComboBox;
 class QPushButton;
 class QMdiSubWindow;
 
@@ -81,5 +82,14 @@ private:
     bool m_mostrada = false;
     QPointer<QMdiSubWindow> m_moldura;
 };
+
+// The completion of a name range's box on Enter: the names found, in Portuguese order, become
+// its list, with nothing chosen and an empty text; when none is found the box stays as it was.
+// A failure to read them is shown.
+void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
+
+// A list box of a listing's filter, named as the window's control; an editable one (a name
+// bound filled by a search) keeps what is typed out of its list.
+QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel = false);
 
 } // namespace Janelas

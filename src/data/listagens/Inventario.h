@@ -1,0 +1,65 @@
+// The stock inventory of articles at a date: what the inventory window captures when the user
+// asks to see it. The articles are chosen by code, name, family or group of families within a
+// range (an empty bound is no bound) and by article type, active or deactivated; the stock is
+// counted in one warehouse or in all, from the first day of the month ("Mensal") or from the
+// last stock closing ("Acumulado"), and valued at the moving average cost, the last cost, the
+// fixed cost or retail price 1, shown in a chosen currency.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace Listagens {
+
+// "Listar por:" (its list index).
+enum class ListarInventario { Codigo = 0, Nome = 1, FamiliaCodigo = 2, FamiliaDescricao = 3, Grupo = 4 };
+// "Valorização:" (its list index).
+enum class ValorizacaoInventario { CustoMedio = 0, UltimoCusto = 1, CustoFixo = 2, Pvp1 = 3 };
+// "Tipo listagem:" (its list index).
+enum class TipoListagemInventario { Normal = 0, Detalhado = 1, SoTotais = 2 };
+
+// The warehouse that stands for all of them ("Todos").
+inline constexpr qint32 kTodosArmazensInventario = -1;
+
+struct FiltroInventario {
+    ListarInventario listar = ListarInventario::Codigo;
+    int tipoArtigo = 0;                     // 0 "Produto", 1 "Serviço", 2 "Outros", 3 "Imposto"
+    QString de, ate;                        // the range of the listing: codes, names, families or groups
+    qint32 armazem = kTodosArmazensInventario;
+    QString nomeArmazem = QStringLiteral("Todos");
+    bool mensal = false;                    // "Mensal" (else "Acumulado")
+    QDate data;                             // "À Data:"
+    ValorizacaoInventario valorizacao = ValorizacaoInventario::CustoMedio;
+    TipoListagemInventario tipo = TipoListagemInventario::Normal;
+    bool abaixoLimite = false;              // "<" ticked: only articles below their limit
+    bool limiteReposicao = false;           // the limit is the reorder level (else the minimum stock)
+    bool listaZeros = false;                // "Lista artigos a zero"
+    bool quebraFamilias = false;            // "Quebra P. por famílias"
+    bool porLocal = false;                  // "Lista local/série"
+    bool desactivados = false;              // "Mostra desactivados": only the deactivated ones
+    qint32 moeda = 0;                       // "Câmbios:" code; 0 "Nenhum": the active currency
+    QString nomeMoeda;
+    QString empresa;
+    QDate hoje = QDate::currentDate();
+};
+
+// The description line of the page header: "Inventário acumulado á data 30-06-2005 com
+// valorização ao preço de custo médio." (or "mensal", and the method's words).
+QString textoInventario(const FiltroInventario& f);
+// The headings of the unit value and value columns of a valuation method.
+struct LegendasValorizacao {
+    QString unitario;
+    QString valor;
+};
+LegendasValorizacao legendasValorizacao(ValorizacaoInventario v);
+// The warehouse line of the page header: "(Loja)", "(Todos)".
+QString textoArmazem(const FiltroInventario& f);
+
+// The names of the articles that begin with a text (taken literally), in alphabetical order.
+ResultadoDe<QStringList> nomesArtigosIniciados(QSqlDatabase db, const QString& texto);
+
+} // namespace Listagens
