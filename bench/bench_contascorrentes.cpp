@@ -1,4 +1,4 @@
-// The statement of account and the pending items over a company of 1,000 customers and 100,000
+// The statement of account, the pending items and the collections and payments ageing over a company of 1,000 customers and 100,000
 // documents spread over one year, each a current-account item, half of them settled by a
 // receipt (OVINTRA_BENCH_CONTAS_DOCUMENTOS changes the count), on SQLite always and on MariaDB
 // when the OVINTRA_TEST_MYSQL_* variables name a server. Each benchmark runs the report over a
@@ -231,6 +231,15 @@ void pendentesAData(benchmark::State& estado, QSqlDatabase db, bool ano)
          [&] { return ContasCorrentes::relatorioPendentes(db, f); });
 }
 
+void cobrancas(benchmark::State& estado, QSqlDatabase db, bool ano)
+{
+    ContasCorrentes::FiltroCobrancas f;
+    f.contas = contas();
+    f.aData = ano ? QDate(2026, 12, 31) : kFimDecimo;
+    mede(estado, db, {ContasCorrentes::consultaCobrancas(Dialecto::tipoDe(db), f)},
+         [&] { return ContasCorrentes::relatorioCobrancas(db, f); });
+}
+
 void leitor(benchmark::State& estado, QSqlDatabase db, bool)
 {
     ContasCorrentes::FiltroPendentes f;
@@ -250,6 +259,9 @@ void regista(const QString& kind, QSqlDatabase db)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
         benchmark::RegisterBenchmark(qPrintable(QStringLiteral("PendentesAData/") + s), pendentesAData, db, ano)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("Cobrancas/") + s), cobrancas, db, ano)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
