@@ -15,6 +15,9 @@
 //                               peak 104 MiB for a tenth, 108 MiB for the year
 //   100,000 documents, MariaDB: statement 0.95 and 2.04; pending 1.32 to 2.02; peak 111-114 MiB
 //   10,000 documents,  MariaDB: statement 1.64 and 1.89; pending 1.38 to 1.87
+//   Ageing ("Cobrancas", items up to a tenth of the year, 10,137 rows, and up to its end, 100,000
+//   rows; load 16): SQLite 1.48-1.54 and 2.24-2.69, peak 105-107 MiB both; MariaDB 1.05 and
+//   1.17, peak 105 and 112 MiB
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"

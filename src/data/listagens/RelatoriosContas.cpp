@@ -920,16 +920,19 @@ ResultadoDe<PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const Filtr
         if (pendente == 0)
             return false;
         const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
-        l.define(QStringLiteral("MV_COD"), v[0]);
-        l.define(QStringLiteral("MV_DATA"), v[4]);
-        l.define(QStringLiteral("DESCR_ABRV"), v[5]);
-        l.define(QStringLiteral("MV_DO"), v[6]);
+        static const QString nomes[] = {QStringLiteral("MV_COD"), QStringLiteral("MV_DATA"), QStringLiteral("DESCR_ABRV"),
+                                        QStringLiteral("MV_DO")};
+        static const int indices[] = {0, 4, 5, 6};
+        for (int i = 0; i < 4; ++i)
+            l.define(nomes[i], v[indices[i]]);
         if (!grupo.isEmpty())
             l.define(grupo, v[12]);
         l.define(QStringLiteral("XData"), desde);
+        static const QString colunas[] = {QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("X3"),
+                                          QStringLiteral("X4"), QStringLiteral("X5")};
         const int coluna = colunaCobranca(*idade, filtro.dias);
         for (int i = 0; i < 5; ++i)
-            l.define(QString::fromLatin1(kColunasCobranca[i]), i + 1 == coluna ? pendente : 0.0);
+            l.define(colunas[i], i + 1 == coluna ? pendente : 0.0);
         l.define(QStringLiteral("XSal"), pendente);
         if (e->anterior != cod) {
             e->anterior = cod;
