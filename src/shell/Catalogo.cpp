@@ -21,6 +21,11 @@
 #include "windows/artigos/FrmUtilIva.h"
 #include "windows/consultas/FrmConsultas.h"
 #include "windows/consultas/FrmConsultasPer.h"
+#include "windows/contascorrentes/FrmCCOPend.h"
+#include "windows/contascorrentes/FrmCcoBal.h"
+#include "windows/contascorrentes/FrmCcoCP.h"
+#include "windows/contascorrentes/FrmCcoDia.h"
+#include "windows/contascorrentes/FrmCcoExt.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoTextos.h"
@@ -165,6 +170,16 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     // The labels: a top-level window of its own, not a child of the main window.
     c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmCcoExt"),
+              [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoBal"),
+              [](FrmMain* m) { return new FrmCcoBal(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoCP"),
+              [](FrmMain* m) { return new FrmCcoCP(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCcoDia"),
+              [](FrmMain* m) { return new FrmCcoDia(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmCCOPend"),
+              [](FrmMain* m) { return new FrmCCOPend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -231,11 +246,6 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmCcoBal"),
-        QStringLiteral("FrmCcoCP"),
-        QStringLiteral("FrmCcoDia"),
-        QStringLiteral("FrmCcoExt"),
-        QStringLiteral("FrmCCOPend"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),

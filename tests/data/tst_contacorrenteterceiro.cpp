@@ -218,7 +218,7 @@ private slots:
         insere(db, {3, {}, 1, QDate(2024, 1, 1), kFt, QStringLiteral("2"), 0, 20.0});
         const QString texto = QStringLiteral("O cliente diz 'amanhã' e 100% _certo_");
 
-        OVINTRA_VERIFICA(Terceiros::gravaNotaTerceiro(db, QStringLiteral("CLI"), 1, texto));
+        OVINTRA_VERIFICA(Terceiros::gravaNotaTerceiro(db, 0, QStringLiteral("CLI"), 1, texto));
         QCOMPARE(valor(db, QStringLiteral("SELECT ObsCCO FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"),
                        {QStringLiteral("CLI"), 1})
                      .toString(),
@@ -227,7 +227,7 @@ private slots:
         OVINTRA_VERIFICA(geral);
         QCOMPARE(*geral, texto);
 
-        OVINTRA_VERIFICA(Terceiros::gravaNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), texto));
+        OVINTRA_VERIFICA(Terceiros::gravaNotaDocumento(db, 0, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), texto));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"),
                        {QStringLiteral("O cliente diz ÞamanhãÞ e 100% _certo_")}),
                  2);
@@ -238,7 +238,20 @@ private slots:
         OVINTRA_VERIFICA(outro);
         QCOMPARE(*outro, QString());
         // Emptying the note clears it.
-        OVINTRA_VERIFICA(Terceiros::gravaNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), {}));
+        OVINTRA_VERIFICA(Terceiros::gravaNotaDocumento(db, 0, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), {}));
+        QCOMPARE(*Terceiros::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1")), QString());
+
+        // A user without the permission to change third parties writes no note.
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (7, 0, 2, 0, 1, 0)"));
+        const auto pode = Terceiros::podeGravarNotas(db, 7);
+        OVINTRA_VERIFICA(pode);
+        QVERIFY(!*pode);
+        QVERIFY(*Terceiros::podeGravarNotas(db, 0));
+        OVINTRA_RECUSA(Terceiros::gravaNotaTerceiro(db, 7, QStringLiteral("CLI"), 1, QStringLiteral("outra")),
+                       QString::fromUtf8("Você não tem permissão para alterar terceiros!"));
+        OVINTRA_RECUSA(Terceiros::gravaNotaDocumento(db, 7, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), QStringLiteral("outra")),
+                       QString::fromUtf8("Você não tem permissão para alterar terceiros!"));
+        QCOMPARE(*Terceiros::leNotaTerceiro(db, QStringLiteral("CLI"), 1), texto);
         QCOMPARE(*Terceiros::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1")), QString());
     }
 };

@@ -2,6 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
+#include "data/empresa/DadosEmpresa.h"
 #include "data/contascorrentes/ItensAbertos.h"
 
 #include <QSqlError>
@@ -181,8 +182,35 @@ ResultadoDe<QString> leNotaTerceiro(QSqlDatabase db, const QString& tipo, int co
     return r;
 }
 
-Resultado gravaNotaTerceiro(QSqlDatabase db, const QString& tipo, int codigo, const QString& texto)
+ResultadoDe<bool> podeGravarNotas(QSqlDatabase db, qint16 utilizador)
 {
+    Resultado falha;
+    if (ModMain::TemPermissao(db, utilizador, ModMain::kOperacaoAlterar, ModMain::kAreaTerceiros, &falha))
+        return true;
+    if (!falha)
+        return falha;
+    return false;
+}
+
+namespace {
+
+Resultado permiteNotas(QSqlDatabase db, qint16 utilizador)
+{
+    const ResultadoDe<bool> pode = podeGravarNotas(db, utilizador);
+    if (!pode)
+        return pode;
+    if (!*pode)
+        return Resultado::recusada(QString::fromUtf8("Você não tem permissão para alterar terceiros!"),
+                                   QStringLiteral("Acesso negado"));
+    return {};
+}
+
+} // namespace
+
+Resultado gravaNotaTerceiro(QSqlDatabase db, qint16 utilizador, const QString& tipo, int codigo, const QString& texto)
+{
+    if (Resultado r = permiteNotas(db, utilizador); !r)
+        return r;
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("UPDATE vrelter SET ObsCCO = ? WHERE TIPOTER = ? AND CODTER = ?"),
                       {notaParaGuardar(texto), tipo, codigo}))
@@ -203,9 +231,11 @@ ResultadoDe<QString> leNotaDocumento(QSqlDatabase db, const QString& tipo, int c
     return q.next() ? notaGuardada(q.value(0).toString()) : QString();
 }
 
-Resultado gravaNotaDocumento(QSqlDatabase db, const QString& tipo, int codigo, int tipoDoc, const QString& numero,
-                             const QString& texto)
+Resultado gravaNotaDocumento(QSqlDatabase db, qint16 utilizador, const QString& tipo, int codigo, int tipoDoc,
+                             const QString& numero, const QString& texto)
 {
+    if (Resultado r = permiteNotas(db, utilizador); !r)
+        return r;
     QSqlQuery q(db);
     if (!ModBD::corre(q,
                       QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ?"

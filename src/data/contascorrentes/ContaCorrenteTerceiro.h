@@ -76,13 +76,16 @@ QString notaGuardada(const QString& guardado);
 
 // The third party's general note (vrelter.ObsCCO); empty without a row or a note.
 ResultadoDe<QString> leNotaTerceiro(QSqlDatabase db, const QString& tipo, int codigo);
-Resultado gravaNotaTerceiro(QSqlDatabase db, const QString& tipo, int codigo, const QString& texto);
+// The note writes need the user's permission to change third parties: without it they are
+// refused and write nothing.
+ResultadoDe<bool> podeGravarNotas(QSqlDatabase db, qint16 utilizador);
+Resultado gravaNotaTerceiro(QSqlDatabase db, qint16 utilizador, const QString& tipo, int codigo, const QString& texto);
 
 // The note of a document (ObsCCO of its vrelmov rows: third party, type and number): the first
 // row's on reading, every row's on writing.
 ResultadoDe<QString> leNotaDocumento(QSqlDatabase db, const QString& tipo, int codigo, int tipoDoc,
                                      const QString& numero);
-Resultado gravaNotaDocumento(QSqlDatabase db, const QString& tipo, int codigo, int tipoDoc, const QString& numero,
+Resultado gravaNotaDocumento(QSqlDatabase db, qint16 utilizador, const QString& tipo, int codigo, int tipoDoc, const QString& numero,
                              const QString& texto);
 
 } // namespace Terceiros

@@ -8,6 +8,7 @@
 #include "data/ResultadoBD.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -99,6 +100,31 @@ Resultado percorre(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, con
 Consulta consultaItens(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro)
 {
     return consultaDe(tipo, sTipoTer, lCodTer, filtro, true);
+}
+
+QString condicaoItem()
+{
+    return QStringLiteral(" AND (vrelmov.MV_NCDL_AB IS NULL OR vrelmov.MV_NCDL_AB <= 0)"
+                          " AND (vrelmov.MV_NDOC_AB IS NULL OR vrelmov.MV_NDOC_AB = '')");
+}
+
+QString juncaoLiquidacoes(TipoBD tipo, const QString& parametroTipo, const QString& parametroAte)
+{
+    const QString ndoc = Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB"));
+    const QString aData = parametroAte.isEmpty()
+                              ? QString()
+                              : QStringLiteral(", SUM(CASE WHEN MV_DATA < :%1 THEN MV_VAL ELSE 0 END) AS PAGO_DATA").arg(parametroAte);
+    return QStringLiteral(" LEFT JOIN (SELECT MV_COD, MV_NCDL_AB, %1 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO%2"
+                          " FROM vrelmov WHERE MV_TIPO = :%3 AND MV_NCDL_AB > 0 GROUP BY MV_COD, MV_NCDL_AB, %1, MV_DATA_AB) liq"
+                          " ON liq.MV_COD = vrelmov.MV_COD AND liq.MV_NCDL_AB = vrelmov.MV_CDL AND liq.NDOC = %4"
+                          " AND liq.MV_DATA_AB = vrelmov.MV_DATA")
+        .arg(ndoc, aData, parametroTipo, Dialecto::textoExacto(tipo, QStringLiteral("vrelmov.MV_DO")));
+}
+
+double abertoDe(double valor, double liquidado, int casas)
+{
+    const double f = std::pow(10.0, std::clamp(casas, 0, 9));
+    return std::round((valor - liquidado) * f) / f;
 }
 
 Resultado percorreItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro,

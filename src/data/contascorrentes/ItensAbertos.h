@@ -78,6 +78,19 @@ struct Consulta {
 };
 Consulta consultaItens(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro = {});
 
+// The same rule over many parties at once, for a report's one statement: the condition that
+// makes a row of vrelmov an item (" AND (vrelmov.MV_NCDL_AB ..."), and a LEFT JOIN of the
+// settled sums of every item of the type's parties, grouped once, as alias liq: liq.PAGO the
+// sum of every settling row, and, when parametroAte is given, liq.PAGO_DATA the sum of the
+// settling rows dated before that parameter's day (a conditional sum of the same pass). The
+// type is bound as :parametroTipo. Nulls where nothing settles the item.
+QString condicaoItem();
+QString juncaoLiquidacoes(TipoBD tipo, const QString& parametroTipo, const QString& parametroAte = {});
+// The open amount of an item from its value and settled sum as held in one currency: the
+// difference of the two, each as given (already rounded by the caller), cleared of the
+// subtraction's binary noise at the decimals given.
+double abertoDe(double valor, double liquidado, int casas);
+
 // Hands the open items of a party to visita, one by one, in the order above; visita answers
 // false to stop.
 Resultado percorreItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro,

@@ -55,6 +55,19 @@ ResultadoDe<ModBD::Lista> leLista(QSqlDatabase db, ListaFiltro lista)
         return leListaFiltro(db, QStringLiteral("SELECT MOEDAS_TER, MOEDAS_COD FROM vrelmoe"), {}, true);
     case ListaFiltro::Armazens:
         return leListaFiltro(db, QStringLiteral("SELECT ARZ_NOME, ARZ_COD FROM vrelarm ORDER BY ARZ_COD"), {}, true);
+    case ListaFiltro::DocumentosConta: {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!Dialecto::corre(q, QStringLiteral("SELECT DESCR_ABRV, DESCR_NOME, DESCR_COD FROM vreldoccco ORDER BY DESCR_COD"), {}))
+            return ModBD::falhaDe(q, db);
+        ModBD::Lista l;
+        while (q.next())
+            l.append({QStringLiteral("(") + q.value(0).toString() + QStringLiteral(") ") + q.value(1).toString(),
+                      q.value(2).toLongLong()});
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, db);
+        return l;
+    }
     }
     return Resultado::falha(QStringLiteral("Lista desconhecida."));
 }

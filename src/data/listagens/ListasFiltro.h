@@ -21,7 +21,8 @@ enum class ListaFiltro {
     Grupos,            // nomegf by name (a missing name: empty text), code codgf
     TiposCliente,      // TIPOS_ABRV of the types of kind "C", by abbreviation (code 0)
     Moedas,            // MOEDAS_TER in the table's order, code MOEDAS_COD
-    Armazens           // ARZ_NOME by code, code ARZ_COD
+    Armazens,          // ARZ_NOME by code, code ARZ_COD
+    DocumentosConta    // "(" DESCR_ABRV ") " DESCR_NOME of the current-account document types by code, code DESCR_COD
 };
 
 // The list, or the database's message when it cannot be read.

@@ -118,6 +118,12 @@ FrmTerceirosPend::FrmTerceirosPend(QSqlDatabase db, const QString& tipoZ, int co
     connect(RainButton1, &QPushButton::clicked, this, [this] { MostraDocumento(); });
     connect(CmdClose, &QPushButton::clicked, this, [this] { Fechar(); });
 
+    // Without the permission to change third parties the notes are only read.
+    const ResultadoDe<bool> pode = Terceiros::podeGravarNotas(m_db, ModMain::ctx().iCodUtil);
+    m_podeGravar = pode && *pode;
+    TxtObs1->setReadOnly(!m_podeGravar);
+    TxtObs2->setReadOnly(!m_podeGravar);
+
     Carrega();
 }
 
@@ -187,8 +193,13 @@ void FrmTerceirosPend::SaveRow()
 {
     if (m_linhaNota < 0 || m_linhaNota >= m_linhas.size())
         return;
+    if (!m_podeGravar) {
+        TxtObs2->clear();
+        m_linhaNota = -1;
+        return;
+    }
     const Terceiros::LinhaPendente& p = m_linhas.at(m_linhaNota);
-    const Resultado r = Terceiros::gravaNotaDocumento(m_db, p.tipo, p.codigo, p.tipoDoc, p.numero, TxtObs2->toPlainText());
+    const Resultado r = Terceiros::gravaNotaDocumento(m_db, ModMain::ctx().iCodUtil, p.tipo, p.codigo, p.tipoDoc, p.numero, TxtObs2->toPlainText());
     TxtObs2->clear();
     m_linhaNota = -1;
     if (!r)
@@ -215,11 +226,11 @@ void FrmTerceirosPend::MostraDocumento()
 void FrmTerceirosPend::Fechar()
 {
     SaveRow();
-    if (bObsAlteradas
+    if (m_podeGravar && bObsAlteradas
         && Prompt::mensagem(QStringLiteral("Deseja guardar as alterações efectuadas às observações?"),
                             Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QStringLiteral("Dados alterados"))
                == Prompt::Sim) {
-        if (const Resultado r = Terceiros::gravaNotaTerceiro(m_db, TipoZ, CodZ, TxtObs1->toPlainText()); !r)
+        if (const Resultado r = Terceiros::gravaNotaTerceiro(m_db, ModMain::ctx().iCodUtil, TipoZ, CodZ, TxtObs1->toPlainText()); !r)
             mostraFalha(r);
     }
     accept();

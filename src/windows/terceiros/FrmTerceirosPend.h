@@ -45,6 +45,7 @@ public:
 
     const QList<Terceiros::LinhaPendente>& linhas() const { return m_linhas; }
     Grelhas::Grelha* grelha() const { return Grid; }
+    bool podeGravar() const { return m_podeGravar; }
 
 private:
     void linhaMudou(int anterior, int nova);
@@ -62,5 +63,6 @@ private:
     QList<Terceiros::LinhaPendente> m_linhas;
     int m_linhaNota = -1;   // the row whose note is in TxtObs2
     bool bObsAlteradas = false;
+    bool m_podeGravar = false;   // the user may change third parties: the notes are written
     bool m_preenchendo = false;
 };
