@@ -40,6 +40,7 @@
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
+#include "windows/listagens/FrmInv.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmListDesc.h"
 #include "windows/listagens/FrmListInactivos.h"
@@ -110,6 +111,8 @@ void registaJanelas(Catalogo& c)
     // The listing windows size themselves from the main window as it stands when they open.
     c.regista(QStringLiteral("FrmListTerc"),
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmInv"),
+              [](FrmMain* m) { return new FrmInv(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListDesc"),
@@ -204,7 +207,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmExtArt"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
-        QStringLiteral("FrmInv"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),

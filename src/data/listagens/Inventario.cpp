@@ -410,11 +410,14 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
     cab.empresa = f.empresa;
     cab.intervalo = textoInventario(f);
     cab.hoje = f.hoje;
+    cab.tamanhoLetra = 12;   // the description line fits the page with the longest method
     cabecalhoPadrao(r, cab, L);
     Seccao& ph = r.cabecalhoPagina;
     if (Controlo* c = ph.controlo(QStringLiteral("Label1"))) {
         c->nome = QStringLiteral("Label64");
-        c->rect = QRectF(2250, 180, 4320, 360);
+        // Beside the title, past its widest letters.
+        c->rect = QRectF(3300, 300, 4320, 360);
+        c->tamanho = 12;
     }
     if (Controlo* c = ph.controlo(QStringLiteral("LData")))
         c->nome = QStringLiteral("FData");
@@ -425,7 +428,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
     ph.adiciona(titulo(QStringLiteral("LUn"), 5490, y, 360, QStringLiteral("Un")));
     ph.adiciona(titulo(QStringLiteral("LQuant"), 5850, y, 1600, QStringLiteral("Quant. Exist."), true));
     ph.adiciona(titulo(QStringLiteral("Label4"), 7470, y, 1600, leg.unitario, true));
-    ph.adiciona(titulo(QStringLiteral("Label5"), 9090, y, 1600, leg.valor, true));
+    ph.adiciona(titulo(QStringLiteral("Label5"), 9090, y, 1500, leg.valor, true));
     ph.adiciona(titulo(QStringLiteral("LMda"), 10710, y, 450, QStringLiteral("Mda")));
     ph.adiciona(linhaHorizontal(QStringLiteral("LinhaTitulos"), 0, y + 270, L));
     ph.altura = 1905 + 30;
@@ -444,7 +447,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
         s.adiciona(soma(nq, 5850, 30, 1600, 255, QStringLiteral("QUANT1"), ambito, num3)).negrito = true;
         if (unitario)
             s.adiciona(campo(nu, 7470, 30, 1600, 255, QString(), num3)).negrito = true;
-        s.adiciona(soma(nv, 9090, 30, 1600, 255, QStringLiteral("VALART"), ambito, num2)).negrito = true;
+        s.adiciona(soma(nv, 9090, 30, 1500, 255, QStringLiteral("VALART"), ambito, num2)).negrito = true;
         if (!nm.isEmpty())
             s.adiciona(campo(nm, 10710, 30, 450, 255, QStringLiteral("MOEDA"))).negrito = true;
     };
@@ -492,7 +495,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
         a.adiciona(campo(QStringLiteral("FUnidade"), 5490, 0, 360, 255, QStringLiteral("ART_UNIDADE")));
         a.adiciona(campo(QStringLiteral("Field79"), 5850, 0, 1600, 255, QStringLiteral("ARTQTD"), num3));
         a.adiciona(campo(QStringLiteral("Field78"), 7470, 0, 1600, 255, QStringLiteral("ARTUNIT"), num3));
-        a.adiciona(campo(QStringLiteral("Field77"), 9090, 0, 1600, 255, QStringLiteral("ARTVALOR"), num2));
+        a.adiciona(campo(QStringLiteral("Field77"), 9090, 0, 1500, 255, QStringLiteral("ARTVALOR"), num2));
         a.adiciona(campo(QStringLiteral("Field75"), 10710, 0, 450, 255, QStringLiteral("MOEDA")));
         if (detalhado)
             for (Controlo& c : a.controlos)
@@ -509,7 +512,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
     d.adiciona(campo(QStringLiteral("FTerceiro"), 2790, 0, 3000, 255, QStringLiteral("NOME_CLIENTE_S")));
     d.adiciona(campo(QStringLiteral("FQuant1"), 5850, 0, 1600, 255, QStringLiteral("QUANT1"), num3));
     d.adiciona(campo(QStringLiteral("FQuant2"), 7470, 0, 1600, 255, QStringLiteral("QUANT2"), num3));
-    d.adiciona(campo(QStringLiteral("FQuant3"), 9090, 0, 1600, 255, QStringLiteral("QUANT3"), num2));
+    d.adiciona(campo(QStringLiteral("FQuant3"), 9090, 0, 1500, 255, QStringLiteral("QUANT3"), num2));
 
     Seccao& rf = r.rodapeRelatorio;
     rf.altura = 465;
