@@ -102,6 +102,16 @@ void cenario(QSqlDatabase db, const QString& nome)
         Documento semCambio = doc(Compra, QStringLiteral("2"), d(1, 11), 10, 3);
         semCambio.cambio = 0;                                                // a rate of 0 counts as 1
         insere(db, semCambio);
+    } else if (nome == QLatin1String("series")) {
+        Documento a = doc(Compra, QStringLiteral("1"), d(1, 10), 10, 4);
+        a.linhas[0].serie = QStringLiteral("A");
+        insere(db, a);
+        Documento b = doc(Compra, QStringLiteral("2"), d(2, 10), 5, 7);
+        b.linhas[0].serie = QStringLiteral("B");
+        insere(db, b);
+        Documento saida = doc(Saida, QStringLiteral("3"), d(3, 10), 5, 9);
+        saida.linhas[0].serie = QStringLiteral("A");
+        insere(db, saida);
     } else if (nome == QLatin1String("familias")) {
         insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));                          // A1 10 x 5
         insere(db, docArt(Compra, QStringLiteral("2"), d(1, 10), QStringLiteral("A2"), 4, 2.5));   // A2 4 x 2.5
@@ -260,6 +270,45 @@ private slots:
         QCOMPARE(linha(ls, QStringLiteral("15-01-2024")), QStringLiteral("15-01-2024 T31 3 10,000 6,333 63,33"));
         QVERIFY(linha(ls, QStringLiteral("Data Doc.")).startsWith(QStringLiteral("Data Doc. N.º Doc. Terceiro")));
         QCOMPARE(linha(ls, QStringLiteral("A1 ")), QStringLiteral("A1 Água d'Ouro UN 15,000 6,333 95,00 EUR"));
+    }
+
+    // By serial or location: the valuation walks serial A, then B; each serial row shows the
+    // unit value reached at its last line, the article row the article's (55.00 where the
+    // inventory by date gives 50.00); retail price 1 values at the article's price.
+    void series_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("valorizacao");
+        QTest::addColumn<QStringList>("esperados");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": average"))) << t << 0
+                << QStringList{QString::fromUtf8("A1 A Água d'Ouro 5,000 4,000 20,00 EUR"),
+                               QString::fromUtf8("A1 B Água d'Ouro 5,000 5,500 27,50 EUR"),
+                               QStringLiteral("TOTAL ARTIGO 10,000 5,500 55,00 EUR"),
+                               QStringLiteral("Total Geral: 10,000 5,500 55,00 EUR")};
+            QTest::newRow(qPrintable(t + QStringLiteral(": retail price 1"))) << t << 3
+                << QStringList{QString::fromUtf8("A1 A Água d'Ouro 5,000 9,500 47,50 EUR"),
+                               QStringLiteral("TOTAL ARTIGO 10,000 9,500 95,00 EUR")};
+        }
+    }
+    void series()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, valorizacao);
+        QFETCH(QStringList, esperados);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        cenario(empresa.bd(), QStringLiteral("series"));
+        FiltroInventario f = filtroBase();
+        f.porLocal = true;
+        f.valorizacao = ValorizacaoInventario(valorizacao);
+        const auto doc = listagensteste::corre(relatorioInventario(empresa.bd(), f));
+        QVERIFY(doc);
+        const QStringList ls = linhasDe(*doc);
+        QVERIFY(!linha(ls, QString::fromUtf8("Inventário Séries/Localizações")).isEmpty());
+        for (const QString& e : esperados)
+            QVERIFY2(!linha(ls, e).isEmpty(), qPrintable(e + QStringLiteral("\n") + ls.join(QLatin1Char('\n'))));
     }
 
     // Families and groups: totals of the article values, an average only where the quantity is

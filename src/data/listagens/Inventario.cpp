@@ -69,7 +69,7 @@ namespace {
 // The columns the statement returns, in order.
 enum ColunaInv {
     IArmS, IArm2, IData, ICod, INome, IPrc1, IPrcf, IStkMin, IStkRep, IQtd, IPreco, ICambio, ITerceiro, IFamilia,
-    ITipo, IValStk, IPrmStk, IQtdStk, IDesc1, IDesc2, IAbrv, INrDoc, IUnidade, IGrupo
+    ITipo, IValStk, IPrmStk, IQtdStk, IDesc1, IDesc2, IAbrv, INrDoc, IUnidade, IGrupo, ISerie
 };
 
 // The columns of the rows the fold hands to the report.
@@ -82,7 +82,7 @@ const QStringList& colunasInventario()
         QStringLiteral("CODART_LSXX"), QStringLiteral("ART_STKMIN"),  QStringLiteral("ART_STKREP"),
         QStringLiteral("QUANT1"),      QStringLiteral("QUANT2"),      QStringLiteral("QUANT3"),
         QStringLiteral("ARTQTD"),      QStringLiteral("ARTUNIT"),     QStringLiteral("ARTVALOR"),
-        QStringLiteral("VALART"),      QStringLiteral("MOEDA")};
+        QStringLiteral("VALART"),      QStringLiteral("MOEDA"),       QStringLiteral("nserie")};
     return c;
 }
 enum ColunaSaida { OQtdArt = 15, OUnitArt = 16, OValorArt = 17, OValArt = 18 };
@@ -195,7 +195,8 @@ public:
                 unitario,
                 qtdArt * unitario,
                 0.0,
-                m_moeda};
+                m_moeda,
+                v.size() > ISerie ? v[ISerie] : QVariant()};
     }
 
 private:
@@ -230,7 +231,7 @@ Consulta consultaInventario(const FiltroInventario& f, const PeriodoInventario& 
         "SELECT c.ARMAZEM_S, c.ARMAZEM_2, l.DATA_DOC_LS, l.CODART_LS, a.ART_NOME, a.ART_PRC1, a.ART_PRCF, "
         "a.ART_STKMIN, a.ART_STKREP, l.QUANTIDADE_LS, l.PRECO_LS, c.CAMBIO_S, c.NOME_CLIENTE_S, fa.ART_FAMILIA, "
         "d.DOC_TIPO, d.DOC_VALSTK, d.DOC_PRMSTK, d.DOC_QTDSTK, l.DESC1_LS, l.DESC2_LS, d.DOC_ABRV, l.NRDOC_LS, "
-        "u.ART_UNIDADE, g.nomegf "
+        "u.ART_UNIDADE, g.nomegf, l.nserie "
         "FROM vrellinstk l INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
         "INNER JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
         "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
@@ -280,6 +281,10 @@ Consulta consultaInventario(const FiltroInventario& f, const PeriodoInventario& 
         p.insert(QStringLiteral("fecho"), periodo.fecho);
         p.insert(QStringLiteral("tipoFecho"), PosicaoStock::kTipoFecho);
     }
+    // By serial or location, each article's lines come serial by serial (lines without one
+    // first), each serial's by date; the article's valuation runs on across them.
+    if (f.porLocal)
+        chave += QStringLiteral(", l.nserie");
     c.sql += QStringLiteral(" ORDER BY ") + chave
              + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
     return c;
@@ -402,10 +407,16 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
         return Resultado(periodo);
 
     const double L = kLarguraRetrato;
-    Relatorio r = novoRelatorio(QStringLiteral("Inventário"));
+    const bool series = f.porLocal;
+    // The number columns: quantity, unit value, value (x and width), and where the text ends.
+    struct Numeros {
+        double xq, wq, xu, wu, xv, wv;
+    } const n = series ? Numeros{6750, 1200, 8010, 1200, 9270, 1380} : Numeros{5850, 1600, 7470, 1600, 9090, 1500};
+    const QString tituloRel = series ? QStringLiteral("Inventário Séries/Localizações") : QStringLiteral("Inventário");
+    Relatorio r = novoRelatorio(tituloRel);
     definePagina(r, false);
     Cabecalho cab;
-    cab.titulo = QStringLiteral("Inventário");
+    cab.titulo = tituloRel;
     cab.subtitulo = textoArmazem(f);
     cab.empresa = f.empresa;
     cab.intervalo = textoInventario(f);
@@ -416,19 +427,30 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
     if (Controlo* c = ph.controlo(QStringLiteral("Label1"))) {
         c->nome = QStringLiteral("Label64");
         // Beside the title, past its widest letters.
-        c->rect = QRectF(3300, 300, 4320, 360);
+        c->rect = series ? QRectF(6300, 300, 3420, 360) : QRectF(3300, 300, 4320, 360);
         c->tamanho = 12;
     }
     if (Controlo* c = ph.controlo(QStringLiteral("LData")))
         c->nome = QStringLiteral("FData");
-    const LegendasValorizacao leg = legendasValorizacao(f.valorizacao);
+    LegendasValorizacao leg = legendasValorizacao(f.valorizacao);
+    if (series) {
+        static const char* const unitarios[] = {"Preço C.M.", "Último P.C.", "P. C. F.", "P.V.P."};
+        leg = {QString::fromUtf8(unitarios[std::clamp(int(f.valorizacao), 0, 3)]), QStringLiteral("Valor Exist.")};
+    }
     const double y = 1620;
-    ph.adiciona(titulo(QStringLiteral("LCodigo"), 0, y, 1500, QStringLiteral("Código")));
-    ph.adiciona(titulo(QStringLiteral("LDesignacao"), 1530, y, 3900, QStringLiteral("Designação")));
-    ph.adiciona(titulo(QStringLiteral("LUn"), 5490, y, 360, QStringLiteral("Un")));
-    ph.adiciona(titulo(QStringLiteral("LQuant"), 5850, y, 1600, QStringLiteral("Quant. Exist."), true));
-    ph.adiciona(titulo(QStringLiteral("Label4"), 7470, y, 1600, leg.unitario, true));
-    ph.adiciona(titulo(QStringLiteral("Label5"), 9090, y, 1500, leg.valor, true));
+    if (series) {
+        ph.adiciona(titulo(QStringLiteral("LCodigo"), 0, y, 1500, QStringLiteral("Artigo")));
+        ph.adiciona(titulo(QStringLiteral("LSerie"), 1530, y, 1680, QStringLiteral("Série/Loc.")));
+        ph.adiciona(titulo(QStringLiteral("LDesignacao"), 3240, y, 3480, QStringLiteral("Designação")));
+        ph.adiciona(titulo(QStringLiteral("LQuant"), n.xq, y, n.wq, QStringLiteral("Quant. Ex."), true));
+    } else {
+        ph.adiciona(titulo(QStringLiteral("LCodigo"), 0, y, 1500, QStringLiteral("Código")));
+        ph.adiciona(titulo(QStringLiteral("LDesignacao"), 1530, y, 3900, QStringLiteral("Designação")));
+        ph.adiciona(titulo(QStringLiteral("LUn"), 5490, y, 360, QStringLiteral("Un")));
+        ph.adiciona(titulo(QStringLiteral("LQuant"), n.xq, y, n.wq, QStringLiteral("Quant. Exist."), true));
+    }
+    ph.adiciona(titulo(QStringLiteral("Label4"), n.xu, y, n.wu, leg.unitario, true));
+    ph.adiciona(titulo(QStringLiteral("Label5"), n.xv, y, n.wv, leg.valor, true));
     ph.adiciona(titulo(QStringLiteral("LMda"), 10710, y, 450, QStringLiteral("Mda")));
     ph.adiciona(linhaHorizontal(QStringLiteral("LinhaTitulos"), 0, y + 270, L));
     ph.altura = 1905 + 30;
@@ -442,12 +464,12 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
 
     auto totais = [&](Seccao& s, const QString& rotulo, const QString& nq, const QString& nu, const QString& nv,
                       const QString& nm, AmbitoResumo ambito, bool unitario) {
-        Controlo& t = s.adiciona(texto(QStringLiteral("L") + nq, 0, 30, 5850, 255, rotulo));
+        Controlo& t = s.adiciona(texto(QStringLiteral("L") + nq, 0, 30, n.xq, 255, rotulo));
         t.negrito = true;
-        s.adiciona(soma(nq, 5850, 30, 1600, 255, QStringLiteral("QUANT1"), ambito, num3)).negrito = true;
+        s.adiciona(soma(nq, n.xq, 30, n.wq, 255, QStringLiteral("QUANT1"), ambito, num3)).negrito = true;
         if (unitario)
-            s.adiciona(campo(nu, 7470, 30, 1600, 255, QString(), num3)).negrito = true;
-        s.adiciona(soma(nv, 9090, 30, 1500, 255, QStringLiteral("VALART"), ambito, num2)).negrito = true;
+            s.adiciona(campo(nu, n.xu, 30, n.wu, 255, QString(), num3)).negrito = true;
+        s.adiciona(soma(nv, n.xv, 30, n.wv, 255, QStringLiteral("VALART"), ambito, num2)).negrito = true;
         if (!nm.isEmpty())
             s.adiciona(campo(nm, 10710, 30, 450, 255, QStringLiteral("MOEDA"))).negrito = true;
     };
@@ -486,20 +508,42 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
         h.adiciona(titulo(QStringLiteral("LDoc"), 1080, 0, 440, QStringLiteral("Doc.")));
         h.adiciona(titulo(QStringLiteral("LNrDoc"), 1530, 0, 1200, QStringLiteral("N.º Doc.")));
         h.adiciona(titulo(QStringLiteral("LTerceiro"), 2790, 0, 3000, QStringLiteral("Terceiro")));
-        h.adiciona(caixa(QStringLiteral("Faixa"), 5850, 0, 5310, 255, QColor(224, 224, 224)));
+        h.adiciona(caixa(QStringLiteral("Faixa"), n.xq, 0, L - n.xq, 255, QColor(224, 224, 224)));
         Seccao& a = g.rodape;
         a.nome = QStringLiteral("GroupFooter2");
         a.altura = 255;
-        a.adiciona(campo(QStringLiteral("FCodigo"), 0, 0, 1500, 255, QStringLiteral("CODART_LS")));
-        a.adiciona(campo(QStringLiteral("FNome"), 1530, 0, 3900, 255, QStringLiteral("ART_NOME")));
-        a.adiciona(campo(QStringLiteral("FUnidade"), 5490, 0, 360, 255, QStringLiteral("ART_UNIDADE")));
-        a.adiciona(campo(QStringLiteral("Field79"), 5850, 0, 1600, 255, QStringLiteral("ARTQTD"), num3));
-        a.adiciona(campo(QStringLiteral("Field78"), 7470, 0, 1600, 255, QStringLiteral("ARTUNIT"), num3));
-        a.adiciona(campo(QStringLiteral("Field77"), 9090, 0, 1500, 255, QStringLiteral("ARTVALOR"), num2));
+        if (series) {
+            a.adiciona(texto(QStringLiteral("LTotalArtigo"), 3240, 0, 3480, 255, QStringLiteral("TOTAL ARTIGO  ")));
+        } else {
+            a.adiciona(campo(QStringLiteral("FCodigo"), 0, 0, 1500, 255, QStringLiteral("CODART_LS")));
+            a.adiciona(campo(QStringLiteral("FNome"), 1530, 0, 3900, 255, QStringLiteral("ART_NOME")));
+            a.adiciona(campo(QStringLiteral("FUnidade"), 5490, 0, 360, 255, QStringLiteral("ART_UNIDADE")));
+        }
+        a.adiciona(campo(QStringLiteral("Field79"), n.xq, 0, n.wq, 255, QStringLiteral("ARTQTD"), num3));
+        a.adiciona(campo(QStringLiteral("Field78"), n.xu, 0, n.wu, 255, QStringLiteral("ARTUNIT"), num3));
+        a.adiciona(campo(QStringLiteral("Field77"), n.xv, 0, n.wv, 255, QStringLiteral("ARTVALOR"), num2));
         a.adiciona(campo(QStringLiteral("Field75"), 10710, 0, 450, 255, QStringLiteral("MOEDA")));
-        if (detalhado)
+        if (detalhado || series)
             for (Controlo& c : a.controlos)
                 c.negrito = true;
+    }
+    if (series) {
+        // The serial or location row: what the article's lines of that value add up to, at the
+        // unit value the article's valuation reached at the last of them.
+        Grupo& g = r.adicionaGrupo(QStringLiteral("GroupHeader4"), QStringLiteral("nserie"));
+        g.cabecalho.nome = QStringLiteral("GroupHeader4");
+        g.cabecalho.altura = 0;
+        Seccao& sr = g.rodape;
+        sr.nome = QStringLiteral("GroupFooter4");
+        sr.altura = 255;
+        sr.adiciona(campo(QStringLiteral("Field103"), 0, 0, 1500, 255, QStringLiteral("CODART_LS")));
+        sr.adiciona(campo(QStringLiteral("Field104"), 1530, 0, 1680, 255, QStringLiteral("nserie")));
+        sr.adiciona(campo(QStringLiteral("Field102"), 3240, 0, 3480, 255, QStringLiteral("ART_NOME")));
+        sr.adiciona(soma(QStringLiteral("Field100"), n.xq, 0, n.wq, 255, QStringLiteral("QUANT1"), AmbitoResumo::Grupo,
+                         num3));
+        sr.adiciona(campo(QStringLiteral("Field99"), n.xu, 0, n.wu, 255, QStringLiteral("ARTUNIT"), num3));
+        sr.adiciona(campo(QStringLiteral("Field98"), n.xv, 0, n.wv, 255, QString(), num2));
+        sr.adiciona(campo(QStringLiteral("Field97"), 10710, 0, 450, 255, QStringLiteral("MOEDA")));
     }
     Seccao& d = r.detalhe;
     d.altura = 255;
@@ -509,10 +553,10 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
         .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     d.adiciona(campo(QStringLiteral("FAbrv"), 1080, 0, 440, 255, QStringLiteral("DOC_ABRV")));
     d.adiciona(campo(QStringLiteral("FNrDoc"), 1530, 0, 1200, 255, QStringLiteral("NRDOC_LS")));
-    d.adiciona(campo(QStringLiteral("FTerceiro"), 2790, 0, 3000, 255, QStringLiteral("NOME_CLIENTE_S")));
-    d.adiciona(campo(QStringLiteral("FQuant1"), 5850, 0, 1600, 255, QStringLiteral("QUANT1"), num3));
-    d.adiciona(campo(QStringLiteral("FQuant2"), 7470, 0, 1600, 255, QStringLiteral("QUANT2"), num3));
-    d.adiciona(campo(QStringLiteral("FQuant3"), 9090, 0, 1500, 255, QStringLiteral("QUANT3"), num2));
+    d.adiciona(campo(QStringLiteral("FTerceiro"), 2790, 0, n.xq - 2790 - 60, 255, QStringLiteral("NOME_CLIENTE_S")));
+    d.adiciona(campo(QStringLiteral("FQuant1"), n.xq, 0, n.wq, 255, QStringLiteral("QUANT1"), num3));
+    d.adiciona(campo(QStringLiteral("FQuant2"), n.xu, 0, n.wu, 255, QStringLiteral("QUANT2"), num3));
+    d.adiciona(campo(QStringLiteral("FQuant3"), n.xv, 0, n.wv, 255, QStringLiteral("QUANT3"), num2));
 
     Seccao& rf = r.rodapeRelatorio;
     rf.altura = 465;
@@ -536,7 +580,21 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
                 c->defineValor(q != 0 ? QVariant(ModMain::ArredondaValor(ex.resumo(nv).toDouble() / q, casas))
                                       : QVariant());
         };
-        if (s.nome == QLatin1String("GroupFooter2")) {
+        if (s.nome == QLatin1String("GroupFooter4")) {
+            // The serial row compares with the minimum stock, whichever limit the articles use.
+            const Linha& l = ex.linhaAnterior();
+            const double q = ex.resumo(QStringLiteral("Field100")).toDouble();
+            if (Controlo* c = s.controlo(QStringLiteral("Field98")))
+                c->defineValor(q * l.valor(QStringLiteral("ARTUNIT")).toDouble());
+            bool ver = !soTotais;
+            if (ver && abaixo) {
+                const QVariant lim = l.valor(QStringLiteral("ART_STKMIN"));
+                ver = lim.isNull() || q < lim.toDouble();
+            }
+            if (ModMain::ArredondaValor(q, 3) == 0 && !zeros)
+                ver = false;
+            s.visivel = ver;
+        } else if (s.nome == QLatin1String("GroupFooter2")) {
             const Linha& l = ex.linhaAnterior();
             const double q = l.valor(QStringLiteral("ARTQTD")).toDouble();
             bool ver = !soTotais;
