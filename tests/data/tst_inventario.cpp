@@ -112,6 +112,11 @@ void cenario(QSqlDatabase db, const QString& nome)
         Documento saida = doc(Saida, QStringLiteral("3"), d(3, 10), 5, 9);
         saida.linhas[0].serie = QStringLiteral("A");
         insere(db, saida);
+    } else if (nome == QLatin1String("mesmo nome")) {
+        testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_NOME = 'Bolacha' WHERE ART_COD = 'A1'"));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
+        insere(db, docArt(Compra, QStringLiteral("2"), d(1, 11), QStringLiteral("A2"), 4, 2.5));
+        insere(db, doc(Compra, QStringLiteral("3"), d(1, 12), 10, 5));
     } else if (nome == QLatin1String("familias")) {
         insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));                          // A1 10 x 5
         insere(db, docArt(Compra, QStringLiteral("2"), d(1, 10), QStringLiteral("A2"), 4, 2.5));   // A2 4 x 2.5
@@ -342,6 +347,11 @@ private slots:
                                      << QStringList{QStringLiteral("Total Geral: 14,000 4,290 60,00 EUR")};
             row("only totals") << 0 << 2 << false << false << QString() << QStringList{}
                                << QStringList{QStringLiteral("Total Geral: 14,000 4,290 60,00 EUR")};
+            // Two articles of one name, their lines interleaved by date: one row each.
+            row("same name") << 1 << 0 << false << false << QString()
+                             << QStringList{QStringLiteral("A1"), QStringLiteral("A2")}
+                             << QStringList{QStringLiteral("A1 Bolacha UN 20,000 5,000 100,00 EUR"),
+                                            QStringLiteral("Total Geral: 24,000 4,580 110,00 EUR")};
             row("name range with an apostrophe") << 1 << 0 << false << false << QStringLiteral("Água d'Ouro")
                                                  << QStringList{QStringLiteral("A1"), QStringLiteral("A2")}
                                                  << QStringList{QStringLiteral("Total Geral: 14,000 4,290 60,00 EUR")};
@@ -360,7 +370,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
-        cenario(empresa.bd(), QStringLiteral("familias"));
+        cenario(empresa.bd(), listar == 1 && de.isEmpty() ? QStringLiteral("mesmo nome") : QStringLiteral("familias"));
         FiltroInventario f = filtroBase();
         f.listar = ListarInventario(listar);
         f.tipo = TipoListagemInventario(listagem);
