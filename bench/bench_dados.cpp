@@ -1,5 +1,6 @@
 // Creating a company database and filling it with documents through the data layer: headers
-// and their lines written with bound values (on a server a document's lines in one statement),
+// and their lines written with bound values (on SQLite each statement prepared once and run per
+// row; on a server a document's lines in one statement),
 // a write transaction per batch of documents.
 // SQLite always; MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server. The number of
 // documents is OVINTRA_BENCH_DOCS (100,000 by default), with 10 lines each.
@@ -85,6 +86,7 @@ bool preenche(QSqlDatabase db, int docs, QString* erro)
          QStringLiteral("PRECO_LS"), QStringLiteral("IVA_LS")},
         porInsercao);
     QVariantList valoresLinhas;
+    QString cabPreparado, linPreparado;   // each statement prepared once (on SQLite)
     const QDate inicio(2024, 1, 1);
     const QDateTime agora = QDateTime::currentDateTime();
     for (int d = 0; d < docs;) {
@@ -106,16 +108,17 @@ bool preenche(QSqlDatabase db, int docs, QString* erro)
                               << QStringLiteral("A%1").arg((d * 7 + l) % 2000)
                               << QStringLiteral("Artigo de demonstração %1").arg((d * 7 + l) % 2000) << qtd << preco << 23;
                 if (l % porInsercao == 0) {
-                    if (!Dialecto::corre(lin, sqlLinhas, valoresLinhas)) {
+                    if (!Dialecto::correRepetida(lin, sqlLinhas, valoresLinhas, linPreparado)) {
                         *erro = lin.lastError().text();
                         return false;
                     }
                     valoresLinhas.clear();
                 }
             }
-            if (!Dialecto::corre(cab, sqlCabecalho,
-                                 {d + 1, data, numero, terceiro, QStringLiteral("Cliente %1").arg(terceiro), total,
-                                  total * 0.23, total * 1.23, agora})) {
+            if (!Dialecto::correRepetida(cab, sqlCabecalho,
+                                         {d + 1, data, numero, terceiro, QStringLiteral("Cliente %1").arg(terceiro), total,
+                                          total * 0.23, total * 1.23, agora},
+                                         cabPreparado)) {
                 *erro = cab.lastError().text();
                 return false;
             }

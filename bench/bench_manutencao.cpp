@@ -6,6 +6,13 @@
 //   AnoInteiro     the same for a whole year of one type (about 9,000 documents): still one
 //                  chunk read; the rest comes as the user scrolls.
 //   Desloca        the next chunk of that year, as scrolling asks for it.
+//   PrimeiraAbertura  the first screen of a type and 7-day period in a fresh process: the
+//                  benchmark starts itself again, the new process opens the company file as
+//                  the program does (session prepared, collation registered) and reads the
+//                  first screen; the file's pages are first dropped from the system's cache
+//                  (posix_fadvise), so that the read starts cold. The time is the new
+//                  process's own, from the connection's opening to the first screen; the
+//                  counter processo_ms is the whole process, its start and end included.
 // Target: the first screen of a type and period within 100 ms.
 // Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load
 // around 30 to 40):
@@ -22,12 +29,19 @@
 #include "data/documentos/Manutencao.h"
 #include "platform/grelhas/ModeloConsulta.h"
 
+#include "data/DialectoDdl.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +78,10 @@ bool preenche(QSqlDatabase db, int linhas)
             return false;
         }
     }
-    return db.commit();
+    if (!db.commit())
+        return false;
+    // As the program does after a bulk load: the planner's figures for the filled table.
+    return Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk")});
 }
 
 Manutencao::PedidoLista pedido(QSqlDatabase db, const QDate& de, const QDate& ate)
@@ -123,8 +140,78 @@ void desloca(benchmark::State& estado, QSqlDatabase db)
     }
 }
 
+// The first screen read by a new connection of this process: the child's side of
+// PrimeiraAbertura. Prints the microseconds from the opening to the first screen.
+int abreNovaLigacao(const QString& ficheiro)
+{
+    QElapsedTimer t;
+    t.start();
+    int linhas = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("primeira"));
+        db.setDatabaseName(ficheiro);
+        if (!db.open() || !Dialecto::preparaSessao(db)) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
+        const QDate ate = kInicio.addDays(500);
+        const auto m = modelo(db, pedido(db, ate.addDays(-7), ate));
+        if (!m->erro().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(m->erro()));
+            return 1;
+        }
+        linhas = m->rowCount();
+    }
+    std::printf("%lld %d\n", static_cast<long long>(t.nsecsElapsed() / 1000), linhas);
+    QSqlDatabase::removeDatabase(QStringLiteral("primeira"));
+    return 0;
+}
+
+// Drops the file's pages from the system's cache (clean pages only: the file is synced first).
+void esqueceFicheiro(const QString& ficheiro)
+{
+    for (const QString& f : {ficheiro, ficheiro + QStringLiteral("-wal"), ficheiro + QStringLiteral("-shm")}) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+void primeiraAbertura(benchmark::State& estado, QSqlDatabase db)
+{
+    const QString ficheiro = db.databaseName();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    double processo = 0;
+    int linhas = 0;
+    for (auto _ : estado) {
+        esqueceFicheiro(ficheiro);
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--primeira-abertura"), ficheiro});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            estado.SkipWithError(qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+            break;
+        }
+        processo += double(t.nsecsElapsed()) / 1e6;
+        const QStringList saida = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
+        estado.SetIterationTime(saida.value(0).toDouble() / 1e6);
+        linhas = saida.value(1).trimmed().toInt();
+    }
+    estado.counters["processo_ms"] = processo / double(std::max<benchmark::IterationCount>(1, estado.iterations()));
+    estado.counters["linhas"] = linhas;
+}
+
 void regista(const QString& kind, QSqlDatabase db)
 {
+    if (kind == QLatin1String("sqlite"))
+        benchmark::RegisterBenchmark("PrimeiraAbertura/sqlite", primeiraAbertura, db)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(15);
     benchmark::RegisterBenchmark(qPrintable(QStringLiteral("PrimeiroEcra/") + kind), primeiroEcra, db, 7)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(qPrintable(QStringLiteral("AnoInteiro/") + kind), primeiroEcra, db, 365)
@@ -138,6 +225,8 @@ void regista(const QString& kind, QSqlDatabase db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--primeira-abertura") == 0)
+        return abreNovaLigacao(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir pasta;

@@ -91,6 +91,8 @@ struct Contexto {
     QString sExtenso;
     std::array<Cheque, 4> tCheques;        // 1 to 3 used
     qint16 iChequeInicial = 0;
+    qint16 iChequeSeguinte = 0;            // the slot the next cheque would take (4: sheet full)
+    qint16 iChequesFolha = 0;              // cheques filled on the sheet (0 to 3)
 
     // Requests between windows.
     bool bCarregando = false;

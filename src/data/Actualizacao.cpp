@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlIndex>
+#include <QDebug>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -755,8 +756,13 @@ Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
     QStringList tabelas;
     for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
         tabelas << t.nome;
-    if (!Dialecto::actualizaEstatisticas(db, tabelas))
-        return Resultado::falha(QStringLiteral("Não foi possível actualizar as estatísticas da base de dados."));
+    // Figures the planner lacks only make some reads slower: an upgrade that did its work
+    // succeeds, with the failure told in the log and kept for the caller.
+    m_avisoEstatisticas.clear();
+    if (!Dialecto::actualizaEstatisticas(db, tabelas)) {
+        m_avisoEstatisticas = QStringLiteral("Não foi possível actualizar as estatísticas da base de dados.");
+        qWarning().noquote() << m_avisoEstatisticas;
+    }
     return {};
 }
 

@@ -191,6 +191,9 @@ public:
     const QStringList& colunasProgramaFeitas() const { return m_colunasFeitas; }
     // The tables of the program's own made.
     const QStringList& tabelasProgramaFeitas() const { return m_tabelasProgramaFeitas; }
+    // The planner's statistics that could not be refreshed at the end of the run (empty when
+    // they were): the run still succeeds.
+    const QString& avisoEstatisticas() const { return m_avisoEstatisticas; }
 
 private:
     Resultado executaPasso(QSqlDatabase db, const Passo& p, bool guid);
@@ -211,6 +214,7 @@ private:
     QStringList m_indicesFeitos;
     QStringList m_colunasFeitas;
     QStringList m_tabelasProgramaFeitas;
+    QString m_avisoEstatisticas;
     bool m_ligacaoCriada = false;
 };
 

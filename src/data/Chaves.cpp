@@ -1,4 +1,5 @@
 #include "data/Chaves.h"
+#include "data/Preparadas.h"
 
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
@@ -20,10 +21,10 @@ ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString
     if (!Dialecto::identificadorValido(tabela) || !Dialecto::identificadorValido(coluna))
         return Resultado::falha(QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(tabela, coluna));
     const TipoBD tipo = Dialecto::tipoDe(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela) + Dialecto::dicaBloqueio(tipo)
-                + Dialecto::paraActualizar(tipo)))
+    ModBD::Preparada p(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela) + Dialecto::dicaBloqueio(tipo)
+                               + Dialecto::paraActualizar(tipo), {});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return ModBD::falhaDe(q, db);
     const qint64 ultimo = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
     return QVariant(ultimo + 1);

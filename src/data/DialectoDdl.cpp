@@ -319,9 +319,10 @@ bool actualizaEstatisticas(const QSqlDatabase& db, const QStringList& tabelas)
             semEstatisticas = q.exec(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1")) && !q.next();
         }
         q.finish();
+        // Every ANALYZE here, PRAGMA optimize's too, reads a bounded sample of each index.
+        if (!q.exec(QStringLiteral("PRAGMA analysis_limit = 1000")))
+            return false;
         if (semEstatisticas) {
-            if (!q.exec(QStringLiteral("PRAGMA analysis_limit = 1000")))
-                return false;
             for (const QString& t : existentes)
                 if (!q.exec(QStringLiteral("ANALYZE ") + t))
                     return false;

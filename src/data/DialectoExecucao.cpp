@@ -51,6 +51,33 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
     return q.exec();
 }
 
+bool reutilizaPreparadas(const QSqlDriver* driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::SQLite;
+}
+
+bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString& preparada)
+{
+    if (!reutilizaPreparadas(q.driver())) {
+        preparada.clear();
+        return corre(q, sql, valores);
+    }
+    if (preparada != sql) {
+        preparada.clear();
+        if (!q.prepare(sql))
+            return false;
+        preparada = sql;
+    }
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        q.bindValue(int(i), valores.at(i));
+    return q.exec();
+}
+
+int linhasPorInsercao(TipoBD tipo, int maximo)
+{
+    return tipo == TipoBD::SQLite ? 1 : qMax(1, maximo);
+}
+
 bool ligaComoNulo(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())

@@ -30,6 +30,18 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
 // name; a name without a value fails.
 bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
 
+// The same for a statement run many times in a row on one query (a batch of rows of one
+// table): where statements are prepared (SQLite), prepared on its first run and when its text
+// changes, then only bound and run again; preparada is the text q holds prepared, kept by the
+// caller beside the query (empty at first). Elsewhere as corre.
+bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString& preparada);
+// Whether correRepetida reuses a prepared statement on this driver's connections.
+bool reutilizaPreparadas(const QSqlDriver* driver);
+// The most rows one INSERT statement carries for a batch of rows: one on SQLite (a one-row
+// statement prepared once and run per row costs less than the driver's binding of one
+// statement of many rows), up to maximo on the servers (each statement a round trip).
+int linhasPorInsercao(TipoBD tipo, int maximo);
+
 // Whether a value binds as Null, as the drivers decide it for a prepared statement: a Null
 // variant, a null text or byte array, an invalid date, time or date-time.
 bool ligaComoNulo(const QVariant& v);

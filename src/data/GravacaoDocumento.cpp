@@ -5,6 +5,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
+#include "data/Preparadas.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
 
@@ -115,14 +116,18 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falhaEm(EtapaGravacao::Transacao, falhaTransacao(db, t));
+    const QString marca = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    doc.sMarcaNova = marca;
+    doc.bMarcaEscrita = false;
     ResultadoGravacao g = GravaDocumentoNaTransacao(db, doc, escreve);
     if (g) {
-        const QString marca = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-        QSqlQuery q(db);
-        if (!corre(q, QStringLiteral("UPDATE vrelcabstk SET %1 = ? WHERE CHAVE_CABECALHO = ?")
-                          .arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
-                   {marca, doc.vChave})) {
-            Resultado r = falhaDe(q, db);
+        std::optional<Preparada> p;
+        if (!doc.bMarcaEscrita)
+            p.emplace(db, QStringLiteral("UPDATE vrelcabstk SET %1 = ? WHERE CHAVE_CABECALHO = ?")
+                              .arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
+                      QVariantList{marca, doc.vChave});
+        if (p && !p->ok()) {
+            Resultado r = falhaDe(p->q(), db);
             ResultadoGravacao f;
             static_cast<Resultado&>(f) = r;
             f.etapa = EtapaGravacao::Documento;
@@ -146,6 +151,7 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
         return f;
     }
     doc.sGravacaoPendente.clear();
+    doc.sMarcaNova.clear();
     return g;
 }
 

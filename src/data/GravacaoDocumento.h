@@ -49,6 +49,11 @@ struct DocumentoAGravar {
     // it up first: found, the document was stored then and is not written again; not found, it
     // was not stored and the save goes on. Emptied once the outcome is known.
     QString sGravacaoPendente;
+    // During the run: the save mark of this run, for the writer. A writer that stores it in the
+    // header it writes (Esquema::kMarcaGravacao) sets bMarcaEscrita, and the unit does not write
+    // it again.
+    QString sMarcaNova;
+    bool bMarcaEscrita = false;
 };
 
 // What the program learnt of a save whose connection was lost while its commit was under way.

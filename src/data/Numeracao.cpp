@@ -1,4 +1,5 @@
 #include "data/Numeracao.h"
+#include "data/Preparadas.h"
 
 #include "data/DialectoInstrucoes.h"
 
@@ -59,12 +60,13 @@ Resultado leTipo(QSqlDatabase& db, int iTipoDoc, bool bloqueia, TipoNumeracao& t
 Resultado lePeriodo(QSqlDatabase& db, int iTipoDoc, int ano, int mes, bool bloqueia, bool& existe, qint64& ultimo)
 {
     const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
     const QString sql = QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum")
                       + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
                       + QStringLiteral(" WHERE DOC_CODSTK = ? AND DOC_ANO = ? AND DOC_MES = ?")
                       + (bloqueia ? Dialecto::paraActualizar(tipo) : QString());
-    if (!corre(q, sql, {iTipoDoc, ano, mes}))
+    Preparada p(db, sql, {iTipoDoc, ano, mes});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falhaDe(q, db);
     existe = q.next();
     ultimo = existe ? valorNumerico(q.value(0).toString()) : 0;
@@ -120,13 +122,12 @@ Resultado propoeDe(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const
     bAutomatico = true;
 
     // Skip the numbers already stored in a header of the type (cancelled ones included).
-    QSqlQuery q(db);
     for (;;) {
         const QString candidato = QString::number(numero) + t.serie;
-        if (!corre(q, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, candidato}))
-            return falhaDe(q, db);
-        const bool usado = q.next();
-        q.finish();
+        Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, candidato});
+        if (!p.ok())
+            return falhaDe(p.q(), db);
+        const bool usado = p.q().next();
         if (!usado) {
             sNumero = candidato;
             return {};
@@ -168,10 +169,10 @@ Resultado gravaContador(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, 
     if (periodo.existe) {
         if (periodo.ultimo >= valor)
             return {};
-        if (!corre(q,
-                   QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = ? WHERE DOC_CODSTK = ? AND DOC_ANO = ? AND DOC_MES = ?"),
-                   {valor, iTipoDoc, ano, mes}))
-            return falhaDe(q, db);
+        Preparada p(db, QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = ? WHERE DOC_CODSTK = ? AND DOC_ANO = ? AND DOC_MES = ?"),
+                    {valor, iTipoDoc, ano, mes});
+        if (!p.ok())
+            return falhaDe(p.q(), db);
     } else if (!corre(q,
                       QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
                       {iTipoDoc, ano, mes, valor})) {
@@ -251,12 +252,13 @@ Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, c
 Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocumentoGravacao& t)
 {
     const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
     const QString sql = QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk")
                       + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
                       + QStringLiteral(" WHERE DOC_COD = ?")
                       + (bloqueia ? Dialecto::paraActualizar(tipo) : QString());
-    if (!corre(q, sql, {iTipoDoc}))
+    Preparada p(db, sql, {iTipoDoc});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falhaDe(q, db);
     t = {};
     if (!q.next())
@@ -298,11 +300,12 @@ bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo)
 Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
                                 const QString& sNumero, bool& ocupado)
 {
-    QSqlQuery q(db);
-    if (!corre(q, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, sNumero}))
-        return falhaDe(q, db);
-    ocupado = q.next();
-    q.finish();
+    {
+        Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, sNumero});
+        if (!p.ok())
+            return falhaDe(p.q(), db);
+        ocupado = p.q().next();
+    }
     if (ocupado)
         return {};
     return gravaNumeroNoContador(db, numeracaoDe(tipo), iTipoDoc, dData, sNumero);

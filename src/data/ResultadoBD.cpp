@@ -75,4 +75,13 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
     return correComLigacao(q, sql, valores, &Dialecto::corre);
 }
 
+bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString& preparada)
+{
+    if (!Dialecto::reutilizaPreparadas(q.driver())) {
+        preparada.clear();
+        return corre(q, sql, valores);
+    }
+    return Dialecto::correRepetida(q, sql, valores, preparada);
+}
+
 } // namespace ModBD

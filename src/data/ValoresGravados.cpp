@@ -50,4 +50,29 @@ Resultado verificaTaxaIva(QSqlDatabase db, double taxa, const QString& campo)
     return {};
 }
 
+Resultado verificaTaxaIva(double taxa, const QString& campo, const QList<double>& taxas)
+{
+    if (Resultado v = verificaValor(taxa, campo); !v)
+        return v;
+    if (taxa == 0)
+        return {};
+    for (const double t : taxas)
+        if (std::fabs(t - taxa) < 0.0001)
+            return {};
+    return Resultado::recusada(QString::fromUtf8("%1: a taxa de IVA %2 não existe na tabela de IVA.")
+                                   .arg(campo, QString::number(taxa, 'g', 6)));
+}
+
+ResultadoDe<QList<double>> taxasIva(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT TAX_IVA FROM vreliva WHERE TAX_IVA IS NOT NULL"), {}))
+        return falhaDe(q, db);
+    QList<double> r;
+    while (q.next())
+        r << q.value(0).toDouble();
+    return r;
+}
+
 } // namespace ModBD

@@ -25,5 +25,10 @@ Resultado verificaData(const QDate& data, const QString& campo, bool podeSerVazi
 // A VAT rate of the company's VAT table (vreliva.TAX_IVA), or 0. A failure when the table
 // cannot be read.
 Resultado verificaTaxaIva(QSqlDatabase db, double taxa, const QString& campo);
+// The same check against the rates of the VAT table read once (taxasIva), for the many lines
+// of one document.
+Resultado verificaTaxaIva(double taxa, const QString& campo, const QList<double>& taxas);
+// The rates of the company's VAT table.
+ResultadoDe<QList<double>> taxasIva(QSqlDatabase db);
 
 } // namespace ModBD

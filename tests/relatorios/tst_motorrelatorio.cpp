@@ -11,6 +11,7 @@
 #include "support/ScriptFalso.h"
 #include "support/Suites.h"
 
+#include <QFile>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -577,15 +578,21 @@ private slots:
         QCOMPARE(Exportacao::linhasTexto(*doc, 0).last().simplified(), QStringLiteral("extenso 6"));
     }
 
-    // The third party's block of every shipped layout: the name whole (a long one on two
-    // lines), the three address lines (street, postal code, town), and the company's fax with its
-    // caption only when the company has one.
+    // The third party's block of every shipped document layout (those that print the party's
+    // address; the cheque and the letters have none): the name whole (a long one on two lines),
+    // the three address lines (street, postal code, town), and the company's fax with its caption
+    // only when the company has one.
     void layoutsDistribuidosTerceiro_data()
     {
         QTest::addColumn<QString>("ficheiro");
         QTest::addColumn<QString>("fax");
         const QDir pasta(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts"));
-        const QStringList ficheiros = pasta.entryList({QStringLiteral("*.rpx")});
+        QStringList ficheiros;
+        for (const QString& f : pasta.entryList({QStringLiteral("*.rpx")})) {
+            QFile ficheiro(pasta.filePath(f));
+            if (ficheiro.open(QIODevice::ReadOnly) && ficheiro.readAll().contains("MORADA_CLIENTE_S"))
+                ficheiros << f;
+        }
         QVERIFY(ficheiros.size() >= 8);
         for (const QString& f : ficheiros) {
             QTest::newRow(qPrintable(f + QStringLiteral(" sem fax"))) << pasta.filePath(f) << QString();

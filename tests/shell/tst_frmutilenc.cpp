@@ -4,6 +4,7 @@
 // again. While a run goes the window cannot be closed.
 #include "base/ModMain.h"
 #include "data/documentos/EncerramentoStock.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"

@@ -1,4 +1,5 @@
 #include "data/artigos/PosicaoStock.h"
+#include "data/Preparadas.h"
 
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
@@ -248,8 +249,6 @@ Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
                    QHash<QString, Posicao>& posicoes)
 {
     const Filtro f = filtroLinhas(codigos, p, fecho);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     const QString sql =
         QStringLiteral("SELECT l.CODART_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.DATA_DOC_LS, "
                        "l.ARMAZEM_LS, d.DOC_TIPO, d.DOC_QTDSTK, d.DOC_VALSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, c.NRCLI_S, "
@@ -260,7 +259,9 @@ Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
                        "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S")
         + f.sql
         + QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
-    if (!ModBD::corre(q, sql, f.valores))
+    ModBD::Preparada pr(db, sql, f.valores);
+    QSqlQuery& q = pr.q();
+    if (!pr.ok())
         return ModBD::falhaDe(q, db);
     QString actual;
     std::optional<Calculo> calculo;
@@ -282,8 +283,6 @@ Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
                    QHash<QString, Posicao>& posicoes)
 {
     const Filtro f = filtroLinhas(codigos, p, fecho);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     const QString sql =
         QStringLiteral("SELECT l.CODART_LS, l.nserie, SUM(l.QUANTIDADE_LS) AS soma, d.DOC_TIPO, d.DOC_QTDSTK, "
                        "c.ARMAZEM_S, c.ARMAZEM_2 "
@@ -292,7 +291,9 @@ Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
         + f.sql
         + QStringLiteral(" GROUP BY l.CODART_LS, l.nserie, d.DOC_TIPO, d.DOC_QTDSTK, c.ARMAZEM_S, c.ARMAZEM_2"
                          " ORDER BY l.CODART_LS, l.nserie, d.DOC_TIPO");
-    if (!ModBD::corre(q, sql, f.valores))
+    ModBD::Preparada pr(db, sql, f.valores);
+    QSqlQuery& q = pr.q();
+    if (!pr.ok())
         return ModBD::falhaDe(q, db);
     Posicao* pos = nullptr;
     QString actual, serie;
@@ -343,13 +344,13 @@ double precoLiquido(double preco, double desc1, double desc2)
 
 ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     // A cancelled closing holds no stock: the one before it counts.
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
-                                     "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
-                      {kTipoFecho, ate}))
+    ModBD::Preparada pr(db,
+                        QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
+                                       "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
+                        {kTipoFecho, ate});
+    QSqlQuery& q = pr.q();
+    if (!pr.ok())
         return ModBD::falhaDe(q, db);
     return q.next() ? dataDe(q.value(0)) : QDate();
 }

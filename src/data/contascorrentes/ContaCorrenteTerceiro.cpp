@@ -32,6 +32,9 @@ QDate comoData(const QVariant& v)
 ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo, int codigo, const QDate& de,
                                            const QDate& ate)
 {
+    const ResultadoDe<int> prazo = diasPrazo(db, tipo, codigo);
+    if (!prazo)
+        return prazo;
     QList<LinhaExtracto> linhas;
     double saldo = 0;
     {
@@ -63,7 +66,7 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
     if (!ModBD::corre(q,
                       QStringLiteral(
                           "SELECT m.MV_DATA, d.DESCR_ABRV, m.MV_DO, d2.DESCR_ABRV, m.MV_NDOC_AB, m.MV_TRG, m.MV_VAL,"
-                          " m.MV_NR, m.MV_TIPO, m.MV_COD, m.MV_CDL FROM vrelmov m"
+                          " m.MV_NR, m.MV_TIPO, m.MV_COD, m.MV_CDL, m.MV_DTV FROM vrelmov m"
                           " LEFT JOIN vreldoccco d ON m.MV_CDL = d.DESCR_COD"
                           " LEFT JOIN vreldoccco d2 ON m.MV_NCDL_AB = d2.DESCR_COD"
                           " WHERE m.MV_DATA >= ? AND m.MV_DATA < ? AND m.MV_TIPO = ? AND m.MV_COD = ?"
@@ -75,9 +78,14 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
         l.data = comoData(q.value(0));
         l.doc = q.value(1).toString();
         l.numero = q.value(2).toString();
-        l.docPago = q.value(3).toString() + q.value(4).toString();
+        l.docPagoTipo = q.value(3).toString();
+        l.docPagoNumero = q.value(4).toString();
+        l.docPago = l.docPagoTipo + l.docPagoNumero;
+        const QDate dtv = comoData(q.value(11));
+        l.vencimento = dtv.isValid() ? dtv : l.data.addDays(prazo.valor);
         const double valor = arredonda(q.value(6));
-        if (q.value(5).toInt() == 0) {
+        l.lado = q.value(5).toInt();
+        if (l.lado == 0) {
             l.debito = valor;
             saldo += valor;
         } else {
@@ -97,25 +105,33 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
     return linhas;
 }
 
-ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje)
+ResultadoDe<int> diasPrazo(QSqlDatabase db, const QString& tipo, int codigo)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT c.CONDE_DIA FROM vrelter t LEFT JOIN vrelcond c ON t.CONDTER = c.CONDE_COD"
+                                     " WHERE t.TIPOTER = ? AND t.CODTER = ?"),
+                      {tipo, codigo}))
+        return ModBD::falhaDe(q, db);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje,
+                                            const QDate& ateData)
 {
     // The days of the third party's payment terms, for the items without a due date.
-    int dias = 0;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT c.CONDE_DIA FROM vrelter t LEFT JOIN vrelcond c ON t.CONDTER = c.CONDE_COD"
-                                         " WHERE t.TIPOTER = ? AND t.CODTER = ?"),
-                          {tipo, codigo}))
-            return ModBD::falhaDe(q, db);
-        if (q.next())
-            dias = q.value(0).toInt();
-    }
+    const ResultadoDe<int> prazo = diasPrazo(db, tipo, codigo);
+    if (!prazo)
+        return prazo;
+    const int dias = prazo.valor;
     const bool fornecedor = tipo.left(1).toUpper() == QLatin1String("F");
     QList<LinhaPendente> linhas;
     double saldo = 0;
-    const Resultado r = ContasCorrentes::percorreItens(db, tipo, codigo, {}, [&](ContasCorrentes::ItemAberto&& i) {
+    ContasCorrentes::FiltroItens filtro;
+    if (ateData.isValid())
+        filtro.ateData = ateData;
+    const Resultado r = ContasCorrentes::percorreItens(db, tipo, codigo, filtro, [&](ContasCorrentes::ItemAberto&& i) {
         const double valor = ModMain::ArredondaValor(i.dblValor, 2);
         const bool directo = fornecedor ? i.iLado == 1 : i.iLado == 0;
         LinhaPendente l;
@@ -128,6 +144,7 @@ ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo
         saldo = ModMain::ArredondaValor(saldo + l.pendente, 2);
         l.saldo = saldo;
         const QDate vence = l.vencimento.isValid() ? l.vencimento : l.data.addDays(dias);
+        l.venceEm = vence;
         l.diasVencido = vence.isValid() && vence < hoje ? static_cast<int>(vence.daysTo(hoje)) : 0;
         l.tipo = tipo;
         l.codigo = codigo;

@@ -21,8 +21,12 @@ struct LinhaExtracto {
     QString doc;             // DESCR_ABRV of MV_CDL
     QString numero;          // MV_DO; "Anterior" on the opening row
     QString docPago;         // DESCR_ABRV of MV_NCDL_AB followed by MV_NDOC_AB
+    QString docPagoTipo;     // that DESCR_ABRV alone
+    QString docPagoNumero;   // that MV_NDOC_AB alone
+    QDate vencimento;        // MV_DTV, or MV_DATA plus the payment-term days of the third party
     double debito = 0;
     double credito = 0;
+    int lado = 0;            // MV_TRG: 0 (or Null) a debit, otherwise a credit
     double saldo = 0;        // after the row
     QVariant chave;          // MV_NR
     QString tipo;            // MV_TIPO
@@ -44,6 +48,7 @@ struct LinhaPendente {
     QString doc;             // DESCR_ABRV
     QString numero;          // MV_DO
     QDate vencimento;        // MV_DTV (null when not stored)
+    QDate venceEm;           // the due date: MV_DTV, or MV_DATA plus the payment-term days
     double valor = 0;        // signed
     double pendente = 0;     // signed
     double saldo = 0;        // running sum of pendente
@@ -57,7 +62,11 @@ struct LinhaPendente {
 // date, type, number and key. Under a type beginning with "F" a credit (MV_TRG 1) is positive,
 // under any other a debit (MV_TRG 0 or null); the other side is negative. A document is due on
 // MV_DTV, or on its date plus its third party's payment-term days; overdue days count to hoje.
-ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje);
+// With ateData, only the items dated on or before it.
+ResultadoDe<QList<LinhaPendente>> pendentes(QSqlDatabase db, const QString& tipo, int codigo, const QDate& hoje,
+                                            const QDate& ateData = {});
+// The days of the third party's payment terms (0 without a condition).
+ResultadoDe<int> diasPrazo(QSqlDatabase db, const QString& tipo, int codigo);
 
 // ---- Notes ---------------------------------------------------------------------------------
 

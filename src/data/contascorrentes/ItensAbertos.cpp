@@ -41,6 +41,10 @@ Consulta consultaDe(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const 
         c.sql += QStringLiteral(" AND (m.MV_DTV < ? OR (m.MV_DTV IS NULL AND m.MV_DATA < ?))");
         c.valores << *filtro.vencidosAntesDe << filtro.vencidosAntesDe->addDays(-filtro.diasPrazo);
     }
+    if (filtro.ateData) {
+        c.sql += QStringLiteral(" AND m.MV_DATA < ?");
+        c.valores << filtro.ateData->addDays(1);
+    }
     if (lista)
         c.sql += QStringLiteral(" ORDER BY m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_NR");
     return c;

@@ -63,6 +63,8 @@ struct FiltroItens {
     // diasPrazo before it.
     std::optional<QDate> vencidosAntesDe;
     qint64 diasPrazo = 0;
+    // Only the items dated on or before this day (what settles them counts whatever its date).
+    std::optional<QDate> ateData;
 };
 
 // The statement of a party's item candidates with their settled sums, and its bound values:

@@ -1,4 +1,5 @@
 #include "data/contascorrentes/Lancamentos.h"
+#include "data/Preparadas.h"
 
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
@@ -40,11 +41,11 @@ int ladoDe(const QString& docTipo, const QString& docTipo2)
 Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& sql, const QVariantList& resto, QVariant& chave,
                           const QVariant& primeira = {})
 {
-    QSqlQuery q(db);
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
         [&](const QVariant& k) {
-            return corre(q, sql, QVariantList{k} + resto) ? Resultado::sucesso() : falhaDe(q, db);
+            Preparada p(db, sql, QVariantList{k} + resto);
+            return p.ok() ? Resultado::sucesso() : falhaDe(p.q(), db);
         },
         &chave, primeira);
 }
@@ -92,7 +93,6 @@ struct Cabecalho {
 Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c, const std::optional<TipoLancamento>& tipo = {},
                       bool comTerceiro = false)
 {
-    QSqlQuery q(db);
     // The header with its type's posting columns (unless the caller has the type's row) and,
     // when asked, its third party's currency: one statement.
     QString colunas = QStringLiteral("h.TIPTER_S, h.NRCLI_S, h.NRDOC_S, h.DATA_DOC_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, "
@@ -107,7 +107,9 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c, con
         origem += QStringLiteral(" LEFT JOIN vrelter ter ON ter.TIPOTER = h.TIPTER_S AND ter.CODTER = h.NRCLI_S"
                                  " LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER");
     }
-    if (!corre(q, QStringLiteral("SELECT %1 FROM %2 WHERE h.CHAVE_CABECALHO = ?").arg(colunas, origem), {chave}))
+    Preparada p(db, QStringLiteral("SELECT %1 FROM %2 WHERE h.CHAVE_CABECALHO = ?").arg(colunas, origem), {chave});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falhaDe(q, db);
     c = {};
     if (!q.next())
@@ -195,12 +197,13 @@ Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
 Resultado procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, QVariant& chave)
 {
     const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
-    if (!corre(q,
-               QStringLiteral("SELECT MV_NR FROM vrelmov") + Dialecto::dicaBloqueio(tipo)
-                   + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? ORDER BY MV_NR")
-                   + Dialecto::paraActualizar(tipo),
-               {id.sTipoTer, id.lCodTer, int(id.iCdl), id.sNumero}))
+    Preparada p(db,
+                QStringLiteral("SELECT MV_NR FROM vrelmov") + Dialecto::dicaBloqueio(tipo)
+                    + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? ORDER BY MV_NR")
+                    + Dialecto::paraActualizar(tipo),
+                {id.sTipoTer, id.lCodTer, int(id.iCdl), id.sNumero});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falhaDe(q, db);
     chave = q.next() ? q.value(0) : QVariant();
     return {};
@@ -449,8 +452,9 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
 
 ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
-    QSqlQuery q(db);
-    if (!corre(q, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag}))
+    Preparada p(db, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falhaDe(q, db);
     if (q.next())
         return dData.addDays(q.value(0).toLongLong());

@@ -58,7 +58,7 @@ QVariant CMod::Campo(const QString& chave)
     return QString();
 }
 
-QVariant CMod::CampoC(const QString& nome, const QVariant&)
+QVariant CMod::CampoC(const QString& nome, const QVariant& posicao)
 {
     ModMain::Contexto& c = ctx();
     const QString k = nome.toUpper();
@@ -75,6 +75,23 @@ QVariant CMod::CampoC(const QString& nome, const QVariant&)
         || k == QLatin1String("EXTENSOCHEQUE");
     if (!campoCheque)
         return QString();
+    if (posicao.isValid()) {
+        const int registo = posicao.toInt() - c.iChequeInicial + 1;
+        if (registo < 1 || registo >= static_cast<int>(c.tCheques.size()))
+            return QString();
+        const ModMain::Cheque& ch = c.tCheques[static_cast<size_t>(registo)];
+        if (ch.dblValor == 0)
+            return QString();
+        if (k == QLatin1String("VALORCHEQUE"))
+            return ch.dblValor;
+        if (k == QLatin1String("LOCALCHEQUE"))
+            return ch.sLocal;
+        if (k == QLatin1String("DATACHEQUE"))
+            return ch.dData.isValid() ? ch.dData.toString(QStringLiteral("yyyyMMdd")) : QString();
+        if (k == QLatin1String("ORDEMCHEQUE"))
+            return ch.sOrdem;
+        return ch.sExtenso;
+    }
     if (m_iChequeActual < 0 || m_iChequeActual >= static_cast<qint16>(c.tCheques.size()))
         throw Relatorios::ErroRelatorio(
             QStringLiteral("Não há mais cheques nesta folha (cheque %1).").arg(m_iChequeActual));

@@ -43,7 +43,9 @@ public:
     // Text for a key; "" for an unknown key or a copy number outside 0 to 5. Never fails.
     QVariant Campo(const QString& chave) override;
     // Cheque fields; "" for an unknown key. Throws Relatorios::ErroRelatorio when the reading
-    // has gone past the last cheque record.
+    // has gone past the last cheque record. With a position (a slot of the sheet, 1 to 3) a
+    // field reads the record that takes that slot (record k takes slot iChequeInicial + k - 1)
+    // without moving the reading, and is empty for a slot without a cheque (value 0).
     QVariant CampoC(const QString& nome, const QVariant& posicao) override;
     // A column of the third party's row; an empty value for an unknown key. Throws
     // Relatorios::ErroRelatorio when no third party was handed in.

@@ -3,6 +3,7 @@
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/Dialecto.h"
+#include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
@@ -10,6 +11,7 @@
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 #include <cmath>
 #include <vector>
@@ -474,6 +476,10 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     if (!t.confirma())
         return ModBD::falhaDe(t.erroBD(), db, t.erro());
     resumo.substituido = *agora > 0;
+    // Thousands of lines written at once: the planner's figures follow (a failure only makes
+    // some reads slower, and is told in the log).
+    if (!Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")}))
+        qWarning().noquote() << QStringLiteral("Não foi possível actualizar as estatísticas da base de dados.");
     return resumo;
 }
 

@@ -6,14 +6,18 @@
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
+#include "data/Preparadas.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace Movimentos {
 
@@ -190,10 +194,12 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
 Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, std::size_t nLinhas,
                                 const std::function<void(std::size_t, QVariantList&)>& preenche)
 {
-    QSqlQuery q(db);
+    QString sql;
+    int linhasSql = 0;
+    const int porInsercao = Dialecto::linhasPorInsercao(Dialecto::tipoDe(db), kLinhasPorInsercao);
     std::size_t i = 0;
     while (i < nLinhas) {
-        const int n = int(std::min<std::size_t>(kLinhasPorInsercao, nLinhas - i));
+        const int n = int(std::min<std::size_t>(std::size_t(porInsercao), nLinhas - i));
         QVariantList valores;
         valores.reserve(n * colunas.size());
         for (int k = 0; k < n; ++k, ++i) {
@@ -205,8 +211,13 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
                 !t)
                 return t;
         }
-        if (!ModBD::corre(q, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n), valores))
-            return ModBD::falhaDe(q, db);
+        if (n != linhasSql) {
+            sql = Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n);
+            linhasSql = n;
+        }
+        ModBD::Preparada p(db, sql, valores);
+        if (!p.ok())
+            return ModBD::falhaDe(p.q(), db);
     }
     return {};
 }
@@ -279,10 +290,19 @@ Resultado verificaValores(const DocumentoMovimento& doc)
 // Every line's VAT rate is one of the VAT table's.
 Resultado verificaTaxas(QSqlDatabase db, const DocumentoMovimento& doc)
 {
+    // The VAT table is read once, when the first line with a rate needs it.
+    std::optional<QList<double>> taxas;
     int n = 0;
     for (const ValoresLinha& l : linhasAGravar(doc.linhas())) {
         ++n;
-        if (Resultado v = ModBD::verificaTaxaIva(db, l.iva, QString::fromUtf8("IVA (linha %1)").arg(n)); !v)
+        if (!taxas && l.iva != 0 && std::isfinite(l.iva)) {
+            ResultadoDe<QList<double>> t = ModBD::taxasIva(db);
+            if (!t)
+                return t;
+            taxas = *t;
+        }
+        if (Resultado v = ModBD::verificaTaxaIva(l.iva, QString::fromUtf8("IVA (linha %1)").arg(n), taxas.value_or(QList<double>()));
+            !v)
             return v;
     }
     return {};
@@ -327,43 +347,76 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
         if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(campo)); !v)
             return falha(v);
 
-    // Balance of the third party up to the document's date (in its own currency).
-    double saldo = 0;
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND "
-                                     "MV_DATA <= ? GROUP BY MV_TRG"),
-                      {c.sTipoTer, c.lCodTer, c.dData}))
-        return falha(ModBD::falhaDe(q, db));
-    while (q.next()) {
-        if (q.value(1).isNull())
-            continue;
-        const double v = q.value(1).toDouble();
-        saldo += q.value(0).toInt() == 0 ? v : -v;
-    }
-    saldo = ModMain::ArredondaValor(saldo, 2);
-
-    // Credit limit, state and currency of the third party.
+    // The third party with its currency, the document's currency, the document's type, the
+    // user's permission row and the payment condition, in one read.
+    const bool novo = doc.novo();
+    std::optional<QVariant> permissao;
+    std::optional<qint64> diasCondicao;
     MoedaTerceiro moedaTer;
     double plafond = 0;
     bool desactivado = false;
     bool terceiroExiste = false;
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD "
-                                     "FROM vrelter t LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
-                                     "WHERE t.TIPOTER = ? AND t.CODTER = ?"),
-                      {c.sTipoTer, c.lCodTer}))
+    bool moedaExiste = false;
+    TipoLido tipo;
+    {
+    ModBD::Preparada p(db,
+                      QStringLiteral("SELECT t.TIPOTER, t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, "
+                                     "m.MOEDAS_ARRD, dm.MOEDAS_COD, d.DOC_COD, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, "
+                                     "d.DOC_TIPO, d.DOC_TIPO2, p.CodUtil, p.PermC, p.PermA, cd.CONDE_COD, cd.CONDE_DIA "
+                                     "FROM (SELECT 1 AS um) u "
+                                     "LEFT JOIN vrelter t ON t.TIPOTER = ? AND t.CODTER = ? "
+                                     "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
+                                     "LEFT JOIN vrelmoe dm ON dm.MOEDAS_COD = ? "
+                                     "LEFT JOIN vreldocstk d ON d.DOC_COD = ? "
+                                     "LEFT JOIN vrelperm p ON p.CodUtil = ? AND p.Doc = 0 AND p.Tabela = ? "
+                                     "LEFT JOIN vrelcond cd ON cd.CONDE_COD = ?"),
+                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc, ctx.iCodUtil, ModMain::kAreaMovimentos,
+                       c.iCondPag});
+    QSqlQuery& q = p.q();
+    if (!p.ok())
         return falha(ModBD::falhaDe(q, db));
     if (q.next()) {
-        terceiroExiste = true;
-        plafond = q.value(0).toDouble();
-        desactivado = !q.value(1).isNull();
-        moedaTer.existe = true;
-        moedaTer.iMoeda = q.value(2).toInt();
-        moedaTer.vCambio = q.value(3);
-        moedaTer.vCasas = q.value(4);
+        if (!q.value(0).isNull()) {
+            terceiroExiste = true;
+            plafond = q.value(1).toDouble();
+            desactivado = !q.value(2).isNull();
+            moedaTer.existe = true;
+            moedaTer.iMoeda = q.value(3).toInt();
+            moedaTer.vCambio = q.value(4);
+            moedaTer.vCasas = q.value(5);
+        }
+        moedaExiste = !q.value(6).isNull();
+        if (!q.value(7).isNull()) {
+            tipo.existe = true;
+            tipo.sAutoNum = q.value(8).toString();
+            tipo.sSerie = q.value(9).toString();
+            tipo.iMovCco = q.value(10).toInt();
+            tipo.sDocTipo = q.value(11).toString();
+            tipo.sDocTipo2 = q.value(12).toString();
+        }
+        if (!q.value(13).isNull())
+            permissao = q.value(novo ? 14 : 15);
+        if (!q.value(16).isNull())
+            diasCondicao = q.value(17).toLongLong();
     }
-    q.finish();
+    }
+
     if (plafond != 0) {
+        // Balance of the third party up to the document's date (in its own currency).
+        double saldo = 0;
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND "
+                                         "MV_DATA <= ? GROUP BY MV_TRG"),
+                          {c.sTipoTer, c.lCodTer, c.dData}))
+            return falha(ModBD::falhaDe(q, db));
+        while (q.next()) {
+            if (q.value(1).isNull())
+                continue;
+            const double v = q.value(1).toDouble();
+            saldo += q.value(0).toInt() == 0 ? v : -v;
+        }
+        q.finish();
+        saldo = ModMain::ArredondaValor(saldo, 2);
         // The balance is in the third party's currency: the document's computed total, and the
         // stored total of a changed document (already in the balance), are taken into it.
         const double cambio = ModBD::cambioEfectivo(c.vCambio);
@@ -378,33 +431,13 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                                Prompt::Icone::Critico));
 
     // Currency.
-    if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = ?"), {c.iMoeda}))
-        return falha(ModBD::falhaDe(q, db));
-    if (!q.next())
+    if (!moedaExiste)
         return recusa(mensagem(QStringLiteral("Código de moeda não existe! Verifique a moeda do documento."),
                                Prompt::Icone::Critico, {}, Prompt::Botoes::OkCancelar));
-    q.finish();
 
     // Number: its leading number must not be 0.
     if (c.sNumero.trimmed().isEmpty() || ModBD::valorNumerico(c.sNumero) == 0)
         return recusa(mensagem(QStringLiteral("Número de documento inválido!"), Prompt::Icone::Exclamacao, kProtector));
-
-    // Document type.
-    TipoLido tipo;
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk "
-                                     "WHERE DOC_COD = ?"),
-                      {doc.iTipoDoc}))
-        return falha(ModBD::falhaDe(q, db));
-    if (q.next()) {
-        tipo.existe = true;
-        tipo.sAutoNum = q.value(0).toString();
-        tipo.sSerie = q.value(1).toString();
-        tipo.iMovCco = q.value(2).toInt();
-        tipo.sDocTipo = q.value(3).toString();
-        tipo.sDocTipo2 = q.value(4).toString();
-    }
-    q.finish();
 
     if (!terceiroExiste && tipo.iMovCco != 0)
         return recusa(mensagem(QStringLiteral("Código de cliente não existe! Verifique o código de cliente."),
@@ -429,11 +462,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     }
 
     // Permission, which splits a new document from a changed one.
-    const bool novo = doc.novo();
-    Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
-        if (!falhaPermissao)
-            return falha(falhaPermissao);
+    if (!ModMain::PermissaoConcedida(permissao)) {
         return recusa(mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")
                                     : QStringLiteral("Você não tem permissão para alterar movimentos!"),
                                Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado")));
@@ -455,6 +484,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     ResultadoGravacaoMovimento r;
     r.bNovo = novo;
     r.iMovCco = tipo.iMovCco;
+    r.dVencimento = diasCondicao ? c.dData.addDays(*diasCondicao) : c.dData;
     return r;
 }
 
@@ -468,7 +498,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     const bool novo = r.bNovo;
     const QDateTime agora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
 
-    const ResultadoDe<QDate> vencimento = dataVencimento(db, c.dData, c.iCondPag);
+    const ResultadoDe<QDate> vencimento = r.dVencimento ? ResultadoDe<QDate>(*r.dVencimento)
+                                                        : dataVencimento(db, c.dData, c.iCondPag);
     if (!vencimento)
         return falha(vencimento);
 
@@ -504,19 +535,33 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             colunas << QStringLiteral("CHAVE_CABECALHO") << QStringLiteral("MARCA_S") << QStringLiteral("MARCA_DESPEJOS_S")
                     << QStringLiteral("datcria");
             valores << chave << 0 << 0 << agora;
-            feito = ModBD::corre(q,
-                                 QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                                     .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                                 valores);
+            // The run's save mark in the same statement.
+            if (!d.sMarcaNova.isEmpty()) {
+                colunas << QString::fromLatin1(Esquema::kMarcaGravacao);
+                valores << d.sMarcaNova;
+            }
+            ModBD::Preparada p(bd,
+                               QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
+                                   .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                               valores);
+            feito = p.ok();
+            if (!feito)
+                return ModBD::falhaDe(p.q(), bd);
+            d.bMarcaEscrita = !d.sMarcaNova.isEmpty();
         } else {
             // A changed document keeps its marks: an invoiced one stays closed.
             QStringList sets;
             for (const QString& col : colunas)
                 sets << col + QStringLiteral(" = ?");
+            if (!d.sMarcaNova.isEmpty()) {
+                sets << QString::fromLatin1(Esquema::kMarcaGravacao) + QStringLiteral(" = ?");
+                valores << d.sMarcaNova;
+            }
             valores << chave;
             feito = ModBD::corre(q,
                                  QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?").arg(sets.join(QLatin1Char(','))),
                                  valores);
+            d.bMarcaEscrita = feito && !d.sMarcaNova.isEmpty();
         }
         if (!feito)
             return ModBD::falhaDe(q, bd);

@@ -50,6 +50,8 @@ struct ResultadoGravacaoMovimento : Resultado {
     int iMovCco = 0;                // DOC_MOVCCO of the type (0: no row)
     bool bPosta = false;            // the document was posted to the current account
     bool bLiquidado = false;        // and settled at once
+    // The due date by the payment condition, read with the checks (as dataVencimento gives it).
+    std::optional<QDate> dVencimento;
 };
 
 // The checks, in their order, with the document's totals computed again; nothing written. A

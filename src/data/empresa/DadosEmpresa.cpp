@@ -1,4 +1,5 @@
 #include "data/empresa/DadosEmpresa.h"
+#include "data/Preparadas.h"
 
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
@@ -77,17 +78,24 @@ bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area,
         return false;
     if (operacao < 0 || operacao > 2)
         return false;
-    QSqlQuery q(db);
-    if (!ModBD::corre(q, QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ?"),
-                      {codUtil, area})) {
+    ModBD::Preparada p(db, QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ?"),
+                       {codUtil, area});
+    QSqlQuery& q = p.q();
+    if (!p.ok()) {
         if (falha)
             *falha = ModBD::falhaCompletaDe(q, db);
         return false;
     }
     if (!q.next())
         return true;
-    const QVariant v = q.value(operacao);
-    const QString t = v.isNull() ? QString() : v.toString().trimmed();
+    return PermissaoConcedida(q.value(operacao));
+}
+
+bool PermissaoConcedida(const std::optional<QVariant>& flag)
+{
+    if (!flag)
+        return true;
+    const QString t = flag->isNull() ? QString() : flag->toString().trimmed();
     return t.isEmpty() || t.toDouble() == 0;
 }
 

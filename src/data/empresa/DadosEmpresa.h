@@ -25,6 +25,9 @@ Resultado LeViasObservacoes();
 // current-account entries. No row allows; a non-zero flag refuses; area 0 is always refused. A
 // failed query refuses, and falha (when given) gets the failure.
 bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area, Resultado* falha = nullptr);
+// The same from a row of vrelperm read elsewhere (with the columns PermC, PermA, PermE): the
+// flag of the operation, or nothing when the user has no row for the area.
+bool PermissaoConcedida(const std::optional<QVariant>& flag);
 // The operations and the areas of TemPermissao that the services ask about.
 inline constexpr qint32 kOperacaoCriar = 0;
 inline constexpr qint32 kOperacaoAlterar = 1;

@@ -206,14 +206,10 @@ QString nomeFormato(const QString& caminho)
     return QFileInfo(caminho.trimmed().section(QLatin1Char('\\'), -1)).fileName();
 }
 
-ResultadoDe<PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const FiltroDiarioTerceiros& f,
-                                                        const QString& pastaLayouts, const QString& formato,
-                                                        const QDate& dataTrabalho)
+ResultadoDe<PreparacaoRelatorio> formatoExterno(QSqlDatabase db, const QString& pastaLayouts, const QString& formato,
+                                                const QString& titulo, const Consulta& consulta, const QDate& dataTrabalho)
 {
     const QString invalido = QStringLiteral("Atenção! Formato externo inválido. Verifique se o formato está correcto.");
-    if (!f.temTipos)
-        return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
-                                  Prompt::Icone::Critico);
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
     const QString caminho = LayoutXml::caminhoLayout(pastaLayouts, nomeFormato(formato));
@@ -223,9 +219,8 @@ ResultadoDe<PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const F
     std::optional<Relatorio> r = LayoutXml::le(caminho, &erro);
     if (!r)
         return Resultado::falha(invalido + QLatin1Char('\n') + erro);
-    r->nome = QStringLiteral("Zelbor - Resumo de facturas");
-    const Consulta c = consultaFormatoTerceiros(f);
-    auto fonte = std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
+    r->nome = titulo;
+    auto fonte = std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), consulta.sql, consulta.parametros);
     fonte->aoBuscar = [dataTrabalho](Execucao&, Linha& l) { l.define(QStringLiteral("Data"), dataTrabalho); };
     PreparacaoRelatorio p;
     p.relatorio = std::move(*r);
@@ -233,6 +228,17 @@ ResultadoDe<PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const F
     p.script = std::make_unique<ModBD::CMod>();
     p.pastaImagens = pastaLayouts;
     return p;
+}
+
+ResultadoDe<PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const FiltroDiarioTerceiros& f,
+                                                        const QString& pastaLayouts, const QString& formato,
+                                                        const QDate& dataTrabalho)
+{
+    if (!f.temTipos)
+        return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
+                                  Prompt::Icone::Critico);
+    return formatoExterno(db, pastaLayouts, formato, QStringLiteral("Zelbor - Resumo de facturas"),
+                          consultaFormatoTerceiros(f), dataTrabalho);
 }
 
 } // namespace Listagens

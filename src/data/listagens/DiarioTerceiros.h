@@ -40,6 +40,12 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDataba
 // gets the script object "VBCode" and, on every row, the field "Data" with the working date.
 inline const char* kParametroFormatoTerceiros = "ResumoFacturasRPX";
 QString nomeFormato(const QString& caminho);
+// A layout of the user's over a statement of the program's: the layout named (only its bare file
+// name counts) inside pastaLayouts, titled titulo, its rows from the statement run read-only with
+// the field "Data" (the working date) added, and the script object "VBCode".
+ResultadoDe<Relatorios::PreparacaoRelatorio> formatoExterno(QSqlDatabase db, const QString& pastaLayouts,
+                                                            const QString& formato, const QString& titulo,
+                                                            const Consulta& consulta, const QDate& dataTrabalho);
 ResultadoDe<Relatorios::PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const FiltroDiarioTerceiros& f,
                                                                      const QString& pastaLayouts, const QString& formato,
                                                                      const QDate& dataTrabalho);

@@ -238,6 +238,10 @@ private:
                 return;
             }
             c.chave = attr("chave");
+            bool okPosicao = false;
+            const int posicao = attr("posicao").toInt(&okPosicao);
+            if (okPosicao)
+                c.posicao = posicao;
         }
         const QString rs = attr("resumo").toLower();
         if (!rs.isEmpty()) {

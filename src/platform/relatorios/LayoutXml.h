@@ -22,6 +22,7 @@
 //   <campo campo="COLUNA" formato="#,##0.00" resumo="soma|contagem|media|minimo|maximo"
 //          ambito="grupo|pagina|relatorio" grupo="Group1" ligacao="="/>
 //   <campo script="Campo|CampoC|CampoX|CampoOL" chave="EMPRESANOME"/>   script object "VBCode"
+//   <campo script="CampoC" chave="VALORCHEQUE" posicao="2"/>   with a position (a cheque's slot)
 //   <campo ... texto="Fax: %1"/>   the value shown inside a text (%1); no value shows nothing
 //   <linha espessura="15"/>  from (x, y) to (x + largura, y + altura)
 //   <caixa espessura="15" fundo="#eeeeee"/>

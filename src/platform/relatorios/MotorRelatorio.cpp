@@ -560,7 +560,7 @@ QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados
         case ChamadaScript::Campo:
             return m_script->Campo(c.chave);
         case ChamadaScript::CampoC:
-            return m_script->CampoC(c.chave, QVariant());
+            return m_script->CampoC(c.chave, c.posicao);
         case ChamadaScript::CampoX:
             return m_script->CampoX(c.chave);
         case ChamadaScript::CampoOL:

@@ -49,6 +49,7 @@ struct Controlo {
     bool temValor = false;        // valor was set by code (a Null counts too)
     ChamadaScript script = ChamadaScript::Nenhuma;
     QString chave;                // key passed to the script object
+    QVariant posicao;             // the position passed with it (CampoC: a cheque's slot), or none
     QString formato;              // output format (Formato.h notation)
     Resumo resumo = Resumo::Nenhum;
     AmbitoResumo ambito = AmbitoResumo::Relatorio;

@@ -1,9 +1,11 @@
 #include "windows/listagens/JanelaListagem.h"
 
+#include "base/Prompt.h"
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/relatorios/VisorRelatorio.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -125,6 +127,23 @@ bool JanelaListagem::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && !m_moldura && isWindow())
         activada();
     return QWidget::event(e);
+}
+
+void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes)
+{
+    if (!nomes) {
+        Prompt::mostraFalha(nomes);
+        return;
+    }
+    if (nomes->isEmpty())
+        return;
+    QStringList l = *nomes;
+    QCollator c(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    std::sort(l.begin(), l.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+    lista->clear();
+    lista->addItems(l);
+    lista->setCurrentIndex(-1);
+    lista->setEditText(QString());
 }
 
 } // namespace Janelas

@@ -83,6 +83,11 @@ private:
     QPointer<QMdiSubWindow> m_moldura;
 };
 
+// The completion of a name range's box on Enter: the names found, in Portuguese order, become
+// its list, with nothing chosen and an empty text; when none is found the box stays as it was.
+// A failure to read them is shown.
+void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
+
 // A list box of a listing's filter, named as the window's control; an editable one (a name
 // bound filled by a search) keeps what is typed out of its list.
 QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel = false);

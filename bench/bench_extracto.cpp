@@ -1,0 +1,187 @@
+// The article statement of every article (10,000) for one month, in a company of 1,000,000
+// document lines over one year whose last stock closing is a year back (OVINTRA_BENCH_EXTRACTO_LINHAS
+// changes the count of lines), on SQLite always and on MariaDB when the OVINTRA_TEST_MYSQL_*
+// variables name a server:
+//   Extracto  the statement read plainly (sql_ms) against the whole report to its last page
+//             (total_ms; every line since the closing valued in order, the month's lines
+//             printed), with its pages and peak resident memory (pico_MiB).
+// Target: the last page within 5 s on SQLite; memory flat in the lines read before the period.
+#include "BasesBench.h"
+#include "ListagensBench.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/listagens/ExtractoArtigos.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/MotorRelatorio.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kArtigosExt = 10000;
+
+int linhasExtBench()
+{
+    const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_EXTRACTO_LINHAS");
+    return n > 0 ? n : 1000000;
+}
+
+bool insereExt(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
+               const std::function<void(int, QVariantList&)>& linha)
+{
+    const int lote = 200;
+    for (int inicio = 1; inicio <= total; inicio += lote) {
+        const int n = std::min(lote, total - inicio + 1);
+        QVariantList v;
+        for (int i = inicio; i < inicio + n; ++i)
+            linha(i, v);
+        QSqlQuery q(db);
+        if (!Dialecto::corre(q, Dialecto::insercaoMultipla(tabela, colunas, n), v)) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString codigoExt(int i) { return QStringLiteral("ART%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+// Document 1: the closing of every article on 31 December 2025; then documents of ten lines
+// over 2026, purchases and sales alternating.
+bool preencheExt(QSqlDatabase db, int linhas)
+{
+    for (const char* t : {"(801, 'C', 'VFA', 'Compra', 'A', 'A', 'A', 0, 'N', 0)", "(802, 'V', 'FAC', 'Factura', 'A', 'A', 'N', 0, 'N', 0)"}) {
+        QSqlQuery q(db);
+        if (!Dialecto::corre(q,
+                             QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_ABRV, DOC_NOME, DOC_QTDSTK, "
+                                            "DOC_VALSTK, DOC_PRMSTK, DOC_NUM, DOC_AUTONUM, DOC_MOVCCO) VALUES ")
+                                 + QString::fromLatin1(t),
+                             {}))
+            return false;
+    }
+    if (!db.transaction())
+        return false;
+    const int documentos = std::max(2, linhas / 10);
+    const auto data = [documentos](int doc) {
+        return doc == 1 ? QDate(2025, 12, 31) : QDate(2026, 1, 1).addDays((doc * 364LL) / documentos);
+    };
+    const auto tipo = [](int doc) { return doc == 1 ? 1002 : doc % 2 ? 801 : 802; };
+    const bool ok =
+        insereExt(db, QStringLiteral("vrelart"), {QStringLiteral("ART_COD"), QStringLiteral("ART_NOME"), QStringLiteral("ART_FAM")},
+                  kArtigosExt, [](int i, QVariantList& v) { v << codigoExt(i) << QStringLiteral("Artigo %1").arg(i) << 1; })
+        && insereExt(db, QStringLiteral("vrelcabstk"),
+                     {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"),
+                      QStringLiteral("DATA_DOC_S"), QStringLiteral("TIPTER_S"), QStringLiteral("NRCLI_S"),
+                      QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("CAMBIO_S"), QStringLiteral("MARCA_S"),
+                      QStringLiteral("MOEDA_S"), QStringLiteral("ARMAZEM_S")},
+                     documentos,
+                     [&](int i, QVariantList& v) {
+                         v << i << tipo(i) << QString::number(i) << data(i) << QStringLiteral("CLI") << (i % 500) + 1
+                           << QStringLiteral("Cliente %1").arg((i % 500) + 1) << 1.0 << 0 << 1 << 1;
+                     })
+        && insereExt(db, QStringLiteral("vrellinstk"),
+                     {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("CODART_LS"),
+                      QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS"),
+                      QStringLiteral("TIPTER_LS"), QStringLiteral("NRCLI_LS"), QStringLiteral("NRDOC_LS"),
+                      QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"), QStringLiteral("ARMAZEM_LS")},
+                     kArtigosExt + (documentos - 1) * 10,
+                     [&](int i, QVariantList& v) {
+                         // The closing's lines first (one per article), then ten per document.
+                         const bool fecho = i <= kArtigosExt;
+                         const int doc = fecho ? 1 : (i - kArtigosExt - 1) / 10 + 2;
+                         const int art = fecho ? i : (i * 7) % kArtigosExt + 1;
+                         v << doc << (fecho ? i : (i - kArtigosExt - 1) % 10 + 1) << codigoExt(art)
+                           << QStringLiteral("Artigo %1").arg(art) << (fecho ? 100.0 : 2.0) << 12.5 << QStringLiteral("CLI")
+                           << (doc % 500) + 1 << QString::number(doc) << data(doc) << tipo(doc) << 1;
+                     });
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+void extracto(benchmark::State& estado, QSqlDatabase db)
+{
+    Listagens::FiltroExtractoArtigos f;
+    f.de = QDate(2026, 12, 1);
+    f.ate = QDate(2026, 12, 31);
+    f.moedaActiva = 1;
+    f.cambioActivo = 1;
+    f.nomeArmazem = QStringLiteral("Todos");
+    f.empresa = QStringLiteral("Empresa de Teste, Lda");
+    f.hoje = f.ate;
+    const Listagens::Consulta c = Listagens::consultaExtractoArtigos(f, QDate(2025, 12, 31));
+    double sql = 0, total = 0, pico = 0;
+    int paginas = 0;
+    qint64 linhas = 0;
+    for (auto _ : estado) {
+        QElapsedTimer t;
+        t.start();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
+                estado.SkipWithError(qPrintable(q.lastError().text()));
+                return;
+            }
+            const int colunas = q.record().count();
+            linhas = 0;
+            while (q.next()) {
+                for (int i = 0; i < colunas; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+                ++linhas;
+            }
+        }
+        sql = t.nsecsElapsed() / 1e6;
+        benchlistagens::reiniciaPico();
+        t.restart();
+        auto prep = Listagens::relatorioExtractoArtigos(db, f);
+        if (!prep) {
+            estado.SkipWithError(qPrintable(prep.mensagem));
+            return;
+        }
+        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
+        const auto doc = motor.executa(*prep->definicao);
+        total = t.nsecsElapsed() / 1e6;
+        pico = benchlistagens::picoMemoriaMiB();
+        if (!doc) {
+            estado.SkipWithError(qPrintable(motor.erro()));
+            return;
+        }
+        paginas = doc->paginas();
+    }
+    estado.counters["linhas"] = static_cast<double>(linhas);
+    estado.counters["sql_ms"] = sql;
+    estado.counters["total_ms"] = total;
+    estado.counters["paginas"] = paginas;
+    estado.counters["pico_MiB"] = pico;
+}
+
+void registaExt(const QString& kind, QSqlDatabase db)
+{
+    benchmark::RegisterBenchmark(qPrintable(QStringLiteral("Extracto/") + kind), extracto, db)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir pasta;
+    const int linhas = linhasExtBench();
+    return benchbases::correEmpresas(
+        QStringLiteral("bench_extracto"), pasta.path(), [linhas](QSqlDatabase db) { return preencheExt(db, linhas); },
+        registaExt, QStringLiteral("%1 document lines in each database").arg(linhas));
+}

@@ -1,0 +1,464 @@
+#include "data/listagens/ExtractoArtigos.h"
+
+#include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
+#include "data/ResultadoBD.h"
+#include "data/artigos/PosicaoStock.h"
+#include "platform/relatorios/Construtores.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <memory>
+
+namespace Listagens {
+
+using namespace Relatorios;
+
+namespace {
+
+constexpr double kLarguraExtracto = 11250;
+constexpr int kBlocoExtracto = 200;
+
+double numeroExt(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString letraExt(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed().toUpper();
+}
+
+QDate dataExt(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+double arrExt(double v, int casas) { return ModMain::ArredondaValor(v, casas); }
+
+// The totals of the footer, in the order of LinhaExtracto::conta, with their captions and the
+// names of their fields (period, then accumulated).
+struct TotalExt {
+    const char* legenda;
+    const char* prefixo;
+};
+const TotalExt kTotaisExt[6] = {{"Enc. Clientes", "ECC"}, {"Enc. Fornecedores", "ECF"}, {"Vendas", "VEN"},
+                                {"Compras", "COM"},       {"Entradas", "ENT"},          {"Saídas", "SAI"}};
+
+// The columns handed to the report, in order.
+QStringList colunasExt()
+{
+    QStringList c = {QStringLiteral("CODART_LS"),  QStringLiteral("CODART_LSXXX"), QStringLiteral("ART_NOME"),
+                     QStringLiteral("DATA_DOC_LS"), QStringLiteral("ARMAZEM_LS"),  QStringLiteral("ARMAZEM_2"),
+                     QStringLiteral("DOC_ABRV"),    QStringLiteral("NRDOC_LS"),    QStringLiteral("NOME_CLIENTE_S"),
+                     QStringLiteral("QUANTIDADE_LS"), QStringLiteral("XQtd"),      QStringLiteral("XVal"),
+                     QStringLiteral("XPrc"),        QStringLiteral("Exist"),       QStringLiteral("XPMC"),
+                     QStringLiteral("XExAnt")};
+    for (const TotalExt& t : kTotaisExt)
+        c << QLatin1String(t.prefixo) + QStringLiteral("QTD") << QLatin1String(t.prefixo) + QStringLiteral("VAL");
+    for (const TotalExt& t : kTotaisExt)
+        c << QLatin1String(t.prefixo) + QStringLiteral("QTDAC") << QLatin1String(t.prefixo) + QStringLiteral("VALAC");
+    return c;
+}
+
+// The rows of the report: the statement read in order, every line through the article's
+// running state; only the lines of the period are handed on, the first of each article carrying
+// what the lines before the period added to the accumulated totals.
+class LeitorExtracto {
+public:
+    LeitorExtracto(QSqlDatabase db, Consulta c, const MoedaListagem& moeda, const FiltroExtractoArtigos& f)
+        : m_db(std::move(db)), m_consulta(std::move(c)), m_calculo(moeda, f.armazem), m_de(f.de)
+    {
+    }
+
+    bool le(std::vector<QVariantList>& bloco, QString& erro)
+    {
+        if (!m_query) {
+            m_query = std::make_unique<QSqlQuery>(m_db);
+            m_query->setForwardOnly(true);
+            if (!Dialecto::correNomeado(*m_query, m_consulta.sql, m_consulta.parametros)) {
+                erro = m_query->lastError().text();
+                return false;
+            }
+            const QSqlRecord r = m_query->record();
+            for (int i = 0; i < r.count(); ++i)
+                m_nomes << r.fieldName(i).toUpper();
+        }
+        while (int(bloco.size()) < kBlocoExtracto && m_query->next()) {
+            QVariantMap linha;
+            for (int i = 0; i < m_nomes.size(); ++i)
+                linha.insert(m_nomes[i], m_query->value(i));
+            const QString codigo = linha.value(QStringLiteral("CODART_LS")).toString();
+            const QString chave = codigo.toUpper();
+            if (chave != m_artigo) {
+                m_artigo = chave;
+                m_calculo.novoArtigo();
+                std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
+                m_anterior = 0;
+            }
+            const bool fecho = linha.value(QStringLiteral("TIPO_DOC_LS")).toInt() == PosicaoStock::kTipoFecho;
+            const LinhaExtracto x = m_calculo.aplica(linha, fecho);
+            const QDate data = dataExt(linha.value(QStringLiteral("DATA_DOC_LS")));
+            if (data < m_de) {
+                // Read and counted, not printed.
+                for (int t = 0; t < 6; ++t)
+                    if (x.conta[t]) {
+                        m_transporte[2 * t] += x.quantidade;
+                        m_transporte[2 * t + 1] += x.valor;
+                    }
+                m_anterior = x.existencia;
+                continue;
+            }
+            QVariantList v;
+            v.reserve(16 + 24);
+            v << codigo << chave << linha.value(QStringLiteral("ART_NOME")) << data
+              << linha.value(QStringLiteral("ARMAZEM_LS")) << linha.value(QStringLiteral("ARMAZEM_2"))
+              << linha.value(QStringLiteral("DOC_ABRV")) << linha.value(QStringLiteral("NRDOC_LS"))
+              << linha.value(QStringLiteral("NOME_CLIENTE_S")) << linha.value(QStringLiteral("QUANTIDADE_LS"))
+              << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio << m_anterior;
+            for (int t = 0; t < 6; ++t)
+                v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
+            for (int t = 0; t < 6; ++t) {
+                v << (x.conta[t] ? x.quantidade : 0.0) + m_transporte[2 * t]
+                  << (x.conta[t] ? x.valor : 0.0) + m_transporte[2 * t + 1];
+                m_transporte[2 * t] = m_transporte[2 * t + 1] = 0;
+            }
+            bloco.push_back(std::move(v));
+        }
+        if (m_query->lastError().isValid()) {
+            erro = m_query->lastError().text();
+            return false;
+        }
+        return !bloco.empty();
+    }
+
+private:
+    QSqlDatabase m_db;
+    Consulta m_consulta;
+    CalculoExtracto m_calculo;
+    QDate m_de;
+    std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_nomes;
+    QString m_artigo;
+    double m_transporte[12] = {};
+    double m_anterior = 0;
+};
+
+Relatorio definicaoExtracto(const FiltroExtractoArtigos& f, const MoedaListagem& moeda)
+{
+    Relatorio r = novoRelatorio(QStringLiteral("Extracto de artigos"));
+    r.margemEsquerda = r.margemDireita = (r.larguraPagina() - kLarguraExtracto) / 2;
+    const double w = kLarguraExtracto;
+    Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 1905;
+    ph.adiciona(linhaHorizontal(QStringLiteral("Line14"), 0, 0, w, 30));
+    ph.adiciona(linhaHorizontal(QStringLiteral("Line15"), 0, 90, w));
+    Controlo& t = ph.adiciona(texto(QStringLiteral("Label37"), 0, 180, 5400, 630, r.nome));
+    t.fonte = QStringLiteral("Times New Roman");
+    t.tamanho = 22;
+    t.negrito = true;
+    Controlo& arm = ph.adiciona(texto(QStringLiteral("Label64"), 5400, 360, 3600, 360,
+                                      QLatin1Char('(') + (f.nomeArmazem.isEmpty() ? QStringLiteral("Todos") : f.nomeArmazem)
+                                          + QLatin1Char(')')));
+    arm.alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
+    arm.negrito = true;
+    arm.tamanho = 11;
+    ph.adiciona(texto(QStringLiteral("FData"), 9810, 180, 1440, 270, f.imprimeData ? textoData(f.hoje) : QString()))
+        .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    Controlo& emp = ph.adiciona(texto(QStringLiteral("FEmpresa"), 0, 810, w, 360, textoEmpresa(f.empresa)));
+    emp.tamanho = 12;
+    emp.negrito = true;
+    Controlo& diz = ph.adiciona(texto(QStringLiteral("TxtDiz"), 0, 1260, w, 270,
+                                      textoDatas(QStringLiteral("Extracto desde "), f.de, QStringLiteral(" até "), f.ate)));
+    diz.italico = true;
+    diz.tamanho = 10;
+    struct Col {
+        const char* legenda;
+        double x, largura;
+        bool direita;
+    } const colunas[] = {{"Data", 0, 990, false},           {"Ar.", 990, 360, false},        {"Doc.", 1350, 450, false},
+                         {"Número", 1800, 1080, false},     {"Nome terceiro", 2880, 2880, false},
+                         {"Quantidade", 5760, 1080, true},  {"Preço", 6840, 1440, true},      {"Valor", 8280, 1350, true},
+                         {"Existências", 9630, 1170, true}, {"Mda", 10850, 400, false}};
+    int n = 0;
+    for (const Col& c : colunas) {
+        Controlo& k = ph.adiciona(texto(QStringLiteral("LCol%1").arg(++n), c.x, 1620, c.largura, 255, QString::fromUtf8(c.legenda)));
+        k.negrito = true;
+        k.tamanho = 8;
+        if (c.direita)
+            k.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    ph.adiciona(linhaHorizontal(QStringLiteral("LinhaColunas"), 0, 1890, w));
+
+    Grupo& g1 = r.adicionaGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("CODART_LSXXX"));
+    g1.cabecalho.nome = QStringLiteral("GroupHeader2");
+    g1.rodape.nome = QStringLiteral("GroupFooter1");
+    Seccao& cab = g1.cabecalho;
+    cab.altura = 570;
+    cab.manterJunto = true;
+    const auto rotulo = [](Seccao& s, const char* nome, double x, double y, double largura, const char* t) -> Controlo& {
+        Controlo& c = s.adiciona(texto(QLatin1String(nome), x, y, largura, 255, QString::fromUtf8(t)));
+        c.negrito = true;
+        c.tamanho = 8;
+        return c;
+    };
+    rotulo(cab, "Label2", 0, 15, 720, "Código:");
+    cab.adiciona(campo(QStringLiteral("Field1"), 720, 15, 2160, 255, QStringLiteral("CODART_LS"))).negrito = true;
+    rotulo(cab, "Label3", 2880, 15, 990, "Descrição:");
+    cab.adiciona(campo(QStringLiteral("Field2"), 3870, 15, w - 3870, 255, QStringLiteral("ART_NOME"))).negrito = true;
+    rotulo(cab, "Label4", 0, 285, 9630, "Existência anterior").alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    cab.adiciona(campo(QStringLiteral("FExAnt"), 9630, 285, 1170, 255, QStringLiteral("XExAnt"), QStringLiteral("#,##0.00")))
+        .negrito = true;
+
+    Seccao& d = r.detalhe;
+    d.altura = 270;
+    const auto celula = [&](const char* nome, double x, double largura, const char* coluna, const char* formato = "") {
+        Controlo& c = d.adiciona(campo(QLatin1String(nome), x, 0, largura, 255, QLatin1String(coluna), QLatin1String(formato)));
+        c.tamanho = 8;
+        return &c;
+    };
+    celula("Field3", 0, 990, "DATA_DOC_LS", "dd-mm-yyyy")->alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    celula("Field4", 990, 180, "ARMAZEM_LS");
+    celula("Field70", 1170, 180, "ARMAZEM_2");
+    celula("Field6", 1350, 450, "DOC_ABRV");
+    celula("Field7", 1800, 1080, "NRDOC_LS");
+    celula("Field9", 2880, 2880, "NOME_CLIENTE_S");
+    celula("Field10", 5760, 1080, "QUANTIDADE_LS", "#,##0.000");
+    celula("Field11", 6840, 1440, "XPrc", "#,##0.000");
+    celula("Field12", 8280, 1350, "XVal", "#,##0.00");
+    celula("Field13", 9630, 1170, "Exist", "#,##0.00");
+    Controlo& mda = d.adiciona(texto(QStringLiteral("Field14"), 10850, 0, 400, 255, moeda.nome));
+    mda.tamanho = 8;
+
+    Seccao& tot = g1.rodape;
+    tot.altura = 2520;
+    tot.novaPagina = f.quebraPagina ? NovaPagina::Depois : NovaPagina::Nenhuma;
+    rotulo(tot, "Label50", 0, 60, 2000, "TOTAIS");
+    rotulo(tot, "Label51", 5130, 60, 3060, "Extracto").alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
+    rotulo(tot, "Label52", 8190, 60, 3060, "Acumulado").alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
+    for (double x : {5130.0, 8190.0}) {
+        rotulo(tot, x < 6000 ? "Label53" : "Label55", x, 300, 1530, "Quantidade").alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        rotulo(tot, x < 6000 ? "Label54" : "Label56", x + 1530, 300, 1530, "Valor").alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    static const char* const nomesQ[6] = {"FEECQ", "FEEFQ", "FEVQ", "FECQ", "FEEQ", "FESQ"};
+    for (int i = 0; i < 6; ++i) {
+        const double y = 540 + 270 * i;
+        Controlo& l = tot.adiciona(texto(QStringLiteral("LTot%1").arg(i), 0, y, 5130, 255, QString::fromUtf8(kTotaisExt[i].legenda)));
+        l.tamanho = 8;
+        const QString p = QLatin1String(kTotaisExt[i].prefixo);
+        const auto somaExt = [&](const QString& nome, double x, const QString& coluna, const char* formato) {
+            tot.adiciona(soma(nome, x, y, 1530, 255, coluna, AmbitoResumo::Grupo, QLatin1String(formato))).tamanho = 8;
+        };
+        somaExt(QLatin1String(nomesQ[i]), 5130, p + QStringLiteral("QTD"), "#,##0.000");
+        somaExt(QStringLiteral("Field%1").arg(21 + i), 6660, p + QStringLiteral("VAL"), "#,##0.00");
+        somaExt(QStringLiteral("Field%1").arg(27 + i), 8190, p + QStringLiteral("QTDAC"), "#,##0.000");
+        somaExt(QStringLiteral("Field%1").arg(33 + i), 9720, p + QStringLiteral("VALAC"), "#,##0.00");
+    }
+    rotulo(tot, "Label60", 0, 2160, 2000, "PMC");
+    tot.adiciona(campo(QStringLiteral("FPMC"), 5130, 2160, 1530, 255, QStringLiteral("XPMC"), QStringLiteral("#,##0.000"))).negrito = true;
+    rotulo(tot, "Label61", 6660, 2160, 1530, "Existência").alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    tot.adiciona(campo(QStringLiteral("FQTDTotal"), 8190, 2160, 1530, 255, QStringLiteral("Exist"), QStringLiteral("#,##0.000")))
+        .negrito = true;
+    Controlo& vt = tot.adiciona(campo(QStringLiteral("FVALTotal"), 9720, 2160, 1530, 255, QString(), QStringLiteral("#,##0.00")));
+    vt.negrito = true;
+    vt.defineValor(0.0);
+    tot.adiciona(linhaHorizontal(QStringLiteral("LinhaTotais"), 0, 2460, w));
+
+    r.rodapePagina.altura = 480;
+    r.rodapePagina.adiciona(paginaDe(QStringLiteral("FPagina"), w - 3000, 120, 3000, 255, QStringLiteral("%1 de %2")));
+    return r;
+}
+
+} // namespace
+
+QStringList textosListarExtracto()
+{
+    return {QString::fromUtf8("Código"), QStringLiteral("Nome"), QString::fromUtf8("Família/Código"),
+            QString::fromUtf8("Família/Descrição")};
+}
+
+void CalculoExtracto::novoArtigo()
+{
+    m_existencia = 0;
+    m_custoMedio = 0;
+    m_emFecho = false;
+    m_diaFecho = QDate();
+}
+
+LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
+{
+    LinhaExtracto x;
+    const QString tipo = letraExt(l.value(QStringLiteral("DOC_TIPO")));
+    const QString efQtd = letraExt(l.value(QStringLiteral("DOC_QTDSTK")));
+    const QString efVal = letraExt(l.value(QStringLiteral("DOC_VALSTK")));
+    const double quantidade = numeroExt(l.value(QStringLiteral("QUANTIDADE_LS")));
+    const QVariant preco = l.value(QStringLiteral("PRECO_LS"));
+    const double liquido = preco.isNull() ? 0
+                                          : PosicaoStock::precoLiquido(numeroExt(preco), numeroExt(l.value(QStringLiteral("DESC1_LS"))),
+                                                                       numeroExt(l.value(QStringLiteral("DESC2_LS"))));
+    double cambio = numeroExt(l.value(QStringLiteral("CAMBIO_S")));
+    if (cambio == 0)
+        cambio = 1;
+    // A line whose document type is missing reads empty settings: nothing.
+    x.quantidade = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
+    x.valor = efVal == QLatin1String("A")   ? arrExt(quantidade * (liquido / cambio) * m_moeda.cambio, m_moeda.casas)
+            : efVal == QLatin1String("S") ? arrExt(-quantidade * (liquido / cambio) * m_moeda.cambio, m_moeda.casas)
+                                          : 0;
+    x.quantidade += 0.0;
+    x.valor += 0.0;
+    x.preco = arrExt(liquido / cambio * m_moeda.cambio, 3);
+    const double antes = m_existencia;
+    const QDate data = dataExt(l.value(QStringLiteral("DATA_DOC_LS")));
+    bool zeraCusto = false;
+    const qint32 armLinha = qint32(numeroExt(l.value(QStringLiteral("ARMAZEM_LS"))));
+    const qint32 armDestino = qint32(numeroExt(l.value(QStringLiteral("ARMAZEM_2"))));
+    const bool todos = m_armazem == kTodosArmazensExtracto;
+    if (tipo == QLatin1String("A")) {
+        if (fecho && m_emFecho && data == m_diaFecho) {
+            // The closing's lines of every warehouse together are its count.
+            m_existencia = arrExt(m_existencia + x.quantidade, 3);
+        } else {
+            m_existencia = arrExt(x.quantidade, 3);
+            m_custoMedio = 0;
+            zeraCusto = true;
+        }
+    } else if (tipo == QLatin1String("E")) {
+        x.conta[4] = true;
+        m_existencia = arrExt(m_existencia + x.quantidade, 3);
+    } else if (tipo == QLatin1String("S")) {
+        x.conta[5] = true;
+        m_existencia = arrExt(m_existencia - x.quantidade, 3);
+    } else if (tipo == QLatin1String("T")) {
+        // With every warehouse a transfer never moves the company's stock.
+        if (!todos && armLinha == m_armazem) {
+            x.conta[5] = true;
+            m_existencia = arrExt(m_existencia - x.quantidade, 3);
+        } else if (!todos && armDestino == m_armazem) {
+            x.conta[4] = true;
+            m_existencia = arrExt(m_existencia + x.quantidade, 3);
+        }
+    } else if (tipo == QLatin1String("C")) {
+        x.conta[3] = x.conta[4] = true;
+        m_existencia = arrExt(m_existencia + x.quantidade, 3);
+    } else if (tipo == QLatin1String("V")) {
+        x.conta[2] = x.conta[5] = true;
+        m_existencia = arrExt(m_existencia - x.quantidade, 3);
+    } else if (tipo == QLatin1String("N")) {
+        const QString kind = letraExt(l.value(QStringLiteral("TIPOS_TIPO")));
+        x.conta[0] = kind == QLatin1String("C");
+        x.conta[1] = kind == QLatin1String("F");
+    }
+    m_emFecho = fecho;
+    if (fecho)
+        m_diaFecho = data;
+    if (letraExt(l.value(QStringLiteral("DOC_PRMSTK"))) == QLatin1String("A")) {
+        const double anterior = zeraCusto ? 0 : antes;
+        m_custoMedio = m_existencia > 0 ? arrExt((anterior * m_custoMedio + x.valor) / m_existencia, 3) : 0;
+    }
+    x.existencia = m_existencia;
+    x.custoMedio = m_custoMedio;
+    return x;
+}
+
+Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho)
+{
+    Consulta c;
+    QVariantMap& p = c.parametros;
+    c.sql = QStringLiteral(
+        "SELECT l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, d.DOC_TIPO, d.DOC_ABRV, l.NRDOC_LS, "
+        "l.TIPTER_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, f.ART_FAMILIA, d.DOC_VALSTK, "
+        "d.DOC_QTDSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S AS TIPO_DOC_LS "
+        "FROM vrellinstk l INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
+        "INNER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
+        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
+        "LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA "
+        "LEFT JOIN vreltip t ON h.TIPTER_S = t.TIPOS_ABRV "
+        "WHERE (h.MARCA_S IS NULL OR h.MARCA_S <> 1) AND l.DATA_DOC_LS < :ateSeguinte");
+    p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
+    if (fecho.isValid()) {
+        // From the closing's own lines on its day; the other lines of that day are in its count.
+        c.sql += QStringLiteral(" AND (l.DATA_DOC_LS >= :depoisFecho OR (l.DATA_DOC_LS >= :fecho AND h.TIPO_DOC_S = :tipoFecho))");
+        p.insert(QStringLiteral("depoisFecho"), fecho.addDays(1));
+        p.insert(QStringLiteral("fecho"), fecho);
+        p.insert(QStringLiteral("tipoFecho"), PosicaoStock::kTipoFecho);
+    }
+    switch (f.listar) {
+    case 0: c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.doCodigo, f.aoCodigo, QStringLiteral("art"), p); break;
+    case 1: c.sql += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.doNome, f.aoNome, QStringLiteral("nom"), p); break;
+    default:
+        c.sql += QStringLiteral(" AND f.ART_FAMILIA IS NOT NULL")
+                 + condicaoIntervalo(QStringLiteral("f.ART_FAMILIA"), f.doFamilia, f.aoFamilia, QStringLiteral("fam"), p);
+        break;
+    }
+    if (f.armazem != kTodosArmazensExtracto) {
+        c.sql += QStringLiteral(" AND (h.ARMAZEM_S = :arm OR h.ARMAZEM_2 = :arm2)");
+        p.insert(QStringLiteral("arm"), f.armazem);
+        p.insert(QStringLiteral("arm2"), f.armazem);
+    }
+    if (f.soStock) {
+        c.sql += QStringLiteral(" AND d.DOC_QTDSTK <> :semStock");
+        p.insert(QStringLiteral("semStock"), QStringLiteral("N"));
+    }
+    // Within a day, the closing last: it holds the stock at the end of its day.
+    const QString linhas = QStringLiteral(
+        "l.DATA_DOC_LS, CASE WHEN h.TIPO_DOC_S = :tipoFechoOrdem THEN 1 ELSE 0 END, d.DOC_TIPO, l.TIPO_DOC_LS, "
+        "l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+    p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
+    switch (f.listar) {
+    case 1: c.sql += QStringLiteral(" ORDER BY a.ART_NOME, UPPER(l.CODART_LS), ") + linhas; break;
+    case 2: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, UPPER(l.CODART_LS), ") + linhas; break;
+    case 3: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, a.ART_NOME, UPPER(l.CODART_LS), ") + linhas; break;
+    default: c.sql += QStringLiteral(" ORDER BY UPPER(l.CODART_LS), ") + linhas; break;
+    }
+    return c;
+}
+
+ResultadoDe<PreparacaoRelatorio> relatorioExtractoArtigos(QSqlDatabase db, const FiltroExtractoArtigos& f)
+{
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    if (!f.de.isValid() || !f.ate.isValid())
+        return Resultado::falha(QStringLiteral("Datas inválidas."));
+    ResultadoDe<MoedaListagem> moeda = moedaActivaContexto(db, f.moeda, f.moedaActiva, f.cambioActivo);
+    if (!moeda)
+        return static_cast<const Resultado&>(moeda);
+    if (!(moeda->cambio > 0))
+        moeda->cambio = 1;
+    // The last closing before the period: it holds the stock at the end of its day.
+    const ResultadoDe<QDate> fecho = PosicaoStock::ultimoFecho(db, f.de.addDays(-1));
+    if (!fecho)
+        return static_cast<const Resultado&>(fecho);
+    auto leitor = std::make_shared<LeitorExtracto>(db, consultaExtractoArtigos(f, *fecho), *moeda, f);
+    auto fonte = std::make_unique<FonteBlocos>(colunasExt(), [leitor](std::vector<QVariantList>& bloco, QString& erro) {
+        return leitor->le(bloco, erro);
+    });
+    fonte->aoFormatar = [](Execucao& ex, Seccao& s) {
+        if (s.nome != QLatin1String("GroupFooter1"))
+            return;
+        // The totals show when the six period quantities do not add up to 0.
+        double soma = 0;
+        for (const char* n : {"FEECQ", "FEEFQ", "FEVQ", "FECQ", "FEEQ", "FESQ"})
+            soma += ex.resumo(QLatin1String(n)).toDouble();
+        s.visivel = std::abs(soma) > 1e-9;
+        if (Controlo* v = s.controlo(QStringLiteral("FVALTotal"))) {
+            const Linha& u = ex.linhaAnterior();
+            v->defineValor(ModMain::ArredondaValor(u.valor(QStringLiteral("Exist")).toDouble() * u.valor(QStringLiteral("XPMC")).toDouble(), 2));
+        }
+    };
+    PreparacaoRelatorio p;
+    p.relatorio = definicaoExtracto(f, *moeda);
+    p.definicao = std::move(fonte);
+    return p;
+}
+
+} // namespace Listagens

@@ -1,0 +1,145 @@
+#include "data/listagens/PedidosLiquidacao.h"
+
+#include "base/Texto1252.h"
+#include "data/ConsultaLayout.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/documentos/CMod.h"
+#include "platform/relatorios/LayoutXml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Listagens {
+
+using namespace Relatorios;
+
+namespace {
+
+const QString kFicheiroPedidos = QStringLiteral("PedLiq.txt");
+
+QDate comoDataPedido(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QDate d = v.toDate();
+    return d.isValid() ? d : QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// The items over the layout's rows, "Só vencidos" passing over those not overdue.
+class FontePedidos final : public FonteSql {
+public:
+    FontePedidos(std::unique_ptr<ExecutorConsulta> executor, const QString& sql, const QVariantMap& parametros,
+                 std::optional<QDate> vencidosEm)
+        : FonteSql(std::move(executor), sql, parametros), m_vencidosEm(vencidosEm)
+    {
+    }
+
+    Busca buscaLinha(Execucao& ex, Linha& linha) override
+    {
+        const Busca b = FonteSql::buscaLinha(ex, linha);
+        if (b == Busca::Linha && m_vencidosEm
+            && !itemVencido(linha.valor(QStringLiteral("MV_DTV")), linha.valor(QStringLiteral("MV_DATA")),
+                            linha.valor(QStringLiteral("CONDE_DIA")), *m_vencidosEm))
+            return Busca::Saltar;
+        return b;
+    }
+
+private:
+    std::optional<QDate> m_vencidosEm;
+};
+
+} // namespace
+
+bool itemVencido(const QVariant& vencimento, const QVariant& data, const QVariant& diasPrazo, const QDate& hoje)
+{
+    const QDate dtv = comoDataPedido(vencimento);
+    if (dtv.isValid())
+        return dtv < hoje;
+    const QDate d = comoDataPedido(data);
+    if (!d.isValid() || diasPrazo.isNull())
+        return false;
+    return d.addDays(diasPrazo.toLongLong()) < hoje;
+}
+
+ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f)
+{
+    // What settles each item is summed once per party and item, and joined to it: every item
+    // is its own row (two identical movements stay two), and a settling row counts whatever
+    // its own date. Numbers are matched byte for byte, as the open-items routine matches them.
+    ConsultaNomeada c;
+    c.sql = QStringLiteral(
+                "SELECT m.MV_TIPO, m.MV_COD, t.CONTRTER AS contrter, t.NOMETER, t.MORADA1TER, t.MORADA2TER,"
+                " t.MORADA3TER, t.FAXTER, t.CONTACTOTER AS contactoter, m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_DTV,"
+                " m.MV_TRG, m.MV_VAL, s.PAGO, cd.CONDE_TER, cd.CONDE_DIA, t.CODMOEDATER, mo.MOEDAS_TER,"
+                " mo.MOEDAS_CAMB, mo.MOEDAS_ARRD, m.MV_NDOC_AB, m.MV_NCDL_AB, vrelpai.PAISES_TER,"
+                " vrelzon.ZONAS_TER, vrelvend.VENDE_TER, m.MV_NR"
+                " FROM vrelmov m"
+                " LEFT JOIN vrelter t ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER"
+                " LEFT JOIN vreldoccco d ON m.MV_CDL = d.DESCR_COD"
+                " LEFT JOIN vrelpai ON t.CODPAISTER = vrelpai.PAISES_COD"
+                " LEFT JOIN vrelzon ON t.CODZONATER = vrelzon.ZONAS_COD"
+                " LEFT JOIN vrelvend ON t.VENDTER = vrelvend.VENDE_COD"
+                " LEFT JOIN vrelmoe mo ON t.CODMOEDATER = mo.MOEDAS_COD"
+                " LEFT JOIN vrelcond cd ON t.CONDTER = cd.CONDE_COD"
+                " LEFT JOIN (SELECT MV_COD, MV_NCDL_AB, %1 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov"
+                " WHERE MV_TIPO = :tipo AND MV_NCDL_AB > 0 GROUP BY MV_COD, MV_NCDL_AB, %1, MV_DATA_AB) s"
+                " ON s.MV_COD = m.MV_COD AND s.MV_NCDL_AB = m.MV_CDL AND s.NDOC = %2 AND s.MV_DATA_AB = m.MV_DATA"
+                " WHERE m.MV_DATA >= :de AND m.MV_DATA < :depoisDe AND m.MV_TIPO = :tipo"
+                " AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB = 0)")
+                .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
+                     Dialecto::textoExacto(tipo, QStringLiteral("m.MV_DO")));
+    c.valores.insert(QStringLiteral("tipo"), f.terceiros.tipo);
+    c.valores.insert(QStringLiteral("de"), f.de);
+    c.valores.insert(QStringLiteral("depoisDe"), f.ate.addDays(1));
+    // The range compares the party's own code (t.CODTER), as the party list does.
+    QString range = ContasCorrentes::condicaoTerceiros(f.terceiros, QStringLiteral("t.CODTER"), c.valores);
+    range.replace(QLatin1String("vrelter."), QLatin1String("t."));
+    c.sql += range;
+    const QString meio = f.terceiros.chave == ContasCorrentes::ChaveTerceiros::Codigo
+                             ? QStringLiteral("m.MV_COD, t.NOMETER, ")
+                             : QStringLiteral("t.NOMETER, m.MV_COD, ");
+    c.sql += QStringLiteral(" ORDER BY m.MV_TIPO, ") + meio
+             + QStringLiteral("m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_DTV, m.MV_TRG, m.MV_NR");
+    return c;
+}
+
+ResultadoDe<PreparacaoRelatorio> pedidosLiquidacao(QSqlDatabase db, const FiltroPedidos& f, const QString& pastaLayouts,
+                                                   const QString& layout)
+{
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    const QString caminho = LayoutXml::caminhoLayout(pastaLayouts, layout);
+    if (layout.trimmed().isEmpty() || caminho.isEmpty())
+        return Resultado::recusada(QStringLiteral("Escolha o formato da carta."));
+    if (!QFileInfo(caminho).isFile())
+        return Resultado::recusada(QStringLiteral("O formato %1 não existe.").arg(QFileInfo(caminho).fileName()));
+    QString erro;
+    std::optional<Relatorio> r = LayoutXml::le(caminho, &erro);
+    if (!r)
+        return Resultado::falha(QStringLiteral("O formato %1 não pode ser lido: %2").arg(QFileInfo(caminho).fileName(), erro));
+    r->nome = QStringLiteral("Documento Zelbor - Ovintra");
+    const ConsultaNomeada c = consultaPedidos(Dialecto::tipoDe(db), f);
+    PreparacaoRelatorio p;
+    p.relatorio = std::move(*r);
+    p.definicao = std::make_unique<FontePedidos>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.valores,
+                                                 f.soVencidos ? std::optional<QDate>(f.hoje) : std::nullopt);
+    p.script = std::make_unique<ModBD::CMod>();
+    p.pastaImagens = pastaLayouts;
+    return p;
+}
+
+QString leLayoutPedidos(const QString& pastaPrograma)
+{
+    const auto linhas = Texto1252::leLinhas(QDir(pastaPrograma).filePath(kFicheiroPedidos));
+    return linhas && !linhas->isEmpty() ? linhas->first() : QString();
+}
+
+bool gravaLayoutPedidos(const QString& pastaPrograma, const QString& layout)
+{
+    return Texto1252::escreveLinhas(QDir(pastaPrograma).filePath(kFicheiroPedidos), {layout});
+}
+
+} // namespace Listagens

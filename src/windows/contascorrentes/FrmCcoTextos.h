@@ -1,0 +1,94 @@
+// frmCcoTextos: "Manutenção de textos", the letter templates and the merged letters. The user
+// picks a template (".doc", ".docx", ".odt", ".rtf", ".txt"), opens it or starts a new one in
+// the word processor of the user's settings, and prints a letter per third party of one type
+// and range, merged with the party's pending items or its movements of the period
+// (ContasCorrentes::correCartas). Each letter is a file of its own in a private folder of the
+// window, removed when the window closes; the word processor is started on it to print and is
+// not waited for.
+#pragma once
+
+#include "platform/cartas/EditorCartas.h"
+#include "windows/Chamadores.h"
+
+#include <QSqlDatabase>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTemporaryDir;
+class QTreeView;
+class QFileSystemModel;
+
+namespace ContasCorrentes {
+struct PedidoCartas;
+}
+
+class FrmCcoTextos : public QWidget, public Janelas::CamposPesquisa {
+    Q_OBJECT
+public:
+    explicit FrmCcoTextos(QSqlDatabase db, QWidget* pai = nullptr);
+    ~FrmCcoTextos() override;
+
+    // The template chosen: the folder shown and the file selected in it (the folder alone,
+    // with a separator, when no file is selected).
+    QString caminhoModelo() const;
+    // Shows a folder and selects a file of it (for the window's callers and tests).
+    void escolheModelo(const QString& caminho);
+    // The folder of this window's letters (made on the first print).
+    QString pastaCartas() const;
+    // The editor shown in LPath.
+    const Cartas::Editor& editor() const { return m_editor; }
+
+    // The run's request as the controls stand.
+    ContasCorrentes::PedidoCartas pedido() const;
+
+    void cmbAbrir_Click();
+    void cmdNovo_Click();
+    void CmdPrint_Click();
+    void cmdAjuda_Click();
+    void CmbList_Click();
+    void AllFalse();
+
+    // Controls, named as objectName.
+    QComboBox* CmbDoc = nullptr;
+    QLabel* LPath = nullptr;
+    QComboBox* Drive1 = nullptr;
+    QTreeView* Dir1 = nullptr;
+    QListWidget* File1 = nullptr;
+    QListWidget* lstAjuda = nullptr;
+    QComboBox* cmbLista = nullptr;
+    QComboBox* CmbCamb = nullptr;
+    QComboBox* CmbTipo = nullptr;
+    QComboBox* CmbList = nullptr;
+    std::array<QLabel*, 14> Label1{};      // 4 to 13: the range labels
+    std::array<QLineEdit*, 2> TxtCod{};
+    std::array<QPushButton*, 2> CmdCod{};
+    std::array<QComboBox*, 2> TxtNome{};
+    std::array<QComboBox*, 2> CmbPais{};
+    std::array<QComboBox*, 2> CmbZona{};
+    std::array<QComboBox*, 2> CmbVendedor{};
+    std::array<QDateEdit*, 2> TxtData{};
+    QProgressBar* PBar = nullptr;
+    QPushButton* cmbAbrir = nullptr;
+    QPushButton* cmdNovo = nullptr;
+    QPushButton* CmdPrint = nullptr;
+    QPushButton* cmdAjuda = nullptr;
+    QPushButton* CmdFechar = nullptr;
+
+private:
+    void mostraPasta(const QString& pasta);
+    void CmdCod_Click(int i);
+
+    QSqlDatabase m_db;
+    Cartas::Editor m_editor;
+    QFileSystemModel* m_pastas = nullptr;
+    QString m_pasta;
+    std::unique_ptr<QTemporaryDir> m_cartas;
+};

@@ -1,0 +1,192 @@
+// Settlement-request letters on a company: the items of the period with what settles them
+// (a settled item still a row, no row for a settling movement, credits listed, both ends of the
+// period, two identical movements apart with the settled sum each), "Só vencidos", ranges by
+// name, the run through the sample layout, a missing layout, and "PedLiq.txt". On SQLite and
+// MariaDB. OVINTRA_USES_MARIADB
+#include "DocumentosTeste.h"
+
+#include "data/ConsultaLayout.h"
+#include "data/listagens/PedidosLiquidacao.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tst_pedidosliquidacao {
+
+using namespace testedocs;
+using namespace Listagens;
+
+namespace {
+
+constexpr int kFt = 7301;
+constexpr int kRe = 7302;
+
+void insere(QSqlDatabase db, int nr, int cod, const QDate& data, int cdl, const QString& numero, int trg, double val,
+            const QVariant& dtv = {}, const QVariant& ncdlAb = {}, const QVariant& ndocAb = {}, const QVariant& dataAb = {})
+{
+    OVINTRA_EXECUTA(db,
+                    QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_CDL, MV_DO, MV_TRG, MV_VAL,"
+                                   " MV_DTV, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) VALUES (?, 'CLI', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {nr, cod, data, cdl, numero, trg, val, dtv, ncdlAb, ndocAb, dataAb});
+}
+
+void prepara(QSqlDatabase db)
+{
+    OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD IN (?, ?)"), {kFt, kRe});
+    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'FT', 'Factura')"), {kFt});
+    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'RE', 'Recibo')"), {kRe});
+    defineTerceiro(db, QStringLiteral("CLI"), 1);
+    defineTerceiro(db, QStringLiteral("CLI"), 2);
+    OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET NOMETER = 'Alfa' WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+    OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET NOMETER = 'Beta' WHERE TIPOTER = 'CLI' AND CODTER = 2"));
+}
+
+// Each row as "code number value paid".
+QStringList linhas(QSqlDatabase db, const FiltroPedidos& f)
+{
+    const ConsultaNomeada c = consultaPedidos(Dialecto::tipoDe(db), f);
+    ModBD::ConsultaLayout q(db);
+    QString erro;
+    if (!q.abre(c.sql, c.valores, &erro))
+        return {erro};
+    const QStringList cols = q.colunas();
+    QStringList r;
+    QVariantList v;
+    while (q.proxima(v, &erro)) {
+        auto col = [&](const char* n) { return v.at(cols.indexOf(QString::fromLatin1(n), 0)); };
+        const QVariant pago = v.at(cols.indexOf(QStringLiteral("PAGO")));
+        r << QStringLiteral("%1 %2 %3 %4").arg(col("MV_COD").toString(), col("MV_DO").toString())
+                 .arg(col("MV_VAL").toDouble())
+                 .arg(pago.isNull() ? QStringLiteral("-") : QString::number(pago.toDouble()));
+    }
+    return r;
+}
+
+FiltroPedidos filtro(const QDate& de, const QDate& ate)
+{
+    FiltroPedidos f;
+    f.terceiros = {QStringLiteral("CLI"), ContasCorrentes::ChaveTerceiros::Codigo, 0, 99999999, {}, {}};
+    f.de = de;
+    f.ate = ate;
+    f.hoje = QDate(2024, 3, 15);
+    return f;
+}
+
+} // namespace
+
+class TstPedidosLiquidacao : public QObject {
+    Q_OBJECT
+private slots:
+    void itens_data() { testsupport::linhasTiposBD(); }
+    void itens()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        prepara(db);
+        const QDate de(2024, 1, 1), ate(2024, 1, 31);
+        insere(db, 1, 1, de, kFt, QStringLiteral("1"), 0, 100.0);                  // first day, settled in full
+        insere(db, 2, 1, QDate(2024, 2, 3), kRe, QStringLiteral("R1"), 1, 100.0, {}, kFt, QStringLiteral("1"), de);
+        insere(db, 3, 1, ate, kRe, QStringLiteral("R2"), 1, 30.0);                 // last day, a credit
+        insere(db, 4, 1, QDate(2024, 2, 1), kFt, QStringLiteral("9"), 0, 5.0);     // after the period
+        // Two identical movements and one settlement of 40 naming them.
+        insere(db, 5, 2, QDate(2024, 1, 10), kFt, QStringLiteral("7"), 0, 60.0);
+        insere(db, 6, 2, QDate(2024, 1, 10), kFt, QStringLiteral("7"), 0, 60.0);
+        insere(db, 7, 2, QDate(2024, 1, 20), kRe, QStringLiteral("R3"), 1, 40.0, {}, kFt, QStringLiteral("7"), QDate(2024, 1, 10));
+        QCOMPARE(linhas(db, filtro(de, ate)),
+                 (QStringList{QStringLiteral("1 1 100 100"), QStringLiteral("1 R2 30 -"), QStringLiteral("2 7 60 40"),
+                              QStringLiteral("2 7 60 40")}));
+        // By name, "Beta" alone, the parties by name.
+        FiltroPedidos f = filtro(de, ate);
+        f.terceiros.chave = ContasCorrentes::ChaveTerceiros::Nome;
+        f.terceiros.de = QStringLiteral("B");
+        QCOMPARE(linhas(db, f), (QStringList{QStringLiteral("2 7 60 40"), QStringLiteral("2 7 60 40")}));
+        f.terceiros.de = QStringLiteral("O'Neil");
+        QCOMPARE(linhas(db, f), QStringList());
+    }
+
+    // "Só vencidos" against the run's day: due yesterday yes, due today no; no due date with 30
+    // days of terms from 40 days ago yes, with 60 no; neither a due date nor terms never.
+    void vencidos_data()
+    {
+        QTest::addColumn<QVariant>("dtv");
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<QVariant>("dias");
+        QTest::addColumn<bool>("vencido");
+        const QDate hoje(2024, 3, 15);
+        QTest::newRow("vence ontem") << QVariant(hoje.addDays(-1)) << QVariant(hoje.addDays(-90)) << QVariant() << true;
+        QTest::newRow("vence hoje") << QVariant(hoje) << QVariant(hoje.addDays(-90)) << QVariant(0) << false;
+        QTest::newRow("30 dias, ha 40") << QVariant() << QVariant(hoje.addDays(-40)) << QVariant(30) << true;
+        QTest::newRow("60 dias, ha 40") << QVariant() << QVariant(hoje.addDays(-40)) << QVariant(60) << false;
+        QTest::newRow("sem prazo") << QVariant() << QVariant(hoje.addDays(-400)) << QVariant() << false;
+        QTest::newRow("data e hora") << QVariant() << QVariant(QDateTime(hoje.addDays(-31), QTime(10, 0))) << QVariant(30) << true;
+    }
+    void vencidos()
+    {
+        QFETCH(QVariant, dtv);
+        QFETCH(QVariant, data);
+        QFETCH(QVariant, dias);
+        QFETCH(bool, vencido);
+        QCOMPARE(itemVencido(dtv, data, dias, QDate(2024, 3, 15)), vencido);
+    }
+
+    // The run through the sample layout: one letter per party, "Só vencidos" leaving out what
+    // is not overdue; a missing layout refused; "PedLiq.txt" read back exactly.
+    void corrida_data() { testsupport::linhasTiposBD(); }
+    void corrida()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        prepara(db);
+        insere(db, 1, 1, QDate(2024, 1, 5), kFt, QStringLiteral("A-1"), 0, 100.0, QDate(2024, 2, 5));
+        insere(db, 2, 1, QDate(2024, 3, 10), kFt, QStringLiteral("A-2"), 0, 50.0, QDate(2024, 4, 10));
+        insere(db, 3, 2, QDate(2024, 1, 6), kFt, QStringLiteral("B-1"), 0, 70.0, QDate(2024, 1, 30));
+        const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
+        FiltroPedidos f = filtro(QDate(2014, 3, 15), QDate(2024, 3, 15));
+        auto prep = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"));
+        OVINTRA_VERIFICA(prep);
+        auto doc = Relatorios::CorridaRelatorio(std::move(prep.valor)).executaAteAoFim();
+        OVINTRA_VERIFICA(doc);
+        QCOMPARE(doc.valor->paginas(), 2);
+        const QString p1 = Relatorios::Exportacao::linhasTexto(*doc.valor, 0).join(QLatin1Char('\n'));
+        QVERIFY2(p1.contains(QStringLiteral("Alfa")) && p1.contains(QStringLiteral("A-2")) && p1.contains(QStringLiteral("150,00")), qPrintable(p1));
+        const QString p2 = Relatorios::Exportacao::linhasTexto(*doc.valor, 1).join(QLatin1Char('\n'));
+        QVERIFY(p2.contains(QStringLiteral("Beta")));
+
+        f.soVencidos = true;
+        auto vencidos = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"));
+        OVINTRA_VERIFICA(vencidos);
+        auto docV = Relatorios::CorridaRelatorio(std::move(vencidos.valor)).executaAteAoFim();
+        OVINTRA_VERIFICA(docV);
+        const QString v1 = Relatorios::Exportacao::linhasTexto(*docV.valor, 0).join(QLatin1Char('\n'));
+        QVERIFY(v1.contains(QStringLiteral("A-1")));
+        QVERIFY(!v1.contains(QStringLiteral("A-2")));
+
+        OVINTRA_RECUSA(pedidosLiquidacao(db, f, pasta, QStringLiteral("naoexiste.rpx")),
+                       QStringLiteral("O formato naoexiste.rpx não existe."));
+        OVINTRA_RECUSA(pedidosLiquidacao(db, f, pasta, QString()), QStringLiteral("Escolha o formato da carta."));
+
+        QTemporaryDir programa;
+        QCOMPARE(leLayoutPedidos(programa.path()), QString());
+        QVERIFY(gravaLayoutPedidos(programa.path(), QStringLiteral("Carta Pedido.rpx")));
+        QCOMPARE(leLayoutPedidos(programa.path()), QStringLiteral("Carta Pedido.rpx"));
+        QFile f1(programa.filePath(QStringLiteral("PedLiq.txt")));
+        QVERIFY(f1.open(QIODevice::ReadOnly));
+        QCOMPARE(f1.readAll(), QByteArray("Carta Pedido.rpx\r\n"));
+    }
+};
+
+OVINTRA_SUITE(TstPedidosLiquidacao)
+
+} // namespace tst_pedidosliquidacao
+
+#include "tst_pedidosliquidacao.moc"

@@ -1,0 +1,75 @@
+// The purchase and sales analysis and the price list open in the running program from their
+// commands (24, 27) and from the navigation panel's nodes "analise" and "stktab", once each.
+#include "platform/Barras.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmNav.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tst_abreanalise {
+
+int abertas(FrmMain& m, const QString& nome)
+{
+    int n = 0;
+    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            ++n;
+    return n;
+}
+
+QString activa(FrmMain& m)
+{
+    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+    return s && s->widget() ? s->widget()->objectName() : QString();
+}
+
+class TstAbreAnalise : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void abre()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+        m.Abar_ToolClick(24);
+        QCOMPARE(activa(m), QStringLiteral("FrmAnCV"));
+        m.Abar_ToolClick(27);
+        QCOMPARE(activa(m), QStringLiteral("FrmPreco"));
+
+        FrmNav nav(&m);
+        nav.Carrega();
+        nav.show();
+        QTreeWidget* arvore = nav.tvList(3);
+        for (const auto& [chave, janela] : {std::pair{"analise", "FrmAnCV"}, std::pair{"stktab", "FrmPreco"}}) {
+            QTreeWidgetItem* no = nav.no(3, QString::fromLatin1(chave));
+            QVERIFY(no);
+            arvore->scrollToItem(no);
+            const QPoint ponto = arvore->visualItemRect(no).center();
+            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QCOMPARE(activa(m), QString::fromLatin1(janela));
+            QCOMPARE(abertas(m, QString::fromLatin1(janela)), 1);
+        }
+        m.mdiArea->closeAllSubWindows();
+    }
+};
+
+OVINTRA_SUITE(TstAbreAnalise)
+
+} // namespace tst_abreanalise
+#include "tst_abreanalise.moc"

@@ -1,0 +1,77 @@
+// The trial balance windows open in the running program: the articles' from its command (28)
+// and node "stkbart", the third parties' from its command (29) and node "stkbter"; once each.
+#include "platform/Barras.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmNav.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tst_abrebalancetes {
+
+int abertasBal(FrmMain& m, const QString& nome)
+{
+    int n = 0;
+    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            ++n;
+    return n;
+}
+
+QString activaBal(FrmMain& m)
+{
+    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+    return s && s->widget() ? s->widget()->objectName() : QString();
+}
+
+class TstAbreBalancetes : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void abre()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+        m.Abar_ToolClick(28);
+        QCOMPARE(activaBal(m), QStringLiteral("FrmBalArt"));
+        m.Abar_ToolClick(29);
+        QCOMPARE(activaBal(m), QStringLiteral("FrmBalTer"));
+
+        FrmNav nav(&m);
+        nav.Carrega();
+        nav.show();
+        for (const auto& [no, janela] : {std::pair{"stkbart", "FrmBalArt"}, std::pair{"stkbter", "FrmBalTer"}}) {
+            QTreeWidgetItem* item = nav.no(3, QString::fromLatin1(no));
+            QVERIFY(item);
+            QTreeWidget* arvore = nav.tvList(3);
+            arvore->scrollToItem(item);
+            const QPoint ponto = arvore->visualItemRect(item).center();
+            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QCOMPARE(activaBal(m), QString::fromLatin1(janela));
+        }
+        QCOMPARE(abertasBal(m, QStringLiteral("FrmBalArt")), 1);
+        QCOMPARE(abertasBal(m, QStringLiteral("FrmBalTer")), 1);
+        QVERIFY(prompt.mostrados().isEmpty());
+        m.mdiArea->closeAllSubWindows();
+    }
+};
+
+OVINTRA_SUITE(TstAbreBalancetes)
+
+} // namespace tst_abrebalancetes
+#include "tst_abrebalancetes.moc"

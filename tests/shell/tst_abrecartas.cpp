@@ -1,0 +1,92 @@
+// The letters windows open in the running program: the merged letters from their command (38)
+// and the navigation panel's node "ccoTxt", the settlement requests from theirs (195) and the
+// node "ccoPed"; once each. The cheques open modal from theirs (193).
+#include "platform/Barras.h"
+#include "shell/Catalogo.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmNav.h"
+#include "support/EmpresaTeste.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace tst_abrecartas {
+
+int abertas(FrmMain& m, const QString& nome)
+{
+    int n = 0;
+    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            ++n;
+    return n;
+}
+
+QString activa(FrmMain& m)
+{
+    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+    return s && s->widget() ? s->widget()->objectName() : QString();
+}
+
+class TstAbreCartas : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void abre()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        testsupport::PromptRoteiro prompt;
+        FrmMain m(Catalogo::programa());
+        m.setAttribute(Qt::WA_DeleteOnClose, false);
+        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+        m.Abar_ToolClick(38);
+        QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
+        m.Abar_ToolClick(195);
+        QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
+        // The cheques open modal from their command.
+        QString modal;
+        QTimer::singleShot(0, [&modal] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                modal = w->objectName();
+                w->close();
+            }
+        });
+        m.Abar_ToolClick(193);
+        QCOMPARE(modal, QStringLiteral("FrmCheques"));
+
+        FrmNav nav(&m);
+        nav.Carrega();
+        nav.show();
+        for (const char* chave : {"ccoTxt", "ccoPed"}) {
+            QTreeWidgetItem* no = nullptr;
+            int arvore = 0;
+            for (; arvore < 4 && !no; ++arvore)
+                no = nav.no(arvore, QString::fromLatin1(chave));
+            QVERIFY(no);
+            QTreeWidget* lista = nav.tvList(arvore - 1);
+            lista->scrollToItem(no);
+            const QPoint ponto = lista->visualItemRect(no).center();
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+        }
+        QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
+        QCOMPARE(abertas(m, QStringLiteral("frmCcoTextos")), 1);
+        QCOMPARE(abertas(m, QStringLiteral("FrmPLiq")), 1);
+        m.mdiArea->closeAllSubWindows();
+    }
+};
+
+OVINTRA_SUITE(TstAbreCartas)
+
+} // namespace tst_abrecartas
+#include "tst_abrecartas.moc"
