@@ -47,6 +47,7 @@
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
+#include "windows/listagens/FrmEtiq.h"
 #include "windows/listagens/FrmInv.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
@@ -154,6 +155,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVend(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDVendArt"),
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    // The labels: a top-level window of its own, not a child of the main window.
+    c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmRecibos"), [](FrmMain* m) {
         auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m);
         w->Novo();
@@ -217,7 +220,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
-        QStringLiteral("FrmEtiq"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
         QStringLiteral("FrmFecho"),

@@ -14,6 +14,7 @@
 #include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "support/Suites.h"
+#include "support/Resultados.h"
 
 #include <QSqlQuery>
 

@@ -7,6 +7,7 @@
 #include "support/ComissoesTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QTest>

@@ -7,6 +7,7 @@
 #include "data/DialectoDdl.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "support/Suites.h"
+#include "support/Resultados.h"
 
 #include <limits>
 

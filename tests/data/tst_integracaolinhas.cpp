@@ -9,6 +9,7 @@
 #include "data/ConsultaGrelha.h"
 #include "data/documentos/IntegracaoLinhas.h"
 #include "support/Suites.h"
+#include "support/Resultados.h"
 
 #include <QLocale>
 

@@ -9,6 +9,7 @@
 
 #include "data/documentos/Producao.h"
 #include "support/Suites.h"
+#include "support/Resultados.h"
 
 namespace tst_producao {
 

@@ -6,10 +6,12 @@
 #include "windows/DocPrintTeste.h"
 
 #include "base/ModMain.h"
+#include "data/ModBD.h"
 #include "base/Prompt.h"
 #include "data/dialogos/ColunasLista.h"
 #include "data/documentos/ImprimeDocumentos.h"
 #include "platform/Registo.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/relatorios/Documento.h"

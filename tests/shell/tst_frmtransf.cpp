@@ -7,7 +7,9 @@
 #include "data/GuiasTeste.h"
 
 #include "base/ModMain.h"
+#include "data/ModBD.h"
 #include "data/documentos/Transformacao.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Documento.h"
