@@ -2,8 +2,8 @@
 // the one-pass fold and the report to its last page, with the process's peak memory; beside it,
 // a plain SQL sum of the same lines' quantities by article as the floor to compare with.
 //
-// Lines: 200 closings, one every 10 days, each with a line for 500 of the articles in turn
-// (100,000 lines), and documents of 10 lines each over the same 2,000 days (the rest of the
+// Lines: 200 closings, one every 10 days, each with a line for some of the articles in turn
+// (a tenth of the lines), and documents of 10 lines each over the same 2,000 days (the rest of the
 // lines), purchases, sales and entries in turn. Two companies: 1,000,000 and 100,000 lines.
 // Each runs from the last closing (the usual inventory) and with every closing cancelled (the
 // inventory reads every line from the first), which shows whether memory stays flat.
@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kArtigos = 10000;
 constexpr int kFechos = 200;
-constexpr int kLinhasPorFecho = 500;
 constexpr int kDiasEntreFechos = 10;
 constexpr int kLinhasPorDocumento = 10;
 constexpr int kLinhasPorInstrucao = 100;
@@ -114,6 +113,8 @@ bool enche(QSqlDatabase db, int linhasTotal, QString& erro)
     EscritorInv e(db);
     int chave = 0;
     int escritas = 0;
+    // A tenth of the lines are the closings'.
+    const int kLinhasPorFecho = linhasTotal / 10 / kFechos;
     for (int f = 1; f <= kFechos; ++f) {
         const QDate d = kInicio.addDays(f * kDiasEntreFechos);
         if (!cabecalho(db, ++chave, PosicaoStock::kTipoFecho, d, erro))

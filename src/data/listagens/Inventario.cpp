@@ -249,7 +249,8 @@ Consulta consultaInventario(const FiltroInventario& f, const PeriodoInventario& 
     switch (f.listar) {
     case ListarInventario::Codigo:
         c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.de, f.ate, QStringLiteral("cod"), p);
-        chave = QStringLiteral("a.ART_COD");
+        // The lines' own code: their index by article and date gives the order.
+        chave = QStringLiteral("l.CODART_LS");
         break;
     case ListarInventario::Nome:
         c.sql += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.de, f.ate, QStringLiteral("nome"), p);
