@@ -57,6 +57,7 @@
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmEtiq.h"
+#include "windows/listagens/FrmInv.h"
 #include "windows/listagens/FrmListArt.h"
 #include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmRelArtAbc.h"
@@ -132,6 +133,8 @@ void registaJanelas(Catalogo& c)
     // The listing windows size themselves from the main window as it stands when they open.
     c.regista(QStringLiteral("FrmListTerc"),
               [](FrmMain* m) { return new FrmListTerc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmInv"),
+              [](FrmMain* m) { return new FrmInv(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListArt"),
               [](FrmMain* m) { return new FrmListArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListDesc"),
@@ -254,7 +257,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmExportarBD"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
-        QStringLiteral("FrmInv"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),

@@ -1,6 +1,6 @@
-// The discount listing, the inactive customers and the external-layout listings open in the
-// running program from their commands (79, 218, 225), the inactive customers and the other
-// listings from their navigation panel nodes too; once each.
+// The discount listing, the inactive customers, the external-layout listings and the stock
+// inventory open in the running program from their commands (79, 218, 225, 30), the inactive
+// customers, the other listings and the inventory from their navigation panel nodes too; once each.
 #include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
@@ -69,6 +69,23 @@ private slots:
             QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
             QCOMPARE(activaLD(m), QString::fromLatin1(qstrcmp(no, "inactivos") == 0 ? "FrmListInactivos" : "FrmListagens"));
         }
+        // The stock inventory: its command and its node.
+        m.Abar_ToolClick(30);
+        QCOMPARE(activaLD(m), QStringLiteral("FrmInv"));
+        m.Abar_ToolClick(79);
+        QTreeWidgetItem* inv = nullptr;
+        int arvoreInv = 0;
+        for (; arvoreInv < 4 && !inv; ++arvoreInv)
+            inv = nav.no(arvoreInv, QStringLiteral("stkinv"));
+        QVERIFY(inv);
+        --arvoreInv;
+        QTreeWidget* arvoreStk = nav.tvList(arvoreInv);
+        arvoreStk->scrollToItem(inv);
+        const QPoint pontoInv = arvoreStk->visualItemRect(inv).center();
+        QTest::mouseClick(arvoreStk->viewport(), Qt::LeftButton, {}, pontoInv);
+        QTest::mouseDClick(arvoreStk->viewport(), Qt::LeftButton, {}, pontoInv);
+        QCOMPARE(activaLD(m), QStringLiteral("FrmInv"));
+        QCOMPARE(abertasLD(m, QStringLiteral("FrmInv")), 1);
         for (const char* n : {"FrmListDesc", "FrmListInactivos", "FrmListagens"})
             QCOMPARE(abertasLD(m, QString::fromLatin1(n)), 1);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('|')));

@@ -6,6 +6,9 @@
 #include "support/ListagensTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
+#include "platform/relatorios/Exportacao.h"
+#include "platform/relatorios/VisorRelatorio.h"
+#include "windows/JanelaRelatorio.h"
 #include "windows/listagens/FrmInv.h"
 
 #include <QCheckBox>
@@ -14,10 +17,40 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tst_frminv {
+
+// The PDF's text of the report the window shows.
+QString textoPdfInv(FrmInv& w)
+{
+    const auto doc = w.visor()->documento();
+    if (!doc || !doc->completo())
+        return QStringLiteral("<no document>");
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("i.pdf"));
+    QString erro;
+    if (!Relatorios::Exportacao::pdf(*doc, pdf, &erro))
+        return erro;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString veInv(FrmInv& w)
+{
+    QSignalSpy fim(w.relatorio(), &Janelas::JanelaRelatorio::terminada);
+    QTest::mouseClick(w.botaoVer(), Qt::LeftButton);
+    if (!fim.count() && !fim.wait(20000))
+        return QStringLiteral("<no end: %1>").arg(w.relatorio()->erro());
+    return textoPdfInv(w);
+}
 
 class TstFrmInv : public QObject {
     Q_OBJECT
@@ -103,6 +136,50 @@ private slots:
         QCOMPARE(w.filtro().armazem, Listagens::kTodosArmazensInventario);
         QCOMPARE(w.filtro().nomeArmazem, QStringLiteral("Todos"));
         QVERIFY(prompt.mostrados().isEmpty());
+    }
+
+    // "Ver" runs the inventory of what the controls hold; a second run starts afresh (its
+    // totals are not added to the first's), and "Exportar" is on once the report is complete.
+    void ver()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QVERIFY(listagensteste::preparaArtigos(e.bd()));
+        QVERIFY(testsupport::executa(
+            e.bd(), QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, CAMBIO_S, "
+                                   "ARMAZEM_S, MARCA_S) VALUES (1, 23, '1', '2005-06-01', 1, 1, 0)")));
+        QStringList codigos;
+        {
+            QSqlQuery q(e.bd());
+            QVERIFY(q.exec(QStringLiteral("SELECT ART_COD FROM vrelart ORDER BY ART_COD")));
+            while (q.next())
+                codigos << q.value(0).toString();
+        }
+        QVERIFY(!codigos.isEmpty());
+        for (int i = 0; i < codigos.size(); ++i)
+            QVERIFY(testsupport::executa(
+                e.bd(), QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, "
+                                       "NRDOC_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS, DESC1_LS, DESC2_LS) "
+                                       "VALUES (1, ?, '2005-06-01', 1, 23, '1', ?, 2, 1.5, 0, 0)"),
+                {i + 1, codigos[i]}));
+        testsupport::PromptRoteiro prompt;
+        const QDate antes = ModMain::ctx().dDataTrabalho;
+        ModMain::ctx().dDataTrabalho = QDate(2005, 6, 30);
+        FrmInv w(e.bd());
+        ModMain::ctx().dDataTrabalho = antes;
+        w.show();
+        QVERIFY(!w.botaoExportar()->isEnabled());
+        const QString primeiro = veInv(w);
+        QVERIFY2(primeiro.contains(QString::fromUtf8("Inventário acumulado á data 30-06-2005 com valorização ao preço de custo médio.")),
+                 qPrintable(primeiro));
+        QVERIFY2(primeiro.contains(QStringLiteral("(Todos)")), qPrintable(primeiro));
+        QVERIFY(w.botaoExportar()->isEnabled());
+        const QString segundo = veInv(w);
+        QCOMPARE(segundo, primeiro);
+        w.CmbList->setCurrentRow(2);
+        const QString totais = veInv(w);
+        QVERIFY2(totais.contains(QStringLiteral("Total Geral:")), qPrintable(totais));
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('|')));
     }
 };
 

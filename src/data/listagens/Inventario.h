@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "platform/relatorios/CorridaRelatorio.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -43,6 +44,8 @@ struct FiltroInventario {
     bool desactivados = false;              // "Mostra desactivados": only the deactivated ones
     qint32 moeda = 0;                       // "Câmbios:" code; 0 "Nenhum": the active currency
     QString nomeMoeda;
+    qint64 moedaActiva = 0;                 // the working context's active currency and its rate
+    double cambioActivo = 1;
     QString empresa;
     QDate hoje = QDate::currentDate();
 };
@@ -61,5 +64,32 @@ QString textoArmazem(const FiltroInventario& f);
 
 // The names of the articles that begin with a text (taken literally), in alphabetical order.
 ResultadoDe<QStringList> nomesArtigosIniciados(QSqlDatabase db, const QString& texto);
+
+// ---- The valuation ---------------------------------------------------------------------------
+//
+// One statement returns the stock lines of the period of the chosen articles, ordered so that
+// each article's lines come together (by the listing's key, then the article code, then date,
+// movement type, document type and number); one pass over them folds each article's quantity
+// and unit value with a constant amount of state. The period starts at the last stock closing
+// that is not cancelled (its lines hold the stock at the end of its day, so the other lines of
+// that day do not count; the closings of several warehouses add up), at day 1 of the month for
+// a monthly inventory, or at the first line when there is no closing.
+
+// The first day of the inventory's period (invalid: from the first line) and the closing it
+// starts from (invalid: none).
+struct PeriodoInventario {
+    QDate inicio;
+    QDate fecho;
+};
+ResultadoDe<PeriodoInventario> periodoInventario(QSqlDatabase db, const FiltroInventario& f);
+
+// The signed quantity of a line by its movement type and quantity effect ("A" adds, "S"
+// subtracts); a transfer counts only for the warehouse it leaves (armazemOrigem) or enters.
+double quantidadeInventario(const QString& tipo, const QString& efeito, double quantidade, qint32 armazemOrigem,
+                            qint32 armazemDestino, qint32 armazem);
+
+// The report: one row per line, each carrying the article's running quantity, unit value and
+// value; the article's last line also carries its value for the family, group and report totals.
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const FiltroInventario& f);
 
 } // namespace Listagens

@@ -20,7 +20,7 @@
 #include <QPushButton>
 
 FrmInv::FrmInv(QSqlDatabase db, QSize principal, QWidget* pai)
-    : JanelaListagem(QStringLiteral("Inventário de artigos"), principal, 345, 1950, pai)
+    : JanelaListagem(QStringLiteral("Inventário de artigos"), principal, 345, 2310, pai)
     , m_db(std::move(db))
 {
     setObjectName(QStringLiteral("FrmInv"));
@@ -88,8 +88,12 @@ FrmInv::FrmInv(QSqlDatabase db, QSize principal, QWidget* pai)
     CmbList = new QListWidget(periodo);
     CmbList->setObjectName(QStringLiteral("CmbList"));
     CmbList->addItems({QStringLiteral("Normal"), QStringLiteral("Detalhado"), QStringLiteral("Só totais")});
-    for (QListWidget* l : {CmbVal, CmbList})
-        l->setMaximumHeight(4 * l->sizeHintForRow(0) + 6);
+    for (QListWidget* l : {CmbVal, CmbList}) {
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setFixedHeight(4 * l->sizeHintForRow(0) + 2 * l->frameWidth());
+        l->setMinimumWidth(l->sizeHintForColumn(0) + 2 * l->frameWidth() + 4);
+    }
     gp->addWidget(new QLabel(QStringLiteral("Mensal/Acum.:"), periodo), 0, 0);
     gp->addWidget(CmbTip, 0, 1);
     gp->addWidget(new QLabel(QStringLiteral("À Data:"), periodo), 1, 0);
@@ -131,6 +135,7 @@ FrmInv::FrmInv(QSqlDatabase db, QSize principal, QWidget* pai)
     connect(CmbListar, &QComboBox::currentIndexChanged, this, [this] { CmbListar_Click(); });
 
     carrega();
+    defineVer([this] { return Listagens::relatorioInventario(m_db, filtro()); });
 }
 
 void FrmInv::carrega()
@@ -265,6 +270,8 @@ Listagens::FiltroInventario FrmInv::filtro() const
     f.desactivados = ckDesact->isChecked();
     f.moeda = CmbCamb->currentIndex() > 0 ? CmbCamb->currentData().toInt() : 0;
     f.nomeMoeda = CmbCamb->currentIndex() > 0 ? CmbCamb->currentText() : QString();
+    f.moedaActiva = ModMain::ctx().byMoedaActiva;
+    f.cambioActivo = ModMain::ctx().dblCambioActiva;
     f.empresa = ModMain::ctx().sNomeEmpresa;
     f.hoje = QDate::currentDate();
     return f;
