@@ -5,6 +5,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
@@ -14,21 +15,6 @@
 #include <QTreeWidget>
 
 namespace tst_abreanalise {
-
-int abertas(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
-
-QString activa(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s && s->widget() ? s->widget()->objectName() : QString();
-}
 
 class TstAbreAnalise : public QObject {
     Q_OBJECT
@@ -47,9 +33,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
 
         m.Abar_ToolClick(24);
-        QCOMPARE(activa(m), QStringLiteral("FrmAnCV"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmAnCV"));
         m.Abar_ToolClick(27);
-        QCOMPARE(activa(m), QStringLiteral("FrmPreco"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPreco"));
 
         FrmNav nav(&m);
         nav.Carrega();
@@ -62,8 +48,8 @@ private slots:
             const QPoint ponto = arvore->visualItemRect(no).center();
             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
             QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QCOMPARE(activa(m), QString::fromLatin1(janela));
-            QCOMPARE(abertas(m, QString::fromLatin1(janela)), 1);
+            QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));
+            QCOMPARE(testsupport::janelasAbertas(m, QString::fromLatin1(janela)), 1);
         }
         m.mdiArea->closeAllSubWindows();
     }

@@ -5,6 +5,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
@@ -14,21 +15,6 @@
 #include <QTreeWidget>
 
 namespace tst_abrebalancetes {
-
-int abertasBal(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
-
-QString activaBal(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s && s->widget() ? s->widget()->objectName() : QString();
-}
 
 class TstAbreBalancetes : public QObject {
     Q_OBJECT
@@ -47,9 +33,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
 
         m.Abar_ToolClick(28);
-        QCOMPARE(activaBal(m), QStringLiteral("FrmBalArt"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmBalArt"));
         m.Abar_ToolClick(29);
-        QCOMPARE(activaBal(m), QStringLiteral("FrmBalTer"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmBalTer"));
 
         FrmNav nav(&m);
         nav.Carrega();
@@ -62,10 +48,10 @@ private slots:
             const QPoint ponto = arvore->visualItemRect(item).center();
             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
             QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QCOMPARE(activaBal(m), QString::fromLatin1(janela));
+            QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));
         }
-        QCOMPARE(abertasBal(m, QStringLiteral("FrmBalArt")), 1);
-        QCOMPARE(abertasBal(m, QStringLiteral("FrmBalTer")), 1);
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmBalArt")), 1);
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmBalTer")), 1);
         QVERIFY(prompt.mostrados().isEmpty());
         m.mdiArea->closeAllSubWindows();
     }

@@ -6,6 +6,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
@@ -17,21 +18,6 @@
 #include <QTreeWidget>
 
 namespace tst_abrecartas {
-
-int abertas(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
-
-QString activa(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s && s->widget() ? s->widget()->objectName() : QString();
-}
 
 class TstAbreCartas : public QObject {
     Q_OBJECT
@@ -50,9 +36,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
 
         m.Abar_ToolClick(38);
-        QCOMPARE(activa(m), QStringLiteral("frmCcoTextos"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("frmCcoTextos"));
         m.Abar_ToolClick(195);
-        QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPLiq"));
         // The cheques open modal from their command.
         QString modal;
         QTimer::singleShot(0, [&modal] {
@@ -79,9 +65,9 @@ private slots:
             QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
             QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, ponto);
         }
-        QCOMPARE(activa(m), QStringLiteral("FrmPLiq"));
-        QCOMPARE(abertas(m, QStringLiteral("frmCcoTextos")), 1);
-        QCOMPARE(abertas(m, QStringLiteral("FrmPLiq")), 1);
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPLiq"));
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("frmCcoTextos")), 1);
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmPLiq")), 1);
         m.mdiArea->closeAllSubWindows();
     }
 };

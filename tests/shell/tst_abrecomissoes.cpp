@@ -6,6 +6,7 @@
 #include "shell/FrmNav.h"
 #include "support/ComissoesTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
@@ -15,21 +16,6 @@
 #include <QTreeWidget>
 
 namespace tst_abrecomissoes {
-
-int abertas(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
-
-QString activa(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s && s->widget() ? s->widget()->objectName() : QString();
-}
 
 class TstAbreComissoes : public QObject {
     Q_OBJECT
@@ -49,9 +35,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
 
         m.Abar_ToolClick(165);
-        QCOMPARE(activa(m), QStringLiteral("FrmDVend"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVend"));
         m.Abar_ToolClick(96);
-        QCOMPARE(activa(m), QStringLiteral("FrmDVendArt"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVendArt"));
 
         FrmNav nav(&m);
         nav.Carrega();
@@ -63,9 +49,9 @@ private slots:
         const QPoint ponto = arvore->visualItemRect(no).center();
         QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
         QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QCOMPARE(activa(m), QStringLiteral("FrmDVend"));
-        QCOMPARE(abertas(m, QStringLiteral("FrmDVend")), 1);
-        QCOMPARE(abertas(m, QStringLiteral("FrmDVendArt")), 1);
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVend"));
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmDVend")), 1);
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmDVendArt")), 1);
         m.mdiArea->closeAllSubWindows();
     }
 };

@@ -6,6 +6,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
@@ -15,21 +16,6 @@
 #include <QTreeWidget>
 
 namespace tst_abrelistagensdesc {
-
-int abertasLD(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
-
-QString activaLD(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s && s->widget() ? s->widget()->objectName() : QString();
-}
 
 class TstAbreListagensDesc : public QObject {
     Q_OBJECT
@@ -48,13 +34,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
 
         m.Abar_ToolClick(79);
-        QCOMPARE(activaLD(m), QStringLiteral("FrmListDesc"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListDesc"));
         m.Abar_ToolClick(218);
-        QCOMPARE(activaLD(m), QStringLiteral("FrmListInactivos"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListInactivos"));
         m.Abar_ToolClick(225);
-        QCOMPARE(activaLD(m), QStringLiteral("FrmListagens"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListagens"));
         m.Abar_ToolClick(79);
-        QCOMPARE(activaLD(m), QStringLiteral("FrmListDesc"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListDesc"));
 
         FrmNav nav(&m);
         nav.Carrega();
@@ -67,11 +53,11 @@ private slots:
             const QPoint ponto = arvore->visualItemRect(item).center();
             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
             QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QCOMPARE(activaLD(m), QString::fromLatin1(qstrcmp(no, "inactivos") == 0 ? "FrmListInactivos" : "FrmListagens"));
+            QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(qstrcmp(no, "inactivos") == 0 ? "FrmListInactivos" : "FrmListagens"));
         }
         // The stock inventory: its command and its node.
         m.Abar_ToolClick(30);
-        QCOMPARE(activaLD(m), QStringLiteral("FrmInv"));
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmInv"));
         m.Abar_ToolClick(79);
         QTreeWidgetItem* inv = nullptr;
         int arvoreInv = 0;
@@ -84,10 +70,10 @@ private slots:
         const QPoint pontoInv = arvoreStk->visualItemRect(inv).center();
         QTest::mouseClick(arvoreStk->viewport(), Qt::LeftButton, {}, pontoInv);
         QTest::mouseDClick(arvoreStk->viewport(), Qt::LeftButton, {}, pontoInv);
-        QCOMPARE(activaLD(m), QStringLiteral("FrmInv"));
-        QCOMPARE(abertasLD(m, QStringLiteral("FrmInv")), 1);
+        QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmInv"));
+        QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmInv")), 1);
         for (const char* n : {"FrmListDesc", "FrmListInactivos", "FrmListagens"})
-            QCOMPARE(abertasLD(m, QString::fromLatin1(n)), 1);
+            QCOMPARE(testsupport::janelasAbertas(m, QString::fromLatin1(n)), 1);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('|')));
         m.mdiArea->closeAllSubWindows();
     }
