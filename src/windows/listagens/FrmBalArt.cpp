@@ -92,26 +92,10 @@ FrmBalArt::FrmBalArt(QSqlDatabase db, QSize principal, const QDate& trabalho, QW
     g->addWidget(CmbCamb, 1, 6);
     g->setColumnStretch(2, 3);
 
-    // "Nenhum" first, then the currencies; the active one selected (none when it is missing).
-    CmbCamb->addItem(QStringLiteral("Nenhum"), 0);
-    const ResultadoDe<ModBD::Lista> moedas = Listagens::leMoedas(m_db);
-    if (moedas)
-        for (const ModBD::EntradaLista& e : *moedas)
-            CmbCamb->addItem(e.texto, e.codigo);
-    else
-        Prompt::mostraFalha(moedas);
-    CmbCamb->setCurrentIndex(CmbCamb->findData(qint64(ModMain::ctx().byMoedaActiva)));
-    if (CmbCamb->currentIndex() == 0)
-        CmbCamb->setCurrentIndex(-1);
+    // "Nenhum" first, then the currencies; the active one chosen.
+    Janelas::encheMoedasComNenhum(CmbCamb, m_db);
     // Every warehouse first, then each one by code.
-    CmbArm->addItem(QStringLiteral("Todos"), Listagens::kTodosArmazensBalancete);
-    const ResultadoDe<ModBD::Lista> armazens = Listagens::leLista(m_db, Listagens::ListaFiltro::Armazens);
-    if (armazens)
-        for (const ModBD::EntradaLista& e : *armazens)
-            CmbArm->addItem(e.texto, e.codigo);
-    else
-        Prompt::mostraFalha(armazens);
-    CmbArm->setCurrentIndex(0);
+    Janelas::encheArmazensComTodos(CmbArm, m_db, Listagens::kTodosArmazensBalancete);
 
     TxtData[1]->setDate(m_trabalho);
     TxtData[0]->setDate(QDate(m_trabalho.year(), m_trabalho.month(), 1));

@@ -114,16 +114,8 @@ FrmBalTer::FrmBalTer(QSqlDatabase db, QSize principal, const QDate& trabalho, QW
     g->addWidget(CImp, 2, 6);
     g->setColumnStretch(3, 3);
 
-    CmbCamb->addItem(QStringLiteral("Nenhum"), 0);
-    const ResultadoDe<ModBD::Lista> moedas = Listagens::leMoedas(m_db);
-    if (moedas)
-        for (const ModBD::EntradaLista& e : *moedas)
-            CmbCamb->addItem(e.texto, e.codigo);
-    else
-        Prompt::mostraFalha(moedas);
-    CmbCamb->setCurrentIndex(CmbCamb->findData(qint64(ModMain::ctx().byMoedaActiva)));
-    if (CmbCamb->currentIndex() == 0)
-        CmbCamb->setCurrentIndex(-1);
+    // "Nenhum" first, then the currencies; the active one chosen.
+    Janelas::encheMoedasComNenhum(CmbCamb, m_db);
     // The types of third party in alphabetical order.
     const ResultadoDe<ModBD::Lista> tipos = Listagens::leLista(m_db, Listagens::ListaFiltro::TiposTerceiro);
     if (tipos) {

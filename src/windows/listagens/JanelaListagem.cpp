@@ -1,6 +1,9 @@
 #include "windows/listagens/JanelaListagem.h"
 
+#include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "data/listagens/Diarios.h"
+#include "data/listagens/ListasFiltro.h"
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/relatorios/VisorRelatorio.h"
@@ -144,6 +147,32 @@ void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes)
     lista->addItems(l);
     lista->setCurrentIndex(-1);
     lista->setEditText(QString());
+}
+
+void encheMoedasComNenhum(QComboBox* lista, QSqlDatabase db)
+{
+    lista->addItem(QStringLiteral("Nenhum"), 0);
+    const ResultadoDe<ModBD::Lista> moedas = Listagens::leMoedas(db);
+    if (moedas)
+        for (const ModBD::EntradaLista& e : *moedas)
+            lista->addItem(e.texto, e.codigo);
+    else
+        Prompt::mostraFalha(moedas);
+    lista->setCurrentIndex(lista->findData(qint64(ModMain::ctx().byMoedaActiva)));
+    if (lista->currentIndex() == 0)
+        lista->setCurrentIndex(-1);
+}
+
+void encheArmazensComTodos(QComboBox* lista, QSqlDatabase db, qint32 todos)
+{
+    lista->addItem(QStringLiteral("Todos"), todos);
+    const ResultadoDe<ModBD::Lista> armazens = Listagens::leLista(db, Listagens::ListaFiltro::Armazens);
+    if (armazens)
+        for (const ModBD::EntradaLista& e : *armazens)
+            lista->addItem(e.texto, e.codigo);
+    else
+        Prompt::mostraFalha(armazens);
+    lista->setCurrentIndex(0);
 }
 
 } // namespace Janelas

@@ -28,6 +28,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
+#include <QSqlDatabase>
 #include <QWidget>
 
 class QComboBox;
@@ -91,5 +92,13 @@ void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
 // A list box of a listing's filter, named as the window's control; an editable one (a name
 // bound filled by a search) keeps what is typed out of its list.
 QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel = false);
+
+// The currency list of a stock listing: "Nenhum" (code 0) first, then the company's currencies;
+// the active currency chosen, none when it is missing. A failure to read them is shown.
+void encheMoedasComNenhum(QComboBox* lista, QSqlDatabase db);
+
+// The warehouse list of a stock listing: "Todos" (code todos) first and chosen, then each
+// warehouse by code. A failure to read them is shown.
+void encheArmazensComTodos(QComboBox* lista, QSqlDatabase db, qint32 todos);
 
 } // namespace Janelas
