@@ -288,6 +288,11 @@ private slots:
         if (porNome) {
             QCOMPARE(t.sOrder, QStringLiteral("vrelter.NOMETER"));
             QCOMPARE(t.sWhereTer, datas + QStringLiteral(" AND vrelter.NOMETER>='' And vrelter.NOMETER<='zzzzzzzzz' "));
+            // A quote in a name is doubled, so the condition stays one well-formed text.
+            LimitesListagem aspas = l;
+            aspas.doNome = QStringLiteral("O'Neil");
+            QCOMPARE(textosLimites(aspas).sWhereTer,
+                     datas + QStringLiteral(" AND vrelter.NOMETER>='O''Neil' And vrelter.NOMETER<='zzzzzzzzz' "));
         } else {
             QCOMPARE(t.sOrder, QStringLiteral("vrelter.CODTER"));
             QCOMPARE(t.sWhereTer, datas + QStringLiteral(" AND vrelter.CODTER>=0 And vrelter.CODTER<=99999999 "));

@@ -12,14 +12,19 @@ namespace Listagens {
 
 ModBD::FiltrosListagem textosLimites(const LimitesListagem& l)
 {
+    // The condition is a text for the layout to show or reuse, never run by the program: its
+    // texts are written as SQL literals, quotes doubled, so a name such as "O'Neil" keeps it whole.
+    const auto literal = [](const QString& s) {
+        return QStringLiteral("'") + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'");
+    };
     ModBD::FiltrosListagem f;
     f.sLimites = QStringLiteral("de ") + ModMain::TextoData(l.de) + QStringLiteral(" a ") + ModMain::TextoData(l.ate);
-    f.sWhereTer = QStringLiteral("vrelter.TIPOTER='") + l.tipo + QStringLiteral("' AND vrelcabstk.DATA_DOC_S>=")
+    f.sWhereTer = QStringLiteral("vrelter.TIPOTER=") + literal(l.tipo) + QStringLiteral(" AND vrelcabstk.DATA_DOC_S>=")
                   + ModMain::FormataDataSQL(l.de) + QStringLiteral(" And vrelcabstk.DATA_DOC_S<=")
                   + ModMain::FormataDataSQL(l.ate);
     if (l.porNome) {
-        f.sWhereTer += QStringLiteral(" AND vrelter.NOMETER>='") + l.doNome + QStringLiteral("' And vrelter.NOMETER<='")
-                       + l.aoNome + QStringLiteral("' ");
+        f.sWhereTer += QStringLiteral(" AND vrelter.NOMETER>=") + literal(l.doNome) + QStringLiteral(" And vrelter.NOMETER<=")
+                       + literal(l.aoNome) + QStringLiteral(" ");
         f.sOrder = QStringLiteral("vrelter.NOMETER");
     } else {
         f.sWhereTer += QStringLiteral(" AND vrelter.CODTER>=") + QString::number(l.doCodigo)
