@@ -12,6 +12,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmTab.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -120,6 +121,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmTab"), [](FrmMain* m) { return new FrmTab(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmManContab"), [](FrmMain* m) {
         auto* w = new FrmManContab(ModBD::bdEmpresa(), m);
@@ -262,7 +264,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
-        QStringLiteral("FrmTab"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),
