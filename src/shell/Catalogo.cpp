@@ -12,6 +12,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
@@ -122,6 +123,8 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmTab"), [](FrmMain* m) { return new FrmTab(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmDynaToc"), [](FrmMain*) { return new FrmDynaToc(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmDynaTab"), [](FrmMain*) { return new FrmDynaTab(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmManContab"), [](FrmMain* m) {
         auto* w = new FrmManContab(ModBD::bdEmpresa(), m);
@@ -252,8 +255,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDynaTab"),
-        QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
