@@ -261,8 +261,14 @@ void FrmTab::ligaGrelha(int tab, Grelhas::Grelha* g)
         g->ocultaColuna(c);
     const TA::Tabela& t = TA::tabela(tab);
     for (int c = 0; c < t.colunas.size(); ++c) {
-        const int maximo = t.colunas.at(c).maximo;
-        g->tabela()->setColumnWidth(c, px(maximo > 0 && maximo <= 8 ? 1100 : 2600));
+        const TA::Coluna& col = t.colunas.at(c);
+        int largura = 2800;
+        if (col.mostra == TA::Mostra::Numero || col.mostra == TA::Mostra::Montante || col.mostra == TA::Mostra::Data
+            || (col.maximo > 0 && col.maximo <= 8))
+            largura = 1200;
+        else if (col.mostra == TA::Mostra::Lista)
+            largura = 1600;
+        g->tabela()->setColumnWidth(c, px(largura));
     }
     connect(g, &Grelhas::Grelha::edicaoConfirmada, this, [this, tab](int linha, int) {
         if (m_aCarregar)
