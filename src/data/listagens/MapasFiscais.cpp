@@ -54,7 +54,8 @@ Controlo& letraLinhaMapa(Controlo& c, bool direita = false)
 }
 
 // The page header, the hidden name header, the third party's line, the page footer and the
-// final total; the detail is the map's own.
+// final total; the detail is the map's own. Right-aligned numbers stop short of the next
+// column's left edge.
 Relatorio esbocoMapa(const QString& titulo, const QString& empresa, const QString& rotuloValor,
                      const QString& colunaValor, const QString& textoTotal, bool detalhado)
 {
@@ -97,10 +98,10 @@ Relatorio esbocoMapa(const QString& titulo, const QString& empresa, const QStrin
     g.cabecalho.adiciona(campo(QStringLiteral("Field74"), 0, 0, L, 285, QStringLiteral("NOMETER")));
     g.rodape.altura = 285;
     g.rodape.podeCrescer = false;
-    letraLinhaMapa(g.rodape.adiciona(campo(QStringLiteral("Field75"), 0, 0, 1620, 285, QStringLiteral("CODTER"))), true);
+    letraLinhaMapa(g.rodape.adiciona(campo(QStringLiteral("Field75"), 0, 0, 1530, 285, QStringLiteral("CODTER"))), true);
     letraLinhaMapa(g.rodape.adiciona(campo(QStringLiteral("Field76"), 1620, 0, 5580, 285, QStringLiteral("NOMETER"))));
     letraLinhaMapa(
-        g.rodape.adiciona(campo(QStringLiteral("Field77"), 7200, 0, 1440, 285, QStringLiteral("CONTRTER"))), true);
+        g.rodape.adiciona(campo(QStringLiteral("Field77"), 7200, 0, 1350, 285, QStringLiteral("CONTRTER"))), true);
     letraLinhaMapa(g.rodape.adiciona(soma(QStringLiteral("FTotal"), 8640, 0, 1800, 285, colunaValor, AmbitoResumo::Grupo)));
 
     r.detalhe.visivel = detalhado;
@@ -206,7 +207,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
     Relatorio r = esbocoMapa(QStringLiteral("Mapa Recapitulativo de ") + f.nomeTipo, f.empresa, QStringLiteral("Valor"),
                              QStringLiteral("TotalX"), QString(), f.detalhado);
     detalheMapa(r.detalhe, 255,
-                {{"Field79", "MV_DATA", 5490, 1260, "dd-mm-yyyy"},
+                {{"Field79", "MV_DATA", 5490, 1170, "dd-mm-yyyy"},
                  {"Field80", "DESCR_ABRV", 6750, 630, ""},
                  {"Field81", "MV_DO", 7380, 1260, ""},
                  {"Field5", "TotalX", 8640, 1800, "#,##0.00"}});
@@ -235,7 +236,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const F
                              QStringLiteral("Valor retido"), QStringLiteral("ValRet"), QStringLiteral("TOTAL  "),
                              f.detalhado);
     detalheMapa(r.detalhe, 270,
-                {{"Field79", "DATA_DOC_S", 5490, 1260, "dd-mm-yyyy"},
+                {{"Field79", "DATA_DOC_S", 5490, 1170, "dd-mm-yyyy"},
                  {"Field80", "DOC_ABRV", 6750, 630, ""},
                  {"Field81", "NRDOC_S", 7380, 1260, ""},
                  {"Field5", "ValRet", 8640, 1800, "#,##0.00"}});
