@@ -135,7 +135,10 @@ FrmDynaToc::FrmDynaToc(QSqlDatabase db, QWidget* pai)
     Grid = new Grelhas::Grelha(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->defineModelo(m_modelo.get());
+    Grid->tabela()->setColumnWidth(0, px(1100));
     Grid->tabela()->setColumnWidth(1, px(3500));
+    Grid->tabela()->setColumnWidth(2, px(1000));
+    Grid->tabela()->setColumnWidth(3, px(1100));
     Janelas::enterAvancaLinha(Grid, 3);
     botoesDyna(this, CmdMenu);
     auto* botoes = new QHBoxLayout;
