@@ -5,6 +5,7 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
+#include "data/administracao/TabelasDinamicas.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -137,18 +138,7 @@ QList<Entrada> pares(std::initializer_list<std::pair<const char*, const char*>> 
 }
 
 // A typed number: a decimal point or comma; with both, the points group thousands.
-std::optional<double> numeroDeTexto(QString s)
-{
-    s = s.trimmed().remove(QLatin1Char(' '));
-    if (s.contains(QLatin1Char(',')) && s.contains(QLatin1Char('.')))
-        s.remove(QLatin1Char('.'));
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
+std::optional<double> numeroDeTexto(const QString& s) { return TabelasDinamicas::precoDeTexto(s); }
 
 Resultado recusaValor(const Coluna& c, const QString& texto)
 {
