@@ -102,7 +102,9 @@ private slots:
         QCOMPARE(w.picPas->geometry(), w.rect());
         QCOMPARE(w.windowTitle(), QString::fromUtf8("Permissões"));
 
-        // Nothing is saved behind the sheet.
+        // Nothing under the sheet is reached, and nothing is saved behind it.
+        QVERIFY(!w.CmbVend->isEnabled() && !w.TabF->isEnabled() && !w.CmdSave->isEnabled());
+        QVERIFY(w.CmdSair->isEnabled());
         w.guardar();
         QCOMPARE(testsupport::conta(e.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelperm")), 0);
 
@@ -117,6 +119,7 @@ private slots:
         escreveSenha(w.TxtPass, kSenha);
         QVERIFY(!w.picPas->isVisible());
         QVERIFY(w.desbloqueada());
+        QVERIFY(w.CmbVend->isEnabled() && w.TabF->isEnabled() && w.CmdSave->isEnabled());
         QCOMPARE(prompt.mostrados().size(), 1);
     }
 

@@ -223,6 +223,10 @@ FrmUtilPerm::FrmUtilPerm(QSqlDatabase principal, QSqlDatabase empresa, QWidget* 
     connect(CmdSave, &QPushButton::clicked, this, &FrmUtilPerm::guardar);
     connect(CmdSair, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Under the sheet nothing is reached from the keyboard either.
+    for (QWidget* w : {static_cast<QWidget*>(CmbVend), static_cast<QWidget*>(TabF), static_cast<QWidget*>(CmdSave)})
+        w->setEnabled(false);
+
     resize(px(6800), px(5600));
     picPas->setGeometry(rect());
     picPas->raise();
@@ -273,6 +277,8 @@ void FrmUtilPerm::verificaSenha()
     m_desbloqueada = true;
     picPas->lower();
     picPas->hide();
+    for (QWidget* w : {static_cast<QWidget*>(CmbVend), static_cast<QWidget*>(TabF), static_cast<QWidget*>(CmdSave)})
+        w->setEnabled(true);
     CmbVend->setFocus();
 }
 
