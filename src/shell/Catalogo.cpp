@@ -14,6 +14,8 @@
 #include "windows/administracao/FrmConfig.h"
 #include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
+#include "windows/administracao/FrmFecho.h"
+#include "windows/administracao/FrmUtilPerm.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -238,6 +240,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
     });
+    // Permissions and the closing date: each behind the administrator's password, asked in
+    // the window itself. The closing date is a window of its own, one at a time.
+    c.regista(QStringLiteral("FrmUtilPerm"),
+              [](FrmMain* m) { return new FrmUtilPerm(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmFecho"), [](FrmMain* m) -> FrmFecho* {
+        static QPointer<FrmFecho> aberta;
+        if (aberta) {
+            aberta->showNormal();
+            aberta->raise();
+            aberta->activateWindow();
+            return nullptr;
+        }
+        aberta = new FrmFecho(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m);
+        return aberta;
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -263,13 +280,11 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("frmutilopt"),
-        QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),
     };
     return lista;
