@@ -2,11 +2,11 @@
 
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
-#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace Graficos {
 
@@ -31,20 +31,17 @@ bool arredondaLinha(Dimensao d)
     return d == Dimensao::Geral || d == Dimensao::Terceiros || d == Dimensao::Familias;
 }
 
-struct ConsultaGrafico {
-    QString sql;
-    QVariantList valores;
-};
+} // namespace
 
-ConsultaGrafico consultaGrafico(const PedidoMatriz& p, TipoAnalise analise, Dialecto::TipoBD tipo)
+ConsultaMatriz consultaMatriz(const PedidoMatriz& p, TipoAnalise analise)
 {
-    ConsultaGrafico c;
+    ConsultaMatriz c;
+    // Grouped by the header's date itself rather than by its year and month: the date's index
+    // gives the groups in order without a date function on every row. The rows are placed in
+    // their months afterwards.
     const QString data = QStringLiteral("vrelcabstk.DATA_DOC_S");
-    const QString ano = Dialecto::ano(tipo, data);
-    const QString mes = Dialecto::mes(tipo, data);
     const bool linhas = porLinhas(p.dimensao);
-    QString sql = QStringLiteral("SELECT ") + ano + QStringLiteral(" AS Ano, ") + mes
-                  + QStringLiteral(" AS Mes, vreldocstk.DOC_TIPO, vreldocstk.DOC_TIPO2, ");
+    QString sql = QStringLiteral("SELECT ") + data + QStringLiteral(" AS Dia, vreldocstk.DOC_TIPO, vreldocstk.DOC_TIPO2, ");
     if (linhas)
         sql += QStringLiteral("SUM(vrellinstk.QUANTIDADE_LS * vrellinstk.PRECO_LS"
                               " * ((100.0 - COALESCE(vrellinstk.DESC1_LS, 0)) / 100.0)"
@@ -110,13 +107,10 @@ ConsultaGrafico consultaGrafico(const PedidoMatriz& p, TipoAnalise analise, Dial
         sql += QStringLiteral(" AND vreldocstk.DOC_TIPO IN ('V', 'C')");
         break;
     }
-    sql += QStringLiteral(" GROUP BY ") + ano + QStringLiteral(", ") + mes
-           + QStringLiteral(", vreldocstk.DOC_TIPO, vreldocstk.DOC_TIPO2");
+    sql += QStringLiteral(" GROUP BY ") + data + QStringLiteral(", vreldocstk.DOC_TIPO, vreldocstk.DOC_TIPO2");
     c.sql = sql;
     return c;
 }
-
-} // namespace
 
 QStringList textosTipoAnalise()
 {
@@ -165,28 +159,50 @@ ResultadoDe<MatrizGrafico> calculaMatriz(QSqlDatabase db, const PedidoMatriz& p)
             return ModBD::falhaDe(q, db);
     }
 
-    const ConsultaGrafico c = consultaGrafico(p, m.analise, Dialecto::tipoDe(db));
+    const ConsultaMatriz c = consultaMatriz(p, m.analise);
     if (!Dialecto::corre(q, c.sql, c.valores))
         return ModBD::falhaDe(q, db);
-    std::array<std::array<double, 12>, 3> somas{};
+    // The sums of each year position, month, movement type and kind, as the database gave them by
+    // day; then each is rounded as its dimension asks and added to its month, or taken off it.
+    struct Grupo {
+        int pos, mes;
+        bool compra, credito;
+        double soma;
+    };
+    QList<Grupo> grupos;
     while (q.next()) {
-        const int ano = q.value(0).toInt();
-        const int mes = q.value(1).toInt();
-        const int pos = y - ano;
-        if (pos < 0 || pos > 2 || mes < 1 || mes > 12)
+        QDate dia = q.value(0).toDate();
+        if (!dia.isValid())
+            dia = q.value(0).toDateTime().date();
+        const int pos = y - dia.year();
+        if (!dia.isValid() || pos < 0 || pos > 2)
             continue;
-        double v = q.value(4).isNull() ? 0.0 : q.value(4).toDouble();
-        if (arredondaLinha(p.dimensao))
-            v = ModMain::ArredondaValor(v, 2);
-        const QString tipo2 = q.value(3).toString();
-        double sinal = tipo2 == QLatin1String("C") ? -1.0 : 1.0;
-        // The difference: purchases are taken off the sales.
-        if (m.analise == TipoAnalise::Diferenca && q.value(2).toString() == QLatin1String("C"))
-            sinal = -sinal;
-        somas[size_t(pos)][size_t(mes - 1)] += sinal * v;
+        const QString tipo2 = q.value(2).toString();
+        if (tipo2 != QLatin1String("F") && tipo2 != QLatin1String("V") && tipo2 != QLatin1String("D")
+            && tipo2 != QLatin1String("C"))
+            continue;
+        const bool compra = q.value(1).toString() == QLatin1String("C");
+        const bool credito = tipo2 == QLatin1String("C");
+        const double v = q.value(3).isNull() ? 0.0 : q.value(3).toDouble();
+        auto g = std::find_if(grupos.begin(), grupos.end(), [&](const Grupo& x) {
+            return x.pos == pos && x.mes == dia.month() && x.compra == compra && x.credito == credito;
+        });
+        if (g == grupos.end())
+            grupos.append({pos, dia.month(), compra, credito, v});
+        else
+            g->soma += v;
     }
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, db);
+    std::array<std::array<double, 12>, 3> somas{};
+    for (const Grupo& g : grupos) {
+        const double v = arredondaLinha(p.dimensao) ? ModMain::ArredondaValor(g.soma, 2) : g.soma;
+        double sinal = g.credito ? -1.0 : 1.0;
+        // The difference: purchases are taken off the sales.
+        if (m.analise == TipoAnalise::Diferenca && g.compra)
+            sinal = -sinal;
+        somas[size_t(g.pos)][size_t(g.mes - 1)] += sinal * v;
+    }
     for (size_t a = 0; a < 3; ++a)
         for (size_t mes = 0; mes < 12; ++mes)
             m.valores[a][mes] = ModMain::ArredondaValor(somas[a][mes], 2);

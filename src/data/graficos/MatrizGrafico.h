@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 
 namespace Graficos {
@@ -59,6 +60,14 @@ struct MatrizGrafico {
 
 // The header of the chart for a dimension and entry text.
 QString cabecalhoGrafico(Dimensao d, const QString& nomeTipo, const QString& entrada);
+
+// The grouped statement of a request for the kind of documents counted, with its bound values
+// in order: one row per day, movement type and document kind (the same in every database kind).
+struct ConsultaMatriz {
+    QString sql;
+    QVariantList valores;
+};
+ConsultaMatriz consultaMatriz(const PedidoMatriz& pedido, TipoAnalise analise);
 
 // The monthly matrix of the request. A failed statement is a failure (nothing is drawn from it).
 ResultadoDe<MatrizGrafico> calculaMatriz(QSqlDatabase db, const PedidoMatriz& pedido);

@@ -344,6 +344,7 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     QFont f = m_titulo->font();
     f.setBold(true);
     m_titulo->setFont(f);
+    m_titulo->setFixedHeight(2 * QFontMetrics(f).lineSpacing() + 4);   // the header's two lines
     colArea->addWidget(m_titulo);
     m_grafico->pilha = new QStackedWidget(m_area);
     colArea->addWidget(m_grafico->pilha, 1);
