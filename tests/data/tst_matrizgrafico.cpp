@@ -125,7 +125,7 @@ private slots:
     // that ends with its line break. A statement that fails is a failure, in every dimension.
     void semEntradaEFalha()
     {
-        testsupport::EmpresaTeste e(QStringLiteral("SQLite"));
+        testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         QVERIFY(prepara(e.bd()));
         PedidoMatriz p = pedido(Dimensao::Artigos);
@@ -150,7 +150,7 @@ private slots:
 
     void entradas()
     {
-        testsupport::EmpresaTeste e(QStringLiteral("SQLite"));
+        testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         QVERIFY(prepara(e.bd()));
         auto r = leEntradas(e.bd(), Dimensao::Geral);
