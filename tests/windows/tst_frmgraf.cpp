@@ -113,6 +113,11 @@ private slots:
         // Pictures for a look by eye, when asked.
         const QString capturas = qEnvironmentVariable("OVINTRA_CAPTURAS");
         if (!capturas.isEmpty()) {
+            w.CmdMenu[0]->click();
+            w.CmbTipo->setCurrentIndex(1);
+            w.imagemJanela().save(capturas + QStringLiteral("/frmgraf-superficie.png"));
+            w.CmbTipo->setCurrentIndex(2);
+            w.imagemJanela().save(capturas + QStringLiteral("/frmgraf-pontos.png"));
             w.CmbTipo->setCurrentIndex(0);
             w.CmdMenu[2]->click();
             w.imagemJanela().save(capturas + QStringLiteral("/frmgraf.png"));

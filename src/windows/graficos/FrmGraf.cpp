@@ -779,10 +779,10 @@ void FrmGraf::resizeEvent(QResizeEvent* e)
     const int topoBotoes = baixoSetas + 180;
     CmdMenu[8]->setGeometry(px(std::max(W - 3210, 5700)), px(topoBotoes), px(1455), px(495));
     CmdMenu[9]->setGeometry(CmdMenu[8]->x() + CmdMenu[8]->width() + px(60), px(topoBotoes), px(1455), px(495));
-    CmdGraf->setGeometry(px(std::max(W - 4770, 4140)), px(topoBotoes), px(1515), px(495));
+    CmdGraf->setGeometry(px(std::max(W - 4770, 4560)), px(topoBotoes), px(1515), px(495));
     // "Tipo análise" under the arrows, "Tipo Gráfico" below it.
     m_rotulos[2]->setGeometry(px(1740), px(baixoSetas + 30), px(1200), px(270));
-    cmbTan->setGeometry(px(2940), px(baixoSetas), px(1100), px(315));
+    cmbTan->setGeometry(px(2940), px(baixoSetas), px(1500), px(315));
     m_rotulos[3]->setGeometry(px(1740), px(baixoSetas + 360), px(1200), px(270));
-    CmbTipo->setGeometry(px(2940), px(baixoSetas + 330), px(1100), px(315));
+    CmbTipo->setGeometry(px(2940), px(baixoSetas + 330), px(1500), px(315));
 }
