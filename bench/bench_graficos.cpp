@@ -6,7 +6,10 @@
 // placement of its rows and, for a third party, its type's kind) against the same grouped
 // statement run plainly and read to its end (sql_ms).
 // Target: each redraw within 200 ms on SQLite, so that the arrows step quickly.
-// Figures on the development machine: see the closing note.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load 20):
+//   sqlite:  "Geral" 164 ms (plain 172 ms), a third party 1.4 ms (1.4 ms), an article 19 ms (20 ms)
+//   mariadb (the test server's 64 MB buffer pool, load 30): "Geral" 810 ms, a third party 1.0 s,
+//            an article 3.6 s, the plain statement alike
 #include "BasesBench.h"
 #include "data/DialectoExecucao.h"
 #include "data/graficos/MatrizGrafico.h"
