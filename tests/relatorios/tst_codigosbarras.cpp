@@ -100,19 +100,21 @@ private slots:
             QVERIFY(d.barras.empty());
             return;
         }
-        QCOMPARE(d.texto, texto);
+        QCOMPARE(d.texto(), texto);
         QVERIFY(d.barras.size() >= 10);
         for (const QRectF& b : d.barras)
             QVERIFY2(rect.adjusted(-1, -1, 1, 1).contains(b), "a bar outside the field's rectangle");
-        QVERIFY(rect.contains(d.rectTexto));
-        QVERIFY(d.rectTexto.top() > d.barras.front().top());
+        for (const auto& t : d.textos) {
+            QVERIFY(rect.contains(t.rect));
+            QVERIFY(t.rect.top() > d.barras.front().top());
+        }
     }
 
     void semTextoLegivel()
     {
         DesenhoCodigoBarras d;
         QVERIFY(desenhaCodigoBarras(Simbologia::Code128, QStringLiteral("X1"), QRectF(0, 0, 2000, 600), false, d));
-        QVERIFY(d.texto.isEmpty());
+        QVERIFY(d.textos.empty());
         QVERIFY(!d.barras.empty());
     }
 
@@ -193,8 +195,8 @@ private slots:
         QVERIFY(pdf.startsWith("%PDF"));
         QVERIFY(!pdf.contains("/Subtype /Image"));   // bars are not a picture
         // The text export still reads both values (the digits and the refused code).
-        const QString texto = Exportacao::linhasTexto(*doc, 0, 720).join(QLatin1Char('\n'));
-        QVERIFY2(texto.contains(QStringLiteral("5601234567892")), qPrintable(texto));
+        QString texto = Exportacao::linhasTexto(*doc, 0, 720).join(QLatin1Char('\n'));
+        QVERIFY2(texto.remove(QLatin1Char(' ')).contains(QStringLiteral("5601234567892")), qPrintable(texto));
         QVERIFY(texto.contains(QStringLiteral("ZZ")));
     }
 };

@@ -112,22 +112,28 @@ bool desenhaCodigoBarras(Simbologia s, const QString& valor, const QRectF& rect,
         saida.barras.emplace_back(rect.left() + b->x * ex, rect.top() + b->y * ey, b->width * ex, b->height * ey);
     }
     if (comTexto) {
-        // Texts of EAN and UPC come in parts around the guard bars; one text beneath the bars
-        // reads the same and exports as one value.
-        QStringList partes;
-        double topo = rect.bottom();
+        // The text scales with the narrower of the two stretches, so that it fits where the
+        // symbology puts it however the field is shaped.
+        const double escala = qMin(ex, ey);
         double tamanho = 0;
         for (const zint_vector_string* t = vec->strings; t; t = t->next) {
-            partes << QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length);
-            topo = qMin(topo, rect.top() + (t->y - t->fsize) * ey);
-            tamanho = qMax<double>(tamanho, t->fsize * ey);
+            const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length);
+            const double largura = (t->width > 0 ? t->width : t->fsize * t->length) * ex;
+            const double altura = t->fsize * escala * 1.25;
+            double x = rect.left() + t->x * ex;
+            if (t->halign == 0)
+                x -= largura / 2;
+            else if (t->halign == 2)
+                x -= largura;
+            const double base = rect.top() + t->y * ey;
+            QRectF r(x, base - t->fsize * escala, largura, altura);
+            r = r.intersected(rect);
+            saida.textos.push_back({texto, r});
+            tamanho = qMax<double>(tamanho, t->fsize * escala);
         }
-        if (!partes.isEmpty()) {
-            saida.texto = partes.join(QString());
-            saida.rectTexto = QRectF(rect.left(), qMax(rect.top(), topo), rect.width(), rect.bottom() - qMax(rect.top(), topo));
-            // A font size in points whose line fits the text's band (twips: 20 per point).
+        // A font size in points (20 twips each) whose line fits the text's band.
+        if (tamanho > 0)
             saida.tamanhoTexto = qBound(4.0, tamanho / 20.0, 72.0);
-        }
     }
     if (saida.barras.empty())
         return recusa(QStringLiteral("código de barras vazio"));

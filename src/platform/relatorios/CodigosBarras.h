@@ -15,11 +15,25 @@ enum class Simbologia { Nenhuma, Ean13, Ean8, Code128, Code39, UpcA, Itf14 };
 // The symbology of a layout name, compared without case; Nenhuma for an unknown name.
 Simbologia simbologiaDe(const QString& nome);
 
+struct TextoCodigoBarras {
+    QString texto;
+    QRectF rect;                  // twips; the text is centred in it
+};
+
 struct DesenhoCodigoBarras {
     std::vector<QRectF> barras;   // twips, within the rectangle asked for
-    QString texto;                // the readable text as the symbology prints it
-    QRectF rectTexto;             // where it goes (empty when the symbology prints none)
+    // The readable text as the symbology prints it, in its parts where it has several (EAN
+    // and UPC print their digit groups between the guard bars).
+    std::vector<TextoCodigoBarras> textos;
     double tamanhoTexto = 8;      // points
+
+    QString texto() const
+    {
+        QString t;
+        for (const auto& p : textos)
+            t += p.texto;
+        return t;
+    }
 };
 
 // Lays a value out as a barcode filling the rectangle (twips); false, with the reason in erro,

@@ -614,14 +614,14 @@ void Corrida::preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linh
         k.espessura = 0;
         cmds.push_back(std::move(k));
     }
-    if (!d.texto.isEmpty()) {
+    for (const TextoCodigoBarras& t : d.textos) {
         Comando k = base;
         k.tipo = Comando::Texto;
-        k.rect = d.rectTexto;
+        k.rect = t.rect;
         k.fundo = 0;
         k.fonte = m_doc->indiceFonte(Fonte{c.fonte, d.tamanhoTexto, false, false, false});
-        k.alinhamento = static_cast<qint32>(Qt::AlignHCenter | Qt::AlignBottom);
-        k.texto = d.texto;
+        k.alinhamento = static_cast<qint32>(Qt::AlignHCenter | Qt::AlignVCenter);
+        k.texto = t.texto;
         cmds.push_back(std::move(k));
     }
 }

@@ -3,17 +3,15 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "platform/ModFUndo.h"
-#include "platform/Processos.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
-#include "platform/relatorios/LayoutXml.h"
 #include "windows/dialogos/FrmLocArt.h"
+#include "windows/documentos/EmissaoDocumentos.h"
 
 #include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -368,15 +366,7 @@ void FrmArtEtiq::cmdPrint_Click()
 
 void FrmArtEtiq::cmdEdit_Click()
 {
-    const ModMain::Contexto& c = ModMain::ctx();
-    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
-    // Only a bare file name inside the layouts folder; without a choice, the folder itself.
-    const QString escolhido = layoutEscolhido();
-    const QString caminho = escolhido.isEmpty() ? QDir(m_pasta).absolutePath()
-                                                : Relatorios::LayoutXml::caminhoLayout(m_pasta, escolhido);
-    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(caminho)}))
-        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
+    ModBD::editaLayoutDaPasta(m_pasta, layoutEscolhido());
 }
 
 void FrmArtEtiq::resizeEvent(QResizeEvent* e)
