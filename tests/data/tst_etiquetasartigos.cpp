@@ -3,7 +3,7 @@
 // the window offers; and the run of a label layout with a barcode, with what it refuses.
 // OVINTRA_USES_MARIADB
 #include "data/ConsultaLayout.h"
-#include "data/artigos/EtiquetasArtigos.h"
+#include "data/listagens/EtiquetasArtigos.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/DadosTeste.h"
@@ -16,7 +16,7 @@
 
 namespace tst_etiquetasartigos {
 
-using Artigos::ModoEtiquetas;
+using Listagens::ModoEtiquetas;
 
 struct Caso {
     const char* nome;
@@ -102,14 +102,14 @@ private slots:
             {"grupo descricao todos", ModoEtiquetas::GrupoDescricao, "", "", {}, {}, "", {"A01", "A02", "B'01"}},
         };
         for (const Caso& c : casos) {
-            Artigos::FiltroEtiquetasArtigos f;
+            Listagens::FiltroEtiquetasArtigos f;
             f.modo = c.modo;
             f.de = QString::fromUtf8(c.de);
             f.ate = QString::fromUtf8(c.ate);
             f.grupoDe = c.grupoDe;
             f.grupoAte = c.grupoAte;
             f.tipoFornecedor = QString::fromUtf8(c.tipo);
-            const Listagens::Consulta q = Artigos::consultaEtiquetasArtigos(f);
+            const Listagens::Consulta q = Listagens::consultaEtiquetasArtigos(f);
             // No typed value reaches the statement's text.
             QVERIFY2(!q.sql.contains(QStringLiteral("d'")) && !q.sql.contains(QStringLiteral("Bebidas")), c.nome);
             QString erro;
@@ -120,16 +120,16 @@ private slots:
         }
 
         // The lists the window offers.
-        QCOMPARE(Artigos::tiposFornecedor(e.bd()), QStringList{QStringLiteral("FOR")});
-        const auto fornecedores = Artigos::fornecedoresEtiquetas(e.bd(), QStringLiteral("FOR"));
+        QCOMPARE(Listagens::tiposFornecedor(e.bd()), QStringList{QStringLiteral("FOR")});
+        const auto fornecedores = Listagens::fornecedoresEtiquetas(e.bd(), QStringLiteral("FOR"));
         QCOMPARE(int(fornecedores.size()), 2);
-        const auto grupos = Artigos::gruposEtiquetas(e.bd());
+        const auto grupos = Listagens::gruposEtiquetas(e.bd());
         QCOMPARE(int(grupos.size()), 3);
         bool semNome = false;
         for (const auto& g : grupos)
             semNome = semNome || (g.codigo.toInt() == 15 && g.texto.isEmpty());
         QVERIFY(semNome);
-        QCOMPARE(int(Artigos::familiasEtiquetas(e.bd()).size()), 3);
+        QCOMPARE(int(Listagens::familiasEtiquetas(e.bd()).size()), 3);
     }
 
     void layoutsDaPasta()
@@ -139,9 +139,9 @@ private slots:
             QFile f(d.filePath(QString::fromUtf8(n)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(Artigos::layoutsEtiquetas(d.path()),
+        QCOMPARE(Listagens::layoutsEtiquetas(d.path()),
                  (QStringList{QStringLiteral("etiqa.RPX"), QStringLiteral("EtiqB.rpx"), QStringLiteral("ETIQc.rpx")}));
-        QVERIFY(Artigos::layoutsEtiquetas(QString()).isEmpty());
+        QVERIFY(Listagens::layoutsEtiquetas(QString()).isEmpty());
     }
 
     // A label layout with a barcode of the article's code runs over the selection; what cannot
@@ -165,9 +165,9 @@ private slots:
         m.write("<relatorio><desconhecido/></relatorio>");
         m.close();
 
-        Artigos::FiltroEtiquetasArtigos filtro;
+        Listagens::FiltroEtiquetasArtigos filtro;
         filtro.ate = QStringLiteral("zzzzzzzzz");
-        auto prep = Artigos::relatorioEtiquetasArtigos(e.bd(), d.path(), QStringLiteral("EtiqBarras.rpx"), filtro,
+        auto prep = Listagens::relatorioEtiquetasArtigos(e.bd(), d.path(), QStringLiteral("EtiqBarras.rpx"), filtro,
                                                        QStringLiteral("Ovintra"));
         QVERIFY2(prep, qPrintable(prep.mensagem));
         QCOMPARE(prep.valor.relatorio.nome, QStringLiteral("Etiquetas artigos - Ovintra"));
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(barras > 4 * 10);
 
         for (const char* layout : {"", "EtiqNaoHa.rpx", "EtiqMau.rpx"}) {
-            auto r = Artigos::relatorioEtiquetasArtigos(e.bd(), d.path(), QString::fromUtf8(layout), filtro,
+            auto r = Listagens::relatorioEtiquetasArtigos(e.bd(), d.path(), QString::fromUtf8(layout), filtro,
                                                         QStringLiteral("Ovintra"));
             QVERIFY2(!r && !r.mensagem.isEmpty(), layout);
         }

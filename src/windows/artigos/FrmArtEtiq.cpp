@@ -27,12 +27,12 @@
 namespace {
 
 // A sorted list's items: by text as the user reads it, each with its code.
-void preencheOrdenada(QComboBox* c, std::vector<Artigos::ItemEtiquetas> itens)
+void preencheOrdenada(QComboBox* c, std::vector<Listagens::ItemEtiquetas> itens)
 {
     QCollator col;
     col.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(itens.begin(), itens.end(),
-                     [&col](const Artigos::ItemEtiquetas& a, const Artigos::ItemEtiquetas& b) {
+                     [&col](const Listagens::ItemEtiquetas& a, const Listagens::ItemEtiquetas& b) {
                          return col.compare(a.texto, b.texto) < 0;
                      });
     for (const auto& i : itens)
@@ -118,7 +118,7 @@ FrmArtEtiq::FrmArtEtiq(QSqlDatabase db, const QString& pastaLayouts, QWidget* pa
 
     Lista = new QListWidget(this);
     nomeia(Lista, "Lista");
-    Lista->addItems(Artigos::layoutsEtiquetas(m_pasta));
+    Lista->addItems(Listagens::layoutsEtiquetas(m_pasta));
 
     cmdPrint = new QPushButton(QStringLiteral("Imprimir"), this);
     nomeia(cmdPrint, "cmdPrint");
@@ -197,12 +197,12 @@ void FrmArtEtiq::Carrega()
 {
     {
         const QSignalBlocker b(CmbFor);
-        CmbFor->addItems(Artigos::tiposFornecedor(m_db));
+        CmbFor->addItems(Listagens::tiposFornecedor(m_db));
         CmbFor->setCurrentIndex(CmbFor->count() > 0 ? 0 : -1);
     }
-    preencheOrdenada(CmbDaFamilia, Artigos::familiasEtiquetas(m_db));
-    preencheOrdenada(CmbAFamilia, Artigos::familiasEtiquetas(m_db));
-    const auto grupos = Artigos::gruposEtiquetas(m_db);
+    preencheOrdenada(CmbDaFamilia, Listagens::familiasEtiquetas(m_db));
+    preencheOrdenada(CmbAFamilia, Listagens::familiasEtiquetas(m_db));
+    const auto grupos = Listagens::gruposEtiquetas(m_db);
     preencheOrdenada(CmbDoG, grupos);
     preencheOrdenada(CmbAoG, grupos);
     CarrFor();
@@ -216,7 +216,7 @@ void FrmArtEtiq::CarrFor()
 {
     CmbDoFornecedor->clear();
     CmbAoFornecedor->clear();
-    const auto f = Artigos::fornecedoresEtiquetas(m_db, CmbFor->currentText());
+    const auto f = Listagens::fornecedoresEtiquetas(m_db, CmbFor->currentText());
     preencheOrdenada(CmbDoFornecedor, f);
     preencheOrdenada(CmbAoFornecedor, f);
     escolheExtremos(CmbDoFornecedor, CmbAoFornecedor);
@@ -270,10 +270,10 @@ void FrmArtEtiq::CmbPor_Click()
     }
 }
 
-Artigos::FiltroEtiquetasArtigos FrmArtEtiq::filtro() const
+Listagens::FiltroEtiquetasArtigos FrmArtEtiq::filtro() const
 {
-    using M = Artigos::ModoEtiquetas;
-    Artigos::FiltroEtiquetasArtigos f;
+    using M = Listagens::ModoEtiquetas;
+    Listagens::FiltroEtiquetasArtigos f;
     f.modo = static_cast<M>(qBound(1, CmbPor->currentData().toInt(), 7));
     switch (f.modo) {
     case M::Codigo:
@@ -333,7 +333,7 @@ int FrmArtEtiq::imprimeCopias(const Destino& destino)
     int feitas = 0;
     for (int i = 0; i < copias; ++i) {
         // Each copy is a job of its own over the articles as they stand now.
-        auto prep = Artigos::relatorioEtiquetasArtigos(m_db, m_pasta, layoutEscolhido(), filtro(),
+        auto prep = Listagens::relatorioEtiquetasArtigos(m_db, m_pasta, layoutEscolhido(), filtro(),
                                                        QCoreApplication::applicationName());
         if (!prep) {
             Prompt::mostraFalha(prep);

@@ -5,7 +5,7 @@
 // in the layout editor. A child window of the main window, one at a time.
 #pragma once
 
-#include "data/artigos/EtiquetasArtigos.h"
+#include "data/listagens/EtiquetasArtigos.h"
 #include "windows/Chamadores.h"
 
 #include <QSqlDatabase>
@@ -34,7 +34,7 @@ public:
     void CarrFor();
 
     // The selection as the controls stand.
-    Artigos::FiltroEtiquetasArtigos filtro() const;
+    Listagens::FiltroEtiquetasArtigos filtro() const;
     // The layout chosen (a bare file name), empty when none.
     QString layoutEscolhido() const;
 

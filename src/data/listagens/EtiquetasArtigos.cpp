@@ -1,4 +1,4 @@
-#include "data/artigos/EtiquetasArtigos.h"
+#include "data/listagens/EtiquetasArtigos.h"
 
 #include "data/ConsultaLayout.h"
 #include "data/ResultadoBD.h"
@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-namespace Artigos {
+namespace Listagens {
 
 using namespace Relatorios;
 
@@ -56,7 +56,7 @@ std::vector<ItemEtiquetas> itens(QSqlDatabase db, const QString& sql, const QVar
 
 } // namespace
 
-Listagens::Consulta consultaEtiquetasArtigos(const FiltroEtiquetasArtigos& f)
+Consulta consultaEtiquetasArtigos(const FiltroEtiquetasArtigos& f)
 {
     QString de;
     QString ordem;
@@ -182,4 +182,4 @@ ResultadoDe<PreparacaoRelatorio> relatorioEtiquetasArtigos(QSqlDatabase db, cons
     return p;
 }
 
-} // namespace Artigos
+} // namespace Listagens

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace Artigos {
+namespace Listagens {
 
 // The seven ways of choosing the articles, numbered as the window's list values.
 enum class ModoEtiquetas { Codigo = 1, Nome, FamiliaCodigo, FamiliaDescricao, Fornecedor, GrupoCodigo, GrupoDescricao };
@@ -30,7 +30,7 @@ struct FiltroEtiquetasArtigos {
 };
 
 // The statement of a mode: every column of the tables the mode joins, ordered as the mode says.
-Listagens::Consulta consultaEtiquetasArtigos(const FiltroEtiquetasArtigos& f);
+Consulta consultaEtiquetasArtigos(const FiltroEtiquetasArtigos& f);
 
 // An item of the window's lists: the text shown and the code it stands for.
 struct ItemEtiquetas {
@@ -57,4 +57,4 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioEtiquetasArtigos(QSqlDatab
                                                                        const FiltroEtiquetasArtigos& f,
                                                                        const QString& tituloPrograma);
 
-} // namespace Artigos
+} // namespace Listagens
