@@ -12,6 +12,8 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmDyna.h"
+#include "windows/administracao/FrmTab.h"
 #include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
@@ -122,6 +124,9 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmTab"), [](FrmMain* m) { return new FrmTab(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmDynaToc"), [](FrmMain*) { return new FrmDynaToc(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmDynaTab"), [](FrmMain*) { return new FrmDynaTab(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmManContab"), [](FrmMain* m) {
         auto* w = new FrmManContab(ModBD::bdEmpresa(), m);
@@ -257,8 +262,6 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDynaTab"),
-        QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
@@ -267,7 +270,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
-        QStringLiteral("FrmTab"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),
