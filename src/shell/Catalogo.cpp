@@ -16,6 +16,7 @@
 #include "windows/administracao/FrmTab.h"
 #include "windows/administracao/FrmFecho.h"
 #include "windows/administracao/FrmUtilPerm.h"
+#include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -188,6 +189,8 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
     // The charts: an MDI child that opens maximised.
     c.regista(QStringLiteral("FrmGraf"), [](FrmMain*) { return new FrmGraf(ModBD::bdEmpresa()); });
+    // The article labels: a child of the main window, one at a time.
+    c.regista(QStringLiteral("FrmArtEtiq"), [](FrmMain*) { return new FrmArtEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoExt"),
               [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoBal"),
@@ -278,7 +281,6 @@ const QStringList& Catalogo::porConstruir()
     static const QStringList lista = {
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
-        QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
