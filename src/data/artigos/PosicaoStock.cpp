@@ -2,9 +2,12 @@
 #include "data/Preparadas.h"
 
 #include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -40,56 +43,7 @@ QString texto(const QVariant& v)
     return v.isNull() ? QString() : v.toString().trimmed().toUpper();
 }
 
-QString marcadores(int n)
-{
-    QStringList l;
-    l.reserve(n);
-    for (int i = 0; i < n; ++i)
-        l << QStringLiteral("?");
-    return l.join(QStringLiteral(", "));
-}
-
 double arr(double v, int casas) { return ModMain::ArredondaValor(v, casas); }
-
-// The lines of a set of articles since the closing, in the order they apply. The range on
-// (CODART_LS, DATA_DOC_LS) is explicit so that the index bounds the read; within it, the
-// closing's own lines (date D, type 1002) and the later lines of documents not cancelled.
-struct Filtro {
-    QString sql;
-    QVariantList valores;
-};
-
-Filtro filtroLinhas(const QStringList& codigos, const Pedido& p, const QDate& fecho)
-{
-    Filtro f;
-    f.sql = QStringLiteral(" WHERE l.CODART_LS IN (%1) AND l.DATA_DOC_LS <= ?").arg(marcadores(int(codigos.size())));
-    for (const QString& c : codigos)
-        f.valores << c;
-    f.valores << p.data;
-    // Documents closed or invoiced count too; only cancelled ones are left out.
-    const QString normal = QStringLiteral("(c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
-    if (fecho.isValid()) {
-        f.sql += QStringLiteral(" AND l.DATA_DOC_LS >= ? AND ((l.DATA_DOC_LS > ? AND %1) OR (c.TIPO_DOC_S = ? "
-                                "AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)))")
-                     .arg(normal);
-        f.valores << fecho << fecho << kTipoFecho;
-    } else {
-        f.sql += QStringLiteral(" AND ") + normal;
-    }
-    if (p.armazem != kTodosArmazens) {
-        f.sql += QStringLiteral(" AND (c.ARMAZEM_S = ? OR c.ARMAZEM_2 = ?)");
-        f.valores << p.armazem << p.armazem;
-    }
-    if (p.semFechoDoDia) {
-        f.sql += QStringLiteral(" AND (c.TIPO_DOC_S IS NULL OR c.TIPO_DOC_S <> ? OR l.DATA_DOC_LS <> ?)");
-        f.valores << kTipoFecho << p.data;
-    }
-    if (p.semCabecalho.isValid() && !p.semCabecalho.isNull()) {
-        f.sql += QStringLiteral(" AND l.CAB_NUMERO <> ?");
-        f.valores << p.semCabecalho;
-    }
-    return f;
-}
 
 // The running values of one article.
 class Calculo {
@@ -103,27 +57,27 @@ public:
         m_pos.menorCusto.data = p.hoje;
     }
 
-    void aplica(const QSqlQuery& q)
+    void aplica(const QVariantList& q)
     {
-        const double quantidade = numero(q.value(1));
-        const double p = precoLiquido(numero(q.value(2)), numero(q.value(3)), numero(q.value(4)));
-        const QDate data = dataDe(q.value(5));
-        const qint32 armLinha = qint32(numero(q.value(6)));
-        const QString tipo = texto(q.value(7));
-        const QString efQtd = texto(q.value(8));
-        const QString efVal = texto(q.value(9));
-        const QString efPrm = texto(q.value(10));
-        const QString tipoTer = texto(q.value(11));
-        const qint32 terceiro = qint32(numero(q.value(12)));
-        double cambio = numero(q.value(13));
+        const double quantidade = numero(q[1]);
+        const double p = precoLiquido(numero(q[2]), numero(q[3]), numero(q[4]));
+        const QDate data = dataDe(q[5]);
+        const qint32 armLinha = qint32(numero(q[6]));
+        const QString tipo = texto(q[7]);
+        const QString efQtd = texto(q[8]);
+        const QString efVal = texto(q[9]);
+        const QString efPrm = texto(q[10]);
+        const QString tipoTer = texto(q[11]);
+        const qint32 terceiro = qint32(numero(q[12]));
+        double cambio = numero(q[13]);
         if (cambio == 0)
             cambio = 1;
         const double taxa = m_moeda ? m_moeda->cambio : 1;
-        const int casas = m_moeda ? m_moeda->casas : int(numero(q.value(14)));
+        const int casas = m_moeda ? m_moeda->casas : int(numero(q[14]));
         const int casasMedio = m_moeda ? std::max(2, m_moeda->casas) : 2;
-        const qint32 armDestino = qint32(numero(q.value(15)));
-        const bool linhaFecho = int(numero(q.value(16))) == kTipoFecho && data == m_pos.fecho;
-        const bool fechado = int(numero(q.value(17))) == 2;
+        const qint32 armDestino = qint32(numero(q[15]));
+        const bool linhaFecho = int(numero(q[16])) == kTipoFecho && data == m_pos.fecho;
+        const bool fechado = int(numero(q[17])) == 2;
 
         const double qtd = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
         const double val = efVal == QLatin1String("A")   ? arr(taxa * (p / cambio * quantidade), casas)
@@ -132,6 +86,7 @@ public:
         if ((tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
             && (efVal == QLatin1String("A") || efVal == QLatin1String("S")))
             m_pos.custoUltimaEntrada = arr(taxa * (p / cambio), casas);
+        const double movimento = quantidadeLinha(tipo, efQtd, quantidade, armLinha, armDestino, m_armazem);
         double& E = m_pos.existencia;
         double& M = m_pos.custoMedio;
         auto totais = [&](Classe c) {
@@ -162,7 +117,7 @@ public:
                 totais(Entradas);
                 ultimos(Entradas);
             }
-            E = arr(E + qtd, 3);
+            E = arr(E + movimento, 3);
             registaEntrada(terceiro, quantidade, p, data);
         } else if (tipo == QLatin1String("S") || tipo == QLatin1String("V")) {
             if (tipo == QLatin1String("V")) {
@@ -173,16 +128,16 @@ public:
                 totais(Saidas);
                 ultimos(Saidas);
             }
-            E = arr(E - qtd, 3);
+            E = arr(E + movimento, 3);
         } else if (tipo == QLatin1String("T")) {
             if (m_armazem != kTodosArmazens && armLinha == m_armazem) {
                 totais(Saidas);
                 ultimos(Saidas);
-                E = arr(E - qtd, 3);
+                E = arr(E + movimento, 3);
             } else if (m_armazem != kTodosArmazens && armDestino == m_armazem) {
                 totais(Entradas);
                 ultimos(Entradas);
-                E = arr(E + qtd, 3);
+                E = arr(E + movimento, 3);
             }
         } else if (tipo == QLatin1String("N") && !fechado) {
             // Orders: only those still open are outstanding.
@@ -245,28 +200,34 @@ double aplicaSerie(double saldo, const QString& tipo, const QString& efeito, dou
     return saldo;
 }
 
+// The statement's pieces shared by the lines and the serial balances of a set of codes.
+PedidoLinhas pedidoDe(const QStringList& codigos, const Pedido& p, const QDate& fecho)
+{
+    PedidoLinhas l;
+    l.ate = p.data;
+    l.fecho = fecho;
+    l.armazem = p.armazem;
+    l.semFechoDoDia = p.semFechoDoDia;
+    l.semCabecalho = p.semCabecalho;
+    l.artigos = codigos;
+    return l;
+}
+
 Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p, const QDate& fecho,
                    QHash<QString, Posicao>& posicoes)
 {
-    const Filtro f = filtroLinhas(codigos, p, fecho);
-    const QString sql =
-        QStringLiteral("SELECT l.CODART_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.DATA_DOC_LS, "
-                       "l.ARMAZEM_LS, d.DOC_TIPO, d.DOC_QTDSTK, d.DOC_VALSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, c.NRCLI_S, "
-                       "c.CAMBIO_S, m.MOEDAS_ARRD, c.ARMAZEM_2, c.TIPO_DOC_S, c.MARCA_S "
-                       "FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
-                       "LEFT JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
-                       "LEFT JOIN vreltip t ON t.TIPOS_ABRV = c.TIPTER_S "
-                       "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S")
-        + f.sql
-        + QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
-    ModBD::Preparada pr(db, sql, f.valores);
-    QSqlQuery& q = pr.q();
-    if (!pr.ok())
-        return ModBD::falhaDe(q, db);
+    PedidoLinhas pl = pedidoDe(codigos, p, fecho);
+    pl.colunas = QStringLiteral("l.CODART_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.DATA_DOC_LS, "
+                                "l.ARMAZEM_LS, d.DOC_TIPO, d.DOC_QTDSTK, d.DOC_VALSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, "
+                                "c.NRCLI_S, c.CAMBIO_S, m.MOEDAS_ARRD, c.ARMAZEM_2, c.TIPO_DOC_S, c.MARCA_S");
+    pl.juncoes = QStringLiteral(" LEFT JOIN vreltip t ON t.TIPOS_ABRV = c.TIPTER_S"
+                                " LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S");
+    LinhasStock linhas(db, pl);
     QString actual;
     std::optional<Calculo> calculo;
-    while (q.next()) {
-        const QString codigo = q.value(0).toString();
+    QVariantList v;
+    while (linhas.proxima(v)) {
+        const QString codigo = v[0].toString();
         if (!calculo || codigo != actual) {
             auto it = posicoes.find(codigo);
             if (it == posicoes.end())
@@ -274,27 +235,21 @@ Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
             actual = codigo;
             calculo.emplace(*it, p);
         }
-        calculo->aplica(q);
+        calculo->aplica(v);
     }
+    if (!linhas.erro().isEmpty())
+        return Resultado::falha(linhas.erro());
     return {};
 }
 
 Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p, const QDate& fecho,
                    QHash<QString, Posicao>& posicoes)
 {
-    const Filtro f = filtroLinhas(codigos, p, fecho);
-    const QString sql =
-        QStringLiteral("SELECT l.CODART_LS, l.nserie, SUM(l.QUANTIDADE_LS) AS soma, d.DOC_TIPO, d.DOC_QTDSTK, "
-                       "c.ARMAZEM_S, c.ARMAZEM_2 "
-                       "FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
-                       "LEFT JOIN vreldocstk d ON d.DOC_COD = l.TIPO_DOC_LS")
-        + f.sql
-        + QStringLiteral(" GROUP BY l.CODART_LS, l.nserie, d.DOC_TIPO, d.DOC_QTDSTK, c.ARMAZEM_S, c.ARMAZEM_2"
-                         " ORDER BY l.CODART_LS, l.nserie, d.DOC_TIPO");
-    ModBD::Preparada pr(db, sql, f.valores);
-    QSqlQuery& q = pr.q();
-    if (!pr.ok())
-        return ModBD::falhaDe(q, db);
+    PedidoLinhas pl = pedidoDe(codigos, p, fecho);
+    pl.colunas = QStringLiteral("l.CODART_LS, l.nserie, SUM(l.QUANTIDADE_LS) AS soma, d.DOC_TIPO, d.DOC_QTDSTK, "
+                                "c.ARMAZEM_S, c.ARMAZEM_2");
+    pl.agrupamento = QStringLiteral("l.CODART_LS, l.nserie, d.DOC_TIPO, d.DOC_QTDSTK, c.ARMAZEM_S, c.ARMAZEM_2");
+    LinhasStock linhas(db, pl);
     Posicao* pos = nullptr;
     QString actual, serie;
     double saldo = 0;
@@ -303,9 +258,10 @@ Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
             pos->series << SaldoSerie{serie, arr(saldo, 3)};
         saldo = 0;
     };
-    while (q.next()) {
-        const QString codigo = q.value(0).toString();
-        const QString s = q.value(1).isNull() ? QString() : q.value(1).toString();
+    QVariantList v;
+    while (linhas.proxima(v)) {
+        const QString codigo = v[0].toString();
+        const QString s = v[1].isNull() ? QString() : v[1].toString();
         if (!pos || codigo != actual || s != serie) {
             fecha();
             if (!pos || codigo != actual) {
@@ -317,9 +273,11 @@ Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
         }
         if (!pos)
             continue;
-        saldo = aplicaSerie(saldo, texto(q.value(3)), texto(q.value(4)), numero(q.value(2)),
-                            qint32(numero(q.value(5))), qint32(numero(q.value(6))), p.armazem);
+        saldo = aplicaSerie(saldo, texto(v[3]), texto(v[4]), numero(v[2]), qint32(numero(v[5])), qint32(numero(v[6])),
+                            p.armazem);
     }
+    if (!linhas.erro().isEmpty())
+        return Resultado::falha(linhas.erro());
     fecha();
     return {};
 }
@@ -340,6 +298,131 @@ double Posicao::valorUltimoCusto() const { return valorCusto(ultimoCusto); }
 double precoLiquido(double preco, double desc1, double desc2)
 {
     return std::abs(ModMain::ArredondaValor((1 - desc1 / 100) * preco * (1 - desc2 / 100), 3));
+}
+
+InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p)
+{
+    InstrucaoLinhas r;
+    QVariantMap& v = r.valores;
+    v = p.valores;
+    QString w = QStringLiteral(" WHERE l.DATA_DOC_LS <= :stkAte AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
+    v.insert(QStringLiteral("stkAte"), p.ate);
+    if (!p.artigos.isEmpty()) {
+        QStringList nomes;
+        nomes.reserve(p.artigos.size());
+        for (qsizetype i = 0; i < p.artigos.size(); ++i) {
+            const QString n = QStringLiteral("stkArt%1").arg(i);
+            nomes << QLatin1Char(':') + n;
+            v.insert(n, p.artigos[i]);
+        }
+        w += QStringLiteral(" AND l.CODART_LS IN (") + nomes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    if (p.inicio.isValid()) {
+        w += QStringLiteral(" AND l.DATA_DOC_LS >= :stkInicio");
+        v.insert(QStringLiteral("stkInicio"), p.inicio);
+    } else if (p.fecho.isValid()) {
+        // The closing holds the stock at the end of its day: of that day only its lines count.
+        // The range on the date is explicit so that the index on article and date bounds the read.
+        w += QStringLiteral(" AND l.DATA_DOC_LS >= :stkFecho AND (l.DATA_DOC_LS > :stkFecho OR c.TIPO_DOC_S = :stkTipoFecho)");
+        v.insert(QStringLiteral("stkFecho"), p.fecho);
+        v.insert(QStringLiteral("stkTipoFecho"), kTipoFecho);
+    }
+    if (p.armazem != kTodosArmazens) {
+        w += QStringLiteral(" AND (c.ARMAZEM_S = :stkArmazem OR c.ARMAZEM_2 = :stkArmazem)");
+        v.insert(QStringLiteral("stkArmazem"), p.armazem);
+    }
+    if (p.semFechoDoDia) {
+        w += QStringLiteral(" AND (c.TIPO_DOC_S IS NULL OR c.TIPO_DOC_S <> :stkTipoFecho OR l.DATA_DOC_LS <> :stkAte)");
+        v.insert(QStringLiteral("stkTipoFecho"), kTipoFecho);
+    }
+    if (p.semCabecalho.isValid() && !p.semCabecalho.isNull()) {
+        w += QStringLiteral(" AND l.CAB_NUMERO <> :stkSemCabecalho");
+        v.insert(QStringLiteral("stkSemCabecalho"), p.semCabecalho);
+    }
+    r.sql = QStringLiteral("SELECT ") + p.colunas
+            + QStringLiteral(" FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO")
+            + p.juncoes + QStringLiteral(" LEFT JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S") + w + p.condicao;
+    if (!p.agrupamento.isEmpty()) {
+        r.sql += QStringLiteral(" GROUP BY ") + p.agrupamento + QStringLiteral(" ORDER BY ") + p.agrupamento;
+        return r;
+    }
+    QString ordem = p.chave.isEmpty() ? QStringLiteral("l.CODART_LS") : p.chave + QStringLiteral(", l.CODART_LS");
+    if (!p.aposArtigo.isEmpty())
+        ordem += QStringLiteral(", ") + p.aposArtigo;
+    r.sql += QStringLiteral(" ORDER BY ") + ordem
+             + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+    return r;
+}
+
+LinhasStock::LinhasStock(QSqlDatabase db, const PedidoLinhas& p)
+    : m_db(std::move(db))
+    , m_instrucao(instrucaoLinhas(p))
+{
+}
+
+LinhasStock::~LinhasStock() = default;
+LinhasStock::LinhasStock(LinhasStock&&) noexcept = default;
+LinhasStock& LinhasStock::operator=(LinhasStock&&) noexcept = default;
+
+bool LinhasStock::abre()
+{
+    m_aberta = true;
+    m_q = std::make_unique<QSqlQuery>(m_db);
+    m_q->setForwardOnly(true);
+    if (!Dialecto::correNomeado(*m_q, m_instrucao.sql, m_instrucao.valores)) {
+        m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
+        if (m_erro.isEmpty())
+            m_erro = QStringLiteral("Não foi possível ler as linhas de stock.");
+        fecha();
+        return false;
+    }
+    m_colunas = m_q->record().count();
+    return true;
+}
+
+bool LinhasStock::proxima(QVariantList& valores)
+{
+    if (m_fim)
+        return false;
+    if (!m_aberta && !abre())
+        return false;
+    if (!m_q->next()) {
+        if (m_q->lastError().isValid())
+            m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
+        fecha();
+        return false;
+    }
+    valores.resize(m_colunas);
+    for (int i = 0; i < m_colunas; ++i)
+        valores[i] = m_q->value(i);
+    return true;
+}
+
+void LinhasStock::fecha()
+{
+    m_fim = true;
+    m_aberta = true;
+    if (m_q) {
+        m_q->finish();
+        m_q.reset();
+    }
+}
+
+double quantidadeLinha(const QString& tipo, const QString& efeito, double q, qint32 origem, qint32 destino,
+                       qint32 armazem)
+{
+    const double sinal = efeito == QLatin1String("A") ? 1 : efeito == QLatin1String("S") ? -1 : 0;
+    if (tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
+        return sinal * q;
+    if (tipo == QLatin1String("S") || tipo == QLatin1String("V"))
+        return -sinal * q;
+    if (tipo == QLatin1String("T") && armazem != kTodosArmazens) {
+        if (origem == armazem)
+            return -sinal * q;
+        if (destino == armazem)
+            return sinal * q;
+    }
+    return 0;
 }
 
 ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)

@@ -27,8 +27,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <array>
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 namespace PosicaoStock {
 
@@ -118,6 +122,78 @@ ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate);
 ResultadoDe<Posicao> calcula(QSqlDatabase db, const QString& artigo, const Pedido& pedido);
 // The positions of a set of articles, by code (every code asked for has an entry).
 ResultadoDe<QHash<QString, Posicao>> calculaVarios(QSqlDatabase db, const QStringList& artigos, const Pedido& pedido);
+
+// ---- The stock lines ----------------------------------------------------------------------
+//
+// The one source of the lines that count for the stock of a set of articles at a date, in the
+// order they apply: each article's lines together (after the caller's own leading key, such as
+// the name or the family), then by date, movement type ("A" first), document number as text,
+// header and line. From a closing: on its day only its own lines, then the later ones; from a
+// first day (a month's): every line from it; with neither: every line. Lines of cancelled
+// documents (MARCA_S 1) never count; in one warehouse only the documents that leave from it or
+// enter it (header warehouse or transfer destination) are read. The position and the reports
+// that fold lines (the inventory) read them from here.
+//
+// The statement reads l (vrellinstk), c (its header, vrelcabstk) and d (the header's document
+// type, vreldocstk); the caller names the columns it wants and may join more tables over l and
+// c, add conditions with :named values, and give its leading order key.
+struct PedidoLinhas {
+    QDate ate;                              // up to the end of this day
+    QDate fecho;                            // the closing the lines start from (invalid: none)
+    QDate inicio;                           // or from this day, without the closing rule (invalid: none)
+    qint32 armazem = kTodosArmazens;
+    bool semFechoDoDia = false;             // leaves out the closings dated on `ate`
+    QVariant semCabecalho;                  // a header key whose lines are left out (Null: none)
+    QStringList artigos;                    // these codes (empty: every article the condition takes)
+    QString colunas;                        // the select list
+    QString juncoes;                        // further joins over l and c
+    QString condicao;                       // " AND ..." over the joined tables
+    QVariantMap valores;                    // the :named values of the joins and the condition
+    QString chave;                          // the leading order key (empty: by article code)
+    QString aposArtigo;                     // an order key between the article and the date (serials)
+    QString agrupamento;                    // GROUP BY these columns, ordered by them (no line order)
+};
+
+struct InstrucaoLinhas {
+    QString sql;
+    QVariantMap valores;
+};
+InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p);
+
+// The lines streamed one at a time, forward only, as the statement gives them.
+class LinhasStock {
+public:
+    LinhasStock(QSqlDatabase db, const PedidoLinhas& p);
+    ~LinhasStock();
+    LinhasStock(const LinhasStock&) = delete;
+    LinhasStock& operator=(const LinhasStock&) = delete;
+    LinhasStock(LinhasStock&&) noexcept;
+    LinhasStock& operator=(LinhasStock&&) noexcept;
+
+    // The next line's values, in the order of `colunas`; false at the end or on a failure.
+    bool proxima(QVariantList& valores);
+    // The failure's message (empty: none, the lines ended).
+    const QString& erro() const { return m_erro; }
+    // Ends the read before the end (the statement is released).
+    void fecha();
+
+private:
+    bool abre();
+
+    QSqlDatabase m_db;
+    InstrucaoLinhas m_instrucao;
+    std::unique_ptr<QSqlQuery> m_q;
+    int m_colunas = 0;
+    bool m_aberta = false;
+    bool m_fim = false;
+    QString m_erro;
+};
+
+// The signed quantity a line adds to the stock by its movement type and quantity effect ("A"
+// adds, "S" subtracts, reversed for exits and sales). A transfer counts only for one
+// warehouse: out of the one it leaves (origem), into the one it enters (destino).
+double quantidadeLinha(const QString& tipo, const QString& efeito, double quantidade, qint32 origem, qint32 destino,
+                       qint32 armazem);
 
 // The values of one line, as the position takes them (exposed for the record's tests).
 // Net unit price: (1 - desc1/100) x price x (1 - desc2/100), rounded to 3 decimals, made positive.

@@ -3,7 +3,6 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
-#include "data/ConsultaLayout.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/listagens/Diarios.h"
@@ -85,7 +84,8 @@ const QStringList& colunasInventario()
         QStringLiteral("VALART"),      QStringLiteral("MOEDA"),       QStringLiteral("nserie")};
     return c;
 }
-enum ColunaSaida { OQtdArt = 15, OUnitArt = 16, OValorArt = 17, OValArt = 18 };
+enum ColunaSaida { OChave = 9, OQuant1 = 12, OQuant3 = 14, OQtdArt = 15, OUnitArt = 16, OValorArt = 17, OValArt = 18,
+                   OSerie = 20 };
 
 double numeroInv(const QVariant& v)
 {
@@ -223,82 +223,73 @@ private:
     double m_ultimo = 0;
 };
 
-Consulta consultaInventario(const FiltroInventario& f, const PeriodoInventario& periodo)
+// The inventory's lines: the stock lines of the articles the filter chooses, each article's
+// together in the listing's order (by serial or location inside each article when listed so).
+PosicaoStock::PedidoLinhas pedidoInventario(const FiltroInventario& f, const PeriodoInventario& periodo)
 {
-    Consulta c;
-    QVariantMap& p = c.parametros;
-    c.sql = QStringLiteral(
-        "SELECT c.ARMAZEM_S, c.ARMAZEM_2, l.DATA_DOC_LS, l.CODART_LS, a.ART_NOME, a.ART_PRC1, a.ART_PRCF, "
+    PosicaoStock::PedidoLinhas pl;
+    pl.ate = f.data;
+    if (f.mensal)
+        pl.inicio = periodo.inicio;
+    else
+        pl.fecho = periodo.fecho;
+    pl.armazem = f.armazem == kTodosArmazensInventario ? PosicaoStock::kTodosArmazens : f.armazem;
+    pl.colunas = QStringLiteral(
+        "c.ARMAZEM_S, c.ARMAZEM_2, l.DATA_DOC_LS, l.CODART_LS, a.ART_NOME, a.ART_PRC1, a.ART_PRCF, "
         "a.ART_STKMIN, a.ART_STKREP, l.QUANTIDADE_LS, l.PRECO_LS, c.CAMBIO_S, c.NOME_CLIENTE_S, fa.ART_FAMILIA, "
         "d.DOC_TIPO, d.DOC_VALSTK, d.DOC_PRMSTK, d.DOC_QTDSTK, l.DESC1_LS, l.DESC2_LS, d.DOC_ABRV, l.NRDOC_LS, "
-        "u.ART_UNIDADE, g.nomegf, l.nserie "
-        "FROM vrellinstk l INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
-        "INNER JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
-        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
-        "LEFT JOIN vrelfam fa ON a.ART_FAM = fa.COD_FAMILIA "
-        "LEFT JOIN vreluni u ON a.ART_UNI = u.COD_UNIDADE "
-        "LEFT JOIN vrelgrupos g ON fa.grupo = g.codgf "
-        "WHERE (c.MARCA_S IS NULL OR c.MARCA_S <> 1) AND (a.TipoA = :tipoA OR a.TipoA IS NULL)");
+        "u.ART_UNIDADE, g.nomegf, l.nserie");
+    pl.juncoes = QStringLiteral(" INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD"
+                                " LEFT JOIN vrelfam fa ON a.ART_FAM = fa.COD_FAMILIA"
+                                " LEFT JOIN vreluni u ON a.ART_UNI = u.COD_UNIDADE"
+                                " LEFT JOIN vrelgrupos g ON fa.grupo = g.codgf");
+    QVariantMap& p = pl.valores;
+    QString& c = pl.condicao;
+    c = QStringLiteral(" AND (a.TipoA = :tipoA OR a.TipoA IS NULL)");
     p.insert(QStringLiteral("tipoA"), f.tipoArtigo);
-    if (f.armazem != kTodosArmazensInventario) {
-        c.sql += QStringLiteral(" AND (c.ARMAZEM_S = :armazem OR c.ARMAZEM_2 = :armazem2)");
-        p.insert(QStringLiteral("armazem"), f.armazem);
-        p.insert(QStringLiteral("armazem2"), f.armazem);
-    }
-    QString chave;
     switch (f.listar) {
     case ListarInventario::Codigo:
-        c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.de, f.ate, QStringLiteral("cod"), p);
         // The lines' own code: their index by article and date gives the order.
-        chave = QStringLiteral("l.CODART_LS");
+        c += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.de, f.ate, QStringLiteral("cod"), p);
         break;
     case ListarInventario::Nome:
-        c.sql += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.de, f.ate, QStringLiteral("nome"), p);
-        chave = QStringLiteral("a.ART_NOME, a.ART_COD");
+        c += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.de, f.ate, QStringLiteral("nome"), p);
+        pl.chave = QStringLiteral("a.ART_NOME");
         break;
     case ListarInventario::FamiliaCodigo:
-        c.sql += condicaoIntervalo(QStringLiteral("fa.ART_FAMILIA"), f.de, f.ate, QStringLiteral("fam"), p);
-        chave = QStringLiteral("fa.ART_FAMILIA, a.ART_COD");
+        c += condicaoIntervalo(QStringLiteral("fa.ART_FAMILIA"), f.de, f.ate, QStringLiteral("fam"), p);
+        pl.chave = QStringLiteral("fa.ART_FAMILIA");
         break;
     case ListarInventario::FamiliaDescricao:
-        c.sql += condicaoIntervalo(QStringLiteral("fa.ART_FAMILIA"), f.de, f.ate, QStringLiteral("fam"), p);
-        chave = QStringLiteral("fa.ART_FAMILIA, a.ART_NOME, a.ART_COD");
+        c += condicaoIntervalo(QStringLiteral("fa.ART_FAMILIA"), f.de, f.ate, QStringLiteral("fam"), p);
+        pl.chave = QStringLiteral("fa.ART_FAMILIA, a.ART_NOME");
         break;
     case ListarInventario::Grupo:
-        c.sql += condicaoIntervalo(QStringLiteral("g.nomegf"), f.de, f.ate, QStringLiteral("grupo"), p);
-        chave = QStringLiteral("g.nomegf, fa.ART_FAMILIA, a.ART_NOME, a.ART_COD");
+        c += condicaoIntervalo(QStringLiteral("g.nomegf"), f.de, f.ate, QStringLiteral("grupo"), p);
+        pl.chave = QStringLiteral("g.nomegf, fa.ART_FAMILIA, a.ART_NOME");
         break;
     }
-    c.sql += f.desactivados ? QStringLiteral(" AND a.ART_DESA IS NOT NULL") : QStringLiteral(" AND a.ART_DESA IS NULL");
-    c.sql += QStringLiteral(" AND l.DATA_DOC_LS <= :ate");
-    p.insert(QStringLiteral("ate"), f.data);
-    if (periodo.inicio.isValid()) {
-        c.sql += QStringLiteral(" AND l.DATA_DOC_LS >= :inicio");
-        p.insert(QStringLiteral("inicio"), periodo.inicio);
-    }
-    if (!f.mensal && periodo.fecho.isValid()) {
-        // The closing holds the stock at the end of its day: of that day only its lines count.
-        c.sql += QStringLiteral(" AND (l.DATA_DOC_LS > :fecho OR c.TIPO_DOC_S = :tipoFecho)");
-        p.insert(QStringLiteral("fecho"), periodo.fecho);
-        p.insert(QStringLiteral("tipoFecho"), PosicaoStock::kTipoFecho);
-    }
+    c += f.desactivados ? QStringLiteral(" AND a.ART_DESA IS NOT NULL") : QStringLiteral(" AND a.ART_DESA IS NULL");
     // By serial or location, each article's lines come serial by serial (lines without one
     // first), each serial's by date; the article's valuation runs on across them.
     if (f.porLocal)
-        chave += QStringLiteral(", l.nserie");
-    c.sql += QStringLiteral(" ORDER BY ") + chave
-             + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
-    return c;
+        pl.aposArtigo = QStringLiteral("l.nserie");
+    return pl;
 }
 
-// The lines read a chunk at a time and folded as they go. Each row is handed on once the next
-// one is read, so that the article's last line is known and carries the article's value.
+// The lines read and folded as they go, handed to the report a chunk at a time. The report
+// prints a row per article (per serial or location inside it when listed so), or per line when
+// "Detalhado": the lines of one row fold into it here, its quantity their sum and its other
+// values the last line's; a row is handed on once the next line is read, so that the article's
+// last row is known and carries the article's value.
 class LeitorInventario {
 public:
-    LeitorInventario(QSqlDatabase db, Consulta consulta, FoldInventario fold)
-        : m_executor(std::make_shared<ModBD::ConsultaLayout>(db))
-        , m_consulta(std::move(consulta))
+    LeitorInventario(QSqlDatabase db, const PosicaoStock::PedidoLinhas& pedido, FoldInventario fold, bool porLinha,
+                     bool porSerie)
+        : m_linhas(std::make_shared<PosicaoStock::LinhasStock>(db, pedido))
         , m_fold(std::move(fold))
+        , m_porLinha(porLinha)
+        , m_porSerie(porSerie)
     {
     }
 
@@ -307,47 +298,54 @@ public:
         bloco.clear();
         if (m_fim)
             return false;
-        if (!m_aberto) {
-            if (!m_executor->abre(m_consulta.sql, m_consulta.parametros, &erro))
-                return false;
-            m_aberto = true;
-        }
         QVariantList v;
-        while (bloco.size() < 256) {
-            v.clear();
-            if (!m_executor->proxima(v, &erro)) {
-                if (!erro.isEmpty())
+        while (bloco.size() < kLinhasPorBloco) {
+            if (!m_linhas->proxima(v)) {
+                if (!m_linhas->erro().isEmpty()) {
+                    erro = m_linhas->erro();
                     return false;
+                }
                 m_fim = true;
-                m_executor->fecha();
-                entrega(bloco, QString());
+                if (m_temPendente) {
+                    m_pendente[OValArt] = m_pendente[OValorArt];
+                    bloco.push_back(std::move(m_pendente));
+                    m_temPendente = false;
+                }
                 break;
             }
-            const QString k = FoldInventario::chave(v);
-            entrega(bloco, k);
-            m_pendente = m_fold.aplica(v);
+            QVariantList o = m_fold.aplica(v);
+            if (m_temPendente) {
+                const bool mesmoArtigo = o[OChave].toString() == m_pendente[OChave].toString();
+                if (!m_porLinha && mesmoArtigo && (!m_porSerie || mesmaSerie(o[OSerie], m_pendente[OSerie]))) {
+                    o[OQuant1] = m_pendente[OQuant1].toDouble() + o[OQuant1].toDouble();
+                    o[OQuant3] = m_pendente[OQuant3].toDouble() + o[OQuant3].toDouble();
+                    m_pendente = std::move(o);
+                    continue;
+                }
+                if (!mesmoArtigo)
+                    m_pendente[OValArt] = m_pendente[OValorArt];
+                bloco.push_back(std::move(m_pendente));
+            }
+            m_pendente = std::move(o);
             m_temPendente = true;
         }
         return !bloco.empty();
     }
 
 private:
-    void entrega(std::vector<QVariantList>& bloco, const QString& proxima)
+    static constexpr std::size_t kLinhasPorBloco = 256;
+
+    static bool mesmaSerie(const QVariant& a, const QVariant& b)
     {
-        if (!m_temPendente)
-            return;
-        if (m_fim || proxima != m_pendente[9].toString())
-            m_pendente[OValArt] = m_pendente[OValorArt];
-        bloco.push_back(std::move(m_pendente));
-        m_temPendente = false;
+        return a.isNull() == b.isNull() && a.toString() == b.toString();
     }
 
-    std::shared_ptr<ModBD::ConsultaLayout> m_executor;
-    Consulta m_consulta;
+    std::shared_ptr<PosicaoStock::LinhasStock> m_linhas;
     FoldInventario m_fold;
+    bool m_porLinha;
+    bool m_porSerie;
     QVariantList m_pendente;
     bool m_temPendente = false;
-    bool m_aberto = false;
     bool m_fim = false;
 };
 
@@ -365,18 +363,8 @@ Controlo titulo(const QString& nome, double x, double y, double w, const QString
 double quantidadeInventario(const QString& tipo, const QString& efeito, double q, qint32 armazemOrigem,
                             qint32 armazemDestino, qint32 armazem)
 {
-    const double sinal = efeito == QLatin1String("A") ? 1 : efeito == QLatin1String("S") ? -1 : 0;
-    if (tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
-        return sinal * q;
-    if (tipo == QLatin1String("S") || tipo == QLatin1String("V"))
-        return -sinal * q;
-    if (tipo == QLatin1String("T") && armazem != kTodosArmazensInventario) {
-        if (armazemOrigem == armazem)
-            return -sinal * q;
-        if (armazemDestino == armazem)
-            return sinal * q;
-    }
-    return 0;
+    return PosicaoStock::quantidadeLinha(tipo, efeito, q, armazemOrigem, armazemDestino,
+                                         armazem == kTodosArmazensInventario ? PosicaoStock::kTodosArmazens : armazem);
 }
 
 ResultadoDe<PeriodoInventario> periodoInventario(QSqlDatabase db, const FiltroInventario& f)
@@ -619,7 +607,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
 
     auto fonte = std::make_unique<FonteBlocos>(
         colunasInventario(),
-        LeitorInventario(db, consultaInventario(f, *periodo), FoldInventario(f, *moeda)));
+        LeitorInventario(db, pedidoInventario(f, *periodo), FoldInventario(f, *moeda), detalhado, series));
     fonte->aoFormatar = aoFormatar;
     PreparacaoRelatorio prep;
     prep.relatorio = std::move(r);

@@ -67,13 +67,14 @@ ResultadoDe<QStringList> nomesArtigosIniciados(QSqlDatabase db, const QString& t
 
 // ---- The valuation ---------------------------------------------------------------------------
 //
-// One statement returns the stock lines of the period of the chosen articles, ordered so that
-// each article's lines come together (by the listing's key, then the article code, then date,
-// movement type, document type and number); one pass over them folds each article's quantity
-// and unit value with a constant amount of state. The period starts at the last stock closing
-// that is not cancelled (its lines hold the stock at the end of its day, so the other lines of
-// that day do not count; the closings of several warehouses add up), at day 1 of the month for
-// a monthly inventory, or at the first line when there is no closing.
+// The stock lines of the period of the chosen articles come from the one stock routine
+// (PosicaoStock::LinhasStock), ordered so that each article's lines come together (by the
+// listing's key, then the article code, then date, movement type and document number); one pass
+// over them folds each article's quantity and unit value with a constant amount of state. The
+// period starts at the last stock closing that is not cancelled (its lines hold the stock at the
+// end of its day, so the other lines of that day do not count; the closings of several
+// warehouses add up), at day 1 of the month for a monthly inventory, or at the first line when
+// there is no closing.
 
 // The first day of the inventory's period (invalid: from the first line) and the closing it
 // starts from (invalid: none).
@@ -88,8 +89,9 @@ ResultadoDe<PeriodoInventario> periodoInventario(QSqlDatabase db, const FiltroIn
 double quantidadeInventario(const QString& tipo, const QString& efeito, double quantidade, qint32 armazemOrigem,
                             qint32 armazemDestino, qint32 armazem);
 
-// The report: one row per line, each carrying the article's running quantity, unit value and
-// value; the article's last line also carries its value for the family, group and report totals.
+// The report: one row per article (per serial or location inside it with "Lista local/série"),
+// or one per line when "Detalhado", each carrying the article's quantity, unit value and value
+// so far; the article's last row also carries its value for the family, group and report totals.
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const FiltroInventario& f);
 
 } // namespace Listagens
