@@ -238,6 +238,39 @@ BENCHMARK(BM_Inventario)
     ->UseRealTime()
     ->Iterations(2);
 
+// The ordered read alone: the inventory's lines from the stock routine's source, read to the
+// end without the fold or the report.
+void BM_LinhasInv(benchmark::State& state)
+{
+    EmpresaInv& e = empresa(int(state.range(0)));
+    QString erro;
+    if (!e.pronta || !anulaFechos(e.db, state.range(1) != 0, erro)) {
+        state.SkipWithError(qPrintable(e.pronta ? erro : e.erro));
+        return;
+    }
+    const auto periodo = Listagens::periodoInventario(e.db, filtro());
+    for (auto _ : state) {
+        PosicaoStock::LinhasStock linhas(e.db, Listagens::linhasInventario(filtro(), *periodo));
+        QVariantList v;
+        qint64 n = 0;
+        while (linhas.proxima(v))
+            ++n;
+        if (!linhas.erro().isEmpty()) {
+            state.SkipWithError(qPrintable(linhas.erro()));
+            break;
+        }
+        state.counters["linhas"] = double(n);
+    }
+    anulaFechos(e.db, false, erro);
+}
+BENCHMARK(BM_LinhasInv)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
 // The floor: the same lines' quantities summed by article in plain SQL.
 void BM_SomaSimplesInv(benchmark::State& state)
 {

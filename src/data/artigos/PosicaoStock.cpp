@@ -17,6 +17,9 @@ namespace PosicaoStock {
 
 namespace {
 
+// The order columns the line source adds after the caller's.
+constexpr int kColunasOrdem = 7;
+
 // Codes read by one statement: a bound list of this many placeholders at most.
 constexpr int kCodigosPorInstrucao = 400;
 
@@ -339,18 +342,25 @@ InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p)
         w += QStringLiteral(" AND l.CAB_NUMERO <> :stkSemCabecalho");
         v.insert(QStringLiteral("stkSemCabecalho"), p.semCabecalho);
     }
-    r.sql = QStringLiteral("SELECT ") + p.colunas
+    QString colunas = p.colunas;
+    if (p.agrupamento.isEmpty()) {
+        colunas += QStringLiteral(", ") + p.codigo + QStringLiteral(", ")
+                   + (p.aposArtigo.isEmpty() ? QStringLiteral("NULL") : p.aposArtigo)
+                   + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+        r.colunasOrdem = kColunasOrdem;
+    }
+    r.sql = QStringLiteral("SELECT ") + colunas
             + QStringLiteral(" FROM vrellinstk l INNER JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO")
             + p.juncoes + QStringLiteral(" LEFT JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S") + w + p.condicao;
     if (!p.agrupamento.isEmpty()) {
         r.sql += QStringLiteral(" GROUP BY ") + p.agrupamento + QStringLiteral(" ORDER BY ") + p.agrupamento;
         return r;
     }
-    QString ordem = p.chave.isEmpty() ? QStringLiteral("l.CODART_LS") : p.chave + QStringLiteral(", l.CODART_LS");
+    QString ordem = p.chave.isEmpty() ? p.codigo : p.chave + QStringLiteral(", ") + p.codigo;
     if (!p.aposArtigo.isEmpty())
         ordem += QStringLiteral(", ") + p.aposArtigo;
-    r.sql += QStringLiteral(" ORDER BY ") + ordem
-             + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+    // Within an article's day the source orders the lines itself (LinhasStock::encheDia).
+    r.sql += QStringLiteral(" ORDER BY ") + ordem + QStringLiteral(", l.DATA_DOC_LS");
     return r;
 }
 
@@ -377,6 +387,74 @@ bool LinhasStock::abre()
         return false;
     }
     m_colunas = m_q->record().count();
+    m_colunasCaller = m_colunas - m_instrucao.colunasOrdem;
+    return true;
+}
+
+bool LinhasStock::le(QVariantList& valores)
+{
+    if (!m_q || !m_q->next()) {
+        if (m_q && m_q->lastError().isValid())
+            m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
+        return false;
+    }
+    valores.resize(m_colunas);
+    for (int i = 0; i < m_colunas; ++i)
+        valores[i] = m_q->value(i);
+    return true;
+}
+
+bool LinhasStock::encheDia()
+{
+    m_dia.clear();
+    m_posDia = 0;
+    QVariantList v;
+    if (m_temSeguinte) {
+        m_dia << std::move(m_seguinte);
+        m_temSeguinte = false;
+    } else if (!le(v)) {
+        return false;
+    } else {
+        m_dia << std::move(v);
+    }
+    const int o = m_colunasCaller;
+    auto mesmoDia = [o](const QVariantList& a, const QVariantList& b) {
+        return a[o].toString() == b[o].toString() && a[o + 1].isNull() == b[o + 1].isNull()
+               && a[o + 1].toString() == b[o + 1].toString() && a[o + 2] == b[o + 2];
+    };
+    while (le(v)) {
+        if (!mesmoDia(m_dia.front(), v)) {
+            m_seguinte = std::move(v);
+            m_temSeguinte = true;
+            break;
+        }
+        m_dia << std::move(v);
+        v = QVariantList();
+    }
+    if (!m_erro.isEmpty())
+        return false;
+    if (m_dia.size() > 1) {
+        // Movement type ("A" first), document number as text, header, line; empty first.
+        auto texto = [](const QVariant& a, const QVariant& b) {
+            if (a.isNull() || b.isNull())
+                return int(b.isNull()) - int(a.isNull());
+            return QString::compare(a.toString(), b.toString());
+        };
+        auto inteiro = [](const QVariant& a, const QVariant& b) {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : x > y ? 1 : 0;
+        };
+        std::stable_sort(m_dia.begin(), m_dia.end(), [&](const QVariantList& a, const QVariantList& b) {
+            int c = texto(a[o + 3], b[o + 3]);
+            if (c == 0)
+                c = texto(a[o + 4], b[o + 4]);
+            if (c == 0)
+                c = inteiro(a[o + 5], b[o + 5]);
+            if (c == 0)
+                c = inteiro(a[o + 6], b[o + 6]);
+            return c < 0;
+        });
+    }
     return true;
 }
 
@@ -386,15 +464,19 @@ bool LinhasStock::proxima(QVariantList& valores)
         return false;
     if (!m_aberta && !abre())
         return false;
-    if (!m_q->next()) {
-        if (m_q->lastError().isValid())
-            m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
+    if (m_instrucao.colunasOrdem == 0) {
+        if (!le(valores)) {
+            fecha();
+            return false;
+        }
+        return true;
+    }
+    if (m_posDia >= m_dia.size() && !encheDia()) {
         fecha();
         return false;
     }
-    valores.resize(m_colunas);
-    for (int i = 0; i < m_colunas; ++i)
-        valores[i] = m_q->value(i);
+    valores = std::move(m_dia[m_posDia++]);
+    valores.resize(m_colunasCaller);
     return true;
 }
 

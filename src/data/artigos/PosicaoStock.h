@@ -150,6 +150,10 @@ struct PedidoLinhas {
     QString condicao;                       // " AND ..." over the joined tables
     QVariantMap valores;                    // the :named values of the joins and the condition
     QString chave;                          // the leading order key (empty: by article code)
+    // The article code the order takes: the lines' own, or the article table's when the caller
+    // joins it (a.ART_COD), so that the read goes article by article through its key and each
+    // article's lines through their index by article and date, sorting only within an article.
+    QString codigo = QStringLiteral("l.CODART_LS");
     QString aposArtigo;                     // an order key between the article and the date (serials)
     QString agrupamento;                    // GROUP BY these columns, ordered by them (no line order)
 };
@@ -157,6 +161,11 @@ struct PedidoLinhas {
 struct InstrucaoLinhas {
     QString sql;
     QVariantMap valores;
+    // The columns after the caller's that give the order within an article's day (the statement
+    // orders by article and date only, which the index on lines by article and date gives
+    // without sorting): the article, the serial key, the date, movement type, document number,
+    // header and line. 0 with a grouping.
+    int colunasOrdem = 0;
 };
 InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p);
 
@@ -179,11 +188,19 @@ public:
 
 private:
     bool abre();
+    bool le(QVariantList& valores);
+    bool encheDia();
 
     QSqlDatabase m_db;
     InstrucaoLinhas m_instrucao;
     std::unique_ptr<QSqlQuery> m_q;
-    int m_colunas = 0;
+    int m_colunas = 0;        // the statement's
+    int m_colunasCaller = 0;  // handed on
+    // One article's lines of one day, in order, and the first line of the next.
+    QList<QVariantList> m_dia;
+    qsizetype m_posDia = 0;
+    QVariantList m_seguinte;
+    bool m_temSeguinte = false;
     bool m_aberta = false;
     bool m_fim = false;
     QString m_erro;

@@ -225,7 +225,9 @@ private:
 
 // The inventory's lines: the stock lines of the articles the filter chooses, each article's
 // together in the listing's order (by serial or location inside each article when listed so).
-PosicaoStock::PedidoLinhas pedidoInventario(const FiltroInventario& f, const PeriodoInventario& periodo)
+} // namespace
+
+PosicaoStock::PedidoLinhas linhasInventario(const FiltroInventario& f, const PeriodoInventario& periodo)
 {
     PosicaoStock::PedidoLinhas pl;
     pl.ate = f.data;
@@ -243,14 +245,14 @@ PosicaoStock::PedidoLinhas pedidoInventario(const FiltroInventario& f, const Per
                                 " LEFT JOIN vrelfam fa ON a.ART_FAM = fa.COD_FAMILIA"
                                 " LEFT JOIN vreluni u ON a.ART_UNI = u.COD_UNIDADE"
                                 " LEFT JOIN vrelgrupos g ON fa.grupo = g.codgf");
+    pl.codigo = QStringLiteral("a.ART_COD");
     QVariantMap& p = pl.valores;
     QString& c = pl.condicao;
     c = QStringLiteral(" AND (a.TipoA = :tipoA OR a.TipoA IS NULL)");
     p.insert(QStringLiteral("tipoA"), f.tipoArtigo);
     switch (f.listar) {
     case ListarInventario::Codigo:
-        // The lines' own code: their index by article and date gives the order.
-        c += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.de, f.ate, QStringLiteral("cod"), p);
+        c += condicaoIntervalo(QStringLiteral("a.ART_COD"), f.de, f.ate, QStringLiteral("cod"), p);
         break;
     case ListarInventario::Nome:
         c += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.de, f.ate, QStringLiteral("nome"), p);
@@ -276,6 +278,8 @@ PosicaoStock::PedidoLinhas pedidoInventario(const FiltroInventario& f, const Per
         pl.aposArtigo = QStringLiteral("l.nserie");
     return pl;
 }
+
+namespace {
 
 // The lines read and folded as they go, handed to the report a chunk at a time. The report
 // prints a row per article (per serial or location inside it when listed so), or per line when
@@ -607,7 +611,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioInventario(QSqlDatabase db, const Filt
 
     auto fonte = std::make_unique<FonteBlocos>(
         colunasInventario(),
-        LeitorInventario(db, pedidoInventario(f, *periodo), FoldInventario(f, *moeda), detalhado, series));
+        LeitorInventario(db, linhasInventario(f, *periodo), FoldInventario(f, *moeda), detalhado, series));
     fonte->aoFormatar = aoFormatar;
     PreparacaoRelatorio prep;
     prep.relatorio = std::move(r);

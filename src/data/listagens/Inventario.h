@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/artigos/PosicaoStock.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 
 #include <QDate>
@@ -83,6 +84,10 @@ struct PeriodoInventario {
     QDate fecho;
 };
 ResultadoDe<PeriodoInventario> periodoInventario(QSqlDatabase db, const FiltroInventario& f);
+
+// The inventory's request to the one source of stock lines: its columns, the article tables
+// and the filter's conditions, the listing's order.
+PosicaoStock::PedidoLinhas linhasInventario(const FiltroInventario& f, const PeriodoInventario& periodo);
 
 // The signed quantity of a line by its movement type and quantity effect ("A" adds, "S"
 // subtracts); a transfer counts only for the warehouse it leaves (armazemOrigem) or enters.
