@@ -6,13 +6,16 @@
 // (a tenth of the lines), and documents of 10 lines each over the same 2,000 days (the rest of the
 // lines), purchases, sales and entries in turn. Two companies: 1,000,000 and 100,000 lines.
 // Each runs from the last closing (the usual inventory) and with every closing cancelled (the
-// inventory reads every line from the first), which shows whether memory stays flat.
+// inventory reads every line from the first), which shows whether memory stays flat. The ordered
+// read alone (the stock routine's line source, no fold, no report) is timed beside it. With the
+// tests' OVINTRA_TEST_MYSQL_* variables the million lines are also read on MariaDB.
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/listagens/Inventario.h"
+#include "BasesBench.h"
 #include "ListagensBench.h"
 
 #include <QCoreApplication>
@@ -90,7 +93,7 @@ bool cabecalho(QSqlDatabase db, int chave, int tipo, const QDate& data, QString&
                    {chave, tipo, QString::number(chave), data}, erro);
 }
 
-bool enche(QSqlDatabase db, int linhasTotal, QString& erro)
+bool enche(QSqlDatabase db, int linhasTotal, bool servidor, QString& erro)
 {
     Dialecto::preparaSessao(db);
     if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
@@ -98,7 +101,8 @@ bool enche(QSqlDatabase db, int linhasTotal, QString& erro)
         return false;
     }
     const Esquema::Tabela* linhas = Esquema::tabela(QStringLiteral("vrellinstk"));
-    {
+    // On SQLite the lines go in without their indexes, made after; the server keeps them.
+    if (!servidor) {
         QSqlQuery q(db);
         for (const Esquema::Indice& i : linhas->indices)
             q.exec(QStringLiteral("DROP INDEX IF EXISTS ") + Dialecto::nomeIndice(TipoBD::SQLite, linhas->nome, i.nome));
@@ -144,6 +148,8 @@ bool enche(QSqlDatabase db, int linhasTotal, QString& erro)
         return false;
     }
     QSqlQuery q(db);
+    if (servidor)
+        return q.exec(QStringLiteral("ANALYZE TABLE vrellinstk, vrelcabstk, vrelart"));
     for (const Esquema::Indice& i : linhas->indices)
         if (!q.exec(Dialecto::sqlCriaIndice(TipoBD::SQLite, linhas->nome, i.nome, i.colunas))) {
             erro = q.lastError().text();
@@ -157,23 +163,39 @@ struct EmpresaInv {
     QTemporaryDir dir;
     QSqlDatabase db;
     QString erro;
+    QString base;                  // the server's database (empty: SQLite)
     bool pronta = false;
-    explicit EmpresaInv(int linhas)
+    EmpresaInv(int linhas, bool servidor)
     {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_inv_%1").arg(linhas));
-        db.setDatabaseName(dir.filePath(QStringLiteral("vrel1.db")));
-        pronta = db.open() && enche(db, linhas, erro);
+        if (servidor) {
+            base = QStringLiteral("vrel_benchinv%1").arg(linhas);
+            if (!benchbases::criaBaseMariaDB(base)) {
+                erro = QStringLiteral("MariaDB: no database");
+                return;
+            }
+            db = benchbases::ligaMariaDB(QStringLiteral("bench_inv_m%1").arg(linhas), base);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_inv_%1").arg(linhas));
+            db.setDatabaseName(dir.filePath(QStringLiteral("vrel1.db")));
+            db.open();
+        }
+        pronta = db.isOpen() && enche(db, linhas, servidor, erro);
         if (!db.isOpen())
             erro = db.lastError().text();
     }
+    ~EmpresaInv()
+    {
+        if (!base.isEmpty())
+            benchbases::apagaBaseMariaDB({base});
+    }
 };
 
-EmpresaInv& empresa(int linhas)
+EmpresaInv& empresa(int linhas, bool servidor = false)
 {
-    static std::map<int, std::unique_ptr<EmpresaInv>> empresas;
-    auto& e = empresas[linhas];
+    static std::map<std::pair<int, bool>, std::unique_ptr<EmpresaInv>> empresas;
+    auto& e = empresas[{linhas, servidor}];
     if (!e)
-        e = std::make_unique<EmpresaInv>(linhas);
+        e = std::make_unique<EmpresaInv>(linhas, servidor);
     return *e;
 }
 
@@ -195,10 +217,10 @@ Listagens::FiltroInventario filtro()
     return f;
 }
 
-// Arguments: lines in the company, closings cancelled (1) or not (0).
+// Arguments: lines in the company, closings cancelled (1) or not (0), on MariaDB (1) or SQLite.
 void BM_Inventario(benchmark::State& state)
 {
-    EmpresaInv& e = empresa(int(state.range(0)));
+    EmpresaInv& e = empresa(int(state.range(0)), state.range(2) != 0);
     QString erro;
     if (!e.pronta || !anulaFechos(e.db, state.range(1) != 0, erro)) {
         state.SkipWithError(qPrintable(e.pronta ? erro : e.erro));
@@ -231,9 +253,9 @@ void BM_Inventario(benchmark::State& state)
     state.counters["pico_MiB"] = pico;
 }
 BENCHMARK(BM_Inventario)
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Args({100000, 1})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({100000, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -242,7 +264,7 @@ BENCHMARK(BM_Inventario)
 // end without the fold or the report.
 void BM_LinhasInv(benchmark::State& state)
 {
-    EmpresaInv& e = empresa(int(state.range(0)));
+    EmpresaInv& e = empresa(int(state.range(0)), state.range(2) != 0);
     QString erro;
     if (!e.pronta || !anulaFechos(e.db, state.range(1) != 0, erro)) {
         state.SkipWithError(qPrintable(e.pronta ? erro : e.erro));
@@ -264,9 +286,9 @@ void BM_LinhasInv(benchmark::State& state)
     anulaFechos(e.db, false, erro);
 }
 BENCHMARK(BM_LinhasInv)
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Args({100000, 1})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({100000, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -274,7 +296,7 @@ BENCHMARK(BM_LinhasInv)
 // The floor: the same lines' quantities summed by article in plain SQL.
 void BM_SomaSimplesInv(benchmark::State& state)
 {
-    EmpresaInv& e = empresa(int(state.range(0)));
+    EmpresaInv& e = empresa(int(state.range(0)), state.range(2) != 0);
     QString erro;
     if (!e.pronta || !anulaFechos(e.db, state.range(1) != 0, erro)) {
         state.SkipWithError(qPrintable(e.pronta ? erro : e.erro));
@@ -302,9 +324,9 @@ void BM_SomaSimplesInv(benchmark::State& state)
     anulaFechos(e.db, false, erro);
 }
 BENCHMARK(BM_SomaSimplesInv)
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Args({100000, 1})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({100000, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -315,6 +337,20 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // On the server (the tests' OVINTRA_TEST_MYSQL_* variables): the full read of the million lines.
+    if (benchbases::mariaDBPedida()) {
+        benchmark::RegisterBenchmark("BM_Inventario", BM_Inventario)
+            ->Args({1000000, 0, 1})
+            ->Args({1000000, 1, 1})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(2);
+        benchmark::RegisterBenchmark("BM_SomaSimplesInv", BM_SomaSimplesInv)
+            ->Args({1000000, 1, 1})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(2);
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
