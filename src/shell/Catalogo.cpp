@@ -49,6 +49,7 @@
 #include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
 #include "windows/listagens/FrmAnCV.h"
+#include "windows/listagens/FrmMarLu.h"
 #include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
 #include "windows/listagens/FrmDCliArt.h"
@@ -145,6 +146,8 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
               [](FrmMain* m) { return new FrmDCli(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmMarLu"),
+              [](FrmMain* m) { return new FrmMarLu(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmAnCV"),
               [](FrmMain* m) { return new FrmAnCV(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmAnalise"),
@@ -260,7 +263,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
-        QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("frmutilopt"),

@@ -233,6 +233,7 @@ Relatorio definicaoMargens(const FiltroMargens& f)
     for (const Titulo& t : titulos) {
         Controlo& c = ph.adiciona(texto(QLatin1String(t.nome), t.x, 1440, t.w, 270, t.t));
         c.negrito = true;
+        c.tamanho = 8;
         c.fundo = cinza;
         if (t.x > 0)
             c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
