@@ -138,7 +138,7 @@ void todasAsLinhas(benchmark::State& estado, QSqlDatabase db)
 {
     benchlistagens::todasAsLinhas(estado, db,
                                   Listagens::consultaMargens(filtro(Listagens::NivelMargem::Artigos), Dialecto::tipoDe(db)),
-                                  29);
+                                  14);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

@@ -34,20 +34,21 @@ struct NivelDef {
     const char* coluna;     // the name's column in the statement (range and "no name")
     const char* ordem;      // the statement's order
     const char* tabela;     // name search: table, then its name column
+    const char* colunas;    // what the statement reads for it
 };
 
 const std::array<NivelDef, kNiveisMargem>& niveisMargem()
 {
     static const std::array<NivelDef, kNiveisMargem> n{{
-        {"Clientes", "Cliente", "NRCLI_LS", "NOMETER", "NRCLI_LS", "t.NOMETER", "t.NOMETER, l.NRCLI_LS", "vrelter"},
+        {"Clientes", "Cliente", "NRCLI_LS", "NOMETER", "NRCLI_LS", "t.NOMETER", "t.NOMETER, l.NRCLI_LS", "vrelter", "t.NOMETER, l.NRCLI_LS"},
         {"Vendedores", "Vendedor", "VENDE_TER", "VENDE_TER", "VENDE_COD", "v.VENDE_TER", "v.VENDE_TER, v.VENDE_COD",
-         "vrelvend"},
-        {"Zonas", "Zona", "ZONAS_TER", "ZONAS_TER", "ZONAS_COD", "z.ZONAS_TER", "z.ZONAS_TER", "vrelzon"},
+         "vrelvend", "v.VENDE_TER, v.VENDE_COD"},
+        {"Zonas", "Zona", "ZONAS_TER", "ZONAS_TER", "ZONAS_COD", "z.ZONAS_TER", "z.ZONAS_TER", "vrelzon", "z.ZONAS_TER, z.ZONAS_COD"},
         {"Familias", "Família", "ART_FAMILIA", "ART_FAMILIA", "ART_FAM", "fa.ART_FAMILIA", "fa.ART_FAMILIA",
-         "vrelfam"},
-        {"Artigos", "Artigo", "ART_NOME", "ART_NOME", "CODART_LS", "a.ART_NOME", "a.ART_NOME", "vrelart"},
-        {"Paises", "País", "PAISES_TER", "PAISES_TER", "PAISES_COD", "p.PAISES_TER", "p.PAISES_TER", "vrelpai"},
-        {"Grupos", "Grupo", "nomegf", "nomegf", "codgf", "g.nomegf", "g.nomegf", "vrelgrupos"},
+         "vrelfam", "fa.ART_FAMILIA, a.ART_FAM"},
+        {"Artigos", "Artigo", "ART_NOME", "ART_NOME", "CODART_LS", "a.ART_NOME", "a.ART_NOME", "vrelart", "a.ART_NOME"},
+        {"Paises", "País", "PAISES_TER", "PAISES_TER", "PAISES_COD", "p.PAISES_TER", "p.PAISES_TER", "vrelpai", "p.PAISES_TER, p.PAISES_COD"},
+        {"Grupos", "Grupo", "nomegf", "nomegf", "codgf", "g.nomegf", "g.nomegf", "vrelgrupos", "g.nomegf, g.codgf"},
     }};
     return n;
 }
@@ -70,23 +71,23 @@ QString divisorMargem(const QString& cabecalho)
         .arg(cabecalho);
 }
 
-// A purchase line's price net of its two discounts, in the base currency.
-QString precoLiquidoCompra()
+// The net price of the purchase line that costs a sale: of the lines of the row's article up to
+// its date, of types that alter the average cost price, in documents that are not cancelled
+// (condicao added), the first in the order given. The lines are read from the article's index
+// alone, so that the article and date bound the read; the header gives the rate by its key.
+QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QString& ordem)
 {
-    return QStringLiteral("(c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0"
-                          " * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0 / %1)")
-        .arg(divisorMargem(QStringLiteral("hc")));
-}
-
-// The purchase lines of the row's article up to its date, of types that alter the average cost
-// price, in documents that are not cancelled.
-QString comprasAteVenda()
-{
-    return QStringLiteral(
-        " FROM vrellinstk c INNER JOIN vreldocstk dc ON c.TIPO_DOC_LS = dc.DOC_COD"
-        " INNER JOIN vrelcabstk hc ON c.CAB_NUMERO = hc.CHAVE_CABECALHO"
-        " WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS AND dc.DOC_PRMSTK = 'A'"
-        " AND (hc.MARCA_S IS NULL OR hc.MARCA_S <> 1)");
+    const QString sql =
+        QStringLiteral(
+            "SELECT c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0 * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0"
+            " / (SELECT CASE WHEN hc.CAMBIO_S IS NULL OR hc.CAMBIO_S = 0 THEN 1 ELSE hc.CAMBIO_S END"
+            " FROM vrelcabstk hc WHERE hc.CHAVE_CABECALHO = c.CAB_NUMERO)"
+            " FROM vrellinstk c WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS"
+            " AND c.TIPO_DOC_LS IN (SELECT dc.DOC_COD FROM vreldocstk dc WHERE dc.DOC_PRMSTK = 'A')"
+            " AND EXISTS (SELECT 1 FROM vrelcabstk hx WHERE hx.CHAVE_CABECALHO = c.CAB_NUMERO"
+            " AND (hx.MARCA_S IS NULL OR hx.MARCA_S <> 1))")
+        + condicao + QStringLiteral(" ORDER BY ") + ordem;
+    return QStringLiteral("(") + Dialecto::primeiras(tipo, sql, 1) + QStringLiteral(")");
 }
 
 // The statement over the period's sale lines, with both levels' names and ranges and order; the
@@ -97,12 +98,12 @@ Consulta consultaVendasMargem(const FiltroMargens& f, const QString& custo)
     QVariantMap& p = c.parametros;
     const NivelDef& n1 = nivelDe(f.nivel1);
     const NivelDef& n2 = nivelDe(f.nivel2);
-    c.sql = QStringLiteral(
-        "SELECT t.NOMETER, l.NRCLI_LS, v.VENDE_TER, v.VENDE_COD, z.ZONAS_COD, z.ZONAS_TER, p.PAISES_COD, "
-        "p.PAISES_TER, a.ART_NOME, a.ART_FAM, a.ART_PRCF, fa.ART_FAMILIA, g.codgf, g.nomegf, d.DOC_TIPO, "
-        "d.DOC_QTDSTK, l.CAB_NUMERO, l.CAB_LINHA, l.TIPTER_LS, h.NRVEND_S, l.CODART_LS, l.DATA_DOC_LS, "
-        "l.NRDOC_LS, l.LINHA_DOC_LS, l.QUANTIDADE_LS, (l.PRECO_LS / %1) AS PRECO_LSY, l.DESC1_LS, l.DESC2_LS, ")
-                .arg(divisorMargem(QStringLiteral("h")));
+    // The chosen levels' names and codes, and what the row's figures need.
+    c.sql = QStringLiteral("SELECT ") + txt(n1.colunas) + QStringLiteral(", ") + txt(n2.colunas)
+            + QStringLiteral(", l.CAB_NUMERO, l.CAB_LINHA, d.DOC_TIPO, d.DOC_QTDSTK, l.CODART_LS, l.QUANTIDADE_LS, "
+                             "(l.PRECO_LS / %1) AS PRECO_LSY, "
+                             "l.DESC1_LS, l.DESC2_LS, a.ART_PRCF, ")
+                  .arg(divisorMargem(QStringLiteral("h")));
     c.sql += custo + QStringLiteral(" AS PRECO_LSX");
     // From the lines of the period (their date is indexed) to their header, type and names.
     c.sql += QStringLiteral(
@@ -147,11 +148,8 @@ LinhaMargem linhaDe(const Linha& row, const QVariant& custo)
 
 void defineValoresMargem(Linha& row, const ValoresMargem& v)
 {
-    row.define(QStringLiteral("AV"), row.valor(QStringLiteral("CODART_LS")));
     row.define(QStringLiteral("QV"), v.qv + 0.0);
-    row.define(QStringLiteral("PV"), v.pv + 0.0);
     row.define(QStringLiteral("VV"), v.vv + 0.0);
-    row.define(QStringLiteral("PC"), v.pc + 0.0);
     row.define(QStringLiteral("VC"), v.vc + 0.0);
     row.define(QStringLiteral("Dif"), v.dif + 0.0);
     row.define(QStringLiteral("Percent"), v.percentagem + 0.0);
@@ -404,24 +402,17 @@ Consulta consultaMargens(const FiltroMargens& f, Dialecto::TipoBD tipo)
     if (f.custoFixo)
         return consultaVendasMargem(f, QStringLiteral("NULL"));
     // The last purchase at a price other than 0: the latest date, header key and line.
-    const QString custo = Dialecto::primeiras(
-        tipo, QStringLiteral("SELECT ") + precoLiquidoCompra() + comprasAteVenda()
-                  + QStringLiteral(" AND c.PRECO_LS <> 0 ORDER BY c.DATA_DOC_LS DESC, c.CAB_NUMERO DESC, "
-                                   "c.CAB_LINHA DESC"),
-        1);
-    return consultaVendasMargem(f, QStringLiteral("(") + custo + QStringLiteral(")"));
+    return consultaVendasMargem(f, custoCompra(tipo, QStringLiteral(" AND c.PRECO_LS <> 0"),
+                                               QStringLiteral("c.DATA_DOC_LS DESC, c.CAB_NUMERO DESC, c.CAB_LINHA DESC")));
 }
 
 Consulta consultaMargensConjunto(const FiltroMargens& f, Dialecto::TipoBD tipo)
 {
-    // The purchase lines of the latest purchase date: the higher type, the higher number as
-    // text, the lower net price.
-    const QString custo = Dialecto::primeiras(
-        tipo, QStringLiteral("SELECT ") + precoLiquidoCompra() + comprasAteVenda()
-                  + QStringLiteral(" ORDER BY c.DATA_DOC_LS DESC, c.TIPO_DOC_LS DESC, c.NRDOC_LS DESC, ")
-                  + precoLiquidoCompra(),
-        1);
-    return consultaVendasMargem(f, QStringLiteral("(") + custo + QStringLiteral(")"));
+    // The purchase lines of the latest purchase date, zero prices counting: the higher type, the
+    // higher number as text, the lower net price (the price less its discounts, by its rate).
+    return consultaVendasMargem(
+        f, custoCompra(tipo, QString(),
+                       QStringLiteral("c.DATA_DOC_LS DESC, c.TIPO_DOC_LS DESC, c.NRDOC_LS DESC, 1")));
 }
 
 ResultadoDe<PreparacaoRelatorio> relatorioMargens(QSqlDatabase db, const FiltroMargens& f)
