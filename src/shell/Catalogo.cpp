@@ -54,6 +54,7 @@
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDiaMov.h"
+#include "windows/listagens/FrmEncConsulta.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmEtiq.h"
@@ -62,6 +63,7 @@
 #include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmRelArtAbc.h"
 #include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListEntDev.h"
 #include "windows/listagens/FrmListInactivos.h"
 #include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
@@ -141,6 +143,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListInactivos"),
               [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmEncConsulta"),
+              [](FrmMain* m) { return new FrmEncConsulta(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListEntDev"),
+              [](FrmMain* m) { return new FrmListEntDev(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListagens"),
               [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
@@ -252,12 +258,10 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
-        QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
-        QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
