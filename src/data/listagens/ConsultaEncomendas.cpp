@@ -72,6 +72,20 @@ const ColunaEncomendas kColunasValorizada[] = {
     {"Valor  pendente", "XValPend", "#,##0.00", 1170, true},
 };
 
+// Numbers to the right, the date centred, texts to the left.
+Qt::Alignment alinhamentoEncomendas(const ColunaEncomendas& c)
+{
+    if (!*c.formato)
+        return Qt::AlignLeft;
+    return c.formato[0] == 'm' ? Qt::AlignHCenter : Qt::AlignRight;
+}
+
+// A text column after another column starts a little inside its cell.
+double recuoEncomendas(const ColunaEncomendas* colunas, int i)
+{
+    return i > 0 && !*colunas[i].formato ? 90 : 0;
+}
+
 // Quantities compared as stored amounts: what sums of decimals leave below this is nothing.
 constexpr double kFolgaQuantidade = 1e-9;
 
@@ -166,15 +180,17 @@ Relatorio definicaoEncomendas(const FiltroConsultaEncomendas& f)
                     largura);
     Seccao& ph = r.cabecalhoPagina;
     const double topoTitulos = 1650;
-    const double alturaTitulos = f.valorizada ? 450 : 240;
+    const double alturaTitulos = 450;   // two lines
     double x = 0;
     for (int i = 0; i < nColunas; ++i) {
-        Controlo& t = ph.adiciona(texto(QStringLiteral("LCol%1").arg(i), x, topoTitulos, colunas[i].largura,
-                                        alturaTitulos, QString::fromUtf8(colunas[i].titulo)));
+        // A numeric column's caption keeps a gap from the caption before it.
+        const double recuo = *colunas[i].formato ? 60 : recuoEncomendas(colunas, i);
+        Controlo& t = ph.adiciona(texto(QStringLiteral("LCol%1").arg(i), x + recuo, topoTitulos,
+                                        colunas[i].largura - recuo, alturaTitulos, QString::fromUtf8(colunas[i].titulo)));
         t.negrito = true;
-        t.tamanho = 8;
+        t.tamanho = f.valorizada ? 6.5 : 7;
         t.quebraLinhas = true;
-        t.alinhamento = (*colunas[i].formato ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom;
+        t.alinhamento = alinhamentoEncomendas(colunas[i]) | Qt::AlignBottom;
         x += colunas[i].largura;
     }
     ph.adiciona(linhaHorizontal(QStringLiteral("LinhaTitulos"), 0, topoTitulos + alturaTitulos + 30, largura));
@@ -217,10 +233,12 @@ Relatorio definicaoEncomendas(const FiltroConsultaEncomendas& f)
     d.visivel = !f.soTotais;
     x = 0;
     for (int i = 0; i < nColunas; ++i) {
-        Controlo& c = d.adiciona(campo(QStringLiteral("F%1").arg(QString::fromLatin1(colunas[i].campo)), x, 0,
-                                       colunas[i].largura, kAlturaLinhaEncomendas, QString::fromLatin1(colunas[i].campo),
-                                       QString::fromLatin1(colunas[i].formato)));
+        const double recuo = recuoEncomendas(colunas, i);
+        Controlo& c = d.adiciona(campo(QStringLiteral("F%1").arg(QString::fromLatin1(colunas[i].campo)), x + recuo, 0,
+                                       colunas[i].largura - recuo, kAlturaLinhaEncomendas,
+                                       QString::fromLatin1(colunas[i].campo), QString::fromLatin1(colunas[i].formato)));
         c.tamanho = 8;
+        c.alinhamento = alinhamentoEncomendas(colunas[i]) | Qt::AlignVCenter;
         x += colunas[i].largura;
     }
     Controlo& anulada = d.adiciona(texto(QStringLiteral("Label65"), largura - 6660, kAlturaLinhaEncomendas, 6660,

@@ -72,7 +72,7 @@ Relatorio definicaoDesvios(const FiltroDesviosEncomendas& f)
         Controlo& t = ph.adiciona(texto(QStringLiteral("L%1").arg(QString::fromLatin1(c.campo)), c.x, 1650, c.largura,
                                         255, QString::fromUtf8(c.titulo)));
         t.negrito = true;
-        t.tamanho = 8;
+        t.tamanho = 7;
         t.alinhamento = (*c.formato ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
     ph.adiciona(linhaHorizontal(QStringLiteral("LinhaTitulos"), 0, 1935, w));
