@@ -12,6 +12,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmCopias.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -72,11 +73,52 @@
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
 
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
+
+// The backup window of the program: single and top-level, so that it outlives the main window
+// it offers a copy after; a restore closes the main window and opens a new one when done.
+FrmCopias* abreCopiasPrograma(const FrmMain::Ganchos& g)
+{
+    if (FrmCopias* f = FrmCopias::instancia()) {
+        f->show();
+        f->raise();
+        f->activateWindow();
+        return f;
+    }
+    FrmCopias::Ganchos c;
+    c.activaSelectores = [](bool b) {
+        if (FrmMain* m = FrmMain::instancia()) {
+            m->CmbEmpresa->setEnabled(b);
+            m->TxtData->setEnabled(b);
+        }
+    };
+    c.principalAberta = [] { return FrmMain::instancia() && FrmMain::instancia()->isVisible(); };
+    c.fechaPrincipal = [] {
+        FrmMain* m = FrmMain::instancia();
+        return !m || !m->isVisible() || m->close();
+    };
+    c.mostraPrincipal = [g] {
+        auto* m = new FrmMain(g);
+        m->Carrega();
+        m->showMaximized();
+    };
+    c.termina = [g] {
+        if (g.termina)
+            g.termina();
+        else
+            QCoreApplication::quit();
+    };
+    auto* f = new FrmCopias(ModBD::bdPrincipal(), std::move(c));
+    f->show();
+    return f;
+}
 
 void registaJanelas(Catalogo& c)
 {
@@ -228,10 +270,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
     });
+    // Backups and restores: a top-level window of its own (restores are checked for the
+    // administrator in the service).
+    c.regista(QStringLiteral("FrmCopias"), [](FrmMain* m) -> FrmCopias* {
+        abreCopiasPrograma(m ? m->ganchos() : FrmMain::Ganchos{});
+        return nullptr;
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
 } // namespace
+
+void Catalogo::ofereceCopia(FrmMain* principal)
+{
+    abreCopiasPrograma(principal ? principal->ganchos() : FrmMain::Ganchos{})->modoSaida();
+}
 
 const Catalogo& Catalogo::programa()
 {
@@ -249,7 +302,6 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmArtEtiq"),
-        QStringLiteral("FrmCopias"),
         QStringLiteral("FrmDynaTab"),
         QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
