@@ -52,6 +52,7 @@
 #include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
+#include "windows/listagens/FrmMapas.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDiaMov.h"
@@ -203,6 +204,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmExtArt"),
               [](FrmMain* m) { return new FrmExtArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmMapRec"),
+              [](FrmMain* m) { return new FrmMapRec(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmMapRet"),
+              [](FrmMain* m) { return new FrmMapRet(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -310,8 +315,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmListEntDev"),
-        QStringLiteral("FrmMapRec"),
-        QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
