@@ -195,11 +195,9 @@ private slots:
             for (int i = 0; !parar && i < 100000; ++i) {
                 db->transaction();
                 QSqlQuery q(*db);
-                if (!q.prepare(QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)")))
-                    qWarning() << "prepare:" << q.lastError().text() << db->databaseName();
-                q.addBindValue(10000 + i);
-                q.addBindValue(QStringLiteral("escrita"));
-                if (q.exec() && db->commit())
+                const bool escrita = Dialecto::corre(q, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
+                                                     {10000 + i, QStringLiteral("escrita")});
+                if (escrita && db->commit())
                     ++escritas;
                 else {
                     qWarning() << "escritor:" << q.lastError().text();
@@ -211,8 +209,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(escritas > 20, 10000);
         const QString pasta = m_dir.filePath(QStringLiteral("escrita-") + tipo);
         QDir().mkpath(pasta);
+        const int antesDaCopia = escritas;
         auto copia = Copias::fazCopia(7, pasta, kDia);
-        QTRY_VERIFY_WITH_TIMEOUT(escritas > 0, 100);
         const int durante = escritas;
         parar = true;
         escritor->wait();
@@ -221,7 +219,8 @@ private slots:
         testsupport::fechaLigacoesPartilhadas();
         OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, false, kAdmin}));
         const int depois = familias(7);
-        QVERIFY2(depois > antes + 20 && depois <= antes + durante + 1,
+        // Every commit made before the backup began is in it, none made after it ended.
+        QVERIFY2(depois >= antes + antesDaCopia && depois <= antes + durante,
                  qPrintable(QStringLiteral("%1 .. %2 .. %3").arg(antes).arg(depois).arg(antes + escritas)));
     }
 

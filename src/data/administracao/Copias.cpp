@@ -4,6 +4,7 @@
 #include "data/Dialecto.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoDdl.h"
+#include "data/DialectoExecucao.h"
 #include "data/DialectoVistas.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
@@ -79,13 +80,18 @@ Resultado instantaneoSqlite(const QString& origem, const QString& destino)
     sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
     if (!b)
         return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados: ") + QString::fromUtf8(sqlite3_errmsg(dst.get())));
+    // A writer that keeps the file locked is waited for as long as a save waits (about 15 s).
     int rc = SQLITE_OK;
+    int esperas = 0;
     do {
         rc = sqlite3_backup_step(b, -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             sqlite3_sleep(100);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++esperas < 150));
     sqlite3_backup_finish(b);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return Resultado::falha(QString::fromUtf8("A base de dados está bloqueada por outro utilizador; tente a cópia mais tarde."),
+                                {}, {}, Resultado::Tipo::Conflito);
     if (rc != SQLITE_DONE)
         return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados: ") + QString::fromUtf8(sqlite3_errstr(rc)));
     return {};
@@ -180,10 +186,8 @@ QString citaCopias(const QSqlDatabase& db, const QString& nome)
 ResultadoDe<QStringList> tabelasCopias(QSqlDatabase srv, const QString& base, const QString& tipo)
 {
     QSqlQuery q(srv);
-    q.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = ? ORDER BY TABLE_NAME"));
-    q.addBindValue(base);
-    q.addBindValue(tipo);
-    if (!q.exec())
+    if (!Dialecto::corre(q, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = ? ORDER BY TABLE_NAME"),
+                         {base, tipo}))
         return Resultado::falha(q.lastError().text());
     QStringList r;
     while (q.next())
@@ -194,11 +198,7 @@ ResultadoDe<QStringList> tabelasCopias(QSqlDatabase srv, const QString& base, co
 Resultado executaCopias(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        return Resultado::falha(q.lastError().text());
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!Dialecto::corre(q, sql, valores))
         return Resultado::falha(q.lastError().text());
     return {};
 }

@@ -63,7 +63,8 @@ FrmCopias::FrmCopias(QSqlDatabase principal, Ganchos ganchos, QWidget* pai)
         return b;
     };
     Image1 = etiqueta("Image1", {}, caixaCopias(120, 120, 1800, 1245));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(px(1245) - 8));
+    const int lado = px(1245) - 8;
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(lado).scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Image1->setAlignment(Qt::AlignCenter);
     Label5 = etiqueta("Label5", QString::fromUtf8("ATENÇÃO"), caixaCopias(2220, 120, 3855, 360));
     QFont f5 = Label5->font();
@@ -250,11 +251,10 @@ void FrmCopias::correServico(std::function<Resultado()> servico, std::function<v
     t->start();
 }
 
-void FrmCopias::Backup()
+// Empties the progress list and bar and shows them; what the service reports reaches them from
+// its thread.
+Copias::Acompanhamento FrmCopias::comecaLista()
 {
-    if (m_emCurso)
-        return;
-    const int codigo = CmbEmp->currentIndex() >= 0 ? CmbEmp->currentData().toInt() : 0;
     mostraLista(true);
     List1->clear();
     Progresso->setValue(0);
@@ -266,6 +266,15 @@ void FrmCopias::Backup()
     a.percentagem = [eu](int p) {
         QMetaObject::invokeMethod(eu, [eu, p] { if (eu) eu->Progresso->setValue(p); }, Qt::QueuedConnection);
     };
+    return a;
+}
+
+void FrmCopias::Backup()
+{
+    if (m_emCurso)
+        return;
+    const int codigo = CmbEmp->currentIndex() >= 0 ? CmbEmp->currentData().toInt() : 0;
+    const Copias::Acompanhamento a = comecaLista();
     const QString pasta = m_pasta;
     const QDate dia = QDate::currentDate();
     correServico([=] { return Resultado(Copias::fazCopia(codigo, pasta, dia, a)); },
@@ -302,17 +311,7 @@ void FrmCopias::Restore()
         return;
     if (m_ganchos.fechaPrincipal && !m_ganchos.fechaPrincipal())
         return;
-    mostraLista(true);
-    List1->clear();
-    Progresso->setValue(0);
-    QPointer<FrmCopias> eu(this);
-    Copias::Acompanhamento a;
-    a.linha = [eu](const QString& l) {
-        QMetaObject::invokeMethod(eu, [eu, l] { if (eu) eu->acrescentaLinha(l); }, Qt::QueuedConnection);
-    };
-    a.percentagem = [eu](int p) {
-        QMetaObject::invokeMethod(eu, [eu, p] { if (eu) eu->Progresso->setValue(p); }, Qt::QueuedConnection);
-    };
+    const Copias::Acompanhamento a = comecaLista();
     const Copias::PedidoRestauro pedido{arquivo, codigo, ckRpx->isChecked(), perfil};
     correServico([=] { return Copias::restaura(pedido, a); },
                  [this](const Resultado& r) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/administracao/Copias.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -87,6 +88,7 @@ private:
     void leFicheiros();
     void mostraLista(bool lista);
     void acrescentaLinha(const QString& texto);
+    Copias::Acompanhamento comecaLista();
     void correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim);
 
     Ganchos m_ganchos;
