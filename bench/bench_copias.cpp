@@ -6,8 +6,8 @@
 //             the database file (SQLite) or a plain mariadb-dump to a file (MariaDB) (simples_ms).
 //   Restauro  the program's restore of that archive (restauro_ms), beside a plain copy of the
 //             file back (SQLite) or a plain load of the dump into a database (MariaDB) (simples_ms).
-// Both report the process's peak memory (pico_mib), which stays flat: the database never passes
-// through the program's memory.
+// Both report the process's resident memory before the run (base_mib) and its peak during it
+// (pico_mib), which stays near it: the database never passes through the program's memory.
 // Targets: SQLite backup <= 20 s, restore <= 30 s; MariaDB backup <= 60 s, restore <= 180 s.
 #include "BasesBench.h"
 #include "ListagensBench.h"
@@ -76,6 +76,18 @@ QString contaCliente(QTemporaryFile& f)
     return QStringLiteral("--defaults-extra-file=") + f.fileName();
 }
 
+// The process's resident memory now, in MiB: the baseline the peak is measured against.
+double residenteMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 bool corre(const QString& programa, const QStringList& args, const QString& entrada = {})
 {
     QProcess p;
@@ -90,6 +102,7 @@ void copia(benchmark::State& estado, const QString& tipo, const QString& pasta)
 {
     usaTipo(tipo);
     double ms = 0, simples = 0;
+    estado.counters["base_mib"] = residenteMiB();
     for (auto _ : estado) {
         benchlistagens::reiniciaPico();
         QElapsedTimer t;
@@ -121,6 +134,7 @@ void restauro(benchmark::State& estado, const QString& tipo, const QString& past
 {
     usaTipo(tipo);
     double ms = 0, simples = 0;
+    estado.counters["base_mib"] = residenteMiB();
     const QString arquivo = QDir(pasta).filePath(Copias::nomeArquivo(kCodigo, kDia));
     for (auto _ : estado) {
         benchlistagens::reiniciaPico();

@@ -340,7 +340,9 @@ int CZip::corre(bool apagar)
             return falha(ErroArquivo, QString::fromUtf8("Não foi possível juntar %1 ao arquivo: %2").arg(a.nome, erroDeZipW(z.get())));
         }
         const auto i = static_cast<zip_uint64_t>(indice);
-        zip_set_file_compression(z.get(), i, ZIP_CM_DEFLATE, 0);
+        // The fast deflate: a backup's database is large, and its time matters more than the
+        // last few percent of size.
+        zip_set_file_compression(z.get(), i, ZIP_CM_DEFLATE, 1);
         zip_file_set_mtime(z.get(), i, static_cast<time_t>(fi.lastModified().toSecsSinceEpoch()), 0);
         if (!password.isEmpty() && zip_file_set_encryption(z.get(), i, ZIP_EM_AES_256, password.constData()) != 0)
             return falha(ErroArquivo, QString::fromUtf8("Não foi possível cifrar %1: %2").arg(a.nome, erroDeZipW(z.get())));
