@@ -9,6 +9,14 @@
 // Both report the process's resident memory before the run (base_mib) and its peak during it
 // (pico_mib), which stays near it: the database never passes through the program's memory.
 // Targets: SQLite backup <= 20 s, restore <= 30 s; MariaDB backup <= 60 s, restore <= 180 s.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load 17-23;
+// the tests' MariaDB server with its 64 MB buffer pool):
+//   sqlite, 1,000,000 lines:  backup 3.4 s (plain file copy 0.2 s), restore 15.3 s (copy back
+//                             0.2 s; most of it the integrity check); memory 176 -> 178 MiB
+//   mariadb, 1,000,000 lines: backup 3.6 s (plain mariadb-dump 2.4 s), restore about 420 s,
+//                             nearly all of it the mariadb client loading the dump into the
+//                             staging database (a plain load of the same dump took over 360 s and
+//                             had not ended when the run was stopped); memory flat
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "base/ModMain.h"
