@@ -12,6 +12,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmSetup.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -221,6 +222,7 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmConfig(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
     });
+    c.regista(QStringLiteral("FrmSetup"), [](FrmMain* m) { return new FrmSetup(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmReciclagem"), [](FrmMain*) -> FrmReciclagem* {
         if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
             Prompt::mostraFalha(r);
@@ -261,7 +263,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmMapRec"),
         QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmSetup"),
         QStringLiteral("FrmTab"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
