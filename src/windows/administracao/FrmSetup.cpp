@@ -247,6 +247,7 @@ void FrmSetup::constroi()
     {
         QWidget* p = folha[6];
         auto* g = new QGridLayout(p);
+        g->setHorizontalSpacing(2);
         const char* titulos[2] = {"Fundo dos menus:", "Fundo das janelas:"};
         for (int i = 0; i < 2; ++i) {
             Pic[i] = new QLabel(p);
@@ -259,12 +260,15 @@ void FrmSetup::constroi()
             VS[i]->setSingleStep(1);
             labF[i] = new QLabel(QStringLiteral("100"), p);
             labF[i]->setObjectName(QStringLiteral("labF%1").arg(i));
-            g->addWidget(new QLabel(QString::fromLatin1(titulos[i]), p), 0, i * 2, 1, 2);
-            g->addWidget(Pic[i], 1, i * 2);
-            g->addWidget(VS[i], 1, i * 2 + 1);
-            g->addWidget(labF[i], 2, i * 2, 1, 2);
+            g->addWidget(new QLabel(QString::fromLatin1(titulos[i]), p), 0, i * 3, 1, 2);
+            g->addWidget(Pic[i], 1, i * 3);
+            g->addWidget(VS[i], 1, i * 3 + 1);
+            g->addWidget(labF[i], 2, i * 3, 1, 2);
             connect(VS[i], &QScrollBar::valueChanged, this, [this, i](int v) { mostraFundo(i, v); });
         }
+        g->setColumnMinimumWidth(2, 40);
+        g->setColumnStretch(5, 1);
+        g->setRowStretch(3, 1);
     }
 
     auto* l = new QVBoxLayout(this);
