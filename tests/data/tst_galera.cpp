@@ -20,6 +20,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -36,6 +37,17 @@ constexpr int kSecretarias = 3;
 constexpr int kPorSecretaria = 300;
 const QDate kData(2024, 3, 5);
 const QString kBase = QStringLiteral("teste_galera");
+
+// The desks below save back to back with no pause between documents, which people never do: on
+// a slow, shared machine one node can keep losing the counter row to the two others for longer
+// than a person's wait, and then gets the "busy" message, as it should. These runs check what
+// is stored, not how long a desk waits, so their desks wait longer than the program's default.
+ModBD::OpcoesGravacao opcoesSecretaria()
+{
+    ModBD::OpcoesGravacao o;
+    o.esperaMaxima = std::chrono::seconds(90);
+    return o;
+}
 
 struct No {
     QString host;
@@ -96,6 +108,7 @@ struct Secretaria {
     int falhas = 0;
     QStringList mensagens;     // distinct failure messages
     bool todasLigacaoPerdida = true;
+    qint64 maisLongaMs = 0;    // the longest save, waits for the other desks included
 };
 
 // What every node must agree on, read after the node has applied every commit of the cluster.
@@ -225,7 +238,10 @@ class TstGalera : public QObject {
                         d.dData = kData;
                         d.iCdlLiquidacao = kCdlLiquidacao;
                         c.dblTotal = 100 + i;
-                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, c));
+                        QElapsedTimer relogio;
+                        relogio.start();
+                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, c), {}, opcoesSecretaria());
+                        s.maisLongaMs = qMax(s.maisLongaMs, relogio.elapsed());
                         if (g) {
                             s.gravados << Gravado{d.vChave.toLongLong(), d.sNumero};
                             if (matar && n == *matar)
@@ -347,6 +363,8 @@ private slots:
         const qint64 antes = conflitos();
         const QList<Secretaria> secretarias = corre(std::nullopt);
         qInfo("conflicts resolved by running the save again: %lld", conflitos() - antes);
+        for (int n = 0; n < kSecretarias; ++n)
+            qInfo("desk %d: longest save %lld ms", n + 1, secretarias.at(n).maisLongaMs);
         for (int n = 0; n < kSecretarias; ++n)
             QVERIFY2(secretarias.at(n).falhas == 0, qPrintable(secretarias.at(n).mensagens.join(QLatin1Char('\n'))));
         const Estado primeiro = estadoDoNo(0);
