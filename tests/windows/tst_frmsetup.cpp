@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,7 +64,14 @@ void criaTesouraria(testsupport::InstalacaoTeste& inst)
 
 class TstFrmSetup : public QObject {
     Q_OBJECT
+    QTemporaryDir m_maquina;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_maquina.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_maquina.path());
+    }
     void init() { limpaRegisto(); }
     void cleanup()
     {
