@@ -222,6 +222,25 @@ private slots:
         QVERIFY(!QSqlDatabase::contains(ligacao));
     }
 
+    // Parameters that cannot be read are told, and the window cannot write its defaults over
+    // them.
+    void leituraFalhada()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE vrelprmfac"));
+        FrmSetup w(db, nullptr, kImpressoras);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY(!w.Guardar->isEnabled());
+        QVERIFY(!w.GravaParametros());
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT CODFOR FROM vrelprmstk"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("FOR"));
+    }
+
     void pastaDe_data()
     {
         QTest::addColumn<QString>("devolvido");

@@ -362,6 +362,8 @@ void FrmSetup::carrega()
     mostraFundo(0, VS[0]->value());
     mostraFundo(1, VS[1]->value());
 
+    // Values that could not be read are not written over by the defaults.
+    Guardar->setEnabled(bool(lidos));
     if (!lidos)
         Prompt::mostraFalha(lidos, {QString::fromUtf8("Não foi possível ler os parâmetros da empresa.\n\n") + lidos.mensagem,
                                     QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
@@ -467,6 +469,8 @@ ParametrosGerais::Valores FrmSetup::valoresDosControlos() const
 
 bool FrmSetup::GravaParametros()
 {
+    if (!Guardar->isEnabled())
+        return false;
     const ParametrosGerais::Valores v = valoresDosControlos();
     m_dblCategoria = v.dscat;
     m_dblSubCategoria = v.dsscat;
