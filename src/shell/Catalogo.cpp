@@ -12,7 +12,11 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmDyna.h"
+#include "windows/administracao/FrmTab.h"
+#include "windows/administracao/FrmFecho.h"
 #include "windows/administracao/FrmSetup.h"
+#include "windows/administracao/FrmUtilPerm.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -52,6 +56,7 @@
 #include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
+#include "windows/listagens/FrmMapas.h"
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDiaMov.h"
@@ -121,6 +126,9 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmUtilSinc"), [](FrmMain* m) { return new FrmUtilSinc(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmTab"), [](FrmMain* m) { return new FrmTab(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmDynaToc"), [](FrmMain*) { return new FrmDynaToc(ModBD::bdEmpresa()); });
+    c.regista(QStringLiteral("FrmDynaTab"), [](FrmMain*) { return new FrmDynaTab(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmManContab"), [](FrmMain* m) {
         auto* w = new FrmManContab(ModBD::bdEmpresa(), m);
@@ -162,6 +170,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmBalTer(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmExtArt"),
               [](FrmMain* m) { return new FrmExtArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmMapRec"),
+              [](FrmMain* m) { return new FrmMapRec(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmMapRet"),
+              [](FrmMain* m) { return new FrmMapRet(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDArt"),
               [](FrmMain* m) { return new FrmDArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDDocs"),
@@ -230,6 +242,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
     });
+    // Permissions and the closing date: each behind the administrator's password, asked in
+    // the window itself. The closing date is a window of its own, one at a time.
+    c.regista(QStringLiteral("FrmUtilPerm"),
+              [](FrmMain* m) { return new FrmUtilPerm(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmFecho"), [](FrmMain* m) -> FrmFecho* {
+        static QPointer<FrmFecho> aberta;
+        if (aberta) {
+            aberta->showNormal();
+            aberta->raise();
+            aberta->activateWindow();
+            return nullptr;
+        }
+        aberta = new FrmFecho(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m);
+        return aberta;
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -252,20 +279,13 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmDynaTab"),
-        QStringLiteral("FrmDynaToc"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmListEntDev"),
-        QStringLiteral("FrmMapRec"),
-        QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"),
-        QStringLiteral("FrmTab"),
         QStringLiteral("frmutilopt"),
-        QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),
     };
     return lista;

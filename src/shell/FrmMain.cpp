@@ -311,7 +311,7 @@ const QList<FrmMain::Comando>& FrmMain::comandos()
         janela(218, "FrmListInactivos", M::Mostra),
         janela(219, "FrmCcoLetras", M::Mostra),
         janela(220, "FrmListEntDev", M::Mostra),
-        janela(221, "FrmFecho", M::Mostra),
+        janela(221, "FrmFecho", M::Nova),
         janela(225, "FrmListagens", M::Mostra),
         janela(226, "FrmUtilProcura", M::Mostra),
         janela(227, "FrmArtEtiq", M::Modal),

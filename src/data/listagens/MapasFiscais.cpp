@@ -1,0 +1,250 @@
+#include "data/listagens/MapasFiscais.h"
+
+#include "base/Campos.h"
+#include "base/Rotinas.h"
+#include "platform/relatorios/Construtores.h"
+
+#include <cmath>
+
+namespace Listagens {
+
+using namespace Relatorios;
+
+namespace {
+
+constexpr double kLarguraMapa = 10440;
+const QColor kLaranjaMapa(255, 224, 192);
+const QColor kCinzaMapa(224, 224, 224);
+const QColor kLetraCinzaMapa(96, 96, 96);
+
+QString colunaOrdemMapa(OrdemMapa o)
+{
+    switch (o) {
+    case OrdemMapa::Nome:
+        return QStringLiteral("t.NOMETER, ");
+    case OrdemMapa::Contribuinte:
+        return QStringLiteral("t.CONTRTER, ");
+    case OrdemMapa::Codigo:
+        break;
+    }
+    return {};
+}
+
+// The code range: an empty bound is no bound.
+QString condicaoCodigosMapa(const std::optional<qint64>& de, const std::optional<qint64>& ate, QVariantMap& p)
+{
+    QString s;
+    if (de) {
+        s += QStringLiteral(" AND t.CODTER >= :doCodigo");
+        p.insert(QStringLiteral("doCodigo"), *de);
+    }
+    if (ate) {
+        s += QStringLiteral(" AND t.CODTER <= :aoCodigo");
+        p.insert(QStringLiteral("aoCodigo"), *ate);
+    }
+    return s;
+}
+
+Controlo& letraLinhaMapa(Controlo& c, bool direita = false)
+{
+    c.tamanho = 8.5;
+    if (direita)
+        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+// The page header, the hidden name header, the third party's line, the page footer and the
+// final total; the detail is the map's own. Right-aligned numbers stop short of the next
+// column's left edge.
+Relatorio esbocoMapa(const QString& titulo, const QString& empresa, const QString& rotuloValor,
+                     const QString& colunaValor, const QString& textoTotal, bool detalhado)
+{
+    const double L = kLarguraMapa;
+    Relatorio r = novoRelatorio(titulo);
+    definePagina(r, false);
+
+    Seccao& ph = r.cabecalhoPagina;
+    ph.altura = 1905;
+    Controlo& t = ph.adiciona(texto(QStringLiteral("label"), 0, 0, L, 600, titulo));
+    t.tamanho = 22;
+    t.negrito = true;
+    t.cor = QColor(0, 0, 128);
+    t.fundo = kLaranjaMapa;
+    Controlo& e = ph.adiciona(texto(QStringLiteral("FEmpresa"), 0, 600, L, 420, textoEmpresa(empresa)));
+    e.tamanho = 14.5;
+    e.cor = Qt::blue;
+    e.fundo = kLaranjaMapa;
+    ph.adiciona(texto(QStringLiteral("TxtDiz"), 0, 1020, L, 285, QString()));
+    const struct {
+        const char* nome;
+        const char* texto;
+        double x, w;
+    } titulos[] = {{"Label28", "Código", 0, 1620},
+                   {"Label2", "Nome", 1620, 5580},
+                   {"Label3", "Contribuinte", 7200, 1440},
+                   {"Label29", "", 8640, 1800}};
+    for (const auto& c : titulos) {
+        Controlo& l = ph.adiciona(texto(QString::fromLatin1(c.nome), c.x, 1560, c.w, 300,
+                                        *c.texto ? QString::fromUtf8(c.texto) : rotuloValor));
+        l.fundo = kCinzaMapa;
+        l.borda = true;
+        l.alinhamento = Qt::AlignCenter;
+    }
+
+    // One line per third party: the group breaks on the code, its header is never shown.
+    Grupo& g = r.adicionaGrupo(QStringLiteral("Group1"), QStringLiteral("CODTER"));
+    g.cabecalho.altura = 285;
+    g.cabecalho.visivel = false;
+    g.cabecalho.adiciona(campo(QStringLiteral("Field74"), 0, 0, L, 285, QStringLiteral("NOMETER")));
+    g.rodape.altura = 285;
+    g.rodape.podeCrescer = false;
+    letraLinhaMapa(g.rodape.adiciona(campo(QStringLiteral("Field75"), 0, 0, 1530, 285, QStringLiteral("CODTER"))), true);
+    letraLinhaMapa(g.rodape.adiciona(campo(QStringLiteral("Field76"), 1620, 0, 5580, 285, QStringLiteral("NOMETER"))));
+    letraLinhaMapa(
+        g.rodape.adiciona(campo(QStringLiteral("Field77"), 7200, 0, 1350, 285, QStringLiteral("CONTRTER"))), true);
+    letraLinhaMapa(g.rodape.adiciona(soma(QStringLiteral("FTotal"), 8640, 0, 1800, 285, colunaValor, AmbitoResumo::Grupo)));
+
+    r.detalhe.visivel = detalhado;
+    r.detalhe.podeCrescer = false;
+
+    r.rodapePagina.altura = 465;
+    Controlo& pg = r.rodapePagina.adiciona(paginaDe(QStringLiteral("Field68"), 0, 90, L, 285, QStringLiteral("%1 de %2")));
+    pg.alinhamento = Qt::AlignCenter;
+
+    r.rodapeRelatorio.altura = 360;
+    Controlo& rt = r.rodapeRelatorio.adiciona(texto(QStringLiteral("Field71"), 0, 0, 8640, 360, textoTotal));
+    rt.fundo = kCinzaMapa;
+    rt.negrito = true;
+    rt.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    Controlo& total = r.rodapeRelatorio.adiciona(
+        soma(QStringLiteral("Field70"), 8640, 0, 1800, 360, colunaValor, AmbitoResumo::Relatorio));
+    total.fundo = kCinzaMapa;
+    total.negrito = true;
+    return r;
+}
+
+// A line of the detailed layout, in grey.
+void detalheMapa(Seccao& d, double altura, const std::initializer_list<std::tuple<const char*, const char*, double, double, const char*>>& cs)
+{
+    d.altura = altura;
+    for (const auto& [nome, coluna, x, w, formato] : cs) {
+        Controlo& c = d.adiciona(campo(QString::fromLatin1(nome), x, 0, w, altura, QString::fromLatin1(coluna),
+                                       QString::fromLatin1(formato)));
+        c.tamanho = 8.5;
+        c.cor = kLetraCinzaMapa;
+    }
+}
+
+} // namespace
+
+QStringList textosOrdemMapa()
+{
+    return {QString::fromUtf8("Código"), QStringLiteral("Nome"), QString::fromUtf8("NºContribuinte")};
+}
+
+PeriodoMapa periodoMapaRecapitulativo(const QDate& trabalho)
+{
+    return {QDate(trabalho.year(), 1, 1), trabalho};
+}
+
+PeriodoMapa periodoMapaRetencoes(const QDate& trabalho)
+{
+    return {QDate(trabalho.year(), trabalho.month(), 1), trabalho};
+}
+
+double valorAssinadoMapa(const QVariant& valor, const QVariant& lado)
+{
+    if (valor.isNull())
+        return 0;
+    const double v = Campos::valorNumerico(valor);
+    return Campos::valorNumerico(lado) != 0 ? -v : v;
+}
+
+Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f)
+{
+    const PeriodoMapa p = periodoMapaRecapitulativo(f.trabalho);
+    Consulta c;
+    // Dates with a time of day count as their day: the period ends before the next day.
+    c.sql = QStringLiteral("SELECT t.TIPOTER, t.CODTER, t.NOMETER, t.CONTRTER, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, "
+                           "m.MV_TRG, d.DESCR_ABRV FROM vrelter t "
+                           "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
+                           "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
+                           "WHERE t.TIPOTER = :tipo AND m.MV_DATA >= :inicio AND m.MV_DATA < :depoisFim "
+                           "AND d.DESCR_MR = 'S'");
+    c.parametros.insert(QStringLiteral("tipo"), f.tipo);
+    c.parametros.insert(QStringLiteral("inicio"), p.inicio);
+    c.parametros.insert(QStringLiteral("depoisFim"), p.fim.addDays(1));
+    c.sql += condicaoCodigosMapa(f.doCodigo, f.aoCodigo, c.parametros);
+    c.sql += QStringLiteral(" ORDER BY ") + colunaOrdemMapa(f.ordem)
+             + QStringLiteral("t.CODTER, m.MV_DATA, m.MV_CDL, m.MV_DO");
+    return c;
+}
+
+Consulta consultaMapaRetencoes(const FiltroMapaRetencoes& f)
+{
+    Consulta c;
+    // Cash sales and receipts with an amount withheld; a cancelled document declares nothing.
+    c.sql = QStringLiteral("SELECT t.TIPOTER, t.CODTER, t.NOMETER, t.CONTRTER, c.NRDOC_S, c.DATA_DOC_S, c.ValRet, "
+                           "d.DOC_ABRV FROM vrelter t "
+                           "INNER JOIN vrelcabstk c ON c.TIPTER_S = t.TIPOTER AND c.NRCLI_S = t.CODTER "
+                           "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
+                           "WHERE t.TIPOTER = :tipo AND c.DATA_DOC_S >= :de AND c.DATA_DOC_S < :depoisAte "
+                           "AND c.ValRet <> 0 AND d.DOC_TIPO2 IN ('V', 'R') "
+                           "AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
+    c.parametros.insert(QStringLiteral("tipo"), f.tipo);
+    c.parametros.insert(QStringLiteral("de"), f.de);
+    c.parametros.insert(QStringLiteral("depoisAte"), f.ate.addDays(1));
+    c.sql += condicaoCodigosMapa(f.doCodigo, f.aoCodigo, c.parametros);
+    c.sql += QStringLiteral(" ORDER BY ") + colunaOrdemMapa(f.ordem)
+             + QStringLiteral("t.CODTER, c.DATA_DOC_S, c.TIPO_DOC_S, c.NRDOC_S");
+    return c;
+}
+
+ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, const FiltroMapaRecapitulativo& f)
+{
+    if (!f.trabalho.isValid())
+        return Resultado::falha(QStringLiteral("Não há data de trabalho."));
+    Relatorio r = esbocoMapa(QStringLiteral("Mapa Recapitulativo de ") + f.nomeTipo, f.empresa, QStringLiteral("Valor"),
+                             QStringLiteral("TotalX"), QString(), f.detalhado);
+    detalheMapa(r.detalhe, 255,
+                {{"Field79", "MV_DATA", 5490, 1170, "dd-mm-yyyy"},
+                 {"Field80", "DESCR_ABRV", 6750, 630, ""},
+                 {"Field81", "MV_DO", 7380, 1260, ""},
+                 {"Field5", "TotalX", 8640, 1800, "#,##0.00"}});
+
+    auto aoBuscar = [](Execucao&, Linha& row) {
+        row.define(QStringLiteral("MV_DATA"), Campos::dataDeCampo(row.valor(QStringLiteral("MV_DATA"))));
+        row.define(QStringLiteral("TotalX"),
+                   valorAssinadoMapa(row.valor(QStringLiteral("MV_VAL")), row.valor(QStringLiteral("MV_TRG"))));
+    };
+    // A third party's line shows when its amount without sign is above the minimum; its
+    // movements and the final total are not affected. The sum is freed of the binary noise of
+    // adding decimals, not rounded to cents.
+    const double minimo = ModMain::ArredondaValor(f.minimo, 2);
+    auto aoFormatar = [minimo](Execucao& ex, Seccao& s) {
+        if (s.tipo == TipoSeccao::RodapeGrupo)
+            s.visivel = std::abs(ModMain::ArredondaValor(ex.resumo(QStringLiteral("FTotal")).toDouble(), 6)) > minimo;
+    };
+    return preparaListagem(db, std::move(r), consultaMapaRecapitulativo(f), std::move(aoBuscar), std::move(aoFormatar));
+}
+
+ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const FiltroMapaRetencoes& f)
+{
+    if (!f.de.isValid() || !f.ate.isValid())
+        return Resultado::falha(QStringLiteral("Indique as datas do mapa."));
+    Relatorio r = esbocoMapa(QString::fromUtf8("Mapa Retenções IRS de ") + f.nomeTipo, f.empresa,
+                             QStringLiteral("Valor retido"), QStringLiteral("ValRet"), QStringLiteral("TOTAL  "),
+                             f.detalhado);
+    detalheMapa(r.detalhe, 270,
+                {{"Field79", "DATA_DOC_S", 5490, 1170, "dd-mm-yyyy"},
+                 {"Field80", "DOC_ABRV", 6750, 630, ""},
+                 {"Field81", "NRDOC_S", 7380, 1260, ""},
+                 {"Field5", "ValRet", 8640, 1800, "#,##0.00"}});
+    auto aoBuscar = [](Execucao&, Linha& row) {
+        row.define(QStringLiteral("DATA_DOC_S"), Campos::dataDeCampo(row.valor(QStringLiteral("DATA_DOC_S"))));
+        row.define(QStringLiteral("ValRet"), Campos::valorNumerico(row.valor(QStringLiteral("ValRet"))));
+    };
+    return preparaListagem(db, std::move(r), consultaMapaRetencoes(f), std::move(aoBuscar));
+}
+
+} // namespace Listagens
