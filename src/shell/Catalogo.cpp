@@ -17,6 +17,7 @@
 #include "windows/administracao/FrmFecho.h"
 #include "windows/administracao/FrmSetup.h"
 #include "windows/administracao/FrmUtilPerm.h"
+#include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -53,6 +54,7 @@
 #include "windows/listagens/FrmBalArt.h"
 #include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/graficos/FrmGraf.h"
 #include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
@@ -186,6 +188,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     // The labels: a top-level window of its own, not a child of the main window.
     c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
+    // The charts: an MDI child that opens maximised.
+    c.regista(QStringLiteral("FrmGraf"), [](FrmMain*) { return new FrmGraf(ModBD::bdEmpresa()); });
+    // The article labels: a child of the main window, one at a time.
+    c.regista(QStringLiteral("FrmArtEtiq"), [](FrmMain*) { return new FrmArtEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoExt"),
               [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoBal"),
@@ -277,12 +283,10 @@ const QStringList& Catalogo::porConstruir()
     static const QStringList lista = {
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
-        QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmGraf"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("frmutilopt"),

@@ -314,7 +314,7 @@ const QList<FrmMain::Comando>& FrmMain::comandos()
         janela(221, "FrmFecho", M::Nova),
         janela(225, "FrmListagens", M::Mostra),
         janela(226, "FrmUtilProcura", M::Mostra),
-        janela(227, "FrmArtEtiq", M::Modal),
+        janela(227, "FrmArtEtiq", M::Mostra),
         propria(228, &FrmMain::acaoUtilizadores),
         propria(229, &FrmMain::acaoEmpresas),
         janela(230, "FrmSaft", M::Modal),
