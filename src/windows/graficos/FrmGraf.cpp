@@ -1,5 +1,7 @@
 #include "windows/graficos/FrmGraf.h"
 
+#include "platform/Barras.h"
+
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/DialectoColacao.h"
@@ -43,10 +45,7 @@ namespace {
 constexpr int kTwipsGraf = 15;   // twips per pixel at 96 dots an inch
 constexpr float kGrausPorPixel = 0.5f;
 
-int px(int twips)
-{
-    return twips / kTwipsGraf;
-}
+using Barras::px;
 
 const QStringList& nomesMeses()
 {
