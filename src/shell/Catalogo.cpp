@@ -16,6 +16,7 @@
 #include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
 #include "windows/administracao/FrmFecho.h"
+#include "windows/administracao/FrmSetup.h"
 #include "windows/administracao/FrmUtilPerm.h"
 #include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
@@ -290,6 +291,7 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmConfig(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
     });
+    c.regista(QStringLiteral("FrmSetup"), [](FrmMain* m) { return new FrmSetup(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmReciclagem"), [](FrmMain*) -> FrmReciclagem* {
         if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
             Prompt::mostraFalha(r);
@@ -345,7 +347,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmSetup"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilTSql"),
     };
