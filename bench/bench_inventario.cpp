@@ -190,10 +190,17 @@ struct EmpresaInv {
     }
 };
 
+// The companies made so far; cleared before the program ends (the server's databases dropped
+// while the application still has its database drivers).
+std::map<std::pair<int, bool>, std::unique_ptr<EmpresaInv>>& empresas()
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<EmpresaInv>> e;
+    return e;
+}
+
 EmpresaInv& empresa(int linhas, bool servidor = false)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<EmpresaInv>> empresas;
-    auto& e = empresas[{linhas, servidor}];
+    auto& e = empresas()[{linhas, servidor}];
     if (!e)
         e = std::make_unique<EmpresaInv>(linhas, servidor);
     return *e;
@@ -355,5 +362,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    empresas().clear();
     return 0;
 }

@@ -1,7 +1,8 @@
 // The stock position of articles: the worked sequences (average and last cost, the order of one
 // day's lines, the restart at the latest closing that counts), net prices and the rounding of
 // line values in other currencies, the movement classes and entry costs, warehouses and
-// transfers, serial balances, and the set form agreeing with the one-article form. The database
+// transfers, serial balances, the set form agreeing with the one-article form, and the line
+// source the position shares with the inventory. The database
 // cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "StockTeste.h"
 
@@ -369,6 +370,68 @@ private slots:
         QCOMPARE(todos->value(QStringLiteral("A1")).existencia, 105.0);
         QCOMPARE(todos->value(QStringLiteral("A2")).existencia, 2.0);
         QCOMPARE(todos->value(QStringLiteral("A3")).series.size(), 1);
+    }
+
+    // The line source the position and the inventory share: what it reads and in which order.
+    // Lines are written out of order so that the order is the source's: by article, date, then
+    // within one article's day by movement type ("A" first), document number as text, line.
+    void fonteLinhas_data() { testsupport::linhasTiposBD(); }
+    void fonteLinhas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        Documento c9 = doc(Compra, QStringLiteral("9"), d(2, 5), 1, 1);
+        c9.linhas << Linha{QStringLiteral("A2"), 2, 1};
+        insere(db, c9);
+        insere(db, doc(Compra, QStringLiteral("10"), d(2, 5), 1, 1));
+        insere(db, doc(Abertura, QStringLiteral("99"), d(2, 5), 1, 1));
+        insere(db, doc(Venda, QStringLiteral("1"), d(2, 6), 1, 1));
+        insere(db, doc(Compra, QStringLiteral("5"), d(1, 20), 1, 1));     // the closing's day: left out
+        Documento anulado = doc(Compra, QStringLiteral("7"), d(2, 7), 1, 1);
+        anulado.marca = 1;
+        insere(db, anulado);
+        Documento outro = doc(Compra, QStringLiteral("8"), d(2, 7), 1, 1);   // another warehouse
+        outro.armazem = 2;
+        insere(db, outro);
+        insere(db, doc(Compra, QStringLiteral("6"), d(7, 1), 1, 1));     // after the date
+        insere(db, doc(Fecho, QStringLiteral("F"), d(1, 20), 5, 1));
+        Documento a2 = doc(Abertura, QStringLiteral("3"), d(1, 20), 1, 1);   // the closing's day: left out
+        a2.linhas[0].artigo = QStringLiteral("A2");
+        insere(db, a2);
+        if (QTest::currentTestFailed())
+            return;
+
+        PosicaoStock::PedidoLinhas p;
+        p.ate = d(6, 30);
+        p.fecho = d(1, 20);
+        p.armazem = 1;
+        p.colunas = QStringLiteral("l.CODART_LS, l.NRDOC_LS");
+        auto le = [&](const PosicaoStock::PedidoLinhas& pedido) {
+            PosicaoStock::LinhasStock linhas(db, pedido);
+            QStringList r;
+            QVariantList v;
+            while (linhas.proxima(v)) {
+                if (v.size() != 2)
+                    return QStringList{QStringLiteral("colunas: %1").arg(v.size())};
+                r << v[0].toString() + QLatin1Char('/') + v[1].toString();
+            }
+            if (!linhas.erro().isEmpty())
+                r << linhas.erro();
+            return r;
+        };
+        QCOMPARE(le(p), QStringList({QStringLiteral("A1/F"), QStringLiteral("A1/99"), QStringLiteral("A1/10"),
+                                     QStringLiteral("A1/9"), QStringLiteral("A1/1"), QStringLiteral("A2/9")}));
+        // One article, every warehouse, from the first day of the month without the closing rule.
+        p.artigos = {QStringLiteral("A1")};
+        p.armazem = PosicaoStock::kTodosArmazens;
+        p.fecho = QDate();
+        p.inicio = d(2, 1);
+        QCOMPARE(le(p), QStringList({QStringLiteral("A1/99"), QStringLiteral("A1/10"), QStringLiteral("A1/9"),
+                                     QStringLiteral("A1/1"), QStringLiteral("A1/8")}));
     }
 };
 

@@ -11,6 +11,8 @@
 // Both forms, one article and a set of articles, run the same indexed, set-based statements
 // (lines by article and date, ix_artdata): the closing date, the lines and the serial balances,
 // never a statement per article or per line. A set is read in chunks of a few hundred codes.
+// The lines come from one source (LinhasStock below), which the reports that fold stock lines
+// (the inventory) read too.
 //
 //   PosicaoStock::Pedido p;
 //   p.data = ctx().dDataTrabalho;
