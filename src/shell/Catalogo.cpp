@@ -14,6 +14,8 @@
 #include "windows/administracao/FrmConfig.h"
 #include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
+#include "windows/administracao/FrmUtilTSql.h"
+#include "windows/administracao/frmutilopt.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -238,6 +240,31 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
     });
+    // The optimisation of the company database and the SQL console, for the administrator only
+    // (their services check it again on every run). The console is a top-level window of its
+    // own, one at a time, beside the main one.
+    c.regista(QStringLiteral("frmutilopt"), [](FrmMain* m) -> frmutilopt* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new frmutilopt(ModMain::ctx().iCodEmpresa, ModMain::ctx().sPerfilUtil, m);
+    });
+    c.regista(QStringLiteral("FrmUtilTSql"), [](FrmMain* m) -> FrmUtilTSql* {
+        static QPointer<FrmUtilTSql> aberta;
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        if (!aberta) {
+            aberta = new FrmUtilTSql(ModMain::ctx().iCodEmpresa, ModMain::ctx().sPerfilUtil, m ? m->size() : QSize(), m);
+            aberta->show();
+        }
+        aberta->showNormal();
+        aberta->raise();
+        aberta->activateWindow();
+        return nullptr;
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -268,9 +295,7 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
-        QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilPerm"),
-        QStringLiteral("FrmUtilTSql"),
     };
     return lista;
 }
