@@ -225,14 +225,18 @@ QList<Instrucao> refazTabela(TipoBD tipo, const Tabela& t, QStringList copiadas,
     nova.nome = t.nome + QStringLiteral("_novo");
     nova.indices.clear();
     QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
-    // The other columns go before the key clause.
+    // The other columns go before the key clause (at the end when the key is declared with its
+    // column).
     const QString inicioChave = QStringLiteral(", ") + Dialecto::clausulaChave(tipo, nova.nomeChave, nova.chave);
     for (const QString& outra : colunas)
         if (!t.campo(outra)) {
             // A name read from the database.
             const QString citada = Dialecto::citaNomeLido(tipo, outra);
             copiadas << citada;
-            criacao.first().insert(criacao.first().lastIndexOf(inicioChave), QStringLiteral(", ") + citada);
+            qsizetype onde = criacao.first().lastIndexOf(inicioChave);
+            if (onde < 0)
+                onde = criacao.first().lastIndexOf(QLatin1Char(')'));
+            criacao.first().insert(onde, QStringLiteral(", ") + citada);
         }
     for (const QString& s : criacao)
         r << Instrucao{s, {}, false};
@@ -521,31 +525,11 @@ QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, cons
 
     // A new table with the model's columns and key (and any other column the table has,
     // untyped), the rows copied and numbered by the new key, the old table replaced.
-    Tabela nova = t;
-    nova.nome = t.nome + QStringLiteral("_novo");
-    nova.indices.clear();
     QStringList copiadas;
     for (const Campo& m : t.campos)
         if (!mesmoNome(m.nome, c.nome) && (colunas.isEmpty() || contemNome(colunas, m.nome)))
             copiadas << m.nome;
-    QStringList criacao = Esquema::ddlTabela(tipo, nova, false);
-    for (const QString& outra : colunas)
-        if (!t.campo(outra)) {
-            const QString citada = Dialecto::citaNomeLido(tipo, outra);
-            copiadas << citada;
-            criacao.first().insert(criacao.first().lastIndexOf(QLatin1Char(')')), QStringLiteral(", ") + citada);
-        }
-    for (const QString& s : criacao)
-        r << Instrucao{s, {}, false};
-    r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
-                       .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
-                   {},
-                   false};
-    r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
-    r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
-    for (const Indice& i : t.indices)
-        r << Instrucao{sqlIndice(tipo, t, i), {}};
-    return r;
+    return refazTabela(tipo, t, copiadas, colunas, false);
 }
 
 bool faltaChaveRegisto(QSqlDatabase db)

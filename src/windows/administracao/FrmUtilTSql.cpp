@@ -106,6 +106,10 @@ void FrmUtilTSql::ExecutaComando()
     m_modelo = std::make_unique<Grelhas::ModeloConsulta>(std::move(d.linhas));
     m_modelo->recarrega();
     Grid1->setModel(m_modelo.get());
+    // The columns as wide as the rows of the first chunk need, within a bound.
+    Grid1->resizeColumnsToContents();
+    for (int c = 0; c < m_modelo->columnCount(); ++c)
+        Grid1->setColumnWidth(c, std::min(Grid1->columnWidth(c) + px(120), px(4500)));
     if (!m_modelo->erro().isEmpty())
         Prompt::mostraFalha(Resultado::falha(m_modelo->erro()),
                             Prompt::Mensagem{{}, QStringLiteral("Erro "), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
