@@ -14,8 +14,11 @@
 #include "windows/administracao/FrmConfig.h"
 #include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
+#include "windows/administracao/FrmFecho.h"
+#include "windows/administracao/FrmUtilPerm.h"
 #include "windows/administracao/FrmUtilTSql.h"
 #include "windows/administracao/frmutilopt.h"
+#include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -52,6 +55,7 @@
 #include "windows/listagens/FrmBalArt.h"
 #include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/graficos/FrmGraf.h"
 #include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
@@ -185,6 +189,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     // The labels: a top-level window of its own, not a child of the main window.
     c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
+    // The charts: an MDI child that opens maximised.
+    c.regista(QStringLiteral("FrmGraf"), [](FrmMain*) { return new FrmGraf(ModBD::bdEmpresa()); });
+    // The article labels: a child of the main window, one at a time.
+    c.regista(QStringLiteral("FrmArtEtiq"), [](FrmMain*) { return new FrmArtEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoExt"),
               [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoBal"),
@@ -240,6 +248,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
     });
+    // Permissions and the closing date: each behind the administrator's password, asked in
+    // the window itself. The closing date is a window of its own, one at a time.
+    c.regista(QStringLiteral("FrmUtilPerm"),
+              [](FrmMain* m) { return new FrmUtilPerm(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmFecho"), [](FrmMain* m) -> FrmFecho* {
+        static QPointer<FrmFecho> aberta;
+        if (aberta) {
+            aberta->showNormal();
+            aberta->raise();
+            aberta->activateWindow();
+            return nullptr;
+        }
+        aberta = new FrmFecho(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m);
+        return aberta;
+    });
     // The optimisation of the company database and the SQL console, for the administrator only
     // (their services check it again on every run). The console is a top-level window of its
     // own, one at a time, beside the main one.
@@ -285,17 +308,13 @@ const QStringList& Catalogo::porConstruir()
     static const QStringList lista = {
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
-        QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmFecho"),
-        QStringLiteral("FrmGraf"),
         QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
-        QStringLiteral("FrmUtilPerm"),
     };
     return lista;
 }
