@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-using Barras::px;
 
 FrmUtilTSql::FrmUtilTSql(int codEmpresa, QString perfil, QSize tamanhoPrincipal, QWidget* pai)
     : QWidget(pai, Qt::Window)
@@ -53,31 +52,31 @@ FrmUtilTSql::FrmUtilTSql(int codEmpresa, QString perfil, QSize tamanhoPrincipal,
     txtCmd->setObjectName(QStringLiteral("txtCmd"));
     txtCmd->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtCmd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtCmd->setFixedHeight(px(1800));
+    txtCmd->setFixedHeight(Barras::px(1800));
 
     // The rows of the last query, which the user reads but does not change.
     Grid1 = new QTableView(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid1->verticalHeader()->setDefaultSectionSize(px(255));
+    Grid1->verticalHeader()->setDefaultSectionSize(Barras::px(255));
 
     auto* janela = new QVBoxLayout(this);
     janela->setContentsMargins(0, 0, 0, 0);
     janela->addWidget(Abar);
     auto* corpo = new QVBoxLayout;
-    corpo->setContentsMargins(px(250), px(60), px(250), px(300));
+    corpo->setContentsMargins(Barras::px(250), Barras::px(60), Barras::px(250), Barras::px(300));
     corpo->addWidget(new QLabel(QStringLiteral("Linha de comando:"), this));
     corpo->addWidget(txtCmd);
-    corpo->addSpacing(px(120));
+    corpo->addSpacing(Barras::px(120));
     corpo->addWidget(Grid1, 1);
     janela->addLayout(corpo, 1);
 
     move(0, 0);
     if (tamanhoPrincipal.isValid())
-        resize(std::max(tamanhoPrincipal.width() - px(500), px(6000)),
-               std::max(tamanhoPrincipal.height() - px(2500), px(5000)));
+        resize(std::max(tamanhoPrincipal.width() - Barras::px(500), Barras::px(6000)),
+               std::max(tamanhoPrincipal.height() - Barras::px(2500), Barras::px(5000)));
     else
-        resize(px(12000), px(8000));
+        resize(Barras::px(12000), Barras::px(8000));
 }
 
 FrmUtilTSql::~FrmUtilTSql()
@@ -109,7 +108,7 @@ void FrmUtilTSql::ExecutaComando()
     // The columns as wide as the rows of the first chunk need, within a bound.
     Grid1->resizeColumnsToContents();
     for (int c = 0; c < m_modelo->columnCount(); ++c)
-        Grid1->setColumnWidth(c, std::min(Grid1->columnWidth(c) + px(120), px(4500)));
+        Grid1->setColumnWidth(c, std::min(Grid1->columnWidth(c) + Barras::px(120), Barras::px(4500)));
     if (!m_modelo->erro().isEmpty())
         Prompt::mostraFalha(Resultado::falha(m_modelo->erro()),
                             Prompt::Mensagem{{}, QStringLiteral("Erro "), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});

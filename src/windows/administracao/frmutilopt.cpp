@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using Barras::px;
 
 frmutilopt::frmutilopt(int codEmpresa, QString perfil, QWidget* pai)
     : QDialog(pai)
@@ -41,10 +40,10 @@ frmutilopt::frmutilopt(int codEmpresa, QString perfil, QWidget* pai)
     Grid->setModel(m_modelo.get());
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->verticalHeader()->setDefaultSectionSize(px(255));
+    Grid->verticalHeader()->setDefaultSectionSize(Barras::px(255));
     Grid->verticalHeader()->hide();
-    Grid->setColumnWidth(0, px(1400));
-    Grid->setColumnWidth(1, px(1100));
+    Grid->setColumnWidth(0, Barras::px(1400));
+    Grid->setColumnWidth(1, Barras::px(1100));
     Grid->horizontalHeader()->setStretchLastSection(true);
 
     // The login of a SQL Server database; the other kinds log in as the program does.
@@ -88,7 +87,7 @@ frmutilopt::frmutilopt(int codEmpresa, QString perfil, QWidget* pai)
 
     auto* lado = new QVBoxLayout;
     lado->addWidget(frame);
-    lado->addSpacing(px(120));
+    lado->addSpacing(Barras::px(120));
     lado->addWidget(CKC);
     lado->addWidget(CKI);
     lado->addStretch(1);
@@ -100,7 +99,7 @@ frmutilopt::frmutilopt(int codEmpresa, QString perfil, QWidget* pai)
     auto* janela = new QVBoxLayout(this);
     janela->addLayout(meio, 1);
     janela->addWidget(pb);
-    setFixedSize(px(9165), px(5235));
+    setFixedSize(Barras::px(9165), Barras::px(5235));
 }
 
 frmutilopt::~frmutilopt()
