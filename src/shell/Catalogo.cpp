@@ -63,6 +63,7 @@
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDiaMov.h"
+#include "windows/listagens/FrmEncConsulta.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmEtiq.h"
@@ -71,6 +72,7 @@
 #include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmRelArtAbc.h"
 #include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListEntDev.h"
 #include "windows/listagens/FrmListInactivos.h"
 #include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
@@ -153,6 +155,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListInactivos"),
               [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmEncConsulta"),
+              [](FrmMain* m) { return new FrmEncConsulta(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListEntDev"),
+              [](FrmMain* m) { return new FrmListEntDev(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListagens"),
               [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
@@ -309,10 +315,8 @@ const QStringList& Catalogo::porConstruir()
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
     };

@@ -43,7 +43,7 @@ namespace {
 constexpr int kTwipsGraf = 15;   // twips per pixel at 96 dots an inch
 constexpr float kGrausPorPixel = 0.5f;
 
-int px(int twips)
+int pxGraf(int twips)
 {
     return twips / kTwipsGraf;
 }
@@ -236,17 +236,17 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     setObjectName(QStringLiteral("FrmGraf"));
     setWindowTitle(QString::fromUtf8("Gráficos"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(px(8910), px(7380));
+    resize(pxGraf(8910), pxGraf(7380));
 
     // The dimension buttons.
     m_menu = new QWidget(this);
     m_menu->setObjectName(QStringLiteral("PicMenu"));
-    m_menu->setGeometry(px(120), px(120), px(1515), px(2955));
+    m_menu->setGeometry(pxGraf(120), pxGraf(120), pxGraf(1515), pxGraf(2955));
     static const char* const dimensoes[] = {"Geral", "Terceiros", "Artigos", "Vendedores", "Zonas", "Famílias"};
     for (int i = 0; i < Graficos::kDimensoes; ++i) {
         CmdMenu[i] = new QPushButton(QString::fromUtf8(dimensoes[i]), m_menu);
         CmdMenu[i]->setObjectName(QStringLiteral("CmdMenu(%1)").arg(i));
-        CmdMenu[i]->setGeometry(px(30), px(30 + 480 * i), px(1455), px(495));
+        CmdMenu[i]->setGeometry(pxGraf(30), pxGraf(30 + 480 * i), pxGraf(1455), pxGraf(495));
         connect(CmdMenu[i], &QPushButton::clicked, this, [this, i] {
             m_analise = i;
             Carrega(i);
@@ -258,14 +258,14 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     for (int i = 0; i < 4; ++i) {
         Opt[i] = new QRadioButton(QString::fromLatin1(modos[i]), this);
         Opt[i]->setObjectName(QStringLiteral("Opt(%1)").arg(i));
-        Opt[i]->setGeometry(px(120), px(3180 + 240 * i), px(1515), px(240));
+        Opt[i]->setGeometry(pxGraf(120), pxGraf(3180 + 240 * i), pxGraf(1515), pxGraf(240));
         connect(Opt[i], &QRadioButton::toggled, this, [this, i](bool ligado) {
             if (ligado)
                 Opt_Click(i);
         });
     }
     m_rotacao = new QGroupBox(QString::fromUtf8("Rotação"), this);
-    m_rotacao->setGeometry(px(120), px(4200), px(1515), px(2175));
+    m_rotacao->setGeometry(pxGraf(120), pxGraf(4200), pxGraf(1515), pxGraf(2175));
     auto* colRot = new QVBoxLayout(m_rotacao);
     static const char* const rotacoes[] = {"None", "Eixo X", "Eixo Y", "Eixo Z", "Vista", "Eixo Fixo"};
     static const char* const nomesRot[] = {"OptionNone", "OptionXAxis", "OptionYAxis", "OptionZAxis", "OptionEyepoint",
@@ -291,20 +291,20 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     for (int i = 0; i < 2; ++i) {
         CmbLim[i] = new QComboBox(this);
         CmbLim[i]->setObjectName(QStringLiteral("CmbLim(%1)").arg(i));
-        CmbLim[i]->setGeometry(px(i ? 5160 : 1740), px(420), px(3315), px(315));
-        m_rotulos[i]->setGeometry(px(i ? 5160 : 1740), px(150), px(1000), px(270));
+        CmbLim[i]->setGeometry(pxGraf(i ? 5160 : 1740), pxGraf(420), pxGraf(3315), pxGraf(315));
+        m_rotulos[i]->setGeometry(pxGraf(i ? 5160 : 1740), pxGraf(150), pxGraf(1000), pxGraf(270));
         connect(CmbLim[i], &QComboBox::currentIndexChanged, this, [this] { CmbLim_Click(); });
     }
     for (int i = 0; i < 2; ++i) {
         Seta[i] = new QToolButton(this);
         Seta[i]->setObjectName(QStringLiteral("CmdMenu(%1)").arg(6 + i));
         Seta[i]->setArrowType(i ? Qt::RightArrow : Qt::LeftArrow);
-        Seta[i]->setGeometry(px(i ? 8160 : 1740), px(5580), px(495), px(495));
+        Seta[i]->setGeometry(pxGraf(i ? 8160 : 1740), pxGraf(5580), pxGraf(495), pxGraf(495));
         connect(Seta[i], &QToolButton::clicked, this, [this, i] { seta(i ? 1 : -1); });
     }
     CmbSel = new QComboBox(this);
     CmbSel->setObjectName(QStringLiteral("CmbSel"));
-    CmbSel->setGeometry(px(2280), px(5700), px(5835), px(315));
+    CmbSel->setGeometry(pxGraf(2280), pxGraf(5700), pxGraf(5835), pxGraf(315));
     connect(CmbSel, &QComboBox::currentIndexChanged, this, [this] { CmbSel_Click(); });
 
     cmbTan = new QComboBox(this);
@@ -335,7 +335,7 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     // The chart's place: the header over the chart.
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("Chart3D"));
-    m_area->move(px(1740), px(840));
+    m_area->move(pxGraf(1740), pxGraf(840));
     auto* colArea = new QVBoxLayout(m_area);
     colArea->setContentsMargins(0, 0, 0, 0);
     colArea->setSpacing(2);
@@ -768,21 +768,21 @@ void FrmGraf::resizeEvent(QResizeEvent* e)
     const int W = width() * kTwipsGraf, H = height() * kTwipsGraf;
     const int topoArea = 840;
     const int largura = std::max(W - 1995, 1500), altura = std::max(H - 2760, 1500);
-    m_area->setGeometry(px(1740), px(topoArea), px(largura), px(altura));
+    m_area->setGeometry(pxGraf(1740), pxGraf(topoArea), pxGraf(largura), pxGraf(altura));
     const int topoSetas = topoArea + altura + 120;
     const int esquerdaDireita = std::max(W - 750, 1740 + 495 + 1500);
-    Seta[0]->move(px(1740), px(topoSetas));
-    Seta[1]->move(px(esquerdaDireita), px(topoSetas));
+    Seta[0]->move(pxGraf(1740), pxGraf(topoSetas));
+    Seta[1]->move(pxGraf(esquerdaDireita), pxGraf(topoSetas));
     const int esqSel = 1740 + 495 + 60;
-    CmbSel->setGeometry(px(esqSel), px(topoArea + altura + 240), px((esquerdaDireita - 60) - esqSel), px(315));
+    CmbSel->setGeometry(pxGraf(esqSel), pxGraf(topoArea + altura + 240), pxGraf((esquerdaDireita - 60) - esqSel), pxGraf(315));
     const int baixoSetas = topoSetas + 495;
     const int topoBotoes = baixoSetas + 180;
-    CmdMenu[8]->setGeometry(px(std::max(W - 3210, 5700)), px(topoBotoes), px(1455), px(495));
-    CmdMenu[9]->setGeometry(CmdMenu[8]->x() + CmdMenu[8]->width() + px(60), px(topoBotoes), px(1455), px(495));
-    CmdGraf->setGeometry(px(std::max(W - 4770, 4560)), px(topoBotoes), px(1515), px(495));
+    CmdMenu[8]->setGeometry(pxGraf(std::max(W - 3210, 5700)), pxGraf(topoBotoes), pxGraf(1455), pxGraf(495));
+    CmdMenu[9]->setGeometry(CmdMenu[8]->x() + CmdMenu[8]->width() + pxGraf(60), pxGraf(topoBotoes), pxGraf(1455), pxGraf(495));
+    CmdGraf->setGeometry(pxGraf(std::max(W - 4770, 4560)), pxGraf(topoBotoes), pxGraf(1515), pxGraf(495));
     // "Tipo análise" under the arrows, "Tipo Gráfico" below it.
-    m_rotulos[2]->setGeometry(px(1740), px(baixoSetas + 30), px(1200), px(270));
-    cmbTan->setGeometry(px(2940), px(baixoSetas), px(1500), px(315));
-    m_rotulos[3]->setGeometry(px(1740), px(baixoSetas + 360), px(1200), px(270));
-    CmbTipo->setGeometry(px(2940), px(baixoSetas + 330), px(1500), px(315));
+    m_rotulos[2]->setGeometry(pxGraf(1740), pxGraf(baixoSetas + 30), pxGraf(1200), pxGraf(270));
+    cmbTan->setGeometry(pxGraf(2940), pxGraf(baixoSetas), pxGraf(1500), pxGraf(315));
+    m_rotulos[3]->setGeometry(pxGraf(1740), pxGraf(baixoSetas + 360), pxGraf(1200), pxGraf(270));
+    CmbTipo->setGeometry(pxGraf(2940), pxGraf(baixoSetas + 330), pxGraf(1500), pxGraf(315));
 }
