@@ -5,6 +5,7 @@
 // click on a party's name opening its pending items; each report previewed, printed to PDF and
 // handed to the export dialog.
 #include "base/ModMain.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
@@ -26,6 +27,7 @@
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/terceiros/FrmTerceirosPend.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
