@@ -18,8 +18,31 @@ conta=mysql
 comando=${1:?comando}
 pasta=${2:?pasta}
 
+# A free port outside the system's range of ephemeral ports: a node that is killed and started
+# again must find its ports free, and a port of that range can be taken in the meantime by any
+# outgoing connection of the machine.
 porta_livre() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+  python3 - <<'PY'
+import random, socket
+try:
+    lo, hi = map(int, open("/proc/sys/net/ipv4/ip_local_port_range").read().split())
+except OSError:
+    lo, hi = 32768, 60999
+faixa = range(10000, lo) if lo > 12000 else range(hi + 1, 65536)
+for _ in range(500):
+    porta = random.choice(faixa)
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", porta))
+    except OSError:
+        continue
+    finally:
+        s.close()
+    print(porta)
+    break
+else:
+    raise SystemExit("no free port")
+PY
 }
 
 # The value of a status variable of node N.
