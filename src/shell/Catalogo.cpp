@@ -46,6 +46,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "windows/documentos/FrmTransf.h"
 #include "windows/documentos/FrmUtilAnulDoc.h"
+#include "windows/exportacao/FrmExportarBD.h"
 #include "windows/listagens/FrmDCli.h"
 #include "windows/listagens/FrmBalArt.h"
 #include "windows/listagens/FrmBalTer.h"
@@ -124,6 +125,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmFamiliasPoc"), [](FrmMain*) { return new FrmFamiliasPoc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmGrupos"), [](FrmMain*) { return new FrmGrupos(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmTab"), [](FrmMain* m) { return new FrmTab(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmExportarBD"), [](FrmMain* m) { return new FrmExportarBD(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmDynaToc"), [](FrmMain*) { return new FrmDynaToc(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmDynaTab"), [](FrmMain*) { return new FrmDynaTab(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmProdutos"), [](FrmMain* m) { return new FrmProdutos(m, ModBD::bdEmpresa()); });
@@ -262,7 +264,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("FrmCopias"),
         QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
-        QStringLiteral("FrmExportarBD"),
         QStringLiteral("FrmFecho"),
         QStringLiteral("FrmGraf"),
         QStringLiteral("FrmListEntDev"),

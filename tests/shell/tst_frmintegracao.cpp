@@ -7,6 +7,7 @@
 #include "data/GuiasTeste.h"
 
 #include "base/ModMain.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
