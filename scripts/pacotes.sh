@@ -8,13 +8,18 @@
 #     rest through its own dependencies);
 #   - Qt Charts' CMake package requires Qt OpenGL's, which only libqt6opengl6-dev holds (a
 #     recommended package of qt6-base-dev, so never brought along);
+#   - qt6-datavisualization-dev draws the three-dimensional charts; its CMake package requires
+#     Qt Qml's and Qt Quick's, which only qt6-declarative-dev holds (not among its dependencies);
+#     at run time it draws through OpenGL, which Mesa's libgl1-mesa-dri gives in software where
+#     there is no graphics card (the chart tests under Xvfb);
 #   - the pkg-config modules libzip, xlsxwriter, libsodium and sqlite3, and zint.h with libzint;
 #   - at run time: the Qt SQL drivers, Qt's own Portuguese translations, the ODBC driver of
 #     SQL Server.
 # A package that cannot be installed stops the script with an error that names it.
 set -euo pipefail
 
-programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
+programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-datavisualization-dev qt6-declarative-dev
+  qt6-translations-l10n libgl1-mesa-dri
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev)
 testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)

@@ -14,6 +14,9 @@
 #include "windows/administracao/FrmConfig.h"
 #include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
+#include "windows/administracao/FrmFecho.h"
+#include "windows/administracao/FrmUtilPerm.h"
+#include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
 #include "windows/artigos/FrmGrupos.h"
@@ -51,6 +54,7 @@
 #include "windows/listagens/FrmBalArt.h"
 #include "windows/listagens/FrmBalTer.h"
 #include "windows/listagens/FrmDArt.h"
+#include "windows/graficos/FrmGraf.h"
 #include "windows/listagens/FrmAnCV.h"
 #include "windows/listagens/FrmAnalise.h"
 #include "windows/listagens/FrmExtArt.h"
@@ -58,6 +62,7 @@
 #include "windows/listagens/FrmDCliArt.h"
 #include "windows/listagens/FrmDDocs.h"
 #include "windows/listagens/FrmDiaMov.h"
+#include "windows/listagens/FrmEncConsulta.h"
 #include "windows/listagens/FrmDVend.h"
 #include "windows/listagens/FrmDVendArt.h"
 #include "windows/listagens/FrmEtiq.h"
@@ -66,6 +71,7 @@
 #include "windows/listagens/FrmPreco.h"
 #include "windows/listagens/FrmRelArtAbc.h"
 #include "windows/listagens/FrmListDesc.h"
+#include "windows/listagens/FrmListEntDev.h"
 #include "windows/listagens/FrmListInactivos.h"
 #include "windows/listagens/FrmListagens.h"
 #include "windows/listagens/FrmListTerc.h"
@@ -149,6 +155,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmListDesc(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListInactivos"),
               [](FrmMain* m) { return new FrmListInactivos(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmEncConsulta"),
+              [](FrmMain* m) { return new FrmEncConsulta(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
+    c.regista(QStringLiteral("FrmListEntDev"),
+              [](FrmMain* m) { return new FrmListEntDev(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmListagens"),
               [](FrmMain* m) { return new FrmListagens(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmDCli"),
@@ -185,6 +195,10 @@ void registaJanelas(Catalogo& c)
               [](FrmMain* m) { return new FrmDVendArt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     // The labels: a top-level window of its own, not a child of the main window.
     c.regista(QStringLiteral("FrmEtiq"), [](FrmMain*) { return new FrmEtiq(ModBD::bdEmpresa()); });
+    // The charts: an MDI child that opens maximised.
+    c.regista(QStringLiteral("FrmGraf"), [](FrmMain*) { return new FrmGraf(ModBD::bdEmpresa()); });
+    // The article labels: a child of the main window, one at a time.
+    c.regista(QStringLiteral("FrmArtEtiq"), [](FrmMain*) { return new FrmArtEtiq(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("FrmCcoExt"),
               [](FrmMain* m) { return new FrmCcoExt(ModBD::bdEmpresa(), m ? m->size() : QSize()); });
     c.regista(QStringLiteral("FrmCcoBal"),
@@ -240,6 +254,21 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
     });
+    // Permissions and the closing date: each behind the administrator's password, asked in
+    // the window itself. The closing date is a window of its own, one at a time.
+    c.regista(QStringLiteral("FrmUtilPerm"),
+              [](FrmMain* m) { return new FrmUtilPerm(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmFecho"), [](FrmMain* m) -> FrmFecho* {
+        static QPointer<FrmFecho> aberta;
+        if (aberta) {
+            aberta->showNormal();
+            aberta->raise();
+            aberta->activateWindow();
+            return nullptr;
+        }
+        aberta = new FrmFecho(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m);
+        return aberta;
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -260,17 +289,11 @@ const QStringList& Catalogo::porConstruir()
     static const QStringList lista = {
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
-        QStringLiteral("FrmArtEtiq"),
         QStringLiteral("FrmCopias"),
-        QStringLiteral("FrmEncConsulta"),
         QStringLiteral("FrmExpCont"),
-        QStringLiteral("FrmFecho"),
-        QStringLiteral("FrmGraf"),
-        QStringLiteral("FrmListEntDev"),
         QStringLiteral("FrmMarLu"),
         QStringLiteral("FrmSetup"),
         QStringLiteral("frmutilopt"),
-        QStringLiteral("FrmUtilPerm"),
         QStringLiteral("FrmUtilTSql"),
     };
     return lista;

@@ -66,7 +66,7 @@ QStringList textos(std::initializer_list<const char*> t)
 class TstPesquisa : public QObject {
     Q_OBJECT
 
-    Empresas m_empresas;
+    testepesquisa::Empresas m_empresas;
 
 private slots:
     void cleanupTestCase() { m_empresas.fecha(); }

@@ -105,8 +105,8 @@ const QList<LinhaComando>& comandosDoPrograma()
         {211, "FrmDynaTab", M::Mostra},      {212, "FrmRelArtAbc", M::Mostra},  {213, "FrmUtilEnc", M::Modal},
         {214, "frmutilopt", M::Modal},       {215, "FrmGrupos", M::Mostra},     {216, "FrmFamiliasPoc", M::Mostra},
         {218, "FrmListInactivos", M::Mostra}, {219, "FrmCcoLetras", M::Mostra}, {220, "FrmListEntDev", M::Mostra},
-        {221, "FrmFecho", M::Mostra},        {225, "FrmListagens", M::Mostra},  {226, "FrmUtilProcura", M::Mostra},
-        {227, "FrmArtEtiq", M::Modal},       {228, "", M::Propria},             {229, "", M::Propria},
+        {221, "FrmFecho", M::Nova},          {225, "FrmListagens", M::Mostra},  {226, "FrmUtilProcura", M::Mostra},
+        {227, "FrmArtEtiq", M::Mostra},      {228, "", M::Propria},             {229, "", M::Propria},
         {230, "FrmSaft", M::Modal},          {231, "FrmExportarBD", M::Modal},  {233, "FrmConsultasPer", M::Nova},
         {235, "FrmExpPelmora", M::Modal},
     };

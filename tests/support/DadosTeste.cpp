@@ -66,14 +66,13 @@ bool gravaArtigo(QSqlDatabase db, const Artigos::Artigo& artigo, const QList<Art
     return true;
 }
 
-bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_location onde)
+Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint16 utilizador, std::optional<QDate> fecho)
 {
-    const QString qual = QStringLiteral("document of type %1: ").arg(documento.tipo);
     const ResultadoDe<std::optional<Movimentos::TipoAbertura>> tipo = Movimentos::leTipoAbertura(db, documento.tipo);
     if (!tipo)
-        return falha(qual + tipo.mensagem, onde);
+        return tipo;
     if (!*tipo || !(*tipo)->tipoMov)
-        return falha(qual + QStringLiteral("no such type of a kind the editor opens"), onde);
+        return Resultado::falha(QStringLiteral("no such type of a kind the editor opens"));
 
     Movimentos::DocumentoMovimento d;
     d.iTipoDoc = documento.tipo;
@@ -102,12 +101,23 @@ bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_loca
 
     Movimentos::ContextoGravacao ctx;
     ctx.bChavesGuid = documento.chavesGuid;
+    ctx.iCodUtil = utilizador;
+    ctx.vDataFecho = fecho;
     ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
     if (!r)
-        return falha(qual + (r.recusado() ? QStringLiteral("refused: ") : QString()) + r.mensagem, onde);
+        return r;
     documento.chave = d.vChave;
     documento.numeroGuardado = d.cabecalho.sNumero;
+    return {};
+}
+
+bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_location onde)
+{
+    const QString qual = QStringLiteral("document of type %1: ").arg(documento.tipo);
+    const Resultado r = tentaGravarDocumento(db, documento);
+    if (!r)
+        return falha(qual + (r.recusado() ? QStringLiteral("refused: ") : QString()) + r.mensagem, onde);
     return true;
 }
 

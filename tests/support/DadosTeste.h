@@ -26,6 +26,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <source_location>
 
 namespace testsupport {
@@ -83,5 +84,10 @@ struct DocumentoTeste {
 // Stores the document as the document editor's save does (checks, number, header, lines,
 // posting), its previous-date question answered yes.
 bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_location onde = std::source_location::current());
+
+// The same save by the user given (whose permissions it tests) with the closing date given,
+// answering its outcome, a refusal too, instead of failing the test.
+Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint16 utilizador = 0,
+                               std::optional<QDate> fecho = std::nullopt);
 
 } // namespace testsupport

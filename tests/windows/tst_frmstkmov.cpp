@@ -12,9 +12,11 @@
 #include "platform/grelhas/Grelha.h"
 #include "support/PromptRoteiro.h"
 #include "windows/PrincipalTeste.h"
+#include "windows/documentos/FrmEtiqBar.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "support/Suites.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tst_frmstkmov {
@@ -537,6 +540,38 @@ private slots:
         QCOMPARE(celula(f, 2, ColEncTipo), QStringLiteral("5"));
         QVERIFY(f->documento().bAlterado);
         f->documento().bAlterado = false;
+        delete f;
+    }
+
+    // "CodBar" opens the barcode labels modally over the editor with the grid's lines: code,
+    // description and the quantity as the grid shows it (the empty row included).
+    void codBar()
+    {
+        Empresa e(QStringLiteral("sqlite"));
+        QPointer<FrmStkMov> f = FrmStkMov::abre(abrir(1, QStringLiteral("7")));
+        QVERIFY(f);
+        QVERIFY(f->Abar->ferramentaActiva(QStringLiteral("ToolBar"), QStringLiteral("CodBar")));
+        std::vector<LinhaEtiqBar> vistas;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            auto* j = qobject_cast<FrmEtiqBar*>(QApplication::activeModalWidget());
+            if (!j)
+                return;
+            modal = j->isModal() && j->parentWidget() == f.data();
+            vistas = j->linhas();
+            j->reject();
+        });
+        f->Abar->clica(FrmStkMov::IdCodBar, QStringLiteral("CodBar"));
+        QVERIFY(modal);
+        const auto& l = f->documento().linhas();
+        QCOMPARE(int(vistas.size()), l.rowCount());
+        for (int r = 0; r < l.rowCount(); ++r) {
+            QCOMPARE(vistas[r].codigo, l.celula(r, ColCodigo).toString());
+            QCOMPARE(vistas[r].descricao, l.celula(r, ColDescricao).toString());
+            const auto q = numeroCelula(l.celula(r, ColQuantidade));
+            QCOMPARE(vistas[r].quantidade, q ? formataNumero(*q) : QString());
+        }
+        QVERIFY(!vistas.front().codigo.isEmpty());
         delete f;
     }
 

@@ -5,6 +5,7 @@
 
 #include "base/Resultado.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace Administracao {
@@ -15,5 +16,12 @@ bool eAdministrador(const QString& perfil);
 // Nothing for the administrator; for any other profile the refusal "Acesso negado", which
 // the window shows.
 Resultado exigeAdministrador(const QString& perfil);
+
+// The administrator's password gate of the permissions and closing-date windows and of their
+// services: the typed password checked against user 1's of the main database as the login
+// checks it (the stored hash; a password still stored in the clear matches once and is
+// replaced by its hash). A wrong one is refused with "Password incorrecta!"; with no
+// administrator in the users table the refusal shows nothing (the gate stays shut).
+Resultado verificaSenhaAdministrador(QSqlDatabase principal, const QString& senha);
 
 } // namespace Administracao

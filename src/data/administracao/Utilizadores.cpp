@@ -47,21 +47,34 @@ ResultadoDe<QList<Utilizador>> listaUtilizadores(QSqlDatabase db)
 
 Resultado verificaAdministrador(QSqlDatabase db, const QString& senha)
 {
+    const ResultadoDe<SenhaAdministrador> r = confereAdministrador(db, senha);
+    if (!r)
+        return r;
+    if (*r == SenhaAdministrador::SemAdministrador)
+        return Resultado::falha(QString::fromUtf8("O administrador (utilizador 1) não existe na base de dados."));
+    if (*r == SenhaAdministrador::Errada)
+        return Resultado::falha(QString::fromUtf8("Login inválido! Tente novamente."));
+    return {};
+}
+
+ResultadoDe<SenhaAdministrador> confereAdministrador(QSqlDatabase db, const QString& senha)
+{
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILCOD = ?"), {kUtilAdministrador}))
-        return ModBD::falhaCompletaDe(q, db);
+        return Resultado(ModBD::falhaCompletaDe(q, db));
     if (!q.next())
-        return Resultado::falha(QString::fromUtf8("O administrador (utilizador 1) não existe na base de dados."));
+        return SenhaAdministrador::SemAdministrador;
     const auto v = Senhas::verifica(q.value(0).toString(), senha);
     if (v == Senhas::Verificacao::Errada)
-        return Resultado::falha(QString::fromUtf8("Login inválido! Tente novamente."));
+        return SenhaAdministrador::Errada;
     if (v == Senhas::Verificacao::CertaEmClaro) {
+        q.finish();
         QSqlQuery u(db);
-        // The login stands; the hash is written at the next one otherwise.
+        // The password stands; the hash is written at the next check otherwise.
         ModBD::corre(u, QStringLiteral("UPDATE mainutilizadores SET UTILPASSW = ? WHERE UTILCOD = ?"),
                      {Senhas::cria(senha), kUtilAdministrador});
     }
-    return {};
+    return SenhaAdministrador::Certa;
 }
 
 namespace {

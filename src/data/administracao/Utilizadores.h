@@ -35,6 +35,11 @@ ResultadoDe<QList<Utilizador>> listaUtilizadores(QSqlDatabase db);
 // replaced by its hash. A failure with the reason for the user.
 Resultado verificaAdministrador(QSqlDatabase db, const QString& senha);
 
+// The same check, answering which case it was: the password matches, it does not, or there is
+// no administrator (user 1) to match it against. A failure only when the users cannot be read.
+enum class SenhaAdministrador { Certa, Errada, SemAdministrador };
+ResultadoDe<SenhaAdministrador> confereAdministrador(QSqlDatabase db, const QString& senha);
+
 // Writes the users as they stand in the window: rows removed from the list are deleted, the
 // others inserted or updated, in one transaction. Codes must be 1 to 32767, not 100, and unique;
 // names must be filled in, unique, without control characters and not longer than their column;

@@ -1,9 +1,17 @@
-// The order query's filter window, without the window: the filters as a plain value, the
-// types of third party its type list offers for each second grouping, and the names its range
-// fields offer when Enter is pressed in them.
+// The order query: its filters as a plain value, the types of third party its type list offers
+// for each second grouping, the names its range fields offer when Enter is pressed in them, and
+// its two reports over one statement (quantities only, or valued).
+//
+// An order line is a document line whose type is of the order kind ("N"). It is delivered by
+// the document lines that carry its order number (Encom_LS) and its article, for the order's own
+// third party (type and code), and for the order's document type when the delivering line
+// records one (Encomt_ls); a delivery in a cancelled document (mark 1) does not count, whatever
+// its date. What is delivered against one order and article is shared among the order's lines
+// of that article in line order, each taking up to what it ordered and the last the rest.
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/listagens/Listagem.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -47,5 +55,30 @@ ResultadoDe<QStringList> nomesSegundaOrdenacao(QSqlDatabase db, ListarEncomendas
                                                const QString& inicio);
 ResultadoDe<QStringList> nomesPrimeiraOrdenacao(QSqlDatabase db, OrdenacaoEncomendas ordenacao,
                                                 const QString& inicio);
+
+// The condition (SQL text) that the document line aliased entrega delivers the order line
+// aliased encomenda; the lines' own columns only, so that it serves a join and a subquery alike.
+QString condicaoEntregaEncomenda(const QString& entrega, const QString& encomenda);
+
+// One row per order line of the type and period chosen, with what was delivered against its
+// order and article (QUANTIDADE_ENTREGUE, VALOR_ENTREGUE: Null when nothing), what the order's
+// earlier lines of that article ordered (QTD_ANTERIOR) and how many later lines it has
+// (LINHAS_SEGUINTES), in the order of the groupings. Under "Não" only normal orders (mark 0).
+Consulta consultaEncomendas(const FiltroConsultaEncomendas& f);
+
+// What one order line received of its order and article's deliveries.
+struct EntregaLinha {
+    double quantidade = 0;
+    double valor = 0;
+};
+// The share of an order line: the deliveries go to the lines in line order, each up to what it
+// ordered (nothing for a line that ordered nothing or less), the last line taking whatever is
+// left (also more than it ordered, or a negative total); the value follows the quantity.
+EntregaLinha parteEntregue(double pedida, double anteriores, bool ultima, double entregue, double valorEntregue);
+
+// "Consulta de encomendas": quantities only (AREncConsulta) or valued (AREncConsultaV), by the
+// filter's choice; the rows listed are the pending ones under "Não", and under "Sim" the ones
+// fully delivered or of a closed order (mark 2).
+ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioEncomendas(QSqlDatabase db, const FiltroConsultaEncomendas& f);
 
 } // namespace Listagens

@@ -1,5 +1,6 @@
 #include "platform/relatorios/LayoutXml.h"
 
+#include "platform/relatorios/CodigosBarras.h"
 #include "platform/relatorios/MotorRelatorio.h"
 
 #include <QFile>
@@ -181,6 +182,15 @@ private:
             c.tipo = TipoControlo::Imagem;
         else if (n == QLatin1String("textoRico"))
             c.tipo = TipoControlo::TextoRico;
+        else if (n == QLatin1String("codigoBarras")) {
+            c.tipo = TipoControlo::CodigoBarras;
+            c.simbologia = attr("simbologia");
+            if (simbologiaDe(c.simbologia) == Simbologia::Nenhuma) {
+                falha(QStringLiteral("simbologia desconhecida: ") + c.simbologia);
+                return;
+            }
+            c.legivel = sim("legivel", true);
+        }
         else if (n == QLatin1String("pagina")) {
             const QString t = attr("tipo").toLower();
             c.tipo = t == QLatin1String("total") ? TipoControlo::TotalPaginas

@@ -29,6 +29,8 @@
 //   <imagem ficheiro="logotipo.png"/>   a bare file name in the layouts folder
 //   <textoRico texto="&lt;b&gt;...&lt;/b&gt;" crescer="1"/>   rich text (HTML subset), or campo=".."
 //   <pagina tipo="numero|total|de" texto="Página %1 de %2"/>
+//   <codigoBarras campo="ART_COD" simbologia="ean13|ean8|code128|code39|upca|itf14" legivel="0"/>
+//          bars drawn as vectors; a value the symbology refuses prints as text
 //
 // A layout carries no connection string, no credentials and no script: the loader refuses
 // any element it does not know, a DTD, and a statement that is not a single read-only SELECT.

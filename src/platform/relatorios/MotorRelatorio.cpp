@@ -1,5 +1,6 @@
 #include "platform/relatorios/MotorRelatorio.h"
 
+#include "platform/relatorios/CodigosBarras.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Formato.h"
 
@@ -415,6 +416,8 @@ private:
     void colocaCabecalhoPagina();
     void colocaDetalhe();
     double prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0);
+    void preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linha& dados, const Comando& base,
+                             std::vector<Comando>& cmds);
     QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados);
     QImage imagemDe(Controlo& c, qint64& chave);
 
@@ -578,6 +581,51 @@ QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados
     return c.valor;
 }
 
+void Corrida::preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linha& dados, const Comando& base,
+                                  std::vector<Comando>& cmds)
+{
+    const QVariant v = valorDe(c, s, dados);
+    const QString texto = Relatorios::formata(v, c.formato);
+    const Fonte f{c.fonte, c.tamanho, c.negrito, c.italico, c.sublinhado};
+    DesenhoCodigoBarras d;
+    if (texto.trimmed().isEmpty())
+        return;
+    if (!desenhaCodigoBarras(simbologiaDe(c.simbologia), texto, base.rect, c.legivel, d)) {
+        // A value the symbology refuses prints as it is, so the label still says something.
+        Comando k = base;
+        k.tipo = Comando::Texto;
+        k.fonte = m_doc->indiceFonte(f);
+        k.alinhamento = static_cast<qint32>(c.alinhamento);
+        k.texto = texto;
+        cmds.push_back(std::move(k));
+        return;
+    }
+    if (qAlpha(base.fundo) != 0) {
+        Comando fundo = base;
+        fundo.tipo = Comando::Caixa;
+        fundo.espessura = 0;
+        cmds.push_back(std::move(fundo));
+    }
+    for (const QRectF& b : d.barras) {
+        Comando k;
+        k.tipo = Comando::Caixa;
+        k.rect = b;
+        k.fundo = base.cor;
+        k.espessura = 0;
+        cmds.push_back(std::move(k));
+    }
+    for (const TextoCodigoBarras& t : d.textos) {
+        Comando k = base;
+        k.tipo = Comando::Texto;
+        k.rect = t.rect;
+        k.fundo = 0;
+        k.fonte = m_doc->indiceFonte(Fonte{c.fonte, d.tamanhoTexto, false, false, false});
+        k.alinhamento = static_cast<qint32>(Qt::AlignHCenter | Qt::AlignVCenter);
+        k.texto = t.texto;
+        cmds.push_back(std::move(k));
+    }
+}
+
 double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0)
 {
     double altura = s.altura;
@@ -590,6 +638,10 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
         k.cor = c.cor.rgba();
         k.fundo = c.fundo.isValid() ? c.fundo.rgba() : 0;
         k.espessura = c.espessura;
+        if (c.tipo == TipoControlo::CodigoBarras) {
+            preparaCodigoBarras(c, s, dados, k, cmds);
+            continue;
+        }
         switch (c.tipo) {
         case TipoControlo::Linha:
             k.tipo = Comando::Linha;

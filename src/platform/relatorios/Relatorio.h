@@ -28,7 +28,8 @@ enum class TipoControlo {
     NumeroPagina,  // the page number
     TotalPaginas,  // the number of pages of the report
     PaginaDe,      // texto with %1 the page number and %2 the page count ("Página %1 de %2")
-    TextoRico      // rich text (a subset of HTML) from texto, or from the field campo/valor
+    TextoRico,     // rich text (a subset of HTML) from texto, or from the field campo/valor
+    CodigoBarras   // a barcode of the field's value (campo/valor) in the symbology simbologia
 };
 
 // Summary of a field over the rows of a scope.
@@ -72,6 +73,8 @@ struct Controlo {
     QString imagem;               // picture file name (bare name, in the layouts folder)
     QImage dadosImagem;           // picture set by code or loaded from the file
     QString ligacao;              // hyperlink target; "=" means the field's own text
+    QString simbologia;           // a barcode's symbology (CodigosBarras.h)
+    bool legivel = true;          // a barcode shows its readable text beneath the bars
 
     void defineValor(const QVariant& v)
     {

@@ -7,6 +7,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "platform/Processos.h"
+#include "platform/relatorios/LayoutXml.h"
 
 #include <QDir>
 
@@ -79,6 +80,18 @@ void editaLayout(const QString& texto)
     // Only a bare file name inside the layouts folder.
     const QString layout = QDir(c.sErpsDir).filePath(TiposDocumento::ficheiroLayout(texto));
     if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(layout)}))
+        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
+                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
+}
+
+void editaLayoutDaPasta(const QString& pasta, const QString& escolhido)
+{
+    const ModMain::Contexto& c = ModMain::ctx();
+    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
+    // Only a bare file name inside the layouts folder; without a choice, the folder itself.
+    const QString caminho = escolhido.isEmpty() ? QDir(pasta).absolutePath()
+                                                : Relatorios::LayoutXml::caminhoLayout(pasta, escolhido);
+    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(caminho)}))
         Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
 }

@@ -29,5 +29,8 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
 // name of texto: a folder before it is dropped), without waiting for it; when it cannot be
 // started the user is told "Não foi encontrado o editor de documentos!".
 void editaLayout(const QString& texto);
+// The same for a layout chosen in a list of the folder pasta (a bare file name, ".rpx" added
+// when missing); with none chosen, the editor opens on the folder itself.
+void editaLayoutDaPasta(const QString& pasta, const QString& escolhido);
 
 } // namespace ModBD

@@ -16,6 +16,7 @@
 #include "windows/Controlos.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/documentos/FrmEtiqBar.h"
 #include "windows/documentos/FrmStkAva.h"
 #include "windows/documentos/FrmStkProd.h"
 
@@ -496,7 +497,6 @@ void FrmStkMov::constroiBarra()
             if (!a->isSeparator())
                 a->setCheckable(true);
     // Tools whose windows the program does not have yet.
-    Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("CodBar"), false);
     Abar->activaFerramenta(QStringLiteral("ToolBar"), QStringLiteral("Integra"), false);
     connect(Abar, &Barra::ferramentaClicada, this, &FrmStkMov::Abar_ToolClick);
     connect(Grid->tabela()->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -1354,6 +1354,19 @@ void FrmStkMov::marcaEntrada(int id, bool marcada)
                 a->setChecked(marcada);
 }
 
+void FrmStkMov::etiquetasBarras()
+{
+    // The lines as the grid shows them: code, description and quantity in the user's format.
+    std::vector<Movimentos::LinhaEtiqBar> linhas;
+    for (const Movimentos::LinhaMovimento& l : m_doc.linhas().linhas()) {
+        const auto qtd = Movimentos::numeroCelula(l.celulas[Movimentos::ColQuantidade]);
+        linhas.push_back({l.celulas[Movimentos::ColCodigo].toString(), l.celulas[Movimentos::ColDescricao].toString(),
+                          qtd ? Movimentos::formataNumero(*qtd) : QString()});
+    }
+    FrmEtiqBar janela(ModBD::bdEmpresa(), std::move(linhas), {}, this);
+    janela.exec();
+}
+
 void FrmStkMov::Abar_ToolClick(int id, const QString& nome)
 {
     if (nome == QLatin1String("Guardar")) {
@@ -1364,8 +1377,10 @@ void FrmStkMov::Abar_ToolClick(int id, const QString& nome)
         especificos();
         return;
     }
-    if (nome == QLatin1String("CodBar"))
-        return;   // its window comes with the labels
+    if (nome == QLatin1String("CodBar")) {
+        etiquetasBarras();
+        return;
+    }
     if (nome == QLatin1String("Integra")) {
         integra();
         return;

@@ -252,6 +252,8 @@ public:
     bool entradaMarcada(int id) const;
     // The tool click, by id and name.
     void Abar_ToolClick(int id, const QString& nome);
+    // "CodBar": the barcode labels of the document's lines.
+    void etiquetasBarras();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

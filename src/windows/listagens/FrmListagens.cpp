@@ -6,6 +6,7 @@
 #include "platform/Barras.h"
 #include "platform/Processos.h"
 #include "platform/relatorios/LayoutXml.h"
+#include "windows/documentos/EmissaoDocumentos.h"
 #include "windows/JanelaRelatorio.h"
 #include "windows/listagens/JanelaListagem.h"
 
@@ -265,15 +266,7 @@ void FrmListagens::ExecutaMapa()
 
 void FrmListagens::CmdEditar_Click()
 {
-    const ModMain::Contexto& c = ModMain::ctx();
-    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
-    // Only a bare file name inside the layouts folder; without a choice, the folder itself.
-    const QString escolhido = layoutEscolhido();
-    const QString caminho = escolhido.isEmpty() ? QDir(m_pasta).absolutePath()
-                                                : Relatorios::LayoutXml::caminhoLayout(m_pasta, escolhido);
-    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(caminho)}))
-        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
+    ModBD::editaLayoutDaPasta(m_pasta, layoutEscolhido());
 }
 
 void FrmListagens::mudouSeparador(int i)

@@ -1,0 +1,23 @@
+// The company's closing date (vrelprmstk.fecho): no document dated on it or earlier may be
+// created, changed or cancelled. Set by the administrator, moved forwards or backwards, never
+// removed.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace Administracao {
+
+// The closing date stored in the company database; nothing when there is none.
+ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase empresa);
+
+// Stores the closing date, after the administrator's password (verificaSenhaAdministrador), in
+// the company's one stock-parameter row, which it adds when the company has none. An invalid
+// date is refused. The caller puts the date into the working context only when this succeeds.
+Resultado gravaDataFecho(QSqlDatabase principal, QSqlDatabase empresa, const QString& senha, const QDate& data);
+
+} // namespace Administracao
