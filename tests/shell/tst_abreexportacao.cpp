@@ -1,5 +1,6 @@
 // The data exchange window opens modal from command 231; the accounting export (176) is not
 // built and its command stays disabled.
+#include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "support/EmpresaTeste.h"

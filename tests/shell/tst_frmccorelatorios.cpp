@@ -5,6 +5,7 @@
 // click on a party's name opening its pending items; each report previewed, printed to PDF and
 // handed to the export dialog.
 #include "base/ModMain.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
@@ -38,6 +39,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
