@@ -2,6 +2,7 @@
 // empty company come back the same but for their keys, texts kept exactly; an import is all or
 // nothing (a clash of numbers, a broken or foreign file, a value that does not fit, a closing
 // date, a missing right each leave the company untouched).
+// OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
