@@ -40,7 +40,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
