@@ -1,6 +1,7 @@
 // The tables' windows open in the running program: the auxiliary tables from command 10, modal;
 // the dynamic tables' editor (210) and entries (211) from the "Tabelas dinâmicas" menu, once
 // each.
+#include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "support/EmpresaTeste.h"

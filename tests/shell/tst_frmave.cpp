@@ -4,6 +4,7 @@
 // message; a second run asks about the repeats. The name range filled on Enter, and a refusal.
 #include "base/ModMain.h"
 #include "data/documentos/Avencas.h"
+#include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "shell/Catalogo.h"

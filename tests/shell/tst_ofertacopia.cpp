@@ -2,6 +2,7 @@
 // layout with the main window's company and date selectors disabled until it closes; closing
 // the main window shows it as the backup offer, whose "Detalhes >>" enlarges it and whose
 // "Sair" ends the program.
+#include "platform/Barras.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "support/BaseDados.h"

@@ -1,0 +1,90 @@
+// The exchange of a company's documents and current-account movements with another company
+// through an XML file: the export writes every row of the document headers (vrelcabstk), of
+// the document lines (vrellinstk) and of the movements (vrelmov), every column; the import
+// reads such a file back into the open company under new keys.
+//
+// The file is UTF-8 XML of the program's own layout:
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <ExportacaoDados versao="1">
+//     <vrelcabstk><CHAVE_CABECALHO>7</CHAVE_CABECALHO><DATA_DOC_S>2024-01-10</DATA_DOC_S>...</vrelcabstk>
+//     <vrellinstk><CAB_NUMERO>7</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA>...</vrellinstk>
+//     <vrelmov><MV_NR>12</MV_NR>...<MV_DTV nulo="1"/>...</vrelmov>
+//   </ExportacaoDados>
+//
+// One element per row, named after its table; one child per column, named after the column.
+// A Null value is an empty child with the attribute nulo="1". Dates are "yyyy-MM-dd", dates
+// with a time "yyyy-MM-ddTHH:mm:ss[.zzz]", numbers in invariant form (a point for decimals, no
+// grouping), texts exactly as stored: the writer escapes what XML needs (a carriage return is
+// written as a character reference, so that the reader's line-end normalisation does not lose
+// it) and nothing is trimmed. The export writes the headers first, then the lines, then the
+// movements; the import takes a line only after its header.
+//
+// Both directions stream: the export reads the rows as they come from the database and writes
+// them as it goes; the import reads an element at a time and writes as it reads. Only the map
+// from a header's key in the file to its new key is held (one entry per header, none per line).
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace ExportacaoDados {
+
+// The root element of the file and its layout's version.
+inline constexpr const char* kRaiz = "ExportacaoDados";
+inline constexpr int kVersao = 1;
+
+// The tables exchanged, in the order the file holds them.
+const QStringList& tabelas();
+
+// The largest file the import reads (bytes): a larger one is refused before a row is read,
+// and the reading stops when it goes beyond it.
+inline constexpr qint64 kTamanhoMaximo = qint64(8) << 30;
+
+// How many rows of each table were written or read.
+struct Contagem {
+    qint64 cabecalhos = 0;
+    qint64 linhas = 0;
+    qint64 movimentos = 0;
+    qint64 total() const { return cabecalhos + linhas + movimentos; }
+};
+
+// Progress of a run: done out of total (rows for the export, bytes for the import). Called
+// now and then, not for every row.
+using Progresso = std::function<void(qint64 feito, qint64 total)>;
+
+// Writes the company's headers, lines and movements to the file (replaced only when the whole
+// file is written: a failure leaves no file and an existing one as it was). A text holding a
+// character that XML cannot carry (a control character) is refused, naming the row's table and
+// column, and nothing is written.
+ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, const Progresso& progresso = {});
+
+struct ContextoImportacao {
+    qint16 iCodUtil = 0;
+    bool bChavesGuid = false;            // the company's key form
+    std::optional<QDate> dDataFecho;     // the company's closing date
+    qint64 tamanhoMaximo = kTamanhoMaximo;
+};
+
+// Reads the file into the company, all of it or nothing, in one transaction: each header under
+// a new key (Chaves), its lines moved to that key, each movement under a new key. Refused, with
+// nothing written, when the user may not create documents, the file is larger than the bound,
+// is not well-formed XML (a truncated file), holds a document type declaration or an entity
+// reference, names a table or a column the company's table lacks, holds a value that does not
+// fit its column, a line whose header does not come before it, or a header key twice; when a
+// document's type and number are already in the company (the clashing numbers listed), or a
+// document is dated on or before the closing date. A failure of the database comes back as
+// the failure, with nothing written.
+ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx,
+                              const Progresso& progresso = {});
+
+// The outcome message of a run that ended well ("Exportados"/"Importados" and the counts).
+QString textoConclusao(const Contagem& c, bool importacao);
+
+} // namespace ExportacaoDados

@@ -1,0 +1,329 @@
+// The XML exchange of documents and movements: a company's rows exported and imported into an
+// empty company come back the same but for their keys, texts kept exactly; an import is all or
+// nothing (a clash of numbers, a broken or foreign file, a value that does not fit, a closing
+// date, a missing right each leave the company untouched).
+// OVINTRA_USES_MARIADB
+#include "base/ModMain.h"
+#include "data/Chaves.h"
+#include "data/DialectoDdl.h"
+#include "data/exportacao/ExportacaoDados.h"
+#include "support/BaseDados.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tst_exportacaodados {
+
+using namespace ExportacaoDados;
+
+const QString kNomeCliente = QString::fromUtf8("Sá & Filhos <Lda> d'Ouro");
+const QString kDesignacao = QString::fromUtf8("Parafuso & porca <M8> \"inox\" 'A2'");
+const QString kObs = QString::fromUtf8("primeira linha\r\nsegunda & <terceira> 'x'  \n\tfim  ");
+
+ContextoImportacao contexto(const testsupport::EmpresaTeste& e)
+{
+    ContextoImportacao c;
+    c.iCodUtil = ModMain::ctx().iCodUtil;
+    c.bChavesGuid = e.chavesGuid();
+    return c;
+}
+
+// Every row of a table as text, its key left out (a line shows its header's type and number
+// in place of the header's key), sorted.
+QStringList linhas(QSqlDatabase db, const QString& tabela)
+{
+    QString sql = QStringLiteral("SELECT t.* FROM %1 t").arg(tabela);
+    QString chave = tabela == QLatin1String("vrelcabstk") ? QStringLiteral("CHAVE_CABECALHO") : QStringLiteral("MV_NR");
+    if (tabela == QLatin1String("vrellinstk")) {
+        sql = QStringLiteral("SELECT h.TIPO_DOC_S AS h_tipo, h.NRDOC_S AS h_numero, t.* FROM vrellinstk t "
+                             "LEFT JOIN vrelcabstk h ON h.CHAVE_CABECALHO = t.CAB_NUMERO");
+        chave = QStringLiteral("CAB_NUMERO");
+    }
+    ResultadoDe<QSqlQuery> q = testsupport::consulta(db, sql);
+    if (!q)
+        return {QStringLiteral("falhou: ") + q.texto()};
+    QStringList r;
+    while (q->next()) {
+        QStringList valores;
+        const QSqlRecord rec = q->record();
+        for (int i = 0; i < rec.count(); ++i) {
+            if (rec.fieldName(i).compare(chave, Qt::CaseInsensitive) == 0)
+                continue;
+            const QVariant v = q->value(i);
+            valores << rec.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("<nulo>") : v.toString());
+        }
+        r << valores.join(QLatin1Char('|'));
+    }
+    r.sort();
+    return r;
+}
+
+struct Contas {
+    qint64 cabecalhos = 0, linhas = 0, movimentos = 0;
+    bool operator==(const Contas&) const = default;
+};
+
+Contas contas(QSqlDatabase db)
+{
+    return {testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")).toLongLong(),
+            testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toLongLong(),
+            testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")).toLongLong()};
+}
+
+char* toString(const Contas& c)
+{
+    return QTest::toString(QStringLiteral("%1/%2/%3").arg(c.cabecalhos).arg(c.linhas).arg(c.movimentos));
+}
+
+void esvazia(QSqlDatabase db)
+{
+    for (const QString& t : tabelas())
+        testsupport::executa(db, QStringLiteral("DELETE FROM ") + t);
+}
+
+bool escreve(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size();
+}
+
+// A small file of one header, one line and one movement, with the pieces of a case put in.
+QByteArray ficheiro(const QByteArray& prologo = {}, const QByteArray& cabecalho = {}, const QByteArray& linha = {},
+                    const QByteArray& movimento = {}, const QByteArray& fim = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prologo + "<ExportacaoDados versao=\"1\">\n"
+           "<vrelcabstk><CHAVE_CABECALHO>50</CHAVE_CABECALHO><DATA_DOC_S>2024-02-01</DATA_DOC_S>"
+           "<TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>900</NRDOC_S><TIPTER_S>CLI</TIPTER_S><NRCLI_S>1</NRCLI_S>"
+           "<Obs nulo=\"1\"/>" + cabecalho + "</vrelcabstk>\n"
+           "<vrellinstk><CAB_NUMERO>50</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA><QUANTIDADE_LS>2.5</QUANTIDADE_LS>" + linha
+           + "</vrellinstk>\n"
+           "<vrelmov><MV_NR>77</MV_NR><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-01</MV_DATA>"
+           "<MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_VAL>10.5</MV_VAL>" + movimento + "</vrelmov>\n" + fim
+           + "</ExportacaoDados>\n";
+}
+
+class TstExportacaoDados : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // Two invoices with their lines and postings, and a settling row, exported; the company
+    // emptied and the file imported: the same rows but for their keys, the lines on their new
+    // headers, MV_VALI_AB and every text as it was. The same file again is refused, naming both
+    // numbers, and leaves the company as it was.
+    void idaEVolta_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            QTest::newRow(qPrintable(t + QStringLiteral(" numeradas"))) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral(" guid"))) << t << true;
+        }
+    }
+    void idaEVolta()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, kNomeCliente));
+        testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), kDesignacao));
+        QStringList numeros;
+        for (int n = 0; n < 2; ++n) {
+            testsupport::DocumentoTeste d{1, QDate(2024, 1, 10 + n), QStringLiteral("CLI"), 1};
+            d.chavesGuid = guid;
+            d.linhas = {{QStringLiteral("A1"), kDesignacao, 3, 5.1}, {QStringLiteral("A1"), QStringLiteral("Outra"), 0.1, 0.2}};
+            QVERIFY(testsupport::gravaDocumento(db, d));
+            numeros << QStringLiteral("1/") + d.numeroGuardado;
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET Obs = ?, NOME_CLIENTE_S = ?"), {kObs, kNomeCliente});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET DESIGNACAO_LS = ? WHERE CAB_LINHA = 1"), {kDesignacao});
+        const QVariant chave = guid ? QVariant(Chaves::novoGuid())
+                                    : QVariant(testsupport::valor(db, QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov")).toLongLong() + 1);
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, "
+                                       "MV_TRG, MV_VAL, MV_MOEDA, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, MV_VALI_AB, ObsCCO) "
+                                       "VALUES (?, 'CLI', 1, 2, ?, 2, 'R1', '', 1, 10.25, 1, 1001, ?, ?, 123.45, ?)"),
+                        {chave, QDate(2024, 2, 1), numeros.first().mid(2), QDate(2024, 1, 10), kObs});
+
+        QStringList antes[3];
+        for (int i = 0; i < 3; ++i)
+            antes[i] = linhas(db, tabelas().at(i));
+        QCOMPARE(antes[1].size(), 4);
+        QCOMPARE(antes[2].size(), 3);
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
+        qint64 ultimo = -1, total = -1;
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, [&](qint64 f, qint64 t) { ultimo = f; total = t; });
+        OVINTRA_VERIFICA(ex);
+        QCOMPARE(ex->cabecalhos, 2);
+        QCOMPARE(ex->linhas, 4);
+        QCOMPARE(ex->movimentos, 3);
+        QCOMPARE(ultimo, 9);
+        QCOMPARE(total, 9);
+
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), 9);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(linhas(db, tabelas().at(i)), antes[i]);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"), {kObs}).toInt(), 1);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE Obs = ? AND NOME_CLIENTE_S = ?"),
+                                    {kObs, kNomeCliente}).toInt(), 2);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE DESIGNACAO_LS = ?"), {kDesignacao}).toInt(), 2);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VALI_AB FROM vrelmov WHERE MV_DO = 'R1'")).toDouble(), 123.45);
+
+        const Contas depois = contas(db);
+        OVINTRA_RECUSA(importa(db, caminho, contexto(e)),
+                       QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n") + numeros.join(QStringLiteral(", "))
+                           + QString::fromUtf8("\nNada foi importado."));
+        QCOMPARE(contas(db), depois);
+    }
+
+    // A file the import refuses leaves the company untouched, even where rows before the fault
+    // were already read; the same file without the fault is taken.
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("esperado");   // the start of the refusal; empty: accepted
+        const QString nada = QString::fromUtf8("Nada foi importado.");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            auto linha = [&](const char* nome) { return qPrintable(t + QLatin1Char(' ') + QLatin1String(nome)); };
+            QTest::newRow(linha("aceite")) << t << ficheiro() << QString();
+            const QByteArray inteiro = ficheiro();
+            QTest::newRow(linha("truncado")) << t << inteiro.left(inteiro.size() - 30)
+                                             << QString::fromUtf8("O ficheiro não é um XML válido");
+            QTest::newRow(linha("coluna desconhecida"))
+                << t << ficheiro({}, {}, "<NAO_EXISTE>1</NAO_EXISTE>")
+                << QString::fromUtf8("A tabela vrellinstk da empresa não tem a coluna NAO_EXISTE. ") + nada;
+            QTest::newRow(linha("nome que não é identificador"))
+                << t << ficheiro({}, {}, {}, "<MV_VAL-1>1</MV_VAL-1>")
+                << QString::fromUtf8("A tabela vrelmov da empresa não tem a coluna MV_VAL-1. ") + nada;
+            QTest::newRow(linha("número com texto"))
+                << t << ficheiro({}, {}, {}, "<MV_TRG>um</MV_TRG>")
+                << QString::fromUtf8("O valor \"um\" não cabe na coluna MV_TRG da tabela vrelmov. ") + nada;
+            QTest::newRow(linha("data inválida"))
+                << t << ficheiro({}, {}, {}, "<MV_DTV>2024-02-30</MV_DTV>")
+                << QString::fromUtf8("O valor \"2024-02-30\" não cabe na coluna MV_DTV da tabela vrelmov. ") + nada;
+            QTest::newRow(linha("DTD"))
+                << t << ficheiro("<!DOCTYPE ExportacaoDados [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n", "<Obs>&e;</Obs>")
+                << QString::fromUtf8("O ficheiro tem uma declaração de tipo de documento (DTD)");
+            QTest::newRow(linha("entidade por declarar"))
+                << t << ficheiro({}, {}, {}, "<ObsCCO>&e;</ObsCCO>") << QString::fromUtf8("O ficheiro");
+            QTest::newRow(linha("tabela desconhecida"))
+                << t << ficheiro({}, {}, {}, {}, "<vrelter><CODTER>9</CODTER></vrelter>\n")
+                << QString::fromUtf8("O ficheiro tem linhas da tabela vrelter, que não se importa. ") + nada;
+            QTest::newRow(linha("linha sem cabeçalho"))
+                << t << ficheiro({}, {}, {}, {}, "<vrellinstk><CAB_NUMERO>51</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA></vrellinstk>\n")
+                << QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. ") + nada;
+            QTest::newRow(linha("outra raiz")) << t << QByteArray("<?xml version=\"1.0\"?><Outra/>")
+                                               << QString::fromUtf8("O ficheiro não é uma exportação de dados deste programa. ") + nada;
+            if (t == QLatin1String("mariadb"))
+                QTest::newRow(linha("texto maior do que a coluna"))
+                    << t << ficheiro({}, {}, {}, "<MV_DI>" + QByteArray(51, 'x') + "</MV_DI>")
+                    << QString::fromUtf8("O valor \"") + QString(51, QLatin1Char('x')) + QString::fromUtf8("\" não cabe");
+        }
+    }
+    void recusas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, esperado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testsupport::DocumentoTeste d{1, QDate(2024, 1, 10), QStringLiteral("CLI"), 1};
+        testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
+        d.linhas = {{QString(), QStringLiteral("Linha"), 1, 10}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        const Contas antes = contas(db);
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("f.xml"));
+        QVERIFY(escreve(caminho, conteudo));
+        const ResultadoDe<Contagem> r = importa(db, caminho, contexto(e));
+        if (esperado.isEmpty()) {
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(contas(db), (Contas{antes.cabecalhos + 1, antes.linhas + 1, antes.movimentos + 1}));
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT QUANTIDADE_LS FROM vrellinstk l JOIN vrelcabstk h "
+                                                           "ON h.CHAVE_CABECALHO = l.CAB_NUMERO WHERE h.NRDOC_S = '900'")).toDouble(),
+                     2.5);
+            return;
+        }
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.texto()));
+        QVERIFY2(r.recusa->texto.startsWith(esperado), qPrintable(r.recusa->texto));
+        QCOMPARE(contas(db), antes);
+    }
+
+    // A document dated on or before the closing date, a file beyond the size bound, and a user
+    // without the right to create documents: refused, nothing written.
+    void recusasDoContexto_data() { testsupport::linhasTiposBD(); }
+    void recusasDoContexto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("f.xml"));
+        QVERIFY(escreve(caminho, ficheiro()));
+        const Contas antes = contas(db);
+
+        ContextoImportacao c = contexto(e);
+        c.dDataFecho = QDate(2024, 2, 1);
+        const ResultadoDe<Contagem> fecho = importa(db, caminho, c);
+        QVERIFY(fecho.recusado());
+        QVERIFY2(fecho.recusa->texto.endsWith(QString::fromUtf8("\n1/900\nNada foi importado.")), qPrintable(fecho.texto()));
+        QCOMPARE(contas(db), antes);
+        c.dDataFecho = QDate(2024, 1, 31);
+        c.tamanhoMaximo = 100;
+        OVINTRA_RECUSA(importa(db, caminho, c), QString::fromUtf8("O ficheiro é maior do que o admitido. Nada foi importado."));
+        QCOMPARE(contas(db), antes);
+
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (?, 0, 4, 1, 0, 0)"),
+                        {ModMain::ctx().iCodUtil});
+        OVINTRA_RECUSA(importa(db, caminho, contexto(e)), QString::fromUtf8("Você não tem permissão para criar documentos!"));
+        QCOMPARE(contas(db), antes);
+    }
+
+    // A text holding a character XML cannot carry is refused by the export, which leaves no
+    // file and an existing one as it was.
+    void exportaCaracterInvalido()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_VAL, ObsCCO) "
+                                           "VALUES (1, 'CLI', 1, ?, 1, ?)"),
+                        {QDate(2024, 1, 1), QStringLiteral("a\x01z")});
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("f.xml"));
+        QVERIFY(escreve(caminho, "anterior"));
+        OVINTRA_RECUSA(exporta(db, caminho),
+                       QString::fromUtf8("A coluna ObsCCO de uma linha da tabela vrelmov tem caracteres que o ficheiro XML "
+                                         "não admite. Nada foi exportado."));
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("anterior"));
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstExportacaoDados)
+
+} // namespace tst_exportacaodados
+#include "tst_exportacaodados.moc"
