@@ -72,6 +72,27 @@ QString divisorMargem(const QString& cabecalho)
         .arg(cabecalho);
 }
 
+// The net price of the purchase line that costs a sale: of the lines of the row's article up to
+// its date, of types that alter the average cost price, in documents that are not cancelled
+// (condicao added), the first in the order given. The lines are read from the article's index
+// alone, so that the article and date bound the read; the header gives the rate by its key.
+// SQLite bounds it so (a range on the article and date); MariaDB cannot (see below).
+QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QString& ordem)
+{
+    const QString sql =
+        QStringLiteral(
+            "SELECT c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0 * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0"
+            " / (SELECT CASE WHEN hc.CAMBIO_S IS NULL OR hc.CAMBIO_S = 0 THEN 1 ELSE hc.CAMBIO_S END"
+            " FROM vrelcabstk hc WHERE hc.CHAVE_CABECALHO = c.CAB_NUMERO)"
+            " FROM vrellinstk c WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS"
+            " AND c.TIPO_DOC_LS IN (SELECT dc.DOC_COD FROM vreldocstk dc WHERE dc.DOC_PRMSTK = 'A')"
+            " AND EXISTS (SELECT 1 FROM vrelcabstk hx WHERE hx.CHAVE_CABECALHO = c.CAB_NUMERO"
+            " AND (hx.MARCA_S IS NULL OR hx.MARCA_S <> 1))")
+        + condicao + QStringLiteral(" ORDER BY ") + ordem;
+    return QStringLiteral("(") + Dialecto::primeiras(tipo, sql, 1) + QStringLiteral(")");
+}
+
+
 // The net price of the purchase line that costs each sale line of the period, as a derived table
 // joined to the sale lines by their key (cc.CAB_NUMERO, cc.CAB_LINHA, cc.CUSTO): of the lines of
 // the sale's article up to its date, of types that alter the average cost price, in documents
@@ -81,7 +102,8 @@ QString divisorMargem(const QString& cabecalho)
 // each purchase opens a run (its count so far), a sale on the same date comes after the day's
 // purchases, and every sale takes the cost of the purchase that opened its run. A sub-select per
 // sale line bounded by the sale's date cannot be bounded on MariaDB (an outer column gives no
-// range, so the article's lines are walked back from the newest for every sale).
+// range, so the article's lines are walked back from the newest for every sale); SQLite, on the
+// other hand, runs this form many times slower than its bounded sub-select.
 QString juncaoCustoCompra(const FiltroMargens& f, const QString& condicao, const QString& ordem, QVariantMap& p)
 {
     const QString compras =
@@ -426,20 +448,26 @@ double percentagemMargem(double vendas, double custo, double diferenca, bool sob
     return vendas != 0 ? ModMain::ArredondaValor(100 * diferenca / vendas, 2) : 0.0;
 }
 
-Consulta consultaMargens(const FiltroMargens& f, Dialecto::TipoBD)
+Consulta consultaMargens(const FiltroMargens& f, Dialecto::TipoBD tipo)
 {
     if (f.custoFixo)
         return consultaVendasMargem(f, QStringLiteral("NULL"));
     // The last purchase at a price other than 0: the latest date, header key and line.
+    if (tipo == Dialecto::TipoBD::SQLite)
+        return consultaVendasMargem(f, custoCompra(tipo, QStringLiteral(" AND c.PRECO_LS <> 0"),
+                                                   QStringLiteral("c.DATA_DOC_LS DESC, c.CAB_NUMERO DESC, c.CAB_LINHA DESC")));
     return consultaVendasMargem(f, QStringLiteral("cc.CUSTO"), [&f](QVariantMap& p) {
         return juncaoCustoCompra(f, QStringLiteral(" AND c.PRECO_LS <> 0"), QStringLiteral("u.CAB_NUMERO, u.CAB_LINHA"), p);
     });
 }
 
-Consulta consultaMargensConjunto(const FiltroMargens& f, Dialecto::TipoBD)
+Consulta consultaMargensConjunto(const FiltroMargens& f, Dialecto::TipoBD tipo)
 {
     // The purchase lines of the latest purchase date, zero prices counting: the higher type, the
     // higher number as text, the lower net price (the price less its discounts, by its rate).
+    if (tipo == Dialecto::TipoBD::SQLite)
+        return consultaVendasMargem(
+            f, custoCompra(tipo, QString(), QStringLiteral("c.DATA_DOC_LS DESC, c.TIPO_DOC_LS DESC, c.NRDOC_LS DESC, 1")));
     return consultaVendasMargem(f, QStringLiteral("cc.CUSTO"), [&f](QVariantMap& p) {
         return juncaoCustoCompra(f, QString(), QStringLiteral("u.TIPO_DOC_LS, u.NRDOC_LS, u.CUSTO DESC"), p);
     });
