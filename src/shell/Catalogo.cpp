@@ -12,9 +12,11 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmMain.h"
 #include "windows/administracao/FrmConfig.h"
+#include "windows/administracao/FrmCopias.h"
 #include "windows/administracao/FrmDyna.h"
 #include "windows/administracao/FrmTab.h"
 #include "windows/administracao/FrmFecho.h"
+#include "windows/administracao/FrmSetup.h"
 #include "windows/administracao/FrmUtilPerm.h"
 #include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
@@ -82,11 +84,52 @@
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
 
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
+
+// The backup window of the program: single and top-level, so that it outlives the main window
+// it offers a copy after; a restore closes the main window and opens a new one when done.
+FrmCopias* abreCopiasPrograma(const FrmMain::Ganchos& g)
+{
+    if (FrmCopias* f = FrmCopias::instancia()) {
+        f->show();
+        f->raise();
+        f->activateWindow();
+        return f;
+    }
+    FrmCopias::Ganchos c;
+    c.activaSelectores = [](bool b) {
+        if (FrmMain* m = FrmMain::instancia()) {
+            m->CmbEmpresa->setEnabled(b);
+            m->TxtData->setEnabled(b);
+        }
+    };
+    c.principalAberta = [] { return FrmMain::instancia() && FrmMain::instancia()->isVisible(); };
+    c.fechaPrincipal = [] {
+        FrmMain* m = FrmMain::instancia();
+        return !m || !m->isVisible() || m->close();
+    };
+    c.mostraPrincipal = [g] {
+        auto* m = new FrmMain(g);
+        m->Carrega();
+        m->showMaximized();
+    };
+    c.termina = [g] {
+        if (g.termina)
+            g.termina();
+        else
+            QCoreApplication::quit();
+    };
+    auto* f = new FrmCopias(ModBD::bdPrincipal(), std::move(c));
+    f->show();
+    return f;
+}
 
 void registaJanelas(Catalogo& c)
 {
@@ -248,12 +291,19 @@ void registaJanelas(Catalogo& c)
         }
         return new FrmConfig(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil, m);
     });
+    c.regista(QStringLiteral("FrmSetup"), [](FrmMain* m) { return new FrmSetup(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmReciclagem"), [](FrmMain*) -> FrmReciclagem* {
         if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
             Prompt::mostraFalha(r);
             return nullptr;
         }
         return new FrmReciclagem(ModBD::bdEmpresa(), ModMain::ctx().sPerfilUtil);
+    });
+    // Backups and restores: a top-level window of its own (restores are checked for the
+    // administrator in the service).
+    c.regista(QStringLiteral("FrmCopias"), [](FrmMain* m) -> FrmCopias* {
+        abreCopiasPrograma(m ? m->ganchos() : FrmMain::Ganchos{});
+        return nullptr;
     });
     // Permissions and the closing date: each behind the administrator's password, asked in
     // the window itself. The closing date is a window of its own, one at a time.
@@ -275,6 +325,11 @@ void registaJanelas(Catalogo& c)
 
 } // namespace
 
+void Catalogo::ofereceCopia(FrmMain* principal)
+{
+    abreCopiasPrograma(principal ? principal->ganchos() : FrmMain::Ganchos{})->modoSaida();
+}
+
 const Catalogo& Catalogo::programa()
 {
     static const Catalogo catalogo = [] {
@@ -290,10 +345,8 @@ const QStringList& Catalogo::porConstruir()
     static const QStringList lista = {
         // The help file of command 52.
         QStringLiteral("Ovintra.chm"),
-        QStringLiteral("FrmCopias"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("FrmSetup"),
         QStringLiteral("frmutilopt"),
         QStringLiteral("FrmUtilTSql"),
     };

@@ -38,6 +38,10 @@ public:
     // An empty catalogue.
     Catalogo() = default;
 
+    // The backup window (single, top-level) as the backup offer of the main window's close:
+    // shown, or switched, to its exit layout.
+    static void ofereceCopia(FrmMain* principal);
+
     // The program's catalogue: the windows that exist in the program.
     static const Catalogo& programa();
 

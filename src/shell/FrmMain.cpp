@@ -964,9 +964,11 @@ void FrmMain::closeEvent(QCloseEvent* e)
     tmrMessage->stop();
     m_aFechar = true;
     hide();
-    // Until the backup window offers a copy, leaving the main window ends the program.
     e->accept();
     QMainWindow::closeEvent(e);
+    // The backup offer keeps the program running until it is left.
+    if (m_ganchos.ofereceCopia)
+        m_ganchos.ofereceCopia(this);
 }
 
 // --- Company, date type and date -------------------------------------------------------------

@@ -56,6 +56,9 @@ public:
         // Ends the program at once when the user declines to create that database, after the
         // state file has been written. Without it the process ends.
         std::function<void()> termina;
+        // Shows the backup offer once the main window has closed (the backup window in its exit
+        // layout). Without it closing the main window ends the program.
+        std::function<void(FrmMain*)> ofereceCopia;
     };
 
     explicit FrmMain(Ganchos ganchos = {}, QWidget* pai = nullptr);
@@ -65,6 +68,7 @@ public:
 
     // The one main window of the program, when it is open.
     static FrmMain* instancia();
+    const Ganchos& ganchos() const { return m_ganchos; }
 
     // The window's place when it is not maximised, on a screen with the available area given:
     // centred, with room around it for the window's frame and title bar.

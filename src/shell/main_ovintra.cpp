@@ -6,6 +6,7 @@
 #include "platform/Idioma.h"
 #include "platform/PromptWidgets.h"
 #include "shell/FrmLogin.h"
+#include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "shell/ImpressaoLinhaComando.h"
 #include "platform/MarcaVersao.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     // A company without its database (file kind) is offered its creation; declining ends the
     // program.
     ganchos.ofereceCriacao = FrmCriAno::ofereceCriacao;
+    // Closing the main window offers a backup before the program ends.
+    ganchos.ofereceCopia = &Catalogo::ofereceCopia;
 
     ModMain::PassosArranque passos;
     passos.verificaVersaoServidor = ModMain::VerificaVersaoServidor;

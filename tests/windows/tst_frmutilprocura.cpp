@@ -94,7 +94,7 @@ struct Janela {
 class TstFrmUtilProcura : public QObject {
     Q_OBJECT
 
-    Empresas m_empresas;
+    testepesquisa::Empresas m_empresas;
     testsupport::PromptRoteiro m_prompt;
 
 private slots:

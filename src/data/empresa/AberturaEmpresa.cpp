@@ -145,7 +145,11 @@ ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa)
 
 void fechaTesouraria()
 {
-    const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
+    fechaLigacao(QString::fromLatin1(ModMain::kCnTesouraria));
+}
+
+void fechaLigacao(const QString& nome)
+{
     if (QSqlDatabase::contains(nome)) {
         {
             QSqlDatabase db = QSqlDatabase::database(nome, false);
@@ -161,13 +165,12 @@ QSqlDatabase bdTesouraria()
     return QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false) : QSqlDatabase();
 }
 
-Resultado abreTesouraria(int tipo, const QString& base)
+Resultado abreLigacaoTesouraria(int tipo, const QString& base, const QString& nome)
 {
-    fechaTesouraria();
+    fechaLigacao(nome);
     if (base.isEmpty())
         return {};
     const ModMain::Contexto& c = ModMain::ctx();
-    const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
     QSqlDatabase db;
     switch (tipo) {
     case 0: {
@@ -213,6 +216,52 @@ Resultado abreTesouraria(int tipo, const QString& base)
         return r;
     }
     return {};
+}
+
+Resultado abreTesouraria(int tipo, const QString& base)
+{
+    return abreLigacaoTesouraria(tipo, base, QString::fromLatin1(ModMain::kCnTesouraria));
+}
+
+Resultado trocaTesouraria(int tipo, const QString& base)
+{
+    if (base.isEmpty()) {
+        fechaTesouraria();
+        return {};
+    }
+    // The new link is opened beside the one in use, which stays as it was when it fails.
+    const QString nova = QStringLiteral("cnTesourariaNova");
+    if (const Resultado r = abreLigacaoTesouraria(tipo, base, nova); !r)
+        return r;
+    const QString nome = QString::fromLatin1(ModMain::kCnTesouraria);
+    const QString anterior = QStringLiteral("cnTesourariaAnterior");
+    fechaLigacao(anterior);
+    if (QSqlDatabase::contains(nome))
+        QSqlDatabase::cloneDatabase(nome, anterior);
+    fechaTesouraria();
+    bool aberta = false;
+    QString erro;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(nova, nome);
+        aberta = db.open();
+        if (!aberta)
+            erro = db.lastError().text();
+    }
+    fechaLigacao(nova);
+    if (aberta) {
+        fechaLigacao(anterior);
+        return {};
+    }
+    // Opened a moment ago and not now: the link in use comes back.
+    fechaTesouraria();
+    if (QSqlDatabase::contains(anterior)) {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(anterior, nome);
+            db.open();
+        }
+        fechaLigacao(anterior);
+    }
+    return Resultado::falha(QString::fromUtf8("Não foi possível abrir a base de dados da tesouraria: ") + erro);
 }
 
 } // namespace Empresas

@@ -64,6 +64,14 @@ bool paraBooleano(const QString& texto);
 // first. An empty name leaves it closed. A failure (with the reason) when it cannot be opened.
 Resultado abreTesouraria(int tipo, const QString& base);
 void fechaTesouraria();
+// The same link under another connection name (a window's own link to the treasury database).
+Resultado abreLigacaoTesouraria(int tipo, const QString& base, const QString& nome);
+// Closes and removes a named connection, when there is one.
+void fechaLigacao(const QString& nome);
+// Replaces the treasury link in use by the one named: the new one is opened first and takes the
+// place of the old one only when it opens; a failure leaves the old link as it was. An empty
+// name closes the link.
+Resultado trocaTesouraria(int tipo, const QString& base);
 // The treasury connection; an invalid one while the company is not linked to the treasury.
 QSqlDatabase bdTesouraria();
 

@@ -1,5 +1,7 @@
 #include "windows/graficos/FrmGraf.h"
 
+#include "platform/Barras.h"
+
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/DialectoColacao.h"

@@ -1,0 +1,241 @@
+// Backup and restore of a company whose documents hold 1,000,000 lines
+// (OVINTRA_BENCH_COPIAS_LINHAS changes the count), with 20 layouts, on SQLite always and on
+// MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server, each beside the plain form of
+// the same work in the same run:
+//   Copia     the program's backup into vrl<code><date>.zip (copia_ms), beside a plain copy of
+//             the database file (SQLite) or a plain mariadb-dump to a file (MariaDB) (simples_ms).
+//   Restauro  the program's restore of that archive (restauro_ms), beside a plain copy of the
+//             file back (SQLite) or a plain load of the dump into a database (MariaDB) (simples_ms).
+// Both report the process's resident memory before the run (base_mib) and its peak during it
+// (pico_mib), which stays near it: the database never passes through the program's memory.
+// Targets: SQLite backup <= 20 s, restore <= 30 s; MariaDB backup <= 60 s, restore <= 180 s.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load 17-23;
+// the tests' MariaDB server with its 64 MB buffer pool):
+//   sqlite, 1,000,000 lines:  backup 3.4 s (plain file copy 0.2 s), restore 15.3 s (copy back
+//                             0.2 s; most of it the integrity check); memory 176 -> 178 MiB
+//   mariadb, 1,000,000 lines: backup 3.6 s (plain mariadb-dump 2.4 s), restore about 420 s,
+//                             nearly all of it the mariadb client loading the dump into the
+//                             staging database (a plain load of the same dump took over 360 s and
+//                             had not ended when the run was stopped); memory flat
+#include "BasesBench.h"
+#include "ListagensBench.h"
+#include "base/ModMain.h"
+#include "data/ModBD.h"
+#include "data/administracao/Copias.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kCodigo = 9;
+const QDate kDia(2024, 3, 5);
+
+int linhasPedidas()
+{
+    const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_COPIAS_LINHAS");
+    return n > 0 ? n : 1000000;
+}
+
+bool preenche(QSqlDatabase db, int linhas)
+{
+    if (!db.transaction())
+        return false;
+    const bool ok = benchbases::insereLotes(
+        db, QStringLiteral("vrellinstk"),
+        {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
+         QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"), QStringLiteral("NRCLI_LS"), QStringLiteral("CODART_LS"),
+         QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS")},
+        linhas, [](int i, QVariantList& v) {
+            v << (i - 1) / 10 + 1 << (i - 1) % 10 + 1 << QDate(2024, 1, 1).addDays(i % 365) << 901 << QString::number((i - 1) / 10 + 1)
+              << QStringLiteral("C") << i % 500 + 1 << QStringLiteral("ART%1").arg(i % 2000) << QStringLiteral("Artigo de teste %1").arg(i % 2000)
+              << 1.0 + i % 7 << 12.5;
+        });
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+void usaTipo(const QString& tipo)
+{
+    auto& c = ModMain::ctx();
+    c.sConnect = tipo == QLatin1String("sqlite") ? QStringLiteral("ACCESS") : QStringLiteral("ODBC");
+}
+
+QString contaCliente(QTemporaryFile& f)
+{
+    f.open();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto& c = ModMain::ctx();
+    f.write(QStringLiteral("[client]\nuser=%1\npassword=%2\nhost=%3\nport=%4\nprotocol=TCP\n")
+                .arg(c.sUtilMySQL, c.sPassMySQL, c.sODBCPCS)
+                .arg(c.iPortaServidor)
+                .toUtf8());
+    f.flush();
+    return QStringLiteral("--defaults-extra-file=") + f.fileName();
+}
+
+// The process's resident memory now, in MiB: the baseline the peak is measured against.
+double residenteMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+bool corre(const QString& programa, const QStringList& args, const QString& entrada = {})
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    if (!entrada.isEmpty())
+        p.setStandardInputFile(entrada);
+    p.start(programa, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void copia(benchmark::State& estado, const QString& tipo, const QString& pasta)
+{
+    usaTipo(tipo);
+    double ms = 0, simples = 0;
+    estado.counters["base_mib"] = residenteMiB();
+    for (auto _ : estado) {
+        benchlistagens::reiniciaPico();
+        QElapsedTimer t;
+        t.start();
+        const auto r = Copias::fazCopia(kCodigo, pasta, kDia);
+        ms = t.elapsed();
+        if (!r) {
+            estado.SkipWithError(qPrintable(r.mensagem));
+            return;
+        }
+        const QString plano = QDir(pasta).filePath(QStringLiteral("simples"));
+        t.restart();
+        if (tipo == QLatin1String("sqlite")) {
+            QFile::remove(plano);
+            QFile::copy(ModBD::ficheiroBDEmpresa(kCodigo), plano);
+        } else {
+            QTemporaryFile conta;
+            corre(QStringLiteral("mariadb-dump"), {contaCliente(conta), QStringLiteral("--single-transaction"), QStringLiteral("--quick"),
+                                                   QStringLiteral("--result-file=") + plano, ModBD::nomeBDEmpresa(kCodigo)});
+        }
+        simples = t.elapsed();
+    }
+    estado.counters["copia_ms"] = ms;
+    estado.counters["simples_ms"] = simples;
+    estado.counters["pico_mib"] = benchlistagens::picoMemoriaMiB();
+}
+
+void restauro(benchmark::State& estado, const QString& tipo, const QString& pasta)
+{
+    usaTipo(tipo);
+    double ms = 0, simples = 0;
+    estado.counters["base_mib"] = residenteMiB();
+    const QString arquivo = QDir(pasta).filePath(Copias::nomeArquivo(kCodigo, kDia));
+    for (auto _ : estado) {
+        benchlistagens::reiniciaPico();
+        QElapsedTimer t;
+        t.start();
+        const Resultado r = Copias::restaura({arquivo, kCodigo, true, QStringLiteral("ADMIN")});
+        ms = t.elapsed();
+        if (!r) {
+            estado.SkipWithError(qPrintable(r.mensagem));
+            return;
+        }
+        const QString plano = QDir(pasta).filePath(QStringLiteral("simples"));
+        t.restart();
+        if (tipo == QLatin1String("sqlite")) {
+            const QString destino = QDir(pasta).filePath(QStringLiteral("simples.db"));
+            QFile::remove(destino);
+            QFile::copy(plano, destino);
+        } else {
+            benchbases::criaBaseMariaDB(QStringLiteral("vrel_bench_carga"));
+            QTemporaryFile conta;
+            corre(QStringLiteral("mariadb"), {contaCliente(conta), QStringLiteral("--database=vrel_bench_carga")}, plano);
+        }
+        simples = t.elapsed();
+    }
+    estado.counters["restauro_ms"] = ms;
+    estado.counters["simples_ms"] = simples;
+    estado.counters["pico_mib"] = benchlistagens::picoMemoriaMiB();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir raiz;
+    auto& c = ModMain::ctx();
+    c.sMainDir = raiz.path();
+    c.sDataDir = raiz.filePath(QStringLiteral("dados"));
+    c.sErpsDir = raiz.filePath(QStringLiteral("formatos"));
+    QDir().mkpath(c.sDataDir);
+    QDir().mkpath(c.sErpsDir);
+    for (int i = 1; i <= 20; ++i) {
+        QFile f(QDir(c.sErpsDir).filePath(QStringLiteral("formato%1.rpx").arg(i)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(20000, 'x'));
+    }
+    const int linhas = linhasPedidas();
+    int r = 0;
+    {
+        QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_copias"));
+        sqlite.setDatabaseName(ModBD::ficheiroBDEmpresa(kCodigo));
+        if (!sqlite.open() || !Dialecto::preparaSessao(sqlite) || !Esquema::criaEsquemaEmpresa(sqlite, false) || !preenche(sqlite, linhas)) {
+            std::fprintf(stderr, "SQLite: %s\n", qPrintable(sqlite.lastError().text()));
+            return 1;
+        }
+        sqlite.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_copias"));
+    const QString pastaSqlite = raiz.filePath(QStringLiteral("copias-sqlite"));
+    QDir().mkpath(pastaSqlite);
+    benchmark::RegisterBenchmark("Copia/sqlite", copia, QStringLiteral("sqlite"), pastaSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Restauro/sqlite", restauro, QStringLiteral("sqlite"), pastaSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+    const bool mariadb = benchbases::mariaDBPedida();
+    const QString base = ModBD::nomeBDEmpresa(kCodigo);
+    if (mariadb) {
+        c.sODBCPCS = qEnvironmentVariable("OVINTRA_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
+        c.iPortaServidor = qEnvironmentVariableIntValue("OVINTRA_TEST_MYSQL_PORT");
+        c.sUtilMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_USER");
+        c.sPassMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_PASSWORD");
+        bool ok = benchbases::criaBaseMariaDB(base);
+        {
+            QSqlDatabase s = benchbases::ligaMariaDB(QStringLiteral("bench_copias_m"), base);
+            ok = ok && s.isOpen() && Dialecto::preparaSessao(s) && Esquema::criaEsquemaEmpresa(s, false) && preenche(s, linhas);
+            if (!ok)
+                std::fprintf(stderr, "MariaDB: %s\n", qPrintable(s.lastError().text()));
+            s.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_copias_m"));
+        if (!ok)
+            r = 1;
+        const QString pastaMariaDB = raiz.filePath(QStringLiteral("copias-mariadb"));
+        QDir().mkpath(pastaMariaDB);
+        benchmark::RegisterBenchmark("Copia/mariadb", copia, QStringLiteral("mariadb"), pastaMariaDB)->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Restauro/mariadb", restauro, QStringLiteral("mariadb"), pastaMariaDB)->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    if (r == 0) {
+        std::fprintf(stderr, "%d document lines in each database\n", linhas);
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    if (mariadb)
+        benchbases::apagaBaseMariaDB({base, QStringLiteral("vrel_bench_carga")});
+    return r;
+}

@@ -1,0 +1,316 @@
+// Backups and restores of a company: the archive's name and contents; a backup taken while
+// another connection writes, restored to a database that passes its checks; the refusals of a
+// restore (not the administrator, no archive, an escaping entry, another company's database, no
+// database, a damaged one), each leaving the live database and layouts as they were.
+// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "base/ModMain.h"
+#include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
+#include "data/administracao/Copias.h"
+#include "platform/Zip.h"
+#include "support/EmpresaTeste.h"
+#include "support/Ficheiros.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+
+namespace tst_copias {
+
+using testsupport::escreveFicheiro;
+using testsupport::leFicheiro;
+
+namespace {
+
+const QDate kDia(2024, 3, 5);
+const QString kAdmin = QStringLiteral("ADMIN");
+
+// Rows of vrelfam read through a connection of its own (the shared ones are closed while a
+// restore runs).
+int familias(int codigo, const QString& onde = {})
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("contafam"));
+    auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+    if (!db || !db->open())
+        return -1;
+    Dialecto::preparaSessao(*db);
+    QSqlQuery q(*db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam") + (onde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + onde)) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// Marks: 9001 "MARCA", 9002 "SEGUNDA", 9003 "DEPOIS".
+bool insereFamilia(QSqlDatabase db, int cod)
+{
+    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {cod, QStringLiteral("marca")});
+}
+
+// An archive of the files given (entry = file name).
+QString arquivo(const QString& caminho, const QStringList& ficheiros)
+{
+    CZip z;
+    z.setZipFile(caminho);
+    for (const QString& f : ficheiros)
+        z.AddFileSpec(f);
+    return z.Zip() == CZip::Ok ? caminho : QString();
+}
+
+} // namespace
+
+class TstCopias : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void nomes_data()
+    {
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QDate>("dia");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("bak");
+        QTest::newRow("7 a 5 de Março") << 7 << kDia << "vrl720240305.zip" << "/main/Backup/Vrel7_backup_20240305.bak";
+        QTest::newRow("123 no fim do ano") << 123 << QDate(2024, 12, 31) << "vrl12320241231.zip" << "/main/Backup/Vrel123_backup_20241231.bak";
+    }
+    void nomes()
+    {
+        QFETCH(int, codigo);
+        QFETCH(QDate, dia);
+        QFETCH(QString, zip);
+        QFETCH(QString, bak);
+        QCOMPARE(Copias::nomeArquivo(codigo, dia), zip);
+        QCOMPARE(Copias::ficheiroBackupSqlServer(QStringLiteral("/main"), codigo, dia), bak);
+    }
+
+    void textoEmpresa_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("curto") << "Loja" << 7 << QStringLiteral("Loja") + QString(36, QLatin1Char(' ')) + QStringLiteral("(007)");
+        QTest::newRow("longo cortado a 40") << QString(45, QLatin1Char('x')) << 12 << QString(40, QLatin1Char('x')) + QStringLiteral("(012)");
+        QTest::newRow("espaços aparados") << " A  " << 250 << QStringLiteral("A") + QString(39, QLatin1Char(' ')) + QStringLiteral("(250)");
+    }
+    void textoEmpresa()
+    {
+        QFETCH(QString, nome);
+        QFETCH(int, codigo);
+        QFETCH(QString, texto);
+        QCOMPARE(Copias::textoEmpresa(nome, codigo), texto);
+    }
+
+    // The server's backup statement: the database name quoted, the path and the name bound.
+    void instrucaoSqlServer()
+    {
+        const auto i = Copias::instrucaoBackupSqlServer(7, QStringLiteral("/m/Backup/x'; DROP DATABASE a;--.bak"));
+        QVERIFY(i.sql.startsWith(QStringLiteral("BACKUP DATABASE [Vrel7] TO  DISK = ? WITH NOFORMAT, NOINIT,  NAME = ?")));
+        QVERIFY(!i.sql.contains(QStringLiteral("DROP")));
+        QCOMPARE(i.valores.size(), 2);
+        QCOMPARE(i.valores.at(1).toString(), QStringLiteral("Vrel7-Full Database Backup"));
+    }
+
+    void copiaERestaura_data() { testsupport::linhasTiposBD(); }
+    void copiaERestaura()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        const QString layouts = empresa.instalacao().pastaLayouts();
+        QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<original/>"));
+        QVERIFY(escreveFicheiro(layouts + QStringLiteral("/notas.txt"), "não vai"));
+        QVERIFY(insereFamilia(empresa.bd(), 9001));
+        const QString pasta = m_dir.filePath(QStringLiteral("copia-") + tipo);
+        QDir().mkpath(pasta);
+
+        QStringList linhas;
+        Copias::Acompanhamento a{[&](const QString& l) { linhas << l; }, {}};
+        auto copia = Copias::fazCopia(7, pasta, kDia, a);
+        OVINTRA_VERIFICA(copia);
+        QCOMPARE(copia->arquivo, QDir(pasta).filePath(QStringLiteral("vrl720240305.zip")));
+        const QString base = tipo == QLatin1String("sqlite") ? QStringLiteral("vrel7.db") : QStringLiteral("vrel7.sql");
+        QCOMPARE(copia->entradas, (QStringList{base, QStringLiteral("Fact.rpx")}));
+        QVERIFY(linhas.contains(QStringLiteral("adding: Fact.rpx")));
+        // Only the archive is left in the folder.
+        QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("vrl720240305.zip")});
+
+        // A second backup of the day replaces the first.
+        QVERIFY(insereFamilia(empresa.bd(), 9002));
+        OVINTRA_VERIFICA(Copias::fazCopia(7, pasta, kDia));
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA IN (9001, 9002)")));
+        QVERIFY(insereFamilia(empresa.bd(), 9003));
+        QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<mudado/>"));
+        testsupport::fechaLigacoesPartilhadas();
+
+        // Without the layouts: the database alone.
+        OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, false, kAdmin}));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (9001, 9002)")), 2);
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9003")), 0);
+        QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<mudado/>"));
+        OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, true, kAdmin}));
+        QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<original/>"));
+        // Nothing of the work is left beside the data.
+        if (tipo == QLatin1String("sqlite"))
+            QCOMPARE(QDir(empresa.instalacao().pastaDados()).entryList({QStringLiteral(".vrel*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        else {
+            ModBD::LigacaoTemporaria l(QStringLiteral("servidor"));
+            auto srv = ModBD::preparaLigacao(l.nome(), QString());
+            QVERIFY(srv && srv->open());
+            QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%'")), 0);
+        }
+        // The restored company opens as the program opens it.
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+    }
+
+    // A backup taken while another connection keeps writing restores to a whole database.
+    void copiaDuranteEscrita_data() { testsupport::linhasTiposBD(); }
+    void copiaDuranteEscrita()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        testsupport::fechaLigacoesPartilhadas();
+        const int antes = familias(7);
+        std::atomic<bool> parar{false};
+        std::atomic<int> escritas{0};
+        QThread* escritor = QThread::create([&] {
+            ModBD::LigacaoTemporaria l(QStringLiteral("escritor"));
+            auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
+            if (!db || !db->open()) {
+                qWarning() << "escritor:" << (db ? db->lastError().text() : db.mensagem);
+                return;
+            }
+            Dialecto::preparaSessao(*db);
+            for (int i = 0; !parar && i < 100000; ++i) {
+                db->transaction();
+                QSqlQuery q(*db);
+                const bool escrita = Dialecto::corre(q, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
+                                                     {10000 + i, QStringLiteral("escrita")});
+                if (escrita && db->commit())
+                    ++escritas;
+                else {
+                    qWarning() << "escritor:" << q.lastError().text();
+                    db->rollback();
+                }
+            }
+        });
+        escritor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(escritas > 20, 10000);
+        const QString pasta = m_dir.filePath(QStringLiteral("escrita-") + tipo);
+        QDir().mkpath(pasta);
+        const int antesDaCopia = escritas;
+        auto copia = Copias::fazCopia(7, pasta, kDia);
+        const int durante = escritas;
+        parar = true;
+        escritor->wait();
+        delete escritor;
+        OVINTRA_VERIFICA(copia);
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, false, kAdmin}));
+        const int depois = familias(7);
+        // Every commit made before the backup began is in it, none made after it ended.
+        QVERIFY2(depois >= antes + antesDaCopia && depois <= antes + durante,
+                 qPrintable(QStringLiteral("%1 .. %2 .. %3").arg(antes).arg(depois).arg(antes + escritas)));
+    }
+
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("recusa");
+        QTest::addColumn<QString>("texto");
+        for (const QString& t : testsupport::tiposBD()) {
+            auto linha = [&](const char* caso, bool recusa, const QString& texto) {
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(caso))) << t << QString::fromLatin1(caso) << recusa << texto;
+            };
+            linha("utilizador", true, QString::fromUtf8("Esta opção só está disponível para o administrador."));
+            linha("sem arquivo", true, QString::fromUtf8("Seleccione o arquivo a restaurar."));
+            linha("fuga", true, QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: ../x.rpx"));
+            linha("outra empresa", true, QString::fromUtf8("O arquivo contém a base de dados de outra empresa (vrel8%1).")
+                                              .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")));
+            linha("só formatos", true, QString::fromUtf8("O arquivo não contém a base de dados da empresa 7 (vrel7%1).")
+                                            .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")));
+            linha("danificada", false, QString());
+            linha("não é zip", false, QString());
+        }
+    }
+    void recusas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        QFETCH(bool, recusa);
+        QFETCH(QString, texto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(insereFamilia(empresa.bd(), 9001));
+        const QString layouts = empresa.instalacao().pastaLayouts();
+        QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));
+        const QString pasta = m_dir.filePath(QStringLiteral("recusa-%1-%2").arg(tipo, QString::number(qHash(caso))));
+        QDir().mkpath(pasta);
+        auto copia = Copias::fazCopia(7, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        const QString ext = tipo == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql");
+        QString zip = copia->arquivo;
+        QString perfil = kAdmin;
+        const QString f = pasta + QStringLiteral("/f");
+        if (caso == QLatin1String("utilizador")) {
+            perfil = QStringLiteral("UTIL");
+        } else if (caso == QLatin1String("sem arquivo")) {
+            zip.clear();
+        } else if (caso == QLatin1String("fuga")) {
+            // A layout entry whose name is patched, after writing, to climb out of its folder.
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/qqqqqqqq"), "<fora/>"));
+            zip = arquivo(pasta + QStringLiteral("/fuga.zip"), {f + QStringLiteral("/qqqqqqqq"), f + QStringLiteral("/../vrl720240305.zip")});
+            QByteArray b = leFicheiro(zip);
+            b.replace("qqqqqqqq", "../x.rpx");
+            QVERIFY(escreveFicheiro(zip, b));
+        } else if (caso == QLatin1String("outra empresa")) {
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/vrel8") + ext, "x"));
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/vrel7") + ext, "x"));
+            zip = arquivo(pasta + QStringLiteral("/outra.zip"), {f + QStringLiteral("/vrel7") + ext, f + QStringLiteral("/vrel8") + ext});
+        } else if (caso == QLatin1String("só formatos")) {
+            zip = arquivo(pasta + QStringLiteral("/formatos.zip"), {layouts + QStringLiteral("/Fact.rpx")});
+        } else if (caso == QLatin1String("danificada")) {
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/vrel7") + ext, QByteArray("SQLite format 3\0", 16) + QByteArray(8192, 'z') + "\n)garbage;\n"));
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/Fact.rpx"), "<novo/>"));
+            zip = arquivo(pasta + QStringLiteral("/danificada.zip"), {f + QStringLiteral("/vrel7") + ext, f + QStringLiteral("/Fact.rpx")});
+        } else if (caso == QLatin1String("não é zip")) {
+            zip = pasta + QStringLiteral("/lixo.zip");
+            QVERIFY(escreveFicheiro(zip, "isto não é um arquivo"));
+        }
+        QVERIFY(!zip.isEmpty() || caso == QLatin1String("sem arquivo"));
+        testsupport::fechaLigacoesPartilhadas();
+        const QByteArray ficheiroAntes = tipo == QLatin1String("sqlite") ? leFicheiro(ModBD::ficheiroBDEmpresa(7)) : QByteArray();
+
+        const Resultado r = Copias::restaura({zip, 7, true, perfil});
+        if (recusa) {
+            OVINTRA_RECUSA(r, texto);
+        } else {
+            QVERIFY(!r.ok);
+            QVERIFY(!r.mensagem.isEmpty());
+        }
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<vivo/>"));
+        QVERIFY(!QFileInfo::exists(empresa.instalacao().raiz() + QStringLiteral("/x.rpx")));
+        QVERIFY(!QFileInfo::exists(empresa.instalacao().pastaDados() + QStringLiteral("/vrel8.db")));
+        if (tipo == QLatin1String("sqlite"))
+            QCOMPARE(leFicheiro(ModBD::ficheiroBDEmpresa(7)), ficheiroAntes);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstCopias)
+
+} // namespace tst_copias
+#include "tst_copias.moc"

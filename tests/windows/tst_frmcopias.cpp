@@ -1,0 +1,213 @@
+// The backup window: its company list; the menu layout and the exit layout with "Detalhes >>",
+// "Sair" and "Fechar"; the main window's selectors disabled while it is open; a backup from
+// the window into the folder chosen; a restore refused before the main window closes (not the
+// administrator, no archive, the user's "no"), and one done with the main window closed and
+// shown again.
+#include "base/ModMain.h"
+#include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
+#include "data/administracao/Copias.h"
+#include "support/EmpresaTeste.h"
+#include "support/Ficheiros.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+#include "windows/administracao/FrmCopias.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
+
+namespace tst_frmcopias {
+
+namespace {
+
+struct Principal {
+    QList<bool> selectores;
+    int fechos = 0, mostras = 0, fins = 0;
+    bool fecha = true;
+    bool aberta = true;
+
+    FrmCopias::Ganchos ganchos()
+    {
+        FrmCopias::Ganchos g;
+        g.activaSelectores = [this](bool b) { selectores << b; };
+        g.fechaPrincipal = [this] {
+            ++fechos;
+            if (fecha) {
+                aberta = false;
+                testsupport::fechaLigacoesPartilhadas();
+            }
+            return fecha;
+        };
+        g.mostraPrincipal = [this] {
+            ++mostras;
+            aberta = true;
+        };
+        g.principalAberta = [this] { return aberta; };
+        g.termina = [this] { ++fins; };
+        return g;
+    }
+};
+
+void captura(QWidget* w, const QString& nome)
+{
+    const QString pasta = qEnvironmentVariable("OVINTRA_CAPTURAS");
+    if (!pasta.isEmpty())
+        w->grab().save(QDir(pasta).filePath(nome));
+}
+
+} // namespace
+
+class TstFrmCopias : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void disposicoes()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase p = empresa.principal();
+        QVERIFY(testsupport::executa(p, QStringLiteral("DELETE FROM mainempresas")));
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (5, 'Zeta')")));
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (9, '')")));
+        Principal m;
+        auto* f = new FrmCopias(p, m.ganchos());
+        QPointer<FrmCopias> vivo(f);
+        f->show();
+        QCOMPARE(FrmCopias::instancia(), f);
+        QCOMPARE(m.selectores, QList<bool>{false});
+        QCOMPARE(f->windowTitle(), QString::fromUtf8("Cópias de segurança"));
+        QCOMPARE(f->CmbEmp->count(), 2);
+        QCOMPARE(f->CmbEmp->currentIndex(), 0);
+        QCOMPARE(f->CmbEmp->itemText(0), Copias::textoEmpresa(QStringLiteral("Zeta"), 5));
+        QCOMPARE(f->CmbEmp->itemData(1).toInt(), 7);
+        // Menu layout: the whole window, with "Restore"; the offer's buttons hidden.
+        QVERIFY(f->CmdR->isVisible() && f->CmdB->isVisible() && f->cmdSair->isVisible());
+        QVERIFY(!f->CmdS->isVisible() && !f->CmdD->isVisible() && !f->Label6->isVisible());
+        QVERIFY(!f->emModoSaida());
+        const int alturaToda = f->height();
+        QVERIFY(f->cmdSair->geometry().bottom() < alturaToda && f->ckRpx->geometry().bottom() < alturaToda);
+        captura(f, QStringLiteral("FrmCopias-menu.png"));
+
+        // Exit layout: the picture, the warnings, "Sair" and "Detalhes >>".
+        f->modoSaida();
+        QVERIFY(f->emModoSaida());
+        QVERIFY(f->CmdS->isVisible() && f->CmdD->isVisible() && f->Label6->isVisible());
+        QVERIFY(f->height() < alturaToda);
+        QVERIFY(f->CmdD->geometry().bottom() < f->height());
+        QVERIFY(f->CmbEmp->geometry().top() >= f->height());
+        captura(f, QStringLiteral("FrmCopias-saida.png"));
+        QTest::mouseClick(f->CmdD, Qt::LeftButton);
+        QCOMPARE(f->height(), alturaToda);
+        QVERIFY(!f->CmdS->isVisible() && !f->CmdD->isVisible() && !f->CmdR->isVisible());
+        captura(f, QStringLiteral("FrmCopias-detalhes.png"));
+        // "Fechar" without "Restore" ends the program; the main window is closed: its selectors stay.
+        m.aberta = false;
+        QTest::mouseClick(f->cmdSair, Qt::LeftButton);
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(m.fins, 1);
+        QCOMPARE(m.selectores, QList<bool>{false});
+    }
+
+    void fechar_data()
+    {
+        QTest::addColumn<bool>("saida");
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<int>("fins");
+        QTest::newRow("Fechar do menu") << false << "cmdSair" << 0;
+        QTest::newRow("Sair") << true << "CmdS" << 1;
+    }
+    void fechar()
+    {
+        QFETCH(bool, saida);
+        QFETCH(QString, botao);
+        QFETCH(int, fins);
+        Principal m;
+        auto* f = new FrmCopias(QSqlDatabase(), m.ganchos());
+        QPointer<FrmCopias> vivo(f);
+        f->show();
+        if (saida)
+            f->modoSaida();
+        QTest::mouseClick(f->findChild<QPushButton*>(botao), Qt::LeftButton);
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(m.fins, fins);
+        QCOMPARE(m.selectores, (QList<bool>{false, true}));
+    }
+
+    // A backup from the window, then restores refused before the main window closes, and one done.
+    void copiaERestauro()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase p = empresa.principal();
+        QVERIFY(testsupport::executa(p, QStringLiteral("DELETE FROM mainempresas")));
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
+        testsupport::PromptRoteiro prompt;
+        Principal m;
+        auto* f = new FrmCopias(p, m.ganchos());
+        QPointer<FrmCopias> vivo(f);
+        f->show();
+        const QString pasta = m_dir.filePath(QStringLiteral("janela"));
+        QDir().mkpath(pasta);
+        f->mudaPasta(pasta);
+        QTest::mouseClick(f->CmdB, Qt::LeftButton);
+        QVERIFY(f->List1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!f->emCurso(), 30000);
+        QVERIFY2(f->ultimo().ok, qPrintable(f->ultimo().mensagem));
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("BackUp concluído."));
+        QCOMPARE(prompt.ultimoTitulo(), QString::fromUtf8("Informação"));
+        const QString zip = Copias::nomeArquivo(7, QDate::currentDate());
+        QVERIFY(!f->List1->isVisible());
+        QCOMPARE(f->File1->count(), 1);
+        QCOMPARE(f->File1->item(0)->text(), zip);
+
+        // Not the administrator: refused, the main window stays.
+        ModMain::ctx().sPerfilUtil = QStringLiteral("UTIL");
+        f->File1->setCurrentRow(0);
+        QTest::mouseClick(f->CmdR, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Esta opção só está disponível para o administrador."));
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        // No archive chosen.
+        f->File1->setCurrentRow(-1);
+        QTest::mouseClick(f->CmdR, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Seleccione o arquivo a restaurar."));
+        // The user's "no".
+        f->File1->setCurrentRow(0);
+        prompt.responde(Prompt::Nao);
+        QTest::mouseClick(f->CmdR, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Deseja realmente substituir o/s ficheiro/s existente/s?"));
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector da base de dados"));
+        QCOMPARE(m.fechos, 0);
+
+        // Done: the main window closed first, shown again after, and this window closed.
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam")));
+        f->ckRpx->setChecked(true);
+        prompt.responde(Prompt::Sim);
+        QTest::mouseClick(f->CmdR, Qt::LeftButton);
+        QCOMPARE(m.fechos, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!vivo, 30000);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("O Restore foi concluído."));
+        QCOMPARE(m.mostras, 1);
+        ModBD::LigacaoTemporaria l(QStringLiteral("le"));
+        auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
+        QVERIFY(db && db->open());
+        Dialecto::preparaSessao(*db);
+        QVERIFY(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")) > 0);
+    }
+};
+
+OVINTRA_SUITE(TstFrmCopias)
+
+} // namespace tst_frmcopias
+#include "tst_frmcopias.moc"
