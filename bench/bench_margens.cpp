@@ -10,13 +10,16 @@
 //   TodasAsLinhas   every row of the statement read plainly (sql_ms) and through the read-only
 //                   runner the reports use (leitor_ms).
 // Target: the margins by last purchase to their last page within 5 s on SQLite.
-// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load 15):
-//   sqlite, 1,000,000 lines:  customers/articles: first row 2.5 s, page 1 1.8 s, 2,587 pages in 6.2 s;
-//                             customers/families: first row 1.7 s, page 1 1.9 s, 151 pages in 5.3 s;
-//                             runner 2.35 s against 2.27 s plain (1.04)
-//   mariadb, 200,000 lines:   every row 2.6 to 3.8 s plain, runner 0.7 to 1.2 times that; with
-//                             1,000,000 lines the statement passes the runner's 30 s limit (the
-//                             article's index is walked back from its newest line for each sale).
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load 15-18):
+//   sqlite, 1,000,000 lines:  customers/articles: first row 2.3 s, page 1 2.6 s, 2,587 pages in 11 s;
+//                             customers/families: first row 2.2 s, page 1 2.3 s, 151 pages in 6.9 s;
+//                             runner 2.2 s against 2.4 s plain (0.92)
+//   mariadb, 1,000,000 lines: customers/articles: first row 29 s, page 1 28 s, 2,587 pages in 36 s;
+//                             customers/families: page 1 22 s, 151 pages in 27 s; runner 31 s
+//                             against 30 s plain (1.02), measured beside a build of the tree; the
+//                             purchases' derived table alone reads in 11 s. With a sub-select per
+//                             sale line, as SQLite runs it, the statement passed the runner's 30 s
+//                             limit (about 1 ms a sale line: no range on the sale's date).
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/listagens/MargensLucro.h"

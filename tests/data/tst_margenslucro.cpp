@@ -199,6 +199,62 @@ private slots:
         QCOMPARE(fixo.value(203), -1.0);
     }
 
+    // The purchases outside the listed period and of other articles: a purchase before the
+    // period still costs its first sales, a purchase on a one-day period's day costs that day's
+    // sale, and each article takes only its own purchases (V3 bought on 1 January, before A1's
+    // first sale, which still has none).
+    void periodos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QDate>("inicio");
+        QTest::addColumn<QDate>("fim");
+        QTest::addColumn<bool>("compraV3");
+        QTest::addColumn<QList<int>>("vendas");
+        QTest::addColumn<QList<double>>("ultima");
+        QTest::addColumn<QList<double>>("conjunto");
+        QTest::addColumn<int>("linhas");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": purchase before the period")))
+                << t << dia(2, 10) << dia(12, 31) << false << QList<int>{203, 204} << QList<double>{85.5, 85.5}
+                << QList<double>{85.5, 0} << 10;
+            QTest::newRow(qPrintable(t + QStringLiteral(": one day")))
+                << t << dia(10, 2) << dia(10, 2) << false << QList<int>{210} << QList<double>{77} << QList<double>{77}
+                << 1;
+            QTest::newRow(qPrintable(t + QStringLiteral(": each article its own purchases")))
+                << t << dia(1, 1) << dia(12, 31) << true << QList<int>{201, 202, 212} << QList<double>{-1, 40, 60}
+                << QList<double>{-1, 40, 60} << 12;
+        }
+    }
+    void periodos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QDate, inicio);
+        QFETCH(QDate, fim);
+        QFETCH(bool, compraV3);
+        QFETCH(QList<int>, vendas);
+        QFETCH(QList<double>, ultima);
+        QFETCH(QList<double>, conjunto);
+        QFETCH(int, linhas);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(prepara(db));
+        if (compraV3)
+            QVERIFY(margensteste::grava(db, {115, 920, "16", dia(1, 1), 1, 1.0, 0, 1, {{"V3", 1, 60}}}));
+        FiltroMargens f = filtroBase();
+        f.inicio = inicio;
+        f.fim = fim;
+        const QMap<int, double> u = tst_margenslucro::custos(db, consultaMargens(f, Dialecto::tipoDe(db)));
+        const QMap<int, double> c = tst_margenslucro::custos(db, consultaMargensConjunto(f, Dialecto::tipoDe(db)));
+        QCOMPARE(u.size(), linhas);
+        QCOMPARE(c.size(), linhas);
+        for (int i = 0; i < vendas.size(); ++i) {
+            QCOMPARE(u.value(vendas[i], -50), ultima[i]);
+            QCOMPARE(c.value(vendas[i], -50), conjunto[i]);
+        }
+    }
+
     void relatorio_data()
     {
         QTest::addColumn<QString>("tipo");

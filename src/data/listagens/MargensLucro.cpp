@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Listagens {
@@ -75,6 +76,7 @@ QString divisorMargem(const QString& cabecalho)
 // its date, of types that alter the average cost price, in documents that are not cancelled
 // (condicao added), the first in the order given. The lines are read from the article's index
 // alone, so that the article and date bound the read; the header gives the rate by its key.
+// SQLite bounds it so (a range on the article and date); MariaDB cannot (see below).
 QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QString& ordem)
 {
     const QString sql =
@@ -90,9 +92,55 @@ QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QStrin
     return QStringLiteral("(") + Dialecto::primeiras(tipo, sql, 1) + QStringLiteral(")");
 }
 
+
+// The net price of the purchase line that costs each sale line of the period, as a derived table
+// joined to the sale lines by their key (cc.CAB_NUMERO, cc.CAB_LINHA, cc.CUSTO): of the lines of
+// the sale's article up to its date, of types that alter the average cost price, in documents
+// that are not cancelled (condicao added), the last in the order given (ascending, on the
+// columns u.CAB_NUMERO, u.CAB_LINHA, u.TIPO_DOC_LS, u.NRDOC_LS and u.CUSTO).
+// It is set-based, one pass over the article's purchases and the period's sales in date order:
+// each purchase opens a run (its count so far), a sale on the same date comes after the day's
+// purchases, and every sale takes the cost of the purchase that opened its run. A sub-select per
+// sale line bounded by the sale's date cannot be bounded on MariaDB (an outer column gives no
+// range, so the article's lines are walked back from the newest for every sale); SQLite, on the
+// other hand, runs this form many times slower than its bounded sub-select.
+QString juncaoCustoCompra(const FiltroMargens& f, const QString& condicao, const QString& ordem, QVariantMap& p)
+{
+    const QString compras =
+        QStringLiteral(
+            "SELECT c.CODART_LS, c.DATA_DOC_LS, 0 AS VENDA, c.CAB_NUMERO, c.CAB_LINHA, c.TIPO_DOC_LS, c.NRDOC_LS,"
+            " c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0 * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0"
+            " / %1 AS CUSTO"
+            " FROM vrellinstk c INNER JOIN vrelcabstk hc ON c.CAB_NUMERO = hc.CHAVE_CABECALHO"
+            " INNER JOIN vreldocstk dc ON c.TIPO_DOC_LS = dc.DOC_COD"
+            " WHERE dc.DOC_PRMSTK = 'A' AND (hc.MARCA_S IS NULL OR hc.MARCA_S <> 1) AND c.DATA_DOC_LS < :fimcompra")
+            .arg(divisorMargem(QStringLiteral("hc")))
+        + condicao;
+    const QString vendas = QStringLiteral(
+        "SELECT v.CODART_LS, v.DATA_DOC_LS, 1, v.CAB_NUMERO, v.CAB_LINHA, v.TIPO_DOC_LS, v.NRDOC_LS, NULL"
+        " FROM vrellinstk v INNER JOIN vreldocstk dv ON v.TIPO_DOC_LS = dv.DOC_COD"
+        " WHERE dv.DOC_TIPO = 'V' AND v.DATA_DOC_LS >= :iniciovenda AND v.DATA_DOC_LS < :fimvenda");
+    const QVariant fim = f.fim.isValid() ? QVariant(f.fim.addDays(1)) : QVariant(f.fim);
+    p.insert(QStringLiteral("fimcompra"), fim);
+    p.insert(QStringLiteral("iniciovenda"), f.inicio);
+    p.insert(QStringLiteral("fimvenda"), fim);
+    // The run of each row: how many purchases of its article come up to it.
+    const QString corridas =
+        QStringLiteral("SELECT u.CODART_LS, u.VENDA, u.CAB_NUMERO, u.CAB_LINHA, u.CUSTO, SUM(1 - u.VENDA) OVER"
+                       " (PARTITION BY u.CODART_LS ORDER BY u.DATA_DOC_LS, u.VENDA, ")
+        + ordem + QStringLiteral(" ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS CORRIDA FROM (") + compras
+        + QStringLiteral(" UNION ALL ") + vendas + QStringLiteral(") u");
+    return QStringLiteral(
+               " LEFT JOIN (SELECT r.CAB_NUMERO, r.CAB_LINHA, r.VENDA,"
+               " MAX(r.CUSTO) OVER (PARTITION BY r.CODART_LS, r.CORRIDA) AS CUSTO FROM (")
+           + corridas
+           + QStringLiteral(") r) cc ON cc.VENDA = 1 AND cc.CAB_NUMERO = l.CAB_NUMERO AND cc.CAB_LINHA = l.CAB_LINHA");
+}
+
 // The statement over the period's sale lines, with both levels' names and ranges and order; the
 // cost column (PRECO_LSX) is given by the caller.
-Consulta consultaVendasMargem(const FiltroMargens& f, const QString& custo)
+Consulta consultaVendasMargem(const FiltroMargens& f, const QString& custo,
+                              const std::function<QString(QVariantMap&)>& juncaoCusto = {})
 {
     Consulta c;
     QVariantMap& p = c.parametros;
@@ -115,7 +163,10 @@ Consulta consultaVendasMargem(const FiltroMargens& f, const QString& custo)
         " LEFT JOIN vrelgrupos g ON fa.grupo = g.codgf"
         " LEFT JOIN vrelvend v ON h.NRVEND_S = v.VENDE_COD"
         " LEFT JOIN vrelzon z ON t.CODZONATER = z.ZONAS_COD"
-        " LEFT JOIN vrelpai p ON t.CODPAISTER = p.PAISES_COD"
+        " LEFT JOIN vrelpai p ON t.CODPAISTER = p.PAISES_COD");
+    if (juncaoCusto)
+        c.sql += juncaoCusto(p);
+    c.sql += QStringLiteral(
         " WHERE d.DOC_TIPO = 'V' AND l.DATA_DOC_LS >= :inicio AND l.DATA_DOC_LS < :fim"
         " AND (h.MARCA_S IS NULL OR h.MARCA_S <> 1)");
     p.insert(QStringLiteral("inicio"), f.inicio);
@@ -402,17 +453,24 @@ Consulta consultaMargens(const FiltroMargens& f, Dialecto::TipoBD tipo)
     if (f.custoFixo)
         return consultaVendasMargem(f, QStringLiteral("NULL"));
     // The last purchase at a price other than 0: the latest date, header key and line.
-    return consultaVendasMargem(f, custoCompra(tipo, QStringLiteral(" AND c.PRECO_LS <> 0"),
-                                               QStringLiteral("c.DATA_DOC_LS DESC, c.CAB_NUMERO DESC, c.CAB_LINHA DESC")));
+    if (tipo == Dialecto::TipoBD::SQLite)
+        return consultaVendasMargem(f, custoCompra(tipo, QStringLiteral(" AND c.PRECO_LS <> 0"),
+                                                   QStringLiteral("c.DATA_DOC_LS DESC, c.CAB_NUMERO DESC, c.CAB_LINHA DESC")));
+    return consultaVendasMargem(f, QStringLiteral("cc.CUSTO"), [&f](QVariantMap& p) {
+        return juncaoCustoCompra(f, QStringLiteral(" AND c.PRECO_LS <> 0"), QStringLiteral("u.CAB_NUMERO, u.CAB_LINHA"), p);
+    });
 }
 
 Consulta consultaMargensConjunto(const FiltroMargens& f, Dialecto::TipoBD tipo)
 {
     // The purchase lines of the latest purchase date, zero prices counting: the higher type, the
     // higher number as text, the lower net price (the price less its discounts, by its rate).
-    return consultaVendasMargem(
-        f, custoCompra(tipo, QString(),
-                       QStringLiteral("c.DATA_DOC_LS DESC, c.TIPO_DOC_LS DESC, c.NRDOC_LS DESC, 1")));
+    if (tipo == Dialecto::TipoBD::SQLite)
+        return consultaVendasMargem(
+            f, custoCompra(tipo, QString(), QStringLiteral("c.DATA_DOC_LS DESC, c.TIPO_DOC_LS DESC, c.NRDOC_LS DESC, 1")));
+    return consultaVendasMargem(f, QStringLiteral("cc.CUSTO"), [&f](QVariantMap& p) {
+        return juncaoCustoCompra(f, QString(), QStringLiteral("u.TIPO_DOC_LS, u.NRDOC_LS, u.CUSTO DESC"), p);
+    });
 }
 
 ResultadoDe<PreparacaoRelatorio> relatorioMargens(QSqlDatabase db, const FiltroMargens& f)
