@@ -8,6 +8,7 @@
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
 #include "support/ExtractoTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/dialogos/FrmEMail.h"
@@ -48,11 +49,8 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(extractoteste::casoExemplo(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(152);
         FrmExtArt* w = activaExt(m);
@@ -74,13 +72,7 @@ private slots:
         FrmNav nav(&m);
         nav.Carrega();
         nav.show();
-        QTreeWidgetItem* no = nav.no(3, QStringLiteral("stkext"));
-        QVERIFY(no);
-        QTreeWidget* arvore = nav.tvList(3);
-        arvore->scrollToItem(no);
-        const QPoint ponto = arvore->visualItemRect(no).center();
-        QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+        QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("stkext")));
         QCOMPARE(activaExt(m), w);
 
         w->TxtData[0]->setDate(QDate(2026, 3, 1));

@@ -9,6 +9,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/RankingsTeste.h"
 #include "support/Suites.h"
@@ -31,15 +32,6 @@
 #include <QTreeWidget>
 
 namespace tst_abrerankings {
-
-int abertasRanking(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
 
 QWidget* activaRanking(FrmMain& m)
 {
@@ -105,9 +97,7 @@ private slots:
         ModMain::ctx().dDataTrabalho = QDate(2026, 3, 31);
         ModMain::ctx().sNomeEmpresa = QStringLiteral("Empresa Teste");
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1280, 900);
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
@@ -152,20 +142,10 @@ private slots:
         nav.Carrega();
         nav.show();
         for (const auto& [chave, janela] : {std::pair{"ccoABC", "FrmAnalise"}, std::pair{"stkABC", "FrmRelArtAbc"}}) {
-            QTreeWidgetItem* no = nullptr;
-            int arvore = 0;
-            for (int i = 0; i < 8 && !no; ++i)
-                if ((no = nav.no(i, QString::fromLatin1(chave))))
-                    arvore = i;
-            QVERIFY2(no, chave);
-            QTreeWidget* t = nav.tvList(arvore);
-            t->scrollToItem(no);
-            const QPoint ponto = t->visualItemRect(no).center();
-            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, ponto);
+            QVERIFY2(testsupport::duploCliqueNo(nav, -1, QString::fromLatin1(chave)), chave);
             QWidget* a = activaRanking(m);
             QCOMPARE(a ? a->objectName() : QString(), QString::fromLatin1(janela));
-            QCOMPARE(abertasRanking(m, QString::fromLatin1(janela)), 1);
+            QCOMPARE(testsupport::janelasAbertas(m, QString::fromLatin1(janela)), 1);
         }
         m.mdiArea->closeAllSubWindows();
     }

@@ -14,6 +14,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/ListagensTeste.h"
 #include "support/MapasTeste.h"
 #include "support/PromptRoteiro.h"
@@ -130,9 +131,7 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(mapasteste::preparaMovimentosMapa(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         ModMain::ctx().dDataTrabalho = QDate(2026, 3, 15);
@@ -185,9 +184,7 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(mapasteste::preparaDocumentosRetencao(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         ModMain::ctx().dDataTrabalho = QDate(2026, 5, 17);
