@@ -33,8 +33,7 @@ namespace tst_abreextracto {
 
 FrmExtArt* activaExt(FrmMain& m)
 {
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s ? qobject_cast<FrmExtArt*>(s->widget()) : nullptr;
+    return qobject_cast<FrmExtArt*>(testsupport::filhaActiva(m));
 }
 
 class TstAbreExtracto : public QObject {

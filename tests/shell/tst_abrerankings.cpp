@@ -33,12 +33,6 @@
 
 namespace tst_abrerankings {
 
-QWidget* activaRanking(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s ? s->widget() : nullptr;
-}
-
 QString textoPdfRanking(const QString& pdf)
 {
     QProcess p;
@@ -99,12 +93,11 @@ private slots:
         testsupport::PromptRoteiro prompt;
         testsupport::PrincipalTeste m;
         m.resize(1280, 900);
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(m.mostra());
 
         // Third parties, from tool 40: the balances of March.
         m.Abar_ToolClick(40);
-        auto* analise = qobject_cast<FrmAnalise*>(activaRanking(m));
+        auto* analise = qobject_cast<FrmAnalise*>(testsupport::filhaActiva(m));
         QVERIFY(analise);
         QCOMPARE(analise->CmbTipo->currentText(), QStringLiteral("CLI"));
         QCOMPARE(analise->CmbCamb->currentText(), QStringLiteral("EUR"));
@@ -126,7 +119,7 @@ private slots:
 
         // Articles, from tool 212: the sales of March.
         m.Abar_ToolClick(212);
-        auto* artigos = qobject_cast<FrmRelArtAbc*>(activaRanking(m));
+        auto* artigos = qobject_cast<FrmRelArtAbc*>(testsupport::filhaActiva(m));
         QVERIFY(artigos);
         QCOMPARE(artigos->CmbMes->currentIndex(), 2);   // the working date's month
         artigos->CmbListar->setCurrentIndex(1);
@@ -143,7 +136,7 @@ private slots:
         nav.show();
         for (const auto& [chave, janela] : {std::pair{"ccoABC", "FrmAnalise"}, std::pair{"stkABC", "FrmRelArtAbc"}}) {
             QVERIFY2(testsupport::duploCliqueNo(nav, -1, QString::fromLatin1(chave)), chave);
-            QWidget* a = activaRanking(m);
+            QWidget* a = testsupport::filhaActiva(m);
             QCOMPARE(a ? a->objectName() : QString(), QString::fromLatin1(janela));
             QCOMPARE(testsupport::janelasAbertas(m, QString::fromLatin1(janela)), 1);
         }

@@ -24,11 +24,18 @@ inline int janelasAbertas(FrmMain& m, const QString& nome)
     return n;
 }
 
+// The window in the active child, null when there is none.
+inline QWidget* filhaActiva(FrmMain& m)
+{
+    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
+    return s ? s->widget() : nullptr;
+}
+
 // The name of the window in the active child, empty when there is none.
 inline QString janelaActiva(FrmMain& m)
 {
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s && s->widget() ? s->widget()->objectName() : QString();
+    QWidget* w = filhaActiva(m);
+    return w ? w->objectName() : QString();
 }
 
 // The main window of the running program, with every window of the catalogue and the base
