@@ -34,9 +34,7 @@ private slots:
         m.Abar_ToolClick(27);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPreco"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [chave, janela] : {std::pair{"analise", "FrmAnCV"}, std::pair{"stktab", "FrmPreco"}}) {
             QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(chave)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));

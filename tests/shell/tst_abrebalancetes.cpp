@@ -34,9 +34,7 @@ private slots:
         m.Abar_ToolClick(29);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmBalTer"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [no, janela] : {std::pair{"stkbart", "FrmBalArt"}, std::pair{"stkbter", "FrmBalTer"}}) {
             QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(no)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));

@@ -47,9 +47,7 @@ private slots:
         m.Abar_ToolClick(193);
         QCOMPARE(modal, QStringLiteral("FrmCheques"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const char* chave : {"ccoTxt", "ccoPed"})
             QVERIFY(testsupport::duploCliqueNo(nav, -1, QString::fromLatin1(chave)));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPLiq"));

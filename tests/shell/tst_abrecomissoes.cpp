@@ -36,9 +36,7 @@ private slots:
         m.Abar_ToolClick(96);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVendArt"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("comissoes")));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVend"));
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmDVend")), 1);

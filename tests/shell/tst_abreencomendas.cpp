@@ -33,9 +33,7 @@ private slots:
         m.Abar_ToolClick(220);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListEntDev"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [no, janela] : {std::pair{"enccon", "FrmEncConsulta"}, std::pair{"encdes", "FrmListEntDev"}}) {
             QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(no)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));

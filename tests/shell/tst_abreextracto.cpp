@@ -68,9 +68,7 @@ private slots:
         QCOMPARE(i.TxtCod[1]->text(), QStringLiteral("A1"));
 
         // The node brings the same window forward.
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("stkext")));
         QCOMPARE(activaExt(m), w);
 

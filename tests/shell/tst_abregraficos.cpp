@@ -33,9 +33,7 @@ private slots:
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmGraf"));
         QTRY_VERIFY(m.mdiArea->activeSubWindow()->isMaximized());
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("graficos")));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmGraf"));
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmGraf")), 1);

@@ -39,9 +39,7 @@ private slots:
         m.Abar_ToolClick(79);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListDesc"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const char* no : {"inactivos", "outras"}) {
             QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(no)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(qstrcmp(no, "inactivos") == 0 ? "FrmListInactivos" : "FrmListagens"));

@@ -33,9 +33,7 @@ private slots:
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmMarLu"));
         m.mdiArea->closeAllSubWindows();
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("lucro")));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmMarLu"));
         m.Abar_ToolClick(190);

@@ -131,9 +131,7 @@ private slots:
         QVERIFY(texto.contains(QString::fromUtf8("Família:")));
 
         // The nodes bring the same windows forward, once each.
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [chave, janela] : {std::pair{"ccoABC", "FrmAnalise"}, std::pair{"stkABC", "FrmRelArtAbc"}}) {
             QVERIFY2(testsupport::duploCliqueNo(nav, -1, QString::fromLatin1(chave)), chave);
             QWidget* a = testsupport::filhaActiva(m);

@@ -56,6 +56,16 @@ public:
     }
 };
 
+// The navigation panel of that main window, loaded and shown.
+class NavegacaoTeste : public FrmNav {
+public:
+    explicit NavegacaoTeste(FrmMain& principal) : FrmNav(&principal)
+    {
+        Carrega();
+        show();
+    }
+};
+
 // Clicks, then double-clicks, the node of that key in that tree of the navigation panel, as the
 // user does; with the tree -1 the first tree that holds the key. False when the node is not there.
 inline bool duploCliqueNo(FrmNav& nav, int arvore, const QString& chave)
