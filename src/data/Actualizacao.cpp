@@ -215,6 +215,42 @@ QList<Instrucao> alteraColuna(TipoBD tipo, const Tabela& t, const Campo& c)
     return r;
 }
 
+// A new table with the model's columns and key (and any other column the table has,
+// untyped, so that its values stay as they are), the rows of the columns copiadas copied, the
+// old one replaced and its indexes made again: how SQLite changes a table's key.
+QList<Instrucao> refazTabela(TipoBD tipo, const Tabela& t, QStringList copiadas, const QStringList& colunas, bool guid)
+{
+    QList<Instrucao> r;
+    Tabela nova = t;
+    nova.nome = t.nome + QStringLiteral("_novo");
+    nova.indices.clear();
+    QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
+    // The other columns go before the key clause (at the end when the key is declared with its
+    // column).
+    const QString inicioChave = QStringLiteral(", ") + Dialecto::clausulaChave(tipo, nova.nomeChave, nova.chave);
+    for (const QString& outra : colunas)
+        if (!t.campo(outra)) {
+            // A name read from the database.
+            const QString citada = Dialecto::citaNomeLido(tipo, outra);
+            copiadas << citada;
+            qsizetype onde = criacao.first().lastIndexOf(inicioChave);
+            if (onde < 0)
+                onde = criacao.first().lastIndexOf(QLatin1Char(')'));
+            criacao.first().insert(onde, QStringLiteral(", ") + citada);
+        }
+    for (const QString& s : criacao)
+        r << Instrucao{s, {}, false};
+    r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
+                       .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
+                   {},
+                   false};
+    r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
+    r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
+    for (const Indice& i : t.indices)
+        r << Instrucao{sqlIndice(tipo, t, i), {}};
+    return r;
+}
+
 // The stock effects of the document types, from their movement type and stock letters:
 // outgoing types ('V', 'S') add with 'S' and remove with 'A', incoming ones ('C', 'E') the
 // other way round, and 'N' has no effect; other combinations stay empty.
@@ -428,36 +464,32 @@ QList<Instrucao> instrucoesTipoTerceiro(TipoBD tipo, const TipoTerceiro& tt, boo
         return r;
     }
 
-    // A new table with the model's columns and key (and any other column the table has,
-    // untyped, so that its values stay as they are), the rows copied, the old one replaced.
-    Tabela nova = t;
-    nova.nome = t.nome + QStringLiteral("_novo");
-    nova.indices.clear();
     QStringList copiadas;
     for (const Campo& m : t.campos)
         if (colunas.isEmpty() || contemNome(colunas, m.nome) || mesmoNome(m.nome, c.nome))
             copiadas << m.nome;
-    QStringList criacao = Esquema::ddlTabela(tipo, nova, guid);
-    // The other columns go before the key clause.
-    const QString inicioChave = QStringLiteral(", ") + Dialecto::clausulaChave(tipo, nova.nomeChave, nova.chave);
-    for (const QString& outra : colunas)
-        if (!t.campo(outra)) {
-            // A name read from the database.
-            const QString citada = Dialecto::citaNomeLido(tipo, outra);
-            copiadas << citada;
-            criacao.first().insert(criacao.first().lastIndexOf(inicioChave), QStringLiteral(", ") + citada);
-        }
-    for (const QString& s : criacao)
-        r << Instrucao{s, {}, false};
-    r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
-                       .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
-                   {},
-                   false};
-    r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
-    r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
-    for (const Indice& i : t.indices)
-        r << Instrucao{sqlIndice(tipo, t, i), {}};
+    r << refazTabela(tipo, t, copiadas, colunas, guid);
     return r;
+}
+
+QList<Instrucao> instrucoesChaveModelo(TipoBD tipo, const QString& tabela, bool temChave, const QStringList& colunas,
+                                       bool guid)
+{
+    const Tabela& t = tabelaModelo(tabela);
+    QList<Instrucao> r;
+    if (t.chave.isEmpty())
+        return r;
+    if (!Dialecto::refazTabelaParaMudarChave(tipo)) {
+        if (temChave)
+            r << instrucao(Dialecto::sqlRemoveChave(tipo, t.nome));
+        r << Instrucao{Dialecto::sqlAdicionaChave(tipo, t.nome, nomeChaveDe(t), t.chave), {}, false};
+        return r;
+    }
+    QStringList copiadas;
+    for (const Campo& m : t.campos)
+        if (colunas.isEmpty() || contemNome(colunas, m.nome))
+            copiadas << m.nome;
+    return refazTabela(tipo, t, copiadas, colunas, guid);
 }
 
 QStringList tabelasChaveRegisto()
@@ -493,31 +525,11 @@ QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, cons
 
     // A new table with the model's columns and key (and any other column the table has,
     // untyped), the rows copied and numbered by the new key, the old table replaced.
-    Tabela nova = t;
-    nova.nome = t.nome + QStringLiteral("_novo");
-    nova.indices.clear();
     QStringList copiadas;
     for (const Campo& m : t.campos)
         if (!mesmoNome(m.nome, c.nome) && (colunas.isEmpty() || contemNome(colunas, m.nome)))
             copiadas << m.nome;
-    QStringList criacao = Esquema::ddlTabela(tipo, nova, false);
-    for (const QString& outra : colunas)
-        if (!t.campo(outra)) {
-            const QString citada = Dialecto::citaNomeLido(tipo, outra);
-            copiadas << citada;
-            criacao.first().insert(criacao.first().lastIndexOf(QLatin1Char(')')), QStringLiteral(", ") + citada);
-        }
-    for (const QString& s : criacao)
-        r << Instrucao{s, {}, false};
-    r << Instrucao{QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
-                       .arg(nova.nome, t.nome, copiadas.join(QStringLiteral(", "))),
-                   {},
-                   false};
-    r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
-    r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
-    for (const Indice& i : t.indices)
-        r << Instrucao{sqlIndice(tipo, t, i), {}};
-    return r;
+    return refazTabela(tipo, t, copiadas, colunas, false);
 }
 
 bool faltaChaveRegisto(QSqlDatabase db)

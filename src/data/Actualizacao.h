@@ -95,6 +95,14 @@ QList<Instrucao> instrucoesTipoTerceiro(Dialecto::TipoBD tipo, const TipoTerceir
 // Whether a company database lacks one of these columns, or a key with it.
 bool faltaTipoTerceiro(QSqlDatabase db);
 
+// The statements that give a table of the company model its model's key (its columns NOT
+// NULL, as the model declares them): the servers drop the key it has (temChave) and add the
+// model's; SQLite cannot change a key, so there the table is made again as for the type of
+// third party above (colunas: the columns the table has; empty: those of the model). Nothing
+// for a table the model keeps without a key.
+QList<Instrucao> instrucoesChaveModelo(Dialecto::TipoBD tipo, const QString& tabela, bool temChave,
+                                       const QStringList& colunas = {}, bool guid = false);
+
 // The tables that older company databases have without a primary key, which the model keys by
 // a row number of this program's own (Esquema::kColunaRegisto). These are no numbered step
 // either: the driver gives every table that lacks it its key after the steps.

@@ -18,6 +18,8 @@
 #include "windows/administracao/FrmFecho.h"
 #include "windows/administracao/FrmSetup.h"
 #include "windows/administracao/FrmUtilPerm.h"
+#include "windows/administracao/FrmUtilTSql.h"
+#include "windows/administracao/frmutilopt.h"
 #include "windows/artigos/FrmArtEtiq.h"
 #include "windows/artigos/FrmConvE.h"
 #include "windows/artigos/FrmFamiliasPoc.h"
@@ -320,6 +322,31 @@ void registaJanelas(Catalogo& c)
         aberta = new FrmFecho(ModBD::bdPrincipal(), ModBD::bdEmpresa(), m);
         return aberta;
     });
+    // The optimisation of the company database and the SQL console, for the administrator only
+    // (their services check it again on every run). The console is a top-level window of its
+    // own, one at a time, beside the main one.
+    c.regista(QStringLiteral("frmutilopt"), [](FrmMain* m) -> frmutilopt* {
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        return new frmutilopt(ModMain::ctx().iCodEmpresa, ModMain::ctx().sPerfilUtil, m);
+    });
+    c.regista(QStringLiteral("FrmUtilTSql"), [](FrmMain* m) -> FrmUtilTSql* {
+        static QPointer<FrmUtilTSql> aberta;
+        if (const Resultado r = Administracao::exigeAdministrador(ModMain::ctx().sPerfilUtil); !r) {
+            Prompt::mostraFalha(r);
+            return nullptr;
+        }
+        if (!aberta) {
+            aberta = new FrmUtilTSql(ModMain::ctx().iCodEmpresa, ModMain::ctx().sPerfilUtil, m ? m->size() : QSize(), m);
+            aberta->show();
+        }
+        aberta->showNormal();
+        aberta->raise();
+        aberta->activateWindow();
+        return nullptr;
+    });
     c.regista(QStringLiteral("FrmExpPelmora"), [](FrmMain* m) { return new FrmExpPelmora(ModBD::bdEmpresa(), m); });
 }
 
@@ -347,8 +374,6 @@ const QStringList& Catalogo::porConstruir()
         QStringLiteral("Ovintra.chm"),
         QStringLiteral("FrmExpCont"),
         QStringLiteral("FrmExportarBD"),
-        QStringLiteral("frmutilopt"),
-        QStringLiteral("FrmUtilTSql"),
     };
     return lista;
 }
