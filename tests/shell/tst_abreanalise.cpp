@@ -26,28 +26,17 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(24);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmAnCV"));
         m.Abar_ToolClick(27);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPreco"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        QTreeWidget* arvore = nav.tvList(3);
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [chave, janela] : {std::pair{"analise", "FrmAnCV"}, std::pair{"stktab", "FrmPreco"}}) {
-            QTreeWidgetItem* no = nav.no(3, QString::fromLatin1(chave));
-            QVERIFY(no);
-            arvore->scrollToItem(no);
-            const QPoint ponto = arvore->visualItemRect(no).center();
-            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(chave)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));
             QCOMPARE(testsupport::janelasAbertas(m, QString::fromLatin1(janela)), 1);
         }

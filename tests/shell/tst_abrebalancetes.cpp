@@ -26,28 +26,17 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(28);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmBalArt"));
         m.Abar_ToolClick(29);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmBalTer"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [no, janela] : {std::pair{"stkbart", "FrmBalArt"}, std::pair{"stkbter", "FrmBalTer"}}) {
-            QTreeWidgetItem* item = nav.no(3, QString::fromLatin1(no));
-            QVERIFY(item);
-            QTreeWidget* arvore = nav.tvList(3);
-            arvore->scrollToItem(item);
-            const QPoint ponto = arvore->visualItemRect(item).center();
-            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(no)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));
         }
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmBalArt")), 1);

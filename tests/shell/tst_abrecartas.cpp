@@ -29,11 +29,8 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(38);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("frmCcoTextos"));
@@ -50,21 +47,9 @@ private slots:
         m.Abar_ToolClick(193);
         QCOMPARE(modal, QStringLiteral("FrmCheques"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        for (const char* chave : {"ccoTxt", "ccoPed"}) {
-            QTreeWidgetItem* no = nullptr;
-            int arvore = 0;
-            for (; arvore < 4 && !no; ++arvore)
-                no = nav.no(arvore, QString::fromLatin1(chave));
-            QVERIFY(no);
-            QTreeWidget* lista = nav.tvList(arvore - 1);
-            lista->scrollToItem(no);
-            const QPoint ponto = lista->visualItemRect(no).center();
-            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, ponto);
-        }
+        testsupport::NavegacaoTeste nav(m);
+        for (const char* chave : {"ccoTxt", "ccoPed"})
+            QVERIFY(testsupport::duploCliqueNo(nav, -1, QString::fromLatin1(chave)));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmPLiq"));
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("frmCcoTextos")), 1);
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmPLiq")), 1);

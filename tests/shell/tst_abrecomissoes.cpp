@@ -28,27 +28,16 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(comissoesteste::base(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(165);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVend"));
         m.Abar_ToolClick(96);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVendArt"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        QTreeWidgetItem* no = nav.no(3, QStringLiteral("comissoes"));
-        QVERIFY(no);
-        QTreeWidget* arvore = nav.tvList(3);
-        arvore->scrollToItem(no);
-        const QPoint ponto = arvore->visualItemRect(no).center();
-        QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+        testsupport::NavegacaoTeste nav(m);
+        QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("comissoes")));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmDVend"));
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmDVend")), 1);
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmDVendArt")), 1);

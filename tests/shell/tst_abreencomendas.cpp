@@ -25,28 +25,17 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(180);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmEncConsulta"));
         m.Abar_ToolClick(220);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListEntDev"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        QTreeWidget* arvore = nav.tvList(3);
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [no, janela] : {std::pair{"enccon", "FrmEncConsulta"}, std::pair{"encdes", "FrmListEntDev"}}) {
-            QTreeWidgetItem* item = nav.no(3, QString::fromLatin1(no));
-            QVERIFY(item);
-            arvore->scrollToItem(item);
-            const QPoint ponto = arvore->visualItemRect(item).center();
-            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(no)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(janela));
         }
         for (const char* n : {"FrmEncConsulta", "FrmListEntDev"})

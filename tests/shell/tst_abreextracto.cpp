@@ -8,6 +8,7 @@
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
 #include "support/ExtractoTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/dialogos/FrmEMail.h"
@@ -32,8 +33,7 @@ namespace tst_abreextracto {
 
 FrmExtArt* activaExt(FrmMain& m)
 {
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s ? qobject_cast<FrmExtArt*>(s->widget()) : nullptr;
+    return qobject_cast<FrmExtArt*>(testsupport::filhaActiva(m));
 }
 
 class TstAbreExtracto : public QObject {
@@ -48,11 +48,8 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(extractoteste::casoExemplo(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(152);
         FrmExtArt* w = activaExt(m);
@@ -71,16 +68,8 @@ private slots:
         QCOMPARE(i.TxtCod[1]->text(), QStringLiteral("A1"));
 
         // The node brings the same window forward.
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        QTreeWidgetItem* no = nav.no(3, QStringLiteral("stkext"));
-        QVERIFY(no);
-        QTreeWidget* arvore = nav.tvList(3);
-        arvore->scrollToItem(no);
-        const QPoint ponto = arvore->visualItemRect(no).center();
-        QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+        testsupport::NavegacaoTeste nav(m);
+        QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("stkext")));
         QCOMPARE(activaExt(m), w);
 
         w->TxtData[0]->setDate(QDate(2026, 3, 1));

@@ -26,26 +26,15 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(189);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmGraf"));
         QTRY_VERIFY(m.mdiArea->activeSubWindow()->isMaximized());
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        QTreeWidget* arvore = nav.tvList(3);
-        QTreeWidgetItem* no = nav.no(3, QStringLiteral("graficos"));
-        QVERIFY(no);
-        arvore->scrollToItem(no);
-        const QPoint ponto = arvore->visualItemRect(no).center();
-        QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+        testsupport::NavegacaoTeste nav(m);
+        QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("graficos")));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmGraf"));
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmGraf")), 1);
         QVERIFY(m.mdiArea->activeSubWindow()->isMaximized());

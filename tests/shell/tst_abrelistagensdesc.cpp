@@ -27,11 +27,8 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         m.Abar_ToolClick(79);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListDesc"));
@@ -42,34 +39,16 @@ private slots:
         m.Abar_ToolClick(79);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmListDesc"));
 
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
-        QTreeWidget* arvore = nav.tvList(3);
+        testsupport::NavegacaoTeste nav(m);
         for (const char* no : {"inactivos", "outras"}) {
-            QTreeWidgetItem* item = nav.no(3, QString::fromLatin1(no));
-            QVERIFY(item);
-            arvore->scrollToItem(item);
-            const QPoint ponto = arvore->visualItemRect(item).center();
-            QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, ponto);
+            QVERIFY(testsupport::duploCliqueNo(nav, 3, QString::fromLatin1(no)));
             QCOMPARE(testsupport::janelaActiva(m), QString::fromLatin1(qstrcmp(no, "inactivos") == 0 ? "FrmListInactivos" : "FrmListagens"));
         }
         // The stock inventory: its command and its node.
         m.Abar_ToolClick(30);
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmInv"));
         m.Abar_ToolClick(79);
-        QTreeWidgetItem* inv = nullptr;
-        int arvoreInv = 0;
-        for (; arvoreInv < 4 && !inv; ++arvoreInv)
-            inv = nav.no(arvoreInv, QStringLiteral("stkinv"));
-        QVERIFY(inv);
-        --arvoreInv;
-        QTreeWidget* arvoreStk = nav.tvList(arvoreInv);
-        arvoreStk->scrollToItem(inv);
-        const QPoint pontoInv = arvoreStk->visualItemRect(inv).center();
-        QTest::mouseClick(arvoreStk->viewport(), Qt::LeftButton, {}, pontoInv);
-        QTest::mouseDClick(arvoreStk->viewport(), Qt::LeftButton, {}, pontoInv);
+        QVERIFY(testsupport::duploCliqueNo(nav, -1, QStringLiteral("stkinv")));
         QCOMPARE(testsupport::janelaActiva(m), QStringLiteral("FrmInv"));
         QCOMPARE(testsupport::janelasAbertas(m, QStringLiteral("FrmInv")), 1);
         for (const char* n : {"FrmListDesc", "FrmListInactivos", "FrmListagens"})

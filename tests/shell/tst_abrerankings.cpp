@@ -9,6 +9,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/RankingsTeste.h"
 #include "support/Suites.h"
@@ -31,21 +32,6 @@
 #include <QTreeWidget>
 
 namespace tst_abrerankings {
-
-int abertasRanking(FrmMain& m, const QString& nome)
-{
-    int n = 0;
-    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
-        if (s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
-}
-
-QWidget* activaRanking(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s ? s->widget() : nullptr;
-}
 
 QString textoPdfRanking(const QString& pdf)
 {
@@ -105,16 +91,13 @@ private slots:
         ModMain::ctx().dDataTrabalho = QDate(2026, 3, 31);
         ModMain::ctx().sNomeEmpresa = QStringLiteral("Empresa Teste");
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1280, 900);
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(m.mostra());
 
         // Third parties, from tool 40: the balances of March.
         m.Abar_ToolClick(40);
-        auto* analise = qobject_cast<FrmAnalise*>(activaRanking(m));
+        auto* analise = qobject_cast<FrmAnalise*>(testsupport::filhaActiva(m));
         QVERIFY(analise);
         QCOMPARE(analise->CmbTipo->currentText(), QStringLiteral("CLI"));
         QCOMPARE(analise->CmbCamb->currentText(), QStringLiteral("EUR"));
@@ -136,7 +119,7 @@ private slots:
 
         // Articles, from tool 212: the sales of March.
         m.Abar_ToolClick(212);
-        auto* artigos = qobject_cast<FrmRelArtAbc*>(activaRanking(m));
+        auto* artigos = qobject_cast<FrmRelArtAbc*>(testsupport::filhaActiva(m));
         QVERIFY(artigos);
         QCOMPARE(artigos->CmbMes->currentIndex(), 2);   // the working date's month
         artigos->CmbListar->setCurrentIndex(1);
@@ -148,24 +131,12 @@ private slots:
         QVERIFY(texto.contains(QString::fromUtf8("Família:")));
 
         // The nodes bring the same windows forward, once each.
-        FrmNav nav(&m);
-        nav.Carrega();
-        nav.show();
+        testsupport::NavegacaoTeste nav(m);
         for (const auto& [chave, janela] : {std::pair{"ccoABC", "FrmAnalise"}, std::pair{"stkABC", "FrmRelArtAbc"}}) {
-            QTreeWidgetItem* no = nullptr;
-            int arvore = 0;
-            for (int i = 0; i < 8 && !no; ++i)
-                if ((no = nav.no(i, QString::fromLatin1(chave))))
-                    arvore = i;
-            QVERIFY2(no, chave);
-            QTreeWidget* t = nav.tvList(arvore);
-            t->scrollToItem(no);
-            const QPoint ponto = t->visualItemRect(no).center();
-            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, ponto);
-            QWidget* a = activaRanking(m);
+            QVERIFY2(testsupport::duploCliqueNo(nav, -1, QString::fromLatin1(chave)), chave);
+            QWidget* a = testsupport::filhaActiva(m);
             QCOMPARE(a ? a->objectName() : QString(), QString::fromLatin1(janela));
-            QCOMPARE(abertasRanking(m, QString::fromLatin1(janela)), 1);
+            QCOMPARE(testsupport::janelasAbertas(m, QString::fromLatin1(janela)), 1);
         }
         m.mdiArea->closeAllSubWindows();
     }

@@ -27,11 +27,8 @@ private slots:
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
 
         QString modal;
         QTimer::singleShot(0, this, [&] {

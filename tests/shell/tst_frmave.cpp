@@ -11,6 +11,7 @@
 #include "shell/FrmMain.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -110,9 +111,7 @@ private slots:
             conduz(w, prompt);
             w->reject();
         });
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.Abar_ToolClick(181);
         QVERIFY(visto);
         if (QTest::currentTestFailed())

@@ -15,6 +15,7 @@
 #include "shell/FrmNav.h"
 #include "support/ContasTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/JanelaRelatorio.h"
@@ -158,9 +159,7 @@ private slots:
         QVERIFY(preparaContas(empresa.bd()));
         contexto();
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         auto* w = qobject_cast<FrmCcoExt*>(abreNo(m, QStringLiteral("ccoExt")));
@@ -253,9 +252,7 @@ private slots:
         QVERIFY(preparaContas(empresa.bd()));
         contexto();
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         m.Abar_ToolClick(137);
@@ -304,9 +301,7 @@ private slots:
         QVERIFY(preparaContas(empresa.bd()));
         contexto();
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         auto* w = qobject_cast<FrmCcoBal*>(abreNo(m, QStringLiteral("ccoBal")));
@@ -341,9 +336,7 @@ private slots:
         QVERIFY(preparaContas(empresa.bd()));
         contexto();
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         m.Abar_ToolClick(188);
@@ -400,9 +393,7 @@ private slots:
         QVERIFY(preparaContas(empresa.bd()));
         contexto();
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         m.Abar_ToolClick(135);

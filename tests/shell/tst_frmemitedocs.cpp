@@ -21,6 +21,7 @@
 #include "shell/FrmMain.h"
 #include "support/CorreioFalso.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/dialogos/FrmLocDocs.h"
@@ -120,9 +121,7 @@ private slots:
         contexto();
         testsupport::PromptRoteiro prompt;
 
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 860);
         m.show();
         m.Abar_ToolClick(17);
@@ -265,9 +264,7 @@ private slots:
         QFile::copy(catalogo, ColunasLista::ficheiroCatalogo(ModMain::ctx().sAppPath));
         testsupport::PromptRoteiro prompt;
 
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 860);
         m.show();
         auto* reg = qobject_cast<FrmMan*>(m.abreJanela(QStringLiteral("FrmMan")));

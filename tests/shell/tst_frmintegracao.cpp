@@ -12,6 +12,7 @@
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/documentos/FrmIntegracao.h"
@@ -91,9 +92,7 @@ private slots:
             conduz(w, db, g, prompt, pasta.path());
             w->reject();
         });
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.Abar_ToolClick(20);
         QVERIFY(visto);
         if (QTest::currentTestFailed())

@@ -14,6 +14,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/ListagensTeste.h"
 #include "support/MapasTeste.h"
 #include "support/PromptRoteiro.h"
@@ -86,12 +87,6 @@ QStringList ve(Janelas::JanelaListagem& w)
     return listagensteste::textos(*doc);
 }
 
-QWidget* activa(FrmMain& m)
-{
-    QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-    return s ? s->widget() : nullptr;
-}
-
 QWidget* abreNo(FrmMain& m, const QString& chave)
 {
     FrmNav nav(&m);
@@ -100,7 +95,7 @@ QWidget* abreNo(FrmMain& m, const QString& chave)
         if (a.chave == chave)
             if (QTreeWidgetItem* no = nav.no(a.arvore, chave)) {
                 nav.tvList_NodeClick(a.arvore, no);
-                return activa(m);
+                return testsupport::filhaActiva(m);
             }
     return nullptr;
 }
@@ -130,16 +125,14 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(mapasteste::preparaMovimentosMapa(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         ModMain::ctx().dDataTrabalho = QDate(2026, 3, 15);
         ModMain::ctx().sNomeEmpresa = QStringLiteral("Empresa de Teste, Lda");
 
         m.Abar_ToolClick(198);
-        auto* w = qobject_cast<FrmMapRec*>(activa(m));
+        auto* w = qobject_cast<FrmMapRec*>(testsupport::filhaActiva(m));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Mapas Recapitulativos"));
         QVERIFY(!w->botaoExportar()->isVisibleTo(w));
@@ -185,9 +178,7 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(mapasteste::preparaDocumentosRetencao(e.bd()));
         testsupport::PromptRoteiro prompt;
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1200, 850);
         m.show();
         ModMain::ctx().dDataTrabalho = QDate(2026, 5, 17);
@@ -202,7 +193,7 @@ private slots:
         QCOMPARE(w->TxtAData->date(), QDate(2026, 5, 17));
         QCOMPARE(w->txtTerCod[1]->text(), QStringLiteral("999999999"));
         m.Abar_ToolClick(204);
-        QCOMPARE(activa(m), aberta);
+        QCOMPARE(testsupport::filhaActiva(m), aberta);
 
         // F9 in the last box writes it alone.
         escolheComF9(w->txtTerCod[1], 2);

@@ -10,6 +10,7 @@
 #include "platform/Barras.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -188,12 +189,6 @@ class TstFrmNav : public QObject {
                     return new JanelaFalsa;
                 });
         }
-    }
-
-    static QString janelaActiva(FrmMain& m)
-    {
-        QMdiSubWindow* s = m.mdiArea->activeSubWindow();
-        return s && s->widget() ? s->widget()->objectName() : QString();
     }
 
     template <class J = JanelaFalsa>
@@ -516,7 +511,7 @@ private slots:
         for (const QString& a : mdi + topo)
             QCOMPARE(criadas.value(a), 1);
         if (!activa.isEmpty())
-            QCOMPARE(janelaActiva(*m), activa);
+            QCOMPARE(testsupport::janelaActiva(*m), activa);
         if (aba >= 0) {
             auto* r = falsa<RegistoFalso>(*m, QStringLiteral("FrmMan"));
             QVERIFY(r);
@@ -614,26 +609,18 @@ private slots:
         QCOMPARE(p->cargas, 2);
 
         // A double click on a listing: its window, once.
-        QTreeWidget* consultas = nav.tvList(3);
         QTest::mousePress(nav.findChild<QLabel*>(QStringLiteral("botao3")), Qt::LeftButton);
-        QTreeWidgetItem* diarios = nav.no(3, QStringLiteral("diarios"));
-        consultas->scrollToItem(diarios);
-        const QPoint ponto = consultas->visualItemRect(diarios).center();
-        QTest::mouseClick(consultas->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(consultas->viewport(), Qt::LeftButton, {}, ponto);
+        QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("diarios")));
         QCOMPARE(criadas.value(QStringLiteral("FrmDDocs")), 1);
-        QCOMPARE(janelaActiva(*m), QStringLiteral("FrmDDocs"));
+        QCOMPARE(testsupport::janelaActiva(*m), QStringLiteral("FrmDDocs"));
         // The article journal, right after the article movements.
         QTreeWidgetItem* diarioArt = nav.no(3, QStringLiteral("diarioart"));
         QCOMPARE(diarioArt->text(0), u("Diário de artigos"));
         QCOMPARE(diarioArt->parent()->indexOfChild(diarioArt),
                  diarioArt->parent()->indexOfChild(nav.no(3, QStringLiteral("artigos"))) + 1);
-        consultas->scrollToItem(diarioArt);
-        const QPoint pontoArt = consultas->visualItemRect(diarioArt).center();
-        QTest::mouseClick(consultas->viewport(), Qt::LeftButton, {}, pontoArt);
-        QTest::mouseDClick(consultas->viewport(), Qt::LeftButton, {}, pontoArt);
+        QVERIFY(testsupport::duploCliqueNo(nav, 3, QStringLiteral("diarioart")));
         QCOMPARE(criadas.value(QStringLiteral("FrmDArt")), 1);
-        QCOMPARE(janelaActiva(*m), QStringLiteral("FrmDArt"));
+        QCOMPARE(testsupport::janelaActiva(*m), QStringLiteral("FrmDArt"));
         ModBD::fechaBDEmpresa();
     }
 

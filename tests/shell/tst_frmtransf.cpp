@@ -20,6 +20,7 @@
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -137,9 +138,7 @@ private slots:
             conduz(w, db, g, prompt, pasta.path());
             w->reject();
         });
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.Abar_ToolClick(19);
         QVERIFY(visto);
         if (QTest::currentTestFailed())
@@ -225,9 +224,7 @@ private slots:
         OVINTRA_VERIFICA(r2);
         QCOMPARE(r2.iDocumentos, 1);
 
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.resize(1100, 800);
         m.show();
         FrmNav nav(&m);

@@ -10,6 +10,7 @@
 #include "shell/FrmMain.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/documentos/FrmUtilEnc.h"
@@ -115,9 +116,7 @@ private slots:
             QCOMPARE(grelha->modelo()->rowCount(), 0);
             w->reject();
         });
-        FrmMain m(Catalogo::programa());
-        m.setAttribute(Qt::WA_DeleteOnClose, false);
-        m.Abar->defineDisposicao(FrmMain::disposicaoBase());
+        testsupport::PrincipalTeste m;
         m.Abar_ToolClick(213);
         QVERIFY(visto);
         if (QTest::currentTestFailed())

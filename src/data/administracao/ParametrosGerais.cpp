@@ -92,16 +92,12 @@ ResultadoDe<Valores> le(QSqlDatabase empresa)
         v.a2 = inteiroParam(q.value(10), -1);
     }
     q.finish();
-    if (!ModBD::corre(q, QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE ?"),
-                      {QStringLiteral("GestaoDocumental%")}))
-        return ModBD::falhaCompletaDe(q, empresa);
-    while (q.next()) {
-        const QString chave = q.value(0).toString().toUpper();
-        if (chave == QLatin1String("GESTAODOCUMENTALUSA"))
-            v.expPelmora = Empresas::paraBooleano(textoParam(q.value(1)));
-        else if (chave == QLatin1String("GESTAODOCUMENTALDIR"))
-            v.pelmoraDir = textoParam(q.value(1));
-    }
+    std::optional<bool> usa;
+    std::optional<QString> pasta;
+    if (const Resultado r = Empresas::leGestaoDocumental(empresa, usa, pasta); !r)
+        return r;
+    v.expPelmora = usa.value_or(v.expPelmora);
+    v.pelmoraDir = pasta.value_or(v.pelmoraDir);
     return v;
 }
 

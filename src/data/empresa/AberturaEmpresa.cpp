@@ -130,17 +130,27 @@ ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa)
         }
     }
     q.finish();
+    if (const Resultado r = leGestaoDocumental(empresa, p.expPelmora, p.pelmoraDir); !r)
+        return r;
+    return p;
+}
+
+Resultado leGestaoDocumental(QSqlDatabase& empresa, std::optional<bool>& usa, std::optional<QString>& pasta)
+{
+    QSqlQuery q(empresa);
+    q.setForwardOnly(true);
     if (!ModBD::corre(q, QStringLiteral("SELECT chave, dados FROM param WHERE chave LIKE ?"),
                       {QStringLiteral("GestaoDocumental%")}))
         return ModBD::falhaCompletaDe(q, empresa);
     while (q.next()) {
         const QString chave = q.value(0).toString().toUpper();
+        const QString dados = q.value(1).isNull() ? QString() : q.value(1).toString();
         if (chave == QLatin1String("GESTAODOCUMENTALUSA"))
-            p.expPelmora = paraBooleano(q.value(1).toString());
+            usa = paraBooleano(dados);
         else if (chave == QLatin1String("GESTAODOCUMENTALDIR"))
-            p.pelmoraDir = q.value(1).toString();
+            pasta = dados;
     }
-    return p;
+    return {};
 }
 
 void fechaTesouraria()

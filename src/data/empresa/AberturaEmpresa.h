@@ -60,6 +60,10 @@ ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa);
 // A parameter text as a truth value: "True"/"Verdadeiro"/"Sim" or a non-zero number.
 bool paraBooleano(const QString& texto);
 
+// The document-management parameters of the company (param GestaoDocumentalUsa and
+// GestaoDocumentalDir, keys in any case): each set when present, left as it was otherwise.
+Resultado leGestaoDocumental(QSqlDatabase& empresa, std::optional<bool>& usa, std::optional<QString>& pasta);
+
 // Opens the treasury link of the company (connection ModMain::kCnTesouraria); it is closed
 // first. An empty name leaves it closed. A failure (with the reason) when it cannot be opened.
 Resultado abreTesouraria(int tipo, const QString& base);

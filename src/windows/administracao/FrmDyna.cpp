@@ -102,6 +102,18 @@ void ordenaDyna(Grelhas::ModeloMemoria& m, int coluna, bool numero, int colunas)
     m.defineLinhas(std::move(linhas));
 }
 
+// The outcome of a save: its failure shown, or the confirmation. Whether it saved.
+bool confirmaGravacaoDyna(const Resultado& r)
+{
+    if (!r) {
+        Prompt::mostraFalha(r);
+        return false;
+    }
+    Prompt::mensagem(QString::fromUtf8("Alteração efectuada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                     QString::fromUtf8("Informação"));
+    return true;
+}
+
 void botoesDyna(QWidget* janela, QPushButton* (&botoes)[2])
 {
     botoes[0] = new QPushButton(QStringLiteral("&Guardar"), janela);
@@ -187,14 +199,7 @@ bool FrmDynaToc::GravaTabelas()
 {
     // The cell being edited is committed first.
     CmdMenu[0]->setFocus();
-    const Resultado r = TabelasDinamicas::gravaCatalogo(m_db, linhasDyna(*m_modelo, 4));
-    if (!r) {
-        Prompt::mostraFalha(r);
-        return false;
-    }
-    Prompt::mensagem(QString::fromUtf8("Alteração efectuada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
-                     QString::fromUtf8("Informação"));
-    return true;
+    return confirmaGravacaoDyna(TabelasDinamicas::gravaCatalogo(m_db, linhasDyna(*m_modelo, 4)));
 }
 
 void FrmDynaToc::resizeEvent(QResizeEvent* e)
@@ -340,14 +345,8 @@ bool FrmDynaTab::GravaCodigos()
     if (CmbTab->currentIndex() < 0)
         return false;   // no table chosen: nothing to save
     CmdMenu[0]->setFocus();
-    const Resultado r = TabelasDinamicas::gravaEntradas(m_db, CmbTab->currentData().toLongLong(), linhasDyna(*m_modelo, 3));
-    if (!r) {
-        Prompt::mostraFalha(r);
-        return false;
-    }
-    Prompt::mensagem(QString::fromUtf8("Alteração efectuada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
-                     QString::fromUtf8("Informação"));
-    return true;
+    return confirmaGravacaoDyna(
+        TabelasDinamicas::gravaEntradas(m_db, CmbTab->currentData().toLongLong(), linhasDyna(*m_modelo, 3)));
 }
 
 QString FrmDynaTab::tituloImpressao() const { return QStringLiteral("Tabela de ") + CmbTab->currentText(); }

@@ -36,10 +36,7 @@ FrmListEntDev::FrmListEntDev(QSqlDatabase db, QSize principal, QWidget* pai)
     g->addWidget(rotulo(QStringLiteral("Listar por:")), 1, 0);
     g->addWidget(CmbPor, 1, 1);
     for (int i = 0; i < 2; ++i) {
-        TxtCod[i] = new QSpinBox(caixa);
-        TxtCod[i]->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
-        TxtCod[i]->setRange(0, 999999999);
-        txtNome[i] = Janelas::caixaFiltro(QStringLiteral("txtNome(%1)").arg(i), caixa, true);
+        Janelas::criaFimIntervalo(caixa, i, TxtCod[i], txtNome[i]);
         txtNome[i]->installEventFilter(this);
         txtNome[i]->lineEdit()->installEventFilter(this);
         g->addWidget(rotulo(i ? QStringLiteral("Ao Cliente:") : QStringLiteral("Do Cliente:")), i, 2);
@@ -52,8 +49,6 @@ FrmListEntDev::FrmListEntDev(QSqlDatabase db, QSize principal, QWidget* pai)
         g->addWidget(rotulo(i ? QStringLiteral("À Data:") : QStringLiteral("Da Data:")), i, 4);
         g->addWidget(TxtData[i], i, 5);
     }
-    TxtCod[1]->setValue(99999999);
-    txtNome[1]->setEditText(QStringLiteral("zzzzzzzz"));
     CmbTipo = Janelas::caixaFiltro(QStringLiteral("CmbTipo"), caixa);
     CmbTipo->addItems({QStringLiteral("Todos"), QStringLiteral("Pendentes"), QStringLiteral("Entregues"),
                        QStringLiteral("Só Desvios")});
@@ -70,10 +65,7 @@ FrmListEntDev::FrmListEntDev(QSqlDatabase db, QSize principal, QWidget* pai)
     g->setColumnStretch(6, 1);
     linha->addWidget(caixa, 1);
 
-    connect(TxtCod[0], &QSpinBox::valueChanged, this, [this](int v) { TxtCod[1]->setValue(v); });
-    connect(CmbPor, &QComboBox::currentIndexChanged, this, [this] { CmbPor_Click(); });
-    CmbPor->setCurrentIndex(0);
-    CmbPor_Click();
+    Janelas::ligaListarPor(CmbPor, TxtCod, txtNome);
 
     const ResultadoDe<QStringList> tipos = Listagens::tiposTerceiroEncomendas(m_db, QLatin1Char('Z'));
     if (!tipos)
@@ -90,15 +82,6 @@ FrmListEntDev::FrmListEntDev(QSqlDatabase db, QSize principal, QWidget* pai)
     TxtData[1]->setDate(trabalho);
 
     defineVer([this] { return Listagens::relatorioDesvios(m_db, filtro()); });
-}
-
-void FrmListEntDev::CmbPor_Click()
-{
-    const bool nome = CmbPor->currentIndex() == 1;
-    for (int i = 0; i < 2; ++i) {
-        TxtCod[i]->setVisible(!nome);
-        txtNome[i]->setVisible(nome);
-    }
 }
 
 void FrmListEntDev::procuraNomes(int caixa)

@@ -33,7 +33,5 @@ protected:
     bool eventFilter(QObject* objecto, QEvent* evento) override;
 
 private:
-    void CmbPor_Click();
-
     QSqlDatabase m_db;
 };

@@ -36,10 +36,7 @@ FrmListInactivos::FrmListInactivos(QSqlDatabase db, QSize principal, QWidget* pa
     g->addWidget(new QLabel(QStringLiteral("Tipo de terceiro:"), caixa), 1, 0);
     g->addWidget(CmbTerceiro, 1, 1);
     for (int i = 0; i < 2; ++i) {
-        TxtCod[i] = new QSpinBox(caixa);
-        TxtCod[i]->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
-        TxtCod[i]->setRange(0, 999999999);
-        txtNome[i] = Janelas::caixaFiltro(QStringLiteral("txtNome(%1)").arg(i), caixa, true);
+        Janelas::criaFimIntervalo(caixa, i, TxtCod[i], txtNome[i]);
         g->addWidget(new QLabel(i == 0 ? QStringLiteral("Do Cliente:") : QStringLiteral("Ao Cliente:"), caixa), i, 2);
         g->addWidget(TxtCod[i], i, 3);
         g->addWidget(txtNome[i], i, 3);
@@ -47,8 +44,6 @@ FrmListInactivos::FrmListInactivos(QSqlDatabase db, QSize principal, QWidget* pa
         txtNome[i]->installEventFilter(this);
         txtNome[i]->lineEdit()->installEventFilter(this);
     }
-    TxtCod[1]->setValue(99999999);
-    txtNome[1]->setEditText(QStringLiteral("zzzzzzzz"));
     txtdias = new QSpinBox(caixa);
     txtdias->setObjectName(QStringLiteral("txtdias"));
     txtdias->setRange(0, 999);
@@ -60,10 +55,7 @@ FrmListInactivos::FrmListInactivos(QSqlDatabase db, QSize principal, QWidget* pa
     g->setColumnStretch(4, 1);
     linha->addWidget(caixa, 1);
 
-    connect(TxtCod[0], &QSpinBox::valueChanged, this, [this](int v) { TxtCod[1]->setValue(v); });
-    connect(CmbPor, &QComboBox::currentIndexChanged, this, [this] { CmbPor_Click(); });
-    CmbPor->setCurrentIndex(0);
-    CmbPor_Click();
+    Janelas::ligaListarPor(CmbPor, TxtCod, txtNome);
 
     const ResultadoDe<ModBD::Lista> tipos = Listagens::leLista(m_db, Listagens::ListaFiltro::TiposCliente);
     if (!tipos)
@@ -75,15 +67,6 @@ FrmListInactivos::FrmListInactivos(QSqlDatabase db, QSize principal, QWidget* pa
         CmbTerceiro->setCurrentIndex(0);
 
     defineVer([this] { return Listagens::relatorioInactivos(m_db, filtro()); });
-}
-
-void FrmListInactivos::CmbPor_Click()
-{
-    const bool nome = CmbPor->currentIndex() == 1;
-    for (int i = 0; i < 2; ++i) {
-        TxtCod[i]->setVisible(!nome);
-        txtNome[i]->setVisible(nome);
-    }
 }
 
 void FrmListInactivos::procuraNomes(int caixa)

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace Janelas {
@@ -73,6 +74,34 @@ QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel)
         c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumWidth(200);
     return c;
+}
+
+void criaFimIntervalo(QWidget* pai, int i, QSpinBox*& codigo, QComboBox*& nome)
+{
+    codigo = new QSpinBox(pai);
+    codigo->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
+    codigo->setRange(0, 999999999);
+    nome = caixaFiltro(QStringLiteral("txtNome(%1)").arg(i), pai, true);
+    if (i == 1) {
+        codigo->setValue(99999999);
+        nome->setEditText(QStringLiteral("zzzzzzzz"));
+    }
+}
+
+void ligaListarPor(QComboBox* por, QSpinBox* const (&codigos)[2], QComboBox* const (&nomes)[2])
+{
+    QSpinBox* fim = codigos[1];
+    QObject::connect(codigos[0], &QSpinBox::valueChanged, fim, [fim](int v) { fim->setValue(v); });
+    const auto mostra = [por, c0 = codigos[0], c1 = codigos[1], n0 = nomes[0], n1 = nomes[1]] {
+        const bool nome = por->currentIndex() == 1;
+        c0->setVisible(!nome);
+        c1->setVisible(!nome);
+        n0->setVisible(nome);
+        n1->setVisible(nome);
+    };
+    QObject::connect(por, &QComboBox::currentIndexChanged, por, mostra);
+    por->setCurrentIndex(0);
+    mostra();
 }
 
 Relatorios::VisorRelatorio* JanelaListagem::visor() const

@@ -33,6 +33,7 @@
 
 class QComboBox;
 class QPushButton;
+class QSpinBox;
 class QMdiSubWindow;
 
 namespace Janelas {
@@ -92,6 +93,15 @@ void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
 // A list box of a listing's filter, named as the window's control; an editable one (a name
 // bound filled by a search) keeps what is typed out of its list.
 QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel = false);
+
+// One end (0 the start, 1 the end) of the third party range of a listing, in pai: the code box
+// "TxtCod(i)" (0 to 999999999) and the editable name box "txtNome(i)"; the end is open (code
+// 99999999, name "zzzzzzzz"). The window places them.
+void criaFimIntervalo(QWidget* pai, int i, QSpinBox*& codigo, QComboBox*& nome);
+
+// The range's behaviour: the end code follows the start code, and "Listar por" (por) shows the
+// code boxes or, on its second item, the name boxes; by code to begin with.
+void ligaListarPor(QComboBox* por, QSpinBox* const (&codigos)[2], QComboBox* const (&nomes)[2]);
 
 // The currency list of a stock listing: "Nenhum" (code 0) first, then the company's currencies;
 // the active currency chosen, none when it is missing. A failure to read them is shown.
