@@ -136,9 +136,9 @@ void CZip::setMessageLevel(int n)
 
 QString CZip::FileSpec(int nIndex) const
 {
-    if (nIndex < 1 || nIndex > m_specs.size())
+    if (nIndex < 1 || nIndex > m_padroes.size())
         return {};
-    return m_specs.at(nIndex - 1);
+    return m_padroes.at(nIndex - 1);
 }
 
 int CZip::Zip() { return corre(false); }
@@ -152,9 +152,9 @@ int CZip::corre(bool apagar)
         m_erro = texto;
         return codigo;
     };
-    if (m_specs.size() > kMaxEspecificacoes)
+    if (m_padroes.size() > kMaxEspecificacoes)
         return falha(ErroIndice, QString::fromUtf8("Índice fora do intervalo: %1 especificações (máximo %2).")
-                                     .arg(m_specs.size())
+                                     .arg(m_padroes.size())
                                      .arg(kMaxEspecificacoes));
     if (m_zipFile.trimmed().isEmpty())
         return falha(ErroArquivo, QString::fromUtf8("Não foi indicado o arquivo."));
@@ -168,8 +168,8 @@ int CZip::corre(bool apagar)
             return falha(ErroArquivo, QString::fromUtf8("Não foi possível abrir o arquivo %1: %2")
                                           .arg(QDir::toNativeSeparators(m_zipFile), erroAberturaZipW(codigo)));
         const zip_int64_t n = zip_get_num_entries(z.get(), 0);
-        for (const QString& spec : std::as_const(m_specs)) {
-            const QString s = comBarras(spec);
+        for (const QString& padrao : std::as_const(m_padroes)) {
+            const QString s = comBarras(padrao);
             const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
                 s, QRegularExpression::UnanchoredWildcardConversion));
             const QRegularExpression ancorada(QRegularExpression::anchoredPattern(re.pattern()));
@@ -187,7 +187,7 @@ int CZip::corre(bool apagar)
                 }
             }
             if (!algum)
-                return falha(ErroFicheiro, QString::fromUtf8("Não há no arquivo entradas de %1.").arg(spec));
+                return falha(ErroFicheiro, QString::fromUtf8("Não há no arquivo entradas de %1.").arg(padrao));
         }
         if (zip_close(z.get()) != 0)
             return falha(ErroArquivo, QString::fromUtf8("Não foi possível escrever o arquivo %1: %2")
@@ -224,8 +224,8 @@ int CZip::corre(bool apagar)
     };
     const QDir::Filters filtros = QDir::Files | QDir::NoDotAndDotDot | QDir::Dirs |
                                   (m_ocultos ? QDir::Hidden | QDir::System : QDir::Filters());
-    for (const QString& spec : std::as_const(m_specs)) {
-        const QString abs = base.absoluteFilePath(comBarras(spec));
+    for (const QString& pedido : std::as_const(m_padroes)) {
+        const QString abs = base.absoluteFilePath(comBarras(pedido));
         const QFileInfo fi(abs);
         QString pasta, padrao;
         if (temCuringa(fi.fileName())) {

@@ -50,9 +50,9 @@ public:
     bool AllowAppend() const { return m_acrescenta; }
     void setAllowAppend(bool b) { m_acrescenta = b; }
 
-    void ClearFileSpecs() { m_specs.clear(); }
-    void AddFileSpec(const QString& s) { m_specs << s; }
-    int FileSpecCount() const { return static_cast<int>(m_specs.size()); }
+    void ClearFileSpecs() { m_padroes.clear(); }
+    void AddFileSpec(const QString& s) { m_padroes << s; }
+    int FileSpecCount() const { return static_cast<int>(m_padroes.size()); }
     // 1-based; empty outside 1 to FileSpecCount.
     QString FileSpec(int nIndex) const;
 
@@ -84,7 +84,7 @@ private:
          m_recursivo = false, m_soMaisNovos = false, m_refresca = false, m_crlfParaLf = false,
          m_lfParaCrlf = false, m_acrescenta = false;
     int m_nivel = 2;
-    QStringList m_specs, m_entradas;
+    QStringList m_padroes, m_entradas;
 };
 
 class CUnZip : public QObject {
