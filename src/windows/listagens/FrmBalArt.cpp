@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "data/listagens/ListasFiltro.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "windows/Controlos.h"
 #include "windows/listagens/IntervalosArtigos.h"
 #include "windows/listagens/JanelaDiario.h"
 
@@ -32,34 +33,21 @@ FrmBalArt::FrmBalArt(QSqlDatabase db, QSize principal, const QDate& trabalho, QW
     for (const QString& f : Janelas::ferramentasDePosicoes({0, 1, 19, 20}))
         visor()->desligaFerramenta(f);
     QWidget* p = painel();
-    const auto combo = [&](const char* nome) {
-        auto* c = new QComboBox(p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    const auto caixa = [&](const char* nome, const char* texto) {
-        auto* c = new QCheckBox(QString::fromUtf8(texto), p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    CmbListar = combo("CmbListar");
+    CmbListar = Controlos::listaSimples(QStringLiteral("CmbListar"), p);
     CmbListar->addItems(Listagens::textosListarBalancete());
-    CmbTip = combo("CmbTip");
+    CmbTip = Controlos::listaSimples(QStringLiteral("CmbTip"), p);
     CmbTip->addItems(Listagens::textosTipoPeriodo());
     for (int i = 0; i < 2; ++i) {
-        TxtData[i] = new QDateEdit(p);
-        TxtData[i]->setObjectName(QStringLiteral("TxtData(%1)").arg(i));
-        TxtData[i]->setCalendarPopup(true);
-        TxtData[i]->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        TxtData[i] = Janelas::caixaData(QStringLiteral("TxtData(%1)").arg(i), p);
     }
-    CmbArm = combo("CmbArm");
-    CmbBal = combo("CmbBal");
+    CmbArm = Controlos::listaSimples(QStringLiteral("CmbArm"), p);
+    CmbBal = Controlos::listaSimples(QStringLiteral("CmbBal"), p);
     CmbBal->addItems(Listagens::textosBalanceteArtigos());
-    CKZero = caixa("CKZero", "Lista artigos a zero");
-    CKDet = caixa("CKDet", "Com detalhes");
-    CImp = caixa("CImp", "Data de impressão");
-    CKSTot = caixa("CKSTot", "Só totais");
-    CmbCamb = combo("CmbCamb");
+    CKZero = Janelas::marca(QStringLiteral("CKZero"), QString::fromUtf8("Lista artigos a zero"), p);
+    CKDet = Janelas::marca(QStringLiteral("CKDet"), QString::fromUtf8("Com detalhes"), p);
+    CImp = Janelas::marca(QStringLiteral("CImp"), QString::fromUtf8("Data de impressão"), p);
+    CKSTot = Janelas::marca(QStringLiteral("CKSTot"), QString::fromUtf8("Só totais"), p);
+    CmbCamb = Controlos::listaSimples(QStringLiteral("CmbCamb"), p);
     m_intervalos = new Janelas::IntervalosArtigos(m_db, p, this, 57, 200);
 
     auto* g = new QGridLayout(p);

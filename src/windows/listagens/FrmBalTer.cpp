@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "data/listagens/ListasFiltro.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "windows/Controlos.h"
 #include "windows/listagens/IntervalosArtigos.h"
 #include "windows/listagens/JanelaDiario.h"
 
@@ -35,26 +36,13 @@ FrmBalTer::FrmBalTer(QSqlDatabase db, QSize principal, const QDate& trabalho, QW
         visor()->desligaFerramenta(f);
     const QDate dia = trabalhoBalTer(trabalho);
     QWidget* p = painel();
-    const auto combo = [&](const QString& nome) {
-        auto* c = new QComboBox(p);
-        c->setObjectName(nome);
-        return c;
-    };
-    const auto caixa = [&](const char* nome, const char* texto) {
-        auto* c = new QCheckBox(QString::fromUtf8(texto), p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    CmbListar = combo(QStringLiteral("CmbListar"));
+    CmbListar = Controlos::listaSimples(QStringLiteral("CmbListar"), p);
     CmbListar->addItems(Listagens::textosListarBalancete());
-    CmbTip = combo(QStringLiteral("CmbTip"));
-    cmbTerLimites = combo(QStringLiteral("cmbTerLimites"));
+    CmbTip = Controlos::listaSimples(QStringLiteral("CmbTip"), p);
+    cmbTerLimites = Controlos::listaSimples(QStringLiteral("cmbTerLimites"), p);
     cmbTerLimites->addItems({QString::fromUtf8("Código"), QStringLiteral("Nome")});
     for (int i = 0; i < 2; ++i) {
-        TxtData[i] = new QDateEdit(p);
-        TxtData[i]->setObjectName(QStringLiteral("TxtData(%1)").arg(i));
-        TxtData[i]->setCalendarPopup(true);
-        TxtData[i]->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        TxtData[i] = Janelas::caixaData(QStringLiteral("TxtData(%1)").arg(i), p);
         // A code box the user has not typed into is no bound: it shows empty.
         txtCodTer[i] = new QSpinBox(p);
         txtCodTer[i]->setObjectName(QStringLiteral("txtCodTer(%1)").arg(i));
@@ -62,19 +50,19 @@ FrmBalTer::FrmBalTer(QSqlDatabase db, QSize principal, const QDate& trabalho, QW
         txtCodTer[i]->setSpecialValueText(QStringLiteral(" "));
         txtCodTer[i]->setValue(-1);
         txtCodTer[i]->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        CmbTer[i] = combo(QStringLiteral("CmbTer(%1)").arg(i));
+        CmbTer[i] = Controlos::listaSimples(QStringLiteral("CmbTer(%1)").arg(i), p);
         CmbTer[i]->setEditable(true);
         CmbTer[i]->setInsertPolicy(QComboBox::NoInsert);
         CmbTer[i]->setMinimumWidth(160);
         CmbTer[i]->installEventFilter(this);
         CmbTer[i]->lineEdit()->installEventFilter(this);
     }
-    CmbCamb = combo(QStringLiteral("CmbCamb"));
-    CmbBal = combo(QStringLiteral("CmbBal"));
+    CmbCamb = Controlos::listaSimples(QStringLiteral("CmbCamb"), p);
+    CmbBal = Controlos::listaSimples(QStringLiteral("CmbBal"), p);
     CmbBal->addItems(Listagens::textosBalanceteTerceiros());
-    CKZero = caixa("CKZero", "Lista art. a zero");
-    CKSTot = caixa("CKSTot", "Só totais");
-    CImp = caixa("CImp", "Data de impressão");
+    CKZero = Janelas::marca(QStringLiteral("CKZero"), QString::fromUtf8("Lista art. a zero"), p);
+    CKSTot = Janelas::marca(QStringLiteral("CKSTot"), QString::fromUtf8("Só totais"), p);
+    CImp = Janelas::marca(QStringLiteral("CImp"), QString::fromUtf8("Data de impressão"), p);
     m_intervalos = new Janelas::IntervalosArtigos(m_db, p, this, 59, 200);
 
     auto* g = new QGridLayout(p);

@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "data/listagens/ListasFiltro.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "windows/Controlos.h"
 #include "windows/listagens/IntervalosArtigos.h"
 #include "windows/listagens/JanelaDiario.h"
 
@@ -23,29 +24,16 @@ FrmExtArt::FrmExtArt(QSqlDatabase db, QSize principal, const QDate& trabalho, QW
         visor()->desligaFerramenta(f);
     const QDate dia = trabalho.isValid() ? trabalho : ModMain::ctx().dDataTrabalho;
     QWidget* p = painel();
-    const auto combo = [&](const char* nome) {
-        auto* c = new QComboBox(p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    const auto caixa = [&](const char* nome, const char* texto) {
-        auto* c = new QCheckBox(QString::fromUtf8(texto), p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    CmbListar = combo("CmbListar");
+    CmbListar = Controlos::listaSimples(QStringLiteral("CmbListar"), p);
     CmbListar->addItems(Listagens::textosListarExtracto());
     for (int i = 0; i < 2; ++i) {
-        TxtData[i] = new QDateEdit(p);
-        TxtData[i]->setObjectName(QStringLiteral("TxtData(%1)").arg(i));
-        TxtData[i]->setCalendarPopup(true);
-        TxtData[i]->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        TxtData[i] = Janelas::caixaData(QStringLiteral("TxtData(%1)").arg(i), p);
     }
-    CmbArm = combo("CmbArm");
-    chkStk = caixa("chkStk", "Só Movs. que influenciam stocks");
-    CKQ = caixa("CKQ", "Quebra de página por artigo");
-    CmbCamb = combo("CmbCamb");
-    CImp = caixa("CImp", "Data de impressão");
+    CmbArm = Controlos::listaSimples(QStringLiteral("CmbArm"), p);
+    chkStk = Janelas::marca(QStringLiteral("chkStk"), QString::fromUtf8("Só Movs. que influenciam stocks"), p);
+    CKQ = Janelas::marca(QStringLiteral("CKQ"), QString::fromUtf8("Quebra de página por artigo"), p);
+    CmbCamb = Controlos::listaSimples(QStringLiteral("CmbCamb"), p);
+    CImp = Janelas::marca(QStringLiteral("CImp"), QString::fromUtf8("Data de impressão"), p);
     m_intervalos = new Janelas::IntervalosArtigos(m_db, p, this, 65, 200);
 
     auto* g = new QGridLayout(p);

@@ -10,6 +10,8 @@
 
 #include <QCollator>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
@@ -64,6 +66,22 @@ JanelaListagem::JanelaListagem(const QString& titulo, QSize principal, int marge
 }
 
 JanelaListagem::~JanelaListagem() = default;
+
+QDateEdit* caixaData(const QString& nome, QWidget* pai)
+{
+    auto* d = new QDateEdit(pai);
+    d->setObjectName(nome);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    return d;
+}
+
+QCheckBox* marca(const QString& nome, const QString& texto, QWidget* pai)
+{
+    auto* c = new QCheckBox(texto, pai);
+    c->setObjectName(nome);
+    return c;
+}
 
 QComboBox* caixaFiltro(const QString& nome, QWidget* pai, bool editavel)
 {

@@ -31,7 +31,9 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QPushButton;
 class QSpinBox;
 class QMdiSubWindow;
@@ -89,6 +91,11 @@ private:
 // its list, with nothing chosen and an empty text; when none is found the box stays as it was.
 // A failure to read them is shown.
 void ofereceNomes(QComboBox* lista, const ResultadoDe<QStringList>& nomes);
+
+// A date box of a listing's filter, named as the window's control: calendar popup, "dd-MM-yyyy".
+QDateEdit* caixaData(const QString& nome, QWidget* pai);
+// A tick box of a listing's filter, named as the window's control.
+QCheckBox* marca(const QString& nome, const QString& texto, QWidget* pai);
 
 // A list box of a listing's filter, named as the window's control; an editable one (a name
 // bound filled by a search) keeps what is typed out of its list.
