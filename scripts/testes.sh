@@ -2,7 +2,9 @@
 # Builds and runs the whole test suite: installs what is missing, builds, starts private
 # MariaDB servers on loopback in temporary data folders (and, when the run includes the cluster
 # tests, a three-node Galera cluster, scripts/galera.sh), runs ctest and stops them.
-# OVINTRA_TEST_SERVIDORES sets how many MariaDB servers (one per core by default).
+# OVINTRA_TEST_SERVIDORES sets how many MariaDB servers (one per core by default); OVINTRA_ALVOS
+# names the build targets to bring up to date first (all of them by default), for a developer who
+# runs a few suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -14,7 +16,8 @@ build=${OVINTRA_BUILD_DIR:-$raiz/build-testes}
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build"
+# shellcheck disable=SC2086
+ninja -C "$build" ${OVINTRA_ALVOS:-}
 
 # Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
 # out as resources (tests/CMakeLists.txt; the test support reads which one it got), so suites
