@@ -13,9 +13,14 @@
 #include <QDateEdit>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -35,9 +40,18 @@ JanelaListagem::JanelaListagem(const QString& titulo, QSize principal, int marge
     m_topo = new QWidget(this);
     auto* linha = new QHBoxLayout(m_topo);
     linha->setContentsMargins(0, 0, 0, 0);
-    m_painel = new QWidget(m_topo);
+    // The filters scroll when the window is narrower or lower than they need; the buttons stay
+    // beside them, inside the window.
+    m_rolo = new QScrollArea(m_topo);
+    m_rolo->setObjectName(QStringLiteral("RoloFiltros"));
+    m_rolo->setFrameShape(QFrame::NoFrame);
+    m_rolo->setWidgetResizable(true);
+    m_rolo->viewport()->setAutoFillBackground(false);
+    m_painel = new QWidget;
     m_painel->setObjectName(QStringLiteral("Painel"));
-    linha->addWidget(m_painel, 1);
+    m_rolo->setWidget(m_painel);
+    m_painel->setAutoFillBackground(false);
+    linha->addWidget(m_rolo, 1);
     auto* botoes = new QVBoxLayout;
     const auto botao = [&](const char* nome, const QString& texto) {
         auto* b = new QPushButton(texto, m_topo);
@@ -142,10 +156,45 @@ void JanelaListagem::sai()
 
 void JanelaListagem::posiciona()
 {
-    const int topo = px(m_margemAltura) - px(120);
-    m_topo->setGeometry(px(120), px(60), std::max(10, width() - px(240)), std::max(10, topo - px(90)));
+    const int largura = std::max(10, width() - px(240));
+    // The design's height, or what the filters need at this width when that is more, up to
+    // half the window; beyond that they scroll.
+    int altura = px(m_margemAltura) - px(210);
+    const int larguraFiltros = std::max(1, largura - (m_topo->width() - m_rolo->width()));
+    int precisa = m_painel->layout() && m_painel->layout()->hasHeightForWidth()
+                      ? m_painel->layout()->totalHeightForWidth(larguraFiltros)
+                      : m_painel->sizeHint().height();
+    if (m_painel->minimumSizeHint().width() > larguraFiltros)
+        precisa += m_rolo->horizontalScrollBar()->sizeHint().height();
+    altura = std::max(altura, std::min(precisa, height() / 2));
+    altura = std::max(10, altura);
+    m_topo->setGeometry(px(120), px(60), largura, altura);
+    const int topo = px(60) + altura + px(30);
     m_relatorio->setGeometry(px(120), topo, std::max(100, width() - px(m_margemLargura)),
-                             std::max(100, height() - px(m_margemAltura)));
+                             std::max(100, height() - px(120) - topo));
+}
+
+void JanelaListagem::ajustaAArea()
+{
+    if (!m_moldura || !m_moldura->mdiArea())
+        return;
+    if (m_moldura->isMaximized() || m_moldura->isMinimized())
+        return;
+    const QRect area = m_moldura->mdiArea()->viewport()->rect();
+    if (area.isEmpty())
+        return;
+    // Follows the area only while the user has left it where it was fitted.
+    if (m_areaAjustada.isValid() && m_moldura->geometry() != m_areaAjustada)
+        return;
+    m_moldura->setGeometry(area);
+    m_areaAjustada = area;
+}
+
+bool JanelaListagem::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::Resize && m_moldura && m_moldura->mdiArea() && o == m_moldura->mdiArea()->viewport())
+        ajustaAArea();
+    return QWidget::eventFilter(o, e);
 }
 
 void JanelaListagem::resizeEvent(QResizeEvent* e)
@@ -161,13 +210,14 @@ void JanelaListagem::showEvent(QShowEvent* e)
     if (m_mostrada)
         return;
     m_mostrada = true;
-    // Inside the main window: at its top-left corner, of the size read when the window opened;
-    // every activation of the MDI frame is the window's activation.
+    // Inside the main window: the whole work area it opens in, from its top-left corner; every
+    // activation of the MDI frame is the window's activation.
     if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         m_moldura = s;
-        const QSize margens = s->size() - size();
-        s->setGeometry(0, 0, m_tamanho.width() + std::max(0, margens.width()),
-                       m_tamanho.height() + std::max(0, margens.height()));
+        if (QMdiArea* area = s->mdiArea()) {
+            ajustaAArea();
+            area->viewport()->installEventFilter(this);
+        }
         connect(s, &QMdiSubWindow::aboutToActivate, this, [this] { activada(); });
     }
 }

@@ -1,9 +1,12 @@
 // The frame of the listing windows (third parties, articles, discounts, inactive customers...):
-// an MDI child placed at the main window's top-left corner, sized from the main window (its
-// width less 500 twips, its height less 2500, read once when it opens); a filter panel at the
-// top with the buttons "&Ver", "Exportar" and "&Sair" beside it; the report viewer below,
-// which keeps the window's size less the margins the window gives. The background is the
-// program's texture, painted on every resize.
+// an MDI child placed at the top-left corner of the work area it opens in and as large as that
+// area (the main window's size less its bands and the navigation panel), following the area
+// while it keeps that place and size; a filter panel at the top with the buttons "&Ver",
+// "Exportar" and "&Sair" always at its right edge; the report viewer below, which keeps the
+// window's size less the margins the window gives. Filters wider or taller than their room
+// scroll, so none is cut or hidden; the panel takes the height its filters need, up to half the
+// window. A free window (outside a work area) takes the main window's size less 500 twips in
+// width and 2500 in height. The background is the program's texture, painted on every resize.
 //
 // "Ver" captures the window's controls into a plain filter value and hands it to the listing's
 // service (the window's preparer), and the report runs through the report window helper:
@@ -27,6 +30,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -37,13 +41,15 @@ class QDateEdit;
 class QPushButton;
 class QSpinBox;
 class QMdiSubWindow;
+class QScrollArea;
 
 namespace Janelas {
 
 class JanelaListagem : public QWidget {
     Q_OBJECT
 public:
-    // principal: the main window's size when the window opens (invalid: a default size).
+    // principal: the main window's size when the window opens, for a free window (invalid: a
+    // default size); inside a work area the window takes the area's size.
     // margemLargura, margemAltura: what the viewer's width and height leave of the window's (twips).
     JanelaListagem(const QString& titulo, QSize principal, int margemLargura, int margemAltura,
                    QWidget* pai = nullptr);
@@ -51,6 +57,8 @@ public:
 
     // The area of the filter controls.
     QWidget* painel() const { return m_painel; }
+    // The scrolled area that holds the filter panel.
+    QScrollArea* roloFiltros() const { return m_rolo; }
     JanelaRelatorio* relatorio() const { return m_relatorio; }
     Relatorios::VisorRelatorio* visor() const;
     QPushButton* botaoVer() const { return m_ver; }
@@ -69,12 +77,15 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void posiciona();
+    void ajustaAArea();
 
     QWidget* m_topo = nullptr;
     QWidget* m_painel = nullptr;
+    QScrollArea* m_rolo = nullptr;
     JanelaRelatorio* m_relatorio = nullptr;
     QPushButton* m_ver = nullptr;
     QPushButton* m_exportar = nullptr;
@@ -85,6 +96,7 @@ private:
     int m_margemAltura;
     bool m_mostrada = false;
     QPointer<QMdiSubWindow> m_moldura;
+    QRect m_areaAjustada;   // the area's rectangle the frame was last fitted to
 };
 
 // The completion of a name range's box on Enter: the names found, in Portuguese order, become
