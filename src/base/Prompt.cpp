@@ -124,6 +124,11 @@ std::optional<QString> pedeTexto(const QString& titulo, const QString& pergunta,
     return servico().pedeTexto(titulo, pergunta, inicial, oculto);
 }
 
+std::optional<QString> ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro)
+{
+    return servico().ficheiroGravar(titulo, inicial, filtro);
+}
+
 Instalacao::Instalacao(Servico& s)
     : m_anterior(instalado())
 {

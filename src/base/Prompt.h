@@ -39,6 +39,15 @@ public:
     // A line of text typed by the user; nothing when cancelled.
     virtual std::optional<QString> pedeTexto(const QString& titulo, const QString& pergunta,
                                              const QString& inicial, bool oculto) = 0;
+    // The name of a file to write, chosen by the user (the save dialog), starting from inicial,
+    // among the files the filter names; nothing when cancelled. Without windows: nothing.
+    virtual std::optional<QString> ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro)
+    {
+        (void)titulo;
+        (void)inicial;
+        (void)filtro;
+        return std::nullopt;
+    }
 };
 
 // Shows a message and returns the answer.
@@ -53,6 +62,7 @@ bool confirma(const QString& texto, const QString& titulo);   // Sim/Não, true 
 int pergunta(const QString& texto);
 std::optional<QString> pedeTexto(const QString& titulo, const QString& pergunta,
                                  const QString& inicial = {}, bool oculto = false);
+std::optional<QString> ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro);
 
 // How a window shows the failures of its services: the box of Prompt::erro unless it says
 // otherwise. Its text, when given, is shown in place of the failure's own.

@@ -3,6 +3,7 @@
 #include "platform/FrmMsg.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +107,14 @@ std::optional<QString> ServicoWidgets::pedeTexto(const QString& titulo, const QS
                                                  bool oculto)
 {
     return Impl::pedeTexto(titulo, pergunta, inicial, oculto);
+}
+
+std::optional<QString> ServicoWidgets::ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro)
+{
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo, inicial, filtro);
+    if (f.isEmpty())
+        return std::nullopt;
+    return f;
 }
 
 } // namespace Prompt

@@ -12,6 +12,7 @@ public:
     int pergunta(const QString& texto) override;
     std::optional<QString> pedeTexto(const QString& titulo, const QString& pergunta, const QString& inicial,
                                      bool oculto) override;
+    std::optional<QString> ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro) override;
 
 private:
     class Impl;

@@ -63,4 +63,15 @@ std::optional<QString> PromptRoteiro::pedeTexto(const QString& titulo, const QSt
     return m_textos.dequeue();
 }
 
+std::optional<QString> PromptRoteiro::ficheiroGravar(const QString& titulo, const QString& inicial, const QString&)
+{
+    Prompt::Mensagem m;
+    m.texto = inicial;
+    m.titulo = titulo;
+    m_mostrados.append({Registo::Tipo::Ficheiro, m});
+    if (m_ficheiros.isEmpty())
+        return std::nullopt;
+    return m_ficheiros.dequeue();
+}
+
 } // namespace testsupport

@@ -11,7 +11,7 @@ namespace testsupport {
 class PromptRoteiro final : public Prompt::Servico {
 public:
     struct Registo {
-        enum class Tipo { Mensagem, Pergunta, Texto } tipo;
+        enum class Tipo { Mensagem, Pergunta, Texto, Ficheiro } tipo;
         Prompt::Mensagem mensagem;   // for a question: its text in mensagem.texto
     };
 
@@ -22,6 +22,9 @@ public:
     // Abortar...), the question box answers 0 and a text request is cancelled.
     void responde(int resposta) { m_respostas.enqueue(resposta); }
     void respondeTexto(const QString& texto) { m_textos.enqueue(texto); }
+    // Files chosen in the save dialog, in order; with none queued the dialog is cancelled.
+    // Recorded with the dialog's title and, as its text, the name it started from.
+    void respondeFicheiro(const QString& caminho) { m_ficheiros.enqueue(caminho); }
 
     const QList<Registo>& mostrados() const { return m_mostrados; }
     QStringList textos() const;          // texts of everything shown, in order
@@ -34,8 +37,10 @@ public:
     int pergunta(const QString& texto) override;
     std::optional<QString> pedeTexto(const QString& titulo, const QString& pergunta, const QString& inicial,
                                      bool oculto) override;
+    std::optional<QString> ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro) override;
 
 private:
+    QQueue<QString> m_ficheiros;
     QQueue<int> m_respostas;
     QQueue<QString> m_textos;
     QList<Registo> m_mostrados;

@@ -20,9 +20,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -268,6 +270,63 @@ private slots:
                 QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(a));
                 QCOMPARE(f.read(4), QByteArray("%PDF"));
             }
+        }
+    }
+
+    // Without a printer (or with the PDF file chosen beside the printers) printing an invoice
+    // asks for a PDF file and writes the invoice there, each further copy beside it with its
+    // number; cancelling the file choice prints nothing and says nothing.
+    void ficheiroPdf_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("semImpressoras");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(" escolha PDF"))) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral(" sem impressoras"))) << t << true;
+        }
+    }
+    void ficheiroPdf()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, semImpressoras);
+        OVINTRA_REQUER_TIPO(tipo);
+        if (semImpressoras && !QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("This machine has printers installed.");
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        preparaFacturas(empresa, {"7"}, 2);
+        testsupport::PromptRoteiro prompt;
+        QTemporaryDir pasta;
+        const QString escolhido = pasta.filePath(QStringLiteral("factura 7"));
+
+        const auto imprime = [&] {
+            FrmDocPrint d(empresa.bd());
+            d.preenche(pedido(QStringLiteral("7"), QStringLiteral("7")));
+            if (semImpressoras)
+                d.cmbPrinter->setCurrentIndex(-1);
+            else
+                d.cmbPrinter->setCurrentIndex(d.cmbPrinter->findText(QStringLiteral("Ficheiro PDF")));
+            d.show();
+            QTest::mouseClick(d.cmdPrint, Qt::LeftButton);
+        };
+
+        imprime();
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.mostrados().first().tipo, testsupport::PromptRoteiro::Registo::Tipo::Ficheiro);
+        QCOMPARE(prompt.mostrados().first().mensagem.texto, QStringLiteral("Documento 7.pdf"));
+        QVERIFY(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+
+        prompt.limpa();
+        prompt.respondeFicheiro(escolhido);
+        imprime();
+        QVERIFY2(prompt.mostrados().size() == 1, qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files),
+                 QStringList({QStringLiteral("factura 7 (2).pdf"), QStringLiteral("factura 7.pdf")}));
+        for (const QString& f : {QStringLiteral("factura 7.pdf"), QStringLiteral("factura 7 (2).pdf")}) {
+            QFile pdf(pasta.filePath(f));
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+            QVERIFY(tituloPdf(pasta.filePath(f)).contains(QStringLiteral("Factura 7")));
         }
     }
 

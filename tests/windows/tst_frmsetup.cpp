@@ -109,7 +109,9 @@ private slots:
             QCOMPARE(w.CmbVnc->currentText(), QStringLiteral("Não controla"));
             QCOMPARE(w.cmbA2->currentText(), QStringLiteral("Não Avisa"));
             QCOMPARE(w.cmbPrinter->currentIndex(), -1);
-            QCOMPARE(w.cmbPrinter->count(), 3);
+            // None, the two printers, and a PDF file beside them.
+            QCOMPARE(w.cmbPrinter->count(), 4);
+            QCOMPARE(w.cmbPrinter->itemText(3), QStringLiteral("Ficheiro PDF"));
             QCOMPARE(w.VS[0]->value(), 0);
             QCOMPARE(w.labF[0]->text(), QStringLiteral("100"));
             QCOMPARE(w.VS[1]->value(), 5);

@@ -1,6 +1,10 @@
 #include "platform/relatorios/Impressao.h"
 
+#include "base/Prompt.h"
 #include "platform/relatorios/Documento.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -33,6 +37,53 @@ void preparaPagina(const Documento& doc, QPrinter& impressora)
 }
 
 } // namespace
+
+QString nomeImpressoraPdf()
+{
+    return QStringLiteral("Ficheiro PDF");
+}
+
+std::unique_ptr<QPrinter> impressoraPdf(const QString& ficheiro)
+{
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(ficheiro);
+    return p;
+}
+
+std::function<std::unique_ptr<QPrinter>()> impressorasPdf(const QString& ficheiro)
+{
+    return [ficheiro, feitos = 0]() mutable {
+        ++feitos;
+        if (feitos == 1)
+            return impressoraPdf(ficheiro);
+        const QFileInfo f(ficheiro);
+        const QString nome = QStringLiteral("%1 (%2).%3").arg(f.completeBaseName()).arg(feitos).arg(f.suffix());
+        return impressoraPdf(f.dir().filePath(nome));
+    };
+}
+
+std::optional<QString> pedeFicheiroPdf(const QString& sugestao)
+{
+    std::optional<QString> f = Prompt::ficheiroGravar(QStringLiteral("Guardar em ficheiro PDF"), sugestao,
+                                                      QStringLiteral("Ficheiros PDF (*.pdf)"));
+    if (!f || f->trimmed().isEmpty())
+        return std::nullopt;
+    if (QFileInfo(*f).suffix().isEmpty())
+        *f += QStringLiteral(".pdf");
+    return f;
+}
+
+bool escolhePdf(const QString& nome, const QStringList& instaladas)
+{
+    const QString n = nome.trimmed();
+    return n == nomeImpressoraPdf() || (n.isEmpty() && instaladas.isEmpty());
+}
+
+bool escolhePdf(const QString& nome)
+{
+    return escolhePdf(nome, QPrinterInfo::availablePrinterNames());
+}
 
 QString escolheImpressora(const QString& nome, const QString& predefinida, const QStringList& instaladas)
 {
@@ -92,6 +143,15 @@ bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* er
 bool imprime(const Documento& doc, const QString& impressora, int copias, bool semDialogo, QWidget* pai, QString* erro,
              const Exportacao::Progresso& progresso)
 {
+    if (escolhePdf(impressora)) {
+        QString sugestao = doc.titulo();
+        sugestao.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+        const std::optional<QString> ficheiro = pedeFicheiroPdf(sugestao);
+        if (!ficheiro)
+            return falha(erro, QString());
+        const std::unique_ptr<QPrinter> pdf = impressoraPdf(*ficheiro);
+        return imprime(doc, *pdf, 1, erro, progresso);
+    }
     const QString escolhida = escolheImpressora(impressora);
     QPrinterInfo info = escolhida.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(escolhida);
     if (info.isNull() && !impressora.trimmed().isEmpty())

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -15,6 +18,23 @@ namespace Relatorios {
 class Documento;
 
 namespace Impressao {
+
+// The choice of a PDF file beside the printers (Qt's own print-to-file), by the name that
+// lists of printers show for it.
+QString nomeImpressoraPdf();
+// A printer that writes a PDF file.
+std::unique_ptr<QPrinter> impressoraPdf(const QString& ficheiro);
+// The printers of a run of print jobs written to PDF, one per call: the first writes the file
+// given, each further one a file beside it with its number ("nome (2).pdf"...).
+std::function<std::unique_ptr<QPrinter>()> impressorasPdf(const QString& ficheiro);
+// Asks the user for the PDF file to write (the save dialog through the prompt service),
+// starting from the name suggested; ".pdf" is added when the name has no extension. Nothing
+// when cancelled.
+std::optional<QString> pedeFicheiroPdf(const QString& sugestao);
+// Whether a name stands for the PDF file: the PDF choice itself, or no name while no printer
+// is installed.
+bool escolhePdf(const QString& nome, const QStringList& instaladas);
+bool escolhePdf(const QString& nome);
 
 // The printer a name stands for among the printers installed: the printer of that name; for an
 // empty name the default printer, or the first printer installed when none is marked as the
@@ -32,7 +52,9 @@ bool imprime(const Documento& doc, QPrinter& impressora, int copias, QString* er
              const Exportacao::Progresso& progresso = {});
 
 // Prints on the printer of that name, or on the default printer when the name is empty (the
-// first one installed when none is marked as the default).
+// first one installed when none is marked as the default). With no printer installed, or the
+// PDF choice named, the user chooses a PDF file to write instead (cancelled: false with an
+// empty reason).
 // With semDialogo false the print dialog lets the user change printer and copies first;
 // a cancelled dialog prints nothing and answers false with an empty reason.
 bool imprime(const Documento& doc, const QString& impressora, int copias, bool semDialogo, QWidget* pai = nullptr,

@@ -5,6 +5,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
+#include "platform/relatorios/Impressao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -334,6 +335,8 @@ void FrmSetup::carrega()
     cmbPrinter->clear();
     cmbPrinter->addItem(QString());
     cmbPrinter->addItems(m_impressoras);
+    // A PDF file, beside the printers.
+    cmbPrinter->addItem(Relatorios::Impressao::nomeImpressoraPdf());
 
     const auto listas = ParametrosGerais::leListas(m_db);
     cmbProd->clear();

@@ -7,9 +7,12 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "platform/Processos.h"
+#include "platform/relatorios/Impressao.h"
 #include "platform/relatorios/LayoutXml.h"
 
 #include <QDir>
+#include <QPrinter>
+#include <memory>
 
 namespace ModBD {
 
@@ -53,6 +56,21 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
     // The documents whose export failed are told once the run is over; they stay printed.
     QStringList avisos;
     OpcoesEmissao o = opcoesDoContexto(opcoes);
+    // With no printer installed, or the PDF file chosen in place of a printer, the copies are
+    // written to PDF: the first to the file the user chooses, each further one beside it with
+    // its number ("nome (2).pdf"...). Cancelling the choice prints nothing.
+    if (impressora != QLatin1String(kImpressoraEmail) && !o.criaImpressora && !o.mostraCopia
+        && Relatorios::Impressao::escolhePdf(impressora)) {
+        QString sugestao = QStringLiteral("Documento ") + primeiro.trimmed();
+        if (!ultimo.trimmed().isEmpty() && ultimo.trimmed() != primeiro.trimmed())
+            sugestao += QLatin1Char('-') + ultimo.trimmed();
+        sugestao.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+        const std::optional<QString> ficheiro = Relatorios::Impressao::pedeFicheiroPdf(sugestao + QStringLiteral(".pdf"));
+        if (!ficheiro)
+            return false;
+        o.criaImpressora = [proxima = Relatorios::Impressao::impressorasPdf(*ficheiro)](
+                               const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> { return proxima(); };
+    }
     if (!opcoes.avisaGestaoDocumental)
         o.avisaGestaoDocumental = [&avisos](const QString& aviso) { avisos << aviso; };
     const Resultado r = EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, o, &semEndereco);

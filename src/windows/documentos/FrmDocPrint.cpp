@@ -5,6 +5,7 @@
 #include "data/documentos/TiposDocumento.h"
 #include "platform/Registo.h"
 #include "windows/documentos/EmissaoDocumentos.h"
+#include "platform/relatorios/Impressao.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -144,6 +145,8 @@ void FrmDocPrint::carregaImpressoras()
     cmbPrinter->clear();
     cmbPrinter->addItem(QString());
     cmbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+    // A PDF file, beside the printers.
+    cmbPrinter->addItem(Relatorios::Impressao::nomeImpressoraPdf());
     // The registry's printer, when it is installed; otherwise none is chosen and the layout's
     // own printer is used.
     const QString nome =

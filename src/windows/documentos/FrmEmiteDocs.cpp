@@ -11,6 +11,7 @@
 #include "windows/dialogos/FrmEMail.h"
 #include "windows/dialogos/FrmLocDocs.h"
 #include "windows/documentos/EmissaoDocumentos.h"
+#include "platform/relatorios/Impressao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -303,7 +304,7 @@ void FrmEmiteDocs::MostraDoc(int modo)
         impressora = Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma, ModMain::ctx().sChaveImpressora)
                          .value_or(QString())
                          .trimmed();
-        if (!impressora.isEmpty() && !m_opcoes.criaImpressora
+        if (!impressora.isEmpty() && !m_opcoes.criaImpressora && impressora != Relatorios::Impressao::nomeImpressoraPdf()
             && !QPrinterInfo::availablePrinterNames().contains(impressora))
             impressora.clear();
     }
