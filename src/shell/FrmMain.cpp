@@ -1159,20 +1159,28 @@ void FrmMain::gravaBarra()
 
 // --- Record band ------------------------------------------------------------------------------
 
+void FrmMain::actualizaComandos()
+{
+    if (m_aFechar || !mdiArea || !Abar)
+        return;
+    // The caption the child window gives itself (a window that closes empties it first; its
+    // frame keeps the last caption that was not empty).
+    QMdiSubWindow* s = mdiArea->activeSubWindow();
+    const QString legenda = s ? (s->widget() ? s->widget()->windowTitle() : s->windowTitle()) : QString();
+    const bool comJanela = !legenda.isEmpty();
+    CmbEmpresa->setEnabled(!comJanela);
+    Abar->activaFerramenta(QStringLiteral("Posicao"), QStringLiteral("Tipo"), !comJanela);
+    // The picker is free only while the date type lets the user choose the date.
+    TxtData->setEnabled(!comJanela && CmbTipo->currentIndex() == 1);
+    Abar->mostraBanda(QStringLiteral("TCom"), comJanela);
+}
+
 namespace ModMain {
 
 void ActualizaComandos()
 {
-    FrmMain* m = FrmMain::instancia();
-    if (!m)
-        return;
-    QMdiSubWindow* s = m->mdiArea->activeSubWindow();
-    const bool comJanela = s && !s->windowTitle().isEmpty();
-    m->CmbEmpresa->setEnabled(!comJanela);
-    m->Abar->activaFerramenta(QStringLiteral("Posicao"), QStringLiteral("Tipo"), !comJanela);
-    // The picker is free only while the date type lets the user choose the date.
-    m->TxtData->setEnabled(!comJanela && m->CmbTipo->currentIndex() == 1);
-    m->Abar->mostraBanda(QStringLiteral("TCom"), comJanela);
+    if (FrmMain* m = FrmMain::instancia())
+        m->actualizaComandos();
 }
 
 } // namespace ModMain

@@ -135,6 +135,8 @@ public:
     // Whether the catalogue has a window, and opening it as its command does.
     bool temJanela(const QString& nome) const override;
     QWidget* abreJanela(const QString& nome) override;
+    // The record band, as the record windows ask for it (ModMain::ActualizaComandos).
+    void actualizaComandos() override;
     // Shows a note in the text pane of the status bar (for a few seconds on the status bar
     // itself while that pane is hidden).
     void notaEstado(const QString& texto);

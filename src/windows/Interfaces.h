@@ -79,7 +79,18 @@ public:
         (void)nome;
         return nullptr;
     }
+    // Shows the record band (and locks the company and date selectors) while the active child
+    // has a caption; hides it and frees them otherwise.
+    virtual void actualizaComandos() {}
 };
+
+// The record band for a record window inside the main window: the main window's band follows
+// it when the window is activated and when it closes (the window empties its caption first, so
+// that it no longer counts). seguirBandaComandos, called once (from the window's constructor),
+// updates the band each time the window's frame becomes the active child; actualizaComandos
+// updates it at once. Outside the main window both do nothing.
+void seguirBandaComandos(QWidget* janela);
+void actualizaComandos(QWidget* janela);
 
 // The issuing window as the document register uses it: previews one stored document.
 class EmissaoDocumentos {

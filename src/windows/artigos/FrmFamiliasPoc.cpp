@@ -66,6 +66,7 @@ void FrmFamiliasPoc::constroi()
 {
     setObjectName(QStringLiteral("FrmFamiliasPoc"));
     setWindowTitle(QStringLiteral("Famílias contabilidade"));
+    Janelas::seguirBandaComandos(this);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
 
     labDoc = new QLabel(this);
@@ -185,6 +186,7 @@ void FrmFamiliasPoc::closeEvent(QCloseEvent* e)
         }
     }
     setWindowTitle(QString());
+    Janelas::actualizaComandos(this);
     e->accept();
 }
 

@@ -79,6 +79,7 @@ void FrmGrupos::constroi()
 {
     setObjectName(QStringLiteral("FrmGrupos"));
     setWindowTitle(QStringLiteral("Grupos"));
+    Janelas::seguirBandaComandos(this);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
 
     labDoc = new QLabel(this);
@@ -308,6 +309,7 @@ void FrmGrupos::closeEvent(QCloseEvent* e)
         return;
     }
     setWindowTitle(QString());
+    Janelas::actualizaComandos(this);
     e->accept();
 }
 

@@ -6,12 +6,14 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "platform/Registo.h"
 #include "platform/TeclaDecimal.h"
+#include "platform/relatorios/Impressao.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/Controlos.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/dialogos/FrmLocaliza.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -24,6 +26,7 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -196,6 +199,11 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
     });
     connect(CmdPrint, &QPushButton::clicked, this, [this] { Imprime(); });
     connect(CmdSair, &QPushButton::clicked, this, [this] { close(); });
+    // F5 saves, as the record band's "Guardar" does; the band follows the window.
+    auto* gravar = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    gravar->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(gravar, &QShortcut::activated, this, [this] { Gravar(); });
+    Janelas::seguirBandaComandos(this);
 
     // Loading.
     const auto tipos = tiposLetra(m_db);
@@ -472,6 +480,15 @@ void FrmCcoLetrasMan::Imprime()
                         .value_or(QString())
                         .trimmed();
     p.criaImpressora = m_criaImpressora;
+    // No printer installed, or the PDF file chosen as the printer: the copies go to PDF files.
+    if (!p.criaImpressora && Relatorios::Impressao::escolhePdf(p.sImpressora)) {
+        const std::optional<QString> ficheiro =
+            Relatorios::Impressao::pedeFicheiroPdf(QStringLiteral("Letra %1.pdf").arg(TxtNum->text().trimmed()));
+        if (!ficheiro)
+            return;
+        p.criaImpressora = [proxima = Relatorios::Impressao::impressorasPdf(*ficheiro)](
+                               const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> { return proxima(); };
+    }
     ModMain::LeDadosEmpresa();
     if (const Resultado v = ModMain::LeViasObservacoes(); !v) {
         Prompt::mostraFalha(v);
@@ -486,6 +503,14 @@ void FrmCcoLetrasMan::Imprime()
                      Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
 }
 
+void FrmCcoLetrasMan::closeEvent(QCloseEvent* e)
+{
+    // The main window no longer counts this window as a child with a caption.
+    setWindowTitle(QString());
+    Janelas::actualizaComandos(this);
+    e->accept();
+}
+
 bool FrmCcoLetrasMan::eventFilter(QObject* o, QEvent* e)
 {
     if (o == TxtCod && e->type() == QEvent::KeyPress) {
@@ -494,6 +519,9 @@ bool FrmCcoLetrasMan::eventFilter(QObject* o, QEvent* e)
             CarregaPendentes();
             return true;
         }
+        // Tab loads the party as Enter does, and then moves on.
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            CarregaPendentes();
     }
     return QWidget::eventFilter(o, e);
 }

@@ -90,6 +90,7 @@ public:
     QPushButton* CmdSair = nullptr;
 
 protected:
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

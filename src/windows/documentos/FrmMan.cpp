@@ -200,7 +200,7 @@ void FrmMan::constroiBarra()
     com.ferramentas << ferramenta(IdNovo, "Novo", {}, QStringLiteral("Insere novo registo"))
                     << ferramenta(IdAbrir, "Abrir")
                     << ferramenta(IdEliminar, "Eliminar", {}, QStringLiteral("Eliminar registo")) << separador
-                    << ferramenta(IdPrint, "Print")
+                    << ferramenta(IdPrint, "Print", QStringLiteral("Imprimir"))
                     << ferramenta(IdProcura, "Procura", QStringLiteral("Procura avançada"),
                                   QStringLiteral("Procura avançada"));
     Banda menu;
@@ -655,5 +655,6 @@ void FrmMan::closeEvent(QCloseEvent* e)
     Registo::gravar(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("OrdemNumerica"),
                     QString::number(CKVal->isChecked() ? 1 : 0));
     setWindowTitle(QString());
+    Janelas::actualizaComandos(this);
     e->accept();
 }
