@@ -3,6 +3,7 @@
 #include "data/ModBD.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
+#include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "windows/Interfaces.h"
 
@@ -752,7 +753,8 @@ bool FrmNav::carregaDocs(QSqlDatabase db, QString* erro)
 {
     limpa(0);
     QString falha;
-    const auto linhas = TiposDocumento::doNavegador(db, &falha);
+    // Only the types the user may see, as the document register lists them.
+    const auto linhas = TiposDocumento::doNavegador(db, ModMain::ctx().iCodUtil, &falha);
     // The fixed groups come first, also when the types cannot be read.
     const bool preenchido = preencheDocs(linhas.value_or(QList<LinhaDoc>{}), erro);
     if (!linhas && erro)

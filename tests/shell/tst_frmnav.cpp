@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -822,6 +823,45 @@ private slots:
 
     // The main window docks the panel into its band after opening a company, and refills
     // the trees at the next company selection.
+    // A document type barred to the user (as the register bars it) has no node; the user's
+    // other types and another user's view keep theirs.
+    void tiposVedados_data() { testsupport::linhasTiposBD(); }
+    void tiposVedados()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
+                                                     "VALUES (?, ?, 0, 1, 1, 1)"),
+                        {5, 9});
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
+                                                     "VALUES (?, ?, 0, 1, 1, 1)"),
+                        {5, 2});
+        // An area row (Doc 0) bars no type.
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
+                                                     "VALUES (?, 0, 4, 1, 1, 1)"),
+                        {5});
+        const auto repoe = qScopeGuard([antes = ModMain::ctx().iCodUtil] { ModMain::ctx().iCodUtil = antes; });
+        ModMain::ctx().iCodUtil = 5;
+        FrmNav nav;
+        nav.Carrega();
+        QCOMPARE(despeja(nav.tvList(0)),
+                 QStringList({u(">Vendas=Vendas"), u("Vendas>DOC=001;DRV=factura.rpx=Factura"), u(">Compras=Compras"),
+                              u(">Internos=Documentos internos"), u("Internos>DOC=003;DRV=guia.rpx=Guia de remessa"),
+                              u("Internos>DOC=010;DRV==Transferência"), u(">Recibos=Recebimentos e pagamentos"),
+                              u("Recibos>DOC=006;DRV==Lançamento"), u("Recibos>DOC=004;DRV==Pagamento"),
+                              u(">Cco=Contas correntes"), u(">Reciclagem=Reciclagem")}));
+        ModMain::ctx().iCodUtil = 6;
+        QVERIFY(nav.CarregaDocs());
+        QVERIFY(nav.no(0, QStringLiteral("DOC=009;DRV=")));
+        QVERIFY(nav.no(0, QStringLiteral("DOC=002;DRV=recibo.rpx")));
+        QVERIFY(prompt.mostrados().isEmpty());
+        ModBD::fechaBDEmpresa();
+    }
+
     void naJanelaPrincipal()
     {
         testsupport::EmpresaTeste empresa;

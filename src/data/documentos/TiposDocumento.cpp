@@ -5,6 +5,7 @@
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
+#include "data/dialogos/Pesquisa.h"
 #include "data/empresa/DadosEmpresa.h"
 
 #include <QDate>
@@ -428,6 +429,28 @@ std::optional<QList<Linha>> doNavegador(QSqlDatabase db, QString* erro)
     QList<Linha> linhas;
     while (q.next())
         linhas << linhaDe(q);
+    return linhas;
+}
+
+std::optional<QList<Linha>> doNavegador(QSqlDatabase db, qint16 codUtil, QString* erro)
+{
+    QVariantList valores;
+    const QString sql = QStringLiteral("SELECT %1 FROM vreldocstk WHERE DOC_COD < 1000 AND %2 ORDER BY DOC_NOME")
+                            .arg(QLatin1String(kColunas),
+                                 Pesquisa::condicaoTiposPermitidos(QStringLiteral("DOC_COD"), codUtil, valores));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, sql, valores)) {
+        falha(erro, q);
+        return std::nullopt;
+    }
+    QList<Linha> linhas;
+    while (q.next())
+        linhas << linhaDe(q);
+    if (q.lastError().isValid()) {
+        falha(erro, q);
+        return std::nullopt;
+    }
     return linhas;
 }
 

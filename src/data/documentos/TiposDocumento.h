@@ -26,6 +26,8 @@ struct Linha {
 // The document types a user works with (codes under 1000; the program's own types are 1000
 // and above), by name; nothing (and the database's message) when they cannot be read.
 std::optional<QList<Linha>> doNavegador(QSqlDatabase db, QString* erro = nullptr);
+// The same, without the types barred to the user (as the document register lists them).
+std::optional<QList<Linha>> doNavegador(QSqlDatabase db, qint16 codUtil, QString* erro = nullptr);
 
 // One document type by its code. False (and the database's message) when it cannot be read;
 // otherwise true, with linha set when the type exists and empty when it does not.
