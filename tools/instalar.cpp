@@ -36,6 +36,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "não foi possível escrever tivorn.ini\n");
         return 1;
     }
+    // Which database kind the installation uses, and whether ConnectG overrides Connect.
+    std::fprintf(stderr, "%s\n", qPrintable(ModMain::notaTipoBaseDados(ModMain::leTipoBaseDados(ini), ini)));
     if (!demo)
         return 0;
 

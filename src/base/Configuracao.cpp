@@ -125,6 +125,44 @@ void LeIni()
         c.sConnect = c.sConnectG;
 }
 
+TipoBaseDados leTipoBaseDados(const QString& ficheiroIni)
+{
+    TipoBaseDados t;
+    const auto linhas = Texto1252::leLinhas(ficheiroIni);
+    if (!linhas)
+        return t;
+    for (const QString& linha : *linhas) {
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual < 0)
+            continue;
+        const QString chave = linha.left(igual).toUpper();
+        if (chave == QLatin1String("CONNECT"))
+            t.connect = linha.mid(igual + 1);
+        else if (chave == QLatin1String("CONNECTG"))
+            t.connectG = linha.mid(igual + 1);
+    }
+    return t;
+}
+
+QString notaTipoBaseDados(const TipoBaseDados& t, const QString& ficheiroIni)
+{
+    const QString usado = t.usado().trimmed();
+    QString nota;
+    if (usado.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
+        nota = QStringLiteral("Base de dados: ODBC (servidor MariaDB/MySQL indicado em ODBCPCS).");
+    else if (usado.compare(QLatin1String("Access"), Qt::CaseInsensitive) == 0)
+        nota = QStringLiteral("Base de dados: Access (ficheiros SQLite na pasta DataDir, só para este computador).");
+    else
+        nota = QStringLiteral("Base de dados: %1.").arg(usado.isEmpty() ? QStringLiteral("(nenhuma indicada)") : usado);
+    const QString c = t.connect.trimmed();
+    const QString g = t.connectG.trimmed();
+    if (!c.isEmpty() && !g.isEmpty() && c.compare(g, Qt::CaseInsensitive) != 0)
+        nota += QStringLiteral("\nEm %1, ConnectG=%2 prevalece sobre Connect=%3: para usar %3, ponha ConnectG=%3 "
+                               "ou apague a linha ConnectG.")
+                    .arg(ficheiroIni, g, c);
+    return nota;
+}
+
 DefinicoesActualizacao leDefinicoesActualizacao(const QString& ficheiroIni)
 {
     DefinicoesActualizacao d;

@@ -19,6 +19,17 @@ bool garanteIni(const QString& caminho, const QString& pastaPrograma);
 // Reads ctx().sIniFicheiro into the working context by the file's rules.
 void LeIni();
 
+// The database kind a configuration file gives, as the installation tool tells it: the kind in
+// use ("ConnectG" when the file has one, which wins, else "Connect") and, when the two lines
+// name different kinds, that ConnectG overrides Connect and how to use the server instead.
+struct TipoBaseDados {
+    QString connect;    // the last "Connect=" value (empty when missing)
+    QString connectG;   // the last "ConnectG=" value (empty when missing)
+    QString usado() const { return connectG.isEmpty() ? connect : connectG; }
+};
+TipoBaseDados leTipoBaseDados(const QString& ficheiroIni);
+QString notaTipoBaseDados(const TipoBaseDados& t, const QString& ficheiroIni);
+
 // The online update's settings of the configuration file: the address of the published
 // version file, the publisher's public key that every update archive must be signed with, and
 // the bounds of a download and of what an archive may unpack. A key missing from the file

@@ -303,6 +303,42 @@ private slots:
         QCOMPARE(Main(pastaPrograma(), {}, passos), ResultadoArranque::Continuar);
         QVERIFY(login);
     }
+
+    // The kind in use is ConnectG's when the file has one; the note says so when it overrides
+    // a different Connect, and names the setting to change.
+    void tipoBaseDados_data()
+    {
+        QTest::addColumn<QStringList>("linhas");
+        QTest::addColumn<QString>("usado");
+        QTest::addColumn<bool>("prevalece");
+        QTest::newRow("ficheiro por defeito") << linhasIniDefeito(QStringLiteral("/p")) << "Access" << false;
+        QTest::newRow("ConnectG=Access sobre ODBC")
+            << QStringList{QStringLiteral("Connect=ODBC"), QStringLiteral("ConnectG=Access")} << "Access" << true;
+        QTest::newRow("ConnectG=ODBC sobre Access")
+            << QStringList{QStringLiteral("Connect=Access"), QStringLiteral("ConnectG=ODBC")} << "ODBC" << true;
+        QTest::newRow("só Connect") << QStringList{QStringLiteral("Connect=ODBC")} << "ODBC" << false;
+        QTest::newRow("iguais noutra caixa")
+            << QStringList{QStringLiteral("Connect=ODBC"), QStringLiteral("ConnectG=odbc")} << "odbc" << false;
+    }
+    void tipoBaseDados()
+    {
+        QFETCH(QStringList, linhas);
+        QFETCH(QString, usado);
+        QFETCH(bool, prevalece);
+        escreveIni(linhas);
+        const TipoBaseDados t = leTipoBaseDados(ini());
+        QCOMPARE(t.usado(), usado);
+        // The program reads the same kind.
+        le(linhas);
+        QCOMPARE(ctx().sConnect, usado);
+        const QString nota = notaTipoBaseDados(t, ini());
+        QVERIFY2(nota.startsWith(QStringLiteral("Base de dados: ") + usado, Qt::CaseInsensitive), qPrintable(nota));
+        QCOMPARE(nota.contains(QStringLiteral(" prevalece sobre Connect=")), prevalece);
+        if (prevalece)
+            QVERIFY2(nota.contains(QStringLiteral("ConnectG=%1 prevalece sobre Connect=%2").arg(t.connectG, t.connect))
+                         && nota.contains(ini()),
+                     qPrintable(nota));
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstConfiguracao)

@@ -91,6 +91,26 @@ private slots:
         }
         ModBD::fechaBDEmpresa();
     }
+
+    // A configuration file that already has ConnectG=Access beside Connect=ODBC: the tool keeps
+    // it and says which kind it uses and why.
+    void connectGPrevalece()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString ini = QDir(dir.path()).filePath(QStringLiteral("tivorn.ini"));
+        QVERIFY(Texto1252::escreveLinhas(ini, {QStringLiteral("Connect=ODBC"), QStringLiteral("ConnectG=Access"),
+                                               QStringLiteral("ODBCPCS=bd.exemplo")}));
+        const QString ferramenta = qEnvironmentVariable("OVINTRA_BINARY_DIR") + QStringLiteral("/bin/ovintra-instalar");
+        QProcess p;
+        p.start(ferramenta, {dir.path()});
+        QVERIFY2(p.waitForFinished(60000), qPrintable(ferramenta));
+        const QString erro = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(erro));
+        QVERIFY2(erro.contains(QStringLiteral("Base de dados: Access")), qPrintable(erro));
+        QVERIFY2(erro.contains(QStringLiteral("ConnectG=Access prevalece sobre Connect=ODBC")), qPrintable(erro));
+        QCOMPARE(Texto1252::leLinhas(ini)->size(), 3);
+    }
 };
 
 OVINTRA_SUITE(TstInstalar)
