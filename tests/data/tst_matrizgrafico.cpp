@@ -49,7 +49,7 @@ private slots:
     {
         QTest::addColumn<int>("dimensao");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("geral") << 0 << QString::fromUtf8("Análise gráfica geral de ");
+        QTest::newRow("geral") << 0 << QString::fromUtf8("Análise gráfica geral");
         QTest::newRow("terceiros") << 1 << QString::fromUtf8("Análise gráfica de Clientes\rEntrada");
         QTest::newRow("artigos") << 2 << QString::fromUtf8("Análise gráfica de artigos\rEntrada");
         QTest::newRow("vendedores") << 3 << QString::fromUtf8("Análise gráfica de vendedores\rEntrada");

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -64,6 +65,7 @@ private slots:
         QCOMPARE(w.CmbTipo->currentText(), QStringLiteral("Barras"));
         QCOMPARE(w.cmbTan->currentText(), QStringLiteral("Vendas"));
         QVERIFY(w.Opt[3]->isChecked() && w.OptRot[0]->isChecked());
+        QCOMPARE(w.OptRot[0]->text(), QStringLiteral("Nenhuma"));
         QCOMPARE(w.redesenhos(), 0);
         const int vazio = pixeisSerie(w.imagemGrafico(QSize(400, 300)));
 
@@ -72,10 +74,16 @@ private slots:
         QCOMPARE(w.redesenhos(), 1);
         QCOMPARE(w.CmbSel->count(), 1);
         QCOMPARE(w.CmbSel->currentText(), QStringLiteral("Todos os movimentos"));
-        QCOMPARE(w.cabecalho(), QString::fromUtf8("Análise gráfica geral de "));
+        QCOMPARE(w.cabecalho(), QString::fromUtf8("Análise gráfica geral"));
         QCOMPARE(w.matriz().valores[0][0], 150.0);
         QCOMPARE(w.matriz().valores[1][5], 300.0);
         const int barras = pixeisSerie(w.imagemGrafico(QSize(400, 300)));
+        // The value axis reads as Portuguese numbers, with a decimal comma.
+        const QStringList rotulos = w.rotulosValor();
+        QVERIFY(!rotulos.isEmpty());
+        for (const QString& r : rotulos)
+            QVERIFY2(QRegularExpression(QStringLiteral("^-?[0-9\\s\u00a0\u202f.]*[0-9],[0-9]{2}$")).match(r).hasMatch(),
+                     qPrintable(rotulos.join(QLatin1Char('|'))));
         QVERIFY2(barras > vazio + 200, qPrintable(QStringLiteral("%1 against %2").arg(barras).arg(vazio)));
 
         // Each kind draws the values.

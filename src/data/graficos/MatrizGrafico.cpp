@@ -122,7 +122,7 @@ QString cabecalhoGrafico(Dimensao d, const QString& nomeTipo, const QString& ent
     const QString cr = QStringLiteral("\r");
     switch (d) {
     case Dimensao::Geral:
-        return QString::fromUtf8("Análise gráfica geral de ");
+        return QString::fromUtf8("Análise gráfica geral");
     case Dimensao::Terceiros:
         return QString::fromUtf8("Análise gráfica de ") + nomeTipo + cr + entrada;
     case Dimensao::Artigos:

@@ -113,7 +113,8 @@ void FrmProdutos::constroiBarra()
     band1.nome = kBanda1;
     band1.tipo = TipoBanda::Ferramentas;
     band1.ferramentas << ferramenta(IdNovo, "Novo") << ferramenta(IdAbrir, "Abrir") << ferramenta(IdEliminar, "Eliminar")
-                      << separador << ferramenta(IdPrint, "Print") << ferramenta(IdExtracto, "Extracto");
+                      << separador << ferramenta(IdPrint, "Print", QStringLiteral("Imprimir"))
+                      << ferramenta(IdExtracto, "Extracto");
     Banda menu2;
     menu2.nome = kBandaMenu2;
     menu2.tipo = TipoBanda::Ferramentas;

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -186,6 +187,8 @@ QAbstract3DGraph* criaGrafo(int tipo, RotulosEixoGraf*& rotulosAnos)
         g = p;
     }
     g->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    // The values of the axes as Portuguese numbers: a decimal comma ("480,74").
+    g->setLocale(QLocale(QLocale::Portuguese, QLocale::Portugal));
     g->activeTheme()->setType(Q3DTheme::ThemeQt);
     g->activeTheme()->setColorStyle(Q3DTheme::ColorStyleUniform);
     g->activeTheme()->setBaseColors({corSerieGraf()});
@@ -269,7 +272,7 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     m_rotacao = new QGroupBox(QString::fromUtf8("Rotação"), this);
     m_rotacao->setGeometry(pxGraf(120), pxGraf(4200), pxGraf(1515), pxGraf(2175));
     auto* colRot = new QVBoxLayout(m_rotacao);
-    static const char* const rotacoes[] = {"None", "Eixo X", "Eixo Y", "Eixo Z", "Vista", "Eixo Fixo"};
+    static const char* const rotacoes[] = {"Nenhuma", "Eixo X", "Eixo Y", "Eixo Z", "Vista", "Eixo Fixo"};
     static const char* const nomesRot[] = {"OptionNone", "OptionXAxis", "OptionYAxis", "OptionZAxis", "OptionEyepoint",
                                            "OptionSpin"};
     for (int i = 0; i < 6; ++i) {
@@ -711,6 +714,18 @@ QImage FrmGraf::imagemGrafico(const QSize& tamanho) const
 {
     QAbstract3DGraph* g = m_grafico->actual();
     return g ? g->renderToImage(0, tamanho) : QImage();
+}
+
+QStringList FrmGraf::rotulosValor() const
+{
+    QAbstract3DGraph* g = m_grafico->actual();
+    if (auto* b = qobject_cast<Q3DBars*>(g))
+        return b->valueAxis()->labels();
+    if (auto* f = qobject_cast<Q3DSurface*>(g))
+        return f->axisY()->labels();
+    if (auto* p = qobject_cast<Q3DScatter*>(g))
+        return p->axisY()->labels();
+    return {};
 }
 
 QImage FrmGraf::imagemJanela() const

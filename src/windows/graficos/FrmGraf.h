@@ -54,6 +54,8 @@ public:
     QImage imagemGrafico(const QSize& tamanho) const;
     // The whole window with the chart drawn in its place.
     QImage imagemJanela() const;
+    // The labels of the value axis of the chart shown, as last drawn.
+    QStringList rotulosValor() const;
     const Graficos::MatrizGrafico& matriz() const { return m_matriz; }
     int redesenhos() const { return m_redesenhos; }
     int dimensao() const { return m_analise; }
