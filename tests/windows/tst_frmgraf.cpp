@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -85,6 +86,8 @@ private slots:
             QVERIFY2(QRegularExpression(QStringLiteral("^-?[0-9\\s\u00a0\u202f.]*[0-9],[0-9]{2}$")).match(r).hasMatch(),
                      qPrintable(rotulos.join(QLatin1Char('|'))));
         QVERIFY2(barras > vazio + 200, qPrintable(QStringLiteral("%1 against %2").arg(barras).arg(vazio)));
+        if (const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR"); !pasta.isEmpty())
+            w.imagemJanela().save(QDir(pasta).filePath(QStringLiteral("grafico-geral.png")));
 
         // Each kind draws the values.
         for (int k : {1, 2, 0}) {
