@@ -7,6 +7,7 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/Impressao.h"
+#include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
 #include <QFile>
@@ -195,6 +196,39 @@ private slots:
         QVERIFY(m2.hasMatch());
         QVERIFY2(m2.captured(1).toDouble() > m2.captured(2).toDouble(), qPrintable(m2.captured(0)));
         QVERIFY(listagem::textoPaginaPdf(impresso, 1).contains(QStringLiteral("Alfa")));
+    }
+
+    // "Ficheiro PDF" in place of a printer, or no name with no printer installed, asks for the
+    // file and prints the report there (".pdf" added to a bare name); a cancelled choice prints
+    // nothing and gives no reason.
+    void impressoraPdf_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QStringList>("instaladas");
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("escolha PDF") << "Ficheiro PDF" << QStringList{QStringLiteral("HP")} << true;
+        QTest::newRow("sem impressoras") << "" << QStringList{} << true;
+        QTest::newRow("impressora por defeito") << "" << QStringList{QStringLiteral("HP")} << false;
+        QTest::newRow("impressora nomeada") << "HP" << QStringList{} << false;
+    }
+    void impressoraPdf()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QStringList, instaladas);
+        QFETCH(bool, pdf);
+        QCOMPARE(Impressao::escolhePdf(nome, instaladas), pdf);
+    }
+    void imprimeEmPdf()
+    {
+        testsupport::PromptRoteiro prompt;
+        QString erro;
+        QVERIFY(!Impressao::imprime(*m_doc, Impressao::nomeImpressoraPdf(), 1, true, nullptr, &erro));
+        QVERIFY(erro.isEmpty());
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.mostrados().first().tipo, testsupport::PromptRoteiro::Registo::Tipo::Ficheiro);
+        prompt.respondeFicheiro(caminho(QStringLiteral("escolhido")));
+        QVERIFY2(Impressao::imprime(*m_doc, Impressao::nomeImpressoraPdf(), 1, true, nullptr, &erro), qPrintable(erro));
+        QCOMPARE(listagem::paginasPdf(caminho(QStringLiteral("escolhido.pdf"))), 3);
     }
 
     void ficheiroImpossivel()
