@@ -2,6 +2,7 @@
 
 #include "data/ModBD.h"
 #include "platform/Barras.h"
+#include "platform/IconePrograma.h"
 #include "platform/Processos.h"
 #include "base/Texto1252.h"
 #include "data/documentos/TesourariaMovimento.h"
@@ -358,6 +359,9 @@ FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(kTitulo);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The work area's windows take the program's icon, not the toolkit's.
+    IconePrograma::aplica();
+    setWindowIcon(IconePrograma::icone());
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MDIClient"));

@@ -11,6 +11,7 @@
 #include "windows/Controlos.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Moldura.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -195,7 +196,7 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
         CalculaTotal();
     });
     connect(CmdPrint, &QPushButton::clicked, this, [this] { Imprime(); });
-    connect(CmdSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
 
     // Loading.
     const auto tipos = tiposLetra(m_db);
@@ -404,7 +405,7 @@ bool FrmCcoLetrasMan::temLayout() const
 void FrmCcoLetrasMan::fechaEActualiza()
 {
     QPointer<FrmCcoLetras> lista = m_lista;
-    close();
+    Moldura::fecha(this);
     if (lista)
         lista->CmdVer_Click();
 }

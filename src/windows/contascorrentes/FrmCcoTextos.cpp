@@ -7,6 +7,7 @@
 #include "data/listagens/ListasFiltro.h"
 #include "platform/cartas/FicheirosCarta.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Moldura.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -241,7 +242,7 @@ FrmCcoTextos::FrmCcoTextos(QSqlDatabase db, QWidget* pai) : QWidget(pai), m_db(d
     connect(cmdNovo, &QPushButton::clicked, this, &FrmCcoTextos::cmdNovo_Click);
     connect(CmdPrint, &QPushButton::clicked, this, &FrmCcoTextos::CmdPrint_Click);
     connect(cmdAjuda, &QPushButton::clicked, this, &FrmCcoTextos::cmdAjuda_Click);
-    connect(CmdFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdFechar, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
 
     // Loading: the editor, the lists, the defaults.
     m_editor = Cartas::editorDoUtilizador();

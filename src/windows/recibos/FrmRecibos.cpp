@@ -859,7 +859,7 @@ void FrmRecibos::Gravar()
     if (g.bNovoAposGravar)
         Novo();
     else
-        close();
+        Moldura::fecha(this);
 }
 
 void FrmRecibos::Abar_ToolClick(int, const QString& nome)
@@ -1020,7 +1020,7 @@ void FrmRecibos::Eliminar()
         Limpar();
     }
     if (e.bFechaJanela)
-        close();
+        Moldura::fecha(this);
 }
 
 void FrmRecibos::Imprimir()
