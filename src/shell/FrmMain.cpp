@@ -154,6 +154,7 @@ Disposicao FrmMain::disposicaoBase()
                        abre("Comissões &vendedores", "PComis"), ferr(93, "&Movimentos de artigos"),
                        ferr(23, "&Transformação"), ferr(24, "A&nálise compras/vendas"), ferr(190, "Margens Lucro"),
                        ferr(189, "Análise Gráfica"), ferr(218, "Clientes Inactivos"), ferr(225, "Outras consultas"),
+                       ferr(233, "Consultas personalizadas"),
                        sep("Stocks"), ferr(194, "Diário Movimentos"), ferr(152, "Extracto de artigos"),
                        ferr(27, "&Preçário"), ferr(28, "Balancete &artigos"), ferr(29, "Balancete &terceiros"),
                        ferr(30, "&Inventário artigos"), ferr(212, "Análise ABC Artigos")});
