@@ -10,6 +10,7 @@
 #include "support/Suites.h"
 #include "platform/Barras.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -67,6 +68,8 @@ private slots:
         QMdiSubWindow* s = molduras(m, janela).first();
         // The frame carries the program's icon, not the toolkit's.
         QCOMPARE(s->windowIcon().cacheKey(), IconePrograma::icone().cacheKey());
+        if (const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR"); !pasta.isEmpty())
+            m.grab().save(QDir(pasta).filePath(janela + QStringLiteral(".png")));
         auto* b = s->widget()->findChild<QPushButton*>(botao);
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
