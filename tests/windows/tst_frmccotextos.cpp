@@ -42,6 +42,17 @@ void insere(QSqlDatabase db, int nr, int cod, const QDate& data, const QString& 
                     {nr, cod, data, kFt, numero, val});
 }
 
+// Two customers, each with one pending invoice of March 2024 ("A1" 100, "B1" 40,50).
+void preparaClientes(QSqlDatabase db)
+{
+    OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = ?"), {kFt});
+    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'FT', 'Factura')"), {kFt});
+    defineTerceiro(db, QStringLiteral("CLI"), 1);
+    defineTerceiro(db, QStringLiteral("CLI"), 2);
+    insere(db, 1, 1, QDate(2024, 3, 2), QStringLiteral("A1"), 100);
+    insere(db, 2, 2, QDate(2024, 3, 3), QStringLiteral("B1"), 40.5);
+}
+
 bool escreve(const QString& caminho, const QByteArray& conteudo)
 {
     QFile f(caminho);
@@ -80,12 +91,8 @@ private slots:
         QSqlDatabase db = empresa.bd();
         ModMain::ctx().dDataTrabalho = QDate(2024, 3, 15);
         testsupport::PromptRoteiro prompt;
-        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = ?"), {kFt});
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'FT', 'Factura')"), {kFt});
-        defineTerceiro(db, QStringLiteral("CLI"), 1);
-        defineTerceiro(db, QStringLiteral("CLI"), 2);
-        insere(db, 1, 1, QDate(2024, 3, 2), QStringLiteral("A1"), 100);
-        insere(db, 2, 2, QDate(2024, 3, 3), QStringLiteral("B1"), 40.5);
+        preparaClientes(db);
+        QVERIFY(!QTest::currentTestFailed());
 
         // The fake editor writes its arguments, one a line, and a line "--" after them.
         QTemporaryDir pasta;
@@ -193,12 +200,8 @@ private slots:
         QSqlDatabase db = empresa.bd();
         ModMain::ctx().dDataTrabalho = QDate(2024, 3, 15);
         testsupport::PromptRoteiro prompt;
-        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = ?"), {kFt});
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'FT', 'Factura')"), {kFt});
-        defineTerceiro(db, QStringLiteral("CLI"), 1);
-        defineTerceiro(db, QStringLiteral("CLI"), 2);
-        insere(db, 1, 1, QDate(2024, 3, 2), QStringLiteral("A1"), 100);
-        insere(db, 2, 2, QDate(2024, 3, 3), QStringLiteral("B1"), 40.5);
+        preparaClientes(db);
+        QVERIFY(!QTest::currentTestFailed());
 
         QTemporaryDir caminho;
         const QString registo = caminho.filePath(QStringLiteral("abertos"));
