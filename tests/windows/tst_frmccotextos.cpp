@@ -62,6 +62,13 @@ bool escreve(const QString& caminho, const QByteArray& conteudo)
     return true;
 }
 
+// A program for the window to start: a shell script that appends what it is given to a file.
+bool programaFalso(const QString& caminho, const QString& corpo)
+{
+    return escreve(caminho, (QStringLiteral("#!/bin/sh\n") + corpo).toUtf8())
+           && QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 QString le(const QString& caminho)
 {
     QFile f(caminho);
@@ -98,9 +105,7 @@ private slots:
         QTemporaryDir pasta;
         const QString registo = pasta.filePath(QStringLiteral("argumentos"));
         const QString editor = pasta.filePath(QStringLiteral("editor falso"));
-        QVERIFY(escreve(editor, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\necho -- >> '%1'\n")
-                                    .arg(registo).toUtf8()));
-        QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(programaFalso(editor, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\necho -- >> '%1'\n").arg(registo)));
         QVERIFY(Cartas::gravaEditor({editor, QStringLiteral("-p %f")}));
         QDir(pasta.path()).mkdir(QStringLiteral("os modelos"));
         const QString modelo = pasta.filePath(QString::fromUtf8("os modelos/carta de cobrança.txt"));
@@ -206,9 +211,7 @@ private slots:
         QTemporaryDir caminho;
         const QString registo = caminho.filePath(QStringLiteral("abertos"));
         const QString abridor = caminho.filePath(QStringLiteral("xdg-open"));
-        QVERIFY(escreve(abridor, QStringLiteral("#!/bin/sh\necho \"$#\" >> '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n")
-                                     .arg(registo).toUtf8()));
-        QFile::setPermissions(abridor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(programaFalso(abridor, QStringLiteral("echo \"$#\" >> '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n").arg(registo)));
         const QByteArray pathAntes = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(caminho.path()));
         const auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
@@ -235,9 +238,7 @@ private slots:
 
         // The user's choice of editor is kept and used from then on.
         const QString editor = caminho.filePath(QStringLiteral("lowriter"));
-        QVERIFY(escreve(editor, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n")
-                                    .arg(registo).toUtf8()));
-        QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(programaFalso(editor, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n").arg(registo)));
         w.defineEditor(editor);
         QCOMPARE(w.LPath->text(), QDir::toNativeSeparators(editor));
         QCOMPARE(Cartas::editorDoUtilizador().programa, editor);
