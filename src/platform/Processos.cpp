@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace Processos {
 
@@ -21,6 +22,25 @@ bool iniciaDesligado(const QString& programa, const QStringList& argumentos, QSt
     if (erro)
         *erro = motivo;
     return false;
+}
+
+bool abreNoAmbiente(const QString& caminho, QString* erro)
+{
+#if defined(Q_OS_WIN)
+    const QString nome = QStringLiteral("explorer.exe");
+#elif defined(Q_OS_MACOS)
+    const QString nome = QStringLiteral("open");
+#else
+    const QString nome = QStringLiteral("xdg-open");
+#endif
+    const QString programa = QStandardPaths::findExecutable(nome);
+    if (programa.isEmpty()) {
+        if (erro)
+            *erro = QString::fromUtf8("Não foi encontrado o programa %1, que abre os ficheiros com a aplicação do "
+                                      "ambiente de trabalho.").arg(nome);
+        return false;
+    }
+    return iniciaDesligado(programa, {QDir::toNativeSeparators(caminho)}, erro);
 }
 
 QString nomeExecutavel(const QString& base)

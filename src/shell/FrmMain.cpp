@@ -2,6 +2,7 @@
 
 #include "data/ModBD.h"
 #include "platform/Barras.h"
+#include "platform/IconePrograma.h"
 #include "platform/Processos.h"
 #include "base/Texto1252.h"
 #include "data/documentos/TesourariaMovimento.h"
@@ -153,6 +154,7 @@ Disposicao FrmMain::disposicaoBase()
                        abre("Comissões &vendedores", "PComis"), ferr(93, "&Movimentos de artigos"),
                        ferr(23, "&Transformação"), ferr(24, "A&nálise compras/vendas"), ferr(190, "Margens Lucro"),
                        ferr(189, "Análise Gráfica"), ferr(218, "Clientes Inactivos"), ferr(225, "Outras consultas"),
+                       ferr(233, "Consultas personalizadas"),
                        sep("Stocks"), ferr(194, "Diário Movimentos"), ferr(152, "Extracto de artigos"),
                        ferr(27, "&Preçário"), ferr(28, "Balancete &artigos"), ferr(29, "Balancete &terceiros"),
                        ferr(30, "&Inventário artigos"), ferr(212, "Análise ABC Artigos")});
@@ -358,6 +360,9 @@ FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(kTitulo);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The work area's windows take the program's icon, not the toolkit's.
+    IconePrograma::aplica();
+    setWindowIcon(IconePrograma::icone());
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MDIClient"));

@@ -4,6 +4,7 @@
 #include "data/ModBD.h"
 #include "shell/Arranque.h"
 #include "platform/Idioma.h"
+#include "platform/IconePrograma.h"
 #include "platform/PromptWidgets.h"
 #include "shell/FrmLogin.h"
 #include "shell/Catalogo.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zelbor"));
     QApplication::setApplicationName(QStringLiteral("Ovintra"));
+    IconePrograma::aplica();
     Idioma::instalaPortugues(app);
     Prompt::ServicoWidgets janelas;
     Prompt::Instalacao prompt(janelas);

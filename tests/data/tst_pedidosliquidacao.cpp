@@ -5,6 +5,7 @@
 // MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
+#include "base/ModMain.h"
 #include "data/ConsultaLayout.h"
 #include "data/listagens/PedidosLiquidacao.h"
 #include "platform/relatorios/Documento.h"
@@ -150,6 +151,13 @@ private slots:
         insere(db, 1, 1, QDate(2024, 1, 5), kFt, QStringLiteral("A-1"), 0, 100.0, QDate(2024, 2, 5));
         insere(db, 2, 1, QDate(2024, 3, 10), kFt, QStringLiteral("A-2"), 0, 50.0, QDate(2024, 4, 10));
         insere(db, 3, 2, QDate(2024, 1, 6), kFt, QStringLiteral("B-1"), 0, 70.0, QDate(2024, 1, 30));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = '4700-001 Braga'"
+                                           " WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+        // The letterhead is the company's: its postal line and its own taxpayer number.
+        ModMain::Contexto& c = ModMain::ctx();
+        c.sEmpNome = QStringLiteral("Empresa Exemplo, Lda.");
+        c.sEmpEnd3 = QStringLiteral("1000-100 Lisboa");
+        c.sEmpContrib = QStringLiteral("509999990");
         const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
         FiltroPedidos f = filtro(QDate(2014, 3, 15), QDate(2024, 3, 15));
         auto prep = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"));
@@ -157,8 +165,16 @@ private slots:
         auto doc = Relatorios::CorridaRelatorio(std::move(prep.valor)).executaAteAoFim();
         OVINTRA_VERIFICA(doc);
         QCOMPARE(doc.valor->paginas(), 2);
-        const QString p1 = Relatorios::Exportacao::linhasTexto(*doc.valor, 0).join(QLatin1Char('\n'));
+        const QStringList linhas1 = Relatorios::Exportacao::linhasTexto(*doc.valor, 0);
+        const QString p1 = linhas1.join(QLatin1Char('\n'));
         QVERIFY2(p1.contains(QStringLiteral("Alfa")) && p1.contains(QStringLiteral("A-2")) && p1.contains(QStringLiteral("150,00")), qPrintable(p1));
+        // The company's details head the page; the customer's stand where it is addressed,
+        // after its name.
+        const int daEmpresa = p1.indexOf(QStringLiteral("Contribuinte: 509999990"));
+        const int cliente = p1.indexOf(QStringLiteral("Contribuinte: 501222333"));
+        QVERIFY2(daEmpresa >= 0 && cliente >= 0 && p1.contains(QStringLiteral("1000-100 Lisboa"))
+                     && p1.contains(QStringLiteral("4700-001 Braga")), qPrintable(p1));
+        QVERIFY2(daEmpresa < p1.indexOf(QStringLiteral("Alfa")) && cliente > p1.indexOf(QStringLiteral("Alfa")), qPrintable(p1));
         const QString p2 = Relatorios::Exportacao::linhasTexto(*doc.valor, 1).join(QLatin1Char('\n'));
         QVERIFY(p2.contains(QStringLiteral("Beta")));
 

@@ -192,14 +192,16 @@ private slots:
         OVINTRA_VERIFICA(TA::insere(db, 0, {QStringLiteral("1"), QStringLiteral("Principal")}));
         OVINTRA_VERIFICA(TA::insere(db, 0, {QStringLiteral("2"), QStringLiteral("Loja")}));
 
-        // A repeated key: the database's message, the table as it was.
+        // A repeated key: refused in the user's words, naming the key, the table as it was; a
+        // change to another row's key the same.
         const ResultadoDe<QVariantList> repetida = TA::insere(db, 0, {QStringLiteral("1"), QStringLiteral("Outro")});
-        QVERIFY(!repetida.ok);
-        QVERIFY(!repetida.recusado());
-        QVERIFY(!repetida.mensagem.isEmpty());
+        QVERIFY(repetida.recusado());
+        QCOMPARE(repetida.mensagem, QString::fromUtf8("Já existe um registo com Código \"1\" na tabela \"Armazéns\".\r"
+                                                      "Este registo não foi gravado."));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm")), 2);
         const ResultadoDe<QVariantList> mudada = TA::altera(db, 0, {qint64(2)}, {QStringLiteral("1"), QStringLiteral("Loja")});
-        QVERIFY(!mudada.ok);
+        QVERIFY(mudada.recusado());
+        QVERIFY(mudada.mensagem.startsWith(QString::fromUtf8("Já existe um registo com Código \"1\"")));
         QCOMPARE(valor(db, QStringLiteral("SELECT ARZ_NOME FROM vrelarm WHERE ARZ_COD = 1")).toString(), QStringLiteral("Principal"));
 
         // A code that is no number, a name longer than its field, a date that is none.

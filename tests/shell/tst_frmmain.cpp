@@ -114,7 +114,7 @@ const QList<LinhaComando>& comandosDoPrograma()
 }
 
 // The ids with a command that no band of the built-in layout shows.
-const QList<int> kForaDasBarras = {15, 43, 116, 117, 118, 125, 233};
+const QList<int> kForaDasBarras = {15, 43, 116, 117, 118, 125};
 
 QStringList legendas(QMenu* m)
 {

@@ -17,6 +17,10 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QDir>
 #include <QTest>
 
 namespace tst_frmartetiq {
@@ -158,6 +162,55 @@ private slots:
             QVERIFY2(QFileInfo(f).size() > 500, qPrintable(f));
     }
 
+    // The label layout the installation ships: listed at once in a layouts folder that holds
+    // the shipped layouts, and a label per article (name, price, the code as Code 128 bars)
+    // printed to a PDF file.
+    void layoutDistribuido()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QVERIFY(prepara(e));
+        const QString pasta = e.instalacao().pastaLayouts();
+        const QDir origem(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts"));
+        for (const QString& f : origem.entryList({QStringLiteral("*.rpx")}, QDir::Files)) {
+            QFile::remove(QDir(pasta).filePath(f));
+            QVERIFY(QFile::copy(origem.filePath(f), QDir(pasta).filePath(f)));
+        }
+        OVINTRA_EXECUTA(e.bd(), QStringLiteral("UPDATE vrelart SET ART_PRC1 = 1234.5 WHERE ART_COD = '5601234567892'"));
+        testsupport::PromptRoteiro prompt;
+        FrmArtEtiq w(e.bd());
+        escolheLayout(w, QStringLiteral("EtiqArtigos.rpx"));
+        controlo<QLineEdit>(w, "txtCopias")->setText(QStringLiteral("1"));
+        const QString pdf = e.instalacao().raiz() + QStringLiteral("/etiquetas.pdf");
+        int barras = 0;
+        QStringList textos;
+        const int jobs = w.imprimeCopias([&](const Relatorios::Documento& doc, QString* erro) {
+            for (int i = 0; i < doc.paginas(); ++i)
+                for (const auto& c : doc.pagina(i).comandos) {
+                    barras += c.tipo == Relatorios::Comando::Caixa;
+                    if (!doc.textoFinal(c).isEmpty())
+                        textos << doc.textoFinal(c);
+                }
+            if (doc.paginas() != 2)
+                return false;
+            QPrinter p(QPrinter::HighResolution);
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            return Relatorios::Impressao::imprime(doc, p, 1, erro);
+        });
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(jobs, 1);
+        QVERIFY(barras > 20);
+        for (const char* t : {"Agua", "Sem EAN", "1.234,50 €", "5601234567892", "X'1"})
+            QVERIFY2(textos.contains(QString::fromUtf8(t)), qPrintable(textos.join(QLatin1Char('|'))));
+        QVERIFY(QFileInfo(pdf).size() > 500);
+        const QString sombras = qEnvironmentVariable("OVINTRA_SHOTS_DIR");
+        if (!sombras.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                           QStringLiteral("1"), pdf, QDir(sombras).filePath(QStringLiteral("EtiqArtigos"))});
+    }
+
     // What printing refuses, and that a number of copies below 1 prints nothing.
     void falhasDaImpressao_data()
     {
@@ -195,7 +248,8 @@ private slots:
     }
 
     // "&Editar": the editor of the main folder with the layout's full path as its one
-    // argument; without a layout chosen, the layouts folder; a missing editor is said so.
+    // argument; without a layout chosen, the layouts folder; without the editor, the layouts
+    // folder in the desktop's file manager; neither there is said so.
     void editor()
     {
         testsupport::EmpresaTeste e;
@@ -206,11 +260,35 @@ private slots:
         FrmArtEtiq w(e.bd());
         escolheLayout(w, QStringLiteral("EtiqBarras.rpx"));
         auto* editar = controlo<QPushButton>(w, "cmdEdit");
+        const QString saida = inst.raiz() + QStringLiteral("/argumentos.txt");
+        // No layout editor installed: the layouts folder opens in the desktop's file manager (a
+        // fake xdg-open on the path); with no opener either, the user is told.
+        QTemporaryDir caminho;
+        const QString abridor = caminho.filePath(QStringLiteral("xdg-open"));
+        escreveFicheiro(abridor, QStringLiteral("#!/bin/sh\necho $# > '%1.tmp'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                                                "done >> '%1.tmp'\n/bin/mv '%1.tmp' '%1'\n")
+                                     .arg(saida)
+                                     .toUtf8());
+        QFile::setPermissions(abridor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray pathAntes = qgetenv("PATH");
+        auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
+        qputenv("PATH", QFile::encodeName(caminho.path()));
+        editar->click();
+        QVERIFY(prompt.mostrados().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saida), 10000);
+        {
+            QFile f(saida);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("1\n") + QDir(inst.pastaLayouts()).absolutePath() + QStringLiteral("\n"));
+        }
+        QFile::remove(saida);
+        QFile::remove(abridor);
         editar->click();
         QCOMPARE(prompt.textos(), QStringList{QStringLiteral("Não foi encontrado o editor de documentos!")});
         QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
+        qputenv("PATH", pathAntes);
+        repoe.dismiss();
 
-        const QString saida = inst.raiz() + QStringLiteral("/argumentos.txt");
         const QString editorFalso = QDir(ModMain::ctx().sMainDir).filePath(QStringLiteral("torvax"));
         escreveFicheiro(editorFalso, QStringLiteral("#!/bin/sh\necho $# > '%1.tmp'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; "
                                                     "done >> '%1.tmp'\nmv '%1.tmp' '%1'\n")

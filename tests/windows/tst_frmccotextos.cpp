@@ -1,7 +1,8 @@
 // The letters window on a fixture company: its defaults, the help list, the code copy; a run
 // over two customers with a fake editor that records its arguments (one file per party, each
 // with that party's letter, the path with blanks one argument); an editor that is missing; a
-// .docx template without LibreOffice. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// .docx template without LibreOffice; with no word processor, the desktop's opener in its place and the
+// editor chosen in the window. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/DocumentosTeste.h"
 
 #include "base/ModMain.h"
@@ -20,6 +21,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,17 @@ void insere(QSqlDatabase db, int nr, int cod, const QDate& data, const QString& 
                     {nr, cod, data, kFt, numero, val});
 }
 
+// Two customers, each with one pending invoice of March 2024 ("A1" 100, "B1" 40,50).
+void preparaClientes(QSqlDatabase db)
+{
+    OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = ?"), {kFt});
+    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'FT', 'Factura')"), {kFt});
+    defineTerceiro(db, QStringLiteral("CLI"), 1);
+    defineTerceiro(db, QStringLiteral("CLI"), 2);
+    insere(db, 1, 1, QDate(2024, 3, 2), QStringLiteral("A1"), 100);
+    insere(db, 2, 2, QDate(2024, 3, 3), QStringLiteral("B1"), 40.5);
+}
+
 bool escreve(const QString& caminho, const QByteArray& conteudo)
 {
     QFile f(caminho);
@@ -46,6 +60,13 @@ bool escreve(const QString& caminho, const QByteArray& conteudo)
         return false;
     f.write(conteudo);
     return true;
+}
+
+// A program for the window to start: a shell script that appends what it is given to a file.
+bool programaFalso(const QString& caminho, const QString& corpo)
+{
+    return escreve(caminho, (QStringLiteral("#!/bin/sh\n") + corpo).toUtf8())
+           && QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString le(const QString& caminho)
@@ -77,20 +98,14 @@ private slots:
         QSqlDatabase db = empresa.bd();
         ModMain::ctx().dDataTrabalho = QDate(2024, 3, 15);
         testsupport::PromptRoteiro prompt;
-        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = ?"), {kFt});
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, 'FT', 'Factura')"), {kFt});
-        defineTerceiro(db, QStringLiteral("CLI"), 1);
-        defineTerceiro(db, QStringLiteral("CLI"), 2);
-        insere(db, 1, 1, QDate(2024, 3, 2), QStringLiteral("A1"), 100);
-        insere(db, 2, 2, QDate(2024, 3, 3), QStringLiteral("B1"), 40.5);
+        preparaClientes(db);
+        QVERIFY(!QTest::currentTestFailed());
 
         // The fake editor writes its arguments, one a line, and a line "--" after them.
         QTemporaryDir pasta;
         const QString registo = pasta.filePath(QStringLiteral("argumentos"));
         const QString editor = pasta.filePath(QStringLiteral("editor falso"));
-        QVERIFY(escreve(editor, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\necho -- >> '%1'\n")
-                                    .arg(registo).toUtf8()));
-        QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(programaFalso(editor, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\necho -- >> '%1'\n").arg(registo)));
         QVERIFY(Cartas::gravaEditor({editor, QStringLiteral("-p %f")}));
         QDir(pasta.path()).mkdir(QStringLiteral("os modelos"));
         const QString modelo = pasta.filePath(QString::fromUtf8("os modelos/carta de cobrança.txt"));
@@ -177,6 +192,88 @@ private slots:
         }
         // Closing the window takes its letters away.
         QVERIFY(!QFileInfo::exists(pastaCartas));
+    }
+
+    // No word processor set nor on the path: each merged letter goes to the desktop's opener
+    // (a fake xdg-open on the path records its arguments: the letter's file as its one
+    // argument, one start per party); the window shows that and lets the user choose an editor,
+    // kept in the user's settings, which then prints the letters.
+    void semEditorAmbiente()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        ModMain::ctx().dDataTrabalho = QDate(2024, 3, 15);
+        testsupport::PromptRoteiro prompt;
+        preparaClientes(db);
+        QVERIFY(!QTest::currentTestFailed());
+
+        QTemporaryDir caminho;
+        const QString registo = caminho.filePath(QStringLiteral("abertos"));
+        const QString abridor = caminho.filePath(QStringLiteral("xdg-open"));
+        QVERIFY(programaFalso(abridor, QStringLiteral("echo \"$#\" >> '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n").arg(registo)));
+        const QByteArray pathAntes = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(caminho.path()));
+        const auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
+        QVERIFY(Cartas::gravaEditor({}));
+        const QString modelo = caminho.filePath(QStringLiteral("carta.txt"));
+        QVERIFY(escreve(modelo, "#NOME#\n#LIN##NUM# #VALP#\n"));
+
+        FrmCcoTextos w(db);
+        QVERIFY(w.editor().programa.isEmpty());
+        QCOMPARE(w.LPath->text(), QString::fromUtf8("(aplicação do ambiente de trabalho)"));
+        w.escolheModelo(modelo);
+        w.CmbDoc->setCurrentIndex(1);
+        w.TxtCod[0]->setText(QStringLiteral("1"));
+        w.TxtCod[1]->setText(QStringLiteral("2"));
+        QTest::mouseClick(w.CmdPrint, Qt::LeftButton);
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QTRY_COMPARE(le(registo).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 4);
+        const QStringList linhas = le(registo).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linhas[0], QStringLiteral("1"));
+        QCOMPARE(linhas[2], QStringLiteral("1"));
+        QCOMPARE(QFileInfo(linhas[1]).absolutePath(), w.pastaCartas());
+        QCOMPARE(QSet<QString>({le(linhas[1]), le(linhas[3])}),
+                 QSet<QString>({QStringLiteral("Terceiro 1\r\nA1 100,00\r\n"), QStringLiteral("Terceiro 2\r\nB1 40,50\r\n")}));
+
+        // The user's choice of editor is kept and used from then on.
+        const QString editor = caminho.filePath(QStringLiteral("lowriter"));
+        QVERIFY(programaFalso(editor, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n").arg(registo)));
+        w.defineEditor(editor);
+        QCOMPARE(w.LPath->text(), QDir::toNativeSeparators(editor));
+        QCOMPARE(Cartas::editorDoUtilizador().programa, editor);
+        QCOMPARE(Cartas::editorDoUtilizador().argumentosImpressao, QStringLiteral("-p %f"));
+        QFile::remove(registo);
+        QTest::mouseClick(w.cmbAbrir, Qt::LeftButton);
+        QTRY_COMPARE(le(registo), modelo + QStringLiteral("\n"));
+        QVERIFY(prompt.mostrados().isEmpty());
+        QVERIFY(Cartas::gravaEditor({}));
+    }
+
+    // With neither a word processor nor the desktop's opener, the merge says why at the first
+    // letter.
+    void semEditorNemAmbiente()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        ModMain::ctx().dDataTrabalho = QDate(2024, 3, 15);
+        testsupport::PromptRoteiro prompt;
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        insere(db, 1, 1, QDate(2024, 3, 2), QStringLiteral("A1"), 100);
+        QTemporaryDir vazio;
+        const QByteArray pathAntes = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(vazio.path()));
+        const auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
+        QVERIFY(Cartas::gravaEditor({}));
+        const QString modelo = vazio.filePath(QStringLiteral("carta.txt"));
+        QVERIFY(escreve(modelo, "#NOME#\n"));
+        FrmCcoTextos w(db);
+        w.escolheModelo(modelo);
+        w.TxtCod[0]->setText(QStringLiteral("1"));
+        QTest::mouseClick(w.CmdPrint, Qt::LeftButton);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("xdg-open")), qPrintable(prompt.ultimoTexto()));
     }
 
     // An editor that cannot be started: the messages of opening and of a new template.

@@ -170,6 +170,45 @@ private slots:
 
     // "De" 10 "Até" 20 on the number and "De" A on the name; the picker's filter row, "Contém:",
     // "&Escolhe" and "&Fechar".
+    // The result and the filter grid head the columns as the wizard names them (the field
+    // catalogue's descriptions of the view's table), a column the catalogue does not describe
+    // by its name; on the server the view's statement names the database before the table.
+    void legendas_data() { testsupport::linhasTiposBD(); }
+    void legendas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        criaCatalogo();
+        terceiros(db);
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_EXECUTA(db, QStringLiteral("CREATE VIEW fichas AS SELECT CODTER, NOMETER, TIPOTER FROM vrelter"));
+        const auto cs = Dialecto::colunasTabelaOuVista(db, QStringLiteral("fichas"));
+        QVERIFY(cs);
+        const QStringList esperadas{QString::fromUtf8("Código"), QStringLiteral("Nome"), QStringLiteral("TIPOTER")};
+
+        FrmConsultasListagem lista(db, kAdmin, QStringLiteral("fichas"), *cs);
+        QCOMPARE(todas(lista.modelo()), 25);
+        QStringList cabecalhos;
+        for (int c = 0; c < lista.modelo()->columnCount(); ++c)
+            cabecalhos << lista.modelo()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(cabecalhos, esperadas);
+        FrmConsultasFiltros f(db, kAdmin, QStringLiteral("fichas"), *cs, &lista);
+        QStringList campos;
+        for (int r = 0; r < cs->size(); ++r)
+            campos << f.xaFiltros->valor(r, 0).toString();
+        QCOMPARE(campos, esperadas);
+        // The bounds still go to the view's columns by position.
+        f.xaFiltros->defineValor(0, 1, QStringLiteral("3"));
+        f.xaFiltros->defineValor(0, 2, QStringLiteral("4"));
+        f.cmdOk->click();
+        QCOMPARE(todas(lista.modelo()), 2);
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP VIEW fichas"));
+    }
+
     void filtros_data() { testsupport::linhasTiposBD(); }
     void filtros()
     {

@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace tst_frmdocumentos {
 
@@ -385,7 +387,14 @@ private slots:
         FrmDocumentos w;
         escreve(texto(w, QStringLiteral("TxtDriver")), QStringLiteral("../../etc/passwd.rpx"));
         auto* editar = controlo<QPushButton>(w, QStringLiteral("cmdEdit"));
-        editar->click();
+        // Neither the layout editor nor the desktop's opener is there.
+        {
+            QTemporaryDir semProgramas;
+            const QByteArray pathAntes = qgetenv("PATH");
+            const auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
+            qputenv("PATH", QFile::encodeName(semProgramas.path()));
+            editar->click();
+        }
         QCOMPARE(prompt.textos(), QStringList{QStringLiteral("Não foi encontrado o editor de documentos!")});
         QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
 

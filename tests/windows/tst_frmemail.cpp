@@ -82,7 +82,7 @@ private slots:
         QTest::addColumn<QString>("filtro");
         QTest::addColumn<QByteArray>("inicio");
         QTest::newRow("html") << 0 << "mapa.htm" << "Página HTML (*.htm)" << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("pdf") << 1 << "mapa.pdf" << "Acrobat Readear (*.pdf)" << QByteArray("%PDF");
+        QTest::newRow("pdf") << 1 << "mapa.pdf" << "Acrobat Reader (*.pdf)" << QByteArray("%PDF");
         QTest::newRow("rtf") << 2 << "mapa.rtf" << "Microsoft Word (*.rtf)" << QByteArray("{\\rtf1");
         QTest::newRow("tiff") << 3 << "mapa.tif" << "Ficheiro TIFF (*.tif)" << QByteArray("II*");
         QTest::newRow("texto") << 4 << "mapa.txt" << "Ficheiro de texto (*.txt)" << QByteArray();

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace tst_frmlistdesc {
@@ -215,9 +216,15 @@ private slots:
         QCOMPARE(w.TxtData[1]->date(), QDate(2005, 5, 15));
         QCOMPARE(w.CmbTipo->currentText(), QStringLiteral("CLI"));
 
-        // The editor is missing.
+        // The layout editor is missing, and so is the desktop's opener.
         w.FileL->setCurrentRow(1);
-        QTest::mouseClick(w.CmdEditar, Qt::LeftButton);
+        {
+            QTemporaryDir semProgramas;
+            const QByteArray pathAntes = qgetenv("PATH");
+            const auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
+            qputenv("PATH", QFile::encodeName(semProgramas.path()));
+            QTest::mouseClick(w.CmdEditar, Qt::LeftButton);
+        }
         QVERIFY(prompt.mostrou(QStringLiteral("Não foi encontrado o editor de documentos!")));
 
         // The limits, then the report: CLI with documents from 2005-05-01 to 2005-05-15.

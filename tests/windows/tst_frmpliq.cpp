@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,16 @@ private slots:
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_CDL, MV_DO, MV_TRG, MV_VAL)"
                                            " VALUES (1, 'CLI', 1, ?, ?, 'F-1', 0, 100), (2, 'CLI', 2, ?, ?, 'F-2', 0, 40)"),
                         {QDate(2024, 1, 5), kFt, QDate(2024, 2, 5), kFt});
+        // The company's details as its record keeps them, and the first customer's.
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresa WHERE EMPCOD = ?"),
+                        {int(ModMain::ctx().iCodEmpresa)});
+        OVINTRA_EXECUTA(empresa.principal(),
+                        QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND2, EMPEND3, EMPCONTRIB)"
+                                       " VALUES (?, 'Empresa Exemplo, Lda.', 'Rua Direita, 1', 'Apartado 5', '1000-100 Lisboa',"
+                                       " '509999990')"),
+                        {int(ModMain::ctx().iCodEmpresa)});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = '4700-001 Braga'"
+                                           " WHERE TIPOTER = 'CLI' AND CODTER = 1"));
         const ModMain::Contexto& c = ModMain::ctx();
         const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/pedidoliquidacao.rpx");
         QFile::remove(QDir(c.sErpsDir).filePath(QStringLiteral("Pedido.rpx")));
@@ -133,6 +144,19 @@ private slots:
         });
         QTest::mouseClick(w.cmdVer[1], Qt::LeftButton);
         QVERIFY(QFileInfo(pdf).size() > 0);
+        // The letterhead: the company's address with its postal line and its own taxpayer
+        // number; the addressee's under its address.
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess texto;
+            texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                      QStringLiteral("1"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(texto.waitForFinished(30000));
+            const QString p1 = QString::fromUtf8(texto.readAllStandardOutput());
+            for (const char* t : {"Empresa Exemplo, Lda.", "1000-100 Lisboa", "Contribuinte: 509999990", "4700-001 Braga",
+                                  "Contribuinte: 501222333"})
+                QVERIFY2(p1.contains(QString::fromUtf8(t)), qPrintable(p1));
+            QVERIFY2(p1.indexOf(QStringLiteral("509999990")) < p1.indexOf(QStringLiteral("501222333")), qPrintable(p1));
+        }
         const QString sombras = qEnvironmentVariable("OVINTRA_SHOTS_DIR");
         if (!sombras.isEmpty())
             QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),

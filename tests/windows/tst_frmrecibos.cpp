@@ -294,7 +294,9 @@ private slots:
         QVERIFY(!w || !w->isVisible());
     }
 
-    // The receipt's type of third party follows the type's movement type.
+    // The receipt's type of third party follows the type's movement type: a payment starts on
+    // the suppliers' type ("FOR" of kind "F" in a new company, or the type named "F"), labelled
+    // "Fornecedor:"; a receipt on the customers'.
     void tipoTerceiro_data() { testsupport::linhasTiposBD(); }
     void tipoTerceiro()
     {
@@ -302,8 +304,21 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
-        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vreltip (TIPOS_ABRV, TIPOS_TIPO) VALUES ('C', 'C'), ('F', 'F')"));
         testsupport::PromptRoteiro prompt;
+        {
+            FrmRecibos pagamento(empresa.bd(), QSqlDatabase());
+            pagamento.defineTipoDocumento(14, QStringLiteral("(PG ) Pagamento"));
+            QCOMPARE(pagamento.CmbTipo->currentText(), QStringLiteral("FOR"));
+            QCOMPARE(pagamento.LblTerceiro->text(), QStringLiteral("Fornecedor:"));
+            FrmRecibos recibo(empresa.bd(), QSqlDatabase());
+            recibo.defineTipoDocumento(7, QStringLiteral("(RC ) Recibo"));
+            QCOMPARE(recibo.CmbTipo->currentText(), QStringLiteral("CLI"));
+            QCOMPARE(recibo.LblTerceiro->text(), QStringLiteral("Cliente:"));
+            // Choosing another type changes the label with it.
+            recibo.CmbTipo->setCurrentIndex(recibo.CmbTipo->findText(QStringLiteral("FOR")));
+            QCOMPARE(recibo.LblTerceiro->text(), QStringLiteral("Fornecedor:"));
+        }
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vreltip (TIPOS_ABRV, TIPOS_TIPO) VALUES ('C', 'C'), ('F', 'F')"));
         FrmRecibos pagamento(empresa.bd(), QSqlDatabase());
         pagamento.defineTipoDocumento(14, QStringLiteral("(PG ) Pagamento"));
         QCOMPARE(pagamento.CmbTipo->currentText(), QStringLiteral("F"));

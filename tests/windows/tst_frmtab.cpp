@@ -2,7 +2,7 @@
 // row typed into the new-row line inserted when it is left, changed, and the selected rows
 // deleted with the Delete key; list cells that show a text and store a value (the empty first
 // entry storing 0); a group added on its tab offered on the families' tab; a repeated key
-// refused with the database's message and the row kept; header clicks; chunked reading of a
+// refused in Portuguese and the row kept unsaved; header clicks; chunked reading of a
 // long table; the printed list. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/administracao/TabelasAuxiliares.h"
 #include "platform/grelhas/Grelha.h"
@@ -250,15 +250,35 @@ private slots:
         QVERIFY(editaCelula(g, 3, 0, QStringLiteral("2")));
         QVERIFY(editaCelula(g, 3, 1, QStringLiteral("Leste")));
         g->defineLinhaActual(0);
+        // The repeated key is said in Portuguese, as the other refusals, never in the
+        // database's words.
         QCOMPARE(prompt.mostrados().size(), 1);
-        QVERIFY(!prompt.ultimoTexto().isEmpty());
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Já existe um registo com Código \"2\" na tabela \"Zonas\".\r"
+                                                         "Este registo não foi gravado."));
+        QCOMPARE(prompt.mostrados().first().mensagem.icone, Prompt::Icone::Exclamacao);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelzon")), 3);
         QTRY_COMPARE(g->linhaActual(), 3);
         QCOMPARE(g->tabela()->model()->index(3, 1).data().toString(), QStringLiteral("Leste"));
+        // The row stays unsaved: leaving it again is refused again.
+        g->defineLinhaActual(0);
+        QCOMPARE(prompt.mostrados().size(), 2);
+        QTRY_COMPARE(g->linhaActual(), 3);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelzon")), 3);
         QVERIFY(editaCelula(g, 3, 0, QStringLiteral("4")));
         g->defineLinhaActual(0);
-        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.mostrados().size(), 2);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelzon WHERE ZONAS_COD = 4 AND ZONAS_TER = 'Leste'")), 1);
+        // A stored row changed to another row's key is refused the same way and keeps its own
+        // key in the table.
+        QVERIFY(editaCelula(g, 3, 0, QStringLiteral("1")));
+        g->defineLinhaActual(0);
+        QCOMPARE(prompt.mostrados().size(), 3);
+        QVERIFY(prompt.ultimoTexto().startsWith(QString::fromUtf8("Já existe um registo com Código \"1\"")));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelzon WHERE ZONAS_COD = 4 AND ZONAS_TER = 'Leste'")), 1);
+        QTRY_COMPARE(g->linhaActual(), 3);
+        QVERIFY(editaCelula(g, 3, 0, QStringLiteral("4")));
+        g->defineLinhaActual(0);
+        QCOMPARE(prompt.mostrados().size(), 3);
 
         QHeaderView* h = g->tabela()->horizontalHeader();
         h->sectionClicked(1);

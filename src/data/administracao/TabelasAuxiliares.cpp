@@ -227,6 +227,24 @@ QVariantList chaveDe(const Tabela& t, const QVariantList& valores)
 
 bool chaveNasColunas(const Tabela& t) { return chaveDe(t, QVariantList(t.colunas.size())).size() == t.chave.size(); }
 
+// A write the database refused: a key that another row holds is said in the user's words, as
+// the other refusals of the tables are, naming the key's columns and the values typed; any
+// other failure is the database's.
+Resultado falhaEscrita(const Tabela& t, const QSqlQuery& q, const QSqlDatabase& db, const QVariantList& valores)
+{
+    Resultado r = ModBD::falhaDe(q, db);
+    if (!r.chaveDuplicada())
+        return r;
+    QStringList partes;
+    for (const QString& k : t.chave)
+        for (int i = 0; i < t.colunas.size(); ++i)
+            if (t.colunas.at(i).campo.compare(k, Qt::CaseInsensitive) == 0)
+                partes << QStringLiteral("%1 \"%2\"").arg(t.colunas.at(i).legenda, valores.value(i).toString());
+    const QString chave = partes.isEmpty() ? QStringLiteral("esta chave") : partes.join(QStringLiteral(", "));
+    return Resultado::recusada(
+        QString::fromUtf8("Já existe um registo com %1 na tabela \"%2\".\rEste registo não foi gravado.").arg(chave, t.separador));
+}
+
 } // namespace
 
 const Tabela& tabela(int indice) { return todas().at(std::clamp(indice, 0, static_cast<int>(todas().size()) - 1)); }
@@ -333,7 +351,7 @@ ResultadoDe<QVariantList> insere(QSqlDatabase db, int indice, const QVariantList
     if (!ModBD::corre(q, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.nome, campos.join(QStringLiteral(", ")),
                                                                                   marcas.join(QStringLiteral(", "))),
                       *v))
-        return ModBD::falhaDe(q, db);
+        return falhaEscrita(t, q, db, *v);
     if (chaveNasColunas(t))
         return chaveDe(t, *v);
     return QVariantList{q.lastInsertId()};
@@ -351,7 +369,7 @@ ResultadoDe<QVariantList> altera(QSqlDatabase db, int indice, const QVariantList
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t.nome, campos.join(QStringLiteral(", ")), condicaoChave(t)),
                       QVariantList(*v) << chave))
-        return ModBD::falhaDe(q, db);
+        return falhaEscrita(t, q, db, *v);
     const QVariantList nova = chaveNasColunas(t) ? chaveDe(t, *v) : chave;
     if (q.numRowsAffected() == 0) {
         // MySQL counts an unchanged row as none: look the row up.

@@ -86,7 +86,9 @@ QList<Entrada> entradasFixas(Lista lista);
 // Up to quantidade rows from row inicio of a tab, in the order of a column that has one.
 ResultadoDe<std::vector<QVariantList>> le(QSqlDatabase db, int indice, int colunaOrdem, qint64 inicio, int quantidade);
 
-// A new row from the values in column order: answers the stored key.
+// A new row from the values in column order: answers the stored key. A key that another row
+// holds is refused in the user's words, naming the key's columns and values (so is a change
+// to such a key in altera).
 ResultadoDe<QVariantList> insere(QSqlDatabase db, int indice, const QVariantList& valores);
 // The row of a stored key changed to the values (its key too): answers the new key.
 ResultadoDe<QVariantList> altera(QSqlDatabase db, int indice, const QVariantList& chave, const QVariantList& valores);

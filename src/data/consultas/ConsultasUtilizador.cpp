@@ -315,6 +315,24 @@ QList<ColunaDescrita> descritas(const ColunasLista::CatalogoConsultas& c, const 
     return r;
 }
 
+QStringList legendas(const ColunasLista::CatalogoConsultas& c, const QString& definicao, const QStringList& colunas)
+{
+    QStringList r = colunas;
+    const ResultadoDe<QString> parte = parteTabela(definicao);
+    if (!parte)
+        return r;
+    const QString tabela = parte->section(QLatin1Char('.'), -1);
+    for (int i = 0; i < r.size(); ++i)
+        for (const ColunasLista::CampoConsulta& campo : c.campos)
+            if (campo.tabela.compare(tabela, Qt::CaseInsensitive) == 0
+                && campo.campo.compare(colunas.at(i), Qt::CaseInsensitive) == 0) {
+                if (campo.descricao && !campo.descricao->trimmed().isEmpty())
+                    r[i] = *campo.descricao;
+                break;
+            }
+    return r;
+}
+
 ResultadoDe<QStringList> colunasReais(const QSqlDatabase& db, const QString& perfil, const QString& tabela)
 {
     if (const Resultado a = Administracao::exigeAdministrador(perfil); !a)
@@ -418,12 +436,16 @@ Grelhas::Coluna colunaGrelha(const ColunaTabela& c)
     return g;
 }
 
-FonteVista::FonteVista(QSqlDatabase db, Instrucao instrucao, const QList<ColunaTabela>& colunas)
+FonteVista::FonteVista(QSqlDatabase db, Instrucao instrucao, const QList<ColunaTabela>& colunas,
+                       const QStringList& legendas)
     : m_db(std::move(db))
     , m_instrucao(std::move(instrucao))
 {
-    for (const ColunaTabela& c : colunas)
+    for (const ColunaTabela& c : colunas) {
         m_colunas << colunaGrelha(c);
+        if (const QString l = legendas.value(m_colunas.size() - 1); !l.isEmpty())
+            m_colunas.last().legenda = l;
+    }
 }
 
 FonteVista::~FonteVista() = default;

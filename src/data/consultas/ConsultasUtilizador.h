@@ -96,6 +96,12 @@ struct ColunaDescrita {
 QList<ColunaDescrita> descritas(const ColunasLista::CatalogoConsultas& c, const QString& tabela,
                                 const QStringList& colunasReais);
 
+// The captions of a saved query's columns as the wizard shows them: for each column name, the
+// catalogue's description of that column of the table the view's statement reads (letter case
+// ignored, a database's name before the table dropped); the column's own name where the
+// catalogue describes none or the statement reads no single table.
+QStringList legendas(const ColunasLista::CatalogoConsultas& c, const QString& definicao, const QStringList& colunas);
+
 // The names of the real columns of a company table (never from the catalogue's text).
 ResultadoDe<QStringList> colunasReais(const QSqlDatabase& db, const QString& perfil, const QString& tabela);
 
@@ -128,10 +134,12 @@ ResultadoDe<Instrucao> instrucaoFiltrada(Dialecto::TipoBD tipo, const QString& v
 
 // The rows of a statement of instrucaoFiltrada through the read-only runner, a chunk at a time
 // (LIMIT/OFFSET on each chunk), for a grid model. The grid's own filters and order are not
-// offered here: the result window shows the rows as the view gives them.
+// offered here: the result window shows the rows as the view gives them. The columns are
+// headed by legendas where given (one per column, by position), by their names otherwise.
 class FonteVista : public Grelhas::FonteLinhas {
 public:
-    FonteVista(QSqlDatabase db, Instrucao instrucao, const QList<Dialecto::ColunaTabela>& colunas);
+    FonteVista(QSqlDatabase db, Instrucao instrucao, const QList<Dialecto::ColunaTabela>& colunas,
+               const QStringList& legendas = {});
     ~FonteVista() override;
 
     QList<Grelhas::Coluna> colunas() const override { return m_colunas; }

@@ -15,17 +15,18 @@ const QString kChave = Registo::kChavePrograma + QStringLiteral("\\Cartas");
 const QString kPrograma = QStringLiteral("Editor");
 const QString kImpressao = QStringLiteral("EditorImpressao");
 
+struct Candidato {
+    const char* nome;
+    const char* impressao;
+};
+const Candidato kCandidatos[] = {
+    {"lowriter", "-p %f"}, {"libreoffice", "-p %f"}, {"soffice", "-p %f"}, {"abiword", "-p %f"}};
+
 } // namespace
 
 Editor procuraEditorPadrao()
 {
-    struct Candidato {
-        const char* nome;
-        const char* impressao;
-    };
-    static const Candidato candidatos[] = {
-        {"lowriter", "-p %f"}, {"libreoffice", "-p %f"}, {"soffice", "-p %f"}, {"abiword", "-p %f"}};
-    for (const Candidato& c : candidatos) {
+    for (const Candidato& c : kCandidatos) {
         const QString caminho = QStandardPaths::findExecutable(QString::fromLatin1(c.nome));
         if (!caminho.isEmpty())
             return {caminho, QString::fromLatin1(c.impressao)};
@@ -44,6 +45,15 @@ Editor editorDoUtilizador()
     if (!e.programa.isEmpty())
         gravaEditor(e);
     return e;
+}
+
+Editor editorDePrograma(const QString& programa)
+{
+    const QString base = QFileInfo(programa.trimmed()).completeBaseName();
+    for (const Candidato& c : kCandidatos)
+        if (base.compare(QString::fromLatin1(c.nome), Qt::CaseInsensitive) == 0)
+            return {programa.trimmed(), QString::fromLatin1(c.impressao)};
+    return {programa.trimmed(), QString()};
 }
 
 bool gravaEditor(const Editor& e)
@@ -80,6 +90,8 @@ QStringList argumentosImpressao(const Editor& e, const QString& ficheiro)
 bool abre(const Editor& e, const QString& ficheiro, QString* erro)
 {
     const QString programa = caminhoPrograma(e);
+    if (programa.isEmpty() && !ficheiro.isEmpty())
+        return Processos::abreNoAmbiente(ficheiro, erro);
     if (programa.isEmpty()) {
         if (erro)
             *erro = QString::fromUtf8("Não há editor de textos definido.");
@@ -91,11 +103,8 @@ bool abre(const Editor& e, const QString& ficheiro, QString* erro)
 bool imprime(const Editor& e, const QString& ficheiro, QString* erro)
 {
     const QString programa = caminhoPrograma(e);
-    if (programa.isEmpty()) {
-        if (erro)
-            *erro = QString::fromUtf8("Não há editor de textos definido.");
-        return false;
-    }
+    if (programa.isEmpty())
+        return Processos::abreNoAmbiente(ficheiro, erro);
     return Processos::iniciaDesligado(programa, argumentosImpressao(e, ficheiro), erro);
 }
 

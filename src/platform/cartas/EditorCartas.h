@@ -1,7 +1,9 @@
 // The word processor that opens, starts and prints the letter templates and the merged
 // letters: a per-user setting (the program and the arguments that make it print a file), in
 // place of a configuration file beside the program. It always starts with an argument list,
-// never through a shell, and the program does not wait for it.
+// never through a shell, and the program does not wait for it. With no word processor set or
+// found, a file opens in the desktop's own application for its kind (Processos::abreNoAmbiente),
+// where the user prints it.
 #pragma once
 
 #include <QString>
@@ -27,10 +29,16 @@ QString caminhoPrograma(const Editor& e);
 // The arguments that print a file ("%f" replaced by the file, as one argument).
 QStringList argumentosImpressao(const Editor& e, const QString& ficheiro);
 
+// The editor a user chooses by its program: the usual word processors print with "-p %f";
+// any other program gets the file as its one argument.
+Editor editorDePrograma(const QString& programa);
+
 // Opens a file in the editor, or the editor alone when ficheiro is empty; false with the
-// reason when it could not be started.
+// reason when it could not be started. Without an editor the file opens in the desktop's
+// application (an editor alone cannot be started then).
 bool abre(const Editor& e, const QString& ficheiro, QString* erro = nullptr);
-// Starts the editor printing a file.
+// Starts the editor printing a file; without an editor the file opens in the desktop's
+// application.
 bool imprime(const Editor& e, const QString& ficheiro, QString* erro = nullptr);
 
 } // namespace Cartas

@@ -123,7 +123,7 @@ void botoesDyna(QWidget* janela, QPushButton* (&botoes)[2])
     botoes[1]->setToolTip(QStringLiteral("Fecha esta janela (Esc)"));
     for (QPushButton* b : botoes)
         b->setCursor(Qt::PointingHandCursor);
-    QObject::connect(botoes[1], &QPushButton::clicked, janela, &QWidget::close);
+    QObject::connect(botoes[1], &QPushButton::clicked, janela, [janela] { Moldura::fecha(janela); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), janela);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(esc, &QShortcut::activated, janela, [janela] { Moldura::esc(janela, QApplication::focusWidget()); });

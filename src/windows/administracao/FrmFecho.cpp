@@ -5,6 +5,7 @@
 #include "data/administracao/Administrador.h"
 #include "data/administracao/Fecho.h"
 #include "platform/Barras.h"
+#include "windows/Moldura.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -83,7 +84,7 @@ FrmFecho::FrmFecho(QSqlDatabase principal, QSqlDatabase empresa, QWidget* pai)
 
     connect(TxtPasse, &QLineEdit::returnPressed, this, &FrmFecho::verificaSenha);
     connect(CmdSave, &QPushButton::clicked, this, &FrmFecho::GravaFecho);
-    connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
 
     setFixedSize(px(5400), px(2600));
     TxtPasse->setFocus();

@@ -1,8 +1,8 @@
 // "Tabelas auxiliares": the company's nineteen lookup tables, one tab and one editable grid
 // each, and under the currencies the currency settings. A row is written when the user leaves
 // it (a new one typed into the empty row at the bottom is inserted), the selected rows go with
-// the Delete key at once; a row the database refuses is reported with the database's message
-// and stays in the grid for correction. A header click reads the rows again in that column's
+// the Delete key at once; a row that is refused (a value that does not fit, a key another row
+// holds) is reported and stays in the grid, unsaved, for correction. A header click reads the rows again in that column's
 // order (the others keep the order they had). The rules are the auxiliary tables' service's
 // (data/administracao/TabelasAuxiliares.h); the rows are read in chunks as the grid needs them.
 #pragma once

@@ -111,7 +111,7 @@ void FrmFamiliasPoc::constroi()
     connect(Grid->tabela()->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int coluna) { Grid->ordena(coluna, Qt::AscendingOrder); });
     connect(CmdSave, &QPushButton::clicked, this, &FrmFamiliasPoc::Gravar);
-    connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
     // Esc closes, as the button says (a grid cell being edited only drops its edit).
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);

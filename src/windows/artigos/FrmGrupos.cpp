@@ -123,7 +123,7 @@ void FrmGrupos::constroi()
     l->addLayout(botoes);
     resize(px(9000), px(6000));
 
-    connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
     // Esc closes, as the button says (a grid cell being edited only drops its edit).
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);

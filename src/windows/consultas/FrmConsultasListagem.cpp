@@ -1,6 +1,8 @@
 #include "windows/consultas/FrmConsultasListagem.h"
 
+#include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "data/dialogos/ColunasLista.h"
 #include "data/ConsultaGrelha.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
@@ -63,6 +65,16 @@ FrmConsultasListagem::FrmConsultasListagem(QSqlDatabase db, QString perfil, QStr
     , m_colunas(std::move(colunas))
 {
     setWindowTitle(QStringLiteral("Listagem dados"));
+    // The columns headed as the wizard names them; by their names when the catalogue or the
+    // view's statement cannot be read.
+    QStringList nomes;
+    for (const Dialecto::ColunaTabela& c : m_colunas)
+        nomes << c.nome;
+    m_legendas = nomes;
+    if (const ResultadoDe<QString> d = ConsultasUtilizador::definicao(m_db, m_perfil, m_vista))
+        if (const ResultadoDe<ColunasLista::CatalogoConsultas> c =
+                ColunasLista::leCatalogoConsultas(ColunasLista::ficheiroCatalogo(ModMain::ctx().sAppPath)))
+            m_legendas = ConsultasUtilizador::legendas(*c, *d, nomes);
     auto* v = new QVBoxLayout(this);
     auto* rotulo = new QLabel(QStringLiteral("Listagem dos dados:"), this);
     rotulo->setObjectName(QStringLiteral("Label2"));
@@ -99,7 +111,7 @@ Resultado FrmConsultasListagem::Listagem(const QList<ConsultasUtilizador::Limite
     if (!i)
         return i;
     auto modelo = std::make_unique<Grelhas::ModeloConsulta>(
-        std::make_unique<ConsultasUtilizador::FonteVista>(m_db, *i, m_colunas));
+        std::make_unique<ConsultasUtilizador::FonteVista>(m_db, *i, m_colunas, m_legendas));
     modelo->recarrega();
     if (!modelo->erro().isEmpty())
         return Resultado::falha(modelo->erro());
@@ -139,8 +151,10 @@ FrmConsultasFiltros::FrmConsultasFiltros(QSqlDatabase db, QString perfil, QStrin
     de.editavel = ate.editavel = true;
     xaFiltros = new ModeloFiltros({campo, de, ate}, this);
     std::vector<QVariantList> linhas;
-    for (const Dialecto::ColunaTabela& c : m_colunas)
-        linhas.push_back({c.nome, QString(), QString()});
+    for (int i = 0; i < m_colunas.size(); ++i) {
+        const QString legenda = m_listagem ? m_listagem->legendas().value(i) : QString();
+        linhas.push_back({legenda.isEmpty() ? m_colunas.at(i).nome : legenda, QString(), QString()});
+    }
     linhas.push_back({QString(), QString(), QString()});
     xaFiltros->defineLinhas(std::move(linhas));
     GridFiltros = new Grelhas::Grelha(this);

@@ -36,12 +36,15 @@ public:
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdFiltros = nullptr;
     Grelhas::ModeloConsulta* modelo() const { return m_modelo.get(); }
+    // The captions of the query's columns (the wizard's, from the field catalogue), by position.
+    const QStringList& legendas() const { return m_legendas; }
 
 private:
     QSqlDatabase m_db;
     QString m_perfil;
     QString m_vista;
     QList<Dialecto::ColunaTabela> m_colunas;
+    QStringList m_legendas;
     std::unique_ptr<Grelhas::ModeloConsulta> m_modelo;
 };
 

@@ -8,6 +8,7 @@
 #include "windows/Interfaces.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 #include "windows/JanelaRelatorio.h"
+#include "windows/Moldura.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,7 +140,7 @@ FrmCcoLetras::FrmCcoLetras(QSqlDatabase db, Janelas::Principal* principal, QWidg
     m_relatorio->defineVer(CmdVer, [this] { return Letras::preparaLetras(m_db, filtro()); });
     m_relatorio->defineExportar(CmdEmail);
     connect(CmdNovo, &QPushButton::clicked, this, [this] { CmdNovo_Click(); });
-    connect(CmdSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
     connect(ARV, &Relatorios::VisorRelatorio::ligacaoClicada, this, [this](const QString& k) { abreLetra(k); });
 
     // Loading.
@@ -234,7 +235,7 @@ FrmCcoLetrasMan* FrmCcoLetras::abreLetra(const QString& chave)
 {
     // A stored bill opens in a fresh window: whatever the one open held is left.
     if (m_letra)
-        m_letra->close();
+        Moldura::fecha(m_letra);
     m_letra = new FrmCcoLetrasMan(m_db, this);
     m_letra->Carrega(chave);
     return mostraLetra(m_letra);

@@ -12,6 +12,7 @@
 #include "windows/Controlos.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Moldura.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -198,7 +199,7 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
         CalculaTotal();
     });
     connect(CmdPrint, &QPushButton::clicked, this, [this] { Imprime(); });
-    connect(CmdSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
     // F5 saves, as the record band's "Guardar" does; the band follows the window.
     auto* gravar = new QShortcut(QKeySequence(Qt::Key_F5), this);
     gravar->setContext(Qt::WidgetWithChildrenShortcut);
@@ -412,7 +413,7 @@ bool FrmCcoLetrasMan::temLayout() const
 void FrmCcoLetrasMan::fechaEActualiza()
 {
     QPointer<FrmCcoLetras> lista = m_lista;
-    close();
+    Moldura::fecha(this);
     if (lista)
         lista->CmdVer_Click();
 }

@@ -11,6 +11,7 @@
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmLocPend.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Moldura.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -173,7 +174,7 @@ frmCcoMov2::frmCcoMov2(QSqlDatabase db, FrmCcoMov* browser, QWidget* pai)
     connect(cmdSair, &QPushButton::clicked, this, [this] {
         if (m_browser)
             m_browser->Busca();
-        close();
+        Moldura::fecha(this);
     });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -444,7 +445,7 @@ void frmCcoMov2::Gravar()
         } else {
             if (m_browser)
                 m_browser->Busca();
-            close();
+            Moldura::fecha(this);
         }
         return;
     }

@@ -7,10 +7,12 @@
 #include "data/listagens/ListasFiltro.h"
 #include "platform/cartas/FicheirosCarta.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Moldura.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -31,6 +33,7 @@ namespace {
 const QString kTituloAviso = QStringLiteral("Protector do software");
 const QString kNaoAbreEditor = QString::fromUtf8("Impossível abrir o editor indicado!");
 const QString kNaoAbreModelo = QString::fromUtf8("Não foi possivel abrir o ficheiro seleccionado.");
+const QString kEditorAmbiente = QString::fromUtf8("(aplicação do ambiente de trabalho)");
 
 const char* const kAjuda[] = {
     "COMANDOS A USAR:",
@@ -94,9 +97,14 @@ FrmCcoTextos::FrmCcoTextos(QSqlDatabase db, QWidget* pai) : QWidget(pai), m_db(d
     LPath = new QLabel(this);
     LPath->setObjectName(QStringLiteral("LPath"));
     LPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CmdEditor = new QPushButton(QStringLiteral("..."), this);
+    CmdEditor->setObjectName(QStringLiteral("CmdEditor"));
+    CmdEditor->setToolTip(QStringLiteral("Escolher o editor de textos"));
+    CmdEditor->setFixedWidth(28);
     linhaEditor->addWidget(new QLabel(QStringLiteral("Editor:"), this));
     linhaEditor->addWidget(CmbDoc);
     linhaEditor->addWidget(LPath, 1);
+    linhaEditor->addWidget(CmdEditor);
     raiz->addLayout(linhaEditor);
 
     // The template chooser, with the help list over it, and its buttons on the right.
@@ -241,11 +249,12 @@ FrmCcoTextos::FrmCcoTextos(QSqlDatabase db, QWidget* pai) : QWidget(pai), m_db(d
     connect(cmdNovo, &QPushButton::clicked, this, &FrmCcoTextos::cmdNovo_Click);
     connect(CmdPrint, &QPushButton::clicked, this, &FrmCcoTextos::CmdPrint_Click);
     connect(cmdAjuda, &QPushButton::clicked, this, &FrmCcoTextos::cmdAjuda_Click);
-    connect(CmdFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdFechar, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
+    connect(CmdEditor, &QPushButton::clicked, this, &FrmCcoTextos::CmdEditor_Click);
 
     // Loading: the editor, the lists, the defaults.
     m_editor = Cartas::editorDoUtilizador();
-    LPath->setText(QDir::toNativeSeparators(m_editor.programa));
+    mostraEditor();
     const ModMain::Contexto& c = ModMain::ctx();
     if (const auto moedas = Listagens::leMoedas(m_db)) {
         CmbCamb->addItem(QStringLiteral("Nenhum"), 0);
@@ -292,6 +301,27 @@ FrmCcoTextos::FrmCcoTextos(QSqlDatabase db, QWidget* pai) : QWidget(pai), m_db(d
 }
 
 FrmCcoTextos::~FrmCcoTextos() = default;
+
+void FrmCcoTextos::mostraEditor()
+{
+    LPath->setText(m_editor.programa.trimmed().isEmpty() ? kEditorAmbiente : QDir::toNativeSeparators(m_editor.programa));
+}
+
+void FrmCcoTextos::defineEditor(const QString& programa)
+{
+    m_editor = Cartas::editorDePrograma(QDir::fromNativeSeparators(programa));
+    if (!Cartas::gravaEditor(m_editor))
+        Prompt::aviso(QString::fromUtf8("Não foi possível guardar o editor escolhido."), kTituloAviso);
+    mostraEditor();
+}
+
+void FrmCcoTextos::CmdEditor_Click()
+{
+    const QString atual = Cartas::caminhoPrograma(m_editor);
+    const QString escolhido = QFileDialog::getOpenFileName(this, QStringLiteral("Escolher o editor de textos"), atual);
+    if (!escolhido.isEmpty())
+        defineEditor(escolhido);
+}
 
 void FrmCcoTextos::mostraPasta(const QString& pasta)
 {

@@ -1,6 +1,7 @@
 // frmCcoTextos: "Manutenção de textos", the letter templates and the merged letters. The user
 // picks a template (".doc", ".docx", ".odt", ".rtf", ".txt"), opens it or starts a new one in
-// the word processor of the user's settings, and prints a letter per third party of one type
+// the word processor of the user's settings (chosen with "..." beside it; with none, each
+// letter opens in the desktop's application for its kind), and prints a letter per third party of one type
 // and range, merged with the party's pending items or its movements of the period
 // (ContasCorrentes::correCartas). Each letter is a file of its own in a private folder of the
 // window, removed when the window closes; the word processor is started on it to print and is
@@ -45,6 +46,11 @@ public:
     QString pastaCartas() const;
     // The editor shown in LPath.
     const Cartas::Editor& editor() const { return m_editor; }
+    // Makes a program the user's editor of letters (kept in the user's settings); an empty one
+    // leaves the letters to the desktop's application for their kind.
+    void defineEditor(const QString& programa);
+    // "...": the user picks the editor's program.
+    void CmdEditor_Click();
 
     // The run's request as the controls stand.
     ContasCorrentes::PedidoCartas pedido() const;
@@ -81,9 +87,11 @@ public:
     QPushButton* CmdPrint = nullptr;
     QPushButton* cmdAjuda = nullptr;
     QPushButton* CmdFechar = nullptr;
+    QPushButton* CmdEditor = nullptr;
 
 private:
     void mostraPasta(const QString& pasta);
+    void mostraEditor();
     void CmdCod_Click(int i);
 
     QSqlDatabase m_db;

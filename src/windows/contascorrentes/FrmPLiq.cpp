@@ -14,6 +14,7 @@
 #include "windows/JanelaRelatorio.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/documentos/EmissaoDocumentos.h"
+#include "windows/Moldura.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -145,7 +146,7 @@ FrmPLiq::FrmPLiq(QSqlDatabase db, QWidget* pai) : QWidget(pai), m_db(db)
     connect(cmdVer[0], &QPushButton::clicked, this, [this] { PrintX(0); });
     connect(cmdVer[1], &QPushButton::clicked, this, [this] { PrintX(1); });
     connect(CmdEditar, &QPushButton::clicked, this, &FrmPLiq::CmdEditar_Click);
-    connect(CmdFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdFechar, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
 
     // Opening: the period of ten years up to the working date, the layouts, the lists, the
     // layout chosen last.

@@ -37,7 +37,7 @@ struct FormatoExportacao {
 // replaced by the open .xlsx workbook.
 const FormatoExportacao kFormatos[6] = {
     {"Página HTML (.htm)", "relatorio.htm", "Página HTML (*.htm)"},
-    {"Ficheiro Acrobat Reader (.pdf) RECOMENDADO", "relatorio.pdf", "Acrobat Readear (*.pdf)"},
+    {"Ficheiro Acrobat Reader (.pdf) RECOMENDADO", "relatorio.pdf", "Acrobat Reader (*.pdf)"},
     {"Ficheiro Rich Text Format (.rtf)", "relatorio.rtf", "Microsoft Word (*.rtf)"},
     {"Ficheiro de Imagem Fax (.tiff)", "relatorio%1.tif", "Ficheiro TIFF (*.tif)"},
     {"Ficheiro de Texto (.txt)", "relatorio.txt", "Ficheiro de texto (*.txt)"},

@@ -11,6 +11,7 @@
 #include "platform/relatorios/LayoutXml.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <memory>
 
@@ -91,27 +92,38 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
     return true;
 }
 
-void editaLayout(const QString& texto)
+namespace {
+
+// Starts the layout editor of the main folder on a path. Where no layout editor is installed,
+// the layouts folder opens in the desktop's file manager instead, so that the user reaches the
+// layout files; only when neither can be started is the user told.
+void abreEditorLayouts(const QString& caminho, const QString& pastaLayouts)
 {
     const ModMain::Contexto& c = ModMain::ctx();
     const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
-    // Only a bare file name inside the layouts folder.
-    const QString layout = QDir(c.sErpsDir).filePath(TiposDocumento::ficheiroLayout(texto));
-    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(layout)}))
+    const bool iniciado = QFileInfo::exists(programa)
+                              ? Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(caminho)})
+                              : Processos::abreNoAmbiente(QDir(pastaLayouts).absolutePath());
+    if (!iniciado)
         Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
 }
 
-void editaLayoutDaPasta(const QString& pasta, const QString& escolhido)
+} // namespace
+
+void editaLayout(const QString& texto)
 {
     const ModMain::Contexto& c = ModMain::ctx();
-    const QString programa = QDir(c.sMainDir).filePath(Processos::nomeExecutavel(QStringLiteral("torvax")));
+    // Only a bare file name inside the layouts folder.
+    abreEditorLayouts(QDir(c.sErpsDir).filePath(TiposDocumento::ficheiroLayout(texto)), c.sErpsDir);
+}
+
+void editaLayoutDaPasta(const QString& pasta, const QString& escolhido)
+{
     // Only a bare file name inside the layouts folder; without a choice, the folder itself.
     const QString caminho = escolhido.isEmpty() ? QDir(pasta).absolutePath()
                                                 : Relatorios::LayoutXml::caminhoLayout(pasta, escolhido);
-    if (!Processos::iniciaDesligado(programa, {QDir::toNativeSeparators(caminho)}))
-        Prompt::mensagem(QStringLiteral("Não foi encontrado o editor de documentos!"), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Protector do software"));
+    abreEditorLayouts(caminho, pasta);
 }
 
 } // namespace ModBD

@@ -26,8 +26,9 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
                                 QString& layout, const QString& impressora, const OpcoesEmissao& opcoes = {});
 
 // Starts the layout editor of the main folder on a layout of the layouts folder (the bare file
-// name of texto: a folder before it is dropped), without waiting for it; when it cannot be
-// started the user is told "Não foi encontrado o editor de documentos!".
+// name of texto: a folder before it is dropped), without waiting for it. Without a layout
+// editor in the main folder the layouts folder opens in the desktop's file manager; when
+// neither can be started the user is told "Não foi encontrado o editor de documentos!".
 void editaLayout(const QString& texto);
 // The same for a layout chosen in a list of the folder pasta (a bare file name, ".rpx" added
 // when missing); with none chosen, the editor opens on the folder itself.

@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "data/documentos/Transformacao.h"
 #include "windows/JanelaRelatorio.h"
+#include "windows/Moldura.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,7 +121,7 @@ FrmCTransf::FrmCTransf(QSqlDatabase db, QWidget* pai)
     }
 
     connect(TxtCod0, &QLineEdit::textChanged, TxtCod1, &QLineEdit::setText);
-    connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
     m_relatorio->defineExportar(CmdEmail);
     m_relatorio->defineVer(CmdVer, [this] { return Listagens::relatorioTransformacoes(m_db, filtro()); });
 

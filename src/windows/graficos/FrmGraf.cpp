@@ -7,6 +7,7 @@
 #include "data/DialectoColacao.h"
 #include "data/listagens/AnaliseComprasVendas.h"
 #include "platform/ModFUndo.h"
+#include "windows/Moldura.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -335,7 +336,7 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     });
     CmdMenu[9] = new QPushButton(QStringLiteral("Sair"), this);
     CmdMenu[9]->setObjectName(QStringLiteral("CmdMenu(9)"));
-    connect(CmdMenu[9], &QPushButton::clicked, this, &QWidget::close);
+    connect(CmdMenu[9], &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
 
     // The chart's place: the header over the chart.
     m_area = new QWidget(this);

@@ -8,6 +8,7 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Moldura.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -441,5 +442,5 @@ void FrmEtiq::CmdCancel_Click()
     // A settings file that cannot be written is said, and the window closes all the same.
     if (const Resultado r = Listagens::gravaConfigEtiquetas(m_ficheiro, config()); !r)
         Prompt::mostraFalha(r);
-    close();
+    Moldura::fecha(this);
 }

@@ -635,7 +635,7 @@ void FrmManContab::Gravar()
     if (novo)
         Novo();
     else
-        close();
+        Moldura::fecha(this);
 }
 
 void FrmManContab::Eliminar()

@@ -163,7 +163,9 @@ void FrmRecibos::constroi()
     CmbTipo = listaSimples(QStringLiteral("CmbTipo"), centro);
     CmbTipo->setMinimumContentsLength(4);
     topo->addWidget(CmbTipo);
-    topo->addWidget(rotulo(QStringLiteral("Cliente:"), centro));
+    LblTerceiro = rotulo(QStringLiteral("Cliente:"), centro);
+    LblTerceiro->setObjectName(QStringLiteral("LblTerceiro"));
+    topo->addWidget(LblTerceiro);
     TxtCli = caixa(QStringLiteral("TxtCli"), centro);
     TxtCli->setMaximumWidth(90);
     TxtCli->setAlignment(Qt::AlignRight);
@@ -332,6 +334,8 @@ void FrmRecibos::constroi()
             procuraTerceiro();
     });
     connect(CmbTipo, &QComboBox::currentIndexChanged, this, [this] {
+        const bool fornecedor = m_tiposTerceiro.value(CmbTipo->currentText()).toUpper() == QLatin1String("F");
+        LblTerceiro->setText(fornecedor ? QStringLiteral("Fornecedor:") : QStringLiteral("Cliente:"));
         if (!m_carregando && m_linhas.isEmpty())
             BuscaNome();
     });
@@ -400,8 +404,11 @@ void FrmRecibos::carregaListas()
     CmbTipo->clear();
     if (const std::optional<QList<TiposTerceiro::Linha>> tipos = TiposTerceiro::lista(m_empresa)) {
         QStringList abrvs;
-        for (const TiposTerceiro::Linha& t : *tipos)
+        m_tiposTerceiro.clear();
+        for (const TiposTerceiro::Linha& t : *tipos) {
             abrvs << t.abrv;
+            m_tiposTerceiro.insert(t.abrv, t.tipo.trimmed());
+        }
         std::sort(abrvs.begin(), abrvs.end());
         CmbTipo->addItems(abrvs);
     }
@@ -425,7 +432,13 @@ void FrmRecibos::defineTipoDocumento(int codigo, const QString& texto)
     CmbDocs->setCurrentIndex(0);
     CmbDocs->hide();
     const ResultadoDe<QString> mov = Recibos::movimentoDoTipo(m_empresa, codigo);
-    const int i = CmbTipo->findText(mov && mov->toUpper() == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C"));
+    // A document that moves the account on the credit side pays suppliers: the first type of
+    // third party of the suppliers' kind ("F"); any other is a customers' one ("C").
+    const QString tipo = mov && mov->toUpper() == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
+    int i = CmbTipo->findText(tipo);
+    for (int k = 0; i < 0 && k < CmbTipo->count(); ++k)
+        if (m_tiposTerceiro.value(CmbTipo->itemText(k)).toUpper() == tipo)
+            i = k;
     if (i >= 0)
         CmbTipo->setCurrentIndex(i);
     m_carregando = false;
@@ -859,7 +872,7 @@ void FrmRecibos::Gravar()
     if (g.bNovoAposGravar)
         Novo();
     else
-        close();
+        Moldura::fecha(this);
 }
 
 void FrmRecibos::Abar_ToolClick(int, const QString& nome)
@@ -1020,7 +1033,7 @@ void FrmRecibos::Eliminar()
         Limpar();
     }
     if (e.bFechaJanela)
-        close();
+        Moldura::fecha(this);
 }
 
 void FrmRecibos::Imprimir()

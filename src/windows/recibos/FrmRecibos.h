@@ -15,6 +15,7 @@
 #include "windows/Interfaces.h"
 #include "windows/recibos/JanelasLiquidacao.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -121,6 +122,7 @@ public:
     QLineEdit* TxtCod = nullptr;
     QDateEdit* TxtData = nullptr;
     QComboBox* CmbTipo = nullptr;
+    QLabel* LblTerceiro = nullptr;   // "Cliente:" or "Fornecedor:", by the kind of CmbTipo's type
     QLineEdit* TxtCli = nullptr;
     QToolButton* CmdCli = nullptr;
     QComboBox* CmbNome = nullptr;
@@ -201,6 +203,7 @@ private:
     double m_dblCategoriaPadrao = 0;
     double m_dblSubCategoriaPadrao = 0;
     bool m_carregando = false;
+    QHash<QString, QString> m_tiposTerceiro;   // TIPOS_ABRV -> TIPOS_TIPO ("C", "F")
     bool m_fechado = false;
     bool m_mostrandoLinhas = false;
 };
