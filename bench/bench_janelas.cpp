@@ -316,6 +316,9 @@ void BM_Redimensiona(benchmark::State& estado)
         m->repaint();
         principal.push_back(ms(t));
     }
+    // OVINTRA_BENCH_CAPTURA names a PNG file: the main window with the register, as shown.
+    if (const QString captura = qEnvironmentVariable("OVINTRA_BENCH_CAPTURA"); !captura.isEmpty())
+        m->grab().save(captura);
     sai(m);
     estado.counters["registo_ms"] = mediana(registo);
     estado.counters["principal_ms"] = mediana(principal);
