@@ -1,12 +1,13 @@
 // The invoice save (Movimentos::gravaMovimento through the save unit ModBD::GravaDocumento: the
 // checks, numbering, header, lines, current-account posting, one transaction per document)
 // against the physical limit: the same rows written by the fewest plain statements (the
-// header, one insert per line, the counter, the posting, one transaction per document) through
-// the database's own C library, with nothing of the program in between:
+// header, the lines, the counter, the posting, one transaction per document) through the
+// database's own C library, with nothing of the program in between:
 //   - SQLite through libsqlite3, write-ahead log with full sync (as the program opens its
-//     files), every statement prepared once and reused;
+//     files), every statement prepared once and reused, one run a line;
 //   - MariaDB through the libmariadb C client in its text protocol, on loopback, when the
-//     OVINTRA_TEST_MYSQL_* variables name a server (the server's own durability settings hold).
+//     OVINTRA_TEST_MYSQL_* variables name a server (the server's own durability settings hold):
+//     the header, every line in one multi-row insert, the counter and the posting.
 // 1-line and 20-line invoices; the two ways alternate in rounds on two databases of the same
 // kind; the report gives the medians of wall time and of this process's CPU time per document,
 // and their ratios.
@@ -262,14 +263,22 @@ public:
     {
         const std::string chave = std::to_string(v.chave), numero = "'" + std::to_string(v.numero) + "'";
         bool ok = corre("BEGIN") && corre(comValores(kCabecalho, {chave, numero, "'" + v.marca + "'"}));
+        // Every line in one statement: the insert's column list once, then one row of values a line.
         char preco[32], taxa[8];
-        for (int i = 0; ok && i < linhas; ++i) {
+        const std::string modelo(kLinha);
+        const std::size_t valores = modelo.find(" VALUES ") + 8;
+        std::string todas = modelo.substr(0, valores);
+        for (int i = 0; i < linhas; ++i) {
             std::snprintf(preco, sizeof preco, "%.2f", 2.5 + i);
             std::snprintf(taxa, sizeof taxa, "%d", i % 2 ? 23 : 6);
             const std::string n = std::to_string(i + 1);
-            ok = corre(comValores(kLinha, {chave, n, numero, n, "'ART" + std::to_string(i) + "'",
-                                           "'Artigo " + std::to_string(i) + "'", std::to_string(1 + i % 3), preco, taxa}));
+            if (i > 0)
+                todas += ", ";
+            todas += comValores(modelo.c_str() + valores,
+                                {chave, n, numero, n, "'ART" + std::to_string(i) + "'", "'Artigo " + std::to_string(i) + "'",
+                                 std::to_string(1 + i % 3), preco, taxa});
         }
+        ok = ok && corre(todas);
         ok = ok && corre(comValores(kContador, {std::to_string(v.numero)}))
           && corre(comValores(kLancamento, {chave, numero})) && corre("COMMIT");
         if (!ok) {

@@ -16,11 +16,17 @@
 #include "data/documentos/VerificacaoStock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 using Dialecto::TipoBD;
 
@@ -237,6 +243,127 @@ void BM_PosicaoConjunto(benchmark::State& state)
     state.SetLabel("1,000 articles a run; items/s = articles/s");
 }
 BENCHMARK(BM_PosicaoConjunto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The position's own three statements (the last closing, the lines, the serial balances) as the
+// program writes them for one article, each prepared once and then only bound and run, every
+// row read: the reference for the position of one article, interleaved with it. The figures
+// are medians of each; the goal is a ratio of 2 or less.
+struct TresInstrucoes {
+    QSqlQuery fecho, linhas, series;
+    QString sqlLinhas, sqlSeries;
+    bool prepara(QSqlDatabase db)
+    {
+        PosicaoStock::PedidoLinhas pl;
+        pl.ate = kData;
+        pl.fecho = kData;   // any valid date: the text is the same
+        pl.artigos = {artigo(0)};
+        pl.colunas = QStringLiteral("l.CODART_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.DATA_DOC_LS, "
+                                    "l.ARMAZEM_LS, d.DOC_TIPO, d.DOC_QTDSTK, d.DOC_VALSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, "
+                                    "c.NRCLI_S, c.CAMBIO_S, m.MOEDAS_ARRD, c.ARMAZEM_2, c.TIPO_DOC_S, c.MARCA_S");
+        pl.juncoes = QStringLiteral(" LEFT JOIN vreltip t ON t.TIPOS_ABRV = c.TIPTER_S"
+                                    " LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S");
+        const auto il = PosicaoStock::instrucaoLinhas(pl);
+        PosicaoStock::PedidoLinhas ps = pl;
+        ps.colunas = QStringLiteral("l.CODART_LS, l.nserie, SUM(l.QUANTIDADE_LS) AS soma, d.DOC_TIPO, d.DOC_QTDSTK, "
+                                    "c.ARMAZEM_S, c.ARMAZEM_2");
+        ps.juncoes.clear();
+        ps.agrupamento = QStringLiteral("l.CODART_LS, l.nserie, d.DOC_TIPO, d.DOC_QTDSTK, c.ARMAZEM_S, c.ARMAZEM_2");
+        const auto is = PosicaoStock::instrucaoLinhas(ps);
+        m_linhas = il.valores;
+        m_series = is.valores;
+        const auto pl2 = Dialecto::posicional(il.sql, il.valores);
+        const auto ps2 = Dialecto::posicional(is.sql, is.valores);
+        m_nomesLinhas = ordem(il.sql);
+        m_nomesSeries = ordem(is.sql);
+        fecho = QSqlQuery(db);
+        linhas = QSqlQuery(db);
+        series = QSqlQuery(db);
+        for (QSqlQuery* q : {&fecho, &linhas, &series})
+            q->setForwardOnly(true);
+        return fecho.prepare(QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
+                                            "AND (MARCA_S IS NULL OR MARCA_S <> 1)"))
+            && linhas.prepare(pl2.sql) && series.prepare(ps2.sql);
+    }
+    // One article's position read: false on a failure.
+    bool corre(const QString& art)
+    {
+        fecho.bindValue(0, PosicaoStock::kTipoFecho);
+        fecho.bindValue(1, kData);
+        if (!fecho.exec() || !fecho.next())
+            return false;
+        const QDate f = fecho.value(0).toDate();
+        fecho.finish();
+        for (auto [q, nomes, valores] : {std::tuple{&linhas, &m_nomesLinhas, &m_linhas}, std::tuple{&series, &m_nomesSeries, &m_series}}) {
+            QVariantMap v = *valores;
+            v.insert(QStringLiteral("stkArt0"), art);
+            v.insert(QStringLiteral("stkFecho"), f);
+            for (int i = 0; i < nomes->size(); ++i)
+                q->bindValue(i, v.value(nomes->at(i)));
+            if (!q->exec())
+                return false;
+            const int n = q->record().count();
+            while (q->next())
+                for (int c = 0; c < n; ++c)
+                    benchmark::DoNotOptimize(q->value(c));
+            q->finish();
+        }
+        return true;
+    }
+
+private:
+    // The names of the statement's parameters in the order they stand.
+    static QStringList ordem(const QString& sql)
+    {
+        QStringList r;
+        static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+        for (auto it = nome.globalMatch(sql); it.hasNext();)
+            r << it.next().captured(1);
+        return r;
+    }
+    QVariantMap m_linhas, m_series;
+    QStringList m_nomesLinhas, m_nomesSeries;
+};
+
+void BM_PosicaoContraReferencia(benchmark::State& state)
+{
+    Empresa& e = empresa();
+    TresInstrucoes ref;
+    if (!e.pronta || !ref.prepara(e.db)) {
+        state.SkipWithError(e.pronta ? qPrintable(ref.linhas.lastError().text()) : qPrintable(e.erro));
+        return;
+    }
+    PosicaoStock::Pedido p;
+    p.data = kData;
+    std::vector<double> programa, referencia;
+    int i = 0;
+    for (auto _ : state) {
+        const QString a = artigo(i++ % kArtigos);
+        QElapsedTimer t;
+        t.start();
+        const auto r = PosicaoStock::calcula(e.db, a, p);
+        programa.push_back(t.nsecsElapsed() / 1e3);
+        if (!r) {
+            state.SkipWithError(qPrintable(r.mensagem));
+            break;
+        }
+        t.restart();
+        if (!ref.corre(a)) {
+            state.SkipWithError("reference");
+            break;
+        }
+        referencia.push_back(t.nsecsElapsed() / 1e3);
+    }
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double mp = mediana(programa), mr = mediana(referencia);
+    state.counters["programa_us"] = mp;
+    state.counters["referencia_us"] = mr;
+    state.counters["razao"] = mr > 0 ? mp / mr : 0;
+    state.SetLabel("goal: razao <= 2");
+}
+BENCHMARK(BM_PosicaoContraReferencia)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: the last closing's date, then one plain sum of the article's lines from it.
 void BM_SomaSimples(benchmark::State& state)

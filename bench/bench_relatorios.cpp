@@ -192,6 +192,7 @@ void BM_Listagem(benchmark::State& estado)
     estado.counters["paginas"] = c.doc->paginas();
     estado.counters["paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
     estado.counters["paginas/s_cpu"] = c.doc->paginas() / (c.cpuMs / 1000.0);
+    estado.counters["alvo_paginas/s"] = 1000;
     estado.counters["pagina1_ms"] = c.primeiraPaginaMs;
     estado.counters["sql_linha1_ms"] = primeiraLinha;
     estado.counters["pico_MiB"] = picoMemoriaMiB();
@@ -223,6 +224,7 @@ void BM_ListagemPdf(benchmark::State& estado)
     estado.counters["motor_paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
     estado.counters["pdf_paginas/s"] = c.doc->paginas() / (pdfMs / 1000.0);
     estado.counters["pdf_paginas/s_cpu"] = c.doc->paginas() / (pdfCpu / 1000.0);
+    estado.counters["alvo_pdf_paginas/s"] = 500;
     estado.counters["pico_MiB"] = picoMemoriaMiB();
     estado.counters["pdf_MiB"] = QFileInfo(pdf).size() / 1048576.0;
     QFile::remove(pdf);

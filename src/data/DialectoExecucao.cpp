@@ -92,11 +92,12 @@ bool ligaComoNulo(const QVariant& v)
     }
 }
 
-bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)
+Posicional posicional(const QString& sql, const QVariantMap& valores)
 {
     // The names become positional placeholders, read outside quotes and comments.
-    QString texto;
-    QVariantList ordem;
+    Posicional r;
+    QString& texto = r.sql;
+    QVariantList& ordem = r.valores;
     bool falta = false;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -124,7 +125,13 @@ bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)
     }
     if (falta)
         ordem << QVariant();   // one value too many: refused as a wrong count
-    return corre(q, texto, ordem);
+    return r;
+}
+
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)
+{
+    const Posicional p = posicional(sql, valores);
+    return corre(q, p.sql, p.valores);
 }
 
 // ---- Sessions -----------------------------------------------------------------------------

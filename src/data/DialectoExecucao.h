@@ -30,6 +30,15 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
 // name; a name without a value fails.
 bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
 
+// A statement with named parameters turned into one with positional placeholders and its
+// values in their order (a name without a value gives one value too many, refused when run):
+// for a statement kept prepared (ModBD::Preparada).
+struct Posicional {
+    QString sql;
+    QVariantList valores;
+};
+Posicional posicional(const QString& sql, const QVariantMap& valores);
+
 // The same for a statement run many times in a row on one query (a batch of rows of one
 // table): where statements are prepared (SQLite), prepared on its first run and when its text
 // changes, then only bound and run again; preparada is the text q holds prepared, kept by the

@@ -8,9 +8,11 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPalette>
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QWidget>
+#include <optional>
 
 namespace ModFUndo {
 
@@ -20,7 +22,9 @@ constexpr int kAltura = 1067;
 constexpr int kTwipsPorPixel = 15;
 } // namespace
 
-QImage imagemLogo()
+namespace {
+
+QImage desenhaLogo()
 {
     QImage img(kLargura, kAltura, QImage::Format_RGB32);
     QPainter p(&img);
@@ -53,24 +57,90 @@ QImage imagemLogo()
     return img;
 }
 
+// The weave repeats every kPasso pixels each way: one tile of it fills the whole texture.
+constexpr int kPasso = 12;
+
+QImage desenhaTextura()
+{
+    QImage tile(kPasso * 4, kPasso * 4, QImage::Format_RGB32);
+    tile.fill(QColor(0xe9, 0xee, 0xf5));
+    {
+        // A fine diagonal weave, light enough for controls to stand on it: the lines of the whole
+        // texture (x - y one past a multiple of the step, and x + y a multiple of it).
+        QPainter p(&tile);
+        const int n = tile.width();
+        p.setPen(QPen(QColor(0xdc, 0xe3, 0xee), 1));
+        for (int x = -n + 1; x < n; x += kPasso)
+            p.drawLine(x, 0, x + n, n);
+        p.setPen(QPen(QColor(0xf4, 0xf7, 0xfb), 1));
+        for (int x = 0; x < 2 * n; x += kPasso)
+            p.drawLine(x, 0, x - n, n);
+    }
+    QImage img(kLargura, kAltura, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QBrush(tile));
+    return img;
+}
+
+// The program's own pictures, made once and shared by every window. Pixmaps go before the
+// application does.
+struct Imagens {
+    std::optional<QPixmap> textura;
+    std::optional<QPixmap> logo;
+    // A texture drawn once on a larger plain canvas, for a window larger than the texture whose
+    // background is not tiled.
+    QPixmap texturaSimples;
+    qint64 simplesDe = 0;
+    QColor corSimples;
+    // The main window's composed background for the last area larger than the logo.
+    QPixmap composto;
+    QSize compostoPara;
+    qint64 compostoDe = 0;
+    bool compostoEsticado = false;
+};
+
+Imagens* g_imagens = nullptr;
+
+Imagens& imagens()
+{
+    if (!g_imagens) {
+        g_imagens = new Imagens;
+        qAddPostRoutine([] {
+            delete g_imagens;
+            g_imagens = nullptr;
+        });
+    }
+    return *g_imagens;
+}
+
+} // namespace
+
+QImage imagemLogo()
+{
+    static const QImage img = desenhaLogo();
+    return img;
+}
+
 QImage imagemTextura()
 {
-    QImage img(kLargura, kAltura, QImage::Format_RGB32);
-    img.fill(QColor(0xe9, 0xee, 0xf5));
-    QPainter p(&img);
-    // A fine diagonal weave, light enough for controls to stand on it.
-    p.setPen(QPen(QColor(0xdc, 0xe3, 0xee), 1));
-    for (int x = -kAltura; x < kLargura; x += 12)
-        p.drawLine(x, 0, x + kAltura, kAltura);
-    p.setPen(QPen(QColor(0xf4, 0xf7, 0xfb), 1));
-    for (int x = 0; x < kLargura + kAltura; x += 12)
-        p.drawLine(x, 0, x - kAltura, kAltura);
+    static const QImage img = desenhaTextura();
     return img;
 }
 
 QPixmap texturaFundo()
 {
-    return QPixmap::fromImage(imagemTextura());
+    Imagens& i = imagens();
+    if (!i.textura)
+        i.textura = QPixmap::fromImage(imagemTextura());
+    return *i.textura;
+}
+
+QPixmap logoFundo()
+{
+    Imagens& i = imagens();
+    if (!i.logo)
+        i.logo = QPixmap::fromImage(imagemLogo());
+    return *i.logo;
 }
 
 QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar)
@@ -97,13 +167,26 @@ QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar)
     return destino;
 }
 
-void AjustaFundoMDI(QMdiArea* area, const QImage& logo, bool esticar)
+void AjustaFundoMDI(QMdiArea* area, const QPixmap& logo, bool esticar)
 {
     if (!area)
         return;
-    const QImage composto = compoeFundo(area->viewport()->size(), logo, esticar);
-    area->setBackground(QBrush(composto));
-    area->viewport()->update();
+    const QSize tamanho = area->viewport()->size();
+    QBrush fundo(Qt::white);
+    if (!logo.isNull() && !esticar && tamanho.width() + 5 <= logo.width() && tamanho.height() + 5 <= logo.height()) {
+        // The composed picture would be the logo's top-left part: the logo itself, shared.
+        fundo = QBrush(logo);
+    } else if (!logo.isNull()) {
+        Imagens& i = imagens();
+        if (i.compostoPara != tamanho || i.compostoDe != logo.cacheKey() || i.compostoEsticado != esticar) {
+            i.composto = QPixmap::fromImage(compoeFundo(tamanho, logo.toImage(), esticar));
+            i.compostoPara = tamanho;
+            i.compostoDe = logo.cacheKey();
+            i.compostoEsticado = esticar;
+        }
+        fundo = QBrush(i.composto);
+    }
+    area->setBackground(fundo);   // repaints only when it changed
 }
 
 QList<QPoint> posicoesMosaico(const QSize& janela, const QSize& textura)
@@ -121,25 +204,40 @@ void PintaFundo(QWidget* janela, const QPixmap& textura)
 {
     if (!janela || textura.isNull())
         return;
-    const QSize tam = janela->size().expandedTo(QSize(1, 1));
     const QColor cor = QPalette().color(QPalette::Window);
-    QPixmap fundo(tam);
-    fundo.fill(cor);
-    {
-        QPainter p(&fundo);
-        if (ModMain::ctx().bFundo) {
-            const QSize texturaTwips = textura.size() * kTwipsPorPixel;
-            for (const QPoint& pt : posicoesMosaico(tam * kTwipsPorPixel, texturaTwips))
-                p.drawPixmap(pt / kTwipsPorPixel, textura);
-        } else {
-            p.drawPixmap(0, 0, textura);
+    QPixmap fundo = textura;
+    const QSize tam = janela->size();
+    if (!ModMain::ctx().bFundo && (tam.width() > textura.width() || tam.height() > textura.height())) {
+        // Drawn once from the top-left corner on the plain colour: a canvas larger than the
+        // window (in steps, so that a drag does not make a new one at every pixel), kept for
+        // the next window of a size that fits it.
+        Imagens& i = imagens();
+        const QSize canvas(qMax(textura.width(), (tam.width() / 256 + 1) * 256),
+                           qMax(textura.height(), (tam.height() / 256 + 1) * 256));
+        if (i.simplesDe != textura.cacheKey() || i.corSimples != cor || i.texturaSimples.width() < tam.width()
+            || i.texturaSimples.height() < tam.height()) {
+            QPixmap p(canvas);
+            p.fill(cor);
+            {
+                QPainter pintor(&p);
+                pintor.drawPixmap(0, 0, textura);
+            }
+            i.texturaSimples = p;
+            i.simplesDe = textura.cacheKey();
+            i.corSimples = cor;
         }
+        fundo = i.texturaSimples;
     }
-    QPalette pal = janela->palette();
-    // The brush keeps the plain colour beside the texture: a style that fills a bar or a frame
+    // The brush tiles the texture from the window's top-left corner, at any size: nothing is
+    // drawn again when the window is resized, and a palette that did not change is not set
+    // again. It keeps the plain colour beside the texture: a style that fills a bar or a frame
     // with the brush's colour paints the window's colour, not black.
-    pal.setBrush(QPalette::Window, QBrush(cor, fundo));
-    janela->setPalette(pal);
+    QPalette pal = janela->palette();
+    const QBrush pincel(cor, fundo);
+    if (pal.brush(QPalette::Window) != pincel) {
+        pal.setBrush(QPalette::Window, pincel);
+        janela->setPalette(pal);
+    }
     janela->setAutoFillBackground(true);
 }
 

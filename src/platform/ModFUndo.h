@@ -14,27 +14,30 @@ class QWidget;
 namespace ModFUndo {
 
 // The pictures the program draws for itself: the logo and the background texture, both
-// 1920 by 1067 pixels.
+// 1920 by 1067 pixels, made once and shared.
 QImage imagemLogo();
 QImage imagemTextura();
-// The texture as the windows paint it (the main window's "Fundo").
+// The texture as the windows paint it (the main window's "Fundo"), and the logo as the main
+// window shows it: one pixmap each for every window.
 QPixmap texturaFundo();
+QPixmap logoFundo();
 
 // The composed background of an MDI client area of the given size (pixels): five pixels
 // larger than the area each way, the logo centred when the picture is larger than it,
 // otherwise the logo's top-left part from 0, 0; stretched over the area when asked.
 QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar);
 
-// Builds the composed background for the current size of the main window's client area and
-// shows it there.
-void AjustaFundoMDI(QMdiArea* area, const QImage& logo, bool esticar);
+// Shows the composed background for the current size of the main window's client area: the
+// logo itself while the area is smaller than it, otherwise a picture composed once per size.
+void AjustaFundoMDI(QMdiArea* area, const QPixmap& logo, bool esticar);
 
 // Where the texture's copies fall on a window (twips), tiled from 0, 0 in columns of rows,
 // every copy that starts within the window.
 QList<QPoint> posicoesMosaico(const QSize& janelaTwips, const QSize& texturaTwips);
 
 // Paints the texture on a window's background: tiled when the background flag is on,
-// otherwise once from the top-left corner.
+// otherwise once from the top-left corner. The window's brush holds the shared texture, so a
+// resize draws nothing again; calling it again at a resize costs nothing.
 void PintaFundo(QWidget* janela, const QPixmap& textura);
 
 // Makes a window a child of the main window: inside its MDI area when it has one.

@@ -416,8 +416,8 @@ FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
         actualizaRelogio();
     });
 
-    PicLogo = ModFUndo::imagemLogo();
-    Fundo = QPixmap::fromImage(ModFUndo::imagemTextura());
+    PicLogo = ModFUndo::logoFundo();
+    Fundo = ModFUndo::texturaFundo();
 
     Abar = new Barras::Barra(this);
     // The window's own controls, docked into their tools by every layout that has them.

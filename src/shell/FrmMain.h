@@ -120,7 +120,7 @@ public:
     // The navigation panel of band "Navegador", made when the first company is open.
     FrmNav* Nav = nullptr;
     QMdiArea* mdiArea = nullptr;
-    QImage PicLogo;
+    QPixmap PicLogo;
     QPixmap Fundo;
 
     // The active MDI child's widget (nullptr when none).

@@ -8,6 +8,8 @@
 
 #include "base/Rotinas.h"
 #include "data/artigos/PosicaoStock.h"
+#include "data/DialectoExecucao.h"
+#include "data/Preparadas.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -370,6 +372,18 @@ private slots:
         QCOMPARE(todos->value(QStringLiteral("A1")).existencia, 105.0);
         QCOMPARE(todos->value(QStringLiteral("A2")).existencia, 2.0);
         QCOMPARE(todos->value(QStringLiteral("A3")).series.size(), 1);
+
+        // One article after another runs statements prepared once on SQLite (none kept on a
+        // server), and a statement run again reads what was written since.
+        const bool sqlite = Dialecto::tipoDe(db) == TipoBD::SQLite;
+        const int preparadas = ModBD::preparadasEmCache(db);
+        QCOMPARE(preparadas >= 3, sqlite);
+        insere(db, doc(Venda, QStringLiteral("2"), d(2, 1), 30, 9));
+        const ResultadoDe<Posicao> depois = PosicaoStock::calcula(db, QStringLiteral("A1"), p);
+        OVINTRA_VERIFICA(depois);
+        QCOMPARE(depois->existencia, 75.0);
+        QCOMPARE(PosicaoStock::calcula(db, QStringLiteral("A2"), p)->existencia, 2.0);
+        QCOMPARE(ModBD::preparadasEmCache(db), preparadas);
     }
 
     // The line source the position and the inventory share: what it reads and in which order.

@@ -206,6 +206,51 @@ private slots:
         QVERIFY(t.contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
     }
 
+    // Fields read by their column's place: rows whose columns come in another order, a name
+    // that is not a column, and a field rebound halfway each show the value of their name.
+    void camposPorPosicao()
+    {
+        Relatorio r;
+        r.detalhe.altura = 300;
+        r.detalhe.adiciona(listagem::campo(QStringLiteral("FCod"), 0, 0, 1500, 300, QStringLiteral("COD")));
+        r.detalhe.adiciona(listagem::campo(QStringLiteral("FValor"), 3000, 0, 1500, 300, QStringLiteral("VALOR"),
+                                           QStringLiteral("0.00")));
+        r.rodapeRelatorio.altura = 300;
+        Controlo soma = listagem::campo(QStringLiteral("Soma"), 3000, 0, 1500, 300, QStringLiteral("valor"),
+                                        QStringLiteral("0.00"));
+        soma.resumo = Resumo::Soma;
+        r.rodapeRelatorio.adiciona(soma);
+        struct Def : Definicao {
+            const QStringList a{QStringLiteral("COD"), QStringLiteral("VALOR")};
+            const QStringList b{QStringLiteral("VALOR"), QStringLiteral("COD")};
+            int n = 0;
+            Busca buscaLinha(Execucao&, Linha& l) override
+            {
+                if (++n > 5)
+                    return Busca::Fim;
+                const QString cod = QStringLiteral("a%1").arg(n);
+                if (n % 2)
+                    l.preenche(a, {cod, n});
+                else
+                    l.preenche(b, {n, cod});
+                l.define(QStringLiteral("Extra"), QStringLiteral("x%1").arg(n));
+                return Busca::Linha;
+            }
+            void formata(Execucao& ex, Seccao& s) override
+            {
+                if (s.tipo == TipoSeccao::Detalhe && ex.linha().valor(QStringLiteral("VALOR")).toInt() == 4)
+                    s.controlo(QStringLiteral("FCod"))->campo = QStringLiteral("EXTRA");
+            }
+        } def;
+        MotorRelatorio motor(r);
+        auto doc = motor.executa(def);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        QStringList vistas;
+        for (const QString& l : Exportacao::linhasTexto(*doc, 0))
+            vistas << l.simplified();
+        QCOMPARE(vistas, (QStringList{"a1 1,00", "a2 2,00", "a3 3,00", "x4 4,00", "x5 5,00", "15,00"}));
+    }
+
     // Nested groups: an outer break ends the inner group too, even when the inner key stays.
     void gruposEncaixados()
     {

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QFile>
 #include <QSet>
@@ -564,24 +565,91 @@ private slots:
         QVERIFY(ModFUndo::posicoesMosaico(janela, QSize(0, 0)).isEmpty());
     }
 
-    // With the flag off the texture is drawn once; with it on the window is tiled.
+    // With the flag off the texture is drawn once; with it on the window is tiled. What the
+    // window shows, at its first size and after a resize, without the texture drawn again.
     void pintaFundo()
     {
         QImage textura(10, 10, QImage::Format_RGB32);
         textura.fill(Qt::red);
+        const QPixmap pixmap = QPixmap::fromImage(textura);
         QWidget w;
         w.resize(25, 25);
         ModMain::ctx().bFundo = false;
-        ModFUndo::PintaFundo(&w, QPixmap::fromImage(textura));
-        QImage uma = w.palette().brush(QPalette::Window).texture().toImage();
+        ModFUndo::PintaFundo(&w, pixmap);
+        QImage uma = w.grab().toImage();
         QCOMPARE(uma.pixelColor(5, 5), QColor(Qt::red));
         QVERIFY(uma.pixelColor(15, 15) != QColor(Qt::red));
+        QVERIFY(uma.pixelColor(24, 3) != QColor(Qt::red));
         ModMain::ctx().bFundo = true;
-        ModFUndo::PintaFundo(&w, QPixmap::fromImage(textura));
-        const QImage todas = w.palette().brush(QPalette::Window).texture().toImage();
+        ModFUndo::PintaFundo(&w, pixmap);
+        QImage todas = w.grab().toImage();
         QCOMPARE(todas.pixelColor(15, 15), QColor(Qt::red));
         QCOMPARE(todas.pixelColor(24, 24), QColor(Qt::red));
         QVERIFY(w.autoFillBackground());
+        // Tiled, the brush is the texture itself: a resize paints it again as it is.
+        QCOMPARE(w.palette().brush(QPalette::Window).texture().cacheKey(), pixmap.cacheKey());
+        w.resize(47, 31);
+        ModFUndo::PintaFundo(&w, pixmap);
+        QCOMPARE(w.palette().brush(QPalette::Window).texture().cacheKey(), pixmap.cacheKey());
+        QCOMPARE(w.grab().toImage().pixelColor(46, 30), QColor(Qt::red));
+        // Once from the corner on a larger window: the plain colour beyond the texture.
+        ModMain::ctx().bFundo = false;
+        w.resize(300, 20);
+        ModFUndo::PintaFundo(&w, pixmap);
+        uma = w.grab().toImage();
+        QCOMPARE(uma.pixelColor(9, 9), QColor(Qt::red));
+        QVERIFY(uma.pixelColor(10, 9) != QColor(Qt::red));
+        QVERIFY(uma.pixelColor(299, 19) != QColor(Qt::red));
+        ModMain::ctx().bFundo = true;
+    }
+
+    // The program's texture and logo are made once and shared: every window's brush holds the
+    // same pixmap. The texture, filled from a tile of its weave, is the weave drawn whole.
+    void fundosPartilhados()
+    {
+        QCOMPARE(ModFUndo::texturaFundo().cacheKey(), ModFUndo::texturaFundo().cacheKey());
+        QCOMPARE(ModFUndo::logoFundo().cacheKey(), ModFUndo::logoFundo().cacheKey());
+        QWidget a, b;
+        a.resize(300, 200);
+        b.resize(2500, 1500);
+        ModFUndo::PintaFundo(&a, ModFUndo::texturaFundo());
+        ModFUndo::PintaFundo(&b, ModFUndo::texturaFundo());
+        QCOMPARE(a.palette().brush(QPalette::Window).texture().cacheKey(), ModFUndo::texturaFundo().cacheKey());
+        QCOMPARE(b.palette().brush(QPalette::Window).texture().cacheKey(), ModFUndo::texturaFundo().cacheKey());
+
+        QImage inteira(1920, 1067, QImage::Format_RGB32);
+        inteira.fill(QColor(0xe9, 0xee, 0xf5));
+        {
+            QPainter p(&inteira);
+            p.setPen(QPen(QColor(0xdc, 0xe3, 0xee), 1));
+            for (int x = -1067; x < 1920; x += 12)
+                p.drawLine(x, 0, x + 1067, 1067);
+            p.setPen(QPen(QColor(0xf4, 0xf7, 0xfb), 1));
+            for (int x = 0; x < 1920 + 1067; x += 12)
+                p.drawLine(x, 0, x - 1067, 1067);
+        }
+        QCOMPARE(ModFUndo::imagemTextura(), inteira);
+    }
+
+    // The main window's client area: the logo itself while the area is smaller than it (no
+    // picture of the area's own size), the composed picture when it is larger.
+    void fundoMDI()
+    {
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QPixmap logo = ModFUndo::logoFundo();
+        ModFUndo::AjustaFundoMDI(&area, logo, false);
+        QCOMPARE(area.background().texture().cacheKey(), logo.cacheKey());
+        area.resize(2400, 1400);
+        QCoreApplication::processEvents();
+        ModFUndo::AjustaFundoMDI(&area, logo, false);
+        const QImage grande = area.background().texture().toImage();
+        QCOMPARE(grande, ModFUndo::compoeFundo(area.viewport()->size(), ModFUndo::imagemLogo(), false));
+        const qint64 chave = area.background().texture().cacheKey();
+        ModFUndo::AjustaFundoMDI(&area, logo, false);   // the same size: the same picture
+        QCOMPARE(area.background().texture().cacheKey(), chave);
     }
 
     // A record window moved into the main window becomes one of its MDI children.

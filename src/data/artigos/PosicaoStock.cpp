@@ -377,9 +377,11 @@ LinhasStock& LinhasStock::operator=(LinhasStock&&) noexcept = default;
 bool LinhasStock::abre()
 {
     m_aberta = true;
-    m_q = std::make_unique<QSqlQuery>(m_db);
-    m_q->setForwardOnly(true);
-    if (!Dialecto::correNomeado(*m_q, m_instrucao.sql, m_instrucao.valores)) {
+    // Prepared once per connection: the position of one article after another runs the same text.
+    const Dialecto::Posicional p = Dialecto::posicional(m_instrucao.sql, m_instrucao.valores);
+    m_preparada = std::make_unique<ModBD::Preparada>(m_db, p.sql, p.valores);
+    m_q = &m_preparada->q();
+    if (!m_preparada->ok()) {
         m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
         if (m_erro.isEmpty())
             m_erro = QStringLiteral("Não foi possível ler as linhas de stock.");
@@ -485,8 +487,8 @@ void LinhasStock::fecha()
     m_fim = true;
     m_aberta = true;
     if (m_q) {
-        m_q->finish();
-        m_q.reset();
+        m_q = nullptr;
+        m_preparada.reset();   // finishes the statement
     }
 }
 

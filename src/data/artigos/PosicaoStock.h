@@ -35,6 +35,9 @@
 #include <optional>
 
 class QSqlQuery;
+namespace ModBD {
+class Preparada;
+}
 
 namespace PosicaoStock {
 
@@ -195,7 +198,8 @@ private:
 
     QSqlDatabase m_db;
     InstrucaoLinhas m_instrucao;
-    std::unique_ptr<QSqlQuery> m_q;
+    std::unique_ptr<ModBD::Preparada> m_preparada;
+    QSqlQuery* m_q = nullptr;   // the prepared statement's query
     int m_colunas = 0;        // the statement's
     int m_colunasCaller = 0;  // handed on
     // One article's lines of one day, in order, and the first line of the next.

@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <array>
 #include <limits>
+#include <unordered_map>
 
 namespace Relatorios {
 
@@ -266,6 +268,18 @@ QVariant valorCampo(const Linha& linha, const QString& campo)
     return linha.valor(campo);
 }
 
+namespace {
+
+// The same in the per-row path: a column's place found once for the rows of one statement.
+QVariant valorCampo(const Linha& linha, const QString& campo, PosicaoCampo& pos)
+{
+    if (campo.startsWith(QLatin1Char('=')))
+        return valorCampo(linha, campo);
+    return linha.valor(campo, pos);
+}
+
+} // namespace
+
 bool expressaoAceitavel(const QString& campo)
 {
     if (!campo.startsWith(QLatin1Char('=')))
@@ -308,7 +322,9 @@ bool validaRelatorio(Relatorio& r, QString* erro)
 struct Acumulador {
     Seccao* seccao = nullptr;
     QString controlo;
+    size_t posControlo = 0;      // where the control stood among its section's when made
     QString campo;
+    PosicaoCampo posCampo;
     Resumo resumo = Resumo::Soma;
     AmbitoResumo ambito = AmbitoResumo::Relatorio;
     int grupo = -1;              // index of the group whose break resets it
@@ -408,7 +424,7 @@ private:
     void montaAcumuladores();
     void acumula(const Linha& l);
     void zeraGrupo(int g);
-    int quebra(const Linha& nova) const;
+    int quebra(const Linha& nova);
     void formata(Seccao& s) { m_def.formata(*this, s); }
     void coloca(Seccao& s, const Linha& dados, double reservaSeguinte = 0);
     void abrePagina();
@@ -418,7 +434,7 @@ private:
     double prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0);
     void preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linha& dados, const Comando& base,
                              std::vector<Comando>& cmds);
-    QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados);
+    QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr);
     QImage imagemDe(Controlo& c, qint64& chave);
 
     Relatorio& m_rel;
@@ -442,6 +458,10 @@ private:
     qint64 m_linhasLidas = 0;
     bool m_tem = false;
     Linha m_nova;
+    // Where the fields of each section's controls, and the groups' break fields in the row
+    // before and the new one, stand in the rows.
+    std::unordered_map<const Seccao*, std::vector<PosicaoCampo>> m_posCampos;
+    std::vector<std::array<PosicaoCampo, 2>> m_posQuebra;
 };
 
 bool Corrida::busca(Linha& destino)
@@ -467,12 +487,15 @@ void Corrida::montaAcumuladores()
     m_acumuladores.clear();
     const int nGrupos = static_cast<int>(m_rel.grupos.size());
     auto regista = [&](Seccao& s, int grupoDaSeccao) {
+        size_t posicao = 0;
         for (auto& c : s.controlos) {
+            const size_t aqui = posicao++;
             if (c.resumo == Resumo::Nenhum || c.tipo != TipoControlo::Campo)
                 continue;
             Acumulador a;
             a.seccao = &s;
             a.controlo = c.nome;
+            a.posControlo = aqui;
             a.campo = c.campo;
             a.resumo = c.resumo;
             a.ambito = c.ambito;
@@ -500,14 +523,19 @@ void Corrida::montaAcumuladores()
 void Corrida::acumula(const Linha& l)
 {
     for (auto& a : m_acumuladores) {
-        // A rebound summary field sums its new column from then on.
-        if (Controlo* c = a.seccao->controlo(a.controlo))
+        // A rebound summary field sums its new column from then on. The control is where it
+        // was unless the definition moved the section's controls about.
+        const auto& controlos = a.seccao->controlos;
+        const Controlo* c = a.posControlo < controlos.size() && controlos[a.posControlo].nome == a.controlo
+                                ? &controlos[a.posControlo]
+                                : a.seccao->controlo(a.controlo);
+        if (c && c->campo != a.campo)
             a.campo = c->campo;
         if (a.resumo == Resumo::Contagem && a.campo.isEmpty()) {
             ++a.contagem;
             continue;
         }
-        const QVariant v = valorCampo(l, a.campo);
+        const QVariant v = valorCampo(l, a.campo, a.posCampo);
         if (v.isNull() || !v.isValid())
             continue;
         bool ok = false;
@@ -530,11 +558,15 @@ void Corrida::zeraGrupo(int g)
             a.zera();
 }
 
-int Corrida::quebra(const Linha& nova) const
+int Corrida::quebra(const Linha& nova)
 {
-    for (int g = 0; g < static_cast<int>(m_rel.grupos.size()); ++g) {
+    const int n = static_cast<int>(m_rel.grupos.size());
+    if (m_posQuebra.size() < size_t(n))
+        m_posQuebra.resize(size_t(n));
+    for (int g = 0; g < n; ++g) {
         const QString& campo = m_rel.grupos[g].campoQuebra;
-        if (!campo.isEmpty() && !iguais(valorCampo(m_anterior, campo), valorCampo(nova, campo)))
+        auto& pos = m_posQuebra[size_t(g)];
+        if (!campo.isEmpty() && !iguais(valorCampo(m_anterior, campo, pos[0]), valorCampo(nova, campo, pos[1])))
             return g;
     }
     return -1;
@@ -552,7 +584,7 @@ QImage Corrida::imagemDe(Controlo& c, qint64& chave)
     return c.dadosImagem;
 }
 
-QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados)
+QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos)
 {
     if (c.script != ChamadaScript::Nenhuma) {
         if (!m_script)
@@ -577,7 +609,7 @@ QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados
         return {};
     }
     if (!c.campo.isEmpty())
-        return valorCampo(dados, c.campo);
+        return pos ? valorCampo(dados, c.campo, *pos) : valorCampo(dados, c.campo);
     return c.valor;
 }
 
@@ -630,7 +662,13 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
 {
     double altura = s.altura;
     std::vector<Comando> cmds;
+    // The fields' columns, found once per section for the rows of one statement.
+    std::vector<PosicaoCampo>& posicoes = m_posCampos[&s];
+    if (posicoes.size() < s.controlos.size())
+        posicoes.resize(s.controlos.size());
+    size_t posicao = 0;
     for (auto& c : s.controlos) {
+        PosicaoCampo& pos = posicoes[posicao++];
         if (!c.visivel)
             continue;
         Comando k;
@@ -678,7 +716,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 k.texto = modelo.arg(m_numPagina).arg(marcaTotalPaginas());
                 k.tardio = true;
             } else {
-                const QVariant v = valorDe(c, s, dados);
+                const QVariant v = valorDe(c, s, dados, &pos);
                 k.texto = Relatorios::formata(v, c.formato);
                 // A field with a text shows its value inside it, and nothing without a value.
                 if (c.tipo == TipoControlo::Campo && !c.texto.isEmpty())

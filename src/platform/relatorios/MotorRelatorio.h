@@ -57,6 +57,16 @@ class Corrida;
 class Documento;
 struct EstadoInterrupcao;
 
+// Where a field stands in the rows of one statement: found by name once, then read by index
+// while the rows come from the same columns (Linha::valor with a PosicaoCampo).
+class PosicaoCampo {
+private:
+    friend class Linha;
+    std::shared_ptr<const void> m_colunas;   // the columns it was found in (kept alive)
+    QString m_nome;                          // the name it was found for
+    int m_indice = -1;                       // -1: not a column
+};
+
 // One row of data: values by column name, names compared without case.
 class Linha {
 public:
@@ -67,6 +77,20 @@ public:
             if (const auto i = m_colunas->indice.constFind(k); i != m_colunas->indice.cend())
                 return m_valores.value(*i);
         return m_outros.value(k);
+    }
+    // The same, the name's column found once for rows of the same columns and kept in pos.
+    QVariant valor(const QString& nome, PosicaoCampo& pos) const
+    {
+        if (!m_colunas)
+            return valor(nome);
+        if (pos.m_colunas.get() != m_colunas.get() || pos.m_nome.constData() != nome.constData()
+            || pos.m_nome.size() != nome.size()) {
+            const auto i = m_colunas->indice.constFind(chave(nome));
+            pos.m_indice = i == m_colunas->indice.cend() ? -1 : *i;
+            pos.m_colunas = m_colunas;
+            pos.m_nome = nome;
+        }
+        return pos.m_indice >= 0 ? m_valores.value(pos.m_indice) : m_outros.value(chave(nome));
     }
     bool contem(const QString& nome) const
     {
@@ -91,18 +115,14 @@ public:
     }
     bool vazia() const { return (!m_colunas || m_colunas->indice.isEmpty()) && m_outros.isEmpty(); }
     // The row of a statement in one step: what limpa and a define of each column (in order)
-    // leave, without a lookup per column. The names' index is built once per list of columns.
+    // leave, without a lookup per column. The names' index is built once per list of columns:
+    // rows of the same list (the same QStringList, as a source hands it on) share it.
     void preenche(const QStringList& colunas, const QVariantList& valores)
     {
         m_outros.clear();
         if (!m_colunas || m_colunas->nomes.constData() != colunas.constData()
-            || m_colunas->nomes.size() != colunas.size()) {
-            auto c = std::make_shared<Colunas>();
-            c->nomes = colunas;
-            for (int i = 0; i < colunas.size(); ++i)
-                c->indice.insert(chave(colunas[i]), i);
-            m_colunas = std::move(c);
-        }
+            || m_colunas->nomes.size() != colunas.size())
+            m_colunas = colunasDe(colunas);
         m_valores = valores;
         while (m_valores.size() < colunas.size())
             m_valores.append(QVariant());
@@ -118,6 +138,20 @@ private:
         QStringList nomes;
         QHash<QString, int> indice;
     };
+    // The index of a list of columns: the last one built when it is of the same list (which
+    // it keeps alive, so the same data means the same list).
+    static std::shared_ptr<const Colunas> colunasDe(const QStringList& colunas)
+    {
+        thread_local std::shared_ptr<const Colunas> ultima;
+        if (ultima && ultima->nomes.constData() == colunas.constData() && ultima->nomes.size() == colunas.size())
+            return ultima;
+        auto c = std::make_shared<Colunas>();
+        c->nomes = colunas;
+        for (int i = 0; i < colunas.size(); ++i)
+            c->indice.insert(chave(colunas[i]), i);
+        ultima = c;
+        return ultima;
+    }
     std::shared_ptr<const Colunas> m_colunas;
     QVariantList m_valores;              // by column
     QHash<QString, QVariant> m_outros;   // names that are not columns

@@ -1,0 +1,353 @@
+// The program's windows as a user meets them, offscreen, in an installation whose company holds
+// OVINTRA_BENCH_DOCS documents (100,000 by default) of the register's first type, all in its
+// date range (SQLite). Each figure is printed beside its reference, measured in the same run:
+//   Entrada        login (name and password typed, "OK") until the main window is shown and
+//                  painted; beside it the password check alone.                  target 200 ms
+//   Registo        the register ("Manutenção") opened from the main window until its first
+//                  screen of rows is painted; beside it the list's statement run plainly to
+//                  its first chunk of rows.                                       target 100 ms
+//   Redimensiona   the register's window resized by 40 pixels each way, laid out and painted,
+//                  then the main window the same.                                 target 10 ms
+#include "base/ModMain.h"
+#include "base/Senhas.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/ModBD.h"
+#include "data/administracao/Login.h"
+#include "data/dialogos/ColunasLista.h"
+#include "data/documentos/Manutencao.h"
+#include "platform/grelhas/Grelha.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kEmpresa = 1;
+const QString kUtilizador = QStringLiteral("Administrador");
+const QString kSenha = QStringLiteral("demo");
+
+int documentos()
+{
+    const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_DOCS");
+    return n > 0 ? n : 100000;
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The installation's folders and working context, as the program has them.
+void preparaContexto(const QString& raiz)
+{
+    QDir d(raiz);
+    for (const char* p : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
+        d.mkpath(QString::fromLatin1(p));
+    ModMain::reiniciaContexto();
+    ModMain::Contexto& c = ModMain::ctx();
+    c.sAppPath = raiz + QStringLiteral("/Ovintra");
+    c.sIniFicheiro = raiz + QStringLiteral("/tivorn.ini");
+    c.sMainDir = raiz;
+    c.sErpsDir = raiz + QStringLiteral("/Erps");
+    c.sDataDir = raiz + QStringLiteral("/Dados");
+    c.sODBCDir = raiz + QStringLiteral("/ODBC");
+    c.sProvider = QStringLiteral("4.0");
+    c.sConnect = QStringLiteral("Access");
+    c.sConnectG = c.sConnect;
+}
+
+bool corre(QSqlDatabase db, const QString& sql, const QVariantList& v)
+{
+    QSqlQuery q(db);
+    if (Dialecto::corre(q, sql, v))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// The main database with its user and company, and the company's documents of the register's
+// first type spread over the week its date range shows.
+bool preparaInstalacao(int docs)
+{
+    if (!ModBD::criaBDPrincipal() || !ModBD::AbreBDPrincipal())
+        return false;
+    QSqlDatabase p = ModBD::bdPrincipal();
+    if (!corre(p, QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (?, ?, ?, ?)"),
+               {1, kUtilizador, Senhas::cria(kSenha), QStringLiteral("ADMIN")})
+        || !corre(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {kEmpresa, QStringLiteral("Alfa")})
+        || !corre(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {kEmpresa, QStringLiteral("Alfa")})
+        || !ModBD::criaBDEmpresa(kEmpresa, false))
+        return false;
+    ModMain::ctx().iCodEmpresa = kEmpresa;
+    if (!ModBD::AbreBDEmpresa())
+        return false;
+    QSqlDatabase db = ModBD::bdEmpresa();
+    const auto tipos = Manutencao::tiposDaAba(db, 1, 1);
+    if (!tipos || tipos->isEmpty())
+        return false;
+    const int tipo = tipos->first().codigo;
+    const QDate hoje = QDate::currentDate();
+    const QDateTime agora = QDateTime::currentDateTime();
+    Dialecto::Transacao tr(db);
+    const QStringList colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
+                                 QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
+                                 QStringLiteral("NRCLI_S"), QStringLiteral("MOEDA_S"), QStringLiteral("NOME_CLIENTE_S"),
+                                 QStringLiteral("MARCA_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("CAMBIO_S"),
+                                 QStringLiteral("TOTINC_TD"), QStringLiteral("TOTIVA_TD"), QStringLiteral("LIQU_TD"),
+                                 QStringLiteral("datcria")};
+    const int lote = 50;
+    for (int inicio = 1; inicio <= docs; inicio += lote) {
+        const int n = std::min(lote, docs - inicio + 1);
+        QVariantList v;
+        for (int d = inicio; d < inicio + n; ++d) {
+            const int terceiro = d % 500 + 1;
+            const double total = (d % 997) * 1.25;
+            v << d << hoje.addDays(-(d % 7)) << 1 << tipo << QString::number(d) << QStringLiteral("CLI") << terceiro << 1
+              << QStringLiteral("Cliente %1").arg(terceiro) << 0 << 1 << 1 << total << total * 0.23 << total * 1.23 << agora;
+        }
+        if (!corre(db, Dialecto::insercaoMultipla(QStringLiteral("vrelcabstk"), colunas, n), v))
+            return false;
+    }
+    if (!tr.confirma())
+        return false;
+    ModBD::fechaBDEmpresa();
+    return true;
+}
+
+// Until the condition holds (events processed meanwhile), at most 10 s.
+template <typename F>
+bool espera(F condicao)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao()) {
+        if (t.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A login as the user makes it; the main window it opened, shown and painted.
+FrmMain* entra()
+{
+    QPointer<FrmLogin> login = new FrmLogin;
+    login->show();
+    login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(kUtilizador);
+    login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(kSenha);
+    login->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+    FrmMain* m = FrmMain::instancia();
+    if (!m || !espera([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }))
+        return nullptr;
+    m->repaint();
+    return m;
+}
+
+// The main window closed (it deletes itself), as "Sair" leaves it.
+void sai(FrmMain* m)
+{
+    m->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ModBD::fechaBDEmpresa();
+}
+
+void BM_Entrada(benchmark::State& estado)
+{
+    std::vector<double> programa, senha;
+    for (auto _ : estado) {
+        QElapsedTimer t;
+        t.start();
+        {
+            QSqlDatabase p = ModBD::bdPrincipal();
+            const auto r = Login::verifica(p, kUtilizador, kSenha);
+            if (!r) {
+                estado.SkipWithError(qPrintable(r.mensagem));
+                return;
+            }
+        }
+        senha.push_back(ms(t));
+        t.restart();
+        FrmMain* m = entra();
+        programa.push_back(ms(t));
+        if (!m) {
+            estado.SkipWithError("no main window");
+            return;
+        }
+        sai(m);
+    }
+    estado.counters["programa_ms"] = mediana(programa);
+    estado.counters["senha_ms"] = mediana(senha);
+    estado.counters["alvo_ms"] = 200;
+}
+
+// The list's statement as the register builds it for its first type, run plainly until its
+// first chunk of rows is read.
+double instrucaoRegisto(QSqlDatabase db, const Manutencao::Lista& l)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Dialecto::corre(q, l.comando.sql, l.comando.valores))
+        return -1;
+    for (int i = 0; i < 256 && q.next(); ++i)
+        for (int c = 0; c < q.record().count(); ++c)
+            benchmark::DoNotOptimize(q.value(c));
+    return ms(t);
+}
+
+std::optional<Manutencao::Lista> listaRegisto(QSqlDatabase db)
+{
+    const auto tipos = Manutencao::tiposDaAba(db, 1, ModMain::ctx().iCodUtil);
+    const auto colunas = ColunasLista::colunasValidas(db, ColunasLista::Lista::Docs,
+                                                      ColunasLista::leOuPadrao(ColunasLista::Lista::Docs), std::nullopt);
+    if (!tipos || tipos->isEmpty() || !colunas)
+        return std::nullopt;
+    Manutencao::PedidoLista p;
+    p.tipoDoc = tipos->first().codigo;
+    p.ate = QDate::currentDate();
+    p.de = p.ate.addDays(-7);
+    p.codUtil = ModMain::ctx().iCodUtil;
+    p.colunas = colunas->colunas;
+    return Manutencao::lista(Dialecto::tipoDe(db), p);
+}
+
+QWidget* abreRegisto(FrmMain* m)
+{
+    m->Abar_ToolClick(139);
+    QWidget* r = nullptr;
+    for (QMdiSubWindow* s : m->mdiArea->subWindowList())
+        if (s->widget() && s->widget()->objectName() == QLatin1String("FrmMan"))
+            r = s->widget();
+    if (!r)
+        return nullptr;
+    auto* grelha = r->findChild<Grelhas::Grelha*>(QStringLiteral("Grid"));
+    if (!grelha || !espera([grelha] { return grelha->tabela()->model() && grelha->tabela()->model()->rowCount() > 0; }))
+        return nullptr;
+    m->repaint();
+    r->repaint();
+    return r;
+}
+
+void BM_Registo(benchmark::State& estado)
+{
+    FrmMain* m = entra();
+    if (!m) {
+        estado.SkipWithError("no main window");
+        return;
+    }
+    std::vector<double> programa, instrucao;
+    for (auto _ : estado) {
+        const auto l = listaRegisto(ModBD::bdEmpresa());
+        if (!l) {
+            estado.SkipWithError("no list");
+            break;
+        }
+        instrucao.push_back(instrucaoRegisto(ModBD::bdEmpresa(), *l));
+        QElapsedTimer t;
+        t.start();
+        QWidget* r = abreRegisto(m);
+        programa.push_back(ms(t));
+        if (!r) {
+            estado.SkipWithError("no register");
+            break;
+        }
+        for (QMdiSubWindow* s : m->mdiArea->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    sai(m);
+    estado.counters["programa_ms"] = mediana(programa);
+    estado.counters["instrucao_ms"] = mediana(instrucao);
+    estado.counters["alvo_ms"] = 100;
+}
+
+void BM_Redimensiona(benchmark::State& estado)
+{
+    FrmMain* m = entra();
+    QWidget* r = m ? abreRegisto(m) : nullptr;
+    if (!r) {
+        estado.SkipWithError("no register");
+        return;
+    }
+    m->showNormal();
+    m->resize(1400, 900);
+    QMdiSubWindow* sub = m->mdiArea->subWindowList().value(0);
+    sub->resize(900, 600);
+    QCoreApplication::processEvents();
+    std::vector<double> registo, principal;
+    int passo = 0;
+    for (auto _ : estado) {
+        const int d = (++passo % 2) ? 40 : -40;
+        QElapsedTimer t;
+        t.start();
+        sub->resize(sub->size() + QSize(d, d));
+        QCoreApplication::processEvents();
+        m->repaint();
+        registo.push_back(ms(t));
+        t.restart();
+        m->resize(m->size() + QSize(d, d));
+        QCoreApplication::processEvents();
+        m->repaint();
+        principal.push_back(ms(t));
+    }
+    // OVINTRA_BENCH_CAPTURA names a PNG file: the main window with the register, as shown.
+    if (const QString captura = qEnvironmentVariable("OVINTRA_BENCH_CAPTURA"); !captura.isEmpty())
+        m->grab().save(captura);
+    sai(m);
+    estado.counters["registo_ms"] = mediana(registo);
+    estado.counters["principal_ms"] = mediana(principal);
+    estado.counters["alvo_ms"] = 10;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir pasta;
+    preparaContexto(pasta.path());
+    QElapsedTimer t;
+    t.start();
+    const int docs = documentos();
+    if (!preparaInstalacao(docs)) {
+        std::fprintf(stderr, "installation: %s\n", qPrintable(ModBD::bdEmpresa().lastError().text()));
+        return 1;
+    }
+    std::fprintf(stderr, "%d documents written in %lld ms\n", docs, static_cast<long long>(t.elapsed()));
+    benchmark::RegisterBenchmark("Entrada", BM_Entrada)->Unit(benchmark::kMillisecond)->Iterations(7);
+    benchmark::RegisterBenchmark("Registo", BM_Registo)->Unit(benchmark::kMillisecond)->Iterations(9);
+    benchmark::RegisterBenchmark("Redimensiona", BM_Redimensiona)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ModBD::fechaBDEmpresa();
+    return 0;
+}
