@@ -512,6 +512,8 @@ QList<LinhaModelo> linhasModeloEmpresa()
         {5, "S", "Guia de Remessa", "GR", "A", "A", "N", false, "GuiaRemessa", "O", 3},
         {6, "N", "Encomenda de Cliente", "ECL", "A", "N", "N", false, "Encomenda", "O", 1},
         {7, "V", "Recibo", "RC", "A", "N", "N", true, "Recibo", "R", 2},
+        // The invoice of delivery notes integrated: the notes moved the stock already.
+        {15, "V", "Factura de Guias", "FTG", "A", "N", "N", true, "Factura", "F", 2},
         {11, "C", "Factura de Fornecedor", "FTF", "A", "A", "A", true, "Factura", "F", 1},
         {12, "C", "Nota de Crédito de Fornecedor", "NCF", "A", "S", "N", true, "NotaCredito", "C", 1},
         {13, "N", "Encomenda a Fornecedor", "EFO", "A", "N", "N", false, "Encomenda", "O", 1},

@@ -651,7 +651,8 @@ private slots:
         QStringList textos;
         for (const TipoDocumento& t : *tipos)
             textos << t.sTexto;
-        QCOMPARE(textos, (QStringList{QStringLiteral("( FT) Factura"), QString::fromUtf8("( NC) Nota de Crédito"),
+        QCOMPARE(textos, (QStringList{QStringLiteral("( FT) Factura"), QStringLiteral("(FTG) Factura de Guias"),
+                                      QString::fromUtf8("( NC) Nota de Crédito"),
                                       QString::fromUtf8("( ND) Nota de Débito"), QStringLiteral("( VD) Venda a Dinheiro")}));
         QCOMPARE(*tiposCliente(db), QStringList{QStringLiteral("CLI")});
     }

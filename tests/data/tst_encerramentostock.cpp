@@ -196,6 +196,62 @@ private slots:
                  QStringLiteral("20090102001"));
     }
 
+    // A box unticked writes zeros over every article's stock: the run asks first, naming what
+    // it zeroes and from when; "Não" writes nothing, not even the reserved type's row.
+    void caixasDesmarcadas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("quantidade");
+        QTest::addColumn<bool>("custo");
+        QTest::addColumn<QString>("nomeado");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(" quantidade"))) << t << false << true << "as quantidades em stock";
+            QTest::newRow(qPrintable(t + QStringLiteral(" custo"))) << t << true << false << "os valores em stock";
+            QTest::newRow(qPrintable(t + QStringLiteral(" ambas"))) << t << false << false
+                                                                    << "as quantidades e os valores em stock";
+        }
+    }
+    void caixasDesmarcadas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, quantidade);
+        QFETCH(bool, custo);
+        QFETCH(QString, nomeado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(artigoEnc(db, QStringLiteral("A1")));
+        insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 5, 2));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldocstk WHERE DOC_COD = 1002"));
+        Escolhas e = escolhas(dia(6, 30));
+        QVERIFY(!EncerramentoStock::perguntaZeros(e));
+        e.quantidade = quantidade;
+        e.custo = custo;
+        QList<Prompt::Mensagem> perguntas;
+        EncerramentoStock::Contexto c = contexto();
+        c.pergunta = [&](const Prompt::Mensagem& m) {
+            perguntas << m;
+            return false;
+        };
+        const auto r = EncerramentoStock::encerra(db, e, c);
+        QVERIFY(!r && r.desistiu());
+        QCOMPARE(perguntas.size(), 1);
+        QVERIFY2(perguntas[0].texto.contains(nomeado) && perguntas[0].texto.contains(QStringLiteral("30-06-2024")),
+                 qPrintable(perguntas[0].texto));
+        QCOMPARE(perguntas[0].botoes, Prompt::Botoes::SimNao);
+        QCOMPARE(perguntas[0].padrao, 1);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002")), 0);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE DOC_COD = 1002")), 0);
+
+        // "Sim": the closing is written as chosen.
+        c.pergunta = [](const Prompt::Mensagem&) { return true; };
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, e, c));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002")), 1);
+    }
+
     // 100 articles with stock in warehouse 1: 99 and 1 lines; warehouse 2 without stock: a
     // header alone; a transfer from 1 to 2 of article B moves its quantity.
     void documentos_data() { testsupport::linhasTiposBD(); }

@@ -9,11 +9,15 @@
 #include "data/Numeracao.h"
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/terceiros/CondicoesTerceiro.h"
+#include "data/saft/ExportacaoSaft.h"
 #include "support/EmpresaTeste.h"
+#include "support/EsquemaSaft.h"
+#include "support/Ficheiros.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(QList<IntegracaoGuias::LinhaValores>)
 
@@ -583,6 +587,123 @@ private slots:
     }
 
     // A note whose third party is gone is left out with a line in the log; no document for it.
+    // No value lost or invented in the global mode: a return's negative base gives a negative
+    // line, so the document totals what the note totals; a note in another currency makes a
+    // document of its own in that currency at its rate, beside the party's note in euros; a
+    // note whose lines are all at 0 gives one line at 0 naming it, and the SAF-T of the period
+    // holding that document is valid.
+    void valoresIntegrados_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (const char* c : {"devolucao", "moeda", "zeros"})
+                QTest::newRow(qPrintable(t + QLatin1Char(':') + QLatin1String(c))) << t << QString::fromLatin1(c);
+    }
+    void valoresIntegrados()
+    {
+        using L = testsupport::LinhaDocumentoTeste;
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaTerceirosArtigos(db));
+        const L a1{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 100, 23};
+        const L b2{QStringLiteral("B2"), QStringLiteral("Anilha"), -1, 30, 6};
+        QList<testsupport::DocumentoTeste> notas;
+        if (caso == QLatin1String("devolucao")) {
+            notas << nota(1, QDate(2024, 3, 4), {a1, b2}, false);
+        } else if (caso == QLatin1String("moeda")) {
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                               "VALUES (3, 'USD', 1.1, 2)"));
+            notas << nota(1, QDate(2024, 3, 4), {a1}, false);
+            notas[0].moeda = 3;
+            notas[0].cambio = 1.1;
+            notas << nota(1, QDate(2024, 3, 5), {L{QStringLiteral("B2"), QStringLiteral("Anilha"), 1, 4, 6}}, false);
+        } else {
+            notas << nota(1, QDate(2024, 3, 4), {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 0, 23}}, false);
+        }
+        for (testsupport::DocumentoTeste& n : notas)
+            QVERIFY(testsupport::gravaDocumento(db, n));
+
+        Registo reg;
+        const ResultadoIntegracao r = integra(db, escolhas(Modo::Global), contexto(false), reg.chamadas());
+        OVINTRA_VERIFICA(r);
+        QVERIFY2(reg.registo.isEmpty(), qPrintable(reg.registo.join('\n')));
+        QCOMPARE(r.iGuias, int(notas.size()));
+        QCOMPARE(r.iDocumentos, int(notas.size()));
+
+        // Each document as its note: currency, rate and every total; the lines of each rate.
+        for (const testsupport::DocumentoTeste& n : notas) {
+            ResultadoDe<QSqlQuery> q = testsupport::consulta(
+                db,
+                QStringLiteral("SELECT f.MOEDA_S, f.CAMBIO_S, f.LIQU_TD, g.LIQU_TD, f.TOTINC_TD, g.TOTINC_TD, f.TOTIVA_TD, "
+                               "g.TOTIVA_TD, f.CHAVE_CABECALHO, f.NRDOC_S FROM vreltrf t "
+                               "JOIN vrelcabstk g ON g.TIPO_DOC_S = t.TIPODOC_ORG1 AND g.NRDOC_S = t.NRDOC_ORG1 "
+                               "JOIN vrelcabstk f ON f.TIPO_DOC_S = t.TIPODOC_DES2 AND f.NRDOC_S = t.NRDOC_DES2 "
+                               "WHERE t.TIPODOC_ORG1 = ? AND t.NRDOC_ORG1 = ? AND t.TIPODOC_DES2 = ?"),
+                {kGuia, n.numeroGuardado, kFactura});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            QCOMPARE(q->value(0).toInt(), n.moeda);
+            QCOMPARE(q->value(1).toDouble(), n.cambio);
+            for (int c : {2, 4, 6})
+                QCOMPARE(q->value(c).toDouble(), q->value(c + 1).toDouble());
+            const QVariant chave = q->value(8);
+            const QString numero = q->value(9).toString();
+            const double liquido = q->value(2).toDouble();
+            QVERIFY(!q->next());
+            QCOMPARE(ligacoes(db, numero), 1);
+            if (caso == QLatin1String("devolucao")) {
+                QCOMPARE(liquido, 91.2);
+                ResultadoDe<QSqlQuery> l = testsupport::consulta(
+                    db, QStringLiteral("SELECT QUANTIDADE_LS, PRECO_LS, IVA_LS FROM vrellinstk WHERE CAB_NUMERO = ? "
+                                       "ORDER BY CAB_LINHA"),
+                    {chave});
+                OVINTRA_VERIFICA(l);
+                QStringList linhas;
+                while (l->next())
+                    linhas << QStringLiteral("%1 x %2 a %3").arg(l->value(0).toDouble()).arg(l->value(1).toDouble()).arg(l->value(2).toDouble());
+                QCOMPARE(linhas, (QStringList{"1 x 100 a 23", "1 x -30 a 6"}));
+            }
+        }
+        if (caso == QLatin1String("moeda"))
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(DISTINCT NRDOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                        {kFactura}),
+                     2);
+        if (caso != QLatin1String("zeros"))
+            return;
+
+        const std::optional<Final> f = finalDe(db, kFactura, 1);
+        QVERIFY(f);
+        QCOMPARE(f->liquido, 0.0);
+        QStringList esperada = cabecalhoNota(notas[0]).split(QLatin1Char('|'));
+        esperada[2] = texto(1);
+        esperada[4] = texto(23);
+        QCOMPARE(f->linhas, QStringList{esperada.join(QLatin1Char('|'))});
+
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresa"));
+        OVINTRA_EXECUTA(empresa.principal(),
+                        QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB) "
+                                       "VALUES (1, 'Empresa de Guias', 'Rua Um, 1', '4000-123 Porto', 501234567)"));
+        QTemporaryDir pasta;
+        Saft::Pedido p;
+        p.empresa = 1;
+        p.tipoCliente = QStringLiteral("CLI");
+        p.ano = 2024;
+        p.inicio = QDate(2024, 1, 1);
+        p.fim = QDate(2024, 12, 31);
+        p.caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        OVINTRA_VERIFICA(Saft::exporta(empresa.principal(), db, p));
+        const QStringList erros = testsupport::errosEsquemaSaft(p.caminho);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.mid(0, 10).join(QLatin1Char('\n'))));
+        // The invoice is there, with its line naming the note.
+        QVERIFY(testsupport::leFicheiro(p.caminho).contains(
+            (QStringLiteral("Guia de Remessa ") + notas[0].numeroGuardado + QStringLiteral("</Description>")).toUtf8()));
+    }
+
     void terceiroInexistente_data() { testsupport::linhasTiposBD(); }
     void terceiroInexistente()
     {

@@ -77,7 +77,7 @@ private slots:
             QVERIFY(o.iCodigo != 23 && o.iCodigo != 1002);
             nomes << o.sNome;
         }
-        QCOMPARE(t->size(), 13);
+        QCOMPARE(t->size(), 14);
         QStringList ordenados = nomes;
         std::sort(ordenados.begin(), ordenados.end(),
                   [](const QString& a, const QString& b) { return Grelhas::comparaTextos(a, b) < 0; });

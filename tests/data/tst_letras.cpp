@@ -17,6 +17,7 @@
 #include "support/Suites.h"
 
 #include <QTest>
+#include <algorithm>
 
 namespace tst_letras {
 
@@ -277,6 +278,59 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 9001")), 2);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_NR = ?"), {outra.vChave}).toDouble(), 100.0);
         QCOMPARE(pendentes(db, QStringLiteral("C"), 1), (QMap<QString, double>{{nc, -30.0}, {QStringLiteral("L1"), 100.0}}));
+    }
+
+    // Amounts typed with more decimals than a bill keeps, each on a line of its own: every
+    // settling row and the bill's own row round alike (half up), so the bill is what its rows
+    // settle.
+    void arredondamento_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QList<double>>("recebidos");
+        QTest::addColumn<QList<double>>("linhas");
+        QTest::addColumn<double>("letra");
+        for (const QString& t : testsupport::tiposBD()) {
+            const auto linha = [&](const char* nome) {
+                return &(QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))) << t);
+            };
+            *linha("1,005") << QList<double>{1.005} << QList<double>{1.01} << 1.01;
+            *linha("8,325") << QList<double>{8.325} << QList<double>{8.33} << 8.33;
+            *linha("0,285") << QList<double>{0.285} << QList<double>{0.29} << 0.29;
+            *linha("três linhas") << QList<double>{1.005, 8.325, 0.285} << QList<double>{1.01, 8.33, 0.29} << 9.63;
+        }
+    }
+    void arredondamento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QList<double>, recebidos);
+        QFETCH(QList<double>, linhas);
+        QFETCH(double, letra);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(garanteTiposLetra(db));
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        for (qsizetype i = 0; i < recebidos.size(); ++i)
+            testerec::gravaDocumento(db, testerec::kFactura, QStringLiteral("CLI"), 1, 100);
+        Letra l = letraDosPendentes(db, QStringLiteral("L1"));
+        QCOMPARE(l.linhas.size(), recebidos.size());
+        for (qsizetype i = 0; i < recebidos.size(); ++i)
+            l.linhas[i].dblRecebido = recebidos[i];
+        l.dblValor = valorLetra(l.linhas);
+        QCOMPARE(l.dblValor, letra);
+        OVINTRA_VERIFICA(gravaLetra(db, l, contexto()));
+        QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_NR = ?"), {l.vChave}).toDouble(), letra);
+        QSqlQuery q = *testsupport::consulta(
+            db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = ? AND MV_DO = 'L1' AND MV_NCDL_AB <> 0 "
+                               "ORDER BY MV_VAL"),
+            {kTipoLetra});
+        QList<double> rows;
+        while (q.next())
+            rows << q.value(0).toDouble();
+        QList<double> esperadas = linhas;
+        std::sort(esperadas.begin(), esperadas.end());
+        QCOMPARE(rows, esperadas);
     }
 
     // Supplier's documents: an invoice is a credit, shown positive, a credit note negative; the

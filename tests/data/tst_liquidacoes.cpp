@@ -11,6 +11,7 @@
 #include "support/Suites.h"
 
 #include <QTest>
+#include <limits>
 #include <QUuid>
 
 namespace tst_liquidacoes {
@@ -513,7 +514,9 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("caso");
         for (const QString& t : testsupport::tiposBD())
-            for (const char* c : {"zero", "vazio", "repetido", "itemRepetido", "alterado", "tipoAlterado", "permissao"})
+            for (const char* c : {"zero", "vazio", "repetido", "itemRepetido", "alterado", "tipoAlterado", "permissao",
+                                  "debito nan", "credito nan", "debito negativo", "credito negativo", "credito 1e40",
+                                  "superior"})
                 QTest::newRow(qPrintable(t + QLatin1Char(':') + QLatin1String(c))) << t << QString::fromLatin1(c);
     }
     void recusas()
@@ -561,6 +564,25 @@ private slots:
                                                "VALUES (3, 0, 4, 1, 0, 0)"));
             d.iCodUtil = 3;
             esperada = kTextoSemPermissaoCriar;
+        } else if (caso.startsWith(QLatin1String("debito"))) {
+            // The invoice's line taken on the wrong side, by an amount that is no amount.
+            d.linhas[0].dblCredito = 0;
+            d.linhas[0].dblDebito = caso.endsWith(QLatin1String("nan")) ? std::numeric_limits<double>::quiet_NaN() : -5;
+            esperada = caso.endsWith(QLatin1String("nan"))
+                         ? QString::fromUtf8("Débito (linha 1): o valor não é um número válido.")
+                         : QString::fromUtf8("Débito (linha 1): o valor não pode ser negativo.");
+        } else if (caso == QLatin1String("credito nan")) {
+            d.linhas[0].dblCredito = std::numeric_limits<double>::quiet_NaN();
+            esperada = QString::fromUtf8("Crédito (linha 1): o valor não é um número válido.");
+        } else if (caso == QLatin1String("credito negativo")) {
+            d.linhas[0].dblCredito = -5;
+            esperada = QString::fromUtf8("Crédito (linha 1): o valor não pode ser negativo.");
+        } else if (caso == QLatin1String("credito 1e40")) {
+            d.linhas[0].dblCredito = 1e40;
+            esperada = QString::fromUtf8("Crédito (linha 1): o valor ultrapassa o máximo que se pode guardar.");
+        } else if (caso == QLatin1String("superior")) {
+            d.linhas[0].dblCredito = 100.01;
+            esperada = textoItemLiquidado(d.linhas[0], 100);
         }
         const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const int linhas = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));

@@ -158,8 +158,8 @@ private slots:
                 c << t.codigo;
             return c;
         };
-        QCOMPARE(codigos(1, 3), (QList<int>{1, 3, 4}));
-        QCOMPARE(codigos(1, 4), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(codigos(1, 3), (QList<int>{1, 3, 4, 15}));
+        QCOMPARE(codigos(1, 4), (QList<int>{1, 2, 3, 4, 15}));
         QCOMPARE(codigos(2, 3), (QList<int>{11, 12}));
         // Internal documents: the stock-closing type 1002 is none of the user's types, and the
         // production type is on no tab.

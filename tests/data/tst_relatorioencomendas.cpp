@@ -194,6 +194,37 @@ private slots:
                  int(std::count_if(esperado.cbegin(), esperado.cend(), [](const QString& s) { return s.endsWith("|1"); })));
     }
 
+    // The filter as it comes bounds no name: parties named after "z" (binary order) or "Zé"
+    // (case-blind order) are listed too.
+    void nomesSemLimite_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        for (const QString& t : testsupport::tiposBD())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void nomesSemLimite()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(encomendasteste::prepara(e.bd()));
+        const QVariant semData(QMetaType(QMetaType::QDate));
+        const encomendasteste::Cab cabs[] = {
+            {40, 801, "E40", QDate(2026, 5, 1), "CLI", 5, "Zé Ninguém", 0, semData, 0},
+            {41, 801, "E41", QDate(2026, 5, 2), "CLI", 6, "zz Comércio", 0, semData, 0},
+        };
+        for (const auto& c : cabs) {
+            QVERIFY(encomendasteste::cabecalho(e.bd(), c));
+            QVERIFY(encomendasteste::linha(e.bd(), {c.chave, 1, "A1", "Parafuso", 1, 2}, c));
+        }
+        const FiltroConsultaEncomendas f = filtroEncomendas();
+        QVERIFY(f.doNome1.isEmpty() && f.aoNome1.isEmpty() && f.doNome2.isEmpty() && f.aoNome2.isEmpty());
+        const Captura c = captura(relatorioEncomendas(e.bd(), f), {"NRDOC_LS"});
+        QVERIFY2(c.linhas.contains(QStringLiteral("E40")) && c.linhas.contains(QStringLiteral("E41")),
+                 qPrintable(c.linhas.join(' ')));
+    }
+
     void valorizada_data()
     {
         QTest::addColumn<QString>("tipo");

@@ -7,6 +7,8 @@
 #include "data/GuiasTeste.h"
 
 #include "base/ModMain.h"
+#include "data/artigos/PosicaoStock.h"
+#include "data/documentos/ConteudoDemo.h"
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "shell/Catalogo.h"
@@ -55,6 +57,19 @@ QStringList coluna(QAbstractItemModel* m, int col)
     return r;
 }
 
+double existencia(QSqlDatabase db, const QString& artigo, const QDate& data)
+{
+    PosicaoStock::Pedido p;
+    p.data = data;
+    p.series = false;
+    const ResultadoDe<PosicaoStock::Posicao> r = PosicaoStock::calcula(db, artigo, p);
+    if (!r) {
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+        return 0;
+    }
+    return r->existencia;
+}
+
 int cabecalhos(QSqlDatabase db)
 {
     return testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kFactura});
@@ -100,6 +115,55 @@ private slots:
         QCOMPARE(cabecalhos(db), 3);
     }
 
+    // A fresh demo company: a delivery note integrated through the window as it opens (no
+    // question about the stock) leaves the article's stock moved once, by the note.
+    void guiaNaDemo()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(db, false, kDataInt));
+        const QString artigo = QStringLiteral("CAF001");
+        const double antes = existencia(db, artigo, kDataInt);
+        testsupport::DocumentoTeste n{kGuia, kDataInt, QStringLiteral("CLI"), 1};
+        n.linhas = {testsupport::LinhaDocumentoTeste{artigo, QString::fromUtf8("Café em grão 1 kg"), 3, 14.9, 6}};
+        QVERIFY(testsupport::gravaDocumento(db, n));
+        QCOMPARE(existencia(db, artigo, kDataInt), antes - 3);
+        ModMain::Contexto& ctx = ModMain::ctx();
+        ctx.dDataTrabalho = kDataInt;
+        ctx.iCodUtil = 1;
+        ctx.vDataFecho.reset();
+        testsupport::PromptRoteiro prompt;
+
+        int final = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* w = qobject_cast<FrmIntegracao*>(QApplication::activeModalWidget());
+            if (!w) {
+                QTest::qFail("the window did not open modal", __FILE__, __LINE__);
+                return;
+            }
+            auto* orig = filho<QComboBox>(w, "CmbDocOrig");
+            auto* fin = filho<QComboBox>(w, "CmbDocFin");
+            if (!QTest::currentTestFailed()) {
+                QCOMPARE(orig->currentData().toInt(), kGuia);
+                final = fin->currentData().toInt();
+                prompt.limpa();
+                filho<QPushButton>(w, "cmdExe")->click();
+            }
+            w->reject();
+        });
+        testsupport::PrincipalTeste m;
+        m.Abar_ToolClick(20);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(prompt.textos(), QStringList{QString::fromUtf8("Integração concluida!")});
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreltrf WHERE TIPODOC_ORG1 = ? AND NRDOC_ORG1 = ? "
+                                                       "AND TIPODOC_DES2 = ?"),
+                                    {kGuia, n.numeroGuardado, final}),
+                 1);
+        QCOMPARE(existencia(db, artigo, kDataInt), antes - 3);
+    }
+
 private:
     void conduz(FrmIntegracao* w, QSqlDatabase db, const Guias& g, testsupport::PromptRoteiro& prompt,
                 const QString& pasta)
@@ -117,11 +181,12 @@ private:
             return;
         QCOMPARE(w->windowTitle(), QString::fromUtf8("Integração de guias"));
 
-        // The defaults: both lists on their first type, in the register's form; the working
-        // month; the first customer type; the codes 1 to 99999999; the detailed mode, format 1.
-        QCOMPARE(orig->currentIndex(), 0);
-        QCOMPARE(fin->currentIndex(), 0);
-        QCOMPARE(orig->currentText(), QStringLiteral("(FT ) Factura"));
+        // The defaults: the delivery notes into the invoice of integrated notes, which moves no
+        // stock, in the register's form; the working month; the first customer type; the codes
+        // 1 to 99999999; the detailed mode, format 1.
+        QCOMPARE(orig->currentData().toInt(), kGuia);
+        QCOMPARE(orig->currentText(), QStringLiteral("(GR ) Guia de Remessa"));
+        QCOMPARE(fin->currentText(), QStringLiteral("(FTG) Factura de Guias"));
         QCOMPARE(orig->font().family(), QStringLiteral("Courier New"));
         QCOMPARE(filho<QDateEdit>(w, "DaData")->date(), QDate(2024, 3, 1));
         QCOMPARE(filho<QDateEdit>(w, "AData")->date(), kDataInt);
@@ -133,6 +198,7 @@ private:
         QCOMPARE(filho<QComboBox>(w, "CmbCli")->currentText(), QStringLiteral("CLI"));
 
         // The same type on both sides is refused and writes nothing.
+        fin->setCurrentIndex(orig->currentIndex());
         prompt.limpa();
         exe->click();
         QCOMPARE(prompt.ultimoTexto(),
@@ -174,6 +240,19 @@ private:
             QTest::qWait(50);
             w->grab().save(ficheiro);
         }
+
+        // A final type that moves the stock again: "Não" to the question leaves the window as
+        // it was, nothing written.
+        transf->setCurrentIndex(2);
+        prompt.limpa();
+        prompt.responde(Prompt::Nao);
+        exe->click();
+        QCOMPARE(prompt.textos().size(), 1);
+        QVERIFY(prompt.ultimoTexto().startsWith(QString::fromUtf8("O tipo de documento final movimenta stock")));
+        QCOMPARE(cabecalhos(db), 0);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(exe->isEnabled());
+        QCOMPARE(lista1->tabela()->model()->rowCount(), 4);
 
         // The run in the by-article mode: the stock question answered yes, then one result row
         // per note, the bar at its end, the closing message answered, the button off.

@@ -1,7 +1,8 @@
-// The window "Encerramento Stocks" as the main window's command 213 opens it, modal: a closing
-// with both boxes ticked ends with "Encerramento concluído!" and its row in the history; the
-// Delete key on that row, answered Yes, deletes the date's closing, and the history is empty
-// again. While a run goes the window cannot be closed.
+// The window "Encerramento Stocks" as the main window's command 213 opens it, modal, both boxes
+// ticked: one unticked asks first and "Não" writes nothing; a closing with both boxes ticked
+// ends with "Encerramento concluído!" and its row in the history; the Delete key on that row,
+// answered Yes, deletes the date's closing, and the history is empty again. While a run goes
+// the window cannot be closed.
 #include "base/ModMain.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "platform/Barras.h"
@@ -89,14 +90,31 @@ private slots:
             }
             QCOMPARE(data->date(), QDate::currentDate());
             QCOMPARE(val->currentText(), QStringLiteral("Preço custo médio"));
-            QVERIFY(!quanta->isChecked());
-            QVERIFY(!custo->isChecked());
+            QVERIFY(quanta->isChecked());
+            QVERIFY(custo->isChecked());
             QCOMPARE(grelha->modelo()->rowCount(), 0);
 
+            if (const QString ficheiro = qEnvironmentVariable("OVINTRA_CAPTURA_ENCERRAMENTO"); !ficheiro.isEmpty())
+                w->grab().save(ficheiro);
+
+            // A box unticked: the question names what goes to zero; "Não" writes nothing.
             data->setDate(QDate(2024, 6, 30));
-            quanta->setChecked(true);
-            custo->setChecked(true);
+            quanta->setChecked(false);
+            prompt.responde(Prompt::Nao);
             QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(prompt.textos().size(), 1);
+            QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("põe a zero as quantidades em stock"))
+                         && prompt.ultimoTexto().contains(QStringLiteral("30-06-2024")),
+                     qPrintable(prompt.ultimoTexto()));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+            QCOMPARE(grelha->modelo()->rowCount(), 0);
+            QVERIFY(ok->isEnabled());
+
+            // Both ticked: no question, the closing.
+            quanta->setChecked(true);
+            prompt.limpa();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(prompt.textos().size(), 1);
             QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Encerramento concluído!"));
             QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Informação"));
             QCOMPARE(grelha->modelo()->rowCount(), 1);

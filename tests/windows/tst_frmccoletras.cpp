@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 #include <QToolButton>
 
 namespace tst_frmccoletras {
@@ -142,6 +143,17 @@ private slots:
         // An amount lowered in the grid lowers the value; put back, it is 70 again.
         QVERIFY(testejanelas::editaCelula(w->Grid, 0, 5, QStringLiteral("60")));
         QCOMPARE(w->TxtValor->text(), QStringLiteral("30,00"));
+        QVERIFY(testejanelas::editaCelula(w->Grid, 0, 5, QStringLiteral("100")));
+        QCOMPARE(w->TxtValor->text(), QStringLiteral("70,00"));
+        // An amount typed with three decimals is kept as the settling row stores it, rounded
+        // half up to the bill's two, in the line and in the value.
+        for (const auto& [tecleado, guardado, valor] : {std::tuple{"1,005", 1.01, "-28,99"}, std::tuple{"8,325", 8.33, "-21,67"},
+                                                       std::tuple{"0,285", 0.29, "-29,71"}}) {
+            QVERIFY(testejanelas::editaCelula(w->Grid, 0, 5, QString::fromLatin1(tecleado)));
+            QCOMPARE(w->linhas().at(0).dblRecebido, guardado);
+            QCOMPARE(w->Grid->modelo()->index(0, 5).data(Qt::EditRole).toDouble(), guardado);
+            QCOMPARE(w->TxtValor->text(), QString::fromLatin1(valor));
+        }
         QVERIFY(testejanelas::editaCelula(w->Grid, 0, 5, QStringLiteral("100")));
         QCOMPARE(w->TxtValor->text(), QStringLiteral("70,00"));
         guardaEcra(w, QStringLiteral("janela-letra.png"));

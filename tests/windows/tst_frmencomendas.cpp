@@ -104,7 +104,7 @@ private slots:
         w->show();
 
         // Opening: pending, the year up to the working date, customers with their first type
-        // chosen, no first grouping, valued, the ranges from nothing to "z".
+        // chosen, no first grouping, valued, the ranges unbounded.
         QCOMPARE(w->CmbEnt->currentText(), QStringLiteral("Não"));
         QCOMPARE(w->TxtData[0]->date(), QDate(2026, 1, 1));
         QCOMPARE(w->TxtData[1]->date(), QDate(2026, 12, 14));
@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(w->Label5[0]->text(), QStringLiteral("Do cliente:"));
         QCOMPARE(w->Label5[1]->text(), QStringLiteral("Ao cliente:"));
         QCOMPARE(w->CmbNome[0]->currentText(), QString());
-        QCOMPARE(w->CmbNome[1]->currentText(), QStringLiteral("z"));
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(w->CmbNome[i]->currentText(), QString());
         QVERIFY(!w->CKSTot->isChecked());
 
         // Enter: names of the chosen type beginning with the text taken literally.

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(f.no(QStringLiteral("Internos"))->isExpanded());
         QVERIFY(!f.no(QStringLiteral("Vendas"))->isExpanded());
         QCOMPARE(f.no(QStringLiteral("Outros"))->childCount(), 0);
-        QCOMPARE(f.no(QStringLiteral("Vendas"))->childCount(), 5);
+        QCOMPARE(f.no(QStringLiteral("Vendas"))->childCount(), 6);
         QCOMPARE(f.no(QStringLiteral("Compras"))->childCount(), 3);
         QCOMPARE(f.no(QStringLiteral("Internos"))->childCount(), 5);
         QCOMPARE(f.no(QStringLiteral("DOC=001"))->parent(), f.no(QStringLiteral("Vendas")));

@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(f.TxtData0->date(), kHoje.addDays(-7));
         QCOMPARE(f.cmbSitua->count(), 6);
         QCOMPARE(f.CmbDoc->itemText(0), QStringLiteral("(FT ) Factura"));
-        QCOMPARE(f.CmbDoc->count(), 4);
+        QCOMPARE(f.CmbDoc->count(), 5);
 
         // The navigation panel's tab and type.
         f.mostraAba(3);

@@ -432,10 +432,29 @@ ResultadoDe<QList<Historico>> historico(QSqlDatabase db)
     return r;
 }
 
+std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& e)
+{
+    if (e.quantidade && e.custo)
+        return std::nullopt;
+    const QString o = !e.quantidade && !e.custo ? QStringLiteral("as quantidades e os valores")
+                    : !e.quantidade             ? QStringLiteral("as quantidades")
+                                                : QStringLiteral("os valores");
+    const QString caixas = !e.quantidade && !e.custo ? QStringLiteral("\"Calcula Quantidade\" e \"Calcula Custo\" não estão marcadas")
+                         : !e.quantidade             ? QStringLiteral("\"Calcula Quantidade\" não está marcada")
+                                                     : QStringLiteral("\"Calcula Custo\" não está marcada");
+    return Prompt::Mensagem{QStringLiteral("%1: o encerramento põe a zero %2 em stock de todos os artigos a partir de "
+                                           "%3.\r\nDeseja continuar?")
+                                .arg(caixas, o, ModMain::TextoData(e.data)),
+                            kTituloProtector, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1};
+}
+
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
     if (!e.data.isValid())
         return Resultado::recusada(QStringLiteral("Data inválida!"));
+    // A box unticked writes zeros over every article's stock: only when the user says so.
+    if (const std::optional<Prompt::Mensagem> m = perguntaZeros(e); m && (!ctx.pergunta || !ctx.pergunta(*m)))
+        return Resultado::desistencia();
     if (Resultado r = recusaPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar,
                                       QStringLiteral("Você não tem permissão para criar documentos!"));
         !r)

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace EncerramentoStock {
 
@@ -50,7 +51,7 @@ struct Contexto {
     bool bChavesGuid = false;  // the company's key form
     int iMoeda = 0;            // the active currency (MOEDA_S)
     QDate hoje;                // the day the numbers start with (invalid: today)
-    // The question of a closing already stored at the date: true replaces it.
+    // The questions (a box unticked, a closing already stored at the date): true goes on.
     std::function<bool(const Prompt::Mensagem&)> pergunta;
     // The run's progress: articles done of the total (every warehouse counted).
     std::function<void(qint64 feitos, qint64 total)> progresso;
@@ -81,7 +82,13 @@ struct Resumo {
     bool substituido = false;   // a closing stored at the date was replaced
 };
 
-// The closing at escolhas.data. Refused without the permission to create documents (and to
+// The question put before a closing with "Calcula Quantidade" or "Calcula Custo" unticked: such
+// a closing sets the stock quantities (or values) of every article to zero from its date.
+// Nothing when both are ticked.
+std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& escolhas);
+
+// The closing at escolhas.data. A box unticked is put to the caller's question first (No writes
+// nothing). Refused without the permission to create documents (and to
 // delete them, when a closing at the date is replaced), or when the user declines replacing it.
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& escolhas, const Contexto& ctx);
 

@@ -167,10 +167,20 @@ struct Guia {
     QVariant liquido;
     std::array<QVariant, 9> bases, taxas;
     bool bTerceiro = false;   // its third party exists
-    QVariant desc1Ter, desc2Ter, moedaTer, retencaoTer, nivelPreco, condicoesTer;
-    bool bMoeda = false;      // and that party's currency
-    QVariant casas, cambio;
+    QVariant desc1Ter, desc2Ter, retencaoTer, nivelPreco, condicoesTer;
+    // The note's currency (the party's when the note names none) and rate, as stored: the
+    // document made keeps both, so that no amount changes its value.
+    QVariant moeda, moedaGuia, cambioGuia;
+    bool bMoeda = false;      // that currency exists
+    QVariant casas, cambio;   // its decimals, and the rate the document is written with
 };
+
+// Whether two notes go into one document: one third party, one currency at one rate.
+bool mesmoDocumento(const Guia& a, const Guia& b)
+{
+    return a.lCodTer == b.lCodTer && inteiroDe(a.moedaGuia) == inteiroDe(b.moedaGuia)
+        && numeroDe(a.cambioGuia) == numeroDe(b.cambioGuia);
+}
 
 ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
 {
@@ -179,18 +189,18 @@ ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
     QString colunas = QStringLiteral(
         "h.CHAVE_CABECALHO, h.NRDOC_S, h.DATA_DOC_S, h.NRCLI_S, h.ARMAZEM_S, h.NRVEND_S, h.COMV_S, h.GREM_S, h.NENC_S, "
         "h.CONDPAG_S, h.NOME_CLIENTE_S, h.MORADA_CLIENTE_S, h.ENDERECO1_CLIENTE_S, h.ENDERECO2_CLIENTE_S, "
-        "h.CONTRIBUINTE_S, h.LIQU_TD, t.CODTER, t.DESC1TER, t.DESC2TER, t.CODMOEDATER, t.PRet, t.PRECOTER, "
-        "m.MOEDAS_COD, m.MOEDAS_ARRD, m.MOEDAS_CAMB");
+        "h.CONTRIBUINTE_S, h.LIQU_TD, t.CODTER, t.DESC1TER, t.DESC2TER, COALESCE(NULLIF(h.MOEDA_S, 0), t.CODMOEDATER), "
+        "t.PRet, t.PRECOTER, m.MOEDAS_COD, m.MOEDAS_ARRD, m.MOEDAS_CAMB");
     for (int i = 1; i <= 9; ++i)
         colunas += QStringLiteral(", h.TBINC_TD_%1, h.TBTAX_TD_%1").arg(i);
-    colunas += QStringLiteral(", t.CONDTER");
+    colunas += QStringLiteral(", t.CONDTER, h.MOEDA_S, h.CAMBIO_S");
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT %1 FROM vrelcabstk h "
                                      "LEFT JOIN vrelter t ON t.TIPOTER = h.TIPTER_S AND t.CODTER = h.NRCLI_S "
-                                     "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER WHERE %2 "
-                                     "ORDER BY h.NRCLI_S, h.NRDOC_S, h.CHAVE_CABECALHO")
+                                     "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = COALESCE(NULLIF(h.MOEDA_S, 0), t.CODMOEDATER) "
+                                     "WHERE %2 ORDER BY h.NRCLI_S, h.MOEDA_S, h.CAMBIO_S, h.NRDOC_S, h.CHAVE_CABECALHO")
                           .arg(colunas, cond),
                       v))
         return ModBD::falhaDe(q, db);
@@ -216,17 +226,20 @@ ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
         g.bTerceiro = !q.value(16).isNull();
         g.desc1Ter = q.value(17);
         g.desc2Ter = q.value(18);
-        g.moedaTer = q.value(19);
+        g.moeda = q.value(19);
         g.retencaoTer = q.value(20);
         g.nivelPreco = q.value(21);
         g.bMoeda = !q.value(22).isNull();
         g.casas = q.value(23);
-        g.cambio = q.value(24);
         for (int i = 0; i < 9; ++i) {
             g.bases[std::size_t(i)] = q.value(25 + 2 * i);
             g.taxas[std::size_t(i)] = q.value(26 + 2 * i);
         }
         g.condicoesTer = q.value(43);
+        g.moedaGuia = q.value(44);
+        g.cambioGuia = q.value(45);
+        // The note's own rate; the currency's when the note holds none.
+        g.cambio = numeroDe(g.cambioGuia) > 0 ? g.cambioGuia : q.value(24);
         r.push_back(std::move(g));
     }
     return r;
@@ -555,16 +568,29 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         }
         break;
     case Modo::Global:
+        // Every rate the note holds, a negative base too (returns), so that the document totals
+        // what the notes total; a note whose every base is 0 still gets its line, at 0, so
+        // that it shows where it went and the document is never without lines.
         for (const Guia* g : std::as_const(d.guias)) {
             const QString descricao = descricaoGuia(*g, c.sTextoOrigem, e.formato);
+            bool escrita = false;
             for (std::size_t i = 0; i < 9; ++i) {
                 const double base = numeroDe(g->bases[i]);
-                if (base <= 0)
+                if (base == 0)
                     continue;
                 LinhaFinal l = linhaNota(*g, e.iTipoOrigem, descricao);
                 l.dblQuantidade = 1;
                 l.dblPreco = base;
                 l.dblIva = numeroDe(g->taxas[i]);
+                d.linhas.push_back(l);
+                escrita = true;
+            }
+            if (!escrita) {
+                LinhaFinal l = linhaNota(*g, e.iTipoOrigem,
+                                         descricao.isEmpty() ? descricaoGuia(*g, c.sTextoOrigem, Formato::TipoNumero)
+                                                             : descricao);
+                l.dblQuantidade = 1;
+                l.dblIva = numeroDe(g->taxas[0]);
                 d.linhas.push_back(l);
             }
         }
@@ -658,7 +684,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     par("ARMAZEM_2", 0);
     par("NRVEND_S", inteiroDe(p.vendedor));
     par("COMV_S", numeroDe(p.comissao));
-    par("MOEDA_S", inteiroDe(p.moedaTer));
+    par("MOEDA_S", inteiroDe(p.moeda));
     par("GREM_S", textoDe(p.guiaRemessa));
     par("NENC_S", textoDe(p.encomenda));
     par("DESC1_S", d.dblDesc1);
@@ -778,9 +804,10 @@ Lista candidatos(const Escolhas& escolhas)
 {
     Lista l;
     const QString cond = condicaoCandidatos(escolhas, l.comando.valores);
+    // One document per party, currency and rate, as the run makes them.
     l.comando.sql = QStringLiteral("SELECT h.CHAVE_CABECALHO, h.DATA_DOC_S, h.NRDOC_S, "
-                                   "DENSE_RANK() OVER (ORDER BY h.NRCLI_S) - 1 AS ORDEM_TERCEIRO, h.TIPTER_S, h.NRCLI_S, "
-                                   "h.NOME_CLIENTE_S, h.LIQU_TD FROM vrelcabstk h WHERE ")
+                                   "DENSE_RANK() OVER (ORDER BY h.NRCLI_S, h.MOEDA_S, h.CAMBIO_S) - 1 AS ORDEM_TERCEIRO, "
+                                   "h.TIPTER_S, h.NRCLI_S, h.NOME_CLIENTE_S, h.LIQU_TD FROM vrelcabstk h WHERE ")
                   + cond;
     l.colunas = {coluna("CHAVE_CABECALHO", QStringLiteral("Chave")),
                  coluna("DATA_DOC_S", QStringLiteral("Data"), TipoColuna::Data, "dd-mm-yyyy"),
@@ -792,6 +819,57 @@ Lista candidatos(const Escolhas& escolhas)
                  coluna("LIQU_TD", QStringLiteral("Valor"), TipoColuna::Numero, "#,##0.00")};
     l.chave = {CandCodigo, CandData, CandChave};
     return l;
+}
+
+namespace {
+
+// The condition of a delivery note's type on the types "d": goods out, moving the stock, and
+// no current-account posting.
+const QString kCondicaoGuiaRemessa = QStringLiteral(
+    "UPPER(d.DOC_TIPO) = 'S' AND UPPER(COALESCE(d.DOC_QTDSTK, 'N')) <> 'N' AND COALESCE(d.DOC_MOVCCO, 0) = 0");
+
+// The first type by code of the condition on the types "d" that the user may use (0: none).
+ResultadoDe<int> primeiroTipoIntegracao(QSqlDatabase db, const QString& condicao, QVariantList valores, qint16 iCodUtil)
+{
+    const QString permitidos = Pesquisa::condicaoTiposPermitidos(QStringLiteral("d.DOC_COD"), iCodUtil, valores);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT MIN(d.DOC_COD) FROM vreldocstk d WHERE d.DOC_COD < 1000 AND %1 AND %2")
+                          .arg(condicao, permitidos),
+                      valores))
+        return ModBD::falhaDe(q, db);
+    return q.next() && !q.value(0).isNull() ? int(inteiroDe(q.value(0))) : 0;
+}
+
+} // namespace
+
+ResultadoDe<int> tipoFinalPara(QSqlDatabase db, int iTipoOrigem, qint16 iCodUtil)
+{
+    const ResultadoDe<int> guia =
+        primeiroTipoIntegracao(db, kCondicaoGuiaRemessa + QStringLiteral(" AND d.DOC_COD = ?"), {iTipoOrigem}, iCodUtil);
+    if (!guia || *guia == 0)
+        return guia;
+    return primeiroTipoIntegracao(db,
+                        QStringLiteral("UPPER(d.DOC_TIPO) = 'V' AND UPPER(d.DOC_TIPO2) = 'F' "
+                                       "AND UPPER(COALESCE(d.DOC_QTDSTK, 'N')) = 'N' AND d.DOC_MOVCCO > 1000"),
+                        {}, iCodUtil);
+}
+
+ResultadoDe<TiposPropostos> tiposPropostos(QSqlDatabase db, qint16 iCodUtil)
+{
+    TiposPropostos t;
+    const ResultadoDe<int> guia = primeiroTipoIntegracao(db, kCondicaoGuiaRemessa, {}, iCodUtil);
+    if (!guia)
+        return guia;
+    t.iOrigem = *guia;
+    if (t.iOrigem != 0) {
+        const ResultadoDe<int> final = tipoFinalPara(db, t.iOrigem, iCodUtil);
+        if (!final)
+            return final;
+        t.iFinal = *final;
+    }
+    return t;
 }
 
 ResultadoDe<Previsao> previsao(QSqlDatabase db, int iTipoFinal, const QDate& dData)
@@ -962,9 +1040,9 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     int feitas = 0;
     std::size_t i = 0;
     while (i < guias.size()) {
-        // The notes of one third party.
+        // The notes of one third party in one currency at one rate.
         std::size_t fim = i;
-        while (fim < guias.size() && guias[fim].lCodTer == guias[i].lCodTer)
+        while (fim < guias.size() && mesmoDocumento(guias[fim], guias[i]))
             ++fim;
         const Guia& primeira = guias[i];
         const int nGuias = int(fim - i);
@@ -979,8 +1057,7 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
                 const Guia& g = guias[k];
                 const QString falta =
                     !g.bTerceiro ? QString::fromUtf8("o terceiro %1 não existe").arg(textoTerceiro(tipoTer, g.lCodTer))
-                                 : QString::fromUtf8("a moeda %1 do terceiro %2 não existe")
-                                       .arg(textoDe(g.moedaTer), textoTerceiro(tipoTer, g.lCodTer));
+                                 : QString::fromUtf8("a moeda %1 da guia não existe").arg(textoDe(g.moeda));
                 regista(QString::fromUtf8("Guia %1 de %2 não integrada: %3.")
                             .arg(g.sNumero, g.dData.toString(QStringLiteral("dd-MM-yyyy")), falta));
             }

@@ -1,7 +1,8 @@
 // The integration of delivery notes ("Integração de guias"): the documents of one origin type
 // (delivery notes, as a rule) dated in a period, of the third parties of one type and range of
 // codes, still in the normal state and never integrated or transformed, become one new document
-// of a final type per third party. Each new document is numbered, written with its lines in one
+// of a final type per third party and currency (the note's own currency and rate, which the
+// document keeps: no amount is converted). Each new document is numbered, written with its lines in one
 // of three modes (the notes' lines copied under a heading per note, one line per VAT rate of
 // each note, or the lines summed per article), linked to every note it takes in, given the
 // figures of the document totals and posted to the current account with the due date of its
@@ -35,7 +36,7 @@ namespace IntegracaoGuias {
 // How the notes' lines reach the final document.
 enum class Modo : int {
     Detalhada = 0,   // "Detalhada (Linhas)": a heading per note, then its lines copied
-    Global = 1,      // "Global (Totais)": per note, one line per VAT rate with that rate's base
+    Global = 1,      // "Global (Totais)": per note, one line per VAT rate with that rate's base (one at 0 when none)
     PorArtigo = 2    // "Integrada(por artigos)": the party's lines summed per article
 };
 
@@ -86,7 +87,8 @@ struct TipoTerceiro {
 };
 ResultadoDe<QList<TipoTerceiro>> tiposTerceiro(QSqlDatabase db);
 
-// The columns of the candidate list. CandNovo holds the party's place among the parties listed
+// The columns of the candidate list. CandNovo holds the place of the note's document (one per party
+// and currency) among those listed
 // (0 for the first); numeroPrevisto turns it into the number its document would get.
 enum ColunaCandidato : int {
     CandChave = 0,   // CHAVE_CABECALHO
@@ -105,6 +107,20 @@ struct Lista {
     QList<Grelhas::Coluna> colunas;
     QList<int> chave;   // the list's order: party, date, key
 };
+
+// The types the window proposes. A delivery note is a type of goods out (DOC_TIPO "S") that
+// moves the stock and posts nothing to the current account. Its notes have moved the stock
+// already, so the final type proposed for them is the first sale invoice (DOC_TIPO "V", kind
+// "F") that posts to the current account and moves no stock. Only types open to the user; 0
+// where none fits.
+struct TiposPropostos {
+    int iOrigem = 0;   // the first delivery-note type
+    int iFinal = 0;    // the final type for it
+};
+ResultadoDe<TiposPropostos> tiposPropostos(QSqlDatabase db, qint16 iCodUtil);
+// The final type proposed for an origin type: 0 when the origin is no delivery note or no
+// type fits.
+ResultadoDe<int> tipoFinalPara(QSqlDatabase db, int iTipoOrigem, qint16 iCodUtil);
 
 // The candidates of the choices, the very notes a run would integrate: of the origin type, the
 // type of third party and the range of codes, dated in the period, in the normal state
@@ -193,7 +209,9 @@ struct ResultadoIntegracao : Verificacao {
 };
 
 // The whole run: the checks of verifica (a refusal writes nothing), then one document per
-// third party in the order of codes, each in a transaction of its own. A note whose third party
+// third party and currency in the order of codes, each in a transaction of its own. The
+// document totals what its notes total, rate by rate (a return's negative base too), and
+// holds at least one line. A note whose third party
 // or currency is missing is left out with a line in the log. A party whose document fails (the
 // database, a tenth VAT rate) writes nothing, its notes stay candidates, and its line goes to
 // the log; after a failure of the database continua decides whether the run goes on.

@@ -357,12 +357,18 @@ LinhaLetra linhaDePendente(const PendenteLetra& p)
     return l;
 }
 
+double valorLinhaLetra(double valor)
+{
+    return ModMain::ArredondaValor(valor, kCasasLetra);
+}
+
 double valorLetra(const QList<LinhaLetra>& linhas)
 {
+    // Each line as its settling row stores it, so that the bill is what its rows settle.
     double soma = 0;
     for (const LinhaLetra& l : linhas)
-        soma += l.dblRecebido;
-    return std::round(soma * 100.0) / 100.0;
+        soma += valorLinhaLetra(l.dblRecebido);
+    return valorLinhaLetra(soma);
 }
 
 ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& sKind, const QVariant& vChave)

@@ -90,7 +90,10 @@ struct LinhaLetra {
 };
 // The line a pending document becomes: its whole open amount settled.
 LinhaLetra linhaDePendente(const PendenteLetra& p);
-// The bill's value: the sum of the amounts settled.
+// The decimals of a bill's amounts, and an amount as a bill's rows store it (rounded half up).
+inline constexpr int kCasasLetra = 2;
+double valorLinhaLetra(double valor);
+// The bill's value: the sum of the amounts settled, each as its settling row stores it.
 double valorLetra(const QList<LinhaLetra>& linhas);
 
 struct Letra {

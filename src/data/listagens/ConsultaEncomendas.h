@@ -32,11 +32,11 @@ struct FiltroConsultaEncomendas {
     QString tipoTerceiro;          // TIPOS_ABRV of the order lines' third parties
     OrdenacaoEncomendas ordenacao = OrdenacaoEncomendas::Nenhuma;
     QString doNome1;               // first grouping's name range
-    QString aoNome1 = QStringLiteral("z");
+    QString aoNome1;               // empty: no bound
     bool valorizada = true;        // "Valorizada", else "Só quantidades"
     ListarEncomendas listar = ListarEncomendas::Clientes;
     QString doNome2;               // second grouping's name range
-    QString aoNome2 = QStringLiteral("z");
+    QString aoNome2;
     bool soTotais = false;
     QString empresa;
     QDate hoje;

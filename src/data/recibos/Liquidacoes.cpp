@@ -10,6 +10,7 @@
 #include "data/Numeracao.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/ResultadoBD.h"
+#include "data/ValoresGravados.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 namespace Liquidacoes {
@@ -88,6 +90,27 @@ ResultadoLiquidacao recusado(const QString& texto, const QString& titulo = {},
     ResultadoLiquidacao r;
     r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
     return r;
+}
+
+// Every line's amounts as the save would write them: numbers the columns hold (the check of
+// every saved amount), and a debit or credit of 0 or more, the side telling the direction.
+// What a line settles beyond its item's open amount is refused later, with the item read
+// locked (verificaItens).
+Resultado verificaValoresLiquidacao(const LiquidacaoAGravar& d)
+{
+    int n = 0;
+    for (const LinhaLiquidacao& l : d.linhas) {
+        ++n;
+        for (const auto& [valor, nome] : {std::pair{l.dblDebito, "Débito"}, std::pair{l.dblCredito, "Crédito"},
+                                          std::pair{l.pendente.value_or(0), "Valor pendente"}}) {
+            const QString campo = QString::fromUtf8("%1 (linha %2)").arg(QString::fromUtf8(nome)).arg(n);
+            if (Resultado v = ModBD::verificaValor(valor, campo); !v)
+                return v;
+            if (std::string_view(nome) != "Valor pendente" && valor < 0)
+                return Resultado::recusada(QString::fromUtf8("%1: o valor não pode ser negativo.").arg(campo));
+        }
+    }
+    return {};
 }
 
 // The line row of line i (a free line stores no settled item).
@@ -401,6 +424,11 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     const bool novo = d.vChave.isNull();
     if (!novo && (d.sNumero != d.sNumeroCarregado || d.iTipoDoc != d.iTipoCarregado))
         return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
+    if (Resultado v = verificaValoresLiquidacao(d); !v) {
+        ResultadoLiquidacao r;
+        static_cast<Resultado&>(r) = v;
+        return r;
+    }
 
     for (int i = 0; i < d.linhas.size(); ++i)
         for (int j = 0; j < i; ++j)

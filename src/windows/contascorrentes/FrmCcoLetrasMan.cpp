@@ -299,6 +299,8 @@ void FrmCcoLetrasMan::defineRecebido(int linha, double valor)
 {
     if (linha < 0 || linha >= m_linhas.size())
         return;
+    // The cell holds what the settling row will store.
+    valor = valorLinhaLetra(valor);
     m_linhas[linha].dblRecebido = valor;
     m_modelo->defineValor(linha, 5, valor);
     CalculaTotal();

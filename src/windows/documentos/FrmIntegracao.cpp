@@ -210,6 +210,17 @@ FrmIntegracao::FrmIntegracao(QSqlDatabase db, QWidget* pai)
     // Opening: the lists, the defaults, then the candidates once.
     m_carregando = true;
     CarregaListas();
+    // A company with delivery notes opens on them, with the final type that suits them.
+    const ResultadoDe<IntegracaoGuias::TiposPropostos> propostos =
+        IntegracaoGuias::tiposPropostos(m_db, ModMain::ctx().iCodUtil);
+    if (!propostos) {
+        Prompt::mostraFalha(propostos);
+    } else {
+        if (const int i = CmbDocOrig->findData(propostos->iOrigem); propostos->iOrigem != 0 && i >= 0)
+            CmbDocOrig->setCurrentIndex(i);
+        if (const int i = CmbDocFin->findData(propostos->iFinal); propostos->iFinal != 0 && i >= 0)
+            CmbDocFin->setCurrentIndex(i);
+    }
     const QDate trabalho = ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate();
     TxtDataInt->setDate(trabalho);
     DaData->setDate(QDate(trabalho.year(), trabalho.month(), 1));
@@ -227,7 +238,7 @@ FrmIntegracao::FrmIntegracao(QSqlDatabase db, QWidget* pai)
         CmbCli->setCurrentIndex(i);
         CarregaDocumentos();
     });
-    connect(CmbDocOrig, &QComboBox::currentIndexChanged, this, &FrmIntegracao::CarregaDocumentos);
+    connect(CmbDocOrig, &QComboBox::currentIndexChanged, this, &FrmIntegracao::origemMudou);
     connect(CmbDocFin, &QComboBox::currentIndexChanged, this, &FrmIntegracao::CarregaDocumentos);
     connect(DaData, &QDateEdit::dateChanged, this, &FrmIntegracao::CarregaDocumentos);
     connect(AData, &QDateEdit::dateChanged, this, &FrmIntegracao::CarregaDocumentos);
@@ -321,6 +332,23 @@ void FrmIntegracao::CarregaListas()
         Prompt::mostraFalha(tipos);
     else if (!terceiros)
         Prompt::mostraFalha(terceiros);
+}
+
+void FrmIntegracao::origemMudou()
+{
+    // Delivery notes moved the stock already: the final type that does not move it again is
+    // offered.
+    if (!m_carregando) {
+        const ResultadoDe<int> final = IntegracaoGuias::tipoFinalPara(m_db, dadosDe(CmbDocOrig), ModMain::ctx().iCodUtil);
+        if (!final) {
+            Prompt::mostraFalha(final);
+        } else if (const int i = CmbDocFin->findData(*final); *final != 0 && i >= 0 && i != CmbDocFin->currentIndex()) {
+            m_carregando = true;
+            CmbDocFin->setCurrentIndex(i);
+            m_carregando = false;
+        }
+    }
+    CarregaDocumentos();
 }
 
 void FrmIntegracao::CarregaDocumentos()

@@ -4,7 +4,8 @@
 // candidate notes with the number each party's document would get (the service's own filter,
 // reloaded at every change of a choice), and "&Integra" checks the choices and runs the
 // integration (IntegracaoGuias), filling the "Resultado" tab row by row. Either list prints.
-// Modal; one run per opening.
+// It opens on the company's delivery notes, when it has them, and a delivery-note origin offers
+// the final type that does not move the stock again. Modal; one run per opening.
 #pragma once
 
 #include "data/documentos/IntegracaoGuias.h"
@@ -55,6 +56,7 @@ private:
     class ModeloCandidatos;
 
     void CarregaListas();
+    void origemMudou();
     void TxtDataInt_Change();
     IntegracaoGuias::Contexto contexto() const;
 

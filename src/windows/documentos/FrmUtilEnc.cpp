@@ -114,8 +114,11 @@ FrmUtilEnc::FrmUtilEnc(QSqlDatabase db, QWidget* pai)
     v->addLayout(botoes);
     setFixedSize(520, 320);
 
-    // Opening: today, the average cost, the first price, the active currency, nothing ticked.
+    // Opening: today, the average cost, the first price, the active currency, both boxes ticked
+    // (unticked, the closing writes zeros; the run asks first).
     txtdata->setDate(QDate::currentDate());
+    ckquanta->setChecked(true);
+    ckcusto->setChecked(true);
     CmbVal->setCurrentIndex(0);
     CmbPVP->setCurrentIndex(0);
     const ResultadoDe<QList<EncerramentoStock::Moeda>> moedas = EncerramentoStock::moedas(m_db);

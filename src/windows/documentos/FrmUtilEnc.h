@@ -1,6 +1,7 @@
 // FrmUtilEnc, "Encerramento Stocks": the user picks the closing date, the valuation (with the
 // selling price for "P. V. P."), the currency of the values and whether quantities and costs
-// are written; "&Encerrar" closes the stock of every warehouse at that date
+// are written (both ticked as it opens: unticked, a box writes zeros and is confirmed first);
+// "&Encerrar" closes the stock of every warehouse at that date
 // (EncerramentoStock::encerra), replacing a closing already stored there after a question. The
 // history grid lists the closings stored; deleting a row, after the question, deletes every
 // closing document of its date. While a run goes the controls and the window's closing are

@@ -72,7 +72,7 @@ FrmEncConsulta::FrmEncConsulta(QSqlDatabase db, QSize principal, QWidget* pai)
         Label5[i]->setObjectName(QStringLiteral("Label5(%1)").arg(i));
         CmbNome[i]->installEventFilter(this);
         CmbNome[i]->lineEdit()->installEventFilter(this);
-        CmbNome[i]->setEditText(i % 2 ? QStringLiteral("z") : QString());
+        CmbNome[i]->setEditText(QString());
     }
     g->addWidget(Label5[2], 1, 0);
     g->addWidget(CmbNome[2], 1, 1);
