@@ -47,6 +47,12 @@ int familias(int codigo, const QString& onde = {})
 }
 
 // Marks: 9001 "MARCA", 9002 "SEGUNDA", 9003 "DEPOIS".
+// Company 7 in the main database's list, where a user may open it (and back it up).
+bool registaEmpresa(QSqlDatabase principal)
+{
+    return testsupport::executa(principal, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')"));
+}
+
 bool insereFamilia(QSqlDatabase db, int cod)
 {
     return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {cod, QStringLiteral("marca")});
@@ -126,6 +132,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         const QString layouts = empresa.instalacao().pastaLayouts();
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<original/>"));
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/notas.txt"), "não vai"));
@@ -184,6 +191,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         testsupport::fechaLigacoesPartilhadas();
         const int antes = familias(7);
         std::atomic<bool> parar{false};
@@ -258,6 +266,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         QVERIFY(insereFamilia(empresa.bd(), 9001));
         const QString layouts = empresa.instalacao().pastaLayouts();
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));

@@ -30,8 +30,6 @@
 #include <QThread>
 #include <atomic>
 
-#include <sqlite3.h>
-
 namespace tst_restauroseguro {
 
 using testsupport::escreveFicheiro;
@@ -55,6 +53,12 @@ int familiasRs(int codigo, const QString& onde)
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE ") + onde) || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+// Company 7 in the main database's list, where a user may open it (and back it up).
+bool registaEmpresa(QSqlDatabase principal)
+{
+    return testsupport::executa(principal, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')"));
 }
 
 bool insereFamilia(QSqlDatabase db, int cod)
@@ -96,10 +100,14 @@ bool injecta(const QString& ficheiro, const QByteArray& texto)
 
 bool executaSqlite(const QString& ficheiro, const QByteArray& sql)
 {
-    sqlite3* d = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(ficheiro).constData(), &d, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-              && sqlite3_exec(d, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(d);
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forja"));
+        d.setDatabaseName(ficheiro);
+        ok = d.open() && testsupport::executa(d, QString::fromUtf8(sql));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("forja"));
     return ok;
 }
 
@@ -184,7 +192,7 @@ private slots:
         recusa("delimitador", "DELIMITER ;;", "um comando do cliente mariadb (delimiter)");
         recusa("use", "USE `tivorn`", "a mudança de base de dados (USE)");
         recusa("outra base", "INSERT INTO `vrel8`.`vrelfam` VALUES (1)", "uma referência a outra base de dados (vrel8.vrelfam)");
-        recusa("outra base numa tabela", "CREATE TABLE `x` (`a` int, FOREIGN KEY (`a`) REFERENCES tivorn.mainutil (`u`))",
+        recusa("outra base numa tabela", "CREATE TABLE `x` (`a` int, FOREIGN KEY (`a`) REFERENCES `tivorn`.`mainutil` (`u`))",
                "uma referência a outra base de dados (tivorn.mainutil)");
         recusa("apaga base", "DROP DATABASE `vrel8`", "uma instrução sobre outra base de dados (DROP DATABASE)");
         recusa("ficheiro escrito", "SELECT 'x' INTO OUTFILE '/tmp/x'", "a escrita de um ficheiro (INTO OUTFILE)");
@@ -264,6 +272,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         QVERIFY(insereFamilia(empresa.bd(), 9001));
         const QString layouts = empresa.instalacao().pastaLayouts();
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));
@@ -338,6 +347,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         QVERIFY(insereFamilia(empresa.bd(), 9001));
         const QString pasta = m_dir.filePath(QStringLiteral("secretarias-") + tipo);
         QDir().mkpath(pasta);
@@ -400,6 +410,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         QSqlDatabase p = empresa.principal();
         Empresas::garantePermiemp(p);
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (1, 2, 7, 1)")));
@@ -424,6 +435,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         const QDir dados(empresa.instalacao().pastaDados());
         // A backup killed halfway: its folder with the snapshot, its lock naming a process that
         // is gone.
