@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <charconv>
@@ -356,6 +357,12 @@ std::unique_ptr<LeituraNativa> leituraMySQL(const QSqlDatabase& db)
     if (!mysql)
         return nullptr;
     return std::make_unique<LeituraMySql>(mysql, driver);
+}
+
+bool umaInstrucaoPorTextoMySQL(const QSqlDatabase& db)
+{
+    MYSQL* mysql = db.isOpen() ? handleMySQL(db.driver()) : nullptr;
+    return mysql && mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) == 0;
 }
 
 } // namespace Dialecto

@@ -24,4 +24,9 @@ ColunaTabela colunaMySQL(const QSqlField& f, int bytesPorCaracter);
 // connection; nothing when the connection is no open MySQL one.
 std::unique_ptr<LeituraNativa> leituraMySQL(const QSqlDatabase& db);
 
+// Turns off, on an open MySQL connection, the several statements in one text that the driver
+// allows: each text sent then runs as one statement at most. False when the connection is no
+// open MySQL one or the server refused.
+bool umaInstrucaoPorTextoMySQL(const QSqlDatabase& db);
+
 } // namespace Dialecto

@@ -1,6 +1,7 @@
 #include "shell/FrmLogin.h"
 
 #include "data/ModBD.h"
+#include "data/administracao/Copias.h"
 #include "platform/Registo.h"
 #include "data/administracao/Login.h"
 #include "base/ModMain.h"
@@ -177,6 +178,10 @@ bool FrmLogin::abreBD()
         return true;
     const Resultado r = ModBD::AbreBDPrincipal();
     m_bdAberta = bool(r);
+    // What a backup or a restore killed halfway left behind goes now; a failure waits for the
+    // next start.
+    if (m_bdAberta)
+        Copias::limpaRestos();
     if (!m_bdAberta) {
         Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + r.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         close();

@@ -29,6 +29,7 @@ namespace {
 
 const QDate kDia(2024, 3, 5);
 const QString kAdmin = QStringLiteral("ADMIN");
+const qint16 kUtil = 1;
 
 // Rows of vrelfam read through a connection of its own (the shared ones are closed while a
 // restore runs).
@@ -46,6 +47,12 @@ int familias(int codigo, const QString& onde = {})
 }
 
 // Marks: 9001 "MARCA", 9002 "SEGUNDA", 9003 "DEPOIS".
+// Company 7 in the main database's list, where a user may open it (and back it up).
+bool registaEmpresa(QSqlDatabase principal)
+{
+    return testsupport::executa(principal, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')"));
+}
+
 bool insereFamilia(QSqlDatabase db, int cod)
 {
     return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {cod, QStringLiteral("marca")});
@@ -125,6 +132,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         const QString layouts = empresa.instalacao().pastaLayouts();
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<original/>"));
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/notas.txt"), "não vai"));
@@ -134,18 +142,21 @@ private slots:
 
         QStringList linhas;
         Copias::Acompanhamento a{[&](const QString& l) { linhas << l; }, {}};
-        auto copia = Copias::fazCopia(7, pasta, kDia, a);
+        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia, a);
         OVINTRA_VERIFICA(copia);
         QCOMPARE(copia->arquivo, QDir(pasta).filePath(QStringLiteral("vrl720240305.zip")));
         const QString base = tipo == QLatin1String("sqlite") ? QStringLiteral("vrel7.db") : QStringLiteral("vrel7.sql");
         QCOMPARE(copia->entradas, (QStringList{base, QStringLiteral("Fact.rpx")}));
+        // The archive holds the whole company: its owner alone may read it.
+        QCOMPARE(QFileInfo(copia->arquivo).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(linhas.contains(QStringLiteral("adding: Fact.rpx")));
         // Only the archive is left in the folder.
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("vrl720240305.zip")});
 
         // A second backup of the day replaces the first.
         QVERIFY(insereFamilia(empresa.bd(), 9002));
-        OVINTRA_VERIFICA(Copias::fazCopia(7, pasta, kDia));
+        OVINTRA_VERIFICA(Copias::fazCopia(7, kUtil, pasta, kDia));
         QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA IN (9001, 9002)")));
         QVERIFY(insereFamilia(empresa.bd(), 9003));
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<mudado/>"));
@@ -180,6 +191,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         testsupport::fechaLigacoesPartilhadas();
         const int antes = familias(7);
         std::atomic<bool> parar{false};
@@ -210,7 +222,7 @@ private slots:
         const QString pasta = m_dir.filePath(QStringLiteral("escrita-") + tipo);
         QDir().mkpath(pasta);
         const int antesDaCopia = escritas;
-        auto copia = Copias::fazCopia(7, pasta, kDia);
+        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia);
         const int durante = escritas;
         parar = true;
         escritor->wait();
@@ -254,12 +266,13 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
         QVERIFY(insereFamilia(empresa.bd(), 9001));
         const QString layouts = empresa.instalacao().pastaLayouts();
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));
         const QString pasta = m_dir.filePath(QStringLiteral("recusa-%1-%2").arg(tipo, QString::number(qHash(caso))));
         QDir().mkpath(pasta);
-        auto copia = Copias::fazCopia(7, pasta, kDia);
+        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         const QString ext = tipo == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql");
         QString zip = copia->arquivo;

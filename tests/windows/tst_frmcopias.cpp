@@ -7,6 +7,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "support/EmpresaTeste.h"
 #include "support/Ficheiros.h"
 #include "support/PromptRoteiro.h"
@@ -81,6 +82,11 @@ private slots:
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (5, 'Zeta')")));
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (9, '')")));
+        // A company the user may not open is not offered.
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (8, 'Barrada')")));
+        Empresas::garantePermiemp(p);
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (1, ?, 8, 1)"),
+                                     {int(ModMain::ctx().iCodUtil)}));
         Principal m;
         auto* f = new FrmCopias(p, m.ganchos());
         QPointer<FrmCopias> vivo(f);

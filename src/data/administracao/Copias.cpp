@@ -9,6 +9,9 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Administrador.h"
+#include "data/administracao/InstrucoesCopia.h"
+#include "data/DialectoMySql.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "platform/Arquivo.h"
 #include "platform/Zip.h"
 
@@ -23,10 +26,20 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QLockFile>
+#include <QSet>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <memory>
 
 namespace Copias {
@@ -119,6 +132,94 @@ Resultado verificaSqlite(const QString& caminho)
     return {};
 }
 
+// The objects of a staged SQLite file that the program's schema never makes: views,
+// triggers, virtual tables, anything but tables and their indexes. Empty when there are none.
+ResultadoDe<QString> objectoEstranhoSqlite(sqlite3* d)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d, "SELECT type, name, COALESCE(sql, '') FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK)
+        return Resultado::falha(QString::fromUtf8("A base de dados do arquivo está danificada."));
+    QString achado;
+    int rc;
+    while (achado.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString tipo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).simplified();
+        if (tipo == QLatin1String("trigger"))
+            achado = QString::fromUtf8("um gatilho (%1)").arg(nome);
+        else if (tipo == QLatin1String("view"))
+            achado = QString::fromUtf8("uma vista (%1)").arg(nome);
+        else if (tipo == QLatin1String("table") && sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            achado = QString::fromUtf8("uma tabela virtual (%1)").arg(nome);
+        else if (tipo != QLatin1String("table") && tipo != QLatin1String("index"))
+            achado = QString::fromUtf8("um objecto desconhecido (%1 %2)").arg(tipo, nome);
+    }
+    sqlite3_finalize(st);
+    return achado;
+}
+
+// A backup's snapshot keeps the company's tables and indexes alone: the views (the users'
+// queries) and any trigger stay out of the archive.
+Resultado soTabelasSqlite(const QString& caminho)
+{
+    QString e;
+    SqliteCopias d = abreSqliteCopias(caminho, SQLITE_OPEN_READWRITE, &e);
+    if (!d)
+        return Resultado::falha(e);
+    sqlite3_stmt* st = nullptr;
+    QStringList instrucoes;
+    if (sqlite3_prepare_v2(d.get(), "SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger')", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString tipo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(tipo.toUpper(), nome);
+        }
+    }
+    sqlite3_finalize(st);
+    for (const QString& i : std::as_const(instrucoes))
+        if (sqlite3_exec(d.get(), i.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados: ") + QString::fromUtf8(sqlite3_errmsg(d.get())));
+    return {};
+}
+
+// The finished archive into the chosen folder in one step: renamed when both folders share a
+// disk, else copied beside its final name first.
+Resultado colocaArquivo(const QString& novo, const QString& destino)
+{
+    if (std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(destino).constData()) == 0)
+        return {};
+    QTemporaryFile parte(destino + QStringLiteral(".XXXXXX"));
+    QFile origem(novo);
+    bool ok = parte.open() && parte.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && origem.open(QIODevice::ReadOnly);
+    while (ok && !origem.atEnd()) {
+        const QByteArray b = origem.read(1 << 20);
+        ok = parte.write(b) == b.size();
+    }
+    ok = ok && parte.flush() && origem.error() == QFileDevice::NoError;
+    if (ok && std::rename(QFile::encodeName(parte.fileName()).constData(), QFile::encodeName(destino).constData()) == 0) {
+        parte.setAutoRemove(false);
+        return {};
+    }
+    return Resultado::falha(QString::fromUtf8("Não foi possível escrever o arquivo %1.").arg(QDir::toNativeSeparators(destino)));
+}
+
+// The server's named lock of a company's restore: held by the connection of the restore while
+// it runs, released when that connection ends, killed or not.
+QString nomeTrancaRestauro(const QString& base) { return QStringLiteral("ovintra-restauro-") + base; }
+
+bool trancaRestauro(QSqlDatabase srv, const QString& base)
+{
+    QSqlQuery q(srv);
+    return Dialecto::corre(q, QStringLiteral("SELECT GET_LOCK(?, 0)"), {nomeTrancaRestauro(base)}) && q.next() && q.value(0).toInt() == 1;
+}
+
+void libertaRestauro(QSqlDatabase srv, const QString& base)
+{
+    QSqlQuery q(srv);
+    Dialecto::corre(q, QStringLiteral("SELECT RELEASE_LOCK(?)"), {nomeTrancaRestauro(base)});
+}
+
 QString programaCopias(const QStringList& nomes)
 {
     for (const QString& n : nomes) {
@@ -137,36 +238,59 @@ QString valorOpcaoCopias(QString v)
     return QLatin1Char('"') + v + QLatin1Char('"');
 }
 
-// The server account in a client options file only its owner can read, for
-// --defaults-extra-file: never on a command line, where other users could see it.
-Resultado ficheiroContaCopias(QTemporaryFile& f)
-{
-    const auto& c = ctx();
-    for (const QString& v : {c.sUtilMySQL, c.sPassMySQL, c.sODBCPCS})
-        if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))
-            return Resultado::falha(QString::fromUtf8("A configuração do servidor contém caracteres inválidos."));
-    f.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("ovintra-conta-XXXXXX.cnf")));
-    if (!f.open() || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return Resultado::falha(QString::fromUtf8("Não foi possível criar o ficheiro temporário: ") + f.errorString());
-    QString t = QStringLiteral("[client]\nuser=%1\npassword=%2\nhost=%3\n")
-                    .arg(valorOpcaoCopias(c.sUtilMySQL), valorOpcaoCopias(c.sPassMySQL), valorOpcaoCopias(c.sODBCPCS));
-    if (c.iPortaServidor > 0)
-        t += QStringLiteral("port=%1\nprotocol=TCP\n").arg(c.iPortaServidor);
-    const QByteArray b = t.toUtf8();
-    if (f.write(b) != b.size() || !f.flush())
-        return Resultado::falha(QString::fromUtf8("Não foi possível escrever o ficheiro temporário: ") + f.errorString());
-    return {};
-}
+// The server account for a client program, in an options file that has no name on disk: a
+// memory file the child inherits and reads as /proc/self/fd/N, gone when the last descriptor
+// closes, so that no password is left behind by a run that is killed.
+class ContaCopias {
+public:
+    ContaCopias() = default;
+    ContaCopias(const ContaCopias&) = delete;
+    ContaCopias& operator=(const ContaCopias&) = delete;
+    ~ContaCopias()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    Resultado prepara()
+    {
+        const auto& c = ctx();
+        for (const QString& v : {c.sUtilMySQL, c.sPassMySQL, c.sODBCPCS})
+            if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))
+                return Resultado::falha(QString::fromUtf8("A configuração do servidor contém caracteres inválidos."));
+        QString t = QStringLiteral("[client]\nuser=%1\npassword=%2\nhost=%3\n")
+                        .arg(valorOpcaoCopias(c.sUtilMySQL), valorOpcaoCopias(c.sPassMySQL), valorOpcaoCopias(c.sODBCPCS));
+        if (c.iPortaServidor > 0)
+            t += QStringLiteral("port=%1\nprotocol=TCP\n").arg(c.iPortaServidor);
+        const QByteArray b = t.toUtf8();
+        m_fd = static_cast<int>(::syscall(SYS_memfd_create, "ovintra-conta", 1U /* MFD_CLOEXEC */));
+        if (m_fd < 0 || ::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0
+            || ::write(m_fd, b.constData(), static_cast<size_t>(b.size())) != static_cast<ssize_t>(b.size()))
+            return Resultado::falha(QString::fromUtf8("Não foi possível preparar a conta do servidor: ")
+                                    + QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    QString argumento() const { return QStringLiteral("--defaults-extra-file=/proc/self/fd/%1").arg(m_fd); }
+    // Only the child that runs the client keeps the descriptor open across exec.
+    void entrega(QProcess& p) const
+    {
+        const int fd = m_fd;
+        p.setChildProcessModifier([fd] { ::fcntl(fd, F_SETFD, 0); });
+    }
+
+private:
+    int m_fd = -1;
+};
 
 // Runs a client program to its end; the failure carries what it wrote on its error output.
-Resultado correClienteCopias(const QString& programa, const QStringList& args, const QString& entrada)
+Resultado correClienteCopias(const QString& programa, const QStringList& args, const ContaCopias& conta)
 {
     QProcess p;
     p.setProgram(programa);
     p.setArguments(args);
     p.setStandardOutputFile(QProcess::nullDevice());
-    if (!entrada.isEmpty())
-        p.setStandardInputFile(entrada);
+    p.setStandardInputFile(QProcess::nullDevice());
+    conta.entrega(p);
     p.start();
     if (!p.waitForStarted())
         return Resultado::falha(QString::fromUtf8("Não foi possível executar %1: %2").arg(programa, p.errorString()));
@@ -176,6 +300,47 @@ Resultado correClienteCopias(const QString& programa, const QStringList& args, c
         return Resultado::falha(QString::fromUtf8("%1 terminou com erro: %2").arg(QFileInfo(programa).fileName(), erro));
     }
     return {};
+}
+
+// A working folder of a backup or a restore, beside the company's data, held by a lock file
+// while the work runs: the next start removes the folder of a run that was killed (its lock no
+// longer held), never one still at work on another desk.
+constexpr char kTrancaTrabalho[] = "trabalho.lock";
+
+class PastaTrabalho {
+public:
+    explicit PastaTrabalho(const QString& modelo)
+        : m_dir(modelo)
+    {
+        if (!m_dir.isValid())
+            return;
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_tranca = std::make_unique<QLockFile>(m_dir.filePath(QString::fromLatin1(kTrancaTrabalho)));
+        m_tranca->setStaleLockTime(0);
+        if (!m_tranca->tryLock(0))
+            m_tranca.reset();
+    }
+    ~PastaTrabalho()
+    {
+        if (m_tranca)
+            m_tranca->unlock();
+    }
+    bool isValid() const { return m_dir.isValid() && m_tranca; }
+    QString errorString() const { return m_dir.errorString(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& n) const { return m_dir.filePath(n); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QLockFile> m_tranca;
+};
+
+// Where the working folders go: the data folder, or the system's temporary folder when there is
+// none.
+QString pastaTrabalhos()
+{
+    const QString d = ctx().sDataDir;
+    return !d.isEmpty() && QFileInfo(d).isDir() ? d : QDir::tempPath();
 }
 
 QString citaCopias(const QSqlDatabase& db, const QString& nome)
@@ -259,8 +424,14 @@ QString textoEmpresa(const QString& nome, int codigo)
            QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0')) + QLatin1Char(')');
 }
 
-ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal)
+ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal, qint16 utilizador)
 {
+    const auto permitidas = Empresas::lista(principal, utilizador);
+    if (!permitidas)
+        return static_cast<const Resultado&>(permitidas);
+    QSet<int> codigos;
+    for (const Empresas::Item& i : *permitidas)
+        codigos.insert(i.codigo);
     QSqlQuery q(principal);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT empcod, EmpNome FROM mainempresas")))
@@ -268,12 +439,29 @@ ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal)
     QList<ItemEmpresa> r;
     while (q.next()) {
         const QString nome = q.value(1).toString();
-        if (nome.isEmpty())
+        if (nome.isEmpty() || !codigos.contains(q.value(0).toInt()))
             continue;
         const auto cod = static_cast<qint16>(q.value(0).toInt());
         r << ItemEmpresa{textoEmpresa(nome, cod), cod};
     }
     return r;
+}
+
+static Resultado podeCopiar(int codigo, qint16 utilizador)
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("copiadireitos"));
+    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDPrincipal());
+    if (!db)
+        return db;
+    if (!db->open())
+        return Resultado::falha(db->lastError().text());
+    const auto lista = empresas(*db, utilizador);
+    if (!lista)
+        return lista;
+    for (const ItemEmpresa& e : *lista)
+        if (e.codigo == codigo)
+            return {};
+    return Resultado::recusada(QString::fromUtf8("Não tem permissão para abrir a empresa %1, nem para fazer a sua cópia de segurança.").arg(codigo));
 }
 
 QString nomeArquivo(int codigo, const QDate& dia)
@@ -303,17 +491,19 @@ QString entradaBaseDados(int codigo)
     return QStringLiteral("Vrel%1_backup").arg(codigo);
 }
 
-ResultadoDe<Copia> fazCopia(int codigo, const QString& pasta, const QDate& dia, const Acompanhamento& acomp)
+ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta, const QDate& dia, const Acompanhamento& acomp)
 {
     if (codigo <= 0)
         return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
         return Resultado::recusada(QString::fromUtf8("A pasta de destino não existe."));
+    if (Resultado r = podeCopiar(codigo, utilizador); !r)
+        return r;
     const auto& c = ctx();
     const QString destino = QDir(pasta).filePath(nomeArquivo(codigo, dia));
-    QTemporaryDir tmp(QDir(pasta).filePath(QStringLiteral(".vrl-copia-XXXXXX")));
+    PastaTrabalho tmp(QDir(pastaTrabalhos()).filePath(QStringLiteral(".vrl-copia-XXXXXX")));
     if (!tmp.isValid())
-        return Resultado::falha(QString::fromUtf8("Não foi possível escrever na pasta %1: %2").arg(QDir::toNativeSeparators(pasta), tmp.errorString()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + tmp.errorString());
 
     QStringList especificacoes;
     copiasLinha(acomp, QString());
@@ -327,6 +517,9 @@ ResultadoDe<Copia> fazCopia(int codigo, const QString& pasta, const QDate& dia, 
         const QString instantaneo = tmp.filePath(entradaBaseDados(codigo));
         if (Resultado r = instantaneoSqlite(origem, instantaneo); !r)
             return r;
+        // The copy carries the company's tables and indexes: a restore refuses anything else.
+        if (Resultado r = soTabelasSqlite(instantaneo); !r)
+            return r;
         especificacoes << instantaneo;
         break;
     }
@@ -334,22 +527,41 @@ ResultadoDe<Copia> fazCopia(int codigo, const QString& pasta, const QDate& dia, 
         const QString dump = programaCopias({QStringLiteral("mariadb-dump"), QStringLiteral("mysqldump")});
         if (dump.isEmpty())
             return Resultado::falha(QString::fromUtf8("O programa mariadb-dump não está instalado."));
-        QTemporaryFile conta;
-        if (Resultado r = ficheiroContaCopias(conta); !r)
+        ContaCopias conta;
+        if (Resultado r = conta.prepara(); !r)
             return r;
+        // The company's tables alone: the views (the users' queries) stay with the installation,
+        // and a restore refuses views, triggers and routines.
+        const QString base = ModBD::nomeBDEmpresa(codigo);
+        QStringList vistas;
+        {
+            ModBD::LigacaoTemporaria l(QStringLiteral("copiavistas"));
+            ResultadoDe<QSqlDatabase> srv = ModBD::preparaLigacao(l.nome(), QString());
+            if (!srv)
+                return srv;
+            if (!srv->open())
+                return Resultado::falha(srv->lastError().text());
+            const auto v = tabelasCopias(*srv, base, QStringLiteral("VIEW"));
+            if (!v)
+                return v;
+            vistas = *v;
+        }
         copiasLinha(acomp, QString::fromUtf8("Cópia da base de dados..."));
         const QString saida = tmp.filePath(entradaBaseDados(codigo));
-        const QStringList args{QStringLiteral("--defaults-extra-file=") + conta.fileName(),
-                               QStringLiteral("--single-transaction"),
-                               QStringLiteral("--quick"),
-                               QStringLiteral("--hex-blob"),
-                               QStringLiteral("--routines"),
-                               QStringLiteral("--triggers"),
-                               QStringLiteral("--no-tablespaces"),
-                               QStringLiteral("--default-character-set=utf8mb4"),
-                               QStringLiteral("--result-file=") + saida,
-                               ModBD::nomeBDEmpresa(codigo)};
-        if (Resultado r = correClienteCopias(dump, args, {}); !r)
+        QStringList args{conta.argumento(),
+                         QStringLiteral("--single-transaction"),
+                         QStringLiteral("--quick"),
+                         QStringLiteral("--hex-blob"),
+                         QStringLiteral("--skip-triggers"),
+                         QStringLiteral("--skip-routines"),
+                         QStringLiteral("--skip-events"),
+                         QStringLiteral("--no-tablespaces"),
+                         QStringLiteral("--default-character-set=utf8mb4"),
+                         QStringLiteral("--result-file=") + saida};
+        for (const QString& v : std::as_const(vistas))
+            args << QStringLiteral("--ignore-table=%1.%2").arg(base, v);
+        args << base;
+        if (Resultado r = correClienteCopias(dump, args, conta); !r)
             return r;
         especificacoes << saida;
         break;
@@ -403,8 +615,11 @@ ResultadoDe<Copia> fazCopia(int codigo, const QString& pasta, const QDate& dia, 
     prova.setZipFile(novo);
     if (!prova.Directory() || prova.FileCount() != especificacoes.size())
         return Resultado::falha(QString::fromUtf8("O arquivo %1 não ficou completo.").arg(QDir::toNativeSeparators(destino)));
-    if (std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(destino).constData()) != 0)
+    // Owner-only: the archive holds the whole company.
+    if (!QFile::setPermissions(novo, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return Resultado::falha(QString::fromUtf8("Não foi possível escrever o arquivo %1.").arg(QDir::toNativeSeparators(destino)));
+    if (Resultado r = colocaArquivo(novo, destino); !r)
+        return r;
     copiasPercentagem(acomp, 100);
     return Copia{destino, zip.entradas()};
 }
@@ -428,30 +643,46 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
         return Resultado::falha(l.erro);
     const QString propria = entradaBaseDados(pedido.codigo);
     bool tem = false;
+    qint64 tamanhoBase = 0, tamanhoFormatos = 0;
     for (const Arquivo::Entrada& e : std::as_const(todas)) {
         if (!Arquivo::nomeSeguro(e.nome))
             return Resultado::recusada(QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: %1").arg(e.nome));
+        if (e.nome.endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive))
+            tamanhoFormatos += e.tamanho;
         const auto m = reBaseCopias().match(e.nome);
         if (!m.hasMatch())
             continue;
         if (m.captured(1).toInt() != pedido.codigo)
             return Resultado::recusada(QString::fromUtf8("O arquivo contém a base de dados de outra empresa (%1).").arg(e.nome));
-        tem = tem || e.nome == propria;
+        if (e.nome == propria) {
+            tem = true;
+            tamanhoBase = e.tamanho;
+        }
     }
     if (!tem)
         return Resultado::recusada(QString::fromUtf8("O arquivo não contém a base de dados da empresa %1 (%2).").arg(pedido.codigo).arg(propria));
 
-    const QString pastaDados = tipo == Dialecto::TipoBD::SQLite ? c.sDataDir : QDir::tempPath();
-    QTemporaryDir estagio(QDir(pastaDados).filePath(QStringLiteral(".vrel%1-repor-XXXXXX").arg(pedido.codigo)));
+    PastaTrabalho estagio(QDir(pastaTrabalhos()).filePath(QStringLiteral(".vrel%1-repor-XXXXXX").arg(pedido.codigo)));
     if (!estagio.isValid())
         return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + estagio.errorString());
+    // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
+    // sizes the archive declares are checked first, the bytes actually unpacked as they come.
+    constexpr qint64 kMargem = 64LL * 1024 * 1024;
+    qint64 limite = std::max<qint64>(0, QStorageInfo(estagio.path()).bytesAvailable() - kMargem);
+    if (pedido.limiteBytes >= 0)
+        limite = std::min(limite, pedido.limiteBytes);
+    if (tamanhoBase > limite || (pedido.formatos && tamanhoFormatos > limite - tamanhoBase))
+        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo ocupa %1 MB "
+                                                     "descomprimida, mais do que o espaço disponível (%2 MB). Nada foi alterado.")
+                                       .arg((tamanhoBase + (1 << 20) - 1) >> 20)
+                                       .arg(limite >> 20));
 
     CUnZip unzip;
     QObject::connect(&unzip, &CUnZip::Progress, [&acomp](qint32, const QString& s) { copiasLinha(acomp, s.trimmed()); });
     unzip.setZipFile(pedido.arquivo);
     if (!unzip.Directory())
         return Resultado::falha(unzip.erro());
-    auto extrai = [&](const std::function<bool(int)>& escolhe, const QString& pasta) -> ResultadoDe<int> {
+    auto extrai = [&](const std::function<bool(int)>& escolhe, const QString& pasta, qint64 maximo) -> ResultadoDe<int> {
         int escolhidas = 0;
         for (int i = 1; i <= unzip.FileCount(); ++i) {
             const bool s = escolhe(i);
@@ -463,23 +694,24 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
         unzip.setOverwriteExisting(true);
         unzip.setUseFolderNames(false);
         unzip.setUnzipFolder(pasta);
+        unzip.setLimiteBytes(maximo);
         if (!unzip.Unzip())
             return Resultado::falha(unzip.erro());
         return escolhidas;
     };
     copiasLinha(acomp, QString::fromUtf8("A extrair a base de dados..."));
     const QString pastaBase = estagio.filePath(QStringLiteral("base"));
-    if (auto r = extrai([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == propria; }, pastaBase); !r)
+    if (auto r = extrai([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == propria; }, pastaBase, limite); !r)
         return r;
+    const QString ficheiro = QDir(pastaBase).filePath(propria);
     const QString pastaFormatos = estagio.filePath(QStringLiteral("formatos"));
     if (pedido.formatos) {
         auto r = extrai([&](int i) {
             return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i).endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive);
-        }, pastaFormatos);
+        }, pastaFormatos, std::max<qint64>(0, limite - QFileInfo(ficheiro).size()));
         if (!r)
             return r;
     }
-    const QString ficheiro = QDir(pastaBase).filePath(propria);
     copiasPercentagem(acomp, 30);
 
     InstalacaoFormatos formatos;
@@ -492,48 +724,56 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
 
     if (tipo == Dialecto::TipoBD::SQLite) {
         copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
+        {
+            QString e;
+            SqliteCopias d = abreSqliteCopias(ficheiro, SQLITE_OPEN_READONLY, &e);
+            if (!d)
+                return Resultado::falha(e);
+            const auto estranho = objectoEstranhoSqlite(d.get());
+            if (!estranho)
+                return estranho;
+            if (!estranho->isEmpty())
+                return Resultado::recusada(mensagemRecusa(*estranho, 0));
+        }
         if (Resultado r = verificaSqlite(ficheiro); !r)
             return r;
         if (Resultado r = instalaFormatos(); !r)
             return r;
-        // The live file and its journal files go aside until the new one is in place.
-        const QString vivo = ModBD::ficheiroBDEmpresa(pedido.codigo);
-        const QString aparte = estagio.filePath(QStringLiteral("antigo"));
-        QDir().mkpath(aparte);
-        QStringList movidos;
-        auto repoe = [&]() {
-            for (const QString& n : std::as_const(movidos))
-                QFile::rename(QDir(aparte).filePath(n), QDir(QFileInfo(vivo).absolutePath()).filePath(n));
-        };
-        for (const QString& sufixo : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-            const QString f = vivo + sufixo;
-            if (!QFileInfo::exists(f))
-                continue;
-            const QString n = QFileInfo(f).fileName();
-            if (!QFile::rename(f, QDir(aparte).filePath(n))) {
-                repoe();
-                formatos.desfaz();
-                return Resultado::falha(QString::fromUtf8("Não foi possível substituir a base de dados %1.").arg(QDir::toNativeSeparators(vivo)));
-            }
-            movidos << n;
-        }
-        if (!QFile::rename(ficheiro, vivo)) {
-            QFile::remove(vivo);
-            repoe();
+        // The restored pages go into the live file through SQLite's online backup, under the
+        // file's write lock: the file is never renamed away from the desks that have it open,
+        // and their next reads and saves meet the restored company.
+        copiasLinha(acomp, QString::fromUtf8("A repor a base de dados..."));
+        if (Resultado r = instantaneoSqlite(ficheiro, ModBD::ficheiroBDEmpresa(pedido.codigo)); !r) {
             formatos.desfaz();
-            return Resultado::falha(QString::fromUtf8("Não foi possível substituir a base de dados %1.").arg(QDir::toNativeSeparators(vivo)));
+            return r;
         }
         copiasPercentagem(acomp, 100);
         copiasLinha(acomp, QString::fromUtf8("Restauro terminado."));
         return {};
     }
 
-    // MySQL: the dump is loaded into a staging database and checked; then every table of the
-    // live database moves aside and every table of the staging one takes its place in one
-    // RENAME TABLE.
-    const QString cliente = programaCopias({QStringLiteral("mariadb"), QStringLiteral("mysql")});
-    if (cliente.isEmpty())
-        return Resultado::falha(QString::fromUtf8("O programa mariadb não está instalado."));
+    // MySQL: every statement of the dump is checked before any runs; then they run, through a
+    // connection of the program (the mariadb client is never used), into a staging database;
+    // then every table of the live database moves aside and every table of the staging one
+    // takes its place in one RENAME TABLE. The live database's views (the users' queries) stay.
+    copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
+    {
+        QFile dump(ficheiro);
+        if (!dump.open(QIODevice::ReadOnly))
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler %1: %2").arg(propria, dump.errorString()));
+        LeitorInstrucoes leitor(&dump);
+        QByteArray instrucao;
+        bool alguma = false;
+        while (leitor.proxima(&instrucao)) {
+            if (const QString recusa = recusaInstrucao(instrucao); !recusa.isEmpty())
+                return Resultado::recusada(mensagemRecusa(recusa, leitor.linha()));
+            alguma = true;
+        }
+        if (!leitor.erro().isEmpty())
+            return Resultado::recusada(leitor.erro());
+        if (!alguma)
+            return Resultado::falha(QString::fromUtf8("O arquivo não contém uma base de dados de empresa válida."));
+    }
     const QString viva = ModBD::nomeBDEmpresa(pedido.codigo);
     const QString repor = viva + QStringLiteral("_repor");
     const QString antiga = viva + QStringLiteral("_antiga");
@@ -544,6 +784,10 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
     if (!srv->open())
         return Resultado::falha(srv->lastError().text());
     QSqlDatabase s = *srv;
+    // One restore of a company at a time; the next start of any desk removes the staging
+    // databases of a restore that was killed, never those of one at work.
+    if (!trancaRestauro(s, viva))
+        return Resultado::recusada(QString::fromUtf8("Está a decorrer outro restauro desta empresa; tente mais tarde."));
     auto apagaBase = [&](const QString& b) { executaCopias(s, Dialecto::sqlApagaBase(tipo, b)); };
     apagaBase(repor);
     apagaBase(antiga);
@@ -556,13 +800,34 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
 
     copiasLinha(acomp, QString::fromUtf8("A carregar a base de dados..."));
     {
-        QTemporaryFile conta;
-        if (Resultado r = ficheiroContaCopias(conta); !r)
+        ModBD::LigacaoTemporaria lc(QStringLiteral("reporcarga"));
+        ResultadoDe<QSqlDatabase> dc = ModBD::preparaLigacao(lc.nome(), repor);
+        if (!dc)
+            return dc;
+        if (!dc->open())
+            return Resultado::falha(dc->lastError().text());
+        if (!Dialecto::umaInstrucaoPorTextoMySQL(*dc))
+            return Resultado::falha(QString::fromUtf8("Não foi possível preparar a ligação ao servidor para o restauro."));
+        // The texts are read as the check read them: backslashes escape.
+        if (Resultado r = executaCopias(*dc, QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'")); !r)
             return r;
-        const QStringList args{QStringLiteral("--defaults-extra-file=") + conta.fileName(),
-                               QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--database=") + repor};
-        if (Resultado r = correClienteCopias(cliente, args, ficheiro); !r)
-            return r;
+        QFile dump(ficheiro);
+        if (!dump.open(QIODevice::ReadOnly))
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler %1: %2").arg(propria, dump.errorString()));
+        LeitorInstrucoes leitor(&dump);
+        QByteArray instrucao;
+        QSqlQuery q(*dc);
+        while (leitor.proxima(&instrucao)) {
+            if (const QString recusa = recusaInstrucao(instrucao); !recusa.isEmpty())
+                return Resultado::recusada(mensagemRecusa(recusa, leitor.linha()));
+            if (soComentarios(instrucao))
+                continue;
+            if (!q.exec(QString::fromUtf8(instrucao)))
+                return Resultado::falha(QString::fromUtf8("Erro ao carregar a base de dados do arquivo (linha %1): %2")
+                                            .arg(leitor.linha())
+                                            .arg(q.lastError().databaseText()));
+            q.finish();
+        }
     }
     copiasPercentagem(acomp, 70);
     copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
@@ -575,30 +840,11 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
     }
     const auto novas = tabelasCopias(s, repor, QStringLiteral("BASE TABLE"));
     const auto velhas = tabelasCopias(s, viva, QStringLiteral("BASE TABLE"));
-    const auto vistasNovas = tabelasCopias(s, repor, QStringLiteral("VIEW"));
-    const auto vistasVelhas = tabelasCopias(s, viva, QStringLiteral("VIEW"));
-    for (const Resultado* r : {static_cast<const Resultado*>(&novas), static_cast<const Resultado*>(&velhas),
-                               static_cast<const Resultado*>(&vistasNovas), static_cast<const Resultado*>(&vistasVelhas)})
+    for (const Resultado* r : {static_cast<const Resultado*>(&novas), static_cast<const Resultado*>(&velhas)})
         if (!*r)
             return *r;
     if (novas->isEmpty())
         return Resultado::falha(QString::fromUtf8("O arquivo não contém uma base de dados de empresa válida."));
-    // The views' definitions, read before their tables move.
-    QList<QPair<QString, QString>> definicoes;
-    {
-        ModBD::LigacaoTemporaria lv(QStringLiteral("reporvistas"));
-        ResultadoDe<QSqlDatabase> dv = ModBD::preparaLigacao(lv.nome(), repor);
-        if (!dv)
-            return dv;
-        if (!dv->open())
-            return Resultado::falha(dv->lastError().text());
-        for (const QString& v : *vistasNovas) {
-            const auto d = Dialecto::definicaoVista(*dv, v);
-            if (!d)
-                return d;
-            definicoes << qMakePair(v, *d);
-        }
-    }
     if (Resultado r = instalaFormatos(); !r)
         return r;
     if (Resultado r = executaCopias(s, Dialecto::sqlCriaBase(tipo, antiga)); !r) {
@@ -610,24 +856,60 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
         passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(s, viva), citaCopias(s, t), citaCopias(s, antiga));
     for (const QString& t : *novas)
         passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(s, repor), citaCopias(s, t), citaCopias(s, viva));
-    for (const QString& v : *vistasVelhas)
-        executaCopias(s, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(citaCopias(s, viva), citaCopias(s, v)));
     if (Resultado r = executaCopias(s, QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", "))); !r) {
         formatos.desfaz();
         return r;
     }
-    {
-        ModBD::LigacaoTemporaria lv(QStringLiteral("reporvivas"));
-        ResultadoDe<QSqlDatabase> dv = ModBD::preparaLigacao(lv.nome(), viva);
-        if (dv && dv->open()) {
-            for (const auto& [nome, def] : std::as_const(definicoes))
-                if (Resultado r = executaCopias(*dv, Dialecto::sqlCriaVista(tipo, citaCopias(*dv, nome), def)); !r)
-                    return Resultado::falha(QString::fromUtf8("A base de dados foi restaurada, mas não a vista %1: %2").arg(nome, r.texto()));
-        }
-    }
     copiasPercentagem(acomp, 100);
     copiasLinha(acomp, QString::fromUtf8("Restauro terminado."));
     return {};
+}
+
+Resultado limpaRestos()
+{
+    Resultado r;
+    // Working folders whose lock no run holds any more.
+    const QDir dados(pastaTrabalhos());
+    for (const QString& n : dados.entryList({QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString pasta = dados.filePath(n);
+        QLockFile tranca(QDir(pasta).filePath(QString::fromLatin1(kTrancaTrabalho)));
+        tranca.setStaleLockTime(0);
+        if (!tranca.tryLock(0))
+            continue;
+        tranca.unlock();
+        if (!QDir(pasta).removeRecursively())
+            r = Resultado::falha(QString::fromUtf8("Não foi possível apagar a pasta temporária %1.").arg(QDir::toNativeSeparators(pasta)));
+    }
+    // Account files that older versions of the program wrote for the mariadb programs.
+    const QDir tmp(QDir::tempPath());
+    for (const QString& n : tmp.entryList({QStringLiteral("ovintra-conta-*.cnf")}, QDir::Files | QDir::Hidden))
+        QFile::remove(tmp.filePath(n));
+    if (Dialecto::tipoBDActual() != Dialecto::TipoBD::MySQL)
+        return r;
+    // Staging databases of restores that no connection holds any more.
+    ModBD::LigacaoTemporaria l(QStringLiteral("limparestos"));
+    ResultadoDe<QSqlDatabase> srv = ModBD::preparaLigacao(l.nome(), QString());
+    if (!srv)
+        return srv;
+    if (!srv->open())
+        return Resultado::falha(srv->lastError().text());
+    QSqlQuery q(*srv);
+    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_repor' "
+                               "OR SCHEMA_NAME LIKE 'vrel%\\_antiga'")))
+        return Resultado::falha(q.lastError().text());
+    QStringList bases;
+    while (q.next())
+        bases << q.value(0).toString();
+    static const QRegularExpression re(QStringLiteral("^(vrel\\d+)_(repor|antiga)$"));
+    for (const QString& b : std::as_const(bases)) {
+        const auto m = re.match(b);
+        if (!m.hasMatch() || !trancaRestauro(*srv, m.captured(1)))
+            continue;
+        executaCopias(*srv, Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b));
+        libertaRestauro(*srv, m.captured(1));
+    }
+    return r;
 }
 
 } // namespace Copias

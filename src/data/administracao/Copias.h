@@ -24,8 +24,9 @@ struct ItemEmpresa {
     qint16 codigo = 0;
 };
 QString textoEmpresa(const QString& nome, int codigo);
-// Every company of the main database with a name, in the order the database gives them.
-ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal);
+// Every company of the main database with a name that the user may open (the company rights
+// the login uses), in the order the database gives them.
+ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal, qint16 utilizador);
 
 // "vrl" + code (no leading zeros) + yyyymmdd + ".zip".
 QString nomeArquivo(int codigo, const QDate& dia);
@@ -52,26 +53,42 @@ struct Copia {
 };
 
 // Backs the company up into the folder, under nomeArquivo(codigo, dia), with every "*.rpx" of
-// the layouts folder. SQLite: the online backup of the live file; MySQL: mariadb-dump in one
-// consistent transaction, the account handed over in a private options file; SQL Server: the
-// server's BACKUP DATABASE into the main folder's "Backup" folder. Any step that fails fails the
-// whole backup, and an archive already there is left as it was.
-ResultadoDe<Copia> fazCopia(int codigo, const QString& pasta, const QDate& dia, const Acompanhamento& acomp = {});
+// the layouts folder; refused for a company the user may not open. SQLite: the online backup of
+// the live file; MySQL: mariadb-dump of the company's tables in one consistent transaction, the
+// account handed over in an options file that has no name on disk; SQL Server: the server's
+// BACKUP DATABASE into the main folder's "Backup" folder. The views (the users' queries) and
+// any trigger stay out of the archive. The work is done in a locked folder beside the data; the
+// archive is readable by its owner only. Any step that fails fails the whole backup, and an
+// archive already there is left as it was.
+ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta, const QDate& dia,
+                            const Acompanhamento& acomp = {});
 
 struct PedidoRestauro {
     QString arquivo;    // the archive chosen; empty: nothing was chosen
     int codigo = 0;     // the company the archive must hold
     bool formatos = false;
     QString perfil;     // the user's profile: a restore is the administrator's
+    qint64 limiteBytes = -1;   // a bound on what may be unpacked below the free space; negative: none
 };
 
 // Restores the company's database from the archive, and with formatos its layouts. Refused for
 // any profile but the administrator's, without an archive, with an archive that holds another
-// company's database, not the company's, or an entry that would land outside its folder. The
-// database is unpacked and loaded into a staging copy and checked (SQLite: integrity check;
-// every kind: the schema version) before it takes the place of the live one in one step; the
-// live one is untouched by any failure. The company must not be open meanwhile.
+// company's database, not the company's, an entry that would land outside its folder, or a
+// database larger than the free space (or limiteBytes). Only what the program's backup writes is
+// loaded: on MySQL every statement of the dump is checked first (InstrucoesCopia.h) and run
+// through a connection of the program into a staging database, never through the mariadb
+// client; on SQLite the staged file may hold tables and indexes only. The staged database is
+// checked (SQLite: integrity check; every kind: the schema version) before it takes the place
+// of the live one in one step: SQLite through the online backup into the live file, under its
+// write lock, so that desks with the company open go on in the restored company; MySQL by one
+// RENAME TABLE. The live one is untouched by any failure, and its views stay.
 Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
+
+// Removes what backups and restores killed halfway left behind: their working folders beside
+// the data (those no run holds locked), the account files of older versions, and on MySQL the
+// staging databases of restores no connection holds. Run at every start; failures are left for
+// the next one.
+Resultado limpaRestos();
 
 // The archive's entry name for the company's database on the kind configured.
 QString entradaBaseDados(int codigo);

@@ -147,7 +147,7 @@ FrmCopias::FrmCopias(QSqlDatabase principal, Ganchos ganchos, QWidget* pai)
     if (m_ganchos.activaSelectores)
         m_ganchos.activaSelectores(false);
     if (principal.isOpen()) {
-        const auto lista = Copias::empresas(principal);
+        const auto lista = Copias::empresas(principal, ModMain::ctx().iCodUtil);
         if (lista)
             for (const Copias::ItemEmpresa& e : *lista)
                 CmbEmp->addItem(e.texto, e.codigo);
@@ -277,7 +277,8 @@ void FrmCopias::Backup()
     const Copias::Acompanhamento a = comecaLista();
     const QString pasta = m_pasta;
     const QDate dia = QDate::currentDate();
-    correServico([=] { return Resultado(Copias::fazCopia(codigo, pasta, dia, a)); },
+    const qint16 utilizador = ModMain::ctx().iCodUtil;
+    correServico([=] { return Resultado(Copias::fazCopia(codigo, utilizador, pasta, dia, a)); },
                  [this](const Resultado& r) {
                      if (r) {
                          Prompt::mensagem(QString::fromUtf8("BackUp concluído."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
