@@ -114,7 +114,6 @@ private slots:
     void cleanup()
     {
         ModMain::ctx().vDataFecho.reset();
-        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
         testsupport::fechaLigacoesPartilhadas();
     }
 

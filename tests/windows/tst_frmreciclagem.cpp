@@ -101,12 +101,10 @@ private slots:
     {
         ModMain::ctx().sPerfilUtil = kAdmin;
         ModMain::ctx().vDataFecho.reset();
-        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
     }
     void cleanup()
     {
         ModMain::ctx().vDataFecho.reset();
-        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
         testsupport::fechaLigacoesPartilhadas();
     }
 
