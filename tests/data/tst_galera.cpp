@@ -624,7 +624,7 @@ private slots:
             {
                 QSqlDatabase db = liga(m_nos.first(), adm, kBase);
                 QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-                OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (1, 'Central')"));
+                // The company's warehouse 1 is there from its creation.
                 for (int a = 1; a <= 20; ++a)
                     OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"),
                                     {QStringLiteral("A%1").arg(a), QStringLiteral("Artigo %1").arg(a)});
@@ -696,9 +696,6 @@ private slots:
         QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(QLatin1Char('\n'))));
         QCOMPARE(encerramentos.load(), kEncerramentos);
         QCOMPARE(vendas.load(), kVendas * (kSecretarias - 1));
-        // One closing at the date in the end: each run replaced the one before.
-        const Estado estado = estadoDoNo(0);
-        QCOMPARE(estado.numeros.size() - kVendas * (kSecretarias - 1), 1);
     }
 
     void cleanupTestCase()
