@@ -170,6 +170,11 @@ QString paraActualizar(TipoBD tipo)
     return tipo == TipoBD::MySQL ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
+QString paraPartilhar(TipoBD tipo)
+{
+    return tipo == TipoBD::MySQL ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+}
+
 QString padraoLike(const QString& texto, bool inicio, bool fim)
 {
     QString r;

@@ -46,6 +46,10 @@ QString insercaoMultipla(const QString& tabela, const QStringList& colunas, int 
 // (its write transaction is taken immediately, see Transacao).
 QString dicaBloqueio(TipoBD tipo);       // " WITH (UPDLOCK, ROWLOCK)" or ""
 QString paraActualizar(TipoBD tipo);     // " FOR UPDATE" or ""
+// A shared row lock for a read that a write of another desk must not change before this
+// transaction ends (a setting every save judges by): MySQL's clause after the statement; the
+// others take nothing (SQLite's write transaction holds the whole file).
+QString paraPartilhar(TipoBD tipo);      // " LOCK IN SHARE MODE" or ""
 
 // LIKE with the user's text taken literally: escapes '!', '%' and '_' with '!' and adds the
 // wildcards asked for. Use with clausulaEscape() after the pattern parameter.

@@ -252,7 +252,7 @@ QList<Tabela> constroiEmpresa()
                      2));
     r << tab("vrelave",
              {doPrograma(tx("Ave_Tipoter", 3)), in("Ave_Codter"), in("Ave_Tipo"), in("Ave_Dia"), nu("Ave_Valor"),
-              tx("Ave_Codart", 20), dt("Ave_DataExtra1"), dt("Ave_DataExtra2")},
+              tx("Ave_Codart", 20), dt("Ave_DataExtra1"), dt("Ave_DataExtra2"), doPrograma(zeroNaoNulo(in(kContadorAvenca)))},
              {"Ave_Tipoter", "Ave_Codter"}, indices({{"Ave_Codart"}, {"Ave_Tipo"}}));
     // ART_DESA is a date and time on every kind (the server kinds' older upgrade named a
     // small date-time type that MySQL does not have).

@@ -31,6 +31,9 @@ inline constexpr const char* kColunaRegisto = "ID_REGISTO";
 // (ModBD::colunasPrograma), holding 0.
 inline constexpr const char* kContadorCabecalho = "ALTERACOES_S";
 inline constexpr const char* kContadorMovimento = "MV_ALTERACOES";
+// The billing counter of a recurring fee (vrelave), raised by every fee document billed for it,
+// so that two runs billing the same fee always write one common row.
+inline constexpr const char* kContadorAvenca = "Ave_Alteracoes";
 
 // The mark of the save that last wrote a document header (vrelcabstk): a GUID the program makes
 // for each save and writes with the header in the same transaction, so that after a connection

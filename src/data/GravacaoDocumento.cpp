@@ -6,6 +6,7 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/Preparadas.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
 
@@ -90,11 +91,6 @@ std::optional<QString> numeroDigitado(const DocumentoAGravar& doc)
         return std::nullopt;
     return n;
 }
-
-// The first pause after a conflict, and the longest one: short enough that a desk that keeps
-// losing to others on a busy cluster still gets many runs within its wait.
-constexpr qint64 kPausaInicialMs = 8;
-constexpr qint64 kPausaMaximaMs = 200;
 
 // The failure of a transaction that could not begin or commit, classified like a statement's,
 // with the database's native code: a busy SQLite file or a deadlock at commit is a lock
@@ -240,8 +236,7 @@ ResultadoGravacao comTexto(ResultadoGravacao g, const QString& texto)
 ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
                                  const OpcoesGravacao& opcoes)
 {
-    QElapsedTimer relogio;
-    relogio.start();
+    EsperaConflitos espera(opcoes.esperaMaxima);
     // A connection reported lost, or that an earlier save could not open again, is opened first.
     Resultado ligada = garanteLigacao(db);
     if (ligada && !db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite)
@@ -266,7 +261,6 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
         // Not stored: the save goes on as any other.
     }
     bool reaberta = false;
-    qint64 pausa = kPausaInicialMs;
     for (;;) {
         DocumentoAGravar tentado;
         ResultadoGravacao g = gravaUmaVez(db, doc, escreve, &tentado);
@@ -286,13 +280,9 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
 
         if (!g.conflito())
             return g;
-        // The other writer is finishing: a pause, random so that desks that collided do not
-        // collide again, and longer each time; no new run that could end past the wait.
-        const qint64 espera = QRandomGenerator::global()->bounded(qint64(1), pausa + 1);
-        if (relogio.elapsed() + espera + Dialecto::kEsperaBloqueioMs > opcoes.esperaMaxima.count())
+        // The other writer is finishing: a pause, then the whole save again.
+        if (!espera.aguarda())
             return comTexto(g, kTextoOcupado);
-        QThread::msleep(static_cast<unsigned long>(espera));
-        pausa = qMin(pausa * 2, kPausaMaximaMs);
     }
 }
 
@@ -371,6 +361,7 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         op.anterior = anterior;
         op.dVencimento = doc.dVencimento;
         op.bChavesGuid = doc.bChavesGuid;
+        op.bNovo = novo;
         if (tipo.existe)
             op.tipo = TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
         if (Resultado r = LancaCcoDocumento(db, chave, &g.lancamento, op); !r)

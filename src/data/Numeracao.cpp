@@ -301,7 +301,11 @@ Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& ti
                                 const QString& sNumero, bool& ocupado)
 {
     {
-        Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, sNumero});
+        // A locking read: a number stored by a desk since this transaction first read is seen.
+        Preparada p(db,
+                    QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?")
+                        + Dialecto::paraPartilhar(tipoDe(db)),
+                    {iTipoDoc, sNumero});
         if (!p.ok())
             return falhaDe(p.q(), db);
         ocupado = p.q().next();

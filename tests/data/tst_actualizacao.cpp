@@ -637,8 +637,8 @@ private slots:
         for (const ModBD::ColunaPrograma& c : ModBD::colunasPrograma())
             if (c.tabela == QLatin1String("vrelcabstk") && c.campo.nome == QLatin1String("ALTERACOES_S"))
                 cabecalho = c;
-        // The counters and the headers' save mark.
-        QCOMPARE(ModBD::colunasPrograma().size(), 3);
+        // The counters (headers, movements, recurring fees) and the headers' save mark.
+        QCOMPARE(ModBD::colunasPrograma().size(), 4);
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,

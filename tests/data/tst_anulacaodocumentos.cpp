@@ -13,6 +13,7 @@
 #include "data/Numeracao.h"
 #include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/AnulacaoMovimento.h"
+#include "support/DadosTeste.h"
 #include "support/Suites.h"
 #include "support/Resultados.h"
 
@@ -233,7 +234,7 @@ private slots:
         else if (caso == QStringLiteral("fora das datas"))
             p.iDiaFinal = 7;   // 123A (8 March) would stay with its number issued again
         else if (caso == QStringLiteral("fecho"))
-            p.dDataFecho = QDate(2024, 3, 5);
+            QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 3, 5)));
         else if (caso == QStringLiteral("pago"))
             OVINTRA_EXECUTA(db,
                             QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, "

@@ -11,6 +11,8 @@
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
+#include "support/Paralelo.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -585,7 +587,7 @@ private slots:
         Escolhas e = escolhasMensal();
         Contexto ctx = contextoAve();
         if (caso == QLatin1String("data de fecho"))
-            ctx.vDataFecho = kData;
+            QVERIFY(testsupport::defineDataFecho(db, kData));
         else if (caso == QLatin1String("sem tipo"))
             e.iTipoAvenca = Nenhum;
         else if (caso == QLatin1String("semestre"))
@@ -613,9 +615,102 @@ private slots:
         QCOMPARE(cabecalhos(db), 0);
         // The day after the closing date passes.
         if (caso == QLatin1String("data de fecho")) {
-            ctx.vDataFecho = kData.addDays(-1);
+            QVERIFY(testsupport::defineDataFecho(db, kData.addDays(-1)));
             QCOMPARE(gera(db, e, ctx).documentos.size(), std::size_t(3));
         }
+    }
+
+    // Another desk bills the same fees, or sets the closing date, between this run's selection
+    // and its documents: the fees billed meanwhile are skipped and told once at the end; the
+    // date closed meanwhile refuses the run's first document, nothing written by it.
+    void outroPostoDuranteGeracao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("fecho");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/billed"))) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/closed"))) << t << true;
+        }
+    }
+    void outroPostoDuranteGeracao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, fecho);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        QStringList avisos;
+        int perguntas = 0;
+        Chamadas c;
+        c.pergunta = [&](const QString&) { ++perguntas; return int(Sim); };
+        c.aviso = [&](const QString& texto) { avisos << texto; };
+        c.inicio = [&](int) {
+            testsupport::OutraSecretaria outra(QStringLiteral("postoB"));
+            QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+            if (fecho)
+                QVERIFY(testsupport::defineDataFecho(outra.bd(), kData));
+            else
+                QCOMPARE(gera(outra.bd(), escolhasMensal(), contextoAve()).documentos.size(), std::size_t(3));
+        };
+        const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
+        QCOMPARE(perguntas, 0);
+        if (fecho) {
+            OVINTRA_RECUSA(r, QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."));
+            QCOMPARE(cabecalhos(db), 0);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        QVERIFY(r.documentos.empty());
+        QCOMPARE(r.facturadosNoutroPosto, (QStringList{QStringLiteral("1 Alfa"), QStringLiteral("2 Beta"),
+                                                       QStringLiteral("3 Gama")}));
+        QCOMPARE(avisos, QStringList{textoFacturadosNoutroPosto(r.facturadosNoutroPosto)});
+        QCOMPARE(r.registo.last(), avisos.first());
+        QCOMPARE(cabecalhos(db), 3);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 3);
+    }
+
+    // Two desks run the same monthly billing at once, each through its own connection: every
+    // customer is billed once, whatever desk billed it, and neither run fails.
+    void duasGeracoesAoMesmoTempo_data() { testsupport::linhasTiposBD(); }
+    void duasGeracoesAoMesmoTempo()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        constexpr int kClientes = 40;
+        for (int n = 10; n < 10 + kClientes - 3; ++n)
+            QVERIFY(cliente(db, QStringLiteral("CLI"), n, QStringLiteral("Cliente %1").arg(n), Mensal, n));
+        QStringList erros[2];
+        std::size_t feitos[2] = {0, 0};
+        QList<std::function<void()>> postos;
+        for (int p = 0; p < 2; ++p)
+            postos << [&, p] {
+                testsupport::OutraSecretaria outra(QStringLiteral("posto%1").arg(p));
+                if (!outra.aberta()) {
+                    erros[p] << outra.erro();
+                    return;
+                }
+                Chamadas c;
+                c.pergunta = [](const QString&) { return int(SempreNao); };
+                // The second desk bills a cash sale: another counter, the same fees.
+                const ResultadoGeracao r = gera(outra.bd(), escolhasMensal(p == 0 ? kFt : kVd), contextoAve(), c);
+                if (!r)
+                    erros[p] << r.mensagem;
+                feitos[p] = r.documentos.size();
+            };
+        QVERIFY(testsupport::emParalelo(postos));
+        QVERIFY2(erros[0].isEmpty() && erros[1].isEmpty(), qPrintable((erros[0] + erros[1]).join(QLatin1Char('\n'))));
+        QCOMPARE(int(feitos[0] + feitos[1]), kClientes);
+        QCOMPARE(cabecalhos(db), kClientes);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT NRCLI_S FROM vrelcabstk "
+                                                       "GROUP BY NRCLI_S HAVING COUNT(*) > 1) x")),
+                 0);
     }
 
     // The range by name with a quote in it, in name order; the name list takes "%" and "_"

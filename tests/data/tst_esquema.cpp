@@ -29,7 +29,8 @@ struct Esperada {
 // Written from the data model's tables, column by column. vreldte and vrelave carry one column
 // more than the old layout: the type of third party, which completes their key; the six tables
 // the old layout left without a key carry one more as well, their row number ID_REGISTO; the
-// document headers and the current-account movements one more, their change counter.
+// document headers and the current-account movements one more, their change counter, and the
+// recurring fees one more again, their billing counter.
 const Esperada kPrincipal[] = {
     {"mainutilizadores", "UTILCOD", 4},
     {"mainempresas", "EMPCOD", 2},
@@ -53,7 +54,7 @@ const Esperada kEmpresa[] = {
     {"vrelmov", "MV_NR", 20},
     {"vrelter", "TIPOTER,CODTER", 36},
     {"vreldte", "DTE_TIPO,DTE_COD,DTE_FAM,DTE_ART", 11},
-    {"vrelave", "Ave_Tipoter,Ave_Codter", 8},
+    {"vrelave", "Ave_Tipoter,Ave_Codter", 9},
     {"vrelart", "ART_COD", 33},
     {"vrelartc", "codart,codartc", 4},
     {"vrelcodbar", "BAR_CODART", 2},

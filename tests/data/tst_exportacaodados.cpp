@@ -1,15 +1,20 @@
 // The XML exchange of documents and movements: a company's rows exported and imported into an
 // empty company come back the same but for their keys, texts kept exactly; an import is all or
 // nothing (a clash of numbers, a broken or foreign file, a value that does not fit, a closing
-// date, a missing right each leave the company untouched).
+// date on any row, a settling row that names no item or settles more than is open, a missing
+// right each leave the company untouched); beside a desk saving invoices no number is shared.
 // OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
+#include "data/Esquema.h"
+#include "data/Numeracao.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
+#include "support/Paralelo.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -36,7 +41,8 @@ ContextoImportacao contexto(const testsupport::EmpresaTeste& e)
 }
 
 // Every row of a table as text, its key left out (a line shows its header's type and number
-// in place of the header's key), sorted.
+// in place of the header's key), sorted. The change counters are left out too: the import takes
+// each item a settling row settles, as a receipt does, which raises the item's counter.
 QStringList linhas(QSqlDatabase db, const QString& tabela)
 {
     QString sql = QStringLiteral("SELECT t.* FROM %1 t").arg(tabela);
@@ -54,7 +60,8 @@ QStringList linhas(QSqlDatabase db, const QString& tabela)
         QStringList valores;
         const QSqlRecord rec = q->record();
         for (int i = 0; i < rec.count(); ++i) {
-            if (rec.fieldName(i).compare(chave, Qt::CaseInsensitive) == 0)
+            if (rec.fieldName(i).compare(chave, Qt::CaseInsensitive) == 0
+                || rec.fieldName(i).compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0)
                 continue;
             const QVariant v = q->value(i);
             valores << rec.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("<nulo>") : v.toString());
@@ -231,10 +238,48 @@ private slots:
                 << QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. ") + nada;
             QTest::newRow(linha("outra raiz")) << t << QByteArray("<?xml version=\"1.0\"?><Outra/>")
                                                << QString::fromUtf8("O ficheiro não é uma exportação de dados deste programa. ") + nada;
-            if (t == QLatin1String("mariadb"))
-                QTest::newRow(linha("texto maior do que a coluna"))
-                    << t << ficheiro({}, {}, {}, "<MV_DI>" + QByteArray(51, 'x') + "</MV_DI>")
-                    << QString::fromUtf8("O valor \"") + QString(51, QLatin1Char('x')) + QString::fromUtf8("\" não cabe");
+            // The same checks on every kind: SQLite would keep these.
+            QTest::newRow(linha("texto maior do que a coluna"))
+                << t << ficheiro({}, {}, {}, "<MV_DI>" + QByteArray(51, 'x') + "</MV_DI>")
+                << QString::fromUtf8("O valor \"") + QString(51, QLatin1Char('x')) + QString::fromUtf8("\" não cabe");
+            QTest::newRow(linha("montante enorme"))
+                << t << ficheiro({}, {}, {}, "<MV_VALI_AB>-1e30</MV_VALI_AB>")
+                << QString::fromUtf8("O valor \"-1e30\" não cabe na coluna MV_VALI_AB da tabela vrelmov. ") + nada;
+            // Refused as it is read, never gathered whole.
+            QTest::newRow(linha("texto enorme"))
+                << t << ficheiro({}, "<NOME_CLIENTE_S>" + QByteArray(4 << 20, 'x') + "</NOME_CLIENTE_S>")
+                << QString::fromUtf8("O ficheiro tem um valor mais longo do que qualquer coluna admite. ") + nada;
+            // Settling rows go through the open items.
+            const QByteArray liquida = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-02</MV_DATA>"
+                                       "<MV_CDL>2</MV_CDL><MV_DO>R1</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB>";
+            QTest::newRow(linha("liquidação sem documento"))
+                << t << ficheiro({}, {}, {}, {}, liquida + "<MV_VAL>1</MV_VAL></vrelmov>\n")
+                << QString::fromUtf8("Um movimento de liquidação do terceiro CLI 1 não indica o documento que liquida. ")
+                       + nada;
+            QTest::newRow(linha("liquidação de documento inexistente"))
+                << t
+                << ficheiro({}, {}, {}, {},
+                            liquida + "<MV_NDOC_AB>901</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>1</MV_VAL>"
+                                      "</vrelmov>\n")
+                << QString::fromUtf8("Um movimento do ficheiro liquida o documento 901 do terceiro CLI 1, que não existe "
+                                     "na empresa. ")
+                       + nada;
+            QTest::newRow(linha("liquidação acima do aberto"))
+                << t
+                << ficheiro({}, {}, {}, {},
+                            liquida + "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>6</MV_VAL>"
+                                      "</vrelmov>\n"
+                                + liquida + "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB>"
+                                            "<MV_VAL>4.51</MV_VAL></vrelmov>\n")
+                << QString::fromUtf8("Um movimento do ficheiro liquida 4.51 do documento 900 do terceiro CLI 1, mais do "
+                                     "que está em aberto (4.50). ")
+                       + nada;
+            QTest::newRow(linha("liquidação de todo o aberto"))
+                << t
+                << ficheiro({}, {}, {}, {},
+                            liquida + "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>10.5</MV_VAL>"
+                                      "</vrelmov>\n")
+                << QString();
         }
     }
     void recusas()
@@ -258,7 +303,8 @@ private slots:
         const ResultadoDe<Contagem> r = importa(db, caminho, contexto(e));
         if (esperado.isEmpty()) {
             OVINTRA_VERIFICA(r);
-            QCOMPARE(contas(db), (Contas{antes.cabecalhos + 1, antes.linhas + 1, antes.movimentos + 1}));
+            const qint64 movimentos = QString::fromLatin1(conteudo).count(QStringLiteral("<vrelmov>"));
+            QCOMPARE(contas(db), (Contas{antes.cabecalhos + 1, antes.linhas + 1, antes.movimentos + movimentos}));
             QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT QUANTIDADE_LS FROM vrellinstk l JOIN vrelcabstk h "
                                                            "ON h.CHAVE_CABECALHO = l.CAB_NUMERO WHERE h.NRDOC_S = '900'")).toDouble(),
                      2.5);
@@ -269,8 +315,9 @@ private slots:
         QCOMPARE(contas(db), antes);
     }
 
-    // A document dated on or before the closing date, a file beyond the size bound, and a user
-    // without the right to create documents: refused, nothing written.
+    // A document dated on or before the closing date (as the database holds it when the import
+    // runs), a posting dated on or before it under a header after it, a file beyond the size
+    // bound, and a user without the right to create documents: refused, nothing written.
     void recusasDoContexto_data() { testsupport::linhasTiposBD(); }
     void recusasDoContexto()
     {
@@ -285,12 +332,23 @@ private slots:
         const Contas antes = contas(db);
 
         ContextoImportacao c = contexto(e);
-        c.dDataFecho = QDate(2024, 2, 1);
+        QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 2, 1)));
         const ResultadoDe<Contagem> fecho = importa(db, caminho, c);
         QVERIFY(fecho.recusado());
-        QVERIFY2(fecho.recusa->texto.endsWith(QString::fromUtf8("\n1/900\nNada foi importado.")), qPrintable(fecho.texto()));
+        QVERIFY2(fecho.recusa->texto.endsWith(QString::fromUtf8("\n1/900, movimento 900\nNada foi importado.")),
+                 qPrintable(fecho.texto()));
         QCOMPARE(contas(db), antes);
-        c.dDataFecho = QDate(2024, 1, 31);
+        QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 1, 31)));
+        const QString lancamentoAntes = dir.filePath(QStringLiteral("g.xml"));
+        QVERIFY(escreve(lancamentoAntes, ficheiro({}, {}, {}, {},
+                                                  "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-01-15"
+                                                  "</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>17</MV_DO><MV_VAL>3</MV_VAL>"
+                                                  "</vrelmov>\n")));
+        const ResultadoDe<Contagem> movimento = importa(db, lancamentoAntes, c);
+        QVERIFY(movimento.recusado());
+        QVERIFY2(movimento.recusa->texto.endsWith(QString::fromUtf8("\nmovimento 17\nNada foi importado.")),
+                 qPrintable(movimento.texto()));
+        QCOMPARE(contas(db), antes);
         c.tamanhoMaximo = 100;
         OVINTRA_RECUSA(importa(db, caminho, c), QString::fromUtf8("O ficheiro é maior do que o admitido. Nada foi importado."));
         QCOMPARE(contas(db), antes);
@@ -299,6 +357,108 @@ private slots:
                         {ModMain::ctx().iCodUtil});
         OVINTRA_RECUSA(importa(db, caminho, contexto(e)), QString::fromUtf8("Você não tem permissão para criar documentos!"));
         QCOMPARE(contas(db), antes);
+    }
+
+    // The same settling movement imported twice: the first settles what was open, the second
+    // would settle it again and is refused, nothing written.
+    void liquidacaoDuasVezes_data() { testsupport::linhasTiposBD(); }
+    void liquidacaoDuasVezes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QTemporaryDir dir;
+        const QString documento = dir.filePath(QStringLiteral("d.xml"));
+        const QString recibo = dir.filePath(QStringLiteral("r.xml"));
+        QVERIFY(escreve(documento, ficheiro()));
+        QVERIFY(escreve(recibo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n"
+                                "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-05</MV_DATA>"
+                                "<MV_CDL>2</MV_CDL><MV_DO>R7</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB>"
+                                "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>7.5</MV_VAL>"
+                                "</vrelmov>\n</ExportacaoDados>\n"));
+        OVINTRA_VERIFICA(importa(db, documento, contexto(e)));
+        OVINTRA_VERIFICA(importa(db, recibo, contexto(e)));
+        const Contas antes = contas(db);
+        OVINTRA_RECUSA(importa(db, recibo, contexto(e)),
+                       QString::fromUtf8("Um movimento do ficheiro liquida 7.50 do documento 900 do terceiro CLI 1, mais do "
+                                         "que está em aberto (3.00). Nada foi importado."));
+        QCOMPARE(contas(db), antes);
+    }
+
+    // An import of invoices beside a desk saving invoices of the same type: no number is given
+    // twice (the import takes its numbers through the type's counter, or is refused when a
+    // number is taken), and every invoice keeps its own posting.
+    void importacaoAoLadoDeGravacoes_data() { testsupport::linhasTiposBD(); }
+    void importacaoAoLadoDeGravacoes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente"))));
+        // One invoice saved first: its number shows the type's form, which the file follows.
+        testsupport::DocumentoTeste primeiro{1, QDate(2024, 1, 10), QStringLiteral("CLI"), 1};
+        primeiro.linhas = {{QString(), QStringLiteral("Linha"), 1, 10}};
+        QVERIFY(testsupport::gravaDocumento(db, primeiro));
+        const qint64 base = ModBD::valorNumerico(primeiro.numeroGuardado);
+        const QString prefixo = primeiro.numeroGuardado.left(primeiro.numeroGuardado.size()
+                                                              - QString::number(base).size());
+        constexpr int kDocumentos = 15;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n";
+        for (int n = 1; n <= kDocumentos; ++n) {
+            const QByteArray numero = (prefixo + QString::number(base + 2 * n)).toUtf8();
+            xml += "<vrelcabstk><CHAVE_CABECALHO>" + QByteArray::number(n) + "</CHAVE_CABECALHO><DATA_DOC_S>2024-01-10"
+                   "</DATA_DOC_S><TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>" + numero + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S>"
+                   "<NRCLI_S>1</NRCLI_S><MARCA_S>0</MARCA_S></vrelcabstk>\n"
+                   "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-01-10</MV_DATA><MV_CDL>1001</MV_CDL>"
+                   "<MV_DO>" + numero + "</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>" + QByteArray::number(n) + "</MV_VAL></vrelmov>\n";
+        }
+        xml += "</ExportacaoDados>\n";
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("i.xml"));
+        QVERIFY(escreve(caminho, xml));
+
+        QStringList erros;
+        Resultado importacao;
+        const ContextoImportacao c = contexto(e);
+        QVERIFY(testsupport::emParalelo(
+            {[&] {
+                 testsupport::OutraSecretaria outra(QStringLiteral("importa"));
+                 if (!outra.aberta()) {
+                     erros << outra.erro();
+                     return;
+                 }
+                 importacao = importa(outra.bd(), caminho, c);
+             },
+             [&] {
+                 testsupport::OutraSecretaria outra(QStringLiteral("grava"));
+                 if (!outra.aberta()) {
+                     erros << outra.erro();
+                     return;
+                 }
+                 for (int n = 0; n < kDocumentos; ++n) {
+                     testsupport::DocumentoTeste d{1, QDate(2024, 1, 10), QStringLiteral("CLI"), 1};
+                     d.linhas = {{QString(), QStringLiteral("Linha"), 1, 10}};
+                     if (Resultado r = testsupport::tentaGravarDocumento(outra.bd(), d); !r)
+                         erros << r.mensagem;
+                 }
+             }}));
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+        QVERIFY2(importacao || (importacao.recusado()
+                                && importacao.texto().startsWith(QString::fromUtf8("A empresa já tem documentos"))),
+                 qPrintable(importacao.texto()));
+        const int cabecalhos = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1"));
+        QCOMPARE(cabecalhos, 1 + kDocumentos + (importacao ? kDocumentos : 0));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(DISTINCT NRDOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = 1")),
+                 cabecalhos);
+        // Each invoice has one posting of its own.
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE h.TIPO_DOC_S = 1 AND "
+                                                       "(SELECT COUNT(*) FROM vrelmov m WHERE m.MV_CDL = 1001 "
+                                                       "AND m.MV_DO = h.NRDOC_S) <> 1")),
+                 0);
     }
 
     // A text holding a character XML cannot carry is refused by the export, which leaves no

@@ -4,7 +4,8 @@
 // are distinct and have no gap, postings and settlements are not doubled, and every node holds
 // the same data; also when one node is killed halfway, whose desk then gets a clear message.
 // Receipts of two series saved on different nodes over the same open items (GUID keys) never
-// settle an item twice, and every acknowledged receipt is stored whole.
+// settle an item twice, and every acknowledged receipt is stored whole. A stock closing run on one
+// node while two nodes save invoices completes after its reruns, telling no engine text.
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
 #include "RecibosTeste.h"
@@ -14,6 +15,7 @@
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
+#include "data/documentos/EncerramentoStock.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "support/Suites.h"
@@ -21,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -606,6 +609,93 @@ private slots:
             QCOMPARE(valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")).toInt(), 2);
         }
         remove(nome);
+    }
+
+    // A stock closing on the first node, run again and again, while the two other nodes save
+    // invoices: the closing's writes and the saves' meet in the cluster's certification (the
+    // headers' keys, the closing type's row), and the closing runs its whole transaction again
+    // as a save does. Every closing and every save completes, and no desk is told the engine's
+    // own text.
+    void encerramentoEntreVendas()
+    {
+        OVINTRA_VERIFICA(preparaBase());
+        {
+            const QString adm = QStringLiteral("galera_stock");
+            {
+                QSqlDatabase db = liga(m_nos.first(), adm, kBase);
+                QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+                // The company's warehouse 1 is there from its creation.
+                for (int a = 1; a <= 20; ++a)
+                    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"),
+                                    {QStringLiteral("A%1").arg(a), QStringLiteral("Artigo %1").arg(a)});
+            }
+            remove(adm);
+        }
+        constexpr int kEncerramentos = 8;
+        constexpr int kVendas = 60;
+        QStringList mensagens;
+        QMutex trinco;
+        std::atomic<int> encerramentos{0}, vendas{0};
+        const auto regista = [&](const QString& m) {
+            QMutexLocker l(&trinco);
+            if (!mensagens.contains(m))
+                mensagens << m;
+        };
+        const auto posto = [&](int no) {
+            const QString nome = QStringLiteral("galera_enc%1").arg(no);
+            {
+                QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
+                if (!db.isOpen()) {
+                    regista(db.lastError().text());
+                } else if (Resultado r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+                           !r || !consulta(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm"))
+                           || !consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"))) {
+                    regista(QStringLiteral("node %1 not ready").arg(no));
+                } else if (no == 0) {
+                    EncerramentoStock::Escolhas e;
+                    e.data = kData;
+                    e.quantidade = true;
+                    EncerramentoStock::Contexto c;
+                    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+                    for (int i = 0; i < kEncerramentos; ++i) {
+                        const ResultadoDe<EncerramentoStock::Resumo> r = EncerramentoStock::encerra(db, e, c);
+                        if (r)
+                            ++encerramentos;
+                        else
+                            regista(r.texto());
+                    }
+                } else {
+                    Cabecalho cab;
+                    cab.lCodTer = no + 1;
+                    for (int i = 0; i < kVendas; ++i) {
+                        ModBD::DocumentoAGravar d;
+                        d.iTipoDoc = kTipo;
+                        d.dData = kData;
+                        cab.dblTotal = 10 + i;
+                        const ModBD::ResultadoGravacao g =
+                            ModBD::GravaDocumento(db, d, escritor(kTipo, kData, cab), {}, opcoesSecretaria());
+                        if (g)
+                            ++vendas;
+                        else
+                            regista(g.texto());
+                    }
+                }
+            }
+            remove(nome);
+        };
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int n = 0; n < kSecretarias; ++n) {
+            threads.emplace_back(QThread::create(posto, n));
+            threads.back()->start();
+        }
+        for (auto& t : threads)
+            QVERIFY(t->wait(QDeadlineTimer(600000)));
+        for (const QString& m : std::as_const(mensagens))
+            for (const char* cru : {"Deadlock", "deadlock", "Lock wait", "WSREP", "wsrep", "Duplicate entry", "database is locked"})
+                QVERIFY2(!m.contains(QLatin1String(cru)), qPrintable(m));
+        QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(QLatin1Char('\n'))));
+        QCOMPARE(encerramentos.load(), kEncerramentos);
+        QCOMPARE(vendas.load(), kVendas * (kSecretarias - 1));
     }
 
     void cleanupTestCase()

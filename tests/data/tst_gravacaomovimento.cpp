@@ -6,6 +6,7 @@
 
 #include "data/DialectoDdl.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "support/DadosTeste.h"
 #include "support/Suites.h"
 #include "support/Resultados.h"
 
@@ -195,7 +196,7 @@ private slots:
             return false;
         };
         if (caso == QLatin1String("fecho"))
-            c.vDataFecho = kData;
+            QVERIFY(testsupport::defineDataFecho(db, kData));
         else if (caso == QLatin1String("anulado"))
             d.bAnulado = true;
         else if (caso == QLatin1String("pago"))
@@ -344,7 +345,7 @@ private slots:
         preparaFactura(d);
         Movimentos::ContextoGravacao c = contexto();
         if (caso == QLatin1String("fecho"))
-            c.vDataFecho = kData.addDays(-1);
+            QVERIFY(testsupport::defineDataFecho(db, kData.addDays(-1)));
         else if (caso == QLatin1String("plafond"))
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_TRG, MV_VAL) VALUES "
                                                "(1, 'CLI', 1, ?, 0, 962.27)"),

@@ -10,7 +10,9 @@
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "data/saft/ExportacaoSaft.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/EsquemaSaft.h"
 #include "support/Ficheiros.h"
 #include "support/Resultados.h"
@@ -295,9 +297,9 @@ private slots:
         if (caso == QLatin1String("sem origem"))
             e.iTipoOrigem = 0;
         else if (caso == QLatin1String("data fecho"))
-            ctx.vDataFecho = kDataInt;
+            QVERIFY(testsupport::defineDataFecho(db, kDataInt));
         else if (caso == QLatin1String("guia bloqueada"))
-            ctx.vDataFecho = QDate(2024, 3, 4);
+            QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 3, 4)));
         else if (caso == QLatin1String("sem tipo terceiro"))
             e.sTipoTer.clear();
         else if (caso == QLatin1String("mesmo tipo"))
@@ -586,7 +588,6 @@ private slots:
         QCOMPARE(outra.resultados, QStringList{numeroPrevisto(*p, 2) + QStringLiteral("|2|36.90")});
     }
 
-    // A note whose third party is gone is left out with a line in the log; no document for it.
     // No value lost or invented in the global mode: a return's negative base gives a negative
     // line, so the document totals what the note totals; a note in another currency makes a
     // document of its own in that currency at its rate, beside the party's note in euros; a
@@ -704,6 +705,46 @@ private slots:
             (QStringLiteral("Guia de Remessa ") + notas[0].numeroGuardado + QStringLiteral("</Description>")).toUtf8()));
     }
 
+    void integradasNoutroPosto_data() { testsupport::linhasTiposBD(); }
+    // Another desk integrates the same notes between this run's reading of them and its
+    // documents: nothing is doubled, no question is asked, and the notes integrated elsewhere
+    // are told once at the end, listed.
+    void integradasNoutroPosto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        Guias g;
+        QVERIFY(prepara(db, false, g));
+        Registo reg;
+        Chamadas c = reg.chamadas();
+        QStringList avisos;
+        c.aviso = [&](const QString& t) { avisos << t; };
+        c.inicio = [&](int) {
+            testsupport::OutraSecretaria outra(QStringLiteral("postoB"));
+            QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+            const ResultadoIntegracao b = integra(outra.bd(), escolhas(Modo::Detalhada), contexto(false), {});
+            OVINTRA_VERIFICA(b);
+            QCOMPARE(b.iGuias, 4);
+        };
+        const ResultadoIntegracao r = integra(db, escolhas(Modo::Detalhada), contexto(false), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.iDocumentos, 0);
+        QVERIFY(reg.perguntas.isEmpty());
+        QStringList notas;
+        for (int i = 0; i < 4; ++i)
+            notas << g.notas[i].numeroGuardado;
+        QCOMPARE(r.guiasJaIntegradas, notas);
+        QCOMPARE(avisos, QStringList{textoJaIntegradas(notas)});
+        QCOMPARE(reg.registo, avisos);
+        // The fixture's linked note, and the four the other desk linked.
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreltrf")), 5);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kFactura}), 3);
+    }
+
+    // A note whose third party is gone is left out with a line in the log; no document for it.
     void terceiroInexistente_data() { testsupport::linhasTiposBD(); }
     void terceiroInexistente()
     {

@@ -11,6 +11,7 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
 #include "platform/grelhas/ModeloConsulta.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(marca(3), 0);
 
         // The closing date: a document dated on it stays as it is, without a question.
-        p.dDataFecho = QDate(2024, 3, 18);
+        QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 3, 18)));
         p.marca = 2;
         perguntas = 0;
         r = Manutencao::mudaSituacao(db, {}, p, sim);
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(r.recusa->titulo, QStringLiteral("Fecho existente"));
         QCOMPARE(perguntas, 0);
         QCOMPARE(marca(3), 0);
-        p.dDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
 
         // Without the permission to change movements.
         corre(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (?, ?, ?, ?, ?, ?)"),

@@ -352,10 +352,10 @@ private slots:
         QVERIFY2(e.isEmpty(), qPrintable(e));
         corre(d.db, QStringLiteral("DELETE FROM vrelperm"));
 
-        p.dDataFecho = QDate(2024, 2, 15);   // the document's own date
+        QVERIFY(testsupport::defineDataFecho(d.db, QDate(2024, 2, 15)));   // the document's own date
         e = recusada(d, p, true, Prompt::Icone::Exclamacao, fecho, QStringLiteral("Fecho existente"), 0);
         QVERIFY2(e.isEmpty(), qPrintable(e));
-        p.dDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(d.db, std::nullopt));
 
         e = recusada(d, p, false, Prompt::Icone::Nenhum, QString(), QString(), 1);
         QVERIFY2(e.isEmpty(), qPrintable(e));
@@ -366,12 +366,12 @@ private slots:
                            QDate(2024, 2, 15));
         e = recusada(d, p, true, Prompt::Icone::Informacao, textoTransformado(), protector, 1);
         QVERIFY2(e.isEmpty(), qPrintable(e));
-        p.dDataFecho = QDate(2024, 3, 1);
+        QVERIFY(testsupport::defineDataFecho(d.db, QDate(2024, 3, 1)));
         e = recusada(d, p, true, Prompt::Icone::Exclamacao,
                      QStringLiteral("Não é possivel anular documentos anteriores a01-03-2024."),
                      QStringLiteral("Fecho existente"), 0);
         QVERIFY2(e.isEmpty(), qPrintable(e));
-        p.dDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(d.db, std::nullopt));
         corre(d.db, QStringLiteral("DELETE FROM vreltrf WHERE TIPODOC_ORG1 = 1"));
         e = recusada(d, p, true, Prompt::Icone::Informacao, textoPagoNaoAnula(), protector, 1);
         QVERIFY2(e.isEmpty(), qPrintable(e));
@@ -391,7 +391,7 @@ private slots:
         testsupport::InstalacaoTeste inst(tipo);
         const Documento d = documento(abreEmpresa(inst), QSqlDatabase(), false, 1);
         PedidoAnulacao p = pedido(d);
-        p.dDataFecho = QDate(2024, 2, 14);
+        QVERIFY(testsupport::defineDataFecho(d.db, QDate(2024, 2, 14)));
         const ResultadoAnulacao r = anulaMovimento(d.db, QSqlDatabase(), p, [] { return true; });
         OVINTRA_VERIFICA(r);
         QVERIFY(r.bAnulado);

@@ -20,6 +20,7 @@
 #include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
 #include "data/recibos/RecibosGuardados.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
@@ -170,6 +171,51 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}), 1);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov")).toDouble(), 1.23);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 1);
+    }
+
+    // Desk B is open (its invoice loaded, the day before the closing date) when desk A sets the
+    // closing date: B's save of a new back-dated invoice, its change of the loaded one and its
+    // cancellation of it are refused, nothing written; a later date still saves. Moved back
+    // on desk A, the date frees B's saves at once.
+    void dataFechoNoutroPosto_data() { testsupport::linhasTiposBD(); }
+    void dataFechoNoutroPosto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testegravacao::defineCliente(db);
+        const QVariant chave = gravaFactura(db);
+        testsupport::OutraSecretaria outra(QStringLiteral("postoB"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        Movimentos::DocumentoMovimento aberta;
+        abre(outra.bd(), chave, aberta);
+        const QDate dataFactura = aberta.cabecalho.dData;
+
+        QVERIFY(testsupport::defineDataFecho(db, dataFactura));
+        const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
+        const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
+        Movimentos::DocumentoMovimento nova;
+        testegravacao::preparaFactura(nova);
+        nova.cabecalho.dData = dataFactura;
+        OVINTRA_RECUSA(Movimentos::gravaMovimento(outra.bd(), nova, contexto()), Movimentos::textoDataFecho(dataFactura));
+        OVINTRA_RECUSA(Movimentos::gravaMovimento(outra.bd(), aberta, contexto()), Movimentos::textoDataFecho(dataFactura));
+        Movimentos::PedidoAnulacao p;
+        p.vChave = chave;
+        p.iTipoDoc = testegravacao::kFactura;
+        const Movimentos::ResultadoAnulacao anulada =
+            Movimentos::anulaMovimento(outra.bd(), QSqlDatabase(), p, [] { return true; });
+        OVINTRA_RECUSA(anulada, Movimentos::textoFechoExistente(dataFactura));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
+
+        nova.cabecalho.dData = dataFactura.addDays(1);
+        OVINTRA_VERIFICA(Movimentos::gravaMovimento(outra.bd(), nova, contexto()));
+        QVERIFY(testsupport::defineDataFecho(db, dataFactura.addDays(-1)));
+        Movimentos::DocumentoMovimento deNovo;
+        abre(outra.bd(), chave, deNovo);
+        OVINTRA_VERIFICA(Movimentos::gravaMovimento(outra.bd(), deNovo, contexto()));
     }
 
     // A desk holds an invoice open while another cancels it, or settles it in full: its save is

@@ -12,6 +12,7 @@
 #include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Reciclagem.h"
+#include "support/DadosTeste.h"
 #include "support/Suites.h"
 
 #include <QSqlQuery>
@@ -234,7 +235,7 @@ private slots:
                 OVINTRA_EXECUTA(db, QStringLiteral("CREATE TRIGGER falha_reg BEFORE INSERT ON vreloper FOR EACH ROW "
                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha injectada'"));
         } else if (caso == QStringLiteral("fecho")) {
-            p.dDataFecho = QDate(2024, 3, 10);
+            QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 3, 10)));
         } else if (caso == QStringLiteral("nao")) {
             r.sim = false;
         } else if (caso == QStringLiteral("alterado")) {

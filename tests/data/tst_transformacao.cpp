@@ -7,6 +7,7 @@
 #include "GuiasTeste.h"
 
 #include "data/documentos/Transformacao.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -376,10 +377,10 @@ private slots:
         } else if (caso == QLatin1String("data trabalho")) {
             // Refused on the working date itself; the sources' dates are not looked at.
             e.bDataTransformacao = true;
-            ctx.vDataFecho = kTrabalho;
+            QVERIFY(testsupport::defineDataFecho(db, kTrabalho));
         } else if (caso == QLatin1String("documento bloqueado")) {
             // The already linked note of the 8th blocks too, transformed as it is.
-            ctx.vDataFecho = QDate(2024, 3, 8);
+            QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 3, 8)));
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ? WHERE TIPO_DOC_S = ? AND DATA_DOC_S < ?"),
                             {QDate(2024, 3, 9), kGuia, QDate(2024, 3, 8)});
         } else if (caso == QLatin1String("destino sem numeracao")) {

@@ -4,6 +4,8 @@
 // candidates with each party's number, a run in the by-article mode (the stock question, the
 // result rows, the progress bar, the closing message, the button disabled) and both lists
 // printed to a PDF file.
+#include "data/ModBD.h"
+#include "support/DadosTeste.h"
 #include "data/GuiasTeste.h"
 
 #include "base/ModMain.h"
@@ -226,6 +228,7 @@ private:
         QCOMPARE(prompt.mostrados().first().mensagem.titulo, QStringLiteral("Protector da base de dados"));
         QCOMPARE(data->date(), kDataInt);
         ModMain::ctx().vDataFecho = kDataInt;
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), kDataInt));
         prompt.limpa();
         exe->click();
         QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."));
@@ -233,6 +236,7 @@ private:
         QCOMPARE(cabecalhos(db), 0);
         QVERIFY(exe->isEnabled());
         ModMain::ctx().vDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
 
         const QString ficheiro = QString::fromLocal8Bit(qgetenv("OVINTRA_CAPTURA_INTEGRACAO"));
         if (!ficheiro.isEmpty()) {

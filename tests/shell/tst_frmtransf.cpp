@@ -4,6 +4,7 @@
 // lists printed to a PDF file; the closing-date refusals of a list and of a run. The listing
 // "Listagem de transformações" opened from the navigation panel: the links grouped by origin
 // type right after opening, in the viewer, and exported to PDF; "Limpar" puts the filters back.
+#include "support/DadosTeste.h"
 #include "data/GuiasTeste.h"
 
 #include "base/ModMain.h"
@@ -175,6 +176,8 @@ private slots:
         QVERIFY(exe->isEnabled());
 
         ModMain::ctx().vDataFecho = QDate(2024, 3, 4);
+
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), QDate(2024, 3, 4)));
         prompt.limpa();
         filhoT<QDateEdit>(&w, "AData")->setDate(QDate(2024, 3, 30));
         QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Existem documentos abaixo da data de bloqueio, impossível continuar."));
@@ -182,6 +185,8 @@ private slots:
         QCOMPARE(lista->tabela()->model()->rowCount(), 5);
 
         ModMain::ctx().vDataFecho = kDataInt;
+
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), kDataInt));
         filhoT<QComboBox>(&w, "CmbTData")->setCurrentIndex(1);
         filhoT<QCheckBox>(&w, "ckMarca")->setChecked(true);
         prompt.limpa();

@@ -3,6 +3,8 @@
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/GravacaoMovimento.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace testsupport {
@@ -102,7 +104,8 @@ Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint1
     Movimentos::ContextoGravacao ctx;
     ctx.bChavesGuid = documento.chavesGuid;
     ctx.iCodUtil = utilizador;
-    ctx.vDataFecho = fecho;
+    if (fecho && !defineDataFecho(db, fecho))
+        return Resultado::falha(QStringLiteral("the closing date cannot be set"));
     ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
     if (!r)
@@ -110,6 +113,21 @@ Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint1
     documento.chave = d.vChave;
     documento.numeroGuardado = d.cabecalho.sNumero;
     return {};
+}
+
+bool defineDataFecho(QSqlDatabase db, std::optional<QDate> fecho, std::source_location onde)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")) || !q.next())
+        return falha(QStringLiteral("closing date: ") + q.lastError().text(), onde);
+    const bool temLinha = q.value(0).toLongLong() > 0;
+    q.finish();
+    q.prepare(temLinha ? QStringLiteral("UPDATE vrelprmstk SET fecho = ?")
+                       : QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (?)"));
+    q.addBindValue(fecho ? QVariant(*fecho) : QVariant(QMetaType(QMetaType::QDate)));
+    if (!q.exec())
+        return falha(QStringLiteral("closing date: ") + q.lastError().text(), onde);
+    return true;
 }
 
 bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_location onde)

@@ -90,4 +90,8 @@ bool gravaDocumento(QSqlDatabase db, DocumentoTeste& documento, std::source_loca
 Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint16 utilizador = 0,
                                std::optional<QDate> fecho = std::nullopt);
 
+// Sets the company's closing date in its database (nothing: none), as the administrator does.
+bool defineDataFecho(QSqlDatabase db, std::optional<QDate> fecho,
+                     std::source_location onde = std::source_location::current());
+
 } // namespace testsupport

@@ -4,6 +4,8 @@
 // changed through the chooser, opening documents (one editor per document, new documents each
 // in their own, tabs without an editor listing only), cancelling, the mark tools and "Print"
 // through the issuing window. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "data/ModBD.h"
+#include "support/DadosTeste.h"
 #include "data/MovimentosTeste.h"
 #include "windows/PrincipalTeste.h"
 
@@ -454,12 +456,14 @@ private slots:
 
         // The closing date refuses, without the question.
         ModMain::ctx().vDataFecho = QDate(2024, 3, 31);
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), QDate(2024, 3, 31)));
         e.prompt.limpa();
         f.marcaSituacao(0);
         QCOMPARE(e.prompt.ultimoTitulo(), QStringLiteral("Fecho existente"));
         QCOMPARE(e.prompt.mostrados().size(), 1);
         QCOMPARE(marca(1), 2);
         ModMain::ctx().vDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
 
         // "Print": off while the program has no issuing window; with one, it previews the row.
         QVERIFY(!f.Abar->ferramentaActiva(QStringLiteral("Com"), QStringLiteral("Print")));

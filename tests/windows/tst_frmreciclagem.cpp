@@ -4,6 +4,7 @@
 // the data configuration adds a text column that the list then shows, refuses a system column
 // before any question and drops a user column; both refused to any other profile.
 // OVINTRA_USES_MARIADB
+#include "data/ModBD.h"
 #include "base/ModMain.h"
 #include "data/administracao/ColunasDocumento.h"
 #include "data/documentos/AnulacaoDocumentos.h"
@@ -157,10 +158,12 @@ private slots:
 
         // The closed period: refused before the question.
         ModMain::ctx().vDataFecho = QDate(2024, 3, 31);
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), QDate(2024, 3, 31)));
         prompt.limpa();
         w->accaoEliminar->trigger();
         QCOMPARE(prompt.textos(), QStringList{AnulacaoDocumentos::textoFecho(n1, QDate(2024, 3, 31))});
         ModMain::ctx().vDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
 
         // The Delete key on the list, answered yes: gone, and the list read again.
         w->Grid->tabela()->setFocus();

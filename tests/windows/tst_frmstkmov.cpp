@@ -10,6 +10,7 @@
 #include "platform/Registo.h"
 #include "platform/grelhas/FicheiroDisposicoes.h"
 #include "platform/grelhas/Grelha.h"
+#include "support/DadosTeste.h"
 #include "support/PromptRoteiro.h"
 #include "windows/PrincipalTeste.h"
 #include "windows/documentos/FrmEtiqBar.h"
@@ -485,11 +486,13 @@ private slots:
         corre(e.db, QStringLiteral("DELETE FROM vrelperm"));
 
         ModMain::ctx().vDataFecho = QDate(2024, 2, 29);
+        QVERIFY(testsupport::defineDataFecho(e.db, QDate(2024, 2, 29)));
         QVERIFY(!FrmStkMov::abre(anular, nullptr, &registo));
         QCOMPARE(e.prompt.ultimoTexto(), QStringLiteral("Não é possivel anular documentos anteriores a29-02-2024."));
         QCOMPARE(e.prompt.ultimoTitulo(), QStringLiteral("Fecho existente"));
         QCOMPARE(marca(), 0);
         ModMain::ctx().vDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(e.db, std::nullopt));
 
         e.prompt.responde(Prompt::Nao);
         QVERIFY(!FrmStkMov::abre(anular, nullptr, &registo));

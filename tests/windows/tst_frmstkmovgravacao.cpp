@@ -3,6 +3,8 @@
 // document's figures, the printed invoice (the default layout) shows them, and the editor waits
 // with the next number. A type without layout confirms with its message; a refusal shows its
 // text and writes nothing. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "data/ModBD.h"
+#include "support/DadosTeste.h"
 #include "data/GravacaoMovimentoTeste.h"
 #include "windows/PrincipalTeste.h"
 
@@ -219,8 +221,10 @@ private slots:
         FrmStkMov* editor = p.novaFactura(*registo);
         QVERIFY(editor);
         ModMain::ctx().vDataFecho = kData;
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), kData));
         editor->BGravar();
         ModMain::ctx().vDataFecho.reset();
+        QVERIFY(testsupport::defineDataFecho(ModBD::bdEmpresa(), std::nullopt));
         QCOMPARE(p.prompt.textos(),
                  QStringList{QStringLiteral("Data de fecho a 31-01-2010 não permite a operação. Impossível continuar.")});
         QCOMPARE(p.prompt.ultimoTitulo(), QStringLiteral("Data fecho"));

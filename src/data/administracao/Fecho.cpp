@@ -3,6 +3,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
+#include "data/regras/DataFecho.h"
 
 #include <QSqlQuery>
 
@@ -10,17 +11,7 @@ namespace Administracao {
 
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase empresa)
 {
-    QSqlQuery q(empresa);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT fecho FROM vrelprmstk")))
-        return ModBD::falhaCompletaDe(q, empresa);
-    std::optional<QDate> r;
-    if (q.next() && !q.value(0).isNull()) {
-        const QDate d = q.value(0).toDate();
-        if (d.isValid())
-            r = d;
-    }
-    return r;
+    return Regras::leDataFecho(empresa);
 }
 
 Resultado gravaDataFecho(QSqlDatabase principal, QSqlDatabase empresa, const QString& senha, const QDate& data)

@@ -1,5 +1,6 @@
 #include "data/artigos/ConversaoEuro.h"
 
+#include "data/RepeticaoConflitos.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
@@ -203,6 +204,9 @@ double converte(double valor, double cambio, int casas)
     return ModMain::ArredondaValor(valor / cambio, casas);
 }
 
+// One run of the conversion in a transaction of its own.
+Desfecho converteUmaVez(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Progresso& progresso);
+
 Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utilizador& utilizador,
                   const OperacoesPrecos::Progresso& progresso)
 {
@@ -214,6 +218,22 @@ Desfecho converte(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Utili
     if (o.casas < 2 || o.casas > 4)
         return recusa(QStringLiteral("O número de casas decimais tem de estar entre 2 e 4!"));
 
+    // One transaction, run again from the start when it loses a lock conflict with a desk
+    // saving meanwhile ("database is locked", a deadlock, a cluster's certification).
+    ModBD::EsperaConflitos espera;
+    for (;;) {
+        Desfecho r = converteUmaVez(db, o, progresso);
+        if (r || !r.conflito())
+            return r;
+        if (!espera.aguarda()) {
+            r.mensagem = ModBD::textoFalhaBD(r, db);
+            return r;
+        }
+    }
+}
+
+Desfecho converteUmaVez(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos::Progresso& progresso)
+{
     const TipoBD tipo = Dialecto::tipoDe(db);
     Dialecto::Transacao t(db);
     if (!t.activa())

@@ -263,8 +263,9 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
     const int mes = c.dData.isValid() ? c.dData.month() : 0;
 
     QVariant chave;
-    if (Resultado r = procuraLancamento(db, id, chave); !r)
-        return r;
+    if (!opcoes.bNovo)
+        if (Resultado r = procuraLancamento(db, id, chave); !r)
+            return r;
     bool mudouIdentidade = false;
     if (chave.isNull() && opcoes.anterior && *opcoes.anterior != id) {
         if (Resultado r = procuraLancamento(db, *opcoes.anterior, chave); !r)

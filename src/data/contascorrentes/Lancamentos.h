@@ -70,6 +70,10 @@ struct OpcoesLancamento {
     bool bChavesGuid = false;
     // The document type's posting columns as the caller read them.
     std::optional<TipoLancamento> tipo;
+    // A document stored for the first time: its posting is always a new row, never a row of
+    // the same party, type and number found in the table (another document's, imported or
+    // stored by another desk under that number).
+    bool bNovo = false;
 };
 
 // The posting identity of a stored document from its header and type; nothing when the header

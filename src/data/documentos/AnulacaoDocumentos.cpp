@@ -1,5 +1,7 @@
 #include "data/documentos/AnulacaoDocumentos.h"
 
+#include "data/RepeticaoConflitos.h"
+#include "data/regras/DataFecho.h"
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
@@ -156,11 +158,13 @@ ResultadoDe<Seleccao> selecciona(QSqlDatabase db, const Pedido& p, const Selecca
             return ModBD::falhaDe(q, db);
     }
 
-    if (p.dDataFecho && p.dDataFecho->isValid()) {
-        for (const DocAnular& d : s.docs) {
-            if (d.dData.isValid() && d.dData <= *p.dDataFecho)
-                return recusaProtector(textoFecho(d.sNumero, *p.dDataFecho));
-        }
+    // The closing date as stored now (inside the deletion's transaction on the second reading).
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+    if (!fecho)
+        return fecho;
+    for (const DocAnular& d : s.docs) {
+        if (Regras::dataFechada(d.dData, *fecho))
+            return recusaProtector(textoFecho(d.sNumero, **fecho));
     }
 
     for (const DocAnular& d : s.docs) {
@@ -362,19 +366,16 @@ ResultadoAnulacao anula(QSqlDatabase db, const Pedido& pedido, const Confirma& c
         return comoAnulacao(Resultado::desistencia());
 
     ResultadoAnulacao a;
-    {
-        Dialecto::Transacao t(db);
-        if (!t.activa())
-            return comoAnulacao(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    // One transaction, run again from the start when it loses a lock conflict with another desk.
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
         // Everything checked again with the counter locked: what the user confirmed is what goes.
-        const ResultadoDe<Seleccao> agoraLida = selecciona(db, pedido, &*vista);
+        const ResultadoDe<Seleccao> agoraLida = selecciona(bd, pedido, &*vista);
         if (!agoraLida)
-            return comoAnulacao(agoraLida);
-        if (Resultado r = escreve(db, pedido, *agoraLida, agora, a.lChaveRegisto); !r)
-            return comoAnulacao(r);
-        if (!t.confirma())
-            return comoAnulacao(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    }
+            return agoraLida;
+        return escreve(bd, pedido, *agoraLida, agora, a.lChaveRegisto);
+    });
+    if (!feito)
+        return comoAnulacao(feito);
     a.iEliminados = int(vista->docs.size());
     return a;
 }

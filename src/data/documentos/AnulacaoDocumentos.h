@@ -42,7 +42,6 @@ struct Pedido {
     QString sAoDocumento;         // upper limit, as typed: the last number issued
     bool bNumerico = true;        // "Ordenar numericamente": numbers compared as numbers
     qint16 iCodUtil = 0;          // the user, whose permission is checked and who is logged
-    std::optional<QDate> dDataFecho;   // the company's closing date
 };
 
 struct ResultadoAnulacao : Resultado {

@@ -1,5 +1,7 @@
 #include "data/documentos/AnulacaoMovimento.h"
 
+#include "data/RepeticaoConflitos.h"
+#include "data/regras/DataFecho.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/DialectoExecucao.h"
@@ -132,33 +134,42 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
                               Prompt::Icone::Informacao);
     const CabecalhoAnular antes = **lido;
 
-    if (pedido.dDataFecho && pedido.dDataFecho->isValid() && antes.dData.isValid() && *pedido.dDataFecho >= antes.dData)
-        return recusaAnulacao(textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"), Prompt::Icone::Exclamacao);
+    const auto recusaFecho = [&](const CabecalhoAnular& cab) -> std::optional<ResultadoAnulacao> {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(empresa, cab.dData);
+        if (!fecho)
+            return falhaAnulacao(fecho);
+        if (*fecho)
+            return recusaAnulacao(textoFechoExistente(**fecho), QStringLiteral("Fecho existente"), Prompt::Icone::Exclamacao);
+        return std::nullopt;
+    };
+    if (const std::optional<ResultadoAnulacao> f = recusaFecho(antes))
+        return *f;
 
     if (confirma && !confirma())
         return recusaAnulacao({}, {}, Prompt::Icone::Nenhum);
 
     CabecalhoAnular c;
-    {
-        Dialecto::Transacao t(empresa);
-        if (!t.activa())
-            return falhaAnulacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    // One transaction, run again from the start when it loses a lock conflict with another desk
+    // (a receipt of the same document, a save).
+    const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase) -> Resultado {
         // Read again under the write transaction, the header locked and its change counter
         // raised first: what is checked is what is changed.
         const ResultadoDe<ModBD::ConfirmacaoAlteracoes> alteracoes =
             ModBD::confirmaAlteracoes(empresa, ModBD::kCabecalhos, pedido.vChave, std::nullopt);
         if (!alteracoes)
-            return falhaAnulacao(alteracoes);
+            return alteracoes;
         lido = leCabecalho(empresa, pedido.vChave);
         if (!lido)
-            return falhaAnulacao(lido);
+            return lido;
         if (!*lido)
             return recusaAnulacao(QStringLiteral("Este movimento não se encontra na base de dados."),
                                   QStringLiteral("Desconhecido"), Prompt::Icone::Informacao);
         c = **lido;
+        if (const std::optional<ResultadoAnulacao> f = recusaFecho(c))
+            return static_cast<const Resultado&>(*f);
         const ResultadoDe<bool> transformado = movimentoTransformado(empresa, pedido.iTipoDoc, c.sNumero);
         if (!transformado)
-            return falhaAnulacao(transformado);
+            return transformado;
         if (*transformado)
             return recusaAnulacao(textoTransformado(), kTituloProtector, Prompt::Icone::Informacao);
         // "Paid" is read through the document's own posting, written first: a desk settling it
@@ -168,23 +179,24 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
         const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> item =
             ContasCorrentes::tomaItem(empresa, c.sTipoTer, c.lCodTer, id);
         if (!item)
-            return falhaAnulacao(item);
+            return item;
         bool pago = *item && (*item)->iLiquidacoes > 0;
         if (!*item) {
             // No posting to write (a type that does not post, or one removed by hand): a row
             // that names the document settles it all the same.
             const ResultadoDe<bool> liquidado = ContasCorrentes::itemLiquidado(empresa, c.sTipoTer, c.lCodTer, id);
             if (!liquidado)
-                return falhaAnulacao(liquidado);
+                return liquidado;
             pago = *liquidado;
         }
         if (pago)
             return recusaAnulacao(textoPagoNaoAnula(), kTituloProtector, Prompt::Icone::Informacao);
         if (const Resultado r = escreve(empresa, pedido.vChave, pedido.iTipoDoc, c); !r)
-            return falhaAnulacao(r);
-        if (!t.confirma())
-            return falhaAnulacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
-    }
+            return r;
+        return {};
+    });
+    if (!feito)
+        return falhaAnulacao(feito);
 
     ResultadoAnulacao a;
     a.bAnulado = true;

@@ -28,7 +28,6 @@ struct PedidoAnulacao {
     QVariant vChave;                     // the header's key (a number or the GUID text)
     int iTipoDoc = 0;                    // the document type the editor holds
     qint16 iCodUtil = 0;                 // the user, whose permission is checked
-    std::optional<QDate> dDataFecho;     // the company's closing date
 };
 
 struct ResultadoAnulacao : Resultado {

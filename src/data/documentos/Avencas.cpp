@@ -1,5 +1,6 @@
 #include "data/documentos/Avencas.h"
 
+#include "data/RepeticaoConflitos.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/Dialecto.h"
@@ -10,6 +11,7 @@
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/DataFecho.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -106,6 +108,14 @@ const QStringList& colunasLinhaAve()
     return c;
 }
 
+const QString kTextoFechoAve = QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar.");
+
+// The lines of the customer and article dated in the period (dates compared up to the day after,
+// whatever time they carry).
+const QString kContaLinhasAve = QStringLiteral(
+    "SELECT COUNT(*) FROM vrellinstk l WHERE l.TIPTER_LS = ? AND l.NRCLI_LS = ? AND l.CODART_LS = ? "
+    "AND l.DATA_DOC_LS >= ? AND l.DATA_DOC_LS < ?");
+
 // What one document writes besides the save unit's key and number.
 struct TrabalhoAve {
     const Escolhas& e;
@@ -113,15 +123,52 @@ struct TrabalhoAve {
     const Avenca& a;
     Valores v;
     QDateTime dtAgora;
+    Periodo periodo;
     bool bChoqueChave = false;
+    bool bFacturadaEntretanto = false;   // another run billed the fee since the selection
 };
+
+// The fee's billing counter raised, then the fee's lines in its period counted again: a run
+// that bills the fee on another desk writes the same row, so that it either waits here for the
+// other to end (one server) or is aborted by the cluster's certification and run again, and in
+// both cases it then sees the lines the other stored. More lines than the selection counted
+// mean the fee was billed meanwhile.
+Resultado tomaAvenca(QSqlDatabase db, TrabalhoAve& t)
+{
+    const Avenca& a = t.a;
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      QStringLiteral("UPDATE vrelave SET %1 = %1 + 1 WHERE Ave_Tipoter = ? AND Ave_Codter = ?")
+                          .arg(QString::fromLatin1(Esquema::kContadorAvenca)),
+                      {t.e.sTipoTer, a.lCodTer}))
+        return ModBD::falhaDe(q, db);
+    // A locking read: it sees the lines committed since the transaction's first read.
+    if (!ModBD::corre(q, kContaLinhasAve + Dialecto::paraPartilhar(Dialecto::tipoDe(db)),
+                      {t.e.sTipoTer, a.lCodTer, a.sArtigo, t.periodo.dInicio, t.periodo.dFim.addDays(1)})
+        || !q.next())
+        return ModBD::falhaDe(q, db);
+    if (inteiroAve(q.value(0)) > a.iContaL) {
+        t.bFacturadaEntretanto = true;
+        return Resultado::recusada(QString());
+    }
+    return {};
+}
 
 Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, const QString& numero)
 {
     t.bChoqueChave = false;
+    t.bFacturadaEntretanto = false;
     const Escolhas& e = t.e;
     const Avenca& a = t.a;
     const QDate d = e.dData;
+    if (Resultado r = tomaAvenca(db, t); !r)
+        return r;
+    // The closing date as it stands now: set on another desk during the run, it stops the run.
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, d);
+    if (!fecho)
+        return fecho;
+    if (*fecho)
+        return Resultado::recusada(mensagemAve(kTextoFechoAve, kTituloAveBloqueio));
 
     QStringList colunas;
     QVariantList valores;
@@ -399,9 +446,13 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
 
 Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
-    if (ctx.vDataFecho && ctx.vDataFecho->isValid() && e.dData.isValid() && e.dData <= *ctx.vDataFecho)
-        return recusaAve(mensagemAve(QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."),
-                                     kTituloAveBloqueio));
+    {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, e.dData);
+        if (!fecho)
+            return falhaAve(fecho);
+        if (*fecho)
+            return recusaAve(mensagemAve(kTextoFechoAve, kTituloAveBloqueio));
+    }
     if (const ResultadoDe<Periodo> p = periodo(e.iTipoAvenca, e.dData); !p)
         return recusaAve(mensagemAve(p.texto(), kTituloAveProtector));
     if (e.iTipoDoc == 0)
@@ -461,7 +512,9 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
             chamadas.registo(linha);
     };
 
+    const ResultadoDe<Periodo> periodoRun = periodo(e.iTipoAvenca, e.dData);
     std::optional<bool> respostaFixa;   // the standing answer of the run: bill (true) or skip
+    QStringList entretanto;             // fees billed by another run since the selection
     int feitos = 0;
     for (const Avenca& a : *sel) {
         if (a.iContaL > 0) {
@@ -490,7 +543,7 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
         }
 
         TrabalhoAve t{e, ctx, a, valores(e.dData, a.vValor, a.extra1, a.extra2, a.dblTaxa, a.iCasas),
-                      ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime(), false};
+                      ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime(), *periodoRun};
         ModBD::DocumentoAGravar doc;
         doc.iTipoDoc = e.iTipoDoc;
         doc.dData = e.dData;
@@ -514,11 +567,19 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
             if (!g)
                 falha = g;
         }
+        if (!falha && t.bFacturadaEntretanto) {
+            entretanto << clienteAve(a);
+            continue;
+        }
+        if (!falha && falha.recusado()) {
+            static_cast<Resultado&>(r) = falha;
+            return r;
+        }
         if (!falha) {
             static_cast<Resultado&>(r) = Resultado::falha(
                 QString::fromUtf8("Não foi possível lançar a avença do cliente %1; nada foi gravado para este cliente "
                                   "e a geração terminou.\n\n%2")
-                    .arg(clienteAve(a), falha.mensagem),
+                    .arg(clienteAve(a), ModBD::textoFalhaBD(falha, db)),
                 falha.origem, falha.codigo, falha.tipo);
             return r;
         }
@@ -527,6 +588,13 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
         ++feitos;
         if (chamadas.progresso)
             chamadas.progresso(feitos);
+    }
+    if (!entretanto.isEmpty()) {
+        r.facturadosNoutroPosto = entretanto;
+        const QString texto = textoFacturadosNoutroPosto(entretanto);
+        regista(texto);
+        if (chamadas.aviso)
+            chamadas.aviso(texto);
     }
     return r;
 }
@@ -541,6 +609,13 @@ QString textoPergunta(qint32 lCodTer)
 QString textoRegisto(const QString& sNumero, const QString& sNome)
 {
     return QString::fromUtf8("Doc nº ") + sNumero + QLatin1Char(' ') + sNome;
+}
+
+QString textoFacturadosNoutroPosto(const QStringList& clientes)
+{
+    return QString::fromUtf8("As avenças dos clientes seguintes foram lançadas noutro posto durante esta geração e "
+                             "não foram lançadas de novo:\n")
+         + clientes.join(QLatin1Char('\n'));
 }
 
 QString textoSucesso()

@@ -50,9 +50,9 @@ struct Escolhas {
     QString sTexto;                // the text of the second line (empty: no second line)
 };
 
-// Who runs it.
+// Who runs it. The closing date is read from the database, before the run and again in each
+// document's transaction.
 struct Contexto {
-    std::optional<QDate> vDataFecho;   // the closing date (none: every date passes)
     qint16 iCodUtil = 0;               // the user (permissions, UTILIZADOR_S)
     bool bChavesGuid = false;          // the company's key form
     QDateTime dtAgora;                 // creation time of the headers (invalid: now)
@@ -157,16 +157,25 @@ struct Gerado {
 struct ResultadoGeracao : Verificacao {
     std::vector<Gerado> documentos;   // made, in order (kept when a later one fails)
     QStringList registo;              // every entry told to Chamadas::registo
+    QStringList facturadosNoutroPosto;   // customers skipped: billed by another run meanwhile
 };
 
 // The run: the checks (a refusal writes nothing), then each fee record in its own transaction.
 // A fee of a customer whose currency has no row is skipped with a message and a log entry. A
 // document that fails is rolled back and ends the run with a failure naming the customer.
+//
+// Inside each document's transaction the fee's own row (vrelave) is written first and its lines
+// in the period counted again, so that two runs billing the same fees at once (two desks, or two
+// nodes of a cluster) meet on that row: a fee the other run billed since this run selected it is
+// skipped, and the customers so skipped are told once at the end (a log entry and a message,
+// textoFacturadosNoutroPosto). The closing date is read again there too: a date closed meanwhile
+// ends the run with the closing-date refusal, the documents before it kept.
 ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, const Chamadas& chamadas = {});
 
 // The texts of the run.
 QString textoPergunta(qint32 lCodTer);
 QString textoRegisto(const QString& sNumero, const QString& sNome);   // "Doc nº 12 Alfa"
+QString textoFacturadosNoutroPosto(const QStringList& clientes);
 QString textoSucesso();                                              // "Avenças lançadas com sucesso!"
 
 } // namespace Avencas

@@ -1,5 +1,6 @@
 #include "data/documentos/EncerramentoStock.h"
 
+#include "data/RepeticaoConflitos.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/Dialecto.h"
@@ -473,28 +474,32 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
             return Resultado::desistencia();
     }
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    if (Resultado r = preparaTipo(db); !r)
-        return r;
-    // Whatever is stored at the date now (also a closing another desk wrote after the question)
-    // is what the user agreed to replace; without the question nothing may be replaced.
-    const ResultadoDe<qint64> agora = contaDoDia(db, e.data);
-    if (!agora)
-        return Resultado(agora);
-    if (*agora > 0 && !substitui)
-        return Resultado::recusada(QStringLiteral("Entretanto foi gravado outro encerramento a ")
-                                   + ModMain::TextoData(e.data) + QStringLiteral("."));
-    if (*agora > 0)
-        if (Resultado r = apagaDoDia(db, e.data); !r)
-            return r;
+    // One transaction, run again from the start when it loses a lock conflict with the desks
+    // saving documents meanwhile.
     Resumo resumo;
-    if (Resultado r = corre(db, e, ctx, resumo); !r)
-        return r;
-    if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    resumo.substituido = *agora > 0;
+    bool substituido = false;
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        resumo = {};
+        if (Resultado r = preparaTipo(bd); !r)
+            return r;
+        // Whatever is stored at the date now (also a closing another desk wrote after the
+        // question) is what the user agreed to replace; without the question nothing may be
+        // replaced.
+        const ResultadoDe<qint64> agora = contaDoDia(bd, e.data);
+        if (!agora)
+            return Resultado(agora);
+        if (*agora > 0 && !substitui)
+            return Resultado::recusada(QStringLiteral("Entretanto foi gravado outro encerramento a ")
+                                       + ModMain::TextoData(e.data) + QStringLiteral("."));
+        if (*agora > 0)
+            if (Resultado r = apagaDoDia(bd, e.data); !r)
+                return r;
+        substituido = *agora > 0;
+        return corre(bd, e, ctx, resumo);
+    });
+    if (!feito)
+        return feito;
+    resumo.substituido = substituido;
     // Thousands of lines written at once: the planner's figures follow (a failure only makes
     // some reads slower, and is told in the log).
     if (!Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")}))
@@ -510,14 +515,7 @@ Resultado elimina(QSqlDatabase db, const QDate& data, qint16 iCodUtil)
                                       QStringLiteral("Você não tem permissão para eliminar documentos!"));
         !r)
         return r;
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    if (Resultado r = apagaDoDia(db, data); !r)
-        return r;
-    if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
-    return {};
+    return ModBD::emTransacao(db, [&](QSqlDatabase bd) { return apagaDoDia(bd, data); });
 }
 
 } // namespace EncerramentoStock

@@ -1,5 +1,7 @@
 #include "data/documentos/GravacaoMovimento.h"
 
+#include "data/regras/DataFecho.h"
+
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
 #include "data/documentos/TesourariaMovimento.h"
@@ -308,6 +310,16 @@ Resultado verificaTaxas(QSqlDatabase db, const DocumentoMovimento& doc)
     return {};
 }
 
+Resultado recusaDataFechadaMov(QSqlDatabase db, const QDate& data)
+{
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, data);
+    if (!fecho)
+        return fecho;
+    if (*fecho)
+        return Resultado::recusada(mensagem(textoDataFecho(**fecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
+    return {};
+}
+
 } // namespace
 
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
@@ -315,12 +327,9 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     const CabecalhoMovimento& c = doc.cabecalho;
     QSqlQuery q(db);
 
-    // Closing date: a document on or before it is refused.
-    if (ctx.vDataFecho) {
-        const QDate fecho = *ctx.vDataFecho;
-        if (fecho.isValid() && fecho >= c.dData)
-            return recusa(mensagem(textoDataFecho(fecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
-    }
+    // Closing date: a document on or before it is refused (read again inside the save).
+    if (Resultado f = recusaDataFechadaMov(db, c.dData); !f)
+        return f.recusado() ? recusa(*f.recusa) : falha(f);
     // A cancelled document cannot be saved (it would come back as a normal one); a paid one
     // cannot be changed; one whose currency is gone is only shown.
     if (doc.bAnulado)
@@ -522,6 +531,9 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
 
     // A source of picked lines closed on another desk refuses the save inside the writer.
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
+        // The closing date as it stands now: another desk may have set it since the checks.
+        if (Resultado f = recusaDataFechadaMov(bd, c.dData); !f)
+            return f;
         QStringList colunas;
         QVariantList valores;
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
@@ -584,7 +596,9 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     // A commit in doubt whose outcome is not known yet: the window keeps the document and its mark.
     doc.sGravacaoPendente = d.sGravacaoPendente;
     if (r.gravacao.recusado()) {
-        ResultadoGravacaoMovimento rr = recusa(mensagem(r.gravacao.texto(), Prompt::Icone::Exclamacao, kProtector));
+        ResultadoGravacaoMovimento rr = recusa(r.gravacao.recusa->titulo.isEmpty()
+                                                   ? mensagem(r.gravacao.texto(), Prompt::Icone::Exclamacao, kProtector)
+                                                   : *r.gravacao.recusa);
         rr.gravacao = r.gravacao;
         return rr;
     }

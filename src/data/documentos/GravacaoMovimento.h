@@ -26,9 +26,9 @@
 
 namespace Movimentos {
 
-// What a save takes besides the document.
+// What a save takes besides the document. The closing date is read from the database, by the
+// checks and again inside the save's transaction.
 struct ContextoGravacao {
-    std::optional<QDate> vDataFecho;   // the closing date; none: no date is refused
     qint16 iCodUtil = 0;        // the user who saves (permission, UTILIZADOR_S)
     bool bChavesGuid = false;   // the company's key form
     QDateTime dtAgora;          // the creation time of a new header (invalid: now)

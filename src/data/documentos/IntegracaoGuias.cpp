@@ -1,5 +1,6 @@
 #include "data/documentos/IntegracaoGuias.h"
 
+#include "data/RepeticaoConflitos.h"
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
@@ -659,10 +660,34 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
 
 // Writes the header, the lines and the links of the party's document under the key and number
 // the save unit took.
+// The notes of the list that a link names now: integrated by another desk since this run read
+// them.
+ResultadoDe<QStringList> guiasLigadas(QSqlDatabase db, int iTipoOrigem, const QList<const Guia*>& guias)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList r;
+    for (const Guia* g : guias) {
+        if (!ModBD::corre(q, QStringLiteral("SELECT 1 FROM vreltrf WHERE TIPODOC_ORG1 = ? AND NRDOC_ORG1 = ?"),
+                          {iTipoOrigem, g->sNumero}))
+            return ModBD::falhaDe(q, db);
+        if (q.next())
+            r << g->sNumero;
+        q.finish();
+    }
+    return r;
+}
+
 Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d, const QVariant& chave,
                            const QString& numero, const QDateTime& agora)
 {
     const Escolhas& e = c.e;
+    // The closing date as it stands now: set on another desk since the checks, it refuses.
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, e.dDataInt);
+    if (!fecho)
+        return fecho;
+    if (*fecho)
+        return Resultado::recusada(recusaDataFinal());
     const Guia& p = *d.primeira;
     const Movimentos::TotaisDocumento& t = d.totais;
     const int casas = d.iCasas;
@@ -913,13 +938,16 @@ Movimentos::TotaisDocumento totais(const std::vector<LinhaValores>& linhas, doub
 
 // ---- Checks ------------------------------------------------------------------------------------
 
-Verificacao verificaCarga(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
+Verificacao verificaCarga(QSqlDatabase db, const Escolhas& e, const Contexto&)
 {
     if (e.iTipoOrigem == 0)
         return recusa(mensagem(QString::fromUtf8("Não escolheu o tipo de documento a integrar!"), Prompt::Icone::Critico));
-    if (ctx.vDataFecho && ctx.vDataFecho->isValid() && *ctx.vDataFecho >= e.dDataInt)
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+    if (!fecho)
+        return falhaVerificacao(fecho);
+    if (Regras::dataFechada(e.dDataInt, *fecho))
         return recusa(recusaDataFinal());
-    const ResultadoDe<bool> bloqueadas = guiasBloqueadas(db, e, ctx.vDataFecho);
+    const ResultadoDe<bool> bloqueadas = guiasBloqueadas(db, e, *fecho);
     if (!bloqueadas)
         return falhaVerificacao(bloqueadas);
     if (*bloqueadas)
@@ -929,7 +957,10 @@ Verificacao verificaCarga(QSqlDatabase db, const Escolhas& e, const Contexto& ct
 
 Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
-    if (ctx.vDataFecho && ctx.vDataFecho->isValid() && *ctx.vDataFecho >= e.dDataInt)
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+    if (!fecho)
+        return falhaVerificacao(fecho);
+    if (Regras::dataFechada(e.dDataInt, *fecho))
         return recusa(recusaDataFinal());
     if (e.sTipoTer.trimmed().isEmpty())
         return recusa(mensagem(QString::fromUtf8("Tem que escolher o tipo de cliente, impossível continuar."),
@@ -974,7 +1005,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
         }
     }
 
-    const ResultadoDe<bool> bloqueadas = guiasBloqueadas(db, e, ctx.vDataFecho);
+    const ResultadoDe<bool> bloqueadas = guiasBloqueadas(db, e, *fecho);
     if (!bloqueadas)
         return falhaVerificacao(bloqueadas);
     if (*bloqueadas)
@@ -1039,6 +1070,17 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     const QString tipoTer = e.sTipoTer.trimmed();
     int feitas = 0;
     std::size_t i = 0;
+    QStringList jaIntegradas;   // notes another desk integrated since they were read
+    const auto conclui = [&]() -> ResultadoIntegracao& {
+        if (!jaIntegradas.isEmpty()) {
+            r.guiasJaIntegradas = jaIntegradas;
+            const QString texto = textoJaIntegradas(jaIntegradas);
+            regista(texto);
+            if (chamadas.aviso)
+                chamadas.aviso(texto);
+        }
+        return r;
+    };
     while (i < guias.size()) {
         // The notes of one third party in one currency at one rate.
         std::size_t fim = i;
@@ -1105,7 +1147,21 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         avanca();
         i = fim;
 
+        // A failure because another desk integrated these notes meanwhile (their links clash, or
+        // are there): told once at the end, with no question.
+        if (!estado && !estado.recusado()) {
+            const ResultadoDe<QStringList> ligadas = guiasLigadas(db, e.iTipoOrigem, d.guias);
+            if (ligadas && !ligadas->isEmpty()) {
+                jaIntegradas << *ligadas;
+                continue;
+            }
+        }
+        if (estado.recusado()) {
+            static_cast<Resultado&>(r) = estado;
+            return conclui();
+        }
         if (!estado) {
+            estado.mensagem = ModBD::textoFalhaBD(estado, db);
             regista(qual + estado.mensagem.simplified());
             if (chamadas.continua) {
                 const Prompt::Mensagem pergunta =
@@ -1114,7 +1170,7 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
                              Prompt::Icone::Critico, QString::fromUtf8("Erro na integração"), Prompt::Botoes::SimNao);
                 if (!chamadas.continua(pergunta)) {
                     r.bInterrompida = true;
-                    return r;
+                    return conclui();
                 }
             }
             continue;
@@ -1127,7 +1183,14 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
                 chamadas.resultado(LinhaResultado{e.dDataInt, doc.sNumero, tipoTer, g->lCodTer, textoDe(g->nome), g->liquido});
         }
     }
-    return r;
+    return conclui();
+}
+
+QString textoJaIntegradas(const QStringList& guias)
+{
+    return QString::fromUtf8("As guias seguintes foram integradas noutro posto enquanto esta integração decorria e "
+                             "não foram integradas de novo: %1.")
+        .arg(guias.join(QStringLiteral(", ")));
 }
 
 } // namespace IntegracaoGuias

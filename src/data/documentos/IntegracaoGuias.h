@@ -63,7 +63,6 @@ struct Escolhas {
 
 // Who runs it, and what the company holds for it.
 struct Contexto {
-    std::optional<QDate> vDataFecho;  // the closing date (none: every date passes)
     qint16 iCodUtil = 0;              // the user (permissions, UTILIZADOR_S)
     bool bChavesGuid = false;         // the company's key form
     bool bPrecoCentesimos = false;    // special prices stored as hundredths
@@ -199,6 +198,7 @@ struct Chamadas {
     // A party's document failed and was rolled back: true goes on with the next party.
     std::function<bool(const Prompt::Mensagem&)> continua;
     std::function<void(const QString&)> registo;              // a note skipped, a party not integrated
+    std::function<void(const QString&)> aviso;                // a message to show (notes integrated elsewhere)
 };
 
 struct ResultadoIntegracao : Verificacao {
@@ -206,7 +206,12 @@ struct ResultadoIntegracao : Verificacao {
     int iGuias = 0;            // notes integrated
     QStringList registo;       // every line told to Chamadas::registo
     bool bInterrompida = false;   // the user stopped the run after a failure
+    // Notes that another desk integrated while this run went on: left out, told once at the end
+    // (a log line and one message, textoJaIntegradas), never as a failure.
+    QStringList guiasJaIntegradas;
 };
+
+QString textoJaIntegradas(const QStringList& guias);
 
 // The whole run: the checks of verifica (a refusal writes nothing), then one document per
 // third party and currency in the order of codes, each in a transaction of its own. The

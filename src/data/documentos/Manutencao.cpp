@@ -1,5 +1,6 @@
 #include "data/documentos/Manutencao.h"
 
+#include "data/regras/DataFecho.h"
 #include "data/ConsultaGrelha.h"
 
 #include "base/Rotinas.h"
@@ -371,7 +372,6 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         p.vChave = pedido.vChave;
         p.iTipoDoc = (*lido)->iTipoDoc;
         p.iCodUtil = pedido.codUtil;
-        p.dDataFecho = pedido.dDataFecho;
         const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(empresa, tesouraria, p, confirma);
         ResultadoSituacao r;
         if (a.recusado()) {
@@ -393,11 +393,17 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
             return falha(falhaPermissao);
         return recusa(textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
     }
-    const auto fechado = [&](const Cabecalho& c) {
-        return pedido.dDataFecho && pedido.dDataFecho->isValid() && c.dData.isValid() && *pedido.dDataFecho >= c.dData;
+    // The closing date as stored now: before the question, and again inside the transaction.
+    const auto fechado = [&](const Cabecalho& c) -> std::optional<ResultadoSituacao> {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(empresa, c.dData);
+        if (!fecho)
+            return falha(fecho);
+        if (*fecho)
+            return recusa(Movimentos::textoFechoExistente(**fecho), QStringLiteral("Fecho existente"));
+        return std::nullopt;
     };
-    if (fechado(**lido))
-        return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
+    if (const std::optional<ResultadoSituacao> f = fechado(**lido))
+        return *f;
     if (confirma && !confirma())
         return recusa({}, {});
 
@@ -410,8 +416,8 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return falha(lido);
     if (!*lido)
         return recusa(textoNaoExiste(), kTituloDesconhecido);
-    if (fechado(**lido))
-        return recusa(Movimentos::textoFechoExistente(*pedido.dDataFecho), QStringLiteral("Fecho existente"));
+    if (const std::optional<ResultadoSituacao> f = fechado(**lido))
+        return *f;
     const bool estavaAnulado = (*lido)->iMarca == 1;
     // Only the kinds the editor posts (sales and purchases) are posted again.
     const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*lido)->sDocTipo);

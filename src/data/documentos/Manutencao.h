@@ -97,7 +97,6 @@ struct PedidoSituacao {
     QVariant vChave;                    // the header's key
     int marca = 0;                      // 0 "Normal", 1 "Eliminado", 2 "Fechado"
     qint16 codUtil = 0;
-    std::optional<QDate> dDataFecho;
     bool bChavesGuid = false;           // the company's key form, for a posting written again
 };
 

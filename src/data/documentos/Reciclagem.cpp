@@ -1,5 +1,6 @@
 #include "data/documentos/Reciclagem.h"
 
+#include "data/regras/DataFecho.h"
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
@@ -129,9 +130,18 @@ ResultadoEliminacao elimina(QSqlDatabase db, const Pedido& pedido, const Confirm
     if (!*lido)
         return {};
     const DocReciclado& doc = **lido;
-    if (pedido.dDataFecho && pedido.dDataFecho->isValid() && doc.dData.isValid() && doc.dData <= *pedido.dDataFecho)
-        return comoEliminacao(Resultado::recusada(AnulacaoDocumentos::textoFecho(doc.sNumero, *pedido.dDataFecho),
-                                                  AnulacaoDocumentos::kTituloProtector));
+    // The closing date as stored now: before the question, and again inside the transaction.
+    const auto recusaFecho = [&]() -> std::optional<ResultadoEliminacao> {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, doc.dData);
+        if (!fecho)
+            return comoEliminacao(fecho);
+        if (*fecho)
+            return comoEliminacao(Resultado::recusada(AnulacaoDocumentos::textoFecho(doc.sNumero, **fecho),
+                                                      AnulacaoDocumentos::kTituloProtector));
+        return std::nullopt;
+    };
+    if (const std::optional<ResultadoEliminacao> f = recusaFecho())
+        return *f;
     const Prompt::Mensagem pergunta{textoPergunta(), AnulacaoDocumentos::kTituloProtector, Prompt::Botoes::SimNao,
                                     Prompt::Icone::Pergunta, 1};
     if (!confirma || !confirma(pergunta))
@@ -148,6 +158,8 @@ ResultadoEliminacao elimina(QSqlDatabase db, const Pedido& pedido, const Confirm
         return comoEliminacao(c);
     if (c->bAlterado)
         return comoEliminacao(Resultado::recusada(AnulacaoDocumentos::textoAlterado(), AnulacaoDocumentos::kTituloProtector));
+    if (const std::optional<ResultadoEliminacao> f = recusaFecho())
+        return *f;
     const ResultadoDe<std::optional<DocReciclado>> agoraLido = leReciclado(db, doc.vChave);
     if (!agoraLido)
         return comoEliminacao(agoraLido);

@@ -54,7 +54,6 @@ struct Pedido {
     QVariant vChave;                     // the header's key, as the list holds it
     QString perfil;                      // the user's profile, as the login read it
     qint16 iCodUtil = 0;                 // the user written to the log
-    std::optional<QDate> dDataFecho;     // the company's closing date
 };
 
 struct ResultadoEliminacao : Resultado {

@@ -1,5 +1,6 @@
 #include "data/documentos/TiposDocumento.h"
 
+#include "data/RepeticaoConflitos.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Numeracao.h"
@@ -141,37 +142,11 @@ std::optional<ResultadoTipo> semPermissao(QSqlDatabase& db, qint16 codUtil, int 
     return recusa(Recusa::SemPermissao, mensagem);
 }
 
-// Runs corpo in a write transaction of its own, committed when it succeeds. A run that loses a
-// lock conflict with another desk (a document being saved holds the type's row) runs again
-// after a short random pause, for at most about 15 seconds.
+// Runs corpo in a write transaction of its own, committed when it succeeds, run again when it
+// loses a lock conflict with another desk (a document being saved holds the type's row).
 Resultado emTransacao(QSqlDatabase& db, const std::function<Resultado()>& corpo)
 {
-    constexpr qint64 kEsperaMaximaMs = 15000;
-    QElapsedTimer relogio;
-    relogio.start();
-    qint64 pausa = 8;
-    for (;;) {
-        Resultado r;
-        {
-            Dialecto::Transacao t(db);
-            if (!t.activa()) {
-                r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                         : Resultado::falha(t.erro());
-            } else {
-                r = corpo();
-                if (r && !t.confirma())
-                    r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                             : Resultado::falha(t.erro());
-            }
-        }   // rolled back here unless committed
-        if (r || !r.conflito())
-            return r;
-        const qint64 espera = QRandomGenerator::global()->bounded(qint64(1), pausa + 1);
-        if (relogio.elapsed() + espera + Dialecto::kEsperaBloqueioMs > kEsperaMaximaMs)
-            return r;
-        QThread::msleep(static_cast<unsigned long>(espera));
-        pausa = qMin<qint64>(pausa * 2, 200);
-    }
+    return ModBD::emTransacao(db, [&](QSqlDatabase) { return corpo(); });
 }
 
 // One counter that the save writes.

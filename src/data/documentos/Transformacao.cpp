@@ -1,5 +1,6 @@
 #include "data/documentos/Transformacao.h"
 
+#include "data/regras/DataFecho.h"
 #include "base/Campos.h"
 #include "data/Chaves.h"
 #include "data/Esquema.h"
@@ -95,20 +96,24 @@ QString condicaoIntervalo(const Escolhas& e, bool comLigadas, QVariantList& v)
 }
 
 // The closing-date check of the list and of the run.
+const QString kTextoAbaixoBloqueio = QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar.");
+
 Verificacao verificaFecho(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
-    if (!ctx.vDataFecho || !ctx.vDataFecho->isValid())
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+    if (!fecho)
+        return falhaVerificacao(fecho);
+    if (!*fecho)
         return {};
     if (e.bDataTransformacao) {
-        if (ctx.dDataTrabalho <= *ctx.vDataFecho)
-            return recusa(mensagem(QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar."),
-                                   Prompt::Icone::Exclamacao, kTituloBloqueio));
+        if (Regras::dataFechada(ctx.dDataTrabalho, *fecho))
+            return recusa(mensagem(kTextoAbaixoBloqueio, Prompt::Icone::Exclamacao, kTituloBloqueio));
         return {};
     }
     // Every document of the ranges counts, ticked or not, transformed or not.
     QVariantList v;
     const QString cond = condicaoIntervalo(e, true, v);
-    v << ctx.vDataFecho->addDays(1);
+    v << (*fecho)->addDays(1);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE ") + cond
@@ -185,6 +190,12 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     t.bChoqueChave = false;
     const Origem& o = t.origem;
     const Escolhas& e = t.e;
+    // The closing date as it stands now: set on another desk since the checks, it refuses.
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, t.dData);
+    if (!fecho)
+        return fecho;
+    if (*fecho)
+        return Resultado::recusada(mensagem(kTextoAbaixoBloqueio, Prompt::Icone::Exclamacao, kTituloBloqueio));
 
     QStringList colunas;
     QVariantList valores;

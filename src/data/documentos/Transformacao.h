@@ -46,7 +46,6 @@ struct Escolhas {
 
 // Who runs it, and what the company holds for it.
 struct Contexto {
-    std::optional<QDate> vDataFecho;   // the closing date (none: every date passes)
     QDate dDataTrabalho;               // the working date
     qint16 iCodUtil = 0;               // the user (permissions)
     bool bChavesGuid = false;          // the company's key form

@@ -1,13 +1,20 @@
 #include "data/exportacao/ExportacaoDados.h"
 
+#include "data/RepeticaoConflitos.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoLeitura.h"
+#include "data/Esquema.h"
+#include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
+#include "data/Validacao.h"
+#include "data/ValoresGravados.h"
+#include "data/contascorrentes/ItensAbertos.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/DataFecho.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -156,11 +163,15 @@ QString textoDoValor(const QVariant& v, const std::optional<TipoCampo>& tipo)
     return v.toString();
 }
 
-// A value of the file in its column's kind; nothing when it does not fit.
-std::optional<QVariant> valorDoTexto(const QString& t, const Dialecto::ColunaTabela& c, TipoBD tipoBD)
+// A value of the file in its column's kind, through the checks a save makes of what it writes
+// (the same on every kind of database); nothing when it does not fit.
+std::optional<QVariant> valorDoTexto(const QString& t, const QString& tabela, const Dialecto::ColunaTabela& c)
 {
+    // A text within its column as the data model sizes it (SQLite would keep any length).
+    const auto textoCabe = [&]() { return c.tamanho <= 0 || t.size() <= c.tamanho; };
     if (!c.tipo)
-        return QVariant(t);
+        return Validacao::tamanho(tabela, c.nome, c.nome, t) && textoCabe() ? std::optional<QVariant>(QVariant(t))
+                                                                            : std::nullopt;
     switch (*c.tipo) {
     case TipoCampo::Pequeno:
     case TipoCampo::Inteiro:
@@ -171,30 +182,25 @@ std::optional<QVariant> valorDoTexto(const QString& t, const Dialecto::ColunaTab
         const qlonglong n = t.trimmed().toLongLong(&ok);
         if (!ok)
             return std::nullopt;
-        // SQLite keeps any whole number in any integer column; the servers' columns have widths.
-        if (tipoBD != TipoBD::SQLite) {
-            if (*c.tipo == TipoCampo::Pequeno && (n < -32768 || n > 32767))
-                return std::nullopt;
-            if (*c.tipo == TipoCampo::Inteiro
-                && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
-                return std::nullopt;
-        }
+        // The servers' widths on every kind (SQLite would keep any whole number).
+        if (*c.tipo == TipoCampo::Pequeno && (n < -32768 || n > 32767))
+            return std::nullopt;
+        if (*c.tipo == TipoCampo::Inteiro
+            && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
+            return std::nullopt;
         return QVariant(n);
     }
     case TipoCampo::Numero:
     case TipoCampo::Duplo: {
         bool ok = false;
         const double d = t.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return std::nullopt;
-        // DECIMAL(19,7) holds 12 whole digits.
-        if (*c.tipo == TipoCampo::Numero && tipoBD != TipoBD::SQLite && std::fabs(d) >= 1e12)
+        if (!ok || !ModBD::verificaValor(d, c.nome))
             return std::nullopt;
         return QVariant(d);
     }
     case TipoCampo::Data: {
         const QDate d = QDate::fromString(t.trimmed(), Qt::ISODate);
-        if (!d.isValid())
+        if (!ModBD::verificaData(d, c.nome))
             return std::nullopt;
         return QVariant(d);
     }
@@ -206,17 +212,16 @@ std::optional<QVariant> valorDoTexto(const QString& t, const Dialecto::ColunaTab
             if (d.isValid())
                 dh = QDateTime(d, QTime(0, 0));
         }
-        if (!dh.isValid())
+        if (!dh.isValid() || !ModBD::verificaData(dh.date(), c.nome))
             return std::nullopt;
         return QVariant(dh);
     }
     case TipoCampo::Texto:
-        if (c.tamanho > 0 && t.size() > c.tamanho)
-            return std::nullopt;
-        return QVariant(t);
     case TipoCampo::Memo:
-        return QVariant(t);
+        break;
     }
+    if (!textoCabe() || !Validacao::tamanho(tabela, c.nome, c.nome, t))
+        return std::nullopt;
     return QVariant(t);
 }
 
@@ -415,6 +420,59 @@ private:
     int m_linhasLote = 0;
 };
 
+// The file as the XML reader gets it, a block at a time, with a bound on every run of characters
+// between two markup delimiters ('<' and '>'): a value (or a tag) longer than any column takes is
+// refused as the reader reaches it, before the reader gathers it into memory. The reader then
+// sees the end of its data, and the caller tells the refusal by excedido().
+class FicheiroLimitado : public QIODevice {
+public:
+    FicheiroLimitado(QFile& f, qint64 maximoCorrida) : m_f(f), m_maximo(maximoCorrida) {}
+    bool isSequential() const override { return true; }
+    bool excedido() const { return m_excedido; }
+    qint64 lidos() const { return m_lidos; }
+
+protected:
+    qint64 readData(char* dados, qint64 maximo) override
+    {
+        if (m_excedido)
+            return -1;
+        const qint64 n = m_f.read(dados, maximo);
+        if (n <= 0)
+            return n;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = dados[i];
+            if (c == '<' || c == '>') {
+                m_corrida = 0;
+            } else if (++m_corrida > m_maximo) {
+                m_excedido = true;
+                return -1;
+            }
+        }
+        m_lidos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile& m_f;
+    qint64 m_maximo;
+    qint64 m_corrida = 0;
+    qint64 m_lidos = 0;
+    bool m_excedido = false;
+};
+
+// The longest run of characters a value of the file may take: the longest text a column of the
+// exchanged tables takes, in UTF-8 and escaped as XML escapes it at worst.
+qint64 maximoCorrida()
+{
+    qint64 maior = Validacao::kMaximoTextoLongo;
+    for (const QString& t : tabelas())
+        if (const Esquema::Tabela* tab = Esquema::tabela(t))
+            for (const Esquema::Campo& c : tab->campos)
+                maior = std::max<qint64>(maior, qint64(c.tamanho) * 4);
+    return maior * 6;
+}
+
 // A row of the file: its columns, quoted, and their values.
 struct LinhaFicheiro {
     QStringList colunas;     // quoted
@@ -442,6 +500,14 @@ public:
 
 private:
     Resultado leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha);
+    // A row dated on or before the closing date (column data of the row): listed, and nothing
+    // more is written.
+    void verificaFecho(const LinhaFicheiro& l, const QString& data, const QString& nome);
+    Resultado numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado);
+    // adia: an item not found (yet) leaves the row for the end of the file (sem set), where it
+    // is checked again.
+    Resultado verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool& semItem);
+    Resultado insereMovimento(LinhaFicheiro& l);
     Resultado cabecalho(LinhaFicheiro& l);
     Resultado linhaDocumento(LinhaFicheiro& l);
     Resultado movimento(LinhaFicheiro& l);
@@ -456,15 +522,18 @@ private:
     QSqlQuery m_verificaNumero;
     QString m_preparadaNumero;
     // The header keys of the file and the keys they were stored under (none once nothing more
-    // is written); the keys stored, as text.
+    // is written).
     QHash<QString, QVariant> m_novasChaves;
-    QSet<QString> m_chavesGuardadas;
     QVariant m_proximaCabecalho;
     QVariant m_proximoMovimento;
     // Once a document is refused, the rest of the file is only checked.
     bool m_escreve = true;
     QStringList m_repetidos;
     qint64 m_repetidosAlem = 0;
+    std::optional<QDate> m_fecho;   // read inside the import's transaction
+    // Settling rows read before the item they settle (a file of GUID keys lists the movements
+    // in the keys' order): checked and written at the end.
+    std::vector<LinhaFicheiro> m_liquidacoesAdiadas;
     QStringList m_antesFecho;
     qint64 m_antesFechoAlem = 0;
     Contagem m_contagem;
@@ -496,7 +565,7 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
             // A key of the other company (a number or a GUID): it only ties lines to headers.
             valor = texto;
         } else if (!nulo) {
-            const std::optional<QVariant> v = valorDoTexto(texto, *c, m_tipo);
+            const std::optional<QVariant> v = valorDoTexto(texto, tabela, *c);
             if (!v) {
                 const QString mostrado = texto.size() > 60 ? texto.left(60) + QStringLiteral("...") : texto;
                 return recusaTroca(QString::fromUtf8("O valor \"%1\" não cabe na coluna %2 da tabela %3. Nada foi importado.")
@@ -526,24 +595,14 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     const QString tipoDoc = iTipo >= 0 ? l.valores.at(iTipo).toString() : QString();
     const QString numero = iNumero >= 0 ? l.valores.at(iNumero).toString() : QString();
     const QString nomeDoc = tipoDoc + QLatin1Char('/') + numero;
-    if (m_ctx.dDataFecho && iData >= 0 && !l.valores.at(iData).isNull() && l.valores.at(iData).toDate() <= *m_ctx.dDataFecho) {
-        m_escreve = false;
-        if (m_antesFecho.size() < kMaximoListados)
-            m_antesFecho << nomeDoc;
-        else
-            ++m_antesFechoAlem;
-    }
+    verificaFecho(l, QStringLiteral("DATA_DOC_S"), nomeDoc);
 
-    // A type and number the company has already (not as a document of this file).
+    // A type and number the company has already: taken through the type's counter, as a save
+    // takes a number typed by hand, so that no desk numbers a document with it meanwhile.
     if (iTipo >= 0 && iNumero >= 0 && !l.valores.at(iTipo).isNull() && !l.valores.at(iNumero).isNull()) {
-        const QString sql = QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?");
-        if (!ModBD::correRepetida(m_verificaNumero, sql, {l.valores.at(iTipo), l.valores.at(iNumero)}, m_preparadaNumero))
-            return ModBD::falhaDe(m_verificaNumero, m_db);
         bool repetido = false;
-        while (m_verificaNumero.next())
-            if (!m_chavesGuardadas.contains(m_verificaNumero.value(0).toString()))
-                repetido = true;
-        m_verificaNumero.finish();
+        if (Resultado r = numera(l, iTipo, iNumero, iData, repetido); !r)
+            return r;
         if (repetido) {
             m_escreve = false;
             if (m_repetidos.size() < kMaximoListados)
@@ -579,9 +638,97 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         return r;
     if (!m_ctx.bChavesGuid)
         m_proximaCabecalho = nova.toLongLong() + 1;
-    m_chavesGuardadas.insert(nova.toString());
     if (iChave >= 0)
         m_novasChaves.insert(antiga, nova);
+    return {};
+}
+
+void Importacao::verificaFecho(const LinhaFicheiro& l, const QString& data, const QString& nome)
+{
+    const int i = l.indice(data);
+    if (i < 0 || l.valores.at(i).isNull())
+        return;
+    const QVariant& v = l.valores.at(i);
+    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    if (!Regras::dataFechada(d, m_fecho))
+        return;
+    m_escreve = false;
+    if (m_antesFecho.contains(nome))
+        return;
+    if (m_antesFecho.size() < kMaximoListados)
+        m_antesFecho << nome;
+    else
+        ++m_antesFechoAlem;
+}
+
+Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado)
+{
+    ocupado = false;
+    const QVariant& vTipo = l.valores.at(iTipo);
+    const QString numero = l.valores.at(iNumero).toString();
+    bool ok = false;
+    const int tipoDoc = vTipo.toInt(&ok);
+    ModBD::TipoDocumentoGravacao tipo;
+    if (ok) {
+        // The type's row locked until the import ends: documents of the type wait for it.
+        if (Resultado r = ModBD::LeTipoGravacao(m_db, tipoDoc, true, tipo); !r)
+            return r;
+    }
+    if (ok && tipo.existe && ModBD::numeracaoAutomatica(tipo) && ModBD::valorNumerico(numero) > 0) {
+        const QDate data = iData >= 0 ? l.valores.at(iData).toDate() : QDate();
+        return ModBD::ReservaNumeroDigitado(m_db, tipo, tipoDoc, data, numero, ocupado);
+    }
+    // A type without automatic numbering (or a number without a number part): the header
+    // itself is what tells the number is taken, read locked.
+    const QString sql = QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?")
+                      + Dialecto::paraPartilhar(m_tipo);
+    if (!ModBD::correRepetida(m_verificaNumero, sql, {vTipo, l.valores.at(iNumero)}, m_preparadaNumero))
+        return ModBD::falhaDe(m_verificaNumero, m_db);
+    ocupado = m_verificaNumero.next();
+    m_verificaNumero.finish();
+    return {};
+}
+
+// A settling movement (one that names the item it settles) goes through the open items as a
+// receipt does: the item taken (ContasCorrentes::tomaItem), refused when there is none or when
+// the movement settles more than is open.
+Resultado Importacao::verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool& semItem)
+{
+    semItem = false;
+    const auto valor = [&](const char* coluna) {
+        const int i = l.indice(QString::fromLatin1(coluna));
+        return i >= 0 ? l.valores.at(i) : QVariant();
+    };
+    const QString ndoc = valor("MV_NDOC_AB").toString().trimmed();
+    const qint64 ncdl = valor("MV_NCDL_AB").isNull() ? 0 : valor("MV_NCDL_AB").toLongLong();
+    if (ndoc.isEmpty() && ncdl <= 0)
+        return {};
+    const QString tipoTer = valor("MV_TIPO").toString();
+    const qint32 codTer = qint32(valor("MV_COD").toLongLong());
+    const QString nome = QStringLiteral("%1 %2").arg(tipoTer).arg(codTer);
+    if (ndoc.isEmpty() || ncdl <= 0)
+        return recusaTroca(QString::fromUtf8("Um movimento de liquidação do terceiro %1 não indica o documento que "
+                                             "liquida. Nada foi importado.")
+                               .arg(nome));
+    const ContasCorrentes::IdentidadeItem item{int(ncdl), valor("MV_NDOC_AB").toString(), valor("MV_DATA_AB").toDate()};
+    const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> s =
+        ContasCorrentes::tomaItem(m_db, tipoTer, codTer, item);
+    if (!s)
+        return s;
+    if (!*s && adia) {
+        semItem = true;
+        return {};
+    }
+    if (!*s)
+        return recusaTroca(QString::fromUtf8("Um movimento do ficheiro liquida o documento %1 do terceiro %2, que não "
+                                             "existe na empresa. Nada foi importado.")
+                               .arg(ndoc, nome));
+    const double liquida = ModMain::ArredondaValor(valor("MV_VAL").toDouble(), 2);
+    if (liquida > (*s)->aberto() + 0.005)
+        return recusaTroca(QString::fromUtf8("Um movimento do ficheiro liquida %1 do documento %2 do terceiro %3, mais "
+                                             "do que está em aberto (%4). Nada foi importado.")
+                               .arg(QString::number(liquida, 'f', 2), ndoc, nome,
+                                    QString::number((*s)->aberto(), 'f', 2)));
     return {};
 }
 
@@ -593,6 +740,11 @@ Resultado Importacao::linhaDocumento(LinhaFicheiro& l)
     if (it == m_novasChaves.cend())
         return recusaTroca(QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. "
                                              "Nada foi importado."));
+    const int iTipo = l.indice(QStringLiteral("TIPO_DOC_LS"));
+    const int iNumero = l.indice(QStringLiteral("NRDOC_LS"));
+    verificaFecho(l, QStringLiteral("DATA_DOC_LS"),
+                  (iTipo >= 0 ? l.valores.at(iTipo).toString() : QString()) + QLatin1Char('/')
+                      + (iNumero >= 0 ? l.valores.at(iNumero).toString() : QString()));
     if (!m_escreve)
         return {};
     l.valores[i] = it.value();
@@ -602,8 +754,23 @@ Resultado Importacao::linhaDocumento(LinhaFicheiro& l)
 Resultado Importacao::movimento(LinhaFicheiro& l)
 {
     ++m_contagem.movimentos;
+    const int iDo = l.indice(QStringLiteral("MV_DO"));
+    verificaFecho(l, QStringLiteral("MV_DATA"),
+                  QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
     if (!m_escreve)
         return {};
+    bool semItem = false;
+    if (Resultado r = verificaLiquidacao(l, true, semItem); !r)
+        return r;
+    if (semItem) {
+        m_liquidacoesAdiadas.push_back(l);
+        return {};
+    }
+    return insereMovimento(l);
+}
+
+Resultado Importacao::insereMovimento(LinhaFicheiro& l)
+{
     int pos = l.indice(kChaveMovimento);
     if (pos < 0) {
         l.colunas << Dialecto::citaIdentificador(m_db, kChaveMovimento);
@@ -625,15 +792,21 @@ Resultado Importacao::movimento(LinhaFicheiro& l)
     return {};
 }
 
-ResultadoDe<Contagem> Importacao::corre(QFile& ficheiro, const Progresso& progresso)
+ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progresso)
 {
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(m_db);
+    if (!fecho)
+        return Resultado(fecho);
+    m_fecho = *fecho;
     for (const QString& t : tabelas()) {
         ResultadoDe<ColunasTabela> c = leColunas(m_db, t);
         if (!c)
             return Resultado(c);
         m_colunas.insert(t, *c);
     }
-    const qint64 tamanho = ficheiro.size();
+    const qint64 tamanho = original.size();
+    FicheiroLimitado ficheiro(original, maximoCorrida());
+    ficheiro.open(QIODevice::ReadOnly);
     QXmlStreamReader r(&ficheiro);
     bool raiz = false;
     bool fim = false;
@@ -643,7 +816,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& ficheiro, const Progresso& progre
         progresso(0, tamanho);
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType token = r.readNext();
-        if (ficheiro.pos() > m_ctx.tamanhoMaximo)
+        if (ficheiro.lidos() > m_ctx.tamanhoMaximo)
             return recusaTroca(QString::fromUtf8("O ficheiro é maior do que o admitido. Nada foi importado."));
         switch (token) {
         case QXmlStreamReader::DTD:
@@ -679,7 +852,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& ficheiro, const Progresso& progre
             if (!res)
                 return res;
             if (progresso && ++lidas % kPassoProgresso == 0)
-                progresso(ficheiro.pos(), tamanho);
+                progresso(ficheiro.lidos(), tamanho);
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -690,6 +863,9 @@ ResultadoDe<Contagem> Importacao::corre(QFile& ficheiro, const Progresso& progre
             break;
         }
     }
+    if (ficheiro.excedido())
+        return recusaTroca(QString::fromUtf8("O ficheiro tem um valor mais longo do que qualquer coluna admite. "
+                                             "Nada foi importado."));
     if (r.hasError() || !raiz)
         return recusaTroca(QString::fromUtf8("O ficheiro não é um XML válido (linha %1, coluna %2: %3). Nada foi importado.")
                                .arg(r.lineNumber())
@@ -704,13 +880,20 @@ ResultadoDe<Contagem> Importacao::corre(QFile& ficheiro, const Progresso& progre
     }
     if (!m_antesFecho.isEmpty()) {
         m_antesFecho.sort();
-        QString t = ModMain::TextoDataFecho(*m_ctx.dDataFecho) + QLatin1Char('\n') + m_antesFecho.join(QStringLiteral(", "));
+        QString t = ModMain::TextoDataFecho(*m_fecho) + QLatin1Char('\n') + m_antesFecho.join(QStringLiteral(", "));
         if (m_antesFechoAlem > 0)
             t += QString::fromUtf8(" e mais %1").arg(m_antesFechoAlem);
         return recusaTroca(t + QString::fromUtf8("\nNada foi importado."));
     }
     if (Resultado res = m_linhas.despeja(); !res)
         return res;
+    for (LinhaFicheiro& l : m_liquidacoesAdiadas) {
+        bool semItem = false;
+        if (Resultado res = verificaLiquidacao(l, false, semItem); !res)
+            return res;
+        if (Resultado res = insereMovimento(l); !res)
+            return res;
+    }
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;
@@ -733,20 +916,18 @@ ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const Con
     if (ficheiro.size() > ctx.tamanhoMaximo)
         return recusaTroca(QString::fromUtf8("O ficheiro é maior do que o admitido. Nada foi importado."));
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db);
+    // All of it in one transaction, read again from the file's start when it loses a lock
+    // conflict with a desk saving meanwhile.
     ResultadoDe<Contagem> r;
-    {
-        Importacao imp(db, ctx);
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        if (!ficheiro.seek(0))
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler o ficheiro %1: %2").arg(caminho, ficheiro.errorString()));
+        Importacao imp(bd, ctx);
         r = imp.corre(ficheiro, progresso);
-    }
-    if (!r) {
-        t.desfaz();
         return r;
-    }
-    if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+    });
+    if (!feito)
+        return feito;
     return r;
 }
 

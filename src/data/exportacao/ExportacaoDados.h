@@ -68,7 +68,6 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, const Pro
 struct ContextoImportacao {
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;            // the company's key form
-    std::optional<QDate> dDataFecho;     // the company's closing date
     qint64 tamanhoMaximo = kTamanhoMaximo;
 };
 
@@ -77,10 +76,17 @@ struct ContextoImportacao {
 // nothing written, when the user may not create documents, the file is larger than the bound,
 // is not well-formed XML (a truncated file), holds a document type declaration or an entity
 // reference, names a table or a column the company's table lacks, holds a value that does not
-// fit its column, a line whose header does not come before it, or a header key twice; when a
-// document's type and number are already in the company (the clashing numbers listed), or a
-// document is dated on or before the closing date. A failure of the database comes back as
-// the failure, with nothing written.
+// fit its column (the checks a save makes of amounts, dates and texts, the same on every kind of
+// database; a text longer than any column is refused as it is read, before it is held), a line
+// whose header does not come before it, or a header key twice; when a document's type and
+// number are already in the company (the clashing numbers listed), or a header, line or
+// movement is dated on or before the closing date (read inside the import's transaction).
+// A document's number is taken through its type's counter, as a save takes a number typed by
+// hand, so that no desk numbers a document with it meanwhile. A settling movement takes the item
+// it settles through the open items (ContasCorrentes::tomaItem), and is refused when it names no
+// document, the item is not in the company (nor earlier in the file), or it settles more than is
+// open. The transaction runs again when it loses a lock conflict with another desk
+// (ModBD::emTransacao); a failure of the database comes back in Portuguese, nothing written.
 ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx,
                               const Progresso& progresso = {});
 

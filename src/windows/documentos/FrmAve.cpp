@@ -238,7 +238,6 @@ void FrmAve::Gera()
 {
     List1->clear();
     Avencas::Contexto ctx;
-    ctx.vDataFecho = ModMain::ctx().vDataFecho;
     ctx.iCodUtil = ModMain::ctx().iCodUtil;
     ctx.bChavesGuid = ModMain::ctx().bUseGUID;
 

@@ -270,7 +270,6 @@ IntegracaoGuias::Contexto FrmIntegracao::contexto() const
 {
     const ModMain::Contexto& c = ModMain::ctx();
     IntegracaoGuias::Contexto r;
-    r.vDataFecho = c.vDataFecho;
     r.iCodUtil = c.iCodUtil;
     r.bChavesGuid = c.bUseGUID;
     return r;
@@ -426,6 +425,9 @@ void FrmIntegracao::cmdExe_Click()
         m_resultado->acrescentaLinha({r.dData, r.sNumero, r.sTipoTer, r.lCodTer, r.sNome, r.vValor});
     };
     c.continua = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
+    c.aviso = [](const QString& texto) {
+        Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Integração"));
+    };
     const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(m_db, e, ctx, c);
     if (r.bInterrompida)
         return;

@@ -623,7 +623,6 @@ void FrmMan::marcaSituacao(int marca)
     p.vChave = chave;
     p.marca = marca;
     p.codUtil = c.iCodUtil;
-    p.dDataFecho = c.vDataFecho;
     p.bChavesGuid = c.bUseGUID;
     const QString pergunta = Manutencao::textoPergunta(legendas.at(marca));
     const Manutencao::ResultadoSituacao r =

@@ -98,7 +98,6 @@ void FrmReciclagem::Eliminar()
     p.vChave = m_modelo->valor(linha, Reciclagem::ColChave);
     p.perfil = m_perfil;
     p.iCodUtil = c.iCodUtil;
-    p.dDataFecho = c.vDataFecho;
     const auto confirma = [](const Prompt::Mensagem& pergunta) { return Prompt::mensagem(pergunta) == Prompt::Sim; };
     const Reciclagem::ResultadoEliminacao r = Reciclagem::elimina(m_db, p, confirma);
     Prompt::mostraFalha(r);

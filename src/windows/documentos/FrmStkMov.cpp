@@ -1323,7 +1323,6 @@ void FrmStkMov::BEliminar()
     p.vChave = m_doc.vChave;
     p.iTipoDoc = m_doc.iTipoDoc;
     p.iCodUtil = ctx.iCodUtil;
-    p.dDataFecho = ctx.vDataFecho;
     const Movimentos::ResultadoAnulacao r = anulaMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), p, [] {
         return Prompt::mensagem(Movimentos::textoPerguntaAnulacao(), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloProtector, 1)
             == Prompt::Sim;

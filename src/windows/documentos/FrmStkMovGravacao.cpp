@@ -40,7 +40,6 @@ void FrmStkMov::BGravar()
 
     const ModMain::Contexto& ctx = ModMain::ctx();
     Movimentos::ContextoGravacao c;
-    c.vDataFecho = ctx.vDataFecho;
     c.iCodUtil = ctx.iCodUtil;
     c.bChavesGuid = ctx.bUseGUID;
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };

@@ -253,7 +253,6 @@ Transformacao::Contexto FrmTransf::contexto() const
 {
     const ModMain::Contexto& c = ModMain::ctx();
     Transformacao::Contexto r;
-    r.vDataFecho = c.vDataFecho;
     r.dDataTrabalho = dataTrabalhoTransf();
     r.iCodUtil = c.iCodUtil;
     r.bChavesGuid = c.bUseGUID;

@@ -164,7 +164,6 @@ void FrmUtilAnulDoc::AnulaDocumentos()
     p.sAoDocumento = TxtDoc[1]->text();
     p.bNumerico = CkNum->isChecked();
     p.iCodUtil = ctx.iCodUtil;
-    p.dDataFecho = ctx.vDataFecho;
 
     const auto confirma = [](const QString& pergunta) {
         return Prompt::mensagem(Prompt::Mensagem{pergunta, AnulacaoDocumentos::kTituloProtector, Prompt::Botoes::SimNao,

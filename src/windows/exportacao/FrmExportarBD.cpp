@@ -125,7 +125,6 @@ void FrmExportarBD::Importar()
     ExportacaoDados::ContextoImportacao ctx;
     ctx.iCodUtil = c.iCodUtil;
     ctx.bChavesGuid = c.bUseGUID;
-    ctx.dDataFecho = c.vDataFecho;
     Barra->setValue(0);
     lblMsg->setText(QStringLiteral("A importar..."));
     ocupado(true);

@@ -1,0 +1,118 @@
+#include "data/RepeticaoConflitos.h"
+
+#include "data/DialectoExecucao.h"
+#include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QThread>
+
+namespace ModBD {
+
+namespace {
+
+// The first pause after a conflict, and the longest one: short enough that a desk that keeps
+// losing to others on a busy cluster still gets many runs within its wait.
+constexpr qint64 kPausaInicialConflitoMs = 8;
+constexpr qint64 kPausaMaximaConflitoMs = 200;
+
+Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
+{
+    const QSqlError& e = t.erroBD();
+    if (e.isValid())
+        return falhaDe(e, db, t.erro());
+    return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+}
+
+} // namespace
+
+const QString kTextoOperacaoOcupada = QString::fromUtf8(
+    "Outros postos estão a gravar na base de dados e esta operação não pôde ser concluída.\n"
+    "Nada foi gravado. Tente de novo dentro de momentos.");
+
+EsperaConflitos::EsperaConflitos(std::chrono::milliseconds esperaMaxima)
+    : m_pausa(kPausaInicialConflitoMs), m_maximaMs(esperaMaxima.count())
+{
+    m_relogio.start();
+}
+
+bool EsperaConflitos::aguarda()
+{
+    const qint64 espera = QRandomGenerator::global()->bounded(qint64(1), m_pausa + 1);
+    if (m_relogio.elapsed() + espera + Dialecto::kEsperaBloqueioMs > m_maximaMs)
+        return false;
+    QThread::msleep(static_cast<unsigned long>(espera));
+    m_pausa = qMin(m_pausa * 2, kPausaMaximaConflitoMs);
+    return true;
+}
+
+QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db)
+{
+    if (r.ok || r.recusado())
+        return r.mensagem;
+    switch (r.tipo) {
+    case Resultado::Tipo::Conflito:
+        return kTextoOperacaoOcupada;
+    case Resultado::Tipo::ChaveDuplicada:
+        return QString::fromUtf8("Outro posto gravou entretanto um registo com a mesma identificação.\n"
+                                 "Nada foi gravado. Tente de novo.");
+    case Resultado::Tipo::LigacaoPerdida:
+        return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\".\n"
+                                 "Nada foi gravado. Verifique a rede e o servidor e tente de novo.")
+            .arg(servidorDe(db));
+    case Resultado::Tipo::Geral:
+        break;
+    }
+    return r.mensagem;
+}
+
+Resultado comTextoUtilizador(Resultado r, const QSqlDatabase& db)
+{
+    r.mensagem = textoFalhaBD(r, db);
+    return r;
+}
+
+Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabase)>& trabalho,
+                      std::chrono::milliseconds esperaMaxima)
+{
+    EsperaConflitos espera(esperaMaxima);
+    bool reaberta = false;
+    for (;;) {
+        Resultado r;
+        bool naConfirmacao = false;
+        {
+            Dialecto::Transacao t(db);
+            if (!t.activa()) {
+                r = falhaDaTransacao(db, t);
+            } else {
+                r = trabalho(db);
+                if (!r) {
+                    t.desfaz();
+                } else if (!t.confirma()) {
+                    r = falhaDaTransacao(db, t);
+                    naConfirmacao = true;
+                }
+            }
+        }
+        if (r || r.recusado())
+            return r;
+        if (r.ligacaoPerdida()) {
+            if (naConfirmacao) {
+                r.mensagem = QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a "
+                                               "operação era confirmada: não se sabe se ficou gravada.\n"
+                                               "Verifique o resultado antes de a repetir.")
+                                 .arg(servidorDe(db));
+                return r;
+            }
+            if (reaberta || !reabreLigacao(db))
+                return comTextoUtilizador(r, db);
+            reaberta = true;
+            continue;
+        }
+        if (!r.conflito() || !espera.aguarda())
+            return comTextoUtilizador(r, db);
+    }
+}
+
+} // namespace ModBD

@@ -1,0 +1,54 @@
+// Running a write transaction again when it loses a lock conflict with another desk, as a
+// document save does (data/GravacaoDocumento.h): the pauses between runs, the whole transaction
+// of a long write run again, and the words a user reads for a database failure a desk can meet.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace ModBD {
+
+// The pauses of a write that lost a lock conflict (a deadlock, a lock wait that timed out, a
+// busy SQLite file, a transaction a Galera cluster aborted, a node not ready yet): random, so
+// that desks that collided do not collide again, and longer each time, for at most the wait
+// given from the first run.
+class EsperaConflitos {
+public:
+    explicit EsperaConflitos(std::chrono::milliseconds esperaMaxima = std::chrono::milliseconds(15000));
+    // Waits the next pause and returns true; false, without waiting, when a new run could end
+    // past the wait (each statement may wait Dialecto::kEsperaBloqueioMs for a lock).
+    bool aguarda();
+
+private:
+    QElapsedTimer m_relogio;
+    qint64 m_pausa;
+    qint64 m_maximaMs;
+};
+
+// The message of a write that other desks kept from its locks for the whole wait.
+extern const QString kTextoOperacaoOcupada;
+
+// The words a user reads for a database failure: a lock conflict (kTextoOperacaoOcupada), a key
+// another desk stored meanwhile, a connection lost (naming the server) each say what happened and
+// what to do; a refusal and any other failure keep their own message.
+QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db);
+// The failure with that message (its kind, source and code kept).
+Resultado comTextoUtilizador(Resultado r, const QSqlDatabase& db);
+
+// Runs trabalho inside a write transaction of its own (Dialecto::Transacao): committed when it
+// succeeds, rolled back when it fails. A run that loses a lock conflict, at a statement or at
+// COMMIT, is rolled back and runs again from the start after the pauses of EsperaConflitos; a
+// connection lost before the commit is opened again (reabreLigacao) and the run repeated once.
+// trabalho must therefore start from nothing each time (it reads what it needs inside the
+// transaction). A refusal is returned at once. The failure that ends it carries the message of
+// textoFalhaBD; a connection lost at COMMIT is not run again (its outcome is unknown) and says
+// so.
+Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabase)>& trabalho,
+                      std::chrono::milliseconds esperaMaxima = std::chrono::milliseconds(15000));
+
+} // namespace ModBD

@@ -1,0 +1,42 @@
+#include "data/regras/DataFecho.h"
+
+#include "data/Dialecto.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/ResultadoBD.h"
+
+#include <QSqlQuery>
+
+namespace Regras {
+
+ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + Dialecto::paraPartilhar(Dialecto::tipoDe(db)),
+                      {}))
+        return ModBD::falhaCompletaDe(q, db);
+    std::optional<QDate> r;
+    if (q.next() && !q.value(0).isNull()) {
+        const QDate d = q.value(0).toDate();
+        if (d.isValid())
+            r = d;
+    }
+    return r;
+}
+
+bool dataFechada(const QDate& data, const std::optional<QDate>& fecho)
+{
+    return fecho && fecho->isValid() && data.isValid() && data <= *fecho;
+}
+
+ResultadoDe<std::optional<QDate>> fechoDe(QSqlDatabase db, const QDate& data)
+{
+    const ResultadoDe<std::optional<QDate>> fecho = leDataFecho(db);
+    if (!fecho)
+        return fecho;
+    if (dataFechada(data, *fecho))
+        return *fecho;
+    return std::optional<QDate>{};
+}
+
+} // namespace Regras

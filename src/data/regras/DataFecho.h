@@ -1,0 +1,29 @@
+// The company's closing date (vrelprmstk.fecho) as every write judges it: no document, movement
+// or posting dated on it or earlier is created, changed, cancelled, deleted or imported. Each
+// write reads it from the database inside its own transaction, never from what its desk read
+// when it opened the company, so that a date the administrator sets on one desk binds every
+// other desk's next write at once.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <optional>
+
+namespace Regras {
+
+// The closing date stored now; nothing when there is none. Inside a write transaction the row
+// is read with a shared lock on the servers, so that the read sees the latest committed date and
+// a change of the date waits until the write ends.
+ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db);
+
+// Whether a date is closed: on or before the closing date (an invalid date, or no closing date,
+// is never closed).
+bool dataFechada(const QDate& data, const std::optional<QDate>& fecho);
+
+// The closing date when the date is closed now (read as leDataFecho reads it); nothing when the
+// date is open.
+ResultadoDe<std::optional<QDate>> fechoDe(QSqlDatabase db, const QDate& data);
+
+} // namespace Regras
