@@ -33,3 +33,20 @@ endfunction()
 # of the program generates a header that moc reads: without the wait the layers' sources
 # compile side by side instead of one layer after the other.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
+# A build with AddressSanitizer and UndefinedBehaviorSanitizer (the test command's second build):
+# the layers below the windows and the tests over them are instrumented, and every program and
+# library links the sanitizers' run-time. A fault stops the program with its report.
+option(OVINTRA_SANITIZADORES "Instrument base, platform, data and their tests with ASan and UBSan" OFF)
+if(OVINTRA_SANITIZADORES)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+function(ovintra_sanitiza)
+  if(NOT OVINTRA_SANITIZADORES)
+    return()
+  endif()
+  foreach(alvo ${ARGN})
+    target_compile_options(${alvo} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  endforeach()
+endfunction()

@@ -14,13 +14,15 @@
 #     there is no graphics card (the chart tests under Xvfb);
 #   - the pkg-config modules libzip, xlsxwriter, libsodium and sqlite3, and zint.h with libzint;
 #   - at run time: the Qt SQL drivers, Qt's own Portuguese translations, the ODBC driver of
-#     SQL Server, and xdg-utils, whose xdg-open opens merged letters and the layouts folder in
-#     the desktop's own applications where no word processor or layout editor is set.
+#     SQL Server, fonts-liberation, whose families (with Arial's, Times New Roman's and
+#     Courier New's metrics) the reports print with on every machine, and xdg-utils, whose
+#     xdg-open opens merged letters and the layouts folder in the desktop's own applications
+#     where no word processor or layout editor is set.
 # A package that cannot be installed stops the script with an error that names it.
 set -euo pipefail
 
 programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-datavisualization-dev qt6-declarative-dev
-  qt6-translations-l10n libgl1-mesa-dri
+  qt6-translations-l10n libgl1-mesa-dri fonts-liberation
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)

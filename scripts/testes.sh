@@ -5,6 +5,10 @@
 # OVINTRA_TEST_SERVIDORES sets how many MariaDB servers (one per core by default); OVINTRA_ALVOS
 # names the build targets to bring up to date first (all of them by default), for a developer who
 # runs a few suites.
+# A run of the whole suite (no arguments, no OVINTRA_ALVOS, as in CI) also makes a second build
+# with AddressSanitizer and UndefinedBehaviorSanitizer over base, platform and data, and runs the
+# data and platform suites under it on SQLite: any report fails the run. OVINTRA_SANITIZADORES=1
+# runs that job in any run (with the same ctest arguments), =0 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -18,6 +22,18 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # shellcheck disable=SC2086
 ninja -C "$build" ${OVINTRA_ALVOS:-}
+
+sanitizadores=${OVINTRA_SANITIZADORES:-}
+if [ -z "$sanitizadores" ]; then
+  if [ $# -eq 0 ] && [ -z "${OVINTRA_ALVOS:-}" ]; then sanitizadores=1; else sanitizadores=0; fi
+fi
+build_san=$build-sanitizadores
+if [ "$sanitizadores" = 1 ]; then
+  # Optimised lightly, with line tables for the reports' stacks; only the suites it runs.
+  cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="data;platform" -DOVINTRA_BENCH=OFF >/dev/null
+  ninja -C "$build_san" testes_data testes_platform catalogo-campos
+fi
 
 # Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
 # out as resources (tests/CMakeLists.txt; the test support reads which one it got), so suites
@@ -124,5 +140,21 @@ if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Test
   export OVINTRA_TEST_REQUIRE_GALERA=1
 fi
 
-cd "$build"
-ctest -j"$nucleos" --resource-spec-file "$dados/recursos.json" --output-on-failure --timeout 900 "$@"
+estado=0
+ctest --test-dir "$build" -j"$nucleos" --resource-spec-file "$dados/recursos.json" --output-on-failure --timeout 900 "$@" ||
+  estado=$?
+
+if [ "$sanitizadores" = 1 ]; then
+  echo "== Suites data e platform com AddressSanitizer e UndefinedBehaviorSanitizer (SQLite) =="
+  # On SQLite only: no server named, none required. Leaks are not looked for: Qt and the
+  # database clients keep their singletons to the end of the process.
+  estado_san=0
+  env -u OVINTRA_TEST_MYSQL_HOST -u OVINTRA_TEST_MYSQL_USER -u OVINTRA_TEST_MYSQL_PASSWORD \
+    -u OVINTRA_TEST_MYSQL_LAYOUT_USER -u OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD -u OVINTRA_TEST_REQUIRE_MYSQL \
+    -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_REQUIRE_GALERA \
+    ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$build_san" -j"$nucleos" -LE galera --output-on-failure --timeout 900 "$@" || estado_san=$?
+  [ "$estado" -ne 0 ] || estado=$estado_san
+fi
+exit "$estado"

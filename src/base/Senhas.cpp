@@ -60,7 +60,9 @@ Verificacao verificaSemGuardada(const QString& tentativa)
         return QByteArray(hash);
     }();
     const QByteArray t = tentativa.trimmed().toUtf8();
-    crypto_pwhash_str_verify(ficticio.constData(), t.constData(), static_cast<unsigned long long>(t.size()));
+    // Only the time the check takes counts: its answer is always no.
+    [[maybe_unused]] const int igual =
+        crypto_pwhash_str_verify(ficticio.constData(), t.constData(), static_cast<unsigned long long>(t.size()));
     return Verificacao::Errada;
 }
 

@@ -143,7 +143,6 @@ QString sqlApagaBase(TipoBD tipo, const QString& nome)
 
 QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
 {
-    const int n = tamanho > 0 ? tamanho : 255;
     switch (tipoDados) {
     case 2: return tipoColuna(tipo, TipoCampo::Pequeno);
     case 3: return tipoColuna(tipo, TipoCampo::Inteiro);

@@ -16,7 +16,7 @@ namespace testeprecos {
 struct Artigo {
     QString cod;
     QString nome;
-    QVariant prc1, prc2, prc3, desc1, desc2, iva, ivaInc, comis, fam, tipoA, prcf, desa, dtconf;
+    QVariant prc1, prc2, prc3, desc1, desc2, iva, ivaInc, comis, fam, tipoA, prcf{}, desa{}, dtconf{};
 };
 
 inline void insereArtigo(QSqlDatabase db, const Artigo& a)

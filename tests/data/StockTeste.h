@@ -36,8 +36,8 @@ struct Linha {
     double quantidade = 1;
     double preco = 0;
     double desc1 = 0, desc2 = 0;
-    QVariant serie;
-    QVariant armazem;          // the header's when not given
+    QVariant serie{};
+    QVariant armazem{};        // the header's when not given
 };
 
 struct Documento {

@@ -153,6 +153,17 @@ private slots:
                  (Celulas{{1, "200"}, {2, "600"}, {3, "20"}, {4, "50"}, {5, "100"}, {13, "970"}}));
         QVERIFY(!t.contains(QString::fromUtf8("Total Relatório: (2025)")));
         QVERIFY(!t.contains(QStringLiteral("2025")));   // no legend without comparative mode
+        QVERIFY(!t.contains(QStringLiteral("2026")));
+        for (const bool comparativa : {false, true}) {
+            FiltroAnalise fc = f;
+            fc.comparativa = comparativa;
+            auto preparacao = relatorioAnalise(db, fc);
+            QVERIFY(preparacao.ok);
+            for (const char* nome : {"Label29", "FAnoA", "Label30", "FAnoO"}) {
+                const Relatorios::Controlo* c = preparacao.valor.relatorio.controlo(QString::fromLatin1(nome));
+                QVERIFY2(c && c->visivel == comparativa, nome);
+            }
+        }
 
         // "Nome" merges the two third parties of one name.
         f.chave = ChaveAnalise::NomeTerceiro;

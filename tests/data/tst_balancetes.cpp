@@ -335,7 +335,7 @@ private slots:
         f.moedaActiva = 7;
         doc = corre(relatorioBalanceteArtigos(db, f));
         QVERIFY(doc);
-        QVERIFY(textos(*doc).contains(QStringLiteral("Total final (???):")));
+        QVERIFY(textos(*doc).contains(QStringLiteral("Total final (?\?\?):")));
 
         // A bound with a quote is a value.
         f = filtroArtigos();

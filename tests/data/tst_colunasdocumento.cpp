@@ -48,7 +48,7 @@ QStringList nomesUtilizador(QSqlDatabase db)
 // Answers the question and keeps it.
 struct Resposta {
     bool sim = true;
-    QList<Prompt::Mensagem> perguntas;
+    QList<Prompt::Mensagem> perguntas{};
     ConfirmaColuna confirma()
     {
         return [this](const Prompt::Mensagem& m) {

@@ -26,10 +26,10 @@ struct Mov {
     QString numero;
     QVariant trg = 0;
     QVariant val;
-    QVariant dtv;
-    QVariant ncdlAb;
-    QVariant ndocAb;
-    QVariant dataAb;
+    QVariant dtv{};
+    QVariant ncdlAb{};
+    QVariant ndocAb{};
+    QVariant dataAb{};
 };
 
 void insere(QSqlDatabase db, const Mov& m)

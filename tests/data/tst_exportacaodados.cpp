@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("esperado");   // the start of the refusal; empty: accepted
         const QString nada = QString::fromUtf8("Nada foi importado.");
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
-            auto linha = [&](const char* nome) { return qPrintable(t + QLatin1Char(' ') + QLatin1String(nome)); };
+            auto linha = [&](const char* nome) { return (t + QLatin1Char(' ') + QLatin1String(nome)).toLocal8Bit(); };
             QTest::newRow(linha("aceite")) << t << ficheiro() << QString();
             const QByteArray inteiro = ficheiro();
             QTest::newRow(linha("truncado")) << t << inteiro.left(inteiro.size() - 30)

@@ -123,7 +123,6 @@ private slots:
         artigo(db, QStringLiteral("MESA"), QStringLiteral("Mesa"));
         testsupport::executa(db, QStringLiteral("INSERT INTO vrelartc (codart, codartc, quant, preco) VALUES ('MESA', 'TAMPO', 1, 5)"));
         const QStringList antes = linhasGuardadas(db, QStringLiteral("MESA"));
-        using C = Artigos::Componente;
 
         // A code longer than its column is refused before anything is written.
         QVERIFY(!Artigos::gravaComposicao(db, QStringLiteral("MESA"), {{"PERNA", {}, 1, 1}, {QString(30, 'X'), {}, 1, 1}}, 1));

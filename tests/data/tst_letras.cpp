@@ -224,10 +224,10 @@ private slots:
         OVINTRA_VERIFICA(g);
         QVERIFY(!l.vChave.isNull());
 
-        QSqlQuery q = *testsupport::consulta(
+        QSqlQuery q = std::move(*testsupport::consulta(
             db, QStringLiteral("SELECT MV_NR, MV_TIPO, MV_COD, MV_MES, MV_TRG, MV_VAL, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, "
                                "MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB, MV_DTV, ObsCCO, MV_MOEDA FROM vrelmov "
-                               "WHERE MV_CDL = 9001 AND MV_DO = 'L1' ORDER BY MV_NCDL_AB"));
+                               "WHERE MV_CDL = 9001 AND MV_DO = 'L1' ORDER BY MV_NCDL_AB")));
         QVERIFY(q.next());   // the own row
         QCOMPARE(q.value(0).toString(), l.vChave.toString());
         QCOMPARE(q.value(4).toInt(), 0);

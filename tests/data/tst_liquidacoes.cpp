@@ -197,7 +197,7 @@ private slots:
         const QString anual = QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = 30 AND DOC_ANO = 2024 AND DOC_MES = 0");
         const QString mensal = QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = 30 AND DOC_ANO = 2024 AND DOC_MES = 3");
         for (const QString& t : testsupport::tiposBD()) {
-            const auto linha = [&](const char* nome) { return qPrintable(t + QLatin1Char(':') + QLatin1String(nome)); };
+            const auto linha = [&](const char* nome) { return (t + QLatin1Char(':') + QLatin1String(nome)).toLocal8Bit(); };
             QTest::newRow(linha("continuous with series /B")) << t << "S" << "/B" << "15/B" << "15/B" << continuo << 15LL;
             QTest::newRow(linha("continuous with series E1")) << t << "S" << "E1" << "15E1" << "15E1" << continuo << 15LL;
             QTest::newRow(linha("yearly creates its row")) << t << "A" << "" << "2024000001" << "2024000001" << anual

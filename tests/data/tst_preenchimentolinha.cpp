@@ -102,12 +102,12 @@ enum class Recusa { Nenhuma, Desactivado, Conferido, NaoExiste };
 
 struct CasoArtigo {
     const char* nome;
-    QString codigo;
-    QString descricao;
+    QString codigo{};
+    QString descricao{};
     int coluna = 0;
     bool verifica = true;
     QVariant quantidade = 2.0;
-    QVariant precoDigitado;
+    QVariant precoDigitado{};
     int tipoDoc = 1;
     int nivel = 0;
     bool isento = false;

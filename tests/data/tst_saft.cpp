@@ -141,18 +141,18 @@ struct Cabecalho {
     double iva = 0;        // TOTIVA_TD
     double total = 0;      // LIQU_TD
     double descFin = 0;    // DSCFIN_TD
-    QVariant criacao;      // datcria
+    QVariant criacao{};    // datcria
 };
 
 struct Linha {
-    QVariant artigo;
-    QString texto;
+    QVariant artigo{};
+    QString texto{};
     QVariant quantidade = 1.0;
     QVariant preco = 0.0;
     double desc1 = 0;
     double desc2 = 0;
     double iva = 23;
-    QString encomenda;
+    QString encomenda{};
 };
 
 bool insereDocumento(QSqlDatabase db, const Cabecalho& c, const QList<Linha>& linhas)

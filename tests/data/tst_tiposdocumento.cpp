@@ -218,7 +218,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vreldocstk")));
         for (int c : codigos)
@@ -265,7 +264,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         Ecra e = ecraNovo(kTipo);
         e.layout = texto;
@@ -288,7 +286,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         for (const char* t : {"vreldocstk WHERE DOC_COD", "vreldocpoc WHERE DOC_CODSTK", "vreldoccco WHERE DESCR_COD"})
             QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM %1 = ?").arg(QLatin1String(t)),
@@ -335,7 +332,6 @@ private slots:
         const CasoContador& c = casosContador()[caso];
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         const QString nomeGuardado = QStringLiteral("Nome guardado");
         if (c.existente) {
@@ -388,7 +384,6 @@ private slots:
     {
         testsupport::EmpresaTeste emp;
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         defineTipo(db, kTipo, QStringLiteral("M"), 0, QString());
         insereCabecalho(db, 1, kTipo, QStringLiteral("2024030017"), QDate(2024, 3, 9));
@@ -416,7 +411,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
 
         // A new type saved without a choice on the additional page.
@@ -521,7 +515,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         Ecra e = ecraNovo(kTipo);
         e.numeracao = TiposDocumento::posicao(TiposDocumento::numeracoes(), QStringLiteral("M"));
@@ -576,7 +569,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         defineTipo(db, kTipo, QStringLiteral("S"), 3, QString());
         const int novo = kTipo + 1;

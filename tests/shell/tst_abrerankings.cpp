@@ -71,9 +71,10 @@ QString veExporta(Janelas::JanelaListagem* w, testsupport::PromptRoteiro& prompt
     dialogo->close();
     if (ficheiros.size() != 1)
         return QStringLiteral("no file");
-    if (!pasta.isEmpty())
+    if (!pasta.isEmpty()) {
         QFile::remove(pasta + QStringLiteral("/") + nome + QStringLiteral(".pdf"));
         QFile::copy(ficheiros.first(), pasta + QStringLiteral("/") + nome + QStringLiteral(".pdf"));
+    }
     return textoPdfRanking(ficheiros.first());
 }
 

@@ -68,7 +68,7 @@ struct DocumentoTeste {
     QDate data;
     QString tipoTer = QStringLiteral("CLI");
     qint32 terceiro = 1;
-    QList<LinhaDocumentoTeste> linhas;
+    QList<LinhaDocumentoTeste> linhas{};
     QString numero = QStringLiteral("1");   // a type numbered by hand stores it; others number it
     int moeda = 1;
     double cambio = 1;
@@ -77,8 +77,8 @@ struct DocumentoTeste {
     bool chavesGuid = false;  // the company's key form
 
     // Filled in by the save: the header's key and the number stored.
-    QVariant chave;
-    QString numeroGuardado;
+    QVariant chave{};
+    QString numeroGuardado{};
 };
 
 // Stores the document as the document editor's save does (checks, number, header, lines,

@@ -200,7 +200,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         QVERIFY(testsupport::executa(
             db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (1, 0, 1, 1, 0, 0)")));
@@ -226,7 +225,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_NUM = 41, DOC_AUTONUM = 'S' WHERE DOC_COD = 5")));
         testsupport::PromptRoteiro prompt;
@@ -423,7 +421,6 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste emp(tipo);
         QVERIFY(emp.aberta());
-        auto& inst = emp.instalacao();
         QSqlDatabase db = abre(emp);
         insereCabecalho(db, 1, 4, QStringLiteral("1"), QDate(2024, 1, 1));
         testsupport::PromptRoteiro prompt;

@@ -61,10 +61,10 @@ namespace ContasCorrentes {
 struct FiltroItens {
     // Only the items due before this day: MV_DTV before it, or, without MV_DTV, MV_DATA plus
     // diasPrazo before it.
-    std::optional<QDate> vencidosAntesDe;
+    std::optional<QDate> vencidosAntesDe{};
     qint64 diasPrazo = 0;
     // Only the items dated on or before this day (what settles them counts whatever its date).
-    std::optional<QDate> ateData;
+    std::optional<QDate> ateData{};
 };
 
 // The statement of a party's item candidates with their settled sums, and its bound values:

@@ -110,7 +110,7 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioTransformacoes(QSqlDatabas
     Relatorios::PreparacaoRelatorio p;
     p.relatorio = definicaoTransformacoes(f);
     p.definicao = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.valores);
-    return std::move(p);
+    return p;
 }
 
 } // namespace Listagens

@@ -26,13 +26,15 @@ enum class TipoColuna {
     Botao       // a button drawn in the cell; pressing it emits Grelha::botaoPremido
 };
 
+// Every member has its own initializer: a column listed by its first members alone leaves
+// the rest to them (and -Wmissing-field-initializers has nothing to say).
 struct Coluna {
-    QString nome;                  // the data column (also names the filter edit)
-    QString legenda;               // the header caption
+    QString nome{};                // the data column (also names the filter edit)
+    QString legenda{};             // the header caption
     TipoColuna tipo = TipoColuna::Texto;
-    QString formato;               // Formato.h notation; empty: by kind
-    QStringList valores;           // the values of a Lista column
-    QString textoBotao;            // the caption of a Botao column (empty: the cell's value)
+    QString formato{};             // Formato.h notation; empty: by kind
+    QStringList valores{};         // the values of a Lista column
+    QString textoBotao{};          // the caption of a Botao column (empty: the cell's value)
     bool editavel = false;         // in-memory grids only
 };
 

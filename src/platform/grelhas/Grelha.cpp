@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace Grelhas {
 
@@ -185,10 +186,18 @@ Grelha::~Grelha()
 {
     if (m_alterada && !m_nomeDisposicao.isEmpty())
         gravaDisposicao();
-    // The view goes first, while the proxy and the callbacks it reaches are still here.
+    // The view goes first, while the proxy and the callbacks it reaches are still here. It is
+    // cut off from the grid before it dies: no event of it reaches the filter, no signal a slot.
     m_botaoCelula = nullptr;
-    delete m_tabela;
-    m_tabela = nullptr;
+    QTableView* tabela = std::exchange(m_tabela, nullptr);
+    const QList<QObject*> partes = tabela->findChildren<QObject*>();
+    for (QObject* o : partes) {
+        o->removeEventFilter(this);
+        disconnect(o, nullptr, this, nullptr);
+    }
+    tabela->removeEventFilter(this);
+    disconnect(tabela, nullptr, this, nullptr);
+    delete tabela;
 }
 
 void Grelha::defineModelo(QAbstractItemModel* modelo)

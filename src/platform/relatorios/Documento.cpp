@@ -1,4 +1,5 @@
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/FontesRelatorio.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace Relatorios {
 
 QFont fonteEmTwips(const Fonte& f)
 {
-    QFont q(f.familia.isEmpty() ? QStringLiteral("Arial") : f.familia);
+    QFont q(familiaRelatorio(f.familia));
     q.setPixelSize(qMax(1, qRound(f.tamanho * 20)));
     q.setBold(f.negrito);
     q.setItalic(f.italico);

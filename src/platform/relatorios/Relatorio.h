@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <vector>
 
 namespace Relatorios {
@@ -108,7 +109,9 @@ struct Seccao {
     bool manterJunto = false;     // a group header stays on the page of its first detail
     bool podeCrescer = true;      // grows to fit controls that grow
     QColor fundo;                 // invalid: none
-    std::vector<Controlo> controlos;
+    // A deque: adding a control never moves the others, so a builder may keep the reference
+    // adiciona hands back while it adds more.
+    std::deque<Controlo> controlos;
 
     Controlo* controlo(const QString& nomeControlo);
     Controlo& adiciona(const Controlo& c)
@@ -142,7 +145,7 @@ struct Relatorio {
 
     Seccao cabecalhoRelatorio{QStringLiteral("ReportHeader"), TipoSeccao::CabecalhoRelatorio};
     Seccao cabecalhoPagina{QStringLiteral("PageHeader"), TipoSeccao::CabecalhoPagina};
-    std::vector<Grupo> grupos;    // outermost first
+    std::deque<Grupo> grupos;     // outermost first; adding one never moves the others
     Seccao detalhe{QStringLiteral("Detail"), TipoSeccao::Detalhe};
     Seccao rodapePagina{QStringLiteral("PageFooter"), TipoSeccao::RodapePagina};
     Seccao rodapeRelatorio{QStringLiteral("ReportFooter"), TipoSeccao::RodapeRelatorio};

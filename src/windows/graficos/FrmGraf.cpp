@@ -113,7 +113,11 @@ const QColor& corSerieGraf()
 
 } // namespace
 
-// The chart itself: one graph of each kind, made when first shown, in a stack.
+// The chart itself: one graph of each kind, made when first shown, in a stack. It is defined in
+// this file only, so holding this file's private types is right; built in a unity batch, GCC
+// takes the file for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 struct FrmGraf::Grafico {
     QStackedWidget* pilha = nullptr;
     QAbstract3DGraph* grafos[3] = {};   // by chart type: 0 surface, 1 bars, 2 points
@@ -136,6 +140,7 @@ struct FrmGraf::Grafico {
     }
     QWidget* contentorActual() const { return tipo >= 0 ? contentores[tipo] : nullptr; }
 };
+#pragma GCC diagnostic pop
 
 namespace {
 
