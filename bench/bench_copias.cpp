@@ -20,6 +20,7 @@
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "base/ModMain.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
 
@@ -28,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
@@ -36,6 +39,7 @@
 namespace {
 
 constexpr int kCodigo = 9;
+constexpr qint16 kUtilizador = 1;
 const QDate kDia(2024, 3, 5);
 
 int linhasPedidas()
@@ -69,6 +73,25 @@ void usaTipo(const QString& tipo)
 {
     auto& c = ModMain::ctx();
     c.sConnect = tipo == QLatin1String("sqlite") ? QStringLiteral("ACCESS") : QStringLiteral("ODBC");
+}
+
+// The main database of the kind in use, with the company on its list: a backup is made only of a
+// company its user may open.
+bool registaEmpresa(const QString& tipo)
+{
+    usaTipo(tipo);
+    ModBD::LigacaoTemporaria l(QStringLiteral("bench_copias_principal"));
+    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDPrincipal());
+    if (!db || !db->open() || !Esquema::criaEsquemaPrincipal(*db))
+        return false;
+    QSqlQuery q(*db);
+    q.prepare(QStringLiteral("INSERT INTO mainempresas (empcod, EmpNome) VALUES (?, ?)"));
+    q.addBindValue(kCodigo);
+    q.addBindValue(QStringLiteral("Empresa de ensaio"));
+    const bool ok = q.exec();
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    return ok;
 }
 
 QString contaCliente(QTemporaryFile& f)
@@ -115,7 +138,7 @@ void copia(benchmark::State& estado, const QString& tipo, const QString& pasta)
         benchlistagens::reiniciaPico();
         QElapsedTimer t;
         t.start();
-        const auto r = Copias::fazCopia(kCodigo, pasta, kDia);
+        const auto r = Copias::fazCopia(kCodigo, kUtilizador, pasta, kDia);
         ms = t.elapsed();
         if (!r) {
             estado.SkipWithError(qPrintable(r.mensagem));
@@ -202,6 +225,8 @@ int main(int argc, char** argv)
         sqlite.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_copias"));
+    if (!registaEmpresa(QStringLiteral("sqlite")))
+        return 1;
     const QString pastaSqlite = raiz.filePath(QStringLiteral("copias-sqlite"));
     QDir().mkpath(pastaSqlite);
     benchmark::RegisterBenchmark("Copia/sqlite", copia, QStringLiteral("sqlite"), pastaSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -214,7 +239,8 @@ int main(int argc, char** argv)
         c.iPortaServidor = qEnvironmentVariableIntValue("OVINTRA_TEST_MYSQL_PORT");
         c.sUtilMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_USER");
         c.sPassMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_PASSWORD");
-        bool ok = benchbases::criaBaseMariaDB(base);
+        bool ok = benchbases::criaBaseMariaDB(base) && benchbases::criaBaseMariaDB(ModBD::nomeBDPrincipal())
+               && registaEmpresa(QStringLiteral("mariadb"));
         {
             QSqlDatabase s = benchbases::ligaMariaDB(QStringLiteral("bench_copias_m"), base);
             ok = ok && s.isOpen() && Dialecto::preparaSessao(s) && Esquema::criaEsquemaEmpresa(s, false) && preenche(s, linhas);
@@ -236,6 +262,6 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
     if (mariadb)
-        benchbases::apagaBaseMariaDB({base, QStringLiteral("vrel_bench_carga")});
+        benchbases::apagaBaseMariaDB({base, QStringLiteral("vrel_bench_carga"), ModBD::nomeBDPrincipal()});
     return r;
 }

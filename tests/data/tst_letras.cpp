@@ -321,13 +321,14 @@ private slots:
         QCOMPARE(l.dblValor, letra);
         OVINTRA_VERIFICA(gravaLetra(db, l, contexto()));
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_NR = ?"), {l.vChave}).toDouble(), letra);
-        QSqlQuery q = *testsupport::consulta(
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
             db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = ? AND MV_DO = 'L1' AND MV_NCDL_AB <> 0 "
                                "ORDER BY MV_VAL"),
             {kTipoLetra});
+        OVINTRA_VERIFICA(q);
         QList<double> rows;
-        while (q.next())
-            rows << q.value(0).toDouble();
+        while (q->next())
+            rows << q->value(0).toDouble();
         QList<double> esperadas = linhas;
         std::sort(esperadas.begin(), esperadas.end());
         QCOMPARE(rows, esperadas);
