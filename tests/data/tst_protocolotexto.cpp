@@ -192,11 +192,11 @@ private slots:
         QTest::addColumn<bool>("guid");
         QTest::addColumn<int>("instrucoes");   // BEGIN and COMMIT included
         // BEGIN; type row; period row (yearly); number free; counter; header key (numbered);
-        // header; header with third party; posting looked up; posting key; posting;
-        // settlement looked up; settlement; save mark; COMMIT.
-        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 15;
-        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 14;
-        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 13;
+        // header; header with third party; posting key; posting (a new document's posting is
+        // a new row, never looked up); settlement looked up; settlement; save mark; COMMIT.
+        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 14;
+        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 13;
+        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 12;
     }
     void gravacaoSoTexto()
     {

@@ -241,7 +241,7 @@ Resultado leLinhas(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
         calculo->aplica(v);
     }
     if (!linhas.erro().isEmpty())
-        return Resultado::falha(linhas.erro());
+        return linhas.falha();
     return {};
 }
 
@@ -280,7 +280,7 @@ Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
                             p.armazem);
     }
     if (!linhas.erro().isEmpty())
-        return Resultado::falha(linhas.erro());
+        return linhas.falha();
     fecha();
     return {};
 }
@@ -382,9 +382,10 @@ bool LinhasStock::abre()
     m_preparada = std::make_unique<ModBD::Preparada>(m_db, p.sql, p.valores);
     m_q = &m_preparada->q();
     if (!m_preparada->ok()) {
-        m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
-        if (m_erro.isEmpty())
-            m_erro = QStringLiteral("Não foi possível ler as linhas de stock.");
+        m_falha = ModBD::falhaDe(*m_q, m_db);
+        if (m_falha.mensagem.isEmpty())
+            m_falha.mensagem = QStringLiteral("Não foi possível ler as linhas de stock.");
+        m_erro = m_falha.mensagem;
         fecha();
         return false;
     }
@@ -396,8 +397,10 @@ bool LinhasStock::abre()
 bool LinhasStock::le(QVariantList& valores)
 {
     if (!m_q || !m_q->next()) {
-        if (m_q && m_q->lastError().isValid())
-            m_erro = ModBD::falhaDe(*m_q, m_db).mensagem;
+        if (m_q && m_q->lastError().isValid()) {
+            m_falha = ModBD::falhaDe(*m_q, m_db);
+            m_erro = m_falha.mensagem;
+        }
         return false;
     }
     valores.resize(m_colunas);

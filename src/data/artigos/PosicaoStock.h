@@ -188,6 +188,8 @@ public:
     bool proxima(QVariantList& valores);
     // The failure's message (empty: none, the lines ended).
     const QString& erro() const { return m_erro; }
+    // The failure itself, its kind kept (a lock conflict is run again by the write that reads).
+    const Resultado& falha() const { return m_falha; }
     // Ends the read before the end (the statement is released).
     void fecha();
 
@@ -210,6 +212,7 @@ private:
     bool m_aberta = false;
     bool m_fim = false;
     QString m_erro;
+    Resultado m_falha;
 };
 
 // The signed quantity a line adds to the stock by its movement type and quantity effect ("A"
