@@ -4,6 +4,7 @@
 // database, a damaged one), each leaving the live database and layouts as they were.
 // On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
+#include "CopiasTeste.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
@@ -27,36 +28,14 @@ using testsupport::leFicheiro;
 
 namespace {
 
-const QDate kDia(2024, 3, 5);
-const QString kAdmin = QStringLiteral("ADMIN");
-const qint16 kUtil = 1;
-
-// Rows of vrelfam read through a connection of its own (the shared ones are closed while a
-// restore runs).
-int familias(int codigo, const QString& onde = {})
-{
-    ModBD::LigacaoTemporaria l(QStringLiteral("contafam"));
-    auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
-    if (!db || !db->open())
-        return -1;
-    Dialecto::preparaSessao(*db);
-    QSqlQuery q(*db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam") + (onde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + onde)) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
+using copiasteste::familias;
+using copiasteste::insereFamilia;
+using copiasteste::kAdmin;
+using copiasteste::kDia;
+using copiasteste::kUtil;
+using copiasteste::registaEmpresa;
 
 // Marks: 9001 "MARCA", 9002 "SEGUNDA", 9003 "DEPOIS".
-// Company 7 in the main database's list, where a user may open it (and back it up).
-bool registaEmpresa(QSqlDatabase principal)
-{
-    return testsupport::executa(principal, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')"));
-}
-
-bool insereFamilia(QSqlDatabase db, int cod)
-{
-    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {cod, QStringLiteral("marca")});
-}
 
 // An archive of the files given (entry = file name).
 QString arquivo(const QString& caminho, const QStringList& ficheiros)

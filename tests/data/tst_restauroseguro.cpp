@@ -6,6 +6,7 @@
 // not open the company; the leftovers of a killed backup or restore removed at the next start.
 // On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
+#include "CopiasTeste.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
@@ -37,34 +38,14 @@ using testsupport::leFicheiro;
 
 namespace {
 
-const QDate kDia(2024, 3, 5);
-const QString kAdmin = QStringLiteral("ADMIN");
-const qint16 kUtil = 1;
+using copiasteste::familias;
+using copiasteste::insereFamilia;
+using copiasteste::kAdmin;
+using copiasteste::kDia;
+using copiasteste::kUtil;
+using copiasteste::registaEmpresa;
 
 bool sqlite(const QString& tipo) { return tipo == QLatin1String("sqlite"); }
-
-int familiasRs(int codigo, const QString& onde)
-{
-    ModBD::LigacaoTemporaria l(QStringLiteral("contafam"));
-    auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
-    if (!db || !db->open())
-        return -1;
-    QSqlQuery q(*db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE ") + onde) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-// Company 7 in the main database's list, where a user may open it (and back it up).
-bool registaEmpresa(QSqlDatabase principal)
-{
-    return testsupport::executa(principal, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')"));
-}
-
-bool insereFamilia(QSqlDatabase db, int cod)
-{
-    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {cod, QStringLiteral("marca")});
-}
 
 // The archive's database entry, changed by `muda`, packed again with a layout "<novo/>".
 QString forjaArquivo(const QString& original, const QString& pasta, const std::function<bool(const QString&)>& muda)
@@ -321,7 +302,7 @@ private slots:
         QVERIFY2(r.recusa->texto.contains(texto), qPrintable(r.recusa->texto));
         QVERIFY(r.recusa->texto.contains(QStringLiteral("Nada foi alterado.")));
 
-        QCOMPARE(familiasRs(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<vivo/>"));
         QVERIFY(!QFileInfo::exists(marca));
         QCOMPARE(QDir(empresa.instalacao().pastaDados()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dadosAntes);
@@ -394,12 +375,12 @@ private slots:
         mesaB->wait();
         delete mesaB;
         OVINTRA_VERIFICA(r);
-        QCOMPARE(familiasRs(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QVERIFY(!confirmadasDepois.isEmpty());
         QStringList codigos;
         for (int c : std::as_const(confirmadasDepois))
             codigos << QString::number(c);
-        QCOMPARE(familiasRs(7, QStringLiteral("COD_FAMILIA IN (%1)").arg(codigos.join(QLatin1Char(',')))), confirmadasDepois.size());
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (%1)").arg(codigos.join(QLatin1Char(',')))), confirmadasDepois.size());
     }
 
     // A user barred from a company neither sees it in the backup's list nor backs it up.

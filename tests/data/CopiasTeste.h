@@ -1,0 +1,46 @@
+// Fixtures of the backup and restore suites: company 7 on the main database's list (where its
+// user may open it and back it up), a family row to recognise the live company by, and the rows
+// of vrelfam read through a connection of their own (the shared ones are closed while a restore
+// runs).
+#pragma once
+
+#include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
+#include "support/BaseDados.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+
+namespace copiasteste {
+
+inline const QDate kDia(2024, 3, 5);
+inline const QString kAdmin = QStringLiteral("ADMIN");
+inline constexpr qint16 kUtil = 1;
+
+inline int familias(int codigo, const QString& onde = {})
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("contafam"));
+    auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+    if (!db || !db->open())
+        return -1;
+    Dialecto::preparaSessao(*db);
+    QSqlQuery q(*db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam") + (onde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + onde))
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+inline bool registaEmpresa(QSqlDatabase principal)
+{
+    return testsupport::executa(principal, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')"));
+}
+
+inline bool insereFamilia(QSqlDatabase db, int cod)
+{
+    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
+                                {cod, QStringLiteral("marca")});
+}
+
+} // namespace copiasteste
