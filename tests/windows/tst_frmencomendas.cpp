@@ -88,13 +88,15 @@ std::unique_ptr<T> abre(const char* nome)
 class TstFrmEncomendas : public QObject {
     Q_OBJECT
 private slots:
-    void init() { ModMain::ctx().dDataTrabalho = QDate(2026, 12, 14); }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     void consulta()
     {
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
+        // The installation starts a fresh context: the working date is set after it, so the
+        // opening dates do not follow the calendar.
+        ModMain::ctx().dDataTrabalho = QDate(2026, 12, 14);
         testsupport::PromptRoteiro prompt;
         QVERIFY(encomendasteste::prepara(e.bd()));
         QVERIFY(nomesComCuringas(e.bd()));
@@ -182,6 +184,7 @@ private slots:
     {
         testsupport::EmpresaTeste e;
         QVERIFY(e.aberta());
+        ModMain::ctx().dDataTrabalho = QDate(2026, 12, 14);
         testsupport::PromptRoteiro prompt;
         QVERIFY(encomendasteste::prepara(e.bd()));
         QVERIFY(nomesComCuringas(e.bd()));
