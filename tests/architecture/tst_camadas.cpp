@@ -10,6 +10,7 @@
 //    are no area).
 // The rules are checked on the real tree, and on small trees made here that break each one.
 #include "support/Ficheiros.h"
+#include "support/FontesPrograma.h"
 #include "support/Suites.h"
 
 #include <QDir>
@@ -82,73 +83,6 @@ QHash<QString, QString> modulosQt(const QString& pastaCabecalhos)
     return modulos;
 }
 
-// The file's lines with comments blanked out (string literals kept as they are).
-QStringList semComentarios(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    enum class Estado { Codigo, Linha, Bloco, Texto, Caracter } e = Estado::Codigo;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        const QChar d = i + 1 < texto.size() ? texto.at(i + 1) : QChar();
-        switch (e) {
-        case Estado::Codigo:
-            if (c == QLatin1Char('/') && d == QLatin1Char('/')) {
-                e = Estado::Linha;
-                r += QLatin1Char(' ');
-                continue;
-            }
-            if (c == QLatin1Char('/') && d == QLatin1Char('*')) {
-                e = Estado::Bloco;
-                r += QLatin1Char(' ');
-                continue;
-            }
-            if (c == QLatin1Char('"'))
-                e = Estado::Texto;
-            else if (c == QLatin1Char('\''))
-                e = Estado::Caracter;
-            r += c;
-            break;
-        case Estado::Linha:
-            if (c == QLatin1Char('\n')) {
-                e = Estado::Codigo;
-                r += c;
-            }
-            break;
-        case Estado::Bloco:
-            if (c == QLatin1Char('\n'))
-                r += c;
-            if (c == QLatin1Char('*') && d == QLatin1Char('/')) {
-                e = Estado::Codigo;
-                ++i;
-            }
-            break;
-        case Estado::Texto:
-        case Estado::Caracter:
-            r += c;
-            if (c == QLatin1Char('\\') && !d.isNull()) {
-                r += d;
-                ++i;
-            } else if ((e == Estado::Texto && c == QLatin1Char('"')) || (e == Estado::Caracter && c == QLatin1Char('\'')) ||
-                       c == QLatin1Char('\n')) {
-                e = Estado::Codigo;
-            }
-            break;
-        }
-    }
-    return r.split(QLatin1Char('\n'));
-}
-
-// The texts of the string literals of a line.
-QStringList literais(const QString& linha)
-{
-    static const QRegularExpression re(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
-    QStringList r;
-    for (auto it = re.globalMatch(linha); it.hasNext();)
-        r << it.next().captured(1);
-    return r;
-}
-
 // An include of one area of data by another.
 struct InclusaoArea {
     QString origem;
@@ -216,7 +150,7 @@ QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& mod
             r.append({relativo, 0, QStringLiteral("leitura"), f.errorString()});
             continue;
         }
-        const QStringList linhas = semComentarios(QString::fromUtf8(f.readAll()));
+        const QStringList linhas = testsupport::semComentarios(QString::fromUtf8(f.readAll()));
         const QStringList permitidas = inclusoesPermitidas().value(camada);
         const QStringList proibidos = modulosProibidos(camada);
         const bool semSql = camada == QLatin1String("windows") || camada == QLatin1String("shell") ||
@@ -248,7 +182,7 @@ QList<Violacao> verifica(const QString& raiz, const QHash<QString, QString>& mod
             }
             if (semSql) {
                 bool temSql = sqlCodigo.match(linha).hasMatch();
-                for (const QString& l : literais(linha))
+                for (const QString& l : testsupport::literais(linha))
                     temSql = temSql || sql.match(l).hasMatch();
                 if (temSql)
                     r.append({relativo, n + 1, QStringLiteral("SQL fora da camada de dados"), linha});
