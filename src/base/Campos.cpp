@@ -1,5 +1,7 @@
 #include "base/Campos.h"
 
+#include "base/Dinheiro.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,55 +9,12 @@ namespace Campos {
 
 double valorNumerico(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return 0;
-    if (v.typeId() != QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    // Text: its leading number (blanks, a sign, digits, a point and decimals).
-    const QString t = v.toString().trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-        ++i;
-    while (i < t.size() && t.at(i).isDigit())
-        ++i;
-    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < t.size() && t.at(i).isDigit())
-            ++i;
-    }
-    bool ok = false;
-    const double d = t.left(i).toDouble(&ok);
-    return ok ? d : 0;
+    return Dinheiro::valorGuardado(v);
 }
 
 double valorNumericoDeBytes(QByteArrayView texto)
 {
-    const char* p = texto.data();
-    const char* const fim = p + texto.size();
-    while (p < fim && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-        ++p;
-    bool negativo = false;
-    if (p < fim && (*p == '-' || *p == '+')) {
-        negativo = *p == '-';
-        ++p;
-    }
-    const char* const numero = p;
-    while (p < fim && *p >= '0' && *p <= '9')
-        ++p;
-    if (p < fim && *p == '.') {
-        ++p;
-        while (p < fim && *p >= '0' && *p <= '9')
-            ++p;
-    }
-    double d = 0;
-    const std::from_chars_result r = std::from_chars(numero, p, d, std::chars_format::fixed);
-    if (r.ec != std::errc() || !std::isfinite(d))
-        return 0;
-    return negativo ? -d : d;
+    return Dinheiro::valorGuardadoDeBytes(texto);
 }
 
 QString textoDeCampo(const QVariant& v)

@@ -11,11 +11,12 @@
 
 namespace Campos {
 
-// The numeric value of a stored field, read as its text: a number as it is, text by its leading
-// number, Null or empty text 0.
+// The numeric value of a stored field (Dinheiro::valorGuardado): a number as it is, text by its
+// leading number, Null, empty text and what is not finite 0.
 double valorNumerico(const QVariant& v);
 // The same of a stored text as its bytes (UTF-8, or the digits a client library hands over): its
-// leading number after blanks (a sign, digits, a point and decimals); 0 when it has none.
+// leading number after blanks (a sign, digits, a point and decimals); 0 when it has none
+// (Dinheiro::valorGuardadoDeBytes).
 double valorNumericoDeBytes(QByteArrayView texto);
 // A stored text field, Null read as the empty text.
 QString textoDeCampo(const QVariant& v);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "base/Dinheiro.h"
+
 namespace ModMain {
 
 // Date literal for the configured database kind (kept for the few places where SQL text must
@@ -26,10 +28,8 @@ QString TextoData(const QDate& data);
 // The refusal of a change dated on or before the company's closing date.
 QString TextoDataFecho(const QDate& fecho);
 
-// Rounds half up (towards plus infinity on an exact half) to the given decimals, in decimal
-// arithmetic on the value's 15 significant digits. Anything that is not a number gives 0.
-double ArredondaValor(double valor, int casas);
-double ArredondaValor(const QVariant& valor, int casas);
+// The one rounding rule of amounts lives in the money module (Dinheiro.h).
+using Dinheiro::ArredondaValor;
 
 // Days of the date's month; February has 29 days in every year divisible by 4.
 qint16 ContaDiasMes(const QDate& data);

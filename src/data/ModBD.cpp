@@ -7,6 +7,7 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 
@@ -482,13 +483,12 @@ Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid)
 
 double cambioEfectivo(const QVariant& cambio)
 {
-    const double c = cambio.isNull() ? 0 : cambio.toDouble();
-    return c == 0 ? 1 : c;
+    return Dinheiro::cambio(cambio).value_or(1);
 }
 
 QString sqlCambioEfectivo(const QString& coluna)
 {
-    return QStringLiteral("(CASE WHEN %1 IS NULL OR %1 = 0 THEN 1 ELSE %1 END)").arg(coluna);
+    return QStringLiteral("(CASE WHEN %1 IS NULL OR %1 <= 0 THEN 1 ELSE %1 END)").arg(coluna);
 }
 
 // ---- Parameters and last cost --------------------------------------------------------------
@@ -540,7 +540,7 @@ ResultadoDe<double> BuscaUltimoCusto(QSqlDatabase db, const QString& codArtigo, 
     if (q.value(0).isNull() || q.value(2).isNull())
         return 0.0;
     // A document without a rate is in the base currency.
-    return ModMain::ArredondaValor(q.value(0).toDouble() / cambioEfectivo(q.value(1)), 4);
+    return *Dinheiro::converte(q.value(0).toDouble(), q.value(1), Dinheiro::SemCambio::ContaUm, 4);
 }
 
 } // namespace ModBD

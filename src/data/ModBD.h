@@ -106,9 +106,10 @@ Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid);
 
 // ---- Rates ---------------------------------------------------------------------------------
 
-// A document's exchange rate as divisor: Null or 0 count as 1.
+// A document's exchange rate as divisor (Dinheiro::cambio): Null, 0 or negative count as 1.
 double cambioEfectivo(const QVariant& cambio);
-// The same as an SQL expression over a rate column.
+// The same as an SQL expression over a rate column: the one form of every statement that
+// converts by a document's rate.
 QString sqlCambioEfectivo(const QString& coluna);
 
 // ---- Parameters and last cost --------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "windows/Controlos.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 
 #include <QComboBox>
@@ -86,14 +87,8 @@ void refazLista(QComboBox* c, const Movimentos::Lista& l)
 
 double numeroDe(const QLineEdit* e)
 {
-    QString t = e->text().trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QLatin1Char('%'));
-    if (t.contains(QLatin1Char(',')))
-        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok ? d : 0;
+    // A percentage box may show its sign.
+    return Dinheiro::numeroTecleado(QString(e->text()).remove(QLatin1Char('%'))).value_or(0);
 }
 
 QString textoNumero(double valor, int casas)

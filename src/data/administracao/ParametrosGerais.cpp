@@ -1,5 +1,6 @@
 #include "data/administracao/ParametrosGerais.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
@@ -21,15 +22,6 @@ int inteiroParam(const QVariant& v, int seVazio)
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok ? int(std::lround(d)) : seVazio;
-}
-
-double numeroParam(const QVariant& v)
-{
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? d : 0;
 }
 
 QString textoParam(const QVariant& v)
@@ -69,8 +61,8 @@ ResultadoDe<Valores> le(QSqlDatabase empresa)
         v.dynasize = inteiroParam(q.value(2), 0);
         v.dstipo = inteiroParam(q.value(3), -1);
         v.dsbase = textoParam(q.value(4));
-        v.dscat = numeroParam(q.value(5));
-        v.dsscat = numeroParam(q.value(6));
+        v.dscat = Dinheiro::valorGuardado(q.value(5));
+        v.dsscat = Dinheiro::valorGuardado(q.value(6));
         // A production type without a value is not used.
         v.tipoprod = inteiroParam(q.value(7), -1);
     }

@@ -1,5 +1,7 @@
 #include "data/administracao/TabelasDinamicas.h"
 
+#include "base/Dinheiro.h"
+
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
@@ -60,18 +62,9 @@ Resultado recusaCurto()
 
 std::optional<double> precoDeTexto(const QString& texto)
 {
-    QString s = texto.trimmed();
-    if (s.isEmpty())
+    if (texto.trimmed().isEmpty())
         return 0.0;
-    s.remove(QLatin1Char(' '));
-    if (s.contains(QLatin1Char(',')) && s.contains(QLatin1Char('.')))
-        s.remove(QLatin1Char('.'));
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return Dinheiro::numeroTecleado(texto);
 }
 
 ResultadoDe<std::vector<QStringList>> catalogo(QSqlDatabase db)

@@ -1,5 +1,6 @@
 #include "data/artigos/Artigos.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -21,18 +22,7 @@ namespace {
 
 QString textoDe(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-double numeroDe(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok && std::isfinite(d))
-        return d;
-    return numeroDeTexto(v.toString()).value_or(0);
-}
-
-qint64 codigoDe(const QVariant& v) { return qint64(std::llround(numeroDe(v))); }
+qint64 codigoDe(const QVariant& v) { return qint64(std::llround(Dinheiro::valorGuardado(v))); }
 
 std::optional<QDate> dataDe(const QVariant& v)
 {
@@ -156,7 +146,7 @@ ResultadoDe<Listas> leListas(QSqlDatabase db)
             return falhaDe(q, db);
         l.taxasIva << QStringLiteral("0");
         while (q.next()) {
-            const QString t = QString::number(numeroDe(q.value(0)), 'g', 12);
+            const QString t = QString::number(Dinheiro::valorGuardado(q.value(0)), 'g', 12);
             if (!l.taxasIva.contains(t))
                 l.taxasIva << t;
         }
@@ -230,30 +220,30 @@ ResultadoDe<Ficha> le(QSqlDatabase db, const QString& codigoDado)
         a.fornecedor = codigoDe(q.value(4));
         a.codFornecedor = textoDe(q.value(5));
         a.unidade = codigoDe(q.value(6));
-        a.stockMinimo = ModMain::ArredondaValor(numeroDe(q.value(7)), 2);
-        a.stockReposicao = ModMain::ArredondaValor(numeroDe(q.value(8)), 2);
+        a.stockMinimo = ModMain::ArredondaValor(Dinheiro::valorGuardado(q.value(7)), 2);
+        a.stockReposicao = ModMain::ArredondaValor(Dinheiro::valorGuardado(q.value(8)), 2);
         a.local = textoDe(q.value(9));
         a.equivalente = textoDe(q.value(10));
         a.iva = int(codigoDe(q.value(11)));
-        a.ivaIncluido = numeroDe(q.value(12));
+        a.ivaIncluido = Dinheiro::valorGuardado(q.value(12));
         a.isencao = q.value(13).isNull() ? QStringLiteral("0") : textoDe(q.value(13)).trimmed();
         a.alteraDescricao = textoDe(q.value(14)) == QLatin1String("S");
         for (int i = 0; i < 3; ++i)
-            a.precos[size_t(i)] = numeroDe(q.value(15 + i));
-        a.comissao = numeroDe(q.value(18));
-        a.desconto1 = numeroDe(q.value(19));
-        a.desconto2 = numeroDe(q.value(20));
-        a.custoFixo = numeroDe(q.value(21));
+            a.precos[size_t(i)] = Dinheiro::valorGuardado(q.value(15 + i));
+        a.comissao = Dinheiro::valorGuardado(q.value(18));
+        a.desconto1 = Dinheiro::valorGuardado(q.value(19));
+        a.desconto2 = Dinheiro::valorGuardado(q.value(20));
+        a.custoFixo = Dinheiro::valorGuardado(q.value(21));
         a.desactivado = dataDe(q.value(22));
-        const double tipo = numeroDe(q.value(23));
+        const double tipo = Dinheiro::valorGuardado(q.value(23));
         a.tipo = tipo > -1 && tipo < 4 ? int(std::lround(tipo)) : 0;
         if (a.tipo < 0 || a.tipo > 3)
             a.tipo = 0;
         a.conferido = dataDe(q.value(24));
-        a.vidragem = numeroDe(q.value(25));
-        a.unidadesEmbalagem = numeroDe(q.value(26));
-        a.largura = numeroDe(q.value(27));
-        a.comprimento = numeroDe(q.value(28));
+        a.vidragem = Dinheiro::valorGuardado(q.value(25));
+        a.unidadesEmbalagem = Dinheiro::valorGuardado(q.value(26));
+        a.largura = Dinheiro::valorGuardado(q.value(27));
+        a.comprimento = Dinheiro::valorGuardado(q.value(28));
         const bool semIva = q.value(11).isNull() || (a.iva == 0 && q.value(12).isNull());
         f.completo = !q.value(0).isNull() && !semIva;
     }
@@ -272,7 +262,7 @@ ResultadoDe<Ficha> le(QSqlDatabase db, const QString& codigoDado)
                    {codigo}))
             return falhaDe(q, db);
         while (q.next())
-            f.composicao << Componente{textoDe(q.value(0)), textoDe(q.value(1)), numeroDe(q.value(2)), numeroDe(q.value(3))};
+            f.composicao << Componente{textoDe(q.value(0)), textoDe(q.value(1)), Dinheiro::valorGuardado(q.value(2)), Dinheiro::valorGuardado(q.value(3))};
     }
     return f;
 }
@@ -498,17 +488,7 @@ double precoSemIva(double precoComIva, double taxa) { return ModMain::ArredondaV
 
 std::optional<double> numeroDeTexto(const QString& texto)
 {
-    QString t = texto.trimmed();
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty())
-        return std::nullopt;
-    if (t.contains(QLatin1Char(',')))
-        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return Dinheiro::numeroTecleado(texto);
 }
 
 std::optional<int> taxaIvaDeTexto(const QString& texto)

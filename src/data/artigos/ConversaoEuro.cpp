@@ -4,6 +4,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 
 #include <QSqlQuery>
@@ -201,7 +202,7 @@ ResultadoDe<QList<Moeda>> moedas(QSqlDatabase db)
 
 double converte(double valor, double cambio, int casas)
 {
-    return ModMain::ArredondaValor(valor / cambio, casas);
+    return *Dinheiro::converte(valor, cambio, Dinheiro::SemCambio::ContaUm, casas);
 }
 
 // One run of the conversion in a transaction of its own.

@@ -1,6 +1,7 @@
 #include "data/artigos/PosicaoStock.h"
 #include "data/Preparadas.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
@@ -32,15 +33,6 @@ QDate dataDe(const QVariant& v)
     return v.toDate();
 }
 
-double numero(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 QString texto(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed().toUpper();
@@ -62,33 +54,32 @@ public:
 
     void aplica(const QVariantList& q)
     {
-        const double quantidade = numero(q[1]);
-        const double p = precoLiquido(numero(q[2]), numero(q[3]), numero(q[4]));
+        const double quantidade = Dinheiro::valorGuardado(q[1]);
+        const double p = precoLiquido(Dinheiro::valorGuardado(q[2]), Dinheiro::valorGuardado(q[3]), Dinheiro::valorGuardado(q[4]));
         const QDate data = dataDe(q[5]);
-        const qint32 armLinha = qint32(numero(q[6]));
+        const qint32 armLinha = qint32(Dinheiro::valorGuardado(q[6]));
         const QString tipo = texto(q[7]);
         const QString efQtd = texto(q[8]);
         const QString efVal = texto(q[9]);
         const QString efPrm = texto(q[10]);
         const QString tipoTer = texto(q[11]);
-        const qint32 terceiro = qint32(numero(q[12]));
-        double cambio = numero(q[13]);
-        if (cambio == 0)
-            cambio = 1;
-        const double taxa = m_moeda ? m_moeda->cambio : 1;
-        const int casas = m_moeda ? m_moeda->casas : int(numero(q[14]));
+        const qint32 terceiro = qint32(Dinheiro::valorGuardado(q[12]));
+        // A document without a rate is in the base currency.
+        const double unitario =
+            *Dinheiro::converteValor(p, q[13], Dinheiro::SemCambio::ContaUm, m_moeda ? m_moeda->cambio : 1);
+        const int casas = m_moeda ? m_moeda->casas : int(Dinheiro::valorGuardado(q[14]));
         const int casasMedio = m_moeda ? std::max(2, m_moeda->casas) : 2;
-        const qint32 armDestino = qint32(numero(q[15]));
-        const bool linhaFecho = int(numero(q[16])) == kTipoFecho && data == m_pos.fecho;
-        const bool fechado = int(numero(q[17])) == 2;
+        const qint32 armDestino = qint32(Dinheiro::valorGuardado(q[15]));
+        const bool linhaFecho = int(Dinheiro::valorGuardado(q[16])) == kTipoFecho && data == m_pos.fecho;
+        const bool fechado = int(Dinheiro::valorGuardado(q[17])) == 2;
 
         const double qtd = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
-        const double val = efVal == QLatin1String("A")   ? arr(taxa * (p / cambio * quantidade), casas)
-                         : efVal == QLatin1String("S") ? arr(taxa * (p / cambio * -quantidade), casas)
+        const double val = efVal == QLatin1String("A")   ? arr(unitario * quantidade, casas)
+                         : efVal == QLatin1String("S") ? arr(unitario * -quantidade, casas)
                                                        : 0;
         if ((tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
             && (efVal == QLatin1String("A") || efVal == QLatin1String("S")))
-            m_pos.custoUltimaEntrada = arr(taxa * (p / cambio), casas);
+            m_pos.custoUltimaEntrada = arr(unitario, casas);
         const double movimento = quantidadeLinha(tipo, efQtd, quantidade, armLinha, armDestino, m_armazem);
         double& E = m_pos.existencia;
         double& M = m_pos.custoMedio;
@@ -276,7 +267,7 @@ Resultado leSeries(QSqlDatabase db, const QStringList& codigos, const Pedido& p,
         }
         if (!pos)
             continue;
-        saldo = aplicaSerie(saldo, texto(v[3]), texto(v[4]), numero(v[2]), qint32(numero(v[5])), qint32(numero(v[6])),
+        saldo = aplicaSerie(saldo, texto(v[3]), texto(v[4]), Dinheiro::valorGuardado(v[2]), qint32(Dinheiro::valorGuardado(v[5])), qint32(Dinheiro::valorGuardado(v[6])),
                             p.armazem);
     }
     if (!linhas.erro().isEmpty())

@@ -1,6 +1,7 @@
 #include "data/contascorrentes/ItensAbertos.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoLeitura.h"
@@ -78,7 +79,7 @@ Resultado percorre(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, con
         i.dVencimento = l.data(6);
         i.dblLiquidado = liquidado;
         // The difference of the two rounded amounts, cleared of the subtraction's binary noise.
-        i.dblAberto = std::round((a - b) * 100.0) / 100.0;
+        i.dblAberto = Dinheiro::diferenca(a, b);
         if (lista && !l.nulo(8)) {
             i.iCodTipo = int(l.inteiro(8));
             if (i.iCodTipo != ultimoTipo) {
@@ -123,8 +124,7 @@ QString juncaoLiquidacoes(TipoBD tipo, const QString& parametroTipo, const QStri
 
 double abertoDe(double valor, double liquidado, int casas)
 {
-    const double f = std::pow(10.0, std::clamp(casas, 0, 9));
-    return std::round((valor - liquidado) * f) / f;
+    return Dinheiro::ArredondaValor(valor - liquidado, std::clamp(casas, 0, 9));
 }
 
 Resultado percorreItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro,
@@ -159,8 +159,7 @@ ResultadoDe<bool> temItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCod
 
 double SituacaoItem::aberto() const
 {
-    const double liquidado = dblLiquidado == 0 ? 0.0 : ModMain::ArredondaValor(dblLiquidado, 2);
-    return std::round((ModMain::ArredondaValor(dblValor, 2) - liquidado) * 100.0) / 100.0;
+    return Dinheiro::diferenca(dblValor, dblLiquidado);
 }
 
 namespace {

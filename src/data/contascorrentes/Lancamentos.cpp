@@ -4,6 +4,7 @@
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 
 #include <QSqlQuery>
@@ -179,14 +180,13 @@ Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
     if (moedaTer == 0 || moedaTer == c.iMoeda)
         return {};
 
-    double cambioDoc = c.dblCambio;
-    if (cambioDoc == 0) {
-        // A header without its rate: the document currency's rate as the table holds it.
+    QVariant cambioDoc = c.dblCambio;
+    if (!Dinheiro::cambio(cambioDoc)) {
+        // A header without its rate: the document currency's rate as the table holds it (none
+        // counts as 1).
         if (!corre(q, QStringLiteral("SELECT MOEDAS_CAMB FROM vrelmoe WHERE MOEDAS_COD = ?"), {c.iMoeda}))
             return falhaDe(q, db);
-        cambioDoc = q.next() ? q.value(0).toDouble() : 0;
-        if (cambioDoc == 0)
-            cambioDoc = 1;
+        cambioDoc = q.next() ? q.value(0) : QVariant();
     }
     valor = valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, cambioDoc, moedaTer, c.vCambioTer, c.vCasasTer);
     return {};
@@ -211,14 +211,14 @@ Resultado procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, QV
 
 } // namespace
 
-double valorNaMoedaTerceiro(double valor, int moedaDoc, double cambioDoc, int moedaTer, const QVariant& cambioTer,
+double valorNaMoedaTerceiro(double valor, int moedaDoc, const QVariant& cambioDoc, int moedaTer, const QVariant& cambioTer,
                             const QVariant& casasTer)
 {
     if (moedaTer == 0 || moedaTer == moedaDoc)
         return valor;
-    const double ter = cambioTer.isNull() || cambioTer.toDouble() == 0 ? 1 : cambioTer.toDouble();
-    const double doc = cambioDoc == 0 ? 1 : cambioDoc;
-    return ModMain::ArredondaValor(valor * ter / doc, casasTer.isNull() ? 0 : casasTer.toInt());
+    // Either rate missing counts as 1.
+    return *Dinheiro::converte(valor, cambioDoc, Dinheiro::SemCambio::ContaUm, casasTer.isNull() ? 0 : casasTer.toInt(),
+                               Dinheiro::cambio(cambioTer).value_or(1));
 }
 
 QString textoErroAutoLiquidacao(const Resultado& r)

@@ -87,7 +87,7 @@ Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalh
 // times the third party currency's rate (1 when it has none) over the document's rate (1 when 0),
 // rounded to the third party currency's decimals (0 when it has none). Unchanged when the third
 // party has no currency (0) or the document's.
-double valorNaMoedaTerceiro(double valor, int moedaDoc, double cambioDoc, int moedaTer, const QVariant& cambioTer,
+double valorNaMoedaTerceiro(double valor, int moedaDoc, const QVariant& cambioDoc, int moedaTer, const QVariant& cambioTer,
                             const QVariant& casasTer);
 
 // Writes the current-account movement of the stored document with the header key given:

@@ -1,6 +1,7 @@
 #include "data/documentos/Avencas.h"
 
 #include "data/RepeticaoConflitos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/Dialecto.h"
@@ -54,15 +55,6 @@ QString textoAve(const QVariant& v)
 {
     const QString t = v.isNull() ? QString() : v.toString();
     return t.isNull() ? QStringLiteral("") : t;
-}
-
-double numeroAve(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0;
 }
 
 qint64 inteiroAve(const QVariant& v)
@@ -367,7 +359,7 @@ Valores valores(const QDate& dData, const QVariant& vValor, const std::optional<
 {
     Valores v;
     v.iQuantidade = quantidade(dData, extra1, extra2);
-    v.dblPreco = numeroAve(vValor);
+    v.dblPreco = Dinheiro::valorGuardado(vValor);
     v.dblTotal = v.dblPreco * v.iQuantidade;
     v.dblTaxa = dblTaxa;
     v.dblIva = ModMain::ArredondaValor(v.dblTotal / 100 * dblTaxa, iCasas);
@@ -432,9 +424,9 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
         a.sArtigo = textoAve(q.value(13));
         const bool artigo = !q.value(14).isNull();
         a.sNomeArtigo = artigo ? textoAve(q.value(15)) : QStringLiteral("");
-        a.dblTaxa = artigo ? numeroAve(q.value(16)) : 0;
+        a.dblTaxa = artigo ? Dinheiro::valorGuardado(q.value(16)) : 0;
         a.bMoeda = !q.value(17).isNull();
-        a.dblCambio = q.value(18).isNull() ? 1 : numeroAve(q.value(18));
+        a.dblCambio = q.value(18).isNull() ? 1 : Dinheiro::valorGuardado(q.value(18));
         a.iCasas = int(inteiroAve(q.value(19)));
         a.iContaL = inteiroAve(q.value(20));
         r.push_back(std::move(a));

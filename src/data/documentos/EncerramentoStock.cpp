@@ -1,6 +1,7 @@
 #include "data/documentos/EncerramentoStock.h"
 
 #include "data/RepeticaoConflitos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/Dialecto.h"
@@ -27,15 +28,6 @@ namespace {
 constexpr int kArtigosPorBloco = 2000;
 
 const QString kTituloEncAcesso = QStringLiteral("Acesso negado");
-
-double numeroEnc(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
 
 QString textoEnc(const QVariant& v)
 {
@@ -72,7 +64,7 @@ ResultadoDe<qint64> contaDoDia(QSqlDatabase db, const QDate& data)
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND") + kDoDia,
                       {kTipo, data, data.addDays(1)}))
         return ModBD::falhaDe(q, db);
-    return q.next() ? qint64(numeroEnc(q.value(0))) : qint64(0);
+    return q.next() ? qint64(Dinheiro::valorGuardado(q.value(0))) : qint64(0);
 }
 
 Resultado apagaDoDia(QSqlDatabase db, const QDate& data)
@@ -282,7 +274,7 @@ ResultadoDe<QList<ArtigoEnc>> blocoArtigos(QSqlDatabase db, const QString& depoi
         a.codigo = q.value(0).toString();
         a.nome = textoEnc(q.value(1));
         for (int i = 0; i < 3; ++i)
-            a.precos[i] = numeroEnc(q.value(2 + i));
+            a.precos[i] = Dinheiro::valorGuardado(q.value(2 + i));
         r << a;
     }
     return r;
@@ -296,10 +288,10 @@ Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, Resumo&
     if (!ModBD::corre(q, QStringLiteral("SELECT ARZ_COD FROM vrelarm WHERE ARZ_COD <> 0 ORDER BY ARZ_COD"), {}))
         return ModBD::falhaDe(q, db);
     while (q.next())
-        armazens << qint32(numeroEnc(q.value(0)));
+        armazens << qint32(Dinheiro::valorGuardado(q.value(0)));
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelart"), {}))
         return ModBD::falhaDe(q, db);
-    const qint64 artigos = q.next() ? qint64(numeroEnc(q.value(0))) : 0;
+    const qint64 artigos = q.next() ? qint64(Dinheiro::valorGuardado(q.value(0))) : 0;
     q.finish();
     const qint64 total = artigos * armazens.size();
 
@@ -313,7 +305,7 @@ Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, Resumo&
     pedido.data = e.data;
     pedido.series = false;
     pedido.semFechoDoDia = true;
-    pedido.moeda = PosicaoStock::Moeda{e.cambio == 0 ? 1 : e.cambio, e.casas};
+    pedido.moeda = PosicaoStock::Moeda{Dinheiro::cambio(e.cambio).value_or(1), e.casas};
 
     qint64 feitos = 0;
     for (const qint32 armazem : armazens) {
@@ -392,11 +384,10 @@ ResultadoDe<QList<Moeda>> moedas(QSqlDatabase db)
     QList<Moeda> r{Moeda{0, QStringLiteral("Nenhum"), 1, 0}};
     while (q.next()) {
         Moeda m;
-        m.codigo = int(numeroEnc(q.value(0)));
+        m.codigo = int(Dinheiro::valorGuardado(q.value(0)));
         m.nome = textoEnc(q.value(1));
-        const double c = numeroEnc(q.value(2));
-        m.cambio = c == 0 ? 1 : c;
-        m.casas = int(numeroEnc(q.value(3)));
+        m.cambio = Dinheiro::cambio(q.value(2)).value_or(1);
+        m.casas = int(Dinheiro::valorGuardado(q.value(3)));
         r << m;
     }
     return r;

@@ -73,7 +73,7 @@ struct MoedaTerceiro {
 };
 
 // An amount of the document's currency in the third party's, as the posting converts it.
-double naMoedaTerceiro(double valor, int iMoedaDoc, double cambioDoc, const MoedaTerceiro& t)
+double naMoedaTerceiro(double valor, int iMoedaDoc, const QVariant& cambioDoc, const MoedaTerceiro& t)
 {
     if (!t.existe)
         return valor;
@@ -428,9 +428,8 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
         saldo = ModMain::ArredondaValor(saldo, 2);
         // The balance is in the third party's currency: the document's computed total, and the
         // stored total of a changed document (already in the balance), are taken into it.
-        const double cambio = ModBD::cambioEfectivo(c.vCambio);
-        const double total = naMoedaTerceiro(totais.dblTotalDocumento, int(c.iMoeda), cambio, moedaTer);
-        const double carregado = naMoedaTerceiro(doc.dblTotalGravado, int(c.iMoeda), cambio, moedaTer);
+        const double total = naMoedaTerceiro(totais.dblTotalDocumento, int(c.iMoeda), c.vCambio, moedaTer);
+        const double carregado = naMoedaTerceiro(doc.dblTotalGravado, int(c.iMoeda), c.vCambio, moedaTer);
         if (ModMain::ArredondaValor(total + (saldo - carregado), 2) > plafond)
             return recusa(mensagem(QStringLiteral("Atenção, o plafond deste terceiro foi excedido!"),
                                    Prompt::Icone::Exclamacao, QStringLiteral("Informação importante")));

@@ -2,6 +2,7 @@
 
 #include "data/RepeticaoConflitos.h"
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
@@ -90,16 +91,6 @@ QString naoNulo(const QString& t)
     return t.isNull() ? QStringLiteral("") : t;
 }
 
-// A number as it is written: a Null, or what is no number, counts as 0.
-double numeroDe(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0;
-}
-
 // The whole number of a field: its numeric value rounded, 0 when Null or empty.
 qint64 inteiroDe(const QVariant& v) { return Campos::codigoDeCampo(v); }
 
@@ -180,7 +171,7 @@ struct Guia {
 bool mesmoDocumento(const Guia& a, const Guia& b)
 {
     return a.lCodTer == b.lCodTer && inteiroDe(a.moedaGuia) == inteiroDe(b.moedaGuia)
-        && numeroDe(a.cambioGuia) == numeroDe(b.cambioGuia);
+        && Dinheiro::valorGuardado(a.cambioGuia) == Dinheiro::valorGuardado(b.cambioGuia);
 }
 
 ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
@@ -240,7 +231,7 @@ ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
         g.moedaGuia = q.value(44);
         g.cambioGuia = q.value(45);
         // The note's own rate; the currency's when the note holds none.
-        g.cambio = numeroDe(g.cambioGuia) > 0 ? g.cambioGuia : q.value(24);
+        g.cambio = Dinheiro::valorGuardado(g.cambioGuia) > 0 ? g.cambioGuia : q.value(24);
         r.push_back(std::move(g));
     }
     return r;
@@ -488,8 +479,8 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
     const Escolhas& e = c.e;
     d.iCasas = p.casas.isNull() ? 2 : int(inteiroDe(p.casas));
     if (e.modo == Modo::Detalhada && !c.bRecibo) {
-        d.dblDesc1 = numeroDe(p.desc1Ter);
-        d.dblDesc2 = numeroDe(p.desc2Ter);
+        d.dblDesc1 = Dinheiro::valorGuardado(p.desc1Ter);
+        d.dblDesc2 = Dinheiro::valorGuardado(p.desc2Ter);
     }
 
     if (c.bRecibo) {
@@ -498,7 +489,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         double total = 0;
         for (const Guia* g : std::as_const(d.guias)) {
             LinhaFinal l;
-            const double valor = numeroDe(g->liquido);
+            const double valor = Dinheiro::valorGuardado(g->liquido);
             l.docPago = e.iTipoOrigem + 1000;
             l.docPagoNum = g->sNumero;
             l.docPagoDat = dataOuNula(g->dData);
@@ -506,7 +497,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
             l.sDesignacao = QStringLiteral("");
             l.dblQuantidade = 1;
             l.dblPreco = valor;
-            l.dblIva = numeroDe(g->taxas[0]);
+            l.dblIva = Dinheiro::valorGuardado(g->taxas[0]);
             d.linhas.push_back(l);
             total += valor;
         }
@@ -547,17 +538,17 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
                 l.docPagoDat = dataOuNula(dataDe(o.docPagoDat));
                 l.docPagoVp = 0;
                 l.sDesignacao = textoDe(o.designacao);
-                l.dblQuantidade = numeroDe(o.quantidade);
-                l.dblMedida1 = numeroDe(o.medida1);
-                l.dblMedida2 = numeroDe(o.medida2);
-                l.dblPreco = numeroDe(o.preco);
-                l.dblIva = numeroDe(o.iva);
-                l.dblDesc1 = numeroDe(o.desc1);
-                l.dblDesc2 = numeroDe(o.desc2);
-                l.dblComissao = numeroDe(o.comissao);
+                l.dblQuantidade = Dinheiro::valorGuardado(o.quantidade);
+                l.dblMedida1 = Dinheiro::valorGuardado(o.medida1);
+                l.dblMedida2 = Dinheiro::valorGuardado(o.medida2);
+                l.dblPreco = Dinheiro::valorGuardado(o.preco);
+                l.dblIva = Dinheiro::valorGuardado(o.iva);
+                l.dblDesc1 = Dinheiro::valorGuardado(o.desc1);
+                l.dblDesc2 = Dinheiro::valorGuardado(o.desc2);
+                l.dblComissao = Dinheiro::valorGuardado(o.comissao);
                 l.sEncomenda = textoDe(o.encomenda);
                 l.sNSerie = textoDe(o.nserie);
-                l.dblRet = numeroDe(o.ret);
+                l.dblRet = Dinheiro::valorGuardado(o.ret);
                 if (reprecar) {
                     if (Resultado r = repreca(c.db, c.precario, condicoes, p.nivelPreco, l.sCodArt, l.dblPreco,
                                               l.dblDesc1, l.dblDesc2);
@@ -576,13 +567,13 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
             const QString descricao = descricaoGuia(*g, c.sTextoOrigem, e.formato);
             bool escrita = false;
             for (std::size_t i = 0; i < 9; ++i) {
-                const double base = numeroDe(g->bases[i]);
+                const double base = Dinheiro::valorGuardado(g->bases[i]);
                 if (base == 0)
                     continue;
                 LinhaFinal l = linhaNota(*g, e.iTipoOrigem, descricao);
                 l.dblQuantidade = 1;
                 l.dblPreco = base;
-                l.dblIva = numeroDe(g->taxas[i]);
+                l.dblIva = Dinheiro::valorGuardado(g->taxas[i]);
                 d.linhas.push_back(l);
                 escrita = true;
             }
@@ -591,7 +582,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
                                          descricao.isEmpty() ? descricaoGuia(*g, c.sTextoOrigem, Formato::TipoNumero)
                                                              : descricao);
                 l.dblQuantidade = 1;
-                l.dblIva = numeroDe(g->taxas[0]);
+                l.dblIva = Dinheiro::valorGuardado(g->taxas[0]);
                 d.linhas.push_back(l);
             }
         }
@@ -603,14 +594,14 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         std::vector<std::pair<ChaveGrupo, double>> somas;
         for (const Guia* g : std::as_const(d.guias))
             for (const LinhaOrigem& o : origem.value(g->vChave.toString())) {
-                const ChaveGrupo k{textoDe(o.codArt), o.codArt.isNull(), numeroDe(o.preco), numeroDe(o.desc1),
-                                   numeroDe(o.desc2), numeroDe(o.iva)};
+                const ChaveGrupo k{textoDe(o.codArt), o.codArt.isNull(), Dinheiro::valorGuardado(o.preco), Dinheiro::valorGuardado(o.desc1),
+                                   Dinheiro::valorGuardado(o.desc2), Dinheiro::valorGuardado(o.iva)};
                 const auto it = grupos.constFind(k);
                 if (it == grupos.cend()) {
                     grupos.insert(k, somas.size());
-                    somas.emplace_back(k, numeroDe(o.quantidade));
+                    somas.emplace_back(k, Dinheiro::valorGuardado(o.quantidade));
                 } else {
-                    somas[*it].second += numeroDe(o.quantidade);
+                    somas[*it].second += Dinheiro::valorGuardado(o.quantidade);
                 }
             }
         for (const auto& [k, quantidade] : somas) {
@@ -708,7 +699,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     par("NRCLI_S", p.lCodTer);
     par("ARMAZEM_2", 0);
     par("NRVEND_S", inteiroDe(p.vendedor));
-    par("COMV_S", numeroDe(p.comissao));
+    par("COMV_S", Dinheiro::valorGuardado(p.comissao));
     par("MOEDA_S", inteiroDe(p.moeda));
     par("GREM_S", textoDe(p.guiaRemessa));
     par("NENC_S", textoDe(p.encomenda));
@@ -726,7 +717,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     par("MARCA_S", 0);
     par("MARCA_DESPEJOS_S", 0);
     par("UTILIZADOR_S", c.ctx.iCodUtil);
-    par("PerRet", ModMain::ArredondaValor(numeroDe(p.retencaoTer), 2));
+    par("PerRet", ModMain::ArredondaValor(Dinheiro::valorGuardado(p.retencaoTer), 2));
     par("ValRet", ModMain::ArredondaValor(t.dblRetencao, 2));
     par("datcria", agora);
     for (int i = 0; i < Movimentos::kEscaloesIva; ++i) {

@@ -1,5 +1,6 @@
 #include "data/documentos/LinhasMovimento.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
@@ -36,24 +37,7 @@ double ouZero(const QVariant& v)
 
 std::optional<double> numeroCelula(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::Double)
-        return v.toDouble();
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return std::nullopt;
-        t.remove(QLatin1Char(' '));
-        if (t.contains(QLatin1Char(',')))
-            t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    }
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    return Dinheiro::numeroTecleado(v);
 }
 
 QString nomeColunaLinha(int coluna)

@@ -1,5 +1,6 @@
 #include "data/documentos/PreenchimentoLinha.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
@@ -144,8 +145,9 @@ ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QS
     const double preco = numeroOuZero(q.value(0));
     if (!vazio(q.value(1)) && std::llround(numeroOuZero(q.value(1))) == c.iMoeda)
         return preco;
+    // From the earlier document's rate to this one's, as its header stores it (7 decimals).
     const double cambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
-    return ModMain::ArredondaValor(preco / ModBD::cambioEfectivo(q.value(2)) * cambio, 4);
+    return *Dinheiro::converte(preco, q.value(2), Dinheiro::SemCambio::ContaUm, 4, cambio);
 }
 
 // A price without VAT as the document shows it.

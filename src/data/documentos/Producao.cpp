@@ -1,5 +1,6 @@
 #include "data/documentos/Producao.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
@@ -15,7 +16,6 @@ namespace {
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 // A text the launch writes: empty, never Null.
 QString escrito(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-double numero(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 const QStringList& colunasLinha()
 {
@@ -224,13 +224,13 @@ ResultadoDe<std::vector<Linha>> leComponentes(QSqlDatabase db, const QVariant& v
             anterior = nLinha;
         }
         Linha c;
-        const double qtdLinha = numero(q.value(2));
+        const double qtdLinha = Dinheiro::valorGuardado(q.value(2));
         c.sCodigo = texto(q.value(5));
-        c.dQuantidade = numero(q.value(6)) * qtdLinha;
-        c.dCusto = numero(q.value(7));
+        c.dQuantidade = Dinheiro::valorGuardado(q.value(6)) * qtdLinha;
+        c.dCusto = Dinheiro::valorGuardado(q.value(7));
         c.dCustoTotal = custoTotal(c.dQuantidade, c.dCusto);
         c.sDescricao = texto(q.value(8));
-        c.dIva = numero(q.value(9));
+        c.dIva = Dinheiro::valorGuardado(q.value(9));
         c.sCor = texto(q.value(3));
         c.sTamanho = texto(q.value(4));
         r.push_back(c);

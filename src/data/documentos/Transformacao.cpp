@@ -2,6 +2,7 @@
 
 #include "data/regras/DataFecho.h"
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "data/Chaves.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
@@ -55,16 +56,6 @@ QString textoDe(const QVariant& v)
 {
     const QString t = v.isNull() ? QString() : v.toString();
     return t.isNull() ? QStringLiteral("") : t;
-}
-
-// A number as it is written: a Null, or what is no number, counts as 0.
-double numeroDe(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0;
 }
 
 // The whole number of a field: its numeric value rounded, 0 when Null or empty.
@@ -203,7 +194,7 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
         colunas << QString::fromLatin1(col);
         valores << v;
     };
-    auto decimal = [&](const char* col) { par(col, numeroDe(o.v(col))); };
+    auto decimal = [&](const char* col) { par(col, Dinheiro::valorGuardado(o.v(col))); };
     auto guardado = [&](const char* col) { par(col, o.v(col)); };
     par("CHAVE_CABECALHO", chave);
     par("DATA_DOC_S", t.dData);
@@ -272,10 +263,10 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
                   << textoDe(c("TIPTER_LS")) << c("NRCLI_LS") << c("LINHA_DOC_LS") << textoDe(c("CODART_LS"))
                   << inteiroDe(c("DOCPAGO_LS")) << textoDe(c("DOCPAGONUM_LS"))
                   << (c("DOCPAGODAT_LS").isNull() ? dataOuNula({}) : c("DOCPAGODAT_LS"))
-                  << numeroDe(c("DOCPAGOVP_LS")) << textoDe(c("DESIGNACAO_LS")) << numeroDe(c("QUANTIDADE_LS"))
-                  << numeroDe(c("MEDIDA1_LS")) << numeroDe(c("MEDIDA2_LS")) << numeroDe(c("PRECO_LS"))
-                  << numeroDe(c("IVA_LS")) << numeroDe(c("DESC1_LS")) << numeroDe(c("DESC2_LS"))
-                  << numeroDe(c("COMV_LS")) << QStringLiteral("") << textoDe(c("nserie")) << numeroDe(c("Ret"));
+                  << Dinheiro::valorGuardado(c("DOCPAGOVP_LS")) << textoDe(c("DESIGNACAO_LS")) << Dinheiro::valorGuardado(c("QUANTIDADE_LS"))
+                  << Dinheiro::valorGuardado(c("MEDIDA1_LS")) << Dinheiro::valorGuardado(c("MEDIDA2_LS")) << Dinheiro::valorGuardado(c("PRECO_LS"))
+                  << Dinheiro::valorGuardado(c("IVA_LS")) << Dinheiro::valorGuardado(c("DESC1_LS")) << Dinheiro::valorGuardado(c("DESC2_LS"))
+                  << Dinheiro::valorGuardado(c("COMV_LS")) << QStringLiteral("") << textoDe(c("nserie")) << Dinheiro::valorGuardado(c("Ret"));
             });
         !r)
         return r;

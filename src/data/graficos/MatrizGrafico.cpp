@@ -2,6 +2,7 @@
 
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 
 #include <QSqlError>
@@ -15,8 +16,7 @@ namespace {
 // A document's rate as a divisor: an empty or zero rate counts as 1.
 const QString& divisorCambioGrafico()
 {
-    static const QString s = QStringLiteral(
-        "(CASE WHEN vrelcabstk.CAMBIO_S IS NULL OR vrelcabstk.CAMBIO_S = 0 THEN 1 ELSE vrelcabstk.CAMBIO_S END)");
+    static const QString s = ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "data/letras/Letras.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoExecucao.h"
@@ -365,10 +366,10 @@ double valorLinhaLetra(double valor)
 double valorLetra(const QList<LinhaLetra>& linhas)
 {
     // Each line as its settling row stores it, so that the bill is what its rows settle.
-    double soma = 0;
+    Dinheiro::Soma soma(kCasasLetra);
     for (const LinhaLetra& l : linhas)
-        soma += valorLinhaLetra(l.dblRecebido);
-    return valorLinhaLetra(soma);
+        soma += l.dblRecebido;
+    return soma.valor();
 }
 
 ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& sKind, const QVariant& vChave)

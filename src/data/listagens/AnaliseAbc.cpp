@@ -1,5 +1,6 @@
 #include "data/listagens/AnaliseAbc.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
@@ -69,10 +70,9 @@ void numeraLinha(EstadoRanking& e, Linha& row)
     }
     e.primeira = false;
     row.define(QStringLiteral("Pos"), ++e.posicao);
-    const QVariant v = row.valor(e.colunaValor);
-    bool ok = false;
-    const double d = v.isNull() ? 0 : v.toDouble(&ok);
-    row.define(e.campoValor, ModMain::ArredondaValor(e.cambio * (ok ? d : 0), e.casas));
+    // The statement gives the value in the base currency; it goes to the listing's.
+    const double d = Dinheiro::valorGuardado(row.valor(e.colunaValor));
+    row.define(e.campoValor, *Dinheiro::converte(d, 1.0, Dinheiro::SemCambio::ContaUm, e.casas, e.cambio));
 }
 
 ResultadoDe<PreparacaoRelatorio> preparaRanking(QSqlDatabase db, Relatorio r, const Consulta& c, int top,

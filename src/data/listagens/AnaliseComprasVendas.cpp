@@ -1,8 +1,10 @@
 #include "data/listagens/AnaliseComprasVendas.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Construtores.h"
@@ -82,8 +84,7 @@ QString campoItem(const FiltroAnalise& f)
 // A document's rate as a divisor: an empty or zero rate counts as 1.
 QString divisorCambio()
 {
-    return QStringLiteral("(CASE WHEN vrelcabstk.CAMBIO_S IS NULL OR vrelcabstk.CAMBIO_S = 0 THEN 1 "
-                          "ELSE vrelcabstk.CAMBIO_S END)");
+    return ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
 }
 
 QString nomeMes(int m, const char* prefixo)
@@ -229,7 +230,7 @@ void preencheLinha(const EstadoAnalise& e, Linha& row)
     if (!v.isNull()) {
         double d = v.toDouble();
         if (!e.quantidades && d != 0)
-            d *= e.cambio;
+            d = *Dinheiro::converteValor(d, 1.0, Dinheiro::SemCambio::ContaUm, e.cambio);
         if (credito)
             d = e.semCreditos ? 0.0 : -d;
         v = d;

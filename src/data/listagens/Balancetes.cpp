@@ -1,5 +1,6 @@
 #include "data/listagens/Balancetes.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -22,24 +23,9 @@ namespace {
 // The printed width of both balances (twips).
 constexpr double kLarguraBalancete = 11520;
 
-double numeroBal(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 QString letraBal(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed().toUpper();
-}
-
-double cambioBal(const QVariant& v)
-{
-    const double c = numeroBal(v);
-    return c == 0 ? 1 : c;
 }
 
 // The listing currency of a balance: the chosen one or the active one; a rate of 0 or none
@@ -126,14 +112,15 @@ FigurasBalancete figurasEncomenda(const Linha& l, const MoedaListagem& moeda, Pa
     FigurasBalancete r;
     if (letraBal(l.valor(QStringLiteral("DOC_TIPO"))) != QLatin1String("N"))
         return r;
-    const double q = numeroBal(l.valor(QStringLiteral("QUANTIDADE_LS")));
-    const double unitario =
-        numeroBal(l.valor(QStringLiteral("PRECO_LS"))) / cambioBal(l.valor(QStringLiteral("CAMBIO_S"))) * moeda.cambio;
+    const double q = Dinheiro::valorGuardado(l.valor(QStringLiteral("QUANTIDADE_LS")));
+    const double unitario = *Dinheiro::converteValor(Dinheiro::valorGuardado(l.valor(QStringLiteral("PRECO_LS"))),
+                                                     l.valor(QStringLiteral("CAMBIO_S")), Dinheiro::SemCambio::ContaUm,
+                                                     moeda.cambio);
     const QString chave = l.valor(QStringLiteral("NRDOC_LS")).toString() + QLatin1Char('\x1f')
                           + l.valor(QStringLiteral("TIPTER_LS")).toString() + QLatin1Char('\x1f')
                           + l.valor(QStringLiteral("NRCLI_LS")).toString() + QLatin1Char('\x1f')
                           + l.valor(QStringLiteral("CODART_LS")).toString();
-    const double entregue = partilha.parte(chave, numeroBal(l.valor(QStringLiteral("ENTREGUE"))), q);
+    const double entregue = partilha.parte(chave, Dinheiro::valorGuardado(l.valor(QStringLiteral("ENTREGUE"))), q);
     r.quant1 = q;
     r.valor1 = ModMain::ArredondaValor(q * unitario, moeda.casas);
     r.quant2 = entregue;
@@ -154,17 +141,17 @@ FigurasBalancete figurasDe(const Leitor& le, const MoedaListagem& moeda, qint32 
     if (!primeira && !segunda && !transferencia)
         return r;
     const QVariant quantidade = le(QStringLiteral("QUANTIDADE_LS"));
-    const double q = sinalEfeito(le(QStringLiteral("DOC_QTDSTK"))) * numeroBal(quantidade);
+    const double q = sinalEfeito(le(QStringLiteral("DOC_QTDSTK"))) * Dinheiro::valorGuardado(quantidade);
     const double v = sinalEfeito(le(QStringLiteral("DOC_VALSTK")))
                      * valorLinhaBalancete(quantidade, le(QStringLiteral("PRECO_LS")), le(QStringLiteral("CAMBIO_S")), moeda,
                                            le(QStringLiteral("DESC1_LS")), le(QStringLiteral("DESC2_LS")),
                                            le(QStringLiteral("DESC1_S")), le(QStringLiteral("DESC2_S")));
     if (transferencia) {
         // Into the warehouse an entry (also within it), out of it an exit.
-        if (qint32(numeroBal(le(QStringLiteral("ARMAZEM_2")))) == armazem) {
+        if (qint32(Dinheiro::valorGuardado(le(QStringLiteral("ARMAZEM_2")))) == armazem) {
             r.quant1 = q;
             r.valor1 = v;
-        } else if (qint32(numeroBal(le(QStringLiteral("ARMAZEM_S")))) == armazem) {
+        } else if (qint32(Dinheiro::valorGuardado(le(QStringLiteral("ARMAZEM_S")))) == armazem) {
             r.quant2 = q;
             r.valor2 = v;
         }
@@ -540,9 +527,10 @@ double valorLinhaBalancete(const QVariant& quantidade, const QVariant& preco, co
                            const MoedaListagem& moeda, const QVariant& desc1Linha, const QVariant& desc2Linha,
                            const QVariant& desc1Cab, const QVariant& desc2Cab)
 {
-    double v = numeroBal(quantidade) * (numeroBal(preco) / cambioBal(cambioDoc)) * moeda.cambio;
+    double v = Dinheiro::valorGuardado(quantidade)
+               * *Dinheiro::converteValor(Dinheiro::valorGuardado(preco), cambioDoc, Dinheiro::SemCambio::ContaUm, moeda.cambio);
     for (const QVariant* d : {&desc1Linha, &desc2Linha, &desc1Cab, &desc2Cab})
-        v -= v / 100 * numeroBal(*d);
+        v -= v / 100 * Dinheiro::valorGuardado(*d);
     return ModMain::ArredondaValor(v, moeda.casas);
 }
 

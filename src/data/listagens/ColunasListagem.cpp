@@ -1,5 +1,7 @@
 #include "data/listagens/ColunasListagem.h"
 
+#include "base/Dinheiro.h"
+
 #include "platform/relatorios/Formato.h"
 
 #include <QRegularExpression>
@@ -22,11 +24,6 @@ QString espacos(int n)
 QString pedaco(const QString& t, int n, int largura)
 {
     return t.leftJustified(largura, QLatin1Char(' '), true).left(std::max(0, n));
-}
-
-double numeroOuZero(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
 }
 
 } // namespace
@@ -105,9 +102,9 @@ QString celulaPreco(const QVariant& preco)
 
 QString celulaIva(const QVariant& iva, const QVariant& ivaIncluido)
 {
-    if (numeroOuZero(ivaIncluido) > 0)
+    if (Dinheiro::valorGuardado(ivaIncluido) > 0)
         return QStringLiteral(" 00 ");
-    return Relatorios::formataNumero(numeroOuZero(iva), QStringLiteral(" 00 "));
+    return Relatorios::formataNumero(Dinheiro::valorGuardado(iva), QStringLiteral(" 00 "));
 }
 
 double numeroInicial(const QString& texto)

@@ -1,5 +1,6 @@
 #include "data/listagens/Comissoes.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
@@ -38,14 +39,6 @@ QCollator colacaoComissoes()
     return QCollator(QLocale(QLocale::Portuguese, QLocale::Portugal));
 }
 
-// An amount as the database holds it: empty or not a number counts 0.
-double numeroComissao(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.isNull() ? 0 : v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 // The sales documents of the four kinds: the condition on the types (table or alias t),
 // beginning with " AND ", its values bound.
 QString condicaoVendas(QVariantMap& p, bool comKinds = true, const QString& t = QStringLiteral("d"))
@@ -77,7 +70,7 @@ bool notaCreditoDe(const Linha& l)
 
 bool anuladoDe(const Linha& l)
 {
-    return numeroComissao(l.valor(QStringLiteral("MARCA_S"))) == 1;
+    return Dinheiro::valorGuardado(l.valor(QStringLiteral("MARCA_S"))) == 1;
 }
 
 // The label laid over a cancelled document's line, hidden until a line needs it.
@@ -303,7 +296,7 @@ ValoresComissao comissaoFacturada(const MoedaListagem& m, const DocumentoComissa
 {
     ValoresComissao v;
     v.calculado = true;
-    v.percentagem = numeroComissao(d.comissao);
+    v.percentagem = Dinheiro::valorGuardado(d.comissao);
     const double r = cambioDocumento(d.cambio);
     if (!(r > 0))
         return v;
@@ -311,7 +304,7 @@ ValoresComissao comissaoFacturada(const MoedaListagem& m, const DocumentoComissa
     v.iliquido = s * converte(m, d.iliquido, r);
     v.descontos = s * (converte(m, d.descFinanceiro, r) + converte(m, d.descLinhas, r));
     v.incidencia = s * converte(m, d.incidencia, r);
-    v.valor = s * converte(m, numeroComissao(d.incidencia) / 100 * v.percentagem, r);
+    v.valor = s * converte(m, Dinheiro::valorGuardado(d.incidencia) / 100 * v.percentagem, r);
     return v;
 }
 
@@ -321,14 +314,14 @@ ValoresComissao comissaoCobrada(const MoedaListagem& m, const LiquidacaoComissao
     if (!l.liquidadoEncontrado)
         return v;
     v.calculado = true;
-    v.percentagem = numeroComissao(l.comissaoLiquidado);
+    v.percentagem = Dinheiro::valorGuardado(l.comissaoLiquidado);
     const double r = cambioDocumento(l.cambioRecibo);
     if (!(cambioDocumento(l.cambioLiquidado) > 0) || !(r > 0))
         return v;
     v.iliquido = converte(m, l.pendente, r);
     v.descontos = converte(m, l.desconto, r);
     v.incidencia = converte(m, l.recebido, r);
-    v.valor = converte(m, numeroComissao(l.recebido) / 100 * v.percentagem, r);
+    v.valor = converte(m, Dinheiro::valorGuardado(l.recebido) / 100 * v.percentagem, r);
     return v;
 }
 
@@ -337,18 +330,18 @@ ValoresComissaoArtigo comissaoArtigo(const MoedaListagem& m, const LinhaComissao
     ValoresComissaoArtigo v;
     if (l.anulado)
         return v;
-    const double quantidade = numeroComissao(l.quantidade);
+    const double quantidade = Dinheiro::valorGuardado(l.quantidade);
     v.quantidade = quantidade;
     const double r = cambioDocumento(l.cambio);
     if (!(r > 0))
         return v;
     const double s = l.notaCredito ? -1 : 1;
     v.quantidade = s * quantidade;
-    double valor = numeroComissao(l.preco) * quantidade;
+    double valor = Dinheiro::valorGuardado(l.preco) * quantidade;
     for (const QVariant& d : l.descontos)
-        valor -= valor / 100 * ModMain::ArredondaValor(numeroComissao(d), 2);
-    const double c = (s * valor / 100) * numeroComissao(l.comissao);
-    v.preco = s * converte(m, numeroComissao(l.preco), r);
+        valor -= valor / 100 * ModMain::ArredondaValor(Dinheiro::valorGuardado(d), 2);
+    const double c = (s * valor / 100) * Dinheiro::valorGuardado(l.comissao);
+    v.preco = s * converte(m, Dinheiro::valorGuardado(l.preco), r);
     v.incidencia = s * converte(m, valor, r);
     v.valor = converte(m, c, r);
     return v;

@@ -1,5 +1,6 @@
 #include "data/listagens/DiarioDocumentos.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "platform/relatorios/Construtores.h"
 
@@ -82,11 +83,9 @@ struct EstadoDiarioDocumentos : DiarioBase {
         } else {
             for (int b = 0; b < kSlots; ++b)
                 taxa[b] = l.valor(n("TBTAX_TD_", b + 1)).toDouble();
-            bool ok = false;
-            const QVariant cambioBruto = l.valor(QStringLiteral("CAMBIO_S"));
-            const double cambio = cambioBruto.isNull() ? 0 : cambioBruto.toDouble(&ok);
-            if (cambio > 0) {
-                const auto conv = [&](const QVariant& v) { return converte(v, cambio); };
+            // A document without a rate is left out of the figures.
+            if (const std::optional<double> cambio = Dinheiro::cambio(l.valor(QStringLiteral("CAMBIO_S")))) {
+                const auto conv = [&](const QVariant& v) { return converte(v, *cambio); };
                 const double iliq = conv(l.valor(QStringLiteral("ILIQ_TD")));
                 const double liqu = conv(l.valor(QStringLiteral("LIQU_TD")));
                 const QVariant fin = l.valor(QStringLiteral("DSCFIN_TD"));

@@ -1,5 +1,6 @@
 #include "data/listagens/DiarioMovimentos.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "platform/relatorios/Construtores.h"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr double kLarguraDiaMov = 10440;
 constexpr double kLinhaDiaMov = 270;
-
-double numeroDiaMov(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toDouble();
-}
 
 // ArredondaValor of a value read from a row: whole numbers (as some drivers return amounts
 // without decimals) round as the number they are, without the detour through their text.
@@ -199,7 +195,7 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
                                                      bool escolhida)
 {
     ValoresDiarioMovimentos v;
-    if (numeroDiaMov(l.marca) == 1) {
+    if (Dinheiro::valorGuardado(l.marca) == 1) {
         v.anulada = true;
         v.quantidade = 0.0;
         v.preco = 0.0;
@@ -209,21 +205,23 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
     const double sinal = eCreditoDiaMov(l.tipo2) ? -1 : 1;
     if (!l.quantidade.isNull())
         v.quantidade = sinal * l.quantidade.toDouble() + 0.0;
-    const double cambio = arredondaDiaMov(l.cambio, 9);
-    if (cambio == 0) {
+    const std::optional<double> cambio = Dinheiro::cambio(l.cambio);
+    if (!cambio) {
         // Without a rate nothing converts: the line counts its quantity only.
         v.erro = true;
         v.preco = QStringLiteral("Erro");
         v.valor = QStringLiteral("Erro");
         return v;
     }
-    double valor = l.preco.isNull() ? 0 : l.preco.toDouble() * numeroDiaMov(l.quantidade);
+    double valor = l.preco.isNull() ? 0 : l.preco.toDouble() * Dinheiro::valorGuardado(l.quantidade);
     for (const QVariant& d : l.descontos)
         valor -= valor / 100 * arredondaDiaMov(d, 2);
     // A missing discount total leaves the document without discount.
     const bool semDesconto = l.descontoFinanceiro.isNull() || l.descontoLinhas.isNull();
     const double desconto = semDesconto ? 0 : l.descontoFinanceiro.toDouble() + l.descontoLinhas.toDouble();
-    const auto converte = [&](double x) { return ModMain::ArredondaValor(moeda.cambio * (x / cambio), moeda.casas); };
+    const auto converte = [&](double x) {
+        return *Dinheiro::converte(x, *cambio, Dinheiro::SemCambio::DeixaDeFora, moeda.casas, moeda.cambio);
+    };
     if (escolhida) {
         v.preco = l.preco.isNull() ? 0.0 : converte(l.preco.toDouble());
         const double x = sinal * converte(valor) + 0.0;

@@ -176,9 +176,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
                                                   + textoPercentagem(l.valor(QStringLiteral("DESC2_S")))
                                                   + QLatin1Char('%'));
             // A document without a rate counts with rate 1.
-            double cambio = cambioDocumento(l.valor(QStringLiteral("CAMBIO_S")));
-            if (!(cambio > 0))
-                cambio = 1;
+            const double cambio = cambioDocumento(l.valor(QStringLiteral("CAMBIO_S")));
             const double sinal =
                 l.valor(QStringLiteral("DOC_TIPO2")).toString().trimmed().toUpper() == QLatin1String("C") ? -1 : 1;
             for (const char* v : kValoresTerceiros) {

@@ -1,5 +1,6 @@
 #include "data/listagens/Diarios.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
@@ -160,15 +161,12 @@ ResultadoDe<MoedaListagem> moedaActivaContexto(QSqlDatabase db, const EscolhaMoe
 
 double cambioDocumento(const QVariant& cambio)
 {
-    return ModMain::ArredondaValor(cambio, 9);
+    return Dinheiro::cambio(cambio).value_or(0);
 }
 
 double converte(const MoedaListagem& m, const QVariant& valor, double cambioDoc)
 {
-    const double taxa = cambioDoc > 0 ? cambioDoc : 1;
-    bool ok = false;
-    const double v = valor.isNull() ? 0 : valor.toDouble(&ok);
-    return ModMain::ArredondaValor(m.cambio * ((ok ? v : 0) / taxa), m.casas);
+    return *Dinheiro::converte(Dinheiro::valorGuardado(valor), cambioDoc, Dinheiro::SemCambio::ContaUm, m.casas, m.cambio);
 }
 
 ResultadoDe<ModBD::Lista> leMoedas(QSqlDatabase db)

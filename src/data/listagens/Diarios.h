@@ -64,7 +64,8 @@ ResultadoDe<MoedaListagem> moedaActivaContexto(QSqlDatabase db, const EscolhaMoe
 // An amount converted to the listing currency from a document's rate (a rate that is not
 // positive counts as 1; an empty or non-numeric amount as 0), rounded half up to its places.
 double converte(const MoedaListagem& m, const QVariant& valor, double cambioDocumento);
-// A document's stored rate as the journals read it: rounded to 9 decimals, 0 when empty.
+// A document's stored rate as the journals read it: rounded to 9 decimals, 0 when missing (empty,
+// 0, negative or no number).
 double cambioDocumento(const QVariant& cambio);
 
 // ---- Filter lists ----------------------------------------------------------------------------

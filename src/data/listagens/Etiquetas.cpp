@@ -44,8 +44,7 @@ double numeroInicialEtiq(const QString& t)
 int noIntervaloEtiq(double v, int minimo, int maximo)
 {
     // A box holds whole numbers: the value it shows is the nearest allowed one.
-    const double r = std::round(v);
-    return int(std::clamp(r, double(minimo), double(maximo)));
+    return int(std::lround(std::clamp(v, double(minimo), double(maximo))));
 }
 
 // One row of labels per detail: pulls the third parties from the query itself, each placed

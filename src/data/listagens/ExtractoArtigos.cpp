@@ -1,5 +1,6 @@
 #include "data/listagens/ExtractoArtigos.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
@@ -20,15 +21,6 @@ namespace {
 
 constexpr double kLarguraExtracto = 11250;
 constexpr int kBlocoExtracto = 200;
-
-double numeroExt(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
 
 QString letraExt(const QVariant& v)
 {
@@ -301,27 +293,27 @@ LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
     const QString tipo = letraExt(l.value(QStringLiteral("DOC_TIPO")));
     const QString efQtd = letraExt(l.value(QStringLiteral("DOC_QTDSTK")));
     const QString efVal = letraExt(l.value(QStringLiteral("DOC_VALSTK")));
-    const double quantidade = numeroExt(l.value(QStringLiteral("QUANTIDADE_LS")));
+    const double quantidade = Dinheiro::valorGuardado(l.value(QStringLiteral("QUANTIDADE_LS")));
     const QVariant preco = l.value(QStringLiteral("PRECO_LS"));
     const double liquido = preco.isNull() ? 0
-                                          : PosicaoStock::precoLiquido(numeroExt(preco), numeroExt(l.value(QStringLiteral("DESC1_LS"))),
-                                                                       numeroExt(l.value(QStringLiteral("DESC2_LS"))));
-    double cambio = numeroExt(l.value(QStringLiteral("CAMBIO_S")));
-    if (cambio == 0)
-        cambio = 1;
+                                          : PosicaoStock::precoLiquido(Dinheiro::valorGuardado(preco), Dinheiro::valorGuardado(l.value(QStringLiteral("DESC1_LS"))),
+                                                                       Dinheiro::valorGuardado(l.value(QStringLiteral("DESC2_LS"))));
+    // A document without a rate is in the base currency.
+    const double unitario = *Dinheiro::converteValor(liquido, l.value(QStringLiteral("CAMBIO_S")),
+                                                     Dinheiro::SemCambio::ContaUm, m_moeda.cambio);
     // A line whose document type is missing reads empty settings: nothing.
     x.quantidade = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
-    x.valor = efVal == QLatin1String("A")   ? arrExt(quantidade * (liquido / cambio) * m_moeda.cambio, m_moeda.casas)
-            : efVal == QLatin1String("S") ? arrExt(-quantidade * (liquido / cambio) * m_moeda.cambio, m_moeda.casas)
+    x.valor = efVal == QLatin1String("A")   ? arrExt(quantidade * unitario, m_moeda.casas)
+            : efVal == QLatin1String("S") ? arrExt(-quantidade * unitario, m_moeda.casas)
                                           : 0;
     x.quantidade += 0.0;
     x.valor += 0.0;
-    x.preco = arrExt(liquido / cambio * m_moeda.cambio, 3);
+    x.preco = arrExt(unitario, 3);
     const double antes = m_existencia;
     const QDate data = dataExt(l.value(QStringLiteral("DATA_DOC_LS")));
     bool zeraCusto = false;
-    const qint32 armLinha = qint32(numeroExt(l.value(QStringLiteral("ARMAZEM_LS"))));
-    const qint32 armDestino = qint32(numeroExt(l.value(QStringLiteral("ARMAZEM_2"))));
+    const qint32 armLinha = qint32(Dinheiro::valorGuardado(l.value(QStringLiteral("ARMAZEM_LS"))));
+    const qint32 armDestino = qint32(Dinheiro::valorGuardado(l.value(QStringLiteral("ARMAZEM_2"))));
     const bool todos = m_armazem == kTodosArmazensExtracto;
     if (tipo == QLatin1String("A")) {
         if (fecho && m_emFecho && data == m_diaFecho) {

@@ -1,6 +1,7 @@
 #include "data/listagens/FiltroContas.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
 #include "data/listagens/Listagem.h"
@@ -189,7 +190,7 @@ double converteConta(double valor, const MoedaConta& conta, const MoedaConta& al
 {
     if (conta.codigo == alvo.codigo)
         return ModMain::ArredondaValor(valor, alvo.casas);
-    return ModMain::ArredondaValor(alvo.cambio * (valor / conta.cambio), alvo.casas);
+    return *Dinheiro::converte(valor, conta.cambio, Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
 }
 
 } // namespace ContasCorrentes

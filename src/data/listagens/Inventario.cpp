@@ -1,5 +1,6 @@
 #include "data/listagens/Inventario.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -87,15 +88,6 @@ const QStringList& colunasInventario()
 enum ColunaSaida { OChave = 9, OQuant1 = 12, OQuant3 = 14, OQtdArt = 15, OUnitArt = 16, OValorArt = 17, OValArt = 18,
                    OSerie = 20 };
 
-double numeroInv(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 QString textoInv(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed().toUpper(); }
 
 QVariant dataInv(const QVariant& v)
@@ -135,27 +127,28 @@ public:
             m_medio = 0;
             m_ultimo = 0;
         }
-        double taxa = numeroInv(v[ICambio]);
-        if (taxa == 0)
-            taxa = 1;
         // An empty discount counts 0; both apply one after the other, unrounded.
         double preco = 0;
         if (!v[IPreco].isNull()) {
-            const double p0 = numeroInv(v[IPreco]);
-            const double p1 = p0 - numeroInv(v[IDesc1]) * (p0 / 100);
-            preco = p1 - numeroInv(v[IDesc2]) * (p1 / 100);
+            const double p0 = Dinheiro::valorGuardado(v[IPreco]);
+            const double p1 = p0 - Dinheiro::valorGuardado(v[IDesc1]) * (p0 / 100);
+            preco = p1 - Dinheiro::valorGuardado(v[IDesc2]) * (p1 / 100);
         }
-        const double q = numeroInv(v[IQtd]);
+        const double q = Dinheiro::valorGuardado(v[IQtd]);
         const QString tipo = textoInv(v[ITipo]);
-        const double q1 = quantidadeInventario(tipo, textoInv(v[IQtdStk]), q, qint32(numeroInv(v[IArmS])),
-                                               qint32(numeroInv(v[IArm2])), m_armazem);
-        const double convertido = ModMain::ArredondaValor(preco / taxa * m_cambio, m_casas);
+        const double q1 = quantidadeInventario(tipo, textoInv(v[IQtdStk]), q, qint32(Dinheiro::valorGuardado(v[IArmS])),
+                                               qint32(Dinheiro::valorGuardado(v[IArm2])), m_armazem);
+        // A document without a rate is in the base currency.
+        const auto converte = [&](double x) {
+            return *Dinheiro::converte(x, v[ICambio], Dinheiro::SemCambio::ContaUm, m_casas, m_cambio);
+        };
+        const double convertido = converte(preco);
         double q2 = 0;
         switch (m_metodo) {
         case ValorizacaoInventario::CustoMedio:
             if (textoInv(v[IPrmStk]) == QLatin1String("A")) {
                 const double antes = m_medio * m_quantidade;
-                const double valorLinha = ModMain::ArredondaValor(m_cambio * ((preco / taxa) * q), m_casas);
+                const double valorLinha = converte(preco * q);
                 const double n = ModMain::ArredondaValor(q + m_quantidade, 3);
                 m_medio = n > 0 ? ModMain::ArredondaValor((valorLinha + antes) / n, 3) : 0;
             }
@@ -169,8 +162,8 @@ public:
             q2 = convertido;
             break;
         }
-        case ValorizacaoInventario::CustoFixo: q2 = numeroInv(v[IPrcf]); break;
-        case ValorizacaoInventario::Pvp1: q2 = numeroInv(v[IPrc1]); break;
+        case ValorizacaoInventario::CustoFixo: q2 = Dinheiro::valorGuardado(v[IPrcf]); break;
+        case ValorizacaoInventario::Pvp1: q2 = Dinheiro::valorGuardado(v[IPrc1]); break;
         }
         m_quantidade += q1;
         m_soma += q1;
@@ -204,8 +197,8 @@ private:
     {
         switch (m_metodo) {
         case ValorizacaoInventario::UltimoCusto: return m_ultimo;
-        case ValorizacaoInventario::CustoFixo: return numeroInv(v[IPrcf]);
-        case ValorizacaoInventario::Pvp1: return numeroInv(v[IPrc1]);
+        case ValorizacaoInventario::CustoFixo: return Dinheiro::valorGuardado(v[IPrcf]);
+        case ValorizacaoInventario::Pvp1: return Dinheiro::valorGuardado(v[IPrc1]);
         default: return m_medio;
         }
     }

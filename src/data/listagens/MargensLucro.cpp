@@ -3,6 +3,7 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
 
@@ -68,8 +69,7 @@ QString txt(const char* s)
 // A document's rate as a divisor: an empty or zero rate counts as 1.
 QString divisorMargem(const QString& cabecalho)
 {
-    return QStringLiteral("(CASE WHEN %1.CAMBIO_S IS NULL OR %1.CAMBIO_S = 0 THEN 1 ELSE %1.CAMBIO_S END)")
-        .arg(cabecalho);
+    return ModBD::sqlCambioEfectivo(cabecalho + QStringLiteral(".CAMBIO_S"));
 }
 
 // The net price of the purchase line that costs a sale: of the lines of the row's article up to
@@ -82,7 +82,9 @@ QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QStrin
     const QString sql =
         QStringLiteral(
             "SELECT c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0 * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0"
-            " / (SELECT CASE WHEN hc.CAMBIO_S IS NULL OR hc.CAMBIO_S = 0 THEN 1 ELSE hc.CAMBIO_S END"
+            " / (SELECT ")
+        + divisorMargem(QStringLiteral("hc"))
+        + QStringLiteral(
             " FROM vrelcabstk hc WHERE hc.CHAVE_CABECALHO = c.CAB_NUMERO)"
             " FROM vrellinstk c WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS"
             " AND c.TIPO_DOC_LS IN (SELECT dc.DOC_COD FROM vreldocstk dc WHERE dc.DOC_PRMSTK = 'A')"

@@ -1,5 +1,6 @@
 #include "data/listagens/MovimentosArtigos.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -267,8 +268,8 @@ ValoresLinhaMovimento calculaLinhaMovimento(const QVariantMap& linha, const Moed
     const QVariant preco = linha.value(QStringLiteral("PRECO_LS"));
     const double q = quantidade.isNull() ? 0 : quantidade.toDouble();
     v.quantidade = sinal * q + 0.0;
-    const double cambio = lePositivoMovArt(linha.value(QStringLiteral("CAMBIO_S")), 9);
-    if (cambio == 0) {
+    const std::optional<double> cambio = Dinheiro::cambio(linha.value(QStringLiteral("CAMBIO_S")));
+    if (!cambio) {
         // Without a rate the amounts cannot be converted: the line counts its quantity only.
         v.erro = true;
         return v;
@@ -276,9 +277,12 @@ ValoresLinhaMovimento calculaLinhaMovimento(const QVariantMap& linha, const Moed
     double valor = preco.isNull() || quantidade.isNull() ? 0 : preco.toDouble() * q;
     for (const char* c : {"DESC1_S", "DESC2_S", "DESC1_LS", "DESC2_LS"})
         valor -= valor / 100 * lePositivoMovArt(linha.value(QLatin1String(c)), 2);
+    const auto converte = [&](double x) {
+        return *Dinheiro::converte(x, *cambio, Dinheiro::SemCambio::DeixaDeFora, moeda.casas, moeda.cambio);
+    };
     if (escolhida) {
-        v.preco = preco.isNull() ? 0.0 : ModMain::ArredondaValor(moeda.cambio * preco.toDouble() / cambio, moeda.casas);
-        const double x = ModMain::ArredondaValor(moeda.cambio * valor / cambio, moeda.casas);
+        v.preco = preco.isNull() ? 0.0 : converte(preco.toDouble());
+        const double x = converte(valor);
         v.valor = x;
         v.valorTotal = sinal * x + 0.0;
     } else {
@@ -286,7 +290,7 @@ ValoresLinhaMovimento calculaLinhaMovimento(const QVariantMap& linha, const Moed
         v.preco = preco.isNull() ? 0.0 : ModMain::ArredondaValor(preco.toDouble(), casasDoc);
         const double x = ModMain::ArredondaValor(valor, casasDoc);
         v.valor = x;
-        v.valorTotal = sinal * ModMain::ArredondaValor(moeda.cambio * x / cambio, moeda.casas) + 0.0;
+        v.valorTotal = sinal * converte(x) + 0.0;
     }
     return v;
 }

@@ -4,6 +4,7 @@
 #include "data/ValoresGravados.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
@@ -39,11 +40,6 @@ QString texto(const QVariant& v)
     return v.isNull() ? QStringLiteral("") : v.toString();
 }
 
-double numero(const QVariant& v)
-{
-    return Campos::valorNumerico(v);
-}
-
 qint64 inteiro(const QVariant& v)
 {
     return qint64(std::llround(Campos::valorNumerico(v)));
@@ -77,16 +73,16 @@ Resultado leTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo, Tercei
         return {};
     t.vendedor = inteiro(q.value(0));
     t.moeda = inteiro(q.value(1));
-    t.desc1 = ModMain::ArredondaValor(numero(q.value(2)), 2);
-    t.desc2 = ModMain::ArredondaValor(numero(q.value(3)), 2);
+    t.desc1 = ModMain::ArredondaValor(Dinheiro::valorGuardado(q.value(2)), 2);
+    t.desc2 = ModMain::ArredondaValor(Dinheiro::valorGuardado(q.value(3)), 2);
     t.condicao = inteiro(q.value(4));
     t.expedicao = inteiro(q.value(5));
     t.morada1 = texto(q.value(6));
     t.morada2 = texto(q.value(7));
     t.morada3 = texto(q.value(8));
     t.contribuinte = texto(q.value(9));
-    t.cambio = q.value(10).isNull() ? 0 : numero(q.value(11));
-    t.percRet = numero(q.value(12));
+    t.cambio = q.value(10).isNull() ? 0 : Dinheiro::valorGuardado(q.value(11));
+    t.percRet = Dinheiro::valorGuardado(q.value(12));
     return {};
 }
 
@@ -351,7 +347,7 @@ ResultadoDe<QList<MovimentoProprio>> leMovimentosProprios(QSqlDatabase db, int i
         m.item.iCdl = int(inteiro(q.value(1)));
         m.item.sNumero = q.value(2).isNull() ? QString() : q.value(2).toString();
         m.item.dData = q.value(3).toDate();
-        m.dblValor = numero(q.value(4));
+        m.dblValor = Dinheiro::valorGuardado(q.value(4));
         r << m;
     }
     return r;

@@ -1,6 +1,7 @@
 #include "data/recibos/Liquidacoes.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoExecucao.h"
@@ -43,11 +44,6 @@ namespace {
 double r2(double v)
 {
     return ModMain::ArredondaValor(v, 2);
-}
-
-double numero(const QVariant& v)
-{
-    return Campos::valorNumerico(v);
 }
 
 qint64 inteiro(const QVariant& v)
@@ -206,7 +202,7 @@ Resultado verificaItens(QSqlDatabase db, const LiquidacaoAGravar& d, const QList
         if (s) {
             const auto p = proprio.find(i);
             const double liquidado = s->dblLiquidado - (p == proprio.end() ? 0.0 : p->second);
-            aberto = std::round((r2(s->dblValor) - (liquidado == 0 ? 0.0 : r2(liquidado))) * 100.0) / 100.0;
+            aberto = Dinheiro::diferenca(s->dblValor, liquidado);
         }
         const double valor = std::fabs(valorLinha(l));
         const bool mesmoSentido = !l.pendente || *l.pendente == 0 || (aberto > 0) == (*l.pendente > 0);
@@ -291,9 +287,8 @@ double totalSegundaMoeda(double dblTotal, const QString& sMoeda, double dblCambi
 {
     if (sMoeda.trimmed().toUpper() == QLatin1String("EUR"))
         return ModMain::ArredondaValor(dblTotal * kEscudosPorEuro, 0);
-    if (dblCambio > 0)
-        return r2(dblTotal / dblCambio);
-    return dblTotal;
+    // Without a rate the total stays as it is.
+    return *Dinheiro::converte(dblTotal, dblCambio, Dinheiro::SemCambio::NaoConverte, 2);
 }
 
 QString legendaSegundaMoeda(const QString& sMoeda)
@@ -366,7 +361,7 @@ ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, con
     c.sNome = texto(q.value(5));
     c.sObs = texto(q.value(6));
     c.sMoeda = texto(q.value(7)).trimmed();
-    c.dblCambio = q.value(8).isNull() ? 1.0 : numero(q.value(8));
+    c.dblCambio = q.value(8).isNull() ? 1.0 : Dinheiro::valorGuardado(q.value(8));
     c.iAlteracoes = inteiro(q.value(9));
     q.finish();
 
@@ -382,12 +377,12 @@ ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, con
         l.sDescritivo = texto(q.value(0));
         l.sAbreviatura = texto(q.value(1));
         l.item.sNumero = texto(q.value(2));
-        l.dblDebito = r2(numero(q.value(3)));
-        l.dblCredito = r2(numero(q.value(4)));
+        l.dblDebito = r2(Dinheiro::valorGuardado(q.value(3)));
+        l.dblCredito = r2(Dinheiro::valorGuardado(q.value(4)));
         l.item.iCdl = int(inteiro(q.value(5)));
         l.item.dData = q.value(6).toDate();
         if (!q.value(7).isNull())
-            l.pendente = numero(q.value(7));
+            l.pendente = Dinheiro::valorGuardado(q.value(7));
         g.linhas << l;
     }
     g.dblTotal = totalLiquidacao(g.linhas);

@@ -1,6 +1,7 @@
 #include "data/recibos/Recibos.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
@@ -19,7 +20,7 @@ namespace {
 // binary noise of the subtraction.
 double assina(const QString& tiposTipo, int iLado, double a, double b)
 {
-    const double aberto = std::round((a - b) * 100.0) / 100.0;
+    const double aberto = Dinheiro::diferenca(a, b);
     const bool cliente = tiposTipo.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
     const bool debito = iLado == 0;
     return cliente == debito ? aberto : -aberto;

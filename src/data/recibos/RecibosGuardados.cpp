@@ -1,6 +1,7 @@
 #include "data/recibos/RecibosGuardados.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -30,14 +31,9 @@ const QString kTextoSemTesouraria = QString::fromUtf8(
 
 namespace {
 
-double numeroOuZero(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : Campos::valorNumerico(v);
-}
-
 qint64 movimentoDe(const QVariant& v)
 {
-    const double d = numeroOuZero(v);
+    const double d = Dinheiro::valorGuardado(v);
     return d > 0 ? qint64(std::llround(d)) : 0;
 }
 
@@ -66,11 +62,11 @@ ResultadoDe<std::optional<CabecalhoEliminar>> leCabecalhoEliminar(QSqlDatabase d
     if (!q.next())
         return std::optional<CabecalhoEliminar>();
     CabecalhoEliminar c;
-    c.iTipoDoc = int(std::llround(numeroOuZero(q.value(0))));
+    c.iTipoDoc = int(std::llround(Dinheiro::valorGuardado(q.value(0))));
     c.sNumero = q.value(1).isNull() ? QString() : q.value(1).toString();
     c.sTipoTer = q.value(2).isNull() ? QString() : q.value(2).toString().trimmed();
-    c.lCodTer = qint32(std::llround(numeroOuZero(q.value(3))));
-    c.bAnulado = std::llround(numeroOuZero(q.value(4))) == 1;
+    c.lCodTer = qint32(std::llround(Dinheiro::valorGuardado(q.value(3))));
+    c.bAnulado = std::llround(Dinheiro::valorGuardado(q.value(4))) == 1;
     c.iMovimento = movimentoDe(q.value(5));
     return std::optional<CabecalhoEliminar>(c);
 }
@@ -114,17 +110,17 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
             return std::optional<ReciboGuardado>();
         CabecalhoRecibo& c = r.cabecalho;
         c.vChave = chave;
-        c.bAnulado = std::llround(numeroOuZero(q.value(0))) == 1;
+        c.bAnulado = std::llround(Dinheiro::valorGuardado(q.value(0))) == 1;
         c.dData = Campos::dataDeCampo(q.value(1));
         c.sTipoTer = Campos::textoDeCampo(q.value(2)).trimmed();
-        c.lCodTer = qint32(std::llround(numeroOuZero(q.value(3))));
+        c.lCodTer = qint32(std::llround(Dinheiro::valorGuardado(q.value(3))));
         c.sNome = Campos::textoDeCampo(q.value(4));
         c.sObs = Campos::textoDeCampo(q.value(5));
         c.iMovimento = movimentoDe(q.value(6));
         c.sMoeda = Campos::textoDeCampo(q.value(7));
         c.dblCambio = q.value(8).isNull() ? 1.0 : Campos::valorNumerico(q.value(8));
-        c.dblPRet = numeroOuZero(q.value(9));
-        c.iTipoDoc = int(std::llround(numeroOuZero(q.value(10))));
+        c.dblPRet = Dinheiro::valorGuardado(q.value(9));
+        c.iTipoDoc = int(std::llround(Dinheiro::valorGuardado(q.value(10))));
         c.sNumero = Campos::textoDeCampo(q.value(11)).trimmed();
         c.iAlteracoes = Campos::codigoDeCampo(q.value(12));
     }
@@ -141,16 +137,16 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         LinhaRecibo l;
-        l.item.iCdl = int(std::llround(numeroOuZero(q.value(0))));
+        l.item.iCdl = int(std::llround(Dinheiro::valorGuardado(q.value(0))));
         l.item.sNumero = Campos::textoDeCampo(q.value(1));
         l.item.dData = Campos::dataDeCampo(q.value(2));
         if (!q.value(3).isNull())
             l.pendente = Campos::valorNumerico(q.value(3));
-        l.dblPercDesconto = numeroOuZero(q.value(4));
-        l.dblDesconto = numeroOuZero(q.value(5));
-        l.dblRegIva = numeroOuZero(q.value(6));
-        l.retencao = numeroOuZero(q.value(7));
-        l.dblRecebido = numeroOuZero(q.value(8));
+        l.dblPercDesconto = Dinheiro::valorGuardado(q.value(4));
+        l.dblDesconto = Dinheiro::valorGuardado(q.value(5));
+        l.dblRegIva = Dinheiro::valorGuardado(q.value(6));
+        l.retencao = Dinheiro::valorGuardado(q.value(7));
+        l.dblRecebido = Dinheiro::valorGuardado(q.value(8));
         l.sAbreviatura = Campos::textoDeCampo(q.value(9));
         // The total adds each received amount rounded to 2 decimals.
         r.dblTotal += ModMain::ArredondaValor(l.dblRecebido, 2);

@@ -1,4 +1,5 @@
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoLeitura.h"
 #include "data/ResultadoBD.h"
@@ -92,7 +93,7 @@ const QString kSqlLinhas = QStringLiteral(
 // that the schema lists.
 Resultado verificaCabecalho(const Dialecto::Leitura& l, int cambio, int moeda, int moedaTexto, const QString& documento)
 {
-    if (l.nulo(cambio) || l.numero(cambio) == 0)
+    if (l.nulo(cambio) || !Dinheiro::cambio(l.numero(cambio)))
         return pareDocumento(documento, QString::fromUtf8("não tem câmbio (a taxa de câmbio é 0 ou está vazia)"));
     if (l.numero(cambio) != 1) {
         const QString codigo = l.texto(moedaTexto).trimmed();
@@ -105,10 +106,17 @@ Resultado verificaCabecalho(const Dialecto::Leitura& l, int cambio, int moeda, i
     return {};
 }
 
+// An amount of a document in euros (its rate checked before: a document without one stops the
+// file).
+double emEuros(double valor, double cambio, int casas)
+{
+    return Dinheiro::converte(valor, cambio, Dinheiro::SemCambio::DeixaDeFora, casas).value_or(0);
+}
+
 // The NetTotal of a document as the file writes it.
 double totalLiquido(double iliquido, double cambio)
 {
-    return ArredondaValor(iliquido / cambio, 2);
+    return emEuros(iliquido, cambio, 2);
 }
 
 // The documents whose InvoiceNo is one of the given hashes, by InvoiceNo: the names of the first
@@ -327,7 +335,7 @@ private:
     {
         // The unit price in euros, less the line's discounts and then the header's, each step
         // rounded to 4 decimals; the line's discounts of one unit are its SettlementAmount.
-        double preco = ArredondaValor(li.preco / d.cambio, 4);
+        double preco = emEuros(li.preco, d.cambio, 4);
         const double desconto1 = ArredondaValor(li.desc1 * (preco / 100), 4);
         preco -= desconto1;
         const double desconto2 = ArredondaValor(li.desc2 * (preco / 100), 4);
@@ -374,9 +382,9 @@ private:
     void escreveTotais(const Documento& d)
     {
         m_f.abreTag("DocumentTotals");
-        m_f.elemento("TaxPayable", decimal(ArredondaValor(d.iva / d.cambio, 2)));
+        m_f.elemento("TaxPayable", decimal(emEuros(d.iva, d.cambio, 2)));
         m_f.elemento("NetTotal", decimal(totalLiquido(d.iliquido, d.cambio)));
-        m_f.elemento("GrossTotal", decimal(ArredondaValor(d.total / d.cambio, 2)));
+        m_f.elemento("GrossTotal", decimal(emEuros(d.total, d.cambio, 2)));
         if (d.cambio != 1) {
             // The amount in the document's own currency.
             m_f.abreTag("Currency");
@@ -391,7 +399,7 @@ private:
             if (d.desc2 > 0)
                 desconto += QStringLiteral(" + ") + QLatin1Char(' ') + decimal(d.desc2) + QLatin1Char('%');
             m_f.elemento("SettlementDiscount", texto(desconto, kMax30));
-            m_f.elemento("SettlementAmount", decimal(ArredondaValor(d.descontoFinanceiro / d.cambio, 2)));
+            m_f.elemento("SettlementAmount", decimal(emEuros(d.descontoFinanceiro, d.cambio, 2)));
         }
         if (d.temVencimento)
             m_f.elemento("SettlementDate", data(d.data.addDays(d.diasVencimento)));

@@ -1,5 +1,6 @@
 #include "data/terceiros/CondicoesTerceiro.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -19,15 +20,6 @@ QString textoAparado(const QVariant& v)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-double valorOuZero(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0;
-}
-
 // The number a text starts with (blanks and a sign allowed before it); 0 when none.
 double numeroInicial(const QString& t)
 {
@@ -43,7 +35,7 @@ double numeroInicial(const QString& t)
 double precoEspecial(const QVariant& v, bool centesimos)
 {
     if (!centesimos)
-        return valorOuZero(v);
+        return Dinheiro::valorGuardado(v);
     if (!v.isValid() || v.isNull())
         return 0;
     return numeroInicial(v.toString().left(8)) / 100;
@@ -61,7 +53,7 @@ const char* const kColunasCondicoes =
 // article), a family's (no article) or an article's (family 0); any other row is no shape.
 void guardaLinha(const QSqlQuery& q, bool centesimos, CondicoesTerceiro& c)
 {
-    const qint64 familia = std::llround(valorOuZero(q.value(0)));
+    const qint64 familia = std::llround(Dinheiro::valorGuardado(q.value(0)));
     const QString art = textoAparado(q.value(1));
     if (familia == 0 && art.isEmpty())
         c.sPessoais = std::array<QString, 2>{textoAparado(q.value(2)), textoAparado(q.value(3))};
@@ -149,7 +141,7 @@ ResultadoDe<std::optional<NivelDesconto>> leNivelDesconto(QSqlDatabase db, const
         return std::optional<NivelDesconto>();
     NivelDesconto n;
     n.bValor = textoAparado(q.value(0)) == QLatin1String("V");
-    n.dblValor = valorOuZero(q.value(1));
+    n.dblValor = Dinheiro::valorGuardado(q.value(1));
     return std::optional<NivelDesconto>(n);
 }
 
@@ -289,7 +281,7 @@ ResultadoDe<QList<FamiliaCondicoes>> leFamilias(QSqlDatabase db)
         return ModBD::falhaDe(q, db);
     QList<FamiliaCondicoes> l;
     while (q.next()) {
-        const qint32 codigo = static_cast<qint32>(std::llround(valorOuZero(q.value(0))));
+        const qint32 codigo = static_cast<qint32>(std::llround(Dinheiro::valorGuardado(q.value(0))));
         // Family 0 means "no family": its rows would be the third party's own and article rows.
         if (codigo == 0)
             continue;
@@ -324,7 +316,7 @@ ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondico
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         DescontoFamilia f;
-        f.sFamilia = q.value(0).isNull() ? QString() : QString::number(std::llround(valorOuZero(q.value(0))));
+        f.sFamilia = q.value(0).isNull() ? QString() : QString::number(std::llround(Dinheiro::valorGuardado(q.value(0))));
         f.sNome = q.value(1).isNull() ? QString() : q.value(1).toString();
         f.sNiveis = {textoAparado(q.value(2)), textoAparado(q.value(3))};
         d.familias.append(f);
@@ -341,7 +333,7 @@ ResultadoDe<DescontosTerceiro> leDescontos(QSqlDatabase db, const TitularCondico
         a.sArtigo = textoAparado(q.value(0));
         a.sNome = q.value(1).isNull() ? QString() : q.value(1).toString();
         a.sNiveis = {textoAparado(q.value(2)), textoAparado(q.value(3))};
-        a.dblPreco = valorOuZero(q.value(4));
+        a.dblPreco = Dinheiro::valorGuardado(q.value(4));
         d.artigos.append(a);
     }
     return d;

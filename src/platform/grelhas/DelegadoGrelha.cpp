@@ -1,5 +1,7 @@
 #include "platform/grelhas/DelegadoGrelha.h"
 
+#include "base/Dinheiro.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -251,21 +253,16 @@ void DelegadoGrelha::setModelData(QWidget* editor, QAbstractItemModel* modelo, c
     } else if (auto* d = qobject_cast<QDateEdit*>(editor)) {
         novo = d->date();
     } else if (tipoDe(indice) == TipoColuna::Numero && qobject_cast<QLineEdit*>(editor)) {
-        QString t = static_cast<QLineEdit*>(editor)->text().trimmed();
-        if (t.isEmpty()) {
+        const QString t = static_cast<QLineEdit*>(editor)->text();
+        if (t.trimmed().isEmpty()) {
             novo = QVariant();
         } else {
-            t.remove(QLatin1Char(' '));
-            // "1.234,56" and "1234.56" both read as numbers.
-            if (t.contains(QLatin1Char(',')))
-                t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double n = t.toDouble(&ok);
-            if (!ok) {
-                emit numeroInvalido(indice, static_cast<QLineEdit*>(editor)->text());
+            const std::optional<double> n = Dinheiro::numeroTecleado(t);
+            if (!n) {
+                emit numeroInvalido(indice, t);
                 return;
             }
-            novo = n;
+            novo = *n;
         }
     } else {
         temNovo = false;

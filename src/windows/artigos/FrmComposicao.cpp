@@ -1,5 +1,6 @@
 #include "windows/artigos/FrmComposicao.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
@@ -43,16 +44,6 @@ QList<Grelhas::Coluna> colunasComposicao()
             colunaComposicao(QStringLiteral("quant"), QStringLiteral("Quantidade"), TipoColuna::Numero, true),
             colunaComposicao(QStringLiteral("preco"), QStringLiteral("Preço"), TipoColuna::Numero, true),
             colunaComposicao(QStringLiteral("valor"), QStringLiteral("Valor"), TipoColuna::Numero, false, QStringLiteral("#,##0.00"))};
-}
-
-// A cell's number: a number, or a typed text with a comma or a point; 0 when empty or no number.
-double numeroDaCelula(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return 0;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        return v.toDouble();
-    return Artigos::numeroDeTexto(v.toString().trimmed()).value_or(0);
 }
 
 } // namespace
@@ -139,8 +130,8 @@ void FrmComposicao::linhaEditada(int linha)
         return;
     {
         const QScopedValueRollback<bool> g(m_aCarregar, true);
-        const Componente c{QString(), QString(), numeroDaCelula(m_modelo->valor(linha, CompQuantidade)),
-                           numeroDaCelula(m_modelo->valor(linha, CompPreco))};
+        const Componente c{QString(), QString(), Dinheiro::numeroTecleado(m_modelo->valor(linha, CompQuantidade)).value_or(0),
+                           Dinheiro::numeroTecleado(m_modelo->valor(linha, CompPreco)).value_or(0)};
         m_modelo->defineValor(linha, CompValor, c.valor());
         // A line typed into the blank row gets a blank row after it.
         if (linha == m_modelo->rowCount() - 1)
@@ -156,8 +147,8 @@ QList<Componente> FrmComposicao::linhas() const
         const QString codigo = m_modelo->valor(i, CompCodigo).toString().trimmed();
         if (codigo.isEmpty())
             continue;
-        r << Componente{codigo, QString(), numeroDaCelula(m_modelo->valor(i, CompQuantidade)),
-                        numeroDaCelula(m_modelo->valor(i, CompPreco))};
+        r << Componente{codigo, QString(), Dinheiro::numeroTecleado(m_modelo->valor(i, CompQuantidade)).value_or(0),
+                        Dinheiro::numeroTecleado(m_modelo->valor(i, CompPreco)).value_or(0)};
     }
     return r;
 }

@@ -1,5 +1,6 @@
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/letras/ImpressaoLetra.h"
@@ -70,18 +71,6 @@ QList<Grelhas::Coluna> colunasPendentes()
             {QStringLiteral("Total"), QStringLiteral("Valor Total"), TipoColuna::Numero, QStringLiteral("#,##0.00")},
             {QStringLiteral("Pendente"), QStringLiteral("Valor Pendente"), TipoColuna::Numero, QStringLiteral("#,##0.00")},
             {QStringLiteral("cdl"), QStringLiteral("cdl"), TipoColuna::Numero}};
-}
-
-double recebidoDaCelula(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        t.remove(QLatin1Char(' '));
-        if (t.contains(QLatin1Char(',')))
-            t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-        return t.toDouble();
-    }
-    return v.toDouble();
 }
 
 } // namespace
@@ -191,7 +180,7 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
     connect(GridP, &Grelhas::Grelha::linhaActivada, this, [this](int linha) { escolhePendente(linha); });
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int coluna, const QVariant& v) {
         if (coluna == 5)
-            defineRecebido(linha, recebidoDaCelula(v));
+            defineRecebido(linha, Dinheiro::numeroTecleado(v, kCasasLetra).value_or(0));
     });
     connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this](int linha) {
         if (linha >= 0 && linha < m_linhas.size())

@@ -1,5 +1,6 @@
 #include "windows/documentos/FrmStkProd.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
@@ -64,7 +65,6 @@ QVariantList celulas(const Linha& l)
 }
 
 // A number cell: Null (never given a value) is 0.
-double numeroOuZero(const QVariant& v) { return v.isNull() || !v.isValid() ? 0.0 : v.toDouble(); }
 
 QLabel* rotuloEm(const QString& texto, QWidget* pai, int esquerda, int topo, int largura = 1500)
 {
@@ -345,7 +345,8 @@ void FrmStkProd::celulaEditada(int linha, int col)
     }
     if (col == ProdQuantidade || col == ProdCusto)
         m_modelo->defineValor(linha, ProdCustoTotal,
-                              numeroOuZero(m_modelo->valor(linha, ProdQuantidade)) * numeroOuZero(m_modelo->valor(linha, ProdCusto)));
+                              Dinheiro::numeroTecleado(m_modelo->valor(linha, ProdQuantidade)).value_or(0)
+                                  * Dinheiro::numeroTecleado(m_modelo->valor(linha, ProdCusto)).value_or(0));
 }
 
 void FrmStkProd::procuraArtigo()
@@ -372,10 +373,10 @@ std::vector<Linha> FrmStkProd::linhas() const
         Linha l;
         l.sCodigo = m_modelo->valor(i, ProdCodigo).toString().trimmed();
         l.sDescricao = m_modelo->valor(i, ProdDescricao).toString();
-        l.dQuantidade = numeroOuZero(m_modelo->valor(i, ProdQuantidade));
-        l.dCusto = numeroOuZero(m_modelo->valor(i, ProdCusto));
-        l.dCustoTotal = numeroOuZero(m_modelo->valor(i, ProdCustoTotal));
-        l.dIva = numeroOuZero(m_modelo->valor(i, ProdIva));
+        l.dQuantidade = Dinheiro::numeroTecleado(m_modelo->valor(i, ProdQuantidade)).value_or(0);
+        l.dCusto = Dinheiro::numeroTecleado(m_modelo->valor(i, ProdCusto)).value_or(0);
+        l.dCustoTotal = Dinheiro::numeroTecleado(m_modelo->valor(i, ProdCustoTotal)).value_or(0);
+        l.dIva = Dinheiro::numeroTecleado(m_modelo->valor(i, ProdIva)).value_or(0);
         l.sCor = m_modelo->valor(i, ProdCor).toString();
         l.sTamanho = m_modelo->valor(i, ProdTamanho).toString();
         r.push_back(l);

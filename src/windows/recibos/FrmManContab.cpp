@@ -1,5 +1,6 @@
 #include "windows/recibos/FrmManContab.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
@@ -49,17 +50,6 @@ using Controlos::listaSimples;
 QVariant dataOuNula(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant();
-}
-
-// The amount typed into a cell: a number as it is, a text as typed (a point or a comma as
-// decimal separator); 0 when it holds none.
-double valorDe(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return 0;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        return v.toDouble();
-    return FrmRecibosAltera::numeroDigitado(v.toString()).value_or(0);
 }
 
 QDate dataTrabalho()
@@ -555,10 +545,10 @@ void FrmManContab::linhaEditada(int linha, int coluna, const QVariant& valor)
         l.sDescritivo = valor.toString().left(255);
         break;
     case LDebito:
-        l.dblDebito = ModMain::ArredondaValor(valorDe(valor), 2);
+        l.dblDebito = Dinheiro::numeroTecleado(valor, 2).value_or(0);
         break;
     case LCredito:
-        l.dblCredito = ModMain::ArredondaValor(valorDe(valor), 2);
+        l.dblCredito = Dinheiro::numeroTecleado(valor, 2).value_or(0);
         break;
     default:
         break;

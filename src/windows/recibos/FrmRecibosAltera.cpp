@@ -1,5 +1,6 @@
 #include "windows/recibos/FrmRecibosAltera.h"
 
+#include "base/Dinheiro.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
 #include "windows/Controlos.h"
@@ -27,15 +28,7 @@ double valorDigitado(const QLineEdit* e)
 
 std::optional<double> FrmRecibosAltera::numeroDigitado(QString texto)
 {
-    texto = texto.trimmed();
-    texto.remove(QLatin1Char(' '));
-    if (texto.isEmpty())
-        return std::nullopt;
-    if (texto.contains(QLatin1Char(',')))
-        texto.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = texto.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    return Dinheiro::numeroTecleado(texto);
 }
 
 FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Aplica aplica, QWidget* pai)

@@ -1,0 +1,473 @@
+#include "base/Dinheiro.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Dinheiro {
+
+namespace {
+
+using Int128 = __int128;
+
+// A decimal number as mantissa times ten to the exponent.
+struct Decimal {
+    Int128 mantissa = 0;
+    int expoente = 0;
+};
+
+// Parses a plain decimal text ("-12.345", "1e-5") into a decimal; false when it is not one.
+bool leDecimal(const QByteArray& texto, Decimal& d)
+{
+    const char* p = texto.constData();
+    bool negativo = false;
+    if (*p == '+' || *p == '-') {
+        negativo = *p == '-';
+        ++p;
+    }
+    Int128 m = 0;
+    int exp = 0;
+    int digitos = 0;
+    bool ponto = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (digitos < 30) {
+                m = m * 10 + (*p - '0');
+                if (m != 0)
+                    ++digitos;
+                if (ponto)
+                    --exp;
+            } else if (!ponto) {
+                ++exp;
+            }
+        } else if (*p == '.' && !ponto) {
+            ponto = true;
+        } else {
+            break;
+        }
+    }
+    if (*p == 'e' || *p == 'E') {
+        char* fim = nullptr;
+        const long e = std::strtol(p + 1, &fim, 10);
+        if (fim == p + 1 || *fim != '\0' || e > 400 || e < -400)
+            return false;
+        exp += static_cast<int>(e);
+    } else if (*p != '\0') {
+        return false;
+    }
+    d.mantissa = negativo ? -m : m;
+    d.expoente = exp;
+    return true;
+}
+
+bool potencia10(int n, Int128& r)
+{
+    if (n < 0 || n > 36)
+        return false;
+    r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return true;
+}
+
+// floor(a / b) for b > 0.
+Int128 divideChao(Int128 a, Int128 b)
+{
+    Int128 q = a / b;
+    if ((a % b) != 0 && a < 0)
+        --q;
+    return q;
+}
+
+QByteArray textoInt128(Int128 v)
+{
+    if (v == 0)
+        return "0";
+    const bool negativo = v < 0;
+    QByteArray s;
+    while (v != 0) {
+        int dig = static_cast<int>(v % 10);
+        if (dig < 0)
+            dig = -dig;
+        s.prepend(static_cast<char>('0' + dig));
+        v /= 10;
+    }
+    if (negativo)
+        s.prepend('-');
+    return s;
+}
+
+double arredondaDecimal(const Decimal& d, int casas)
+{
+    // value * 10^casas = mantissa * 10^(expoente + casas); floor(that + 1/2).
+    const int k = d.expoente + casas;
+    Int128 q = 0;
+    if (k >= 0) {
+        Int128 p;
+        if (!potencia10(k, p))
+            return 0;
+        const Int128 limite = (static_cast<Int128>(1) << 120);
+        if (d.mantissa != 0 && (d.mantissa > limite / p || -d.mantissa > limite / p))
+            return 0;
+        q = d.mantissa * p;
+    } else {
+        Int128 p;
+        if (!potencia10(-k, p))
+            return 0;  // far below one half of a unit: the floor of 0.5 plus nearly nothing
+        q = divideChao(2 * d.mantissa + p, 2 * p);
+    }
+    // q / 10^casas as the nearest double: one division of exact doubles rounds to it, as long as
+    // q and the power of ten are exact (q within 2^53, the power at most 10^22).
+    static constexpr double potenciasExactas[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr Int128 kExacto = static_cast<Int128>(1) << 53;
+    if (q >= -kExacto && q <= kExacto) {
+        if (q == 0)
+            return 0.0;
+        if (casas >= 0 && casas <= 22)
+            return static_cast<double>(q) / potenciasExactas[casas];
+        if (casas < 0 && -casas <= 22) {
+            const double r = static_cast<double>(q) * potenciasExactas[-casas];
+            if (std::fabs(r) <= 9007199254740992.0)
+                return r;
+        }
+    }
+    // Otherwise through its exact decimal text, so that the nearest double comes back.
+    QByteArray texto = textoInt128(q);
+    if (casas > 0)
+        texto += "e-" + QByteArray::number(casas);
+    else if (casas < 0)
+        texto += "e" + QByteArray::number(-casas);
+    return std::strtod(texto.constData(), nullptr);
+}
+
+// The value's 15 significant digits as M·10^-s, as "%.15g" prints them, worked out from the
+// double's exact binary value (m·2^x) in integers. False where the integers would not hold it,
+// and on an exact tie at the 16th digit, which the printed form settles its own way.
+bool quinzeDigitos(double valor, Decimal& d)
+{
+    if (valor == 0) {
+        d = Decimal{};
+        return true;
+    }
+    int x = 0;
+    const double fraccao = std::frexp(std::fabs(valor), &x);
+    const Int128 m = static_cast<Int128>(std::ldexp(fraccao, 53));
+    x -= 53;
+    constexpr Int128 limite = static_cast<Int128>(1) << 124;
+    constexpr Int128 menor = static_cast<Int128>(100000000000000LL);   // 10^14
+    constexpr Int128 maior = static_cast<Int128>(1000000000000000LL);  // 10^15
+    int e = static_cast<int>(std::floor(std::log10(std::fabs(valor))));
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        // |valor|·10^s = num / den exactly.
+        const int s = 14 - e;
+        Int128 num = m;
+        Int128 den = 1;
+        Int128 p;
+        if (!potencia10(s >= 0 ? s : -s, p))
+            return false;
+        if (s >= 0) {
+            if (p > limite / num)
+                return false;
+            num *= p;
+        } else {
+            den = p;
+        }
+        if (x >= 0) {
+            if (x > 120 || num > (limite >> x))
+                return false;
+            num <<= x;
+        } else {
+            if (-x > 120 || den > (limite >> -x))
+                return false;
+            den <<= -x;
+        }
+        const Int128 q = num / den;
+        const Int128 resto = num % den;
+        if (q < menor) {
+            --e;
+            continue;
+        }
+        if (q >= maior) {
+            ++e;
+            continue;
+        }
+        if (2 * resto == den)
+            return false;
+        const Int128 mantissa = q + (2 * resto > den ? 1 : 0);
+        d.mantissa = valor < 0 ? -mantissa : mantissa;
+        d.expoente = -s;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- Rounding ------------------------------------------------------------------------------
+
+double ArredondaValor(double valor, int casas)
+{
+    if (!std::isfinite(valor))
+        return 0;
+    // Most amounts lie far from a half of the last decimal: there the value's 15 digits and the
+    // binary value round alike, and the rounded number divided by a power of ten is the double
+    // its decimal text reads as. The 15 digits lie within 5.1e-15 of the value, so below 1e11
+    // units of the last decimal they cannot cross a half that is 1e-3 of a unit away.
+    static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (casas >= 0 && casas <= 8) {
+        const double escalado = valor * potencias[casas];
+        if (std::fabs(escalado) < 1e11) {
+            const double chao = std::floor(escalado);
+            const double fraccao = escalado - chao;
+            if (std::fabs(fraccao - 0.5) > 1e-3) {
+                const double n = fraccao > 0.5 ? chao + 1 : chao;
+                return n == 0 ? 0.0 : n / potencias[casas];
+            }
+        }
+    }
+    // Near a half, the value's 15 digits in integers, rounded in decimal; the printed digits
+    // where the integers cannot hold them.
+    Decimal d;
+    if (!quinzeDigitos(valor, d)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", valor);
+        if (!leDecimal(QByteArray(buf), d))
+            return 0;
+    }
+    return arredondaDecimal(d, casas);
+}
+
+double ArredondaValor(const QVariant& valor, int casas)
+{
+    if (!valor.isValid() || valor.isNull())
+        return 0;
+    switch (valor.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ArredondaValor(valor.toDouble(), casas);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Bool: {
+        Decimal d;
+        if (!leDecimal(valor.toString().toLatin1(), d))
+            return 0;
+        return arredondaDecimal(d, casas);
+    }
+    default:
+        break;
+    }
+    // Numeric text: the point or the Portuguese comma as the decimal separator.
+    QString texto = valor.toString().trimmed();
+    if (texto.isEmpty())
+        return 0;
+    if (!texto.contains(QLatin1Char('.')) && texto.count(QLatin1Char(',')) == 1)
+        texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    Decimal d;
+    if (!leDecimal(texto.toLatin1(), d))
+        return 0;
+    return arredondaDecimal(d, casas);
+}
+
+// ---- Sums ----------------------------------------------------------------------------------
+
+Soma& Soma::operator+=(double valor)
+{
+    m_soma += ArredondaValor(valor, m_casas);
+    return *this;
+}
+
+Soma& Soma::operator-=(double valor)
+{
+    m_soma -= ArredondaValor(valor, m_casas);
+    return *this;
+}
+
+double Soma::valor() const
+{
+    return ArredondaValor(m_soma, m_casas);
+}
+
+double soma(std::initializer_list<double> valores, int casas)
+{
+    Soma s(casas);
+    for (double v : valores)
+        s += v;
+    return s.valor();
+}
+
+double diferenca(double a, double b, int casas)
+{
+    Soma s(casas);
+    s += a;
+    s -= b;
+    return s.valor();
+}
+
+// ---- Currencies ----------------------------------------------------------------------------
+
+std::optional<double> cambio(double c)
+{
+    if (!std::isfinite(c))
+        return std::nullopt;
+    const double r = ArredondaValor(c, kCasasCambio);
+    return r > 0 ? std::optional<double>(r) : std::nullopt;
+}
+
+std::optional<double> cambio(const QVariant& c)
+{
+    if (!c.isValid() || c.isNull())
+        return std::nullopt;
+    return cambio(valorGuardado(c));
+}
+
+std::optional<double> converte(double valor, double cambioDocumento, SemCambio politica, int casas, double cambioAlvo)
+{
+    return converte(valor, QVariant(cambioDocumento), politica, casas, cambioAlvo);
+}
+
+std::optional<double> converteValor(double valor, const QVariant& cambioDocumento, SemCambio politica,
+                                    double cambioAlvo)
+{
+    const std::optional<double> taxa = cambio(cambioDocumento);
+    if (!taxa) {
+        switch (politica) {
+        case SemCambio::DeixaDeFora:
+            return std::nullopt;
+        case SemCambio::NaoConverte:
+            return valor;
+        case SemCambio::ContaUm:
+            break;
+        }
+    }
+    const double alvo = std::isfinite(cambioAlvo) && cambioAlvo > 0 ? cambioAlvo : 1.0;
+    return alvo * (valor / taxa.value_or(1.0));
+}
+
+std::optional<double> converte(double valor, const QVariant& cambioDocumento, SemCambio politica, int casas,
+                               double cambioAlvo)
+{
+    const std::optional<double> v = converteValor(valor, cambioDocumento, politica, cambioAlvo);
+    return v ? std::optional<double>(ArredondaValor(*v, casas)) : std::nullopt;
+}
+
+// ---- Stored values -------------------------------------------------------------------------
+
+double valorGuardado(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    // Text: its leading number (blanks, a sign, digits, a point and decimals).
+    const QString t = v.toString().trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    while (i < t.size() && t.at(i).isDigit())
+        ++i;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && t.at(i).isDigit())
+            ++i;
+    }
+    // A server's floating-point column comes with its exponent ("1e-05").
+    if (i > 0 && i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < t.size() && (t.at(j) == QLatin1Char('-') || t.at(j) == QLatin1Char('+')))
+            ++j;
+        if (j < t.size() && t.at(j).isDigit()) {
+            while (j < t.size() && t.at(j).isDigit())
+                ++j;
+            i = j;
+        }
+    }
+    bool ok = false;
+    const double d = t.left(i).toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+double valorGuardadoDeBytes(QByteArrayView texto)
+{
+    const char* p = texto.data();
+    const char* const fim = p + texto.size();
+    while (p < fim && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negativo = false;
+    if (p < fim && (*p == '-' || *p == '+')) {
+        negativo = *p == '-';
+        ++p;
+    }
+    const char* const numero = p;
+    while (p < fim && *p >= '0' && *p <= '9')
+        ++p;
+    if (p < fim && *p == '.') {
+        ++p;
+        while (p < fim && *p >= '0' && *p <= '9')
+            ++p;
+    }
+    if (p > numero && p < fim && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < fim && (*q == '-' || *q == '+'))
+            ++q;
+        if (q < fim && *q >= '0' && *q <= '9') {
+            while (q < fim && *q >= '0' && *q <= '9')
+                ++q;
+            p = q;
+        }
+    }
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(numero, p, d, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(d))
+        return 0;
+    return negativo ? -d : d;
+}
+
+// ---- Typed numbers -------------------------------------------------------------------------
+
+std::optional<double> numeroTecleado(const QString& texto, int casas)
+{
+    QString t = texto.trimmed();
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty())
+        return std::nullopt;
+    // "1.234,56" and "1234.56" both read as numbers.
+    if (t.contains(QLatin1Char(',')))
+        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return casas >= 0 ? ArredondaValor(d, casas) : d;
+}
+
+std::optional<double> numeroTecleado(const QVariant& celula, int casas)
+{
+    if (!celula.isValid() || celula.isNull())
+        return std::nullopt;
+    if (celula.typeId() == QMetaType::QString)
+        return numeroTecleado(celula.toString(), casas);
+    bool ok = false;
+    const double d = celula.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return casas >= 0 ? ArredondaValor(d, casas) : d;
+}
+
+} // namespace Dinheiro

@@ -1,0 +1,96 @@
+// Money: the one rounding rule of amounts, sums, conversion between currencies, reading an
+// amount stored in a row and reading an amount typed by a user. Every area computes its figures
+// through these routines, so that two windows or reports never round, convert or read a value
+// two ways.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <optional>
+
+namespace Dinheiro {
+
+// The decimals of an amount in the base currency, and of a rate as documents read it.
+inline constexpr int kCasasValor = 2;
+inline constexpr int kCasasCambio = 9;
+
+// ---- Rounding ------------------------------------------------------------------------------
+
+// Rounds half up (towards plus infinity on an exact half) to the given decimals, in decimal
+// arithmetic on the value's 15 significant digits: 1.005 gives 1.01, -1.005 gives -1, -2.5 to
+// no decimals -2. Anything that is not a number (Null, empty or other text, an infinity, an
+// overflow) gives 0. A text may carry a point or a Portuguese comma as its decimal separator.
+double ArredondaValor(double valor, int casas);
+double ArredondaValor(const QVariant& valor, int casas);
+
+// ---- Sums ----------------------------------------------------------------------------------
+
+// A running total of amounts: each term counts as it is stored (rounded to the total's
+// decimals), and the total is rounded again, so that a sum is what its stored rows add up to.
+class Soma
+{
+public:
+    explicit Soma(int casas = kCasasValor) : m_casas(casas) {}
+    Soma& operator+=(double valor);
+    Soma& operator-=(double valor);
+    double valor() const;
+
+private:
+    int m_casas;
+    double m_soma = 0;
+};
+
+// The sum of the amounts, each rounded, the total rounded.
+double soma(std::initializer_list<double> valores, int casas = kCasasValor);
+// a - b, each rounded, the difference rounded (what is left open of a after b).
+double diferenca(double a, double b, int casas = kCasasValor);
+
+// ---- Currencies ----------------------------------------------------------------------------
+
+// What a conversion does with a rate that is missing (Null, 0, negative or no number).
+enum class SemCambio {
+    ContaUm,       // the rate counts as 1: the value is taken as if in the base currency
+    DeixaDeFora,   // the value is left out (converte gives nothing)
+    NaoConverte,   // the value is kept as it is, without the target rate either
+};
+
+// A document's rate as a divisor, rounded to kCasasCambio; nothing when it is missing.
+std::optional<double> cambio(const QVariant& cambioGuardado);
+std::optional<double> cambio(double cambio);
+
+// A value written in a document's currency brought to the currency whose rate is cambioAlvo
+// (1: the base currency): valor / cambioDocumento * cambioAlvo, rounded to casas. With a missing
+// document rate the policy decides; a missing target rate counts as 1.
+std::optional<double> converte(double valor, double cambioDocumento, SemCambio politica, int casas,
+                               double cambioAlvo = 1);
+std::optional<double> converte(double valor, const QVariant& cambioDocumento, SemCambio politica, int casas,
+                               double cambioAlvo = 1);
+// The same unrounded, for a unit price that a quantity or a discount still changes before the
+// result is rounded.
+std::optional<double> converteValor(double valor, const QVariant& cambioDocumento, SemCambio politica,
+                                    double cambioAlvo = 1);
+
+// ---- Stored values -------------------------------------------------------------------------
+
+// The number a row's field holds, whatever storage class the database kind gave the column (the
+// servers hand exact decimals over as text): a number as it is, a text by its leading number
+// (blanks, a sign, digits, a point and decimals). Null, a text without a number and what is not
+// finite give 0.
+double valorGuardado(const QVariant& campo);
+// The same of a field as the bytes a client library hands over.
+double valorGuardadoDeBytes(QByteArrayView texto);
+
+// ---- Typed numbers -------------------------------------------------------------------------
+
+// The number a user typed in a box or a cell: blanks ignored, "1.234,56" (the Portuguese comma,
+// points grouping thousands) and "1234.56" both read. With casas from 0 up, rounded to those
+// decimals by the rule above. Nothing for an empty text, for what is not a number and for what
+// is not finite ("1e400").
+std::optional<double> numeroTecleado(const QString& texto, int casas = -1);
+// The same of a cell's content: a number as it is (rounded when casas is given), a text as typed.
+std::optional<double> numeroTecleado(const QVariant& celula, int casas = -1);
+
+} // namespace Dinheiro

@@ -1,0 +1,231 @@
+#include "base/Campos.h"
+#include "base/Dinheiro.h"
+#include "support/Suites.h"
+
+#include <QTest>
+#include <limits>
+#include <optional>
+
+namespace tst_dinheiro {
+
+using Dinheiro::SemCambio;
+using Opcional = std::optional<double>;
+
+constexpr double kNada = std::numeric_limits<double>::quiet_NaN();   // "nothing" in a table's row
+
+Opcional opcional(double v) { return std::isnan(v) ? std::nullopt : Opcional(v); }
+
+class TstDinheiro : public QObject {
+    Q_OBJECT
+private slots:
+    // Amounts whose binary value lies just below or above the half: each rounds as its decimal
+    // text does, half up (an exact half goes towards plus infinity, negatives too).
+    void arredonda_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<int>("casas");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("1,005") << QVariant(1.005) << 2 << 1.01;
+        QTest::newRow("8,325") << QVariant(8.325) << 2 << 8.33;
+        QTest::newRow("0,285") << QVariant(0.285) << 2 << 0.29;
+        QTest::newRow("1,005 texto") << QVariant(QStringLiteral("1,005")) << 2 << 1.01;
+        QTest::newRow("8.325 texto") << QVariant(QStringLiteral("8.325")) << 2 << 8.33;
+        QTest::newRow("1,015 produto") << QVariant(1.015 * 1.0) << 2 << 1.02;
+        QTest::newRow("-1,005") << QVariant(-1.005) << 2 << -1.0;
+        QTest::newRow("-8,325") << QVariant(-8.325) << 2 << -8.32;
+        QTest::newRow("-0,285") << QVariant(-0.285) << 2 << -0.28;
+        QTest::newRow("-0,2851") << QVariant(-0.2851) << 2 << -0.29;
+        QTest::newRow("0") << QVariant(0.0) << 2 << 0.0;
+        QTest::newRow("nulo") << QVariant() << 2 << 0.0;
+        QTest::newRow("abc") << QVariant(QStringLiteral("abc")) << 2 << 0.0;
+        QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 2 << 0.0;
+        QTest::newRow("taxa a 9") << QVariant(200.482000001) << 9 << 200.482000001;
+        QTest::newRow("preço a 4") << QVariant(12.34565) << 4 << 12.3457;
+    }
+    void arredonda()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(int, casas);
+        QFETCH(double, esperado);
+        QCOMPARE(Dinheiro::ArredondaValor(valor, casas), esperado);
+        if (valor.typeId() == QMetaType::Double)
+            QCOMPARE(Dinheiro::ArredondaValor(valor.toDouble(), casas), esperado);
+    }
+
+    // A sum is what its stored rows add up to: each term rounded, the total rounded.
+    void soma_data()
+    {
+        QTest::addColumn<QList<double>>("valores");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("vazia") << QList<double>{} << 0.0;
+        QTest::newRow("três meios") << QList<double>{1.005, 8.325, 0.285} << 9.63;
+        QTest::newRow("décimos binários") << QList<double>{0.1, 0.2, 0.3, 0.4} << 1.0;
+        QTest::newRow("com negativos") << QList<double>{100.0, -30.005, -0.005} << 70.0;
+        QTest::newRow("anula") << QList<double>{10.01, -10.01} << 0.0;
+        QTest::newRow("muitos cêntimos") << QList<double>(1000, 0.01) << 10.0;
+    }
+    void soma()
+    {
+        QFETCH(QList<double>, valores);
+        QFETCH(double, esperado);
+        Dinheiro::Soma s;
+        for (double v : valores)
+            s += v;
+        QCOMPARE(s.valor(), esperado);
+        if (valores.size() == 3)
+            QCOMPARE(Dinheiro::soma({valores[0], valores[1], valores[2]}), esperado);
+    }
+
+    void diferenca_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("aberto") << 100.0 << 30.005 << 69.99;
+        QTest::newRow("liquidado") << 0.3 << 0.1 + 0.2 << 0.0;
+        QTest::newRow("negativo") << 10.0 << 12.345 << -2.35;
+        QTest::newRow("binário") << 1.1 << 0.9 << 0.2;
+    }
+    void diferenca()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(double, esperado);
+        QCOMPARE(Dinheiro::diferenca(a, b), esperado);
+    }
+
+    // Each policy with a rate present, 0, missing (Null), negative, and one that is no number;
+    // the target rate multiplies, a missing target counts as 1.
+    void converte_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QVariant>("cambio");
+        QTest::addColumn<int>("politica");
+        QTest::addColumn<double>("alvo");
+        QTest::addColumn<double>("esperado");
+        const struct {
+            const char* nome;
+            SemCambio politica;
+            double semTaxa;   // what 100.005 with a missing rate gives (kNada: nothing)
+        } politicas[] = {{"conta um", SemCambio::ContaUm, 100.01},
+                         {"deixa de fora", SemCambio::DeixaDeFora, kNada},
+                         {"não converte", SemCambio::NaoConverte, 100.01}};
+        for (const auto& p : politicas) {
+            const auto linha = [&](const char* caso) {
+                return &(QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(p.nome), QLatin1String(caso))))
+                         << 100.005);
+            };
+            *linha("taxa 200,482") << QVariant(200.482) << int(p.politica) << 1.0 << 0.5;
+            *linha("taxa texto") << QVariant(QStringLiteral("2.5")) << int(p.politica) << 1.0 << 40.0;
+            *linha("taxa 1") << QVariant(1.0) << int(p.politica) << 1.0 << 100.01;
+            *linha("taxa 0") << QVariant(0.0) << int(p.politica) << 1.0 << p.semTaxa;
+            *linha("sem taxa") << QVariant() << int(p.politica) << 1.0 << p.semTaxa;
+            *linha("taxa negativa") << QVariant(-2.0) << int(p.politica) << 1.0 << p.semTaxa;
+            *linha("taxa abc") << QVariant(QStringLiteral("abc")) << int(p.politica) << 1.0 << p.semTaxa;
+            *linha("para moeda 2") << QVariant(1.0) << int(p.politica) << 2.0 << 200.01;
+            *linha("alvo 0") << QVariant(1.0) << int(p.politica) << 0.0 << 100.01;
+        }
+        // Without a document rate, no conversion leaves the target rate out too.
+        QTest::newRow("conta um, sem taxa, para moeda 2") << 100.005 << QVariant() << int(SemCambio::ContaUm) << 2.0 << 200.01;
+        QTest::newRow("não converte, sem taxa, para moeda 2")
+            << 100.005 << QVariant() << int(SemCambio::NaoConverte) << 2.0 << 100.01;
+        QTest::newRow("negativo") << -8.325 << QVariant(1.0) << int(SemCambio::ContaUm) << 1.0 << -8.32;
+    }
+    void converte()
+    {
+        QFETCH(double, valor);
+        QFETCH(QVariant, cambio);
+        QFETCH(int, politica);
+        QFETCH(double, alvo);
+        QFETCH(double, esperado);
+        QCOMPARE(Dinheiro::converte(valor, cambio, SemCambio(politica), 2, alvo), opcional(esperado));
+        const Opcional semArredondar = Dinheiro::converteValor(valor, cambio, SemCambio(politica), alvo);
+        QCOMPARE(semArredondar.has_value(), !std::isnan(esperado));
+        if (semArredondar)
+            QCOMPARE(Dinheiro::ArredondaValor(*semArredondar, 2), esperado);
+        if (cambio.typeId() == QMetaType::Double)
+            QCOMPARE(Dinheiro::converte(valor, cambio.toDouble(), SemCambio(politica), 2, alvo), opcional(esperado));
+    }
+
+    // A stored field as the drivers hand it over: numbers, decimals as text, Null, garbage.
+    void valorGuardado_data()
+    {
+        QTest::addColumn<QVariant>("campo");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("double") << QVariant(12.5) << 12.5;
+        QTest::newRow("inteiro") << QVariant(qint64(-7)) << -7.0;
+        QTest::newRow("decimal em texto") << QVariant(QStringLiteral("1234.5600")) << 1234.56;
+        QTest::newRow("texto com brancos") << QVariant(QStringLiteral("  -3.25 ")) << -3.25;
+        QTest::newRow("número à frente") << QVariant(QStringLiteral("12kg")) << 12.0;
+        QTest::newRow("nulo") << QVariant() << 0.0;
+        QTest::newRow("nulo tipado") << QVariant(QMetaType::fromType<double>()) << 0.0;
+        QTest::newRow("vazio") << QVariant(QString()) << 0.0;
+        QTest::newRow("abc") << QVariant(QStringLiteral("abc")) << 0.0;
+        QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 0.0;
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 0.0;
+        QTest::newRow("1e400 em texto") << QVariant(QStringLiteral("1e400")) << 0.0;
+        QTest::newRow("expoente") << QVariant(QStringLiteral("1.5e-05")) << 1.5e-05;
+        QTest::newRow("e sem expoente") << QVariant(QStringLiteral("2e")) << 2.0;
+        QTest::newRow("400 algarismos") << QVariant(QString(400, QLatin1Char('9'))) << 0.0;
+    }
+    void valorGuardado()
+    {
+        QFETCH(QVariant, campo);
+        QFETCH(double, esperado);
+        QCOMPARE(Dinheiro::valorGuardado(campo), esperado);
+        QCOMPARE(Campos::valorNumerico(campo), esperado);
+        if (campo.typeId() == QMetaType::QString && !campo.isNull()) {
+            const QByteArray bytes = campo.toString().toUtf8();
+            QCOMPARE(Dinheiro::valorGuardadoDeBytes(bytes), esperado);
+        }
+    }
+
+    // What a user types in a box or a cell.
+    void numeroTecleado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("casas");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("1.234,56") << QStringLiteral("1.234,56") << -1 << 1234.56;
+        QTest::newRow("1234.5") << QStringLiteral("1234.5") << -1 << 1234.5;
+        QTest::newRow("1234,5") << QStringLiteral("1234,5") << -1 << 1234.5;
+        QTest::newRow("brancos") << QStringLiteral(" 1 234,5 ") << -1 << 1234.5;
+        QTest::newRow("negativo") << QStringLiteral("-0,285") << 2 << -0.28;
+        QTest::newRow("1,005 a 2") << QStringLiteral("1,005") << 2 << 1.01;
+        QTest::newRow("8,325 a 2") << QStringLiteral("8,325") << 2 << 8.33;
+        QTest::newRow("0,285 a 2") << QStringLiteral("0,285") << 2 << 0.29;
+        QTest::newRow("1,005 sem casas") << QStringLiteral("1,005") << -1 << 1.005;
+        QTest::newRow("0") << QStringLiteral("0") << 2 << 0.0;
+        QTest::newRow("vazio") << QString() << 2 << kNada;
+        QTest::newRow("só brancos") << QStringLiteral("   ") << 2 << kNada;
+        QTest::newRow("abc") << QStringLiteral("abc") << 2 << kNada;
+        QTest::newRow("12abc") << QStringLiteral("12abc") << 2 << kNada;
+        QTest::newRow("duas vírgulas") << QStringLiteral("1,2,3") << 2 << kNada;
+        QTest::newRow("1e400") << QStringLiteral("1e400") << -1 << kNada;
+        QTest::newRow("inf") << QStringLiteral("inf") << -1 << kNada;
+        QTest::newRow("nan") << QStringLiteral("nan") << -1 << kNada;
+    }
+    void numeroTecleado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, casas);
+        QFETCH(double, esperado);
+        QCOMPARE(Dinheiro::numeroTecleado(texto, casas), opcional(esperado));
+        QCOMPARE(Dinheiro::numeroTecleado(QVariant(texto), casas), opcional(esperado));
+    }
+
+    // A cell that already holds a number keeps it (rounded when asked); Null holds none.
+    void numeroDaCelula()
+    {
+        QCOMPARE(Dinheiro::numeroTecleado(QVariant(8.325), 2), Opcional(8.33));
+        QCOMPARE(Dinheiro::numeroTecleado(QVariant(8.325)), Opcional(8.325));
+        QCOMPARE(Dinheiro::numeroTecleado(QVariant(qint64(3)), 2), Opcional(3.0));
+        QCOMPARE(Dinheiro::numeroTecleado(QVariant()), Opcional());
+        QCOMPARE(Dinheiro::numeroTecleado(QVariant(std::numeric_limits<double>::infinity())), Opcional());
+    }
+};
+
+OVINTRA_SUITE_SEM_APLICACAO(TstDinheiro)
+
+} // namespace tst_dinheiro
+#include "tst_dinheiro.moc"
