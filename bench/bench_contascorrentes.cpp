@@ -22,7 +22,7 @@
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "platform/relatorios/MotorRelatorio.h"
 
 #include <QElapsedTimer>

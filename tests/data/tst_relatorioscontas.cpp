@@ -4,7 +4,7 @@
 // conversion cases, the pending modes, signs, due dates and days overdue, and the grouped
 // figures against the one-party routines. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/ContasTeste.h"

@@ -5,7 +5,7 @@
 // out with its calculated fields, read without laying out pages.
 #pragma once
 
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "support/BaseDados.h"

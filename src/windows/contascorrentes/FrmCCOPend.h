@@ -3,7 +3,7 @@
 // opens that party's pending items.
 #pragma once
 
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "windows/contascorrentes/JanelaContas.h"
 
 #include <functional>

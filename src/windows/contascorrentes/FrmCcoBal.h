@@ -3,7 +3,7 @@
 // one currency; balanced parties and parties without amounts may be left unprinted.
 #pragma once
 
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "windows/contascorrentes/JanelaContas.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 // currency; "Só totais" prints only the headings and totals.
 #pragma once
 
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "windows/contascorrentes/JanelaContas.h"
 
 class QCheckBox;

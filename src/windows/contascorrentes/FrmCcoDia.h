@@ -5,7 +5,7 @@
 // in a name box fills its list with the names of every type that begin with its text.
 #pragma once
 
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "windows/contascorrentes/JanelaContas.h"
 
 class FrmCcoDia : public Janelas::JanelaContas {

@@ -3,7 +3,7 @@
 // converted to the one chosen.
 #pragma once
 
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "windows/contascorrentes/JanelaContas.h"
 
 class FrmCcoExt : public Janelas::JanelaContas {

@@ -7,7 +7,7 @@
 // the record toolbar puts the filters back (codes, names and currency keep their values).
 #pragma once
 
-#include "data/contascorrentes/FiltroContas.h"
+#include "data/listagens/FiltroContas.h"
 #include "windows/Chamadores.h"
 #include "windows/Interfaces.h"
 #include "windows/listagens/JanelaListagem.h"

@@ -1,4 +1,4 @@
-#include "data/contascorrentes/FiltroContas.h"
+#include "data/listagens/FiltroContas.h"
 
 #include "base/Campos.h"
 #include "base/Rotinas.h"

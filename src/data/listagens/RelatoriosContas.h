@@ -16,7 +16,7 @@
 #pragma once
 
 #include "data/Dialecto.h"
-#include "data/contascorrentes/FiltroContas.h"
+#include "data/listagens/FiltroContas.h"
 #include "data/listagens/Listagem.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "data/contascorrentes/RelatoriosContas.h"
+#include "data/listagens/RelatoriosContas.h"
 
 #include "base/Campos.h"
 #include "base/Rotinas.h"
