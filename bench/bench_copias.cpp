@@ -138,7 +138,7 @@ void copia(benchmark::State& estado, const QString& tipo, const QString& pasta)
         benchlistagens::reiniciaPico();
         QElapsedTimer t;
         t.start();
-        const auto r = Copias::fazCopia(kCodigo, kUtilizador, pasta, kDia);
+        const auto r = Copias::fazCopia(Copias::ambienteDe(ModMain::ctx()), kCodigo, kUtilizador, pasta, kDia);
         ms = t.elapsed();
         if (!r) {
             estado.SkipWithError(qPrintable(r.mensagem));
@@ -171,7 +171,7 @@ void restauro(benchmark::State& estado, const QString& tipo, const QString& past
         benchlistagens::reiniciaPico();
         QElapsedTimer t;
         t.start();
-        const Resultado r = Copias::restaura({arquivo, kCodigo, true, QStringLiteral("ADMIN")});
+        const Resultado r = Copias::restaura(Copias::ambienteDe(ModMain::ctx()), {arquivo, kCodigo, true, QStringLiteral("ADMIN")});
         ms = t.elapsed();
         if (!r) {
             estado.SkipWithError(qPrintable(r.mensagem));

@@ -1,5 +1,5 @@
 // The version stamp of an executable. This platform has no version resource in its
-// executables, so each program carries a marked text that Copias::LeVersaoFicheiro finds in
+// executables, so each program carries a marked text that VersaoExecutavel::LeVersaoFicheiro finds in
 // the file: "OVINTRA@VERSAO@" and the file version's four numbers (major.minor.0.patch).
 // A program's entry places OVINTRA_MARCA_VERSAO() once, outside any function.
 #pragma once

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace Copias {
+namespace VersaoExecutavel {
 
 namespace {
 
@@ -61,7 +61,7 @@ QString LeVersaoFicheiro(const QString& caminho)
     return nd;
 }
 
-} // namespace Copias
+} // namespace VersaoExecutavel
 
 namespace ModMain {
 

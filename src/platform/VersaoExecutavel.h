@@ -5,14 +5,14 @@
 #include <QString>
 #include <optional>
 
-namespace Copias {
+namespace VersaoExecutavel {
 
 // The version text of an executable ("2.05.012": first number, second in two digits, fourth in
 // three digits of its file version), or "N/A" when the file is missing, unreadable or carries
 // no version stamp.
 QString LeVersaoFicheiro(const QString& caminho);
 
-} // namespace Copias
+} // namespace VersaoExecutavel
 
 namespace ModMain {
 

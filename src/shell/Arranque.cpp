@@ -73,8 +73,8 @@ bool VerificaVersaoServidor()
     if (c.sCentralDir.isEmpty())
         return false;
 
-    const QString local = Copias::LeVersaoFicheiro(c.sAppPath + QLatin1Char('/') + Processos::nomeExecutavel(QStringLiteral("ovintra")));
-    const QString central = Copias::LeVersaoFicheiro(executavelPrincipal(c.sCentralDir));
+    const QString local = VersaoExecutavel::LeVersaoFicheiro(c.sAppPath + QLatin1Char('/') + Processos::nomeExecutavel(QStringLiteral("ovintra")));
+    const QString central = VersaoExecutavel::LeVersaoFicheiro(executavelPrincipal(c.sCentralDir));
     if (local == QLatin1String("N/A") || central == QLatin1String("N/A"))
         return false;
     const auto ordem = comparaVersoes(local, central);

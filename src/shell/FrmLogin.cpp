@@ -181,7 +181,7 @@ bool FrmLogin::abreBD()
     // What a backup or a restore killed halfway left behind goes now; a failure waits for the
     // next start.
     if (m_bdAberta)
-        Copias::limpaRestos();
+        Copias::limpaRestos(Copias::ambienteDe(ModMain::ctx()));
     if (!m_bdAberta) {
         Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + r.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         close();

@@ -142,7 +142,7 @@ private slots:
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
         QCOMPARE(testsupport::leFicheiro(c.local()), novo);
         QCOMPARE(testsupport::leFicheiro(c.centralExe()), novo);
-        QCOMPARE(Copias::LeVersaoFicheiro(doCentral ? c.local() : c.centralExe()), QStringLiteral("1.05.013"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(doCentral ? c.local() : c.centralExe()), QStringLiteral("1.05.013"));
         QVERIFY(QFileInfo(c.local()).isExecutable());
         QVERIFY(QFileInfo(c.centralExe()).isExecutable());
         QVERIFY(c.arrancou());

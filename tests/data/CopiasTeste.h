@@ -4,8 +4,10 @@
 // runs).
 #pragma once
 
+#include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
+#include "data/administracao/Copias.h"
 #include "support/BaseDados.h"
 
 #include <QDate>
@@ -17,6 +19,12 @@ namespace copiasteste {
 inline const QDate kDia(2024, 3, 5);
 inline const QString kAdmin = QStringLiteral("ADMIN");
 inline constexpr qint16 kUtil = 1;
+
+// The folders and server account of the installation the suite opened.
+inline Copias::Ambiente ambiente()
+{
+    return Copias::ambienteDe(ModMain::ctx());
+}
 
 inline int familias(int codigo, const QString& onde = {})
 {

@@ -9,8 +9,8 @@
 namespace tst_contacorrenteterceiro {
 
 using namespace testedocs;
-using Terceiros::LinhaExtracto;
-using Terceiros::LinhaPendente;
+using ContasCorrentes::LinhaExtracto;
+using ContasCorrentes::LinhaPendente;
 
 namespace {
 
@@ -82,7 +82,7 @@ private slots:
         insere(db, {13, {}, 1, ate, kFt, QStringLiteral("4"), 0, 10.005});
         insere(db, {14, {}, 1, ate.addDays(1), kFt, QStringLiteral("5"), 0, 1000.0});
 
-        const auto r = Terceiros::extracto(db, QStringLiteral("CLI"), 1, de, ate);
+        const auto r = ContasCorrentes::extracto(db, QStringLiteral("CLI"), 1, de, ate);
         OVINTRA_VERIFICA(r);
         const QList<LinhaExtracto>& l = *r;
         QCOMPARE(l.size(), 5);
@@ -114,11 +114,11 @@ private slots:
 
         // No movements: the opening row alone, at zero. A first day after the last: the
         // opening balance up to the first day and no rows.
-        const auto vazio = Terceiros::extracto(db, QStringLiteral("CLI"), 3, de, ate);
+        const auto vazio = ContasCorrentes::extracto(db, QStringLiteral("CLI"), 3, de, ate);
         OVINTRA_VERIFICA(vazio);
         QCOMPARE(vazio->size(), 1);
         QCOMPARE(vazio->at(0).saldo, 0.0);
-        const auto invertido = Terceiros::extracto(db, QStringLiteral("CLI"), 1, QDate(2024, 3, 2), QDate(2024, 3, 1));
+        const auto invertido = ContasCorrentes::extracto(db, QStringLiteral("CLI"), 1, QDate(2024, 3, 2), QDate(2024, 3, 1));
         OVINTRA_VERIFICA(invertido);
         QCOMPARE(invertido->size(), 1);
         // 100 + 50 + 200 less the credit sum -30 + 80 by its absolute value.
@@ -154,7 +154,7 @@ private slots:
                     hoje.addDays(-30)});
         insere(db, {6, {}, 1, hoje.addDays(-3), kRe, QStringLiteral("R4"), 1, 20.0});
         insere(db, {7, {}, 1, hoje.addDays(-40), kFt, QStringLiteral("3"), 0, 30.0, hoje});
-        const auto r = Terceiros::pendentes(db, QStringLiteral("CLI"), 1, hoje);
+        const auto r = ContasCorrentes::pendentes(db, QStringLiteral("CLI"), 1, hoje);
         OVINTRA_VERIFICA(r);
         const QList<LinhaPendente>& l = *r;
         QCOMPARE(l.size(), 3);
@@ -176,7 +176,7 @@ private slots:
         // A type beginning with "f": the credit positive, the debit negative.
         insere(db, {20, QStringLiteral("fOR"), 1, hoje, kFt, QStringLiteral("C1"), 1, 60.0});
         insere(db, {21, QStringLiteral("fOR"), 1, hoje, kRe, QStringLiteral("P1"), 0, 15.0});
-        const auto f = Terceiros::pendentes(db, QStringLiteral("fOR"), 1, hoje);
+        const auto f = ContasCorrentes::pendentes(db, QStringLiteral("fOR"), 1, hoje);
         OVINTRA_VERIFICA(f);
         QCOMPARE(f->size(), 2);
         QCOMPARE(f->at(0).pendente, 60.0);
@@ -189,7 +189,7 @@ private slots:
         insere(db, {31, {}, 2, hoje.addDays(-45), kFt, QStringLiteral("7"), 0, 100.0});
         insere(db, {32, {}, 2, hoje.addDays(-2), kRe, QStringLiteral("R9"), 1, 50.0, {}, kFt, QStringLiteral("7"),
                     hoje.addDays(-45)});
-        const auto c = Terceiros::pendentes(db, QStringLiteral("CLI"), 2, hoje);
+        const auto c = ContasCorrentes::pendentes(db, QStringLiteral("CLI"), 2, hoje);
         OVINTRA_VERIFICA(c);
         QCOMPARE(c->size(), 2);
         for (const LinhaPendente& p : *c) {
@@ -198,7 +198,7 @@ private slots:
             QCOMPARE(p.diasVencido, 15);
         }
         QCOMPARE(c->at(1).saldo, 100.0);
-        QVERIFY(Terceiros::pendentes(db, QStringLiteral("CLI"), 9, hoje)->isEmpty());
+        QVERIFY(ContasCorrentes::pendentes(db, QStringLiteral("CLI"), 9, hoje)->isEmpty());
     }
 
     // A note with apostrophes is stored with "Þ" and read back as typed; a document's note goes
@@ -218,41 +218,41 @@ private slots:
         insere(db, {3, {}, 1, QDate(2024, 1, 1), kFt, QStringLiteral("2"), 0, 20.0});
         const QString texto = QStringLiteral("O cliente diz 'amanhã' e 100% _certo_");
 
-        OVINTRA_VERIFICA(Terceiros::gravaNotaTerceiro(db, 0, QStringLiteral("CLI"), 1, texto));
+        OVINTRA_VERIFICA(ContasCorrentes::gravaNotaTerceiro(db, 0, QStringLiteral("CLI"), 1, texto));
         QCOMPARE(valor(db, QStringLiteral("SELECT ObsCCO FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"),
                        {QStringLiteral("CLI"), 1})
                      .toString(),
                  QStringLiteral("O cliente diz ÞamanhãÞ e 100% _certo_"));
-        const auto geral = Terceiros::leNotaTerceiro(db, QStringLiteral("CLI"), 1);
+        const auto geral = ContasCorrentes::leNotaTerceiro(db, QStringLiteral("CLI"), 1);
         OVINTRA_VERIFICA(geral);
         QCOMPARE(*geral, texto);
 
-        OVINTRA_VERIFICA(Terceiros::gravaNotaDocumento(db, 0, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), texto));
+        OVINTRA_VERIFICA(ContasCorrentes::gravaNotaDocumento(db, 0, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), texto));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"),
                        {QStringLiteral("O cliente diz ÞamanhãÞ e 100% _certo_")}),
                  2);
-        const auto doc = Terceiros::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"));
+        const auto doc = ContasCorrentes::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"));
         OVINTRA_VERIFICA(doc);
         QCOMPARE(*doc, texto);
-        const auto outro = Terceiros::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("2"));
+        const auto outro = ContasCorrentes::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("2"));
         OVINTRA_VERIFICA(outro);
         QCOMPARE(*outro, QString());
         // Emptying the note clears it.
-        OVINTRA_VERIFICA(Terceiros::gravaNotaDocumento(db, 0, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), {}));
-        QCOMPARE(*Terceiros::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1")), QString());
+        OVINTRA_VERIFICA(ContasCorrentes::gravaNotaDocumento(db, 0, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), {}));
+        QCOMPARE(*ContasCorrentes::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1")), QString());
 
         // A user without the permission to change third parties writes no note.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (7, 0, 2, 0, 1, 0)"));
-        const auto pode = Terceiros::podeGravarNotas(db, 7);
+        const auto pode = ContasCorrentes::podeGravarNotas(db, 7);
         OVINTRA_VERIFICA(pode);
         QVERIFY(!*pode);
-        QVERIFY(*Terceiros::podeGravarNotas(db, 0));
-        OVINTRA_RECUSA(Terceiros::gravaNotaTerceiro(db, 7, QStringLiteral("CLI"), 1, QStringLiteral("outra")),
+        QVERIFY(*ContasCorrentes::podeGravarNotas(db, 0));
+        OVINTRA_RECUSA(ContasCorrentes::gravaNotaTerceiro(db, 7, QStringLiteral("CLI"), 1, QStringLiteral("outra")),
                        QString::fromUtf8("Você não tem permissão para alterar terceiros!"));
-        OVINTRA_RECUSA(Terceiros::gravaNotaDocumento(db, 7, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), QStringLiteral("outra")),
+        OVINTRA_RECUSA(ContasCorrentes::gravaNotaDocumento(db, 7, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1"), QStringLiteral("outra")),
                        QString::fromUtf8("Você não tem permissão para alterar terceiros!"));
-        QCOMPARE(*Terceiros::leNotaTerceiro(db, QStringLiteral("CLI"), 1), texto);
-        QCOMPARE(*Terceiros::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1")), QString());
+        QCOMPARE(*ContasCorrentes::leNotaTerceiro(db, QStringLiteral("CLI"), 1), texto);
+        QCOMPARE(*ContasCorrentes::leNotaDocumento(db, QStringLiteral("CLI"), 1, kFt, QStringLiteral("1")), QString());
     }
 };
 

@@ -121,7 +121,7 @@ private slots:
 
         QStringList linhas;
         Copias::Acompanhamento a{[&](const QString& l) { linhas << l; }, {}};
-        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia, a);
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia, a);
         OVINTRA_VERIFICA(copia);
         QCOMPARE(copia->arquivo, QDir(pasta).filePath(QStringLiteral("vrl720240305.zip")));
         const QString base = tipo == QLatin1String("sqlite") ? QStringLiteral("vrel7.db") : QStringLiteral("vrel7.sql");
@@ -135,18 +135,18 @@ private slots:
 
         // A second backup of the day replaces the first.
         QVERIFY(insereFamilia(empresa.bd(), 9002));
-        OVINTRA_VERIFICA(Copias::fazCopia(7, kUtil, pasta, kDia));
+        OVINTRA_VERIFICA(Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia));
         QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA IN (9001, 9002)")));
         QVERIFY(insereFamilia(empresa.bd(), 9003));
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<mudado/>"));
         testsupport::fechaLigacoesPartilhadas();
 
         // Without the layouts: the database alone.
-        OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, false, kAdmin}));
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (9001, 9002)")), 2);
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9003")), 0);
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<mudado/>"));
-        OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, true, kAdmin}));
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, true, kAdmin}));
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<original/>"));
         // Nothing of the work is left beside the data.
         if (tipo == QLatin1String("sqlite"))
@@ -160,6 +160,51 @@ private slots:
         // The restored company opens as the program opens it.
         ModMain::ctx().iCodEmpresa = 7;
         QVERIFY(ModBD::AbreBDEmpresa().ok);
+    }
+
+    // The folders and the server account are the caller's, whatever the working context holds:
+    // the layouts come from the folder handed in, the work goes beside the data folder handed
+    // in, and on the server the account handed in is the one the dump logs in with.
+    void segueOAmbienteDado_data() { testsupport::linhasTiposBD(); }
+    void segueOAmbienteDado()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
+        QVERIFY(escreveFicheiro(empresa.instalacao().pastaLayouts() + QStringLiteral("/Fact.rpx"), "<contexto/>"));
+        const QString outros = m_dir.filePath(QStringLiteral("outros-formatos-") + tipo);
+        const QString trabalho = m_dir.filePath(QStringLiteral("trabalho-") + tipo);
+        QVERIFY(QDir().mkpath(outros) && QDir().mkpath(trabalho));
+        QVERIFY(escreveFicheiro(outros + QStringLiteral("/Outro.rpx"), "<dado/>"));
+        const QString pasta = m_dir.filePath(QStringLiteral("ambiente-") + tipo);
+        QDir().mkpath(pasta);
+
+        Copias::Ambiente dado = copiasteste::ambiente();
+        dado.pastaFormatos = outros;
+        dado.pastaDados = trabalho;
+        const QString erpsDoContexto = ModMain::ctx().sErpsDir;
+        ModMain::ctx().sErpsDir = m_dir.filePath(QStringLiteral("nao-existe"));
+        QStringList vistas;
+        Copias::Acompanhamento a{{}, [&](int p) {
+            if (p == 50)   // the database is in the working folder: it must be the one handed in
+                vistas << QDir(trabalho).entryList({QStringLiteral(".vrl-copia-*")}, QDir::Dirs | QDir::Hidden);
+        }};
+        auto copia = Copias::fazCopia(dado, 7, kUtil, pasta, kDia, a);
+        ModMain::ctx().sErpsDir = erpsDoContexto;
+        OVINTRA_VERIFICA(copia);
+        const QString base = tipo == QLatin1String("sqlite") ? QStringLiteral("vrel7.db") : QStringLiteral("vrel7.sql");
+        QCOMPARE(copia->entradas, (QStringList{base, QStringLiteral("Outro.rpx")}));
+        QCOMPARE(vistas.size(), 1);
+
+        if (tipo != QLatin1String("sqlite")) {
+            Copias::Ambiente errado = copiasteste::ambiente();
+            errado.conta.senha = QStringLiteral("nao-e-esta");
+            const auto r = Copias::fazCopia(errado, 7, kUtil, pasta, kDia);
+            QVERIFY(!r);
+            QVERIFY2(r.mensagem.contains(QStringLiteral("terminou com erro")), qPrintable(r.mensagem));
+        }
     }
 
     // A backup taken while another connection keeps writing restores to a whole database.
@@ -201,14 +246,14 @@ private slots:
         const QString pasta = m_dir.filePath(QStringLiteral("escrita-") + tipo);
         QDir().mkpath(pasta);
         const int antesDaCopia = escritas;
-        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia);
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         const int durante = escritas;
         parar = true;
         escritor->wait();
         delete escritor;
         OVINTRA_VERIFICA(copia);
         testsupport::fechaLigacoesPartilhadas();
-        OVINTRA_VERIFICA(Copias::restaura({copia->arquivo, 7, false, kAdmin}));
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
         const int depois = familias(7);
         // Every commit made before the backup began is in it, none made after it ended.
         QVERIFY2(depois >= antes + antesDaCopia && depois <= antes + durante,
@@ -251,7 +296,7 @@ private slots:
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));
         const QString pasta = m_dir.filePath(QStringLiteral("recusa-%1-%2").arg(tipo, QString::number(qHash(caso))));
         QDir().mkpath(pasta);
-        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia);
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         const QString ext = tipo == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql");
         QString zip = copia->arquivo;
@@ -286,7 +331,7 @@ private slots:
         testsupport::fechaLigacoesPartilhadas();
         const QByteArray ficheiroAntes = tipo == QLatin1String("sqlite") ? leFicheiro(ModBD::ficheiroBDEmpresa(7)) : QByteArray();
 
-        const Resultado r = Copias::restaura({zip, 7, true, perfil});
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {zip, 7, true, perfil});
         if (recusa) {
             OVINTRA_RECUSA(r, texto);
         } else {

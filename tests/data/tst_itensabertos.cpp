@@ -66,10 +66,10 @@ bool pergunta(QSqlDatabase db, const QStringList& numeros, Respostas& r)
         return false;
     for (const Recibos::ItemPendente& i : *itens)
         r.recibos.insert(i.id.sNumero, i.dblPendente);
-    const auto pendentes = Terceiros::pendentes(db, QStringLiteral("CLI"), 1, kHoje);
+    const auto pendentes = ContasCorrentes::pendentes(db, QStringLiteral("CLI"), 1, kHoje);
     if (falhou(pendentes))
         return false;
-    for (const Terceiros::LinhaPendente& l : *pendentes)
+    for (const ContasCorrentes::LinhaPendente& l : *pendentes)
         r.pendentes.insert(l.numero, l.pendente);
     const ResultadoDe<Movimentos::VerificacaoVencidos> v = Movimentos::verificaVencidos(db, QStringLiteral("CLI"), 1, kHoje);
     if (falhou(v))

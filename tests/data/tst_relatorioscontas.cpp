@@ -150,7 +150,7 @@ private slots:
         // A balance below 0 keeps its sign and reads " C".
         QCOMPARE(ContasCorrentes::textoSaldo(num(ls[6], "XSALDO")), QStringLiteral("-20,00 C"));
         // The grouped opening balance is the party's own statement's.
-        const auto proprio = Terceiros::extracto(db, kCli, 1, de, ate);
+        const auto proprio = ContasCorrentes::extracto(db, kCli, 1, de, ate);
         OVINTRA_VERIFICA(proprio);
         QCOMPARE(ContasCorrentes::textoSaldo(proprio->first().saldo), ContasCorrentes::textoSaldo(num(ls[0], "XANT")));
         QCOMPARE(ContasCorrentes::textoSaldo(proprio->last().saldo), ContasCorrentes::textoSaldo(num(ls[3], "XSALDO")));
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(ls[0].valor(QStringLiteral("XLIGACAO")).toString(), QStringLiteral("CLI1"));
 
         // Every item as the party's own pending items give it.
-        const auto proprio = Terceiros::pendentes(db, kCli, 1, kHoje);
+        const auto proprio = ContasCorrentes::pendentes(db, kCli, 1, kHoje);
         OVINTRA_VERIFICA(proprio);
         QCOMPARE(proprio->size(), 5);
         for (int i = 0; i < 5; ++i)

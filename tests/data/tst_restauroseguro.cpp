@@ -259,7 +259,7 @@ private slots:
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));
         const QString pasta = m_dir.filePath(QStringLiteral("forjado-%1-%2").arg(tipo, QString::number(qHash(caso))));
         QDir().mkpath(pasta);
-        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia);
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         const QString marca = pasta + QStringLiteral("/marca");
         const QByteArray principal = ModBD::nomeBDPrincipal().toUtf8();
@@ -297,7 +297,7 @@ private slots:
         const QByteArray ficheiroAntes = sqlite(tipo) ? leFicheiro(ModBD::ficheiroBDEmpresa(7)) : QByteArray();
         const QStringList dadosAntes = QDir(empresa.instalacao().pastaDados()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        const Resultado r = Copias::restaura(pedido);
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), pedido);
         QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
         QVERIFY2(r.recusa->texto.contains(texto), qPrintable(r.recusa->texto));
         QVERIFY(r.recusa->texto.contains(QStringLiteral("Nada foi alterado.")));
@@ -332,7 +332,7 @@ private slots:
         QVERIFY(insereFamilia(empresa.bd(), 9001));
         const QString pasta = m_dir.filePath(QStringLiteral("secretarias-") + tipo);
         QDir().mkpath(pasta);
-        auto copia = Copias::fazCopia(7, kUtil, pasta, kDia);
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
         testsupport::fechaLigacoesPartilhadas();
@@ -368,7 +368,7 @@ private slots:
         });
         mesaB->start();
         QTRY_VERIFY_WITH_TIMEOUT(aberta.load(), 10000);
-        const Resultado r = Copias::restaura({copia->arquivo, 7, false, kAdmin});
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
         reposto = true;
         QTRY_VERIFY_WITH_TIMEOUT(depois >= 10 || !r.ok, 20000);
         parar = true;
@@ -401,10 +401,10 @@ private slots:
             QVERIFY(e.codigo != 7);
         const QString pasta = m_dir.filePath(QStringLiteral("semdireito-") + tipo);
         QDir().mkpath(pasta);
-        OVINTRA_RECUSA(Copias::fazCopia(7, 2, pasta, kDia),
+        OVINTRA_RECUSA(Copias::fazCopia(copiasteste::ambiente(), 7, 2, pasta, kDia),
                        QString::fromUtf8("Não tem permissão para abrir a empresa 7, nem para fazer a sua cópia de segurança."));
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-        OVINTRA_VERIFICA(Copias::fazCopia(7, kUtil, pasta, kDia));
+        OVINTRA_VERIFICA(Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia));
     }
 
     // What a killed backup or restore left (its working folder, an account file of an older
@@ -445,7 +445,7 @@ private slots:
             QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT GET_LOCK('ovintra-restauro-vrel9', 0)")), 1);
         }
 
-        OVINTRA_VERIFICA(Copias::limpaRestos());
+        OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente()));
         QVERIFY(!QFileInfo::exists(morta));
         QVERIFY(!QFileInfo::exists(conta));
         QVERIFY(QFileInfo::exists(viva));

@@ -286,7 +286,7 @@ private slots:
 
         FrmNet net;
         net.defineEndereco(http.url(QStringLiteral("/updates/vrel_upd.dat")));
-        net.defineVersaoActual(Copias::LeVersaoFicheiro(executavelPrincipal(inst.raiz())));
+        net.defineVersaoActual(VersaoExecutavel::LeVersaoFicheiro(executavelPrincipal(inst.raiz())));
         QVERIFY(net.verifica());
 
         FrmPronto pronto;
@@ -296,7 +296,7 @@ private slots:
         QTest::mouseClick(pronto.findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
         QVERIFY(terminou);
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(testsupport::leFicheiro(registo)), QStringLiteral("novo\n"), 20000);
-        QCOMPARE(Copias::LeVersaoFicheiro(executavelPrincipal(inst.raiz())), QStringLiteral("2.00.000"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(executavelPrincipal(inst.raiz())), QStringLiteral("2.00.000"));
         QVERIFY(restos().isEmpty());
     }
 };

@@ -51,21 +51,21 @@ private slots:
         QTemporaryDir d;
         const QString f = d.filePath(QStringLiteral("a"));
         QVERIFY(testsupport::escreveFicheiro(f, QByteArray("\x7f" "ELF...") + marca() + "2.5.0.12" + '\0' + "resto"));
-        QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("2.05.012"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(f), QStringLiteral("2.05.012"));
 
         // A marker without numbers is passed over; the real stamp further on counts.
         QVERIFY(testsupport::escreveFicheiro(f, marca() + "%s texto " + marca() + "10.0.0.7"));
-        QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("10.00.007"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(f), QStringLiteral("10.00.007"));
 
         // A stamp that straddles the reader's blocks.
         QByteArray grande(1 << 20, 'x');
         grande.chop(18);
         QVERIFY(testsupport::escreveFicheiro(f, grande + marca() + "3.14.0.159" + QByteArray(100, 'y')));
-        QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("3.14.159"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(f), QStringLiteral("3.14.159"));
 
         QVERIFY(testsupport::escreveFicheiro(f, "sem carimbo"));
-        QCOMPARE(Copias::LeVersaoFicheiro(f), QStringLiteral("N/A"));
-        QCOMPARE(Copias::LeVersaoFicheiro(d.filePath(QStringLiteral("nada"))), QStringLiteral("N/A"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(f), QStringLiteral("N/A"));
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(d.filePath(QStringLiteral("nada"))), QStringLiteral("N/A"));
         QCOMPARE(versaoPrograma(), QStringLiteral("%1.%2.%3")
                                        .arg(OVINTRA_VERSION_MAJOR)
                                        .arg(OVINTRA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
@@ -75,7 +75,7 @@ private slots:
     // A program built with the stamp reads as the version it was built with.
     void carimboDoPrograma()
     {
-        QCOMPARE(Copias::LeVersaoFicheiro(QCoreApplication::applicationFilePath()), versaoPrograma());
+        QCOMPARE(VersaoExecutavel::LeVersaoFicheiro(QCoreApplication::applicationFilePath()), versaoPrograma());
     }
 
     void compara_data()

@@ -44,9 +44,12 @@
 
 namespace Copias {
 
-namespace {
+Ambiente ambienteDe(const ModMain::Contexto& c)
+{
+    return {c.sDataDir, c.sMainDir, c.sErpsDir, {c.sUtilMySQL, c.sPassMySQL, c.sODBCPCS, c.iPortaServidor}};
+}
 
-using ModMain::ctx;
+namespace {
 
 void copiasLinha(const Acompanhamento& a, const QString& t)
 {
@@ -252,16 +255,15 @@ public:
             ::close(m_fd);
     }
 
-    Resultado prepara()
+    Resultado prepara(const ContaServidor& c)
     {
-        const auto& c = ctx();
-        for (const QString& v : {c.sUtilMySQL, c.sPassMySQL, c.sODBCPCS})
+        for (const QString& v : {c.utilizador, c.senha, c.servidor})
             if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))
                 return Resultado::falha(QString::fromUtf8("A configuração do servidor contém caracteres inválidos."));
         QString t = QStringLiteral("[client]\nuser=%1\npassword=%2\nhost=%3\n")
-                        .arg(valorOpcaoCopias(c.sUtilMySQL), valorOpcaoCopias(c.sPassMySQL), valorOpcaoCopias(c.sODBCPCS));
-        if (c.iPortaServidor > 0)
-            t += QStringLiteral("port=%1\nprotocol=TCP\n").arg(c.iPortaServidor);
+                        .arg(valorOpcaoCopias(c.utilizador), valorOpcaoCopias(c.senha), valorOpcaoCopias(c.servidor));
+        if (c.porta > 0)
+            t += QStringLiteral("port=%1\nprotocol=TCP\n").arg(c.porta);
         const QByteArray b = t.toUtf8();
         m_fd = static_cast<int>(::syscall(SYS_memfd_create, "ovintra-conta", 1U /* MFD_CLOEXEC */));
         if (m_fd < 0 || ::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0
@@ -337,9 +339,9 @@ private:
 
 // Where the working folders go: the data folder, or the system's temporary folder when there is
 // none.
-QString pastaTrabalhos()
+QString pastaTrabalhos(const Ambiente& ambiente)
 {
-    const QString d = ctx().sDataDir;
+    const QString d = ambiente.pastaDados;
     return !d.isEmpty() && QFileInfo(d).isDir() ? d : QDir::tempPath();
 }
 
@@ -491,7 +493,7 @@ QString entradaBaseDados(int codigo)
     return QStringLiteral("Vrel%1_backup").arg(codigo);
 }
 
-ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta, const QDate& dia, const Acompanhamento& acomp)
+ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta, const QDate& dia, const Acompanhamento& acomp)
 {
     if (codigo <= 0)
         return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
@@ -499,9 +501,8 @@ ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta,
         return Resultado::recusada(QString::fromUtf8("A pasta de destino não existe."));
     if (Resultado r = podeCopiar(codigo, utilizador); !r)
         return r;
-    const auto& c = ctx();
     const QString destino = QDir(pasta).filePath(nomeArquivo(codigo, dia));
-    PastaTrabalho tmp(QDir(pastaTrabalhos()).filePath(QStringLiteral(".vrl-copia-XXXXXX")));
+    PastaTrabalho tmp(QDir(pastaTrabalhos(ambiente)).filePath(QStringLiteral(".vrl-copia-XXXXXX")));
     if (!tmp.isValid())
         return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + tmp.errorString());
 
@@ -528,7 +529,7 @@ ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta,
         if (dump.isEmpty())
             return Resultado::falha(QString::fromUtf8("O programa mariadb-dump não está instalado."));
         ContaCopias conta;
-        if (Resultado r = conta.prepara(); !r)
+        if (Resultado r = conta.prepara(ambiente.conta); !r)
             return r;
         // The company's tables alone: the views (the users' queries) stay with the installation,
         // and a restore refuses views, triggers and routines.
@@ -567,7 +568,7 @@ ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta,
         break;
     }
     case Dialecto::TipoBD::SQLServer: {
-        const QString bak = ficheiroBackupSqlServer(c.sMainDir, codigo, dia);
+        const QString bak = ficheiroBackupSqlServer(ambiente.pastaPrincipal, codigo, dia);
         QDir().mkpath(QFileInfo(bak).absolutePath());
         copiasLinha(acomp, QStringLiteral("SQL Backup database..."));
         Resultado r;
@@ -596,7 +597,7 @@ ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta,
     }
     copiasPercentagem(acomp, 50);
 
-    const QDir formatos(c.sErpsDir);
+    const QDir formatos(ambiente.pastaFormatos);
     for (const QString& n : formatos.entryList({QStringLiteral("*.rpx")}, QDir::Files, QDir::Name))
         especificacoes << formatos.filePath(n);
 
@@ -624,7 +625,7 @@ ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta,
     return Copia{destino, zip.entradas()};
 }
 
-Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
+Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp)
 {
     if (Resultado r = Administracao::exigeAdministrador(pedido.perfil); !r)
         return r;
@@ -635,7 +636,6 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
     const auto tipo = Dialecto::tipoBDActual();
     if (tipo == Dialecto::TipoBD::SQLServer)
         return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
-    const auto& c = ctx();
 
     // What the archive holds, checked before anything is written.
     QList<Arquivo::Entrada> todas;
@@ -662,7 +662,7 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
     if (!tem)
         return Resultado::recusada(QString::fromUtf8("O arquivo não contém a base de dados da empresa %1 (%2).").arg(pedido.codigo).arg(propria));
 
-    PastaTrabalho estagio(QDir(pastaTrabalhos()).filePath(QStringLiteral(".vrel%1-repor-XXXXXX").arg(pedido.codigo)));
+    PastaTrabalho estagio(QDir(pastaTrabalhos(ambiente)).filePath(QStringLiteral(".vrel%1-repor-XXXXXX").arg(pedido.codigo)));
     if (!estagio.isValid())
         return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + estagio.errorString());
     // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
@@ -719,7 +719,7 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
         if (!pedido.formatos)
             return {};
         copiasLinha(acomp, QString::fromUtf8("A instalar os formatos..."));
-        return formatos.instala(pastaFormatos, c.sErpsDir, estagio.filePath(QStringLiteral("formatos-antigos")));
+        return formatos.instala(pastaFormatos, ambiente.pastaFormatos, estagio.filePath(QStringLiteral("formatos-antigos")));
     };
 
     if (tipo == Dialecto::TipoBD::SQLite) {
@@ -865,11 +865,11 @@ Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp)
     return {};
 }
 
-Resultado limpaRestos()
+Resultado limpaRestos(const Ambiente& ambiente)
 {
     Resultado r;
     // Working folders whose lock no run holds any more.
-    const QDir dados(pastaTrabalhos());
+    const QDir dados(pastaTrabalhos(ambiente));
     for (const QString& n : dados.entryList({QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")},
                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString pasta = dados.filePath(n);

@@ -15,7 +15,28 @@
 #include <QVariantList>
 #include <functional>
 
+namespace ModMain {
+struct Contexto;
+}
+
 namespace Copias {
+
+// What a backup or a restore needs of the installation, handed in by its caller: the folders
+// and the server account that the MySQL client programs log in with.
+struct ContaServidor {
+    QString utilizador;
+    QString senha;
+    QString servidor;
+    int porta = 0;   // 0: the client's default port
+};
+struct Ambiente {
+    QString pastaDados;       // the working folders go beside the data (none: the system's temporary folder)
+    QString pastaPrincipal;   // SQL Server: the backup goes into its "Backup" folder
+    QString pastaFormatos;    // the report layouts
+    ContaServidor conta;
+};
+// The installation's folders and server account as the working context holds them.
+Ambiente ambienteDe(const ModMain::Contexto& c);
 
 // One line of the window's company list: the name's first 40 characters trimmed and filled
 // with blanks to 40, then "(" the code in three digits ")".
@@ -60,8 +81,8 @@ struct Copia {
 // any trigger stay out of the archive. The work is done in a locked folder beside the data; the
 // archive is readable by its owner only. Any step that fails fails the whole backup, and an
 // archive already there is left as it was.
-ResultadoDe<Copia> fazCopia(int codigo, qint16 utilizador, const QString& pasta, const QDate& dia,
-                            const Acompanhamento& acomp = {});
+ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta,
+                            const QDate& dia, const Acompanhamento& acomp = {});
 
 struct PedidoRestauro {
     QString arquivo;    // the archive chosen; empty: nothing was chosen
@@ -82,13 +103,13 @@ struct PedidoRestauro {
 // of the live one in one step: SQLite through the online backup into the live file, under its
 // write lock, so that desks with the company open go on in the restored company; MySQL by one
 // RENAME TABLE. The live one is untouched by any failure, and its views stay.
-Resultado restaura(const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
+Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
 
 // Removes what backups and restores killed halfway left behind: their working folders beside
 // the data (those no run holds locked), the account files of older versions, and on MySQL the
 // staging databases of restores no connection holds. Run at every start; failures are left for
 // the next one.
-Resultado limpaRestos();
+Resultado limpaRestos(const Ambiente& ambiente);
 
 // The archive's entry name for the company's database on the kind configured.
 QString entradaBaseDados(int codigo);

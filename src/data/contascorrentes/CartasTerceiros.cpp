@@ -109,12 +109,12 @@ Resultado percorreTerceiros(QSqlDatabase db, const FiltroTerceiros& f, const std
 ResultadoDe<QList<Cartas::ItemPendente>> pendentesCarta(QSqlDatabase db, const QString& tipo, qint32 codigo,
                                                         const QDate& ate)
 {
-    const auto r = Terceiros::pendentes(db, tipo, codigo, ate, ate);
+    const auto r = ContasCorrentes::pendentes(db, tipo, codigo, ate, ate);
     if (!r)
         return r;
     QList<Cartas::ItemPendente> itens;
     itens.reserve(r.valor.size());
-    for (const Terceiros::LinhaPendente& l : r.valor) {
+    for (const ContasCorrentes::LinhaPendente& l : r.valor) {
         Cartas::ItemPendente i;
         i.data = ModMain::TextoData(l.data);
         i.doc = l.doc;
@@ -131,11 +131,11 @@ ResultadoDe<QList<Cartas::ItemPendente>> pendentesCarta(QSqlDatabase db, const Q
 ResultadoDe<QList<Cartas::ItemMovimento>> movimentosCarta(QSqlDatabase db, const QString& tipo, qint32 codigo,
                                                           const QDate& de, const QDate& ate)
 {
-    const auto r = Terceiros::extracto(db, tipo, codigo, de, ate);
+    const auto r = ContasCorrentes::extracto(db, tipo, codigo, de, ate);
     if (!r)
         return r;
     QList<Cartas::ItemMovimento> itens;
-    for (const Terceiros::LinhaExtracto& l : r.valor) {
+    for (const ContasCorrentes::LinhaExtracto& l : r.valor) {
         if (l.anterior)
             continue;
         Cartas::ItemMovimento i;

@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <cmath>
 
-namespace Terceiros {
+namespace ContasCorrentes {
 
 namespace {
 
@@ -245,4 +245,4 @@ Resultado gravaNotaDocumento(QSqlDatabase db, qint16 utilizador, const QString& 
     return {};
 }
 
-} // namespace Terceiros
+} // namespace ContasCorrentes

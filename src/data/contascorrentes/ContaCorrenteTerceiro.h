@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace Terceiros {
+namespace ContasCorrentes {
 
 // ---- The statement -------------------------------------------------------------------------
 
@@ -88,4 +88,4 @@ ResultadoDe<QString> leNotaDocumento(QSqlDatabase db, const QString& tipo, int c
 Resultado gravaNotaDocumento(QSqlDatabase db, qint16 utilizador, const QString& tipo, int codigo, int tipoDoc, const QString& numero,
                              const QString& texto);
 
-} // namespace Terceiros
+} // namespace ContasCorrentes

@@ -80,7 +80,7 @@ ResultadoDe<std::optional<MovimentoManual>> mmLeMovimento(QSqlDatabase db, const
     m.iCdlPago = int(Campos::codigoDeCampo(q.value(10)));
     m.sNumPago = Campos::textoDeCampo(q.value(11));
     m.dDataPago = q.value(12).isNull() ? QDate() : Campos::dataDeCampo(q.value(12));
-    m.sObs = Terceiros::notaGuardada(Campos::textoDeCampo(q.value(13)));
+    m.sObs = ContasCorrentes::notaGuardada(Campos::textoDeCampo(q.value(13)));
     m.iAlteracoes = Campos::codigoDeCampo(q.value(14));
     return std::optional<MovimentoManual>(std::move(m));
 }
@@ -558,7 +558,7 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
     const bool debito = e.dblDebito != 0;
     const int lado = debito ? 0 : 1;
     const double valor = debito ? e.dblDebito : e.dblCredito;
-    const QString obs = Terceiros::notaParaGuardar(e.sObs);
+    const QString obs = ContasCorrentes::notaParaGuardar(e.sObs);
     const QVariant nulaData = mmDataOuNula({});
     const QVariant vencimento = e.dVencimento ? QVariant(*e.dVencimento) : nulaData;
     // The settlement columns: the document found, or nothing.

@@ -278,7 +278,8 @@ void FrmCopias::Backup()
     const QString pasta = m_pasta;
     const QDate dia = QDate::currentDate();
     const qint16 utilizador = ModMain::ctx().iCodUtil;
-    correServico([=] { return Resultado(Copias::fazCopia(codigo, utilizador, pasta, dia, a)); },
+    const Copias::Ambiente ambiente = Copias::ambienteDe(ModMain::ctx());
+    correServico([=] { return Resultado(Copias::fazCopia(ambiente, codigo, utilizador, pasta, dia, a)); },
                  [this](const Resultado& r) {
                      if (r) {
                          Prompt::mensagem(QString::fromUtf8("BackUp concluído."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
@@ -304,7 +305,7 @@ void FrmCopias::Restore()
     const QString arquivo = File1->currentItem() ? QDir(m_pasta).filePath(File1->currentItem()->text()) : QString();
     const int codigo = CmbEmp->currentIndex() >= 0 ? CmbEmp->currentData().toInt() : 0;
     if (arquivo.isEmpty()) {
-        Prompt::mostraFalha(Copias::restaura({arquivo, codigo, false, perfil}));
+        Prompt::mostraFalha(Copias::restaura(Copias::ambienteDe(ModMain::ctx()), {arquivo, codigo, false, perfil}));
         return;
     }
     if (Prompt::mensagem(QString::fromUtf8("Deseja realmente substituir o/s ficheiro/s existente/s?"), Prompt::Botoes::SimNao,
@@ -314,7 +315,8 @@ void FrmCopias::Restore()
         return;
     const Copias::Acompanhamento a = comecaLista();
     const Copias::PedidoRestauro pedido{arquivo, codigo, ckRpx->isChecked(), perfil};
-    correServico([=] { return Copias::restaura(pedido, a); },
+    const Copias::Ambiente ambiente = Copias::ambienteDe(ModMain::ctx());
+    correServico([=] { return Copias::restaura(ambiente, pedido, a); },
                  [this](const Resultado& r) {
                      if (r)
                          Prompt::mensagem(QString::fromUtf8("O Restore foi concluído."), Prompt::Botoes::Ok,

@@ -5,7 +5,7 @@
 // back.
 #pragma once
 
-#include "data/documentos/ListagemTransformacoes.h"
+#include "data/listagens/ListagemTransformacoes.h"
 #include "windows/Interfaces.h"
 
 #include <QSqlDatabase>

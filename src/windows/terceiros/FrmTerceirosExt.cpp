@@ -162,7 +162,7 @@ void FrmTerceirosExt::mostra(QWidget* dono, QSqlDatabase db, const QString& tipo
 
 void FrmTerceirosExt::Carrega()
 {
-    const auto r = Terceiros::extracto(m_db, TipoZ, CodZ, TxtData0->date(), TxtData1->date());
+    const auto r = ContasCorrentes::extracto(m_db, TipoZ, CodZ, TxtData0->date(), TxtData1->date());
     m_linhas.clear();
     std::vector<QVariantList> linhas;
     if (!r) {
@@ -171,7 +171,7 @@ void FrmTerceirosExt::Carrega()
         return;
     }
     m_linhas = *r;
-    for (const Terceiros::LinhaExtracto& e : m_linhas) {
+    for (const ContasCorrentes::LinhaExtracto& e : m_linhas) {
         if (e.anterior) {
             linhas.push_back({QVariant(), QVariant(), e.numero, QVariant(), QVariant(), QVariant(), e.saldo});
             continue;
@@ -187,7 +187,7 @@ void FrmTerceirosExt::MostraDocumento()
     const int linha = Grid->linhaActual();
     if (linha < 0 || linha >= m_linhas.size())
         return;
-    const Terceiros::LinhaExtracto& e = m_linhas.at(linha);
+    const ContasCorrentes::LinhaExtracto& e = m_linhas.at(linha);
     if (e.anterior || !e.data.isValid())
         return;
     mostraDocumentoCco(e.tipo, e.codigo, e.data, e.tipoDoc, e.numero, mostraPreVisualizacao);

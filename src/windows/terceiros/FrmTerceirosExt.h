@@ -41,7 +41,7 @@ public:
     // Shows a document's preview; by default the preview window, modally.
     std::function<void(const Movimentos::PedidoPreVisualizacao&)> mostraPreVisualizacao;
 
-    const QList<Terceiros::LinhaExtracto>& linhas() const { return m_linhas; }
+    const QList<ContasCorrentes::LinhaExtracto>& linhas() const { return m_linhas; }
     Grelhas::Grelha* grelha() const { return Grid; }
 
 private:
@@ -52,7 +52,7 @@ private:
     QPushButton* RainButton1 = nullptr;
     QPushButton* CmdClose = nullptr;
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;
-    QList<Terceiros::LinhaExtracto> m_linhas;
+    QList<ContasCorrentes::LinhaExtracto> m_linhas;
     bool m_carregando = false;
 };
 

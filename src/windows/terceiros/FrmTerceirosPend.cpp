@@ -119,7 +119,7 @@ FrmTerceirosPend::FrmTerceirosPend(QSqlDatabase db, const QString& tipoZ, int co
     connect(CmdClose, &QPushButton::clicked, this, [this] { Fechar(); });
 
     // Without the permission to change third parties the notes are only read.
-    const ResultadoDe<bool> pode = Terceiros::podeGravarNotas(m_db, ModMain::ctx().iCodUtil);
+    const ResultadoDe<bool> pode = ContasCorrentes::podeGravarNotas(m_db, ModMain::ctx().iCodUtil);
     m_podeGravar = pode && *pode;
     TxtObs1->setReadOnly(!m_podeGravar);
     TxtObs2->setReadOnly(!m_podeGravar);
@@ -143,7 +143,7 @@ void FrmTerceirosPend::mostraFalha(const Resultado& r)
 void FrmTerceirosPend::Carrega()
 {
     m_preenchendo = true;
-    const auto nota = Terceiros::leNotaTerceiro(m_db, TipoZ, CodZ);
+    const auto nota = ContasCorrentes::leNotaTerceiro(m_db, TipoZ, CodZ);
     TxtObs1->setPlainText(nota ? *nota : QString());
     bObsAlteradas = false;
     m_preenchendo = false;
@@ -151,11 +151,11 @@ void FrmTerceirosPend::Carrega()
     m_linhaNota = -1;
     TxtObs2->clear();
     m_linhas.clear();
-    const auto r = Terceiros::pendentes(m_db, TipoZ, CodZ, m_hoje);
+    const auto r = ContasCorrentes::pendentes(m_db, TipoZ, CodZ, m_hoje);
     std::vector<QVariantList> linhas;
     if (r)
         m_linhas = *r;
-    for (const Terceiros::LinhaPendente& p : m_linhas)
+    for (const ContasCorrentes::LinhaPendente& p : m_linhas)
         linhas.push_back({p.data.toString(QStringLiteral("dd-MM-yyyy")), p.doc, p.numero,
                           p.vencimento.isValid() ? p.vencimento.toString(QStringLiteral("dd-MM-yyyy")) : QString(),
                           p.valor, p.pendente, p.saldo, p.diasVencido, p.tipo, p.codigo, p.tipoDoc});
@@ -179,8 +179,8 @@ void FrmTerceirosPend::leNota(int linha)
     m_linhaNota = -1;
     if (linha < 0 || linha >= m_linhas.size())
         return;
-    const Terceiros::LinhaPendente& p = m_linhas.at(linha);
-    const auto nota = Terceiros::leNotaDocumento(m_db, p.tipo, p.codigo, p.tipoDoc, p.numero);
+    const ContasCorrentes::LinhaPendente& p = m_linhas.at(linha);
+    const auto nota = ContasCorrentes::leNotaDocumento(m_db, p.tipo, p.codigo, p.tipoDoc, p.numero);
     if (!nota) {
         mostraFalha(nota);
         return;
@@ -198,8 +198,8 @@ void FrmTerceirosPend::SaveRow()
         m_linhaNota = -1;
         return;
     }
-    const Terceiros::LinhaPendente& p = m_linhas.at(m_linhaNota);
-    const Resultado r = Terceiros::gravaNotaDocumento(m_db, ModMain::ctx().iCodUtil, p.tipo, p.codigo, p.tipoDoc, p.numero, TxtObs2->toPlainText());
+    const ContasCorrentes::LinhaPendente& p = m_linhas.at(m_linhaNota);
+    const Resultado r = ContasCorrentes::gravaNotaDocumento(m_db, ModMain::ctx().iCodUtil, p.tipo, p.codigo, p.tipoDoc, p.numero, TxtObs2->toPlainText());
     TxtObs2->clear();
     m_linhaNota = -1;
     if (!r)
@@ -217,7 +217,7 @@ void FrmTerceirosPend::MostraDocumento()
     const int linha = Grid->linhaActual();
     if (linha < 0 || linha >= m_linhas.size())
         return;
-    const Terceiros::LinhaPendente& p = m_linhas.at(linha);
+    const ContasCorrentes::LinhaPendente& p = m_linhas.at(linha);
     if (!p.data.isValid())
         return;
     mostraDocumentoCco(p.tipo, p.codigo, p.data, p.tipoDoc, p.numero, mostraPreVisualizacao);
@@ -230,7 +230,7 @@ void FrmTerceirosPend::Fechar()
         && Prompt::mensagem(QStringLiteral("Deseja guardar as alterações efectuadas às observações?"),
                             Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QStringLiteral("Dados alterados"))
                == Prompt::Sim) {
-        if (const Resultado r = Terceiros::gravaNotaTerceiro(m_db, ModMain::ctx().iCodUtil, TipoZ, CodZ, TxtObs1->toPlainText()); !r)
+        if (const Resultado r = ContasCorrentes::gravaNotaTerceiro(m_db, ModMain::ctx().iCodUtil, TipoZ, CodZ, TxtObs1->toPlainText()); !r)
             mostraFalha(r);
     }
     accept();

@@ -43,7 +43,7 @@ public:
 
     std::function<void(const Movimentos::PedidoPreVisualizacao&)> mostraPreVisualizacao;
 
-    const QList<Terceiros::LinhaPendente>& linhas() const { return m_linhas; }
+    const QList<ContasCorrentes::LinhaPendente>& linhas() const { return m_linhas; }
     Grelhas::Grelha* grelha() const { return Grid; }
     bool podeGravar() const { return m_podeGravar; }
 
@@ -60,7 +60,7 @@ private:
     QPushButton* RainButton1 = nullptr;
     QPushButton* CmdClose = nullptr;
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;
-    QList<Terceiros::LinhaPendente> m_linhas;
+    QList<ContasCorrentes::LinhaPendente> m_linhas;
     int m_linhaNota = -1;   // the row whose note is in TxtObs2
     bool bObsAlteradas = false;
     bool m_podeGravar = false;   // the user may change third parties: the notes are written

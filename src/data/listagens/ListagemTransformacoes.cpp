@@ -1,4 +1,4 @@
-#include "data/documentos/ListagemTransformacoes.h"
+#include "data/listagens/ListagemTransformacoes.h"
 
 #include "data/ConsultaLayout.h"
 #include "platform/relatorios/Construtores.h"
