@@ -1,13 +1,20 @@
 // The open items of the current accounts answer alike wherever they are asked: the receipts'
 // open items, the third party's pending list, the save's overdue check, the receipt save's
-// re-check and the document's "paid" state, with a settled number that differs from its item's
-// only in case among the rows. On SQLite and MariaDB (OVINTRA_USES_MARIADB).
+// re-check and the document's "paid" state, the bills list, the settlement-request letters and
+// the settlement documents' save, with a settled number that differs from its item's only in
+// case among the rows. On SQLite and MariaDB (OVINTRA_USES_MARIADB).
+#include "LiquidacoesTeste.h"
 #include "RecibosTeste.h"
+#include "data/ConsultaLayout.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/documentos/Movimento.h"
 #include "data/documentos/TerceiroMovimento.h"
+#include "data/letras/Letras.h"
+#include "data/letras/ListaLetras.h"
+#include "data/listagens/PedidosLiquidacao.h"
 #include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
@@ -34,14 +41,73 @@ void factura(QSqlDatabase db, int nr, const QString& numero, double valor, const
                     {nr, kData, kFt, numero, valor, vencimento});
 }
 
-// A settling row of customer 1 naming the invoice numbered numero.
-void liquida(QSqlDatabase db, int nr, const QString& numero, double valor)
+// A settling row of customer 1 naming the item of the type (an invoice unless told) numbered numero.
+void liquida(QSqlDatabase db, int nr, const QString& numero, double valor, int cdl = kFt)
 {
     OVINTRA_EXECUTA(db,
                     QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
                                    "MV_VAL, MV_MOEDA, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, MV_TREG_AB) "
                                    "VALUES (?, 'CLI', 1, 4, ?, ?, ?, '', 1, ?, 1, ?, ?, ?, 0)"),
-                    {nr, kData.addDays(30), kRc, QStringLiteral("R%1").arg(nr), valor, kFt, numero, kData});
+                    {nr, kData.addDays(30), kRc, QStringLiteral("R%1").arg(nr), valor, cdl, numero, kData});
+}
+
+// A bill of customer 1 of the value, as the bill window stores its own row.
+void letra(QSqlDatabase db, int nr, const QString& numero, double valor)
+{
+    OVINTRA_EXECUTA(db,
+                    QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                                   "MV_VAL, MV_MOEDA, MV_DTV, MV_NDOC_AB, MV_NCDL_AB) VALUES (?, 'CLI', 1, 3, ?, ?, ?, '', 0, ?, 1, ?, "
+                                   "'', 0)"),
+                    {nr, kData, Letras::kTipoLetra, numero, valor, kData.addDays(90)});
+}
+
+// The numbers the bills list shows of customers' bills of 2024, pending only.
+QStringList letrasPendentes(QSqlDatabase db)
+{
+    Letras::FiltroLetras f;
+    f.dDe = QDate(2024, 1, 1);
+    f.dAte = QDate(2024, 12, 31);
+    f.bSoPendentes = true;
+    const Letras::ConsultaLetras c = Letras::consultaLetras(f);
+    ModBD::ConsultaLayout e(db);
+    QString erro;
+    if (!e.abre(c.sql, c.parametros, &erro)) {
+        QTest::qFail(qPrintable(erro), __FILE__, __LINE__);
+        return {};
+    }
+    const int num = int(e.colunas().indexOf(QStringLiteral("MV_DO")));
+    QStringList r;
+    QVariantList v;
+    while (e.proxima(v, &erro))
+        r << v.at(num).toString();
+    return r;
+}
+
+// What the settlement-request letters give as settled of the item numbered numero: Null when
+// nothing settles it; an invalid QVariant with a failure when the item is not among the rows.
+QVariant pagoNaCarta(QSqlDatabase db, const QString& numero)
+{
+    Listagens::FiltroPedidos f;
+    f.terceiros = {QStringLiteral("CLI"), ContasCorrentes::ChaveTerceiros::Codigo, 0, 99999999, {}, {}};
+    f.de = QDate(2024, 1, 1);
+    f.ate = QDate(2024, 12, 31);
+    f.hoje = kHoje;
+    const ContasCorrentes::ConsultaNomeada c = Listagens::consultaPedidos(Dialecto::tipoDe(db), f);
+    ModBD::ConsultaLayout e(db);
+    QString erro;
+    if (!e.abre(c.sql, c.valores, &erro)) {
+        QTest::qFail(qPrintable(erro), __FILE__, __LINE__);
+        return {};
+    }
+    const QStringList cols = e.colunas();
+    QVariantList v;
+    while (e.proxima(v, &erro))
+        if (v.at(cols.indexOf(QStringLiteral("MV_DO"))).toString() == numero) {
+            const QVariant pago = v.at(cols.indexOf(QStringLiteral("PAGO")));
+            return pago.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(pago.toDouble());
+        }
+    QTest::qFail(qPrintable(QStringLiteral("no letter row for ") + numero), __FILE__, __LINE__);
+    return {};
 }
 
 // What each place answers of customer 1: the open amounts by number of the receipts' list and
@@ -155,6 +221,76 @@ private slots:
         QCOMPARE(depois.pendentes, resta);
         QVERIFY(!depois.vencidos);
         QCOMPARE(depois.pagos, numeros);
+    }
+
+    // One bill "L" of 50.00 and what settles it, asked of every place that judges it: the open
+    // items (ItensAbertos, the receipts' and settlement documents' list), the bills list ("Só
+    // pendentes": nothing settles it), the settlement-request letters (what settles it) and the
+    // settlement document's save (accepted for its open amount, refused when none is left). A
+    // row naming "l" settles nothing of "L" on every kind.
+    void letraEmTodaParte_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("nomeado");     // the number the settling row names; empty: no row
+        QTest::addColumn<double>("liquidado");    // its value
+        QTest::addColumn<double>("aberto");       // the open amount of "L"; 0: settled
+        QTest::addColumn<bool>("pendenteNaLista");
+        QTest::addColumn<QVariant>("pago");       // PAGO of the letters; Null when nothing settles it
+        const QVariant nulo(QMetaType(QMetaType::Double));
+        for (const QString& t : testsupport::tiposBD()) {
+            const auto linha = [&t](const char* caso) { return qPrintable(t + QLatin1Char(' ') + QLatin1String(caso)); };
+            QTest::newRow(linha("nothing settles it")) << t << QString() << 0.0 << 50.0 << true << nulo;
+            QTest::newRow(linha("settled in full")) << t << QStringLiteral("L") << 50.0 << 0.0 << false << QVariant(50.0);
+            QTest::newRow(linha("settled in part")) << t << QStringLiteral("L") << 20.0 << 30.0 << false << QVariant(20.0);
+            QTest::newRow(linha("a row naming l")) << t << QStringLiteral("l") << 50.0 << 50.0 << true << nulo;
+        }
+    }
+    void letraEmTodaParte()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, nomeado);
+        QFETCH(double, liquidado);
+        QFETCH(double, aberto);
+        QFETCH(bool, pendenteNaLista);
+        QFETCH(QVariant, pago);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testeliq::defineTipo(db);
+        OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+        letra(db, 1, QStringLiteral("L"), 50);
+        if (!nomeado.isEmpty())
+            liquida(db, 2, nomeado, liquidado, Letras::kTipoLetra);
+
+        const ResultadoDe<QList<ContasCorrentes::ItemAberto>> itens = ContasCorrentes::leItens(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        QMap<QString, double> abertos;
+        for (const ContasCorrentes::ItemAberto& i : *itens)
+            abertos.insert(i.id.sNumero, i.dblAberto);
+        QMap<QString, double> esperados;
+        if (aberto != 0)
+            esperados.insert(QStringLiteral("L"), aberto);
+        QCOMPARE(abertos, esperados);
+
+        QCOMPARE(letrasPendentes(db), pendenteNaLista ? QStringList{QStringLiteral("L")} : QStringList{});
+
+        const QVariant naCarta = pagoNaCarta(db, QStringLiteral("L"));
+        QCOMPARE(naCarta.isNull(), pago.isNull());
+        if (!pago.isNull())
+            QCOMPARE(naCarta.toDouble(), pago.toDouble());
+
+        // A settlement document that settles "L" for its open amount (all of it when none is left).
+        Liquidacoes::LinhaLiquidacao l;
+        l.sAbreviatura = QStringLiteral("LET");
+        l.item = {Letras::kTipoLetra, QStringLiteral("L"), kData};
+        l.dblCredito = aberto == 0 ? 50.0 : aberto;
+        l.pendente = l.dblCredito;
+        Liquidacoes::LiquidacaoAGravar d = testeliq::documento({l});
+        const Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(db, d);
+        QCOMPARE(g.ok, aberto != 0);
+        QCOMPARE(g.bItemLiquidado, aberto == 0);
     }
 };
 
