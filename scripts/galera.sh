@@ -9,9 +9,15 @@
 #   galera.sh para PASTA                        stops every node
 #   galera.sh mata PASTA N                      kills node N at once (SIGKILL), as a crash would
 #   galera.sh reinicia PASTA N                  starts node N again; it rejoins the cluster
+#   galera.sh proxy PASTA                       starts HAProxy in front of the nodes, as the README
+#                                               advises (each node's synced state checked over HTTP
+#                                               by scripts/clustercheck.sh under socat, the first
+#                                               node active and the others backups), and prints its
+#                                               address (127.0.0.1:p); para stops it too
 set -euo pipefail
 
 provedor=/usr/lib/galera/libgalera_smm.so
+scripts=$(cd "$(dirname "$0")" && pwd)
 # As root the nodes run under the server's own account: the rsync daemon of a state transfer
 # would drop root for "nobody", which cannot write a node's data folder.
 conta=mysql
@@ -144,7 +150,78 @@ para_no() {
   fi
 }
 
+# HAProxy and the health check of every node, with the README's settings.
+proxy() {
+  local falta=()
+  command -v haproxy >/dev/null || falta+=(haproxy)
+  command -v socat >/dev/null || falta+=(socat)
+  if [ ${#falta[@]} -gt 0 ]; then
+    echo "ERRO: o proxy precisa dos pacotes ${falta[*]}." >&2
+    return 1
+  fi
+  local palavra
+  palavra=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
+  # The check's account reads global status only: no grants.
+  mariadb --no-defaults --socket="$pasta/no1/sock" -u root <<SQL
+CREATE USER IF NOT EXISTS 'clustercheck'@'localhost';
+ALTER USER 'clustercheck'@'localhost' IDENTIFIED BY '$palavra';
+SQL
+  local servidores="" n p c
+  for n in 1 2 3; do
+    read -r p _ _ _ <"$pasta/no$n/portas"
+    c=$(porta_livre)
+    (umask 077; printf '[client]\nuser=clustercheck\npassword=%s\nsocket=%s\n' "$palavra" "$pasta/no$n/sock" \
+      >"$pasta/no$n/clustercheck.cnf")
+    socat TCP-LISTEN:"$c",bind=127.0.0.1,reuseaddr,fork \
+      EXEC:"$scripts/clustercheck.sh $pasta/no$n/clustercheck.cnf" >>"$pasta/no$n/verificacao.log" 2>&1 &
+    echo $! >"$pasta/no$n/pid.verificacao"
+    servidores+="    server no$n 127.0.0.1:$p check port $c"
+    [ "$n" -gt 1 ] && servidores+=" backup"
+    servidores+=$'\n'
+  done
+  local porta
+  porta=$(porta_livre)
+  cat >"$pasta/haproxy.cfg" <<CFG
+global
+    pidfile $pasta/haproxy.pid
+
+listen ovintra
+    bind 127.0.0.1:$porta
+    mode tcp
+    timeout connect 4s
+    timeout client 8h
+    timeout server 8h
+    option httpchk
+    default-server inter 2s fall 2 rise 3 on-marked-down shutdown-sessions on-marked-up shutdown-backup-sessions
+$servidores
+CFG
+  haproxy -f "$pasta/haproxy.cfg" >>"$pasta/haproxy.log" 2>&1 &
+  echo $! >"$pasta/pid.haproxy"
+  # Until it takes connections and hands them to a node.
+  for _ in $(seq 1 40); do
+    if python3 -c "import socket; s = socket.create_connection(('127.0.0.1', $porta), 2); s.settimeout(2); assert s.recv(4)" \
+      2>/dev/null; then
+      echo "127.0.0.1:$porta"
+      return 0
+    fi
+    sleep 0.25
+  done
+  echo "O proxy não arrancou:" >&2
+  tail -n 20 "$pasta/haproxy.log" >&2 || true
+  return 1
+}
+
+para_processo() {
+  local f=$1
+  [ -f "$f" ] || return 0
+  kill "$(cat "$f")" 2>/dev/null || true
+  rm -f "$f"
+}
+
 case "$comando" in
+proxy)
+  proxy
+  ;;
 inicia)
   utilizador=${3:?utilizador}
   palavra=${4:?palavra}
@@ -179,6 +256,8 @@ SQL
   (IFS=,; echo "${l[*]}")
   ;;
 para)
+  para_processo "$pasta/pid.haproxy"
+  for n in 1 2 3; do para_processo "$pasta/no$n/pid.verificacao"; done
   for n in 3 2 1; do para_no "$n"; done
   ;;
 mata)
