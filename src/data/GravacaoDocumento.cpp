@@ -278,6 +278,10 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
             continue;
         }
 
+        // A key another desk stored meanwhile is told in the program's words (its kind kept,
+        // for a repete that runs the save again with a new key).
+        if (g.chaveDuplicada())
+            return comTexto(g, textoFalhaBD(g, db));
         if (!g.conflito())
             return g;
         // The other writer is finishing: a pause, then the whole save again.

@@ -151,6 +151,9 @@ QString textoConfirmacaoDesconhecida(const QSqlDatabase& db);
 // the next save, which looks it up before anything else. None of these is run again or offered
 // to repete.
 //
+// A save that fails on a key clash (a row another desk stored meanwhile under the same key)
+// carries textoFalhaBD's words for it, its kind kept, never the engine's text.
+//
 // A failed save is then offered to repete (when given), which decides whether the whole save
 // runs again; without it, or when it answers false, the failure is returned. A refusal
 // (Resultado::recusa), the unit's own or one its writer returns, is no failure to run again: it

@@ -47,7 +47,9 @@ bool EsperaConflitos::aguarda()
     return true;
 }
 
-QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db)
+namespace {
+
+QString textoFalhaServidor(const Resultado& r, const QSqlDatabase* db)
 {
     if (r.ok || r.recusado())
         return r.mensagem;
@@ -58,18 +60,33 @@ QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db)
         return QString::fromUtf8("Outro posto gravou entretanto um registo com a mesma identificação.\n"
                                  "Nada foi gravado. Tente de novo.");
     case Resultado::Tipo::LigacaoPerdida:
+        if (!db)
+            return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados.\n"
+                                     "Nada foi gravado. Verifique a rede e o servidor e tente de novo.");
         return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\".\n"
                                  "Nada foi gravado. Verifique a rede e o servidor e tente de novo.")
-            .arg(servidorDe(db));
+            .arg(servidorDe(*db));
     case Resultado::Tipo::Geral:
         break;
     }
     return r.mensagem;
 }
 
+} // namespace
+
+QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db) { return textoFalhaServidor(r, &db); }
+
+QString textoFalhaBD(const Resultado& r) { return textoFalhaServidor(r, nullptr); }
+
 Resultado comTextoUtilizador(Resultado r, const QSqlDatabase& db)
 {
     r.mensagem = textoFalhaBD(r, db);
+    return r;
+}
+
+Resultado comTextoUtilizador(Resultado r)
+{
+    r.mensagem = textoFalhaBD(r);
     return r;
 }
 

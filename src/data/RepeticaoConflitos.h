@@ -39,6 +39,10 @@ extern const QString kTextoOperacaoOcupada;
 QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db);
 // The failure with that message (its kind, source and code kept).
 Resultado comTextoUtilizador(Resultado r, const QSqlDatabase& db);
+// The same where the connection is not at hand: a lost connection is told without the server's
+// name.
+QString textoFalhaBD(const Resultado& r);
+Resultado comTextoUtilizador(Resultado r);
 
 // Runs trabalho inside a write transaction of its own (Dialecto::Transacao): committed when it
 // succeeds, rolled back when it fails. A run that loses a lock conflict, at a statement or at

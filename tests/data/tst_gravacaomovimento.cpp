@@ -7,10 +7,13 @@
 #include "data/DialectoDdl.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "support/DadosTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Suites.h"
 #include "support/Resultados.h"
 
+#include <chrono>
 #include <limits>
+#include <optional>
 
 namespace tst_gravacaomovimento {
 
@@ -417,6 +420,68 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldocnum")), 0);
     }
+    // A save that meets another desk's row under its key (a line stored meanwhile under the
+    // header key the save takes) or another desk's lock for the whole wait is told in the
+    // program's Portuguese, with its kind kept, never in the engine's words; nothing is written.
+    void falhaDeOutroPosto_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (const char* caso : {"chave", "bloqueio"})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(caso))) << t << QString::fromLatin1(caso);
+    }
+    void falhaDeOutroPosto()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineCliente(db);
+        Movimentos::DocumentoMovimento primeira;
+        preparaFactura(primeira);
+        OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, primeira, contexto()));
+        const int cabecalhos = documentos(db);
+        const int linhas = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));
+        const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
+
+        Movimentos::ContextoGravacao c = contexto();
+        std::optional<testsupport::OutraSecretaria> outra;
+        if (caso == QLatin1String("chave")) {
+            const qint64 seguinte = valor(db, QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk")).toLongLong() + 1;
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS) VALUES (?, 1, 99)"),
+                            {seguinte});
+        } else {
+            // Desk B holds the type's row (the whole file on SQLite) past the save's wait.
+            outra.emplace(QStringLiteral("postoB"));
+            QVERIFY2(outra->aberta(), qPrintable(outra->erro()));
+            if (Dialecto::tipoDe(db) == TipoBD::SQLite) {
+                OVINTRA_EXECUTA(outra->bd(), QStringLiteral("BEGIN IMMEDIATE"));
+            } else {
+                OVINTRA_EXECUTA(outra->bd(), QStringLiteral("START TRANSACTION"));
+                OVINTRA_EXECUTA(outra->bd(), QStringLiteral("SELECT DOC_NUM FROM vreldocstk FOR UPDATE"));
+            }
+            c.opcoes.esperaMaxima = std::chrono::milliseconds(100);
+        }
+        Movimentos::DocumentoMovimento d;
+        preparaFactura(d);
+        const auto r = Movimentos::gravaMovimento(db, d, c);
+        if (outra)
+            OVINTRA_EXECUTA(outra->bd(), QStringLiteral("ROLLBACK"));
+        QVERIFY(!r);
+        QVERIFY2(!r.recusado(), qPrintable(r.texto()));
+        QVERIFY(caso == QLatin1String("chave") ? r.chaveDuplicada() : r.conflito());
+        QVERIFY(!r.texto().isEmpty());
+        OVINTRA_SEM_TEXTO_MOTOR(r.texto());
+        OVINTRA_SEM_TEXTO_MOTOR(ModBD::textoErroBD(r));
+        QVERIFY(d.novo());
+        QCOMPARE(documentos(db), cabecalhos);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), linhas + (caso == QLatin1String("chave") ? 1 : 0));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), movimentos);
+    }
+
     // The user-defined header columns are written in the same transaction once the header
     // exists, and emptied after the save; a column the table no longer has fails the whole save.
     void camposUtilizador_data() { testsupport::linhasTiposBD(); }

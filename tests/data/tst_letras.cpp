@@ -11,8 +11,10 @@
 #include "data/letras/ListaLetras.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
+#include "support/DadosTeste.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -445,7 +447,7 @@ private slots:
             l.dblValor = valorLetra(l.linhas);
             mensagem = acima(l.linhas[0], "120,00");
         } else if (caso == QLatin1String("dataFecho")) {
-            c.dDataFecho = kDataLetra;
+            QVERIFY(testsupport::defineDataFecho(db, kDataLetra));
             mensagem = Movimentos::textoDataFecho(kDataLetra);
         } else if (caso == QLatin1String("permissaoCriar")) {
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
@@ -476,6 +478,46 @@ private slots:
         QCOMPARE(g.recusa->icone, Prompt::Icone::Exclamacao);
         QCOMPARE(movimentos(db), antes);
         QCOMPARE(l.vChave, chave);
+    }
+
+    // Desk B is open when desk A sets the closing date on the bill's date: B's save of a new
+    // bill and its deletion of a stored one are refused with nothing written; moved back on
+    // desk A, the date frees B's save at once.
+    void dataFechoNoutroPosto_data() { testsupport::linhasTiposBD(); }
+    void dataFechoNoutroPosto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(garanteTiposLetra(db));
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testerec::gravaDocumento(db, testerec::kFactura, QStringLiteral("CLI"), 1, 100);
+        testerec::gravaDocumento(db, testerec::kFactura, QStringLiteral("CLI"), 1, 50);
+        Letra guardada = letraDosPendentes(db, QStringLiteral("L1"));
+        guardada.linhas.removeLast();
+        guardada.dblValor = valorLetra(guardada.linhas);
+        OVINTRA_VERIFICA(gravaLetra(db, guardada, contexto()));
+
+        testsupport::OutraSecretaria outra(QStringLiteral("postoB"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        Letra nova = letraDosPendentes(outra.bd(), QStringLiteral("L2"));
+        QVERIFY(!nova.linhas.isEmpty());
+
+        QVERIFY(testsupport::defineDataFecho(db, kDataLetra));
+        const int antes = movimentos(db);
+        const ResultadoLetra g = gravaLetra(outra.bd(), nova, contexto());
+        OVINTRA_RECUSA(g, Movimentos::textoDataFecho(kDataLetra));
+        QCOMPARE(g.recusa->titulo, QStringLiteral("Data fecho"));
+        QVERIFY(nova.vChave.isNull());
+        const ResultadoLetra e = eliminaLetra(outra.bd(), guardada, contexto(QStringLiteral("C"), true));
+        OVINTRA_RECUSA(e, Movimentos::textoDataFecho(kDataLetra));
+        QCOMPARE(movimentos(db), antes);
+
+        QVERIFY(testsupport::defineDataFecho(db, kDataLetra.addDays(-1)));
+        OVINTRA_VERIFICA(gravaLetra(outra.bd(), nova, contexto()));
+        QCOMPARE(movimentos(db), antes + 1 + int(nova.linhas.size()));
     }
 
     // Deleting: only a loaded bill, all its rows and none of another bill; a second time

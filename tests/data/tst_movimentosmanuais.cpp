@@ -8,6 +8,7 @@
 #include "data/Alteracoes.h"
 #include "data/ConsultaGrelha.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "support/DadosTeste.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -340,7 +341,7 @@ private slots:
         // The closing date refuses an entry on it.
         ctx.pergunta = {};
         d.sNumero = QStringLiteral("P10");
-        ctx.dDataFecho = d.dData;
+        QVERIFY(testsupport::defineDataFecho(db, d.dData));
         g = gravaEntrada(db, d, ctx);
         QVERIFY2(!g.ok && g.recusado(), qPrintable(g.mensagem));
         QCOMPARE(g.recusa->titulo, QStringLiteral("Data fecho"));

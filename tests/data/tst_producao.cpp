@@ -8,6 +8,8 @@
 #include "ProducaoTeste.h"
 
 #include "data/documentos/Producao.h"
+#include "support/DadosTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Suites.h"
 #include "support/Resultados.h"
 
@@ -270,6 +272,38 @@ private slots:
         QCOMPARE(contador(db), 2010000002);
     }
 
+    // Desk B is open when desk A sets the closing date on the launch's date: B's launch is
+    // refused with nothing written; moved back on desk A, the date frees B's launch at once.
+    void dataFechoNoutroPosto_data() { testsupport::linhasTiposBD(); }
+    void dataFechoNoutroPosto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const QVariant origem = guardaFactura(db, false);
+        QVERIFY(!origem.isNull());
+        testsupport::OutraSecretaria outra(QStringLiteral("postoB"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const auto componentes = Producao::leComponentes(outra.bd(), origem);
+        OVINTRA_VERIFICA(componentes);
+        Producao::Pedido p = pedido(origem, false);
+        p.linhas = *componentes;
+
+        QVERIFY(testsupport::defineDataFecho(db, p.dData));
+        const auto r = Producao::geraDoc(outra.bd(), p);
+        OVINTRA_RECUSA(r, Movimentos::textoDataFecho(p.dData));
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Data fecho"));
+        QCOMPARE(producoes(db), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM prod")), 0);
+        QCOMPARE(contador(db), 0);
+
+        QVERIFY(testsupport::defineDataFecho(db, p.dData.addDays(-1)));
+        OVINTRA_VERIFICA(Producao::geraDoc(outra.bd(), p));
+        QCOMPARE(producoes(db), 1);
+    }
+
     // Every refusal writes nothing, with its message; a failure of the link's insert takes the
     // header, lines and counter back with it.
     void recusas_data()
@@ -307,7 +341,7 @@ private slots:
         Producao::Pedido p = pedido(origem, false);
         p.linhas = *componentes;
         if (caso == QLatin1String("fecho"))
-            p.vDataFecho = QDate(2010, 1, 31);
+            QVERIFY(testsupport::defineDataFecho(db, QDate(2010, 1, 31)));
         else if (caso == QLatin1String("permissao"))
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
                                                "VALUES (1, 0, 4, 1, 0, 0)"));

@@ -7,6 +7,7 @@
 
 #include "data/Chaves.h"
 #include "data/contascorrentes/SincronizacaoContas.h"
+#include "support/DadosTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -342,7 +343,7 @@ private slots:
                 p.chaves << d.vChave;
         p.chaves << docs.value("2");
         p.iCodUtil = 1;
-        p.dDataFecho = fecho;
+        QVERIFY(testsupport::defineDataFecho(db, fecho));
         p.bChavesGuid = guid;
         const int movimentosAntes = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));
         const ResultadoCorreccao r = SincronizacaoContas::corrige(db, p);
@@ -370,7 +371,8 @@ private slots:
         QCOMPARE(q->value(4).toDate(), QDate(2024, 3, 1));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_DO IN ('20', '7')")), 0);
 
-        const QString texto = textoCorreccao(r, fecho);
+        QCOMPARE(r.dDataFecho, fecho);
+        const QString texto = textoCorreccao(r, r.dDataFecho);
         QVERIFY2(texto.contains(QStringLiteral("FT 20 de 29-02-2024")), qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("29-02-2024")), qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("FT 7 de 05-03-2024")), qPrintable(texto));

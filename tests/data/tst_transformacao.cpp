@@ -468,6 +468,48 @@ private slots:
         QVERIFY(r2.registo.isEmpty());
     }
 
+    // A transformation that meets another desk's row under the key it takes (a line stored
+    // meanwhile under the new header's key) is told in the program's Portuguese, in its result
+    // and in the run's log, never in the engine's words; it writes nothing and the counter stays.
+    void chaveDeOutroPosto_data() { testsupport::linhasTiposBD(); }
+    void chaveDeOutroPosto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        Guias g;
+        QVERIFY(prepara(db, false, g));
+        QVERIFY(numeracaoContinua(db));
+        const qint64 seguinte =
+            testsupport::valor(db, QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk")).toLongLong() + 1;
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS) VALUES (?, 1, 99)"),
+                        {seguinte});
+
+        const ResultadoDe<std::optional<LinhaResultado>> d =
+            transformaDoc(db, g.notas[0].chave, escolhasGuias(), contextoTransf(false));
+        QVERIFY(!d);
+        QVERIFY(d.chaveDuplicada());
+        OVINTRA_SEM_TEXTO_MOTOR(d.mensagem);
+        QVERIFY(!d.mensagem.isEmpty());
+
+        QStringList registo;
+        Chamadas c;
+        c.registo = [&](const QString& x) { registo << x; };
+        const ResultadoTransformacao r = transforma(db, {g.notas[0].chave}, escolhasGuias(), contextoTransf(false), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.iDocumentos, 0);
+        QCOMPARE(registo.size(), 1);
+        QVERIFY2(registo[0].contains(g.notas[0].numeroGuardado), qPrintable(registo[0]));
+        OVINTRA_SEM_TEXTO_MOTOR(registo[0]);
+        QCOMPARE(cabecalhosFactura(db), 0);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kFactura}), 41);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreltrf WHERE NRDOC_ORG1 = ?"),
+                                    {g.notas[0].numeroGuardado}),
+                 0);
+    }
+
     // A source already linked by another desk meanwhile is refused with its reason and writes
     // nothing; the counter stays.
     void jaTransformado_data() { testsupport::linhasTiposBD(); }
@@ -484,6 +526,7 @@ private slots:
         const ResultadoDe<std::optional<LinhaResultado>> r =
             transformaDoc(db, g.ligada.chave, escolhasGuias(), contextoTransf(false));
         QVERIFY(!r);
+        QVERIFY(r.recusado());
         QVERIFY2(r.mensagem.contains(QString::fromUtf8("já foi transformado")), qPrintable(r.mensagem));
         QCOMPARE(cabecalhosFactura(db), 0);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kFactura}), 41);

@@ -20,3 +20,14 @@
         QVERIFY2(ovintraResultado_.recusado(), qPrintable(ovintraResultado_.mensagem));                         \
         QCOMPARE(ovintraResultado_.recusa->texto, QString(esperado));                                              \
     } while (false)
+
+// The text carries none of the database engines' own words (a key clash, a lock conflict): what
+// the user reads is the program's Portuguese.
+#define OVINTRA_SEM_TEXTO_MOTOR(texto)                                                                             \
+    do {                                                                                                        \
+        const QString ovintraTexto_ = (texto);                                                                  \
+        for (const char* ovintraMotor_ : {"Duplicate entry", "UNIQUE constraint", "database is locked", "Deadlock", \
+                                          "Lock wait timeout", "PRIMARY KEY"})                                  \
+            QVERIFY2(!ovintraTexto_.contains(QLatin1String(ovintraMotor_), Qt::CaseInsensitive),                 \
+                     qPrintable(ovintraTexto_));                                                                \
+    } while (false)

@@ -9,6 +9,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoLeitura.h"
 #include "data/Esquema.h"
+#include "data/RepeticaoConflitos.h"
+#include "data/regras/DataFecho.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -462,8 +464,9 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
 {
     GravacaoEntrada g;
     g.bNova = e.nova();
-    const auto falhou = [&g](const Resultado& f) {
-        static_cast<Resultado&>(g) = f;
+    // A database failure in the program's words (a lock conflict, a key another desk stored).
+    const auto falhou = [&g, &db](const Resultado& f) {
+        static_cast<Resultado&>(g) = ModBD::comTextoUtilizador(f, db);
         g.bGravado = false;
         return g;
     };
@@ -486,12 +489,6 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
                               Prompt::Icone::Exclamacao, kTituloAcessoNegado));
         return g;
     }
-    if (ctx.dDataFecho && e.dData <= *ctx.dDataFecho) {
-        g.recusar(mmMensagem(ModMain::TextoDataFecho(*ctx.dDataFecho), Prompt::Icone::Exclamacao,
-                              QStringLiteral("Data fecho")));
-        return g;
-    }
-
     const auto moeda = mmLeMoeda(db, e.sTipoTer, e.lCodTer);
     if (!moeda)
         return falhou(moeda);
@@ -510,6 +507,9 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
         e = original;
         return falhou(f);
     };
+    // The closing date as it stands now: another desk may have set it since this one opened.
+    if (Resultado f = Regras::recusaDataFechada(db, e.dData); !f)
+        return falhouDentro(f);
 
     // The opened movement: still as it was opened, and its document still settled by nobody.
     if (!g.bNova) {

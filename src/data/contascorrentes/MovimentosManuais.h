@@ -157,7 +157,6 @@ VerificacaoEntrada verificaEntrada(QSqlDatabase db, EntradaManual& e,
 struct ContextoEntrada {
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
-    std::optional<QDate> dDataFecho;   // entries dated on or before it are refused
     std::function<bool(const Prompt::Mensagem&)> pergunta;
 };
 
@@ -170,8 +169,8 @@ struct GravacaoEntrada : Resultado {
     QVariant vChave;                         // the key stored
 };
 
-// The checks, then the right to create (new) or change (opened) current-account entries and the
-// closing date, then in one transaction: the settled documents taken and checked again, an opened
+// The checks, then the right to create (new) or change (opened) current-account entries, then in
+// one transaction: the closing date read as it stands now, the settled documents taken and checked again, an opened
 // movement's counter checked against the one it was opened with, and the row inserted with a new
 // key (the types' counter TIPOS_MOV set to a numbered key) or updated. A failure of the write
 // comes back as the failure, with nothing written.

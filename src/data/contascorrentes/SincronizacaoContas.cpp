@@ -2,9 +2,11 @@
 
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/DataFecho.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -182,13 +184,14 @@ Resultado leCabecalhoCorreccao(QSqlDatabase& db, const QVariant& chave, Cabecalh
 }
 
 // Posts one document again in a transaction of its own.
-DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, const PedidoCorreccao& p)
+DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, const PedidoCorreccao& p,
+                                    std::optional<QDate>& fechoEncontrado)
 {
     DocumentoCorreccao d;
     d.vChave = chave;
-    const auto falhou = [&d](const Resultado& r) {
+    const auto falhou = [&d, &db](const Resultado& r) {
         d.estado = EstadoCorreccao::Falhou;
-        d.falha = r;
+        d.falha = ModBD::comTextoUtilizador(r, db);
         return d;
     };
 
@@ -209,8 +212,13 @@ DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, con
         d.estado = EstadoCorreccao::Anulado;
         return d;
     }
-    if (p.dDataFecho && p.dDataFecho->isValid() && c.dData.isValid() && *p.dDataFecho >= c.dData) {
+    // The closing date as it stands now: another desk may have set it since this one opened.
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, c.dData);
+    if (!fecho)
+        return falhou(fecho);
+    if (*fecho) {
         d.estado = EstadoCorreccao::Fecho;
+        fechoEncontrado = *fecho;
         return d;
     }
 
@@ -254,7 +262,7 @@ ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido)
         if (vistas.contains(k))
             continue;
         vistas.insert(k);
-        r.documentos << corrigeDocumento(db, chave, pedido);
+        r.documentos << corrigeDocumento(db, chave, pedido, r.dDataFecho);
     }
     return r;
 }

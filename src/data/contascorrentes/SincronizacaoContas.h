@@ -93,7 +93,6 @@ struct PedidoCorreccao {
     // text); a key given twice is posted once.
     QList<QVariant> chaves;
     qint16 iCodUtil = 0;                  // who corrects: needs the right to change documents
-    std::optional<QDate> dDataFecho;      // the company's closing date; none: every date passes
     bool bChavesGuid = false;             // the company's key form, for a new movement
 };
 
@@ -120,13 +119,15 @@ struct DocumentoCorreccao {
 
 struct ResultadoCorreccao : Resultado {
     QList<DocumentoCorreccao> documentos;   // one per key, in the order given
+    // The closing date a document left as it was (Fecho) met, as read inside its transaction.
+    std::optional<QDate> dDataFecho;
 
     QList<DocumentoCorreccao> comEstado(EstadoCorreccao estado) const;
 };
 
 // Posts the documents again. Without the right to change documents nothing is written and the
-// answer is the refusal. Otherwise each document, in its own transaction, is read again: one
-// dated on or before the closing date, cancelled or gone is left as it is; the others are
+// answer is the refusal. Otherwise each document, in its own transaction, is read again with the
+// closing date as it stands then: one dated on or before it, cancelled or gone is left as it is; the others are
 // posted with their due date. A document whose posting fails is rolled back and reported, and
 // the others go on. Fails as a whole only when the right cannot be read.
 ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido);

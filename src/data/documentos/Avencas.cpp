@@ -12,6 +12,7 @@
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
 
 #include <QSqlQuery>
@@ -217,13 +218,7 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
     p("Obs", vazio);
     p("datcria", t.dtAgora);
 
-    QSqlQuery q(db);
-    if (!ModBD::corre(q,
-                      QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                          .arg(colunas.join(QStringLiteral(", ")),
-                               QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                      valores)) {
-        Resultado r = ModBD::falhaDe(q, db);
+    if (Resultado r = Regras::insereCabecalho(db, colunas, valores); !r) {
         t.bChoqueChave = r.chaveDuplicada();
         return r;
     }

@@ -1,5 +1,6 @@
 #include "data/documentos/GravacaoMovimento.h"
 
+#include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
 
 #include "data/Validacao.h"
@@ -551,13 +552,9 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
                 colunas << QString::fromLatin1(Esquema::kMarcaGravacao);
                 valores << d.sMarcaNova;
             }
-            ModBD::Preparada p(bd,
-                               QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                                   .arg(colunas.join(QLatin1Char(',')), QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                               valores);
-            feito = p.ok();
-            if (!feito)
-                return ModBD::falhaDe(p.q(), bd);
+            if (Resultado i = Regras::insereCabecalho(bd, colunas, valores); !i)
+                return i;
+            feito = true;
             d.bMarcaEscrita = !d.sMarcaNova.isEmpty();
         } else {
             // A changed document keeps its marks: an invoiced one stays closed.

@@ -1,5 +1,8 @@
 #include "data/documentos/IntegracaoGuias.h"
 
+#include "data/regras/CabecalhoDocumento.h"
+#include "data/regras/DataFecho.h"
+
 #include "data/RepeticaoConflitos.h"
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
@@ -126,11 +129,10 @@ ResultadoDe<bool> guiasBloqueadas(QSqlDatabase db, const Escolhas& e, const std:
         return false;
     QVariantList v;
     const QString cond = condicaoCandidatos(e, v);
-    v << fecho->addDays(1);
+    const QString fechada = Regras::condicaoDataFechada(QStringLiteral("h.DATA_DOC_S"), *fecho, v);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE ") + cond
-                             + QStringLiteral(" AND h.DATA_DOC_S < ?"),
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE ") + cond + QStringLiteral(" AND ") + fechada,
                       v))
         return ModBD::falhaDe(q, db);
     return q.next() && q.value(0).toLongLong() > 0;
@@ -734,13 +736,8 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     par("DSCLIN_TD", ModMain::ArredondaValor(t.dblDescontoLinhas, casas));
     par("LIQU_TD", ModMain::ArredondaValor(t.dblTotalDocumento, casas));
 
-    QSqlQuery q(db);
-    if (!ModBD::corre(q,
-                      QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                          .arg(colunas.join(QStringLiteral(", ")),
-                               QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                      valores))
-        return ModBD::falhaDe(q, db);
+    if (Resultado r = Regras::insereCabecalho(db, colunas, valores); !r)
+        return r;
 
     if (Resultado r = Movimentos::insereLinhasDocumento(
             db, colunasLinha(), d.linhas.size(),
@@ -759,6 +756,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     // One link per note: it leaves the candidates for good once this document is stored.
     const QStringList colunasLigacao{QStringLiteral("TIPODOC_ORG1"), QStringLiteral("NRDOC_ORG1"),
                                      QStringLiteral("TIPODOC_DES2"), QStringLiteral("NRDOC_DES2")};
+    QSqlQuery q(db);
     for (qsizetype inicio = 0; inicio < d.guias.size(); inicio += kLigacoesPorInsercao) {
         const int n = int(std::min<qsizetype>(kLigacoesPorInsercao, d.guias.size() - inicio));
         QVariantList v;

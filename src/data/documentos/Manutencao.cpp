@@ -8,6 +8,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/contascorrentes/Lancamentos.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/AnulacaoMovimento.h"
@@ -337,7 +338,7 @@ ResultadoSituacao recusa(const QString& texto, const QString& titulo)
 ResultadoSituacao falha(const Resultado& r)
 {
     ResultadoSituacao s;
-    static_cast<Resultado&>(s) = r;
+    static_cast<Resultado&>(s) = ModBD::comTextoUtilizador(r);   // never the engine's words
     return s;
 }
 

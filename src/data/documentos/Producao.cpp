@@ -1,6 +1,9 @@
 #include "data/documentos/Producao.h"
 
 #include "base/Dinheiro.h"
+#include "data/regras/CabecalhoDocumento.h"
+#include "data/regras/DataFecho.h"
+
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
@@ -95,14 +98,7 @@ Resultado insereCabecalho(QSqlDatabase& db, const Pedido& p, const Origem& o, co
     }
     colunas << QStringLiteral("datcria");
     valores << agora;
-    QSqlQuery q(db);
-    if (!ModBD::corre(q,
-                      QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                          .arg(colunas.join(QLatin1Char(',')),
-                               QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                      valores))
-        return ModBD::falhaDe(q, db);
-    return {};
+    return Regras::insereCabecalho(db, colunas, valores);
 }
 
 Resultado actualizaCabecalho(QSqlDatabase& db, const Pedido& p, const Origem& o, const QVariant& chave)
@@ -281,8 +277,6 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& p)
     const int iTipo = novo ? p.iTipoDoc : o.iTipoProducao;
     if (iTipo == 0)
         return recusa(mensagem(textoErroCabecalho(QStringLiteral("Não há tipo de documento de saída.")), Prompt::Icone::Critico));
-    if (p.vDataFecho && p.vDataFecho->isValid() && *p.vDataFecho >= p.dData)
-        return recusa(mensagem(Movimentos::textoDataFecho(*p.vDataFecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
     Resultado falhaPermissao;
     if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
@@ -306,6 +300,9 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& p)
     bool falhaCabecalho = false;
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
         falhaCabecalho = false;
+        // The closing date as it stands now: another desk may have set it since this one opened.
+        if (Resultado f = Regras::recusaDataFechada(bd, p.dData); !f)
+            return f;
         QSqlQuery q(bd);
         if (novo) {
             if (Resultado c = insereCabecalho(bd, p, o, chave, iTipo, numero, agora); !c) {

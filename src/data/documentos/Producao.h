@@ -106,7 +106,6 @@ struct Pedido {
     std::vector<Linha> linhas;  // none: one empty line is written
     bool bChavesGuid = false;
     qint16 iCodUtil = 0;
-    std::optional<QDate> vDataFecho;
     QDateTime dtAgora;          // the creation time of a new header (invalid: now)
     ModBD::RepeteGravacao repete;
     ModBD::OpcoesGravacao opcoes;

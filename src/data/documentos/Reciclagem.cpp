@@ -5,6 +5,7 @@
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/DialectoExecucao.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
 #include "data/documentos/AnulacaoDocumentos.h"
@@ -30,7 +31,7 @@ struct DocReciclado {
 ResultadoEliminacao comoEliminacao(const Resultado& r)
 {
     ResultadoEliminacao e;
-    static_cast<Resultado&>(e) = r;
+    static_cast<Resultado&>(e) = ModBD::comTextoUtilizador(r);   // never the engine's words
     return e;
 }
 

@@ -1,9 +1,11 @@
 #include "data/documentos/Transformacao.h"
 
+#include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
 #include "data/Chaves.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
@@ -104,11 +106,10 @@ Verificacao verificaFecho(QSqlDatabase db, const Escolhas& e, const Contexto& ct
     // Every document of the ranges counts, ticked or not, transformed or not.
     QVariantList v;
     const QString cond = condicaoIntervalo(e, true, v);
-    v << (*fecho)->addDays(1);
+    const QString fechada = Regras::condicaoDataFechada(QStringLiteral("h.DATA_DOC_S"), **fecho, v);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE ") + cond
-                             + QStringLiteral(" AND h.DATA_DOC_S < ?"),
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk h WHERE ") + cond + QStringLiteral(" AND ") + fechada,
                       v))
         return falhaVerificacao(ModBD::falhaDe(q, db));
     if (q.next() && q.value(0).toLongLong() > 0)
@@ -241,13 +242,7 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     decimal("ValRet");
     par("datcria", t.dtAgora);
 
-    QSqlQuery q(db);
-    if (!ModBD::corre(q,
-                      QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                          .arg(colunas.join(QStringLiteral(", ")),
-                               QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                      valores)) {
-        Resultado r = ModBD::falhaDe(q, db);
+    if (Resultado r = Regras::insereCabecalho(db, colunas, valores); !r) {
         t.bChoqueChave = r.chaveDuplicada();
         return r;
     }
@@ -302,13 +297,16 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     }
 
     if (!e.bIgnoraTransformados) {
+        QSqlQuery q(db);
         if (!ModBD::corre(q,
                           QStringLiteral("INSERT INTO vreltrf (TIPODOC_ORG1, NRDOC_ORG1, TIPODOC_DES2, NRDOC_DES2) "
                                          "VALUES (?, ?, ?, ?)"),
                           {e.iTipoOrigem, textoDe(o.v("NRDOC_S")), e.iTipoDestino, numero})) {
             Resultado r = ModBD::falhaDe(q, db);
+            // Linked by another desk meanwhile: refused with its reason, never run again.
             if (r.chaveDuplicada())
-                r.mensagem = QString::fromUtf8("O documento %1 já foi transformado noutro.").arg(textoDe(o.v("NRDOC_S")));
+                return Resultado::recusada(
+                    QString::fromUtf8("O documento %1 já foi transformado noutro.").arg(textoDe(o.v("NRDOC_S"))));
             return r;
         }
     }
@@ -545,7 +543,9 @@ ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves
             if (ModBD::corre(q, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})
                 && q.next())
                 qual = textoDe(q.value(0));
-            const QString linha = QString::fromUtf8("Documento %1 não transformado: %2").arg(qual, d.mensagem.simplified());
+            // A database failure in the words of the program, never the engine's.
+            const QString linha = QString::fromUtf8("Documento %1 não transformado: %2")
+                                      .arg(qual, ModBD::textoFalhaBD(d, db).simplified());
             r.registo << linha;
             if (chamadas.registo)
                 chamadas.registo(linha);

@@ -7,8 +7,10 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoLeitura.h"
 #include "data/Numeracao.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/regras/DataFecho.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/RecibosGuardados.h"
@@ -112,8 +114,6 @@ std::optional<ResultadoLetra> verificaValores(QSqlDatabase db, const Letra& l, c
         return recusaLetra(QString::fromUtf8("Indique o número do documento."));
     if (!l.dData.isValid())
         return recusaLetra(QString::fromUtf8("Indique a data do documento."));
-    if (c.dDataFecho && l.dData <= *c.dDataFecho)
-        return recusaLetra(Movimentos::textoDataFecho(*c.dDataFecho), QStringLiteral("Data fecho"));
     const ResultadoDe<std::optional<QString>> nome = nomeTerceiro(db, l.sTipoTer, l.lCodTer);
     if (!nome)
         return falhaLetra(nome);
@@ -434,7 +434,30 @@ ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& s
     return std::optional<Letra>(letra);
 }
 
+namespace {
+ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLetra& c);
+ResultadoLetra eliminaLetraUmaVez(QSqlDatabase db, const Letra& letra, const ContextoLetra& c);
+} // namespace
+
+// A database failure in the program's words (a lock conflict, a key another desk stored), never
+// the engine's.
 ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
+{
+    ResultadoLetra r = gravaLetraUmaVez(db, letra, c);
+    static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(r, db);
+    return r;
+}
+
+ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c)
+{
+    ResultadoLetra r = eliminaLetraUmaVez(db, letra, c);
+    static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(r, db);
+    return r;
+}
+
+namespace {
+
+ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
 {
     if (auto r = verificaValores(db, letra, c))
         return *r;
@@ -445,6 +468,9 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    // The closing date as it stands now: another desk may have set it since this one opened.
+    if (Resultado f = Regras::recusaDataFechada(db, letra.dData); !f)
+        return falhaLetra(f);
 
     // What is stored under the bill's type, number and date now, read locked.
     bool guardada = false;
@@ -511,7 +537,7 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
     return r;
 }
 
-ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c)
+ResultadoLetra eliminaLetraUmaVez(QSqlDatabase db, const Letra& letra, const ContextoLetra& c)
 {
     if (!c.bCarregada)
         return recusaLetra(QString::fromUtf8("Só pode eliminar um documento gravado: abra-o primeiro na lista das letras."));
@@ -521,6 +547,8 @@ ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoL
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    if (Resultado f = Regras::recusaDataFechada(db, letra.dData); !f)
+        return falhaLetra(f);
     if (Resultado r = tomaItensLetra(db, letra, true); !r)
         return falhaLetra(r);
     const ResultadoDe<bool> liquidada = letraLiquidada(db, letra);
@@ -539,6 +567,8 @@ ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoL
     r.iLinhas = linhas;
     return r;
 }
+
+} // namespace
 
 QString sqlImpressaoLetra()
 {

@@ -119,7 +119,6 @@ struct ContextoLetra {
     // A stored bill loaded in the window (it is rewritten); false for a new one.
     bool bCarregada = false;
     qint16 iCodUtil = 0;
-    std::optional<QDate> dDataFecho;   // the company's closing date
     bool bChavesGuid = false;          // the company's key form
     QDate dHoje = QDate::currentDate();
 };
@@ -141,7 +140,8 @@ extern const QString kTextoTerceiroNaoExiste;   // "Atenção, este terceiro nã
 
 // Stores the bill, in one transaction: refuses first with nothing written (no number or date, a
 // party that does not exist, a value of 0 or below, a line settling more than its document has
-// open, a date on or before the closing date, no right to create or change, a new bill with the
+// open, a date on or before the closing date (read inside the transaction), no right to create
+// or change, a new bill with the
 // type, number and date of a stored one, a stored bill another document settles);
 // then deletes the rows stored under its type, number and date and writes its own row and one
 // settling row per line, keys in the company's key form. letra.vChave gets the own row's key.

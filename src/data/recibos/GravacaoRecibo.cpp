@@ -1,5 +1,7 @@
 #include "data/recibos/GravacaoRecibo.h"
 
+#include "data/regras/CabecalhoDocumento.h"
+
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
 
@@ -321,10 +323,7 @@ Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVa
             << QStringLiteral("dorsacab");
     valores << t.cambio << r.dblIliq << r.dblTotInc << r.dblTotIva << 0 << r.dblDscLin << r.dblLiqu << r.sObs << t.percRet
             << r.dblValRet << 0;
-    const QString marcas = QStringLiteral("?, ").repeated(int(colunas.size()) - 1) + QStringLiteral("?");
-    return executa(db,
-                   QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(colunas.join(QStringLiteral(", ")), marcas),
-                   valores);
+    return Regras::insereCabecalho(db, colunas, valores);
 }
 
 ResultadoDe<QList<MovimentoProprio>> leMovimentosProprios(QSqlDatabase db, int iTipoDoc, const QString& sNumero,

@@ -10,6 +10,7 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/ValoresGravados.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -599,7 +600,7 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
 
     const auto falhou = [](const Resultado& f) {
         ResultadoAnulacao r;
-        static_cast<Resultado&>(r) = f;
+        static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(f);   // never the engine's words
         return r;
     };
     Dialecto::Transacao t(db);

@@ -6,6 +6,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/recibos/GravacaoRecibo.h"
@@ -83,7 +84,7 @@ ResultadoEliminacao recusa(const QString& texto, const QString& titulo, bool fec
 ResultadoEliminacao falhaEliminacao(const Resultado& f)
 {
     ResultadoEliminacao e;
-    static_cast<Resultado&>(e) = f;
+    static_cast<Resultado&>(e) = ModBD::comTextoUtilizador(f);   // never the engine's words
     return e;
 }
 

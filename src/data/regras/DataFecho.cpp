@@ -4,6 +4,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 
+#include "base/Rotinas.h"
+
 #include <QSqlQuery>
 
 namespace Regras {
@@ -29,6 +31,12 @@ bool dataFechada(const QDate& data, const std::optional<QDate>& fecho)
     return fecho && fecho->isValid() && data.isValid() && data <= *fecho;
 }
 
+QString condicaoDataFechada(const QString& coluna, const QDate& fecho, QVariantList& valores)
+{
+    valores << fecho.addDays(1);
+    return coluna + QStringLiteral(" < ?");
+}
+
 ResultadoDe<std::optional<QDate>> fechoDe(QSqlDatabase db, const QDate& data)
 {
     const ResultadoDe<std::optional<QDate>> fecho = leDataFecho(db);
@@ -37,6 +45,16 @@ ResultadoDe<std::optional<QDate>> fechoDe(QSqlDatabase db, const QDate& data)
     if (dataFechada(data, *fecho))
         return *fecho;
     return std::optional<QDate>{};
+}
+
+Resultado recusaDataFechada(QSqlDatabase db, const QDate& data)
+{
+    const ResultadoDe<std::optional<QDate>> fecho = fechoDe(db, data);
+    if (!fecho)
+        return fecho;
+    if (*fecho)
+        return Resultado::recusada(ModMain::TextoDataFecho(**fecho), QStringLiteral("Data fecho"));
+    return {};
 }
 
 } // namespace Regras

@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
 #include <optional>
 
 namespace Regras {
@@ -22,8 +24,18 @@ ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db);
 // is never closed).
 bool dataFechada(const QDate& data, const std::optional<QDate>& fecho);
 
+// The same predicate in a statement: the condition that the date column (a plain column name,
+// with its table's alias when it has one) is closed, its value appended to valores. A column
+// that also holds a time of day is closed for the whole closing day.
+QString condicaoDataFechada(const QString& coluna, const QDate& fecho, QVariantList& valores);
+
 // The closing date when the date is closed now (read as leDataFecho reads it); nothing when the
 // date is open.
 ResultadoDe<std::optional<QDate>> fechoDe(QSqlDatabase db, const QDate& data);
+
+// The refusal of a write dated on or before the closing date as it stands now (read as
+// leDataFecho reads it, so call it inside the write's transaction): the program's closing-date
+// message (ModMain::TextoDataFecho) titled "Data fecho"; success when the date is open.
+Resultado recusaDataFechada(QSqlDatabase db, const QDate& data);
 
 } // namespace Regras

@@ -390,7 +390,6 @@ ContextoLetra FrmCcoLetrasMan::contexto() const
     x.sKind = kind();
     x.bCarregada = m_carregada;
     x.iCodUtil = c.iCodUtil;
-    x.dDataFecho = c.vDataFecho;
     x.bChavesGuid = c.bUseGUID;
     x.dHoje = QDate::currentDate();
     return x;

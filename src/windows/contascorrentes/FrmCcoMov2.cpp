@@ -416,7 +416,6 @@ void frmCcoMov2::Gravar()
     ContextoEntrada ctx;
     ctx.iCodUtil = c.iCodUtil;
     ctx.bChavesGuid = c.bUseGUID;
-    ctx.dDataFecho = c.vDataFecho;
     ctx.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     for (;;) {
         EntradaManual e = entrada();

@@ -283,7 +283,6 @@ void FrmUtilSinc::cmdCorrige_Click()
     for (int linha : linhas)
         p.chaves << m_modelo->valor(linha, ColChave);
     p.iCodUtil = c.iCodUtil;
-    p.dDataFecho = c.vDataFecho;
     p.bChavesGuid = c.bUseGUID;
     const ResultadoCorreccao r = corrige(m_db, p);
     if (!r) {
@@ -291,7 +290,7 @@ void FrmUtilSinc::cmdCorrige_Click()
         return;
     }
     // The list stays as it was: the rows corrected leave it at the next check.
-    if (const QString t = textoCorreccao(r, p.dDataFecho); !t.isEmpty())
+    if (const QString t = textoCorreccao(r, r.dDataFecho); !t.isEmpty())
         Prompt::mensagem(t, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
 }
 

@@ -400,7 +400,6 @@ Producao::ResultadoProducao FrmStkProd::GeraDoc(const QVariant& sChave)
     p.linhas = linhas();
     p.bChavesGuid = ctx.bUseGUID;
     p.iCodUtil = ctx.iCodUtil;
-    p.vDataFecho = ctx.vDataFecho;
     p.repete = ModBD::perguntaRepeteGravacao;
     Producao::ResultadoProducao r = Producao::geraDoc(m_db, p);
     if (!r)

@@ -1,0 +1,47 @@
+#include "data/regras/CabecalhoDocumento.h"
+
+#include "data/DialectoInstrucoes.h"
+#include "data/Preparadas.h"
+#include "data/ResultadoBD.h"
+
+#include <QSet>
+
+namespace Regras {
+
+namespace {
+
+const QString kColunaChaveCabecalho = QStringLiteral("CHAVE_CABECALHO");
+
+} // namespace
+
+Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores)
+{
+    const auto invalido = [](const QString& porque) {
+        return Resultado::falha(QString::fromUtf8("O cabeçalho do documento não foi gravado: %1").arg(porque));
+    };
+    if (colunas.isEmpty() || colunas.size() != valores.size())
+        return invalido(QString::fromUtf8("as colunas não correspondem aos valores."));
+    QSet<QString> vistas;
+    bool comChave = false;
+    for (const QString& c : colunas) {
+        if (!Dialecto::identificadorValido(c))
+            return invalido(QString::fromUtf8("\"%1\" não é um nome de coluna.").arg(c));
+        const QString k = c.toUpper();
+        if (vistas.contains(k))
+            return invalido(QString::fromUtf8("a coluna %1 foi dada duas vezes.").arg(c));
+        vistas.insert(k);
+        comChave = comChave || k == kColunaChaveCabecalho;
+    }
+    if (!comChave)
+        return invalido(QString::fromUtf8("falta a chave do documento."));
+    ModBD::Preparada p(db,
+                       QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
+                           .arg(colunas.join(QLatin1Char(',')),
+                                QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       valores);
+    if (!p.ok())
+        return ModBD::falhaDe(p.q(), db);
+    return {};
+}
+
+} // namespace Regras

@@ -1,0 +1,21 @@
+// The one writer of a new document header row (vrelcabstk): every save, production, receipt,
+// transformation, fee and integration that creates a document stores its header through it.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+
+namespace Regras {
+
+// Inserts one header row with the columns given and their values (bound, in the same order),
+// inside the caller's transaction. The columns must be as many as the values, each a plain
+// column name given once, and the key column CHAVE_CABECALHO among them; otherwise nothing is
+// run and the answer is a failure saying so. A failed insert is reported as ModBD::falhaDe makes
+// it (a key clash, a lock conflict or a lost connection told apart, for the caller's save unit
+// to run again or word for the user).
+Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores);
+
+} // namespace Regras
