@@ -182,15 +182,13 @@ SQL
   local porta
   porta=$(porta_livre)
   cat >"$pasta/haproxy.cfg" <<CFG
-global
-    pidfile $pasta/haproxy.pid
-
 listen ovintra
     bind 127.0.0.1:$porta
     mode tcp
     timeout connect 4s
     timeout client 8h
     timeout server 8h
+    timeout check 5s
     option httpchk
     default-server inter 2s fall 2 rise 3 on-marked-down shutdown-sessions on-marked-up shutdown-backup-sessions
 $servidores
