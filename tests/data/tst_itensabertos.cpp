@@ -13,9 +13,11 @@
 #include "data/letras/Letras.h"
 #include "data/letras/ListaLetras.h"
 #include "data/listagens/PedidosLiquidacao.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
+#include "data/regras/ItensAbertosSql.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -68,7 +70,7 @@ QStringList letrasPendentes(QSqlDatabase db)
     f.dDe = QDate(2024, 1, 1);
     f.dAte = QDate(2024, 12, 31);
     f.bSoPendentes = true;
-    const Letras::ConsultaLetras c = Letras::consultaLetras(f);
+    const Letras::ConsultaLetras c = Letras::consultaLetras(Dialecto::tipoDe(db), f);
     ModBD::ConsultaLayout e(db);
     QString erro;
     if (!e.abre(c.sql, c.parametros, &erro)) {
@@ -221,6 +223,42 @@ private slots:
         QCOMPARE(depois.pendentes, resta);
         QVERIFY(!depois.vencidos);
         QCOMPARE(depois.pagos, numeros);
+    }
+
+    // Every statement that asks what settles an item carries the shared forms word for word on
+    // each kind: the receipts' open items, the bills list, the settlement-request letters, the
+    // pending items and the collections.
+    void mesmasFormas_data()
+    {
+        QTest::addColumn<TipoBD>("tipo");
+        QTest::newRow("sqlite") << TipoBD::SQLite;
+        QTest::newRow("mysql") << TipoBD::MySQL;
+        QTest::newRow("sqlserver") << TipoBD::SQLServer;
+    }
+    void mesmasFormas()
+    {
+        QFETCH(TipoBD, tipo);
+        QVERIFY(ContasCorrentes::consultaItens(tipo, QStringLiteral("CLI"), 1).sql.startsWith(Regras::itensTerceiro(tipo, true)));
+
+        Letras::FiltroLetras letras;
+        letras.bSoPendentes = true;
+        const QString lista = Letras::consultaLetras(tipo, letras).sql;
+        QVERIFY(lista.contains(Regras::condicaoItem(QStringLiteral("m")) + Regras::semLiquidacoes(tipo, QStringLiteral("m"))));
+
+        Listagens::FiltroPedidos pedidos;
+        pedidos.terceiros.tipo = QStringLiteral("CLI");
+        const QString cartas = Listagens::consultaPedidos(tipo, pedidos).sql;
+        QVERIFY(cartas.contains(Regras::juncaoLiquidacoes(tipo, QStringLiteral("m"), QStringLiteral("tipo"))));
+        QVERIFY(cartas.contains(Regras::condicaoItem(QStringLiteral("m"))));
+
+        ContasCorrentes::FiltroPendentes pendentes;
+        pendentes.modo = ContasCorrentes::ModoPendentes::ADATA;
+        QVERIFY(ContasCorrentes::consultaPendentes(tipo, pendentes)
+                    .sql.contains(Regras::juncaoLiquidacoes(tipo, QStringLiteral("vrelmov"), QStringLiteral("tipoLiq"),
+                                                            QStringLiteral("ateSeguinte"))
+                                  + QStringLiteral(" WHERE 1 = 1") + Regras::condicaoItem(QStringLiteral("vrelmov"))));
+        QVERIFY(ContasCorrentes::consultaCobrancas(tipo, {})
+                    .sql.contains(Regras::juncaoLiquidacoes(tipo, QStringLiteral("vrelmov"), QStringLiteral("tipoLiq"))));
     }
 
     // One bill "L" of 50.00 and what settles it, asked of every place that judges it: the open

@@ -89,7 +89,7 @@ int movimentos(QSqlDatabase db)
 QList<QPair<QString, double>> listaLetras(QSqlDatabase db, const FiltroLetras& f)
 {
     QList<QPair<QString, double>> r;
-    const ConsultaLetras c = consultaLetras(f);
+    const ConsultaLetras c = consultaLetras(Dialecto::tipoDe(db), f);
     ModBD::ConsultaLayout e(db);
     QString erro;
     if (!e.abre(c.sql, c.parametros, &erro)) {

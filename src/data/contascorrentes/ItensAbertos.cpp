@@ -7,6 +7,7 @@
 #include "data/DialectoLeitura.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/ItensAbertosSql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -21,21 +22,8 @@ namespace {
 // question of whether there is one needs neither.
 Consulta consultaDe(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro, bool lista)
 {
-    // The settled sums of the party are grouped once and joined to its items, so the list costs
-    // one pass over the party's movements whatever their number. The numbers are compared byte
-    // for byte, which also spares the server the collation's rules on every item.
     Consulta c;
-    c.sql = QStringLiteral("SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, m.MV_TRG, m.MV_DTV, s.PAGO%1 "
-                           "FROM vrelmov m "
-                           "LEFT JOIN (SELECT MV_NCDL_AB, %2 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov "
-                           "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB > 0 GROUP BY MV_NCDL_AB, %2, MV_DATA_AB) s "
-                           "ON s.MV_NCDL_AB = m.MV_CDL AND s.NDOC = %3 AND s.MV_DATA_AB = m.MV_DATA%4 "
-                           "WHERE m.MV_TIPO = ? AND m.MV_COD = ? AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB <= 0) "
-                           "AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (s.PAGO IS NULL OR s.PAGO <> m.MV_VAL)")
-                .arg(lista ? QStringLiteral(", d.DESCR_COD, d.DESCR_ABRV") : QString(),
-                     Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
-                     Dialecto::textoExacto(tipo, QStringLiteral("m.MV_DO")),
-                     lista ? QStringLiteral(" LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL") : QString());
+    c.sql = Regras::itensTerceiro(tipo, lista);
     c.valores = {sTipoTer, lCodTer, sTipoTer, lCodTer};
     if (filtro.vencidosAntesDe) {
         // Without a due date, its date plus the days lies before the day when its date lies
@@ -103,25 +91,6 @@ Consulta consultaItens(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, con
     return consultaDe(tipo, sTipoTer, lCodTer, filtro, true);
 }
 
-QString condicaoItem()
-{
-    return QStringLiteral(" AND (vrelmov.MV_NCDL_AB IS NULL OR vrelmov.MV_NCDL_AB <= 0)"
-                          " AND (vrelmov.MV_NDOC_AB IS NULL OR vrelmov.MV_NDOC_AB = '')");
-}
-
-QString juncaoLiquidacoes(TipoBD tipo, const QString& parametroTipo, const QString& parametroAte)
-{
-    const QString ndoc = Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB"));
-    const QString aData = parametroAte.isEmpty()
-                              ? QString()
-                              : QStringLiteral(", SUM(CASE WHEN MV_DATA < :%1 THEN MV_VAL ELSE 0 END) AS PAGO_DATA").arg(parametroAte);
-    return QStringLiteral(" LEFT JOIN (SELECT MV_COD, MV_NCDL_AB, %1 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO%2"
-                          " FROM vrelmov WHERE MV_TIPO = :%3 AND MV_NCDL_AB > 0 GROUP BY MV_COD, MV_NCDL_AB, %1, MV_DATA_AB) liq"
-                          " ON liq.MV_COD = vrelmov.MV_COD AND liq.MV_NCDL_AB = vrelmov.MV_CDL AND liq.NDOC = %4"
-                          " AND liq.MV_DATA_AB = vrelmov.MV_DATA")
-        .arg(ndoc, aData, parametroTipo, Dialecto::textoExacto(tipo, QStringLiteral("vrelmov.MV_DO")));
-}
-
 double abertoDe(double valor, double liquidado, int casas)
 {
     return Dinheiro::ArredondaValor(valor - liquidado, std::clamp(casas, 0, 9));
@@ -159,22 +128,17 @@ ResultadoDe<bool> temItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCod
 
 double SituacaoItem::aberto() const
 {
-    return Dinheiro::diferenca(dblValor, dblLiquidado);
+    return abertoSem(0);
+}
+
+double SituacaoItem::abertoSem(double dblProprio) const
+{
+    return Dinheiro::diferenca(dblValor, dblLiquidado - dblProprio);
 }
 
 namespace {
 
-// The condition that names an item's own movements (never a row that settles something), with
-// its number compared plainly too, so that the index finds the rows (and the server locks
-// those) before the exact comparison picks the item's own; the values in the order of
-// valoresItem.
-QString condicaoItem(TipoBD tipo)
-{
-    return QStringLiteral("MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? AND %1 = %2 AND MV_DATA = ? "
-                          "AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '')")
-        .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_DO")), Dialecto::textoExacto(tipo, QStringLiteral("?")));
-}
-
+// The values of an item in the order of Regras::movimentosItem and Regras::liquidacoesItem.
 QVariantList valoresItem(const QString& sTipoTer, qint32 lCodTer, const IdentidadeItem& item)
 {
     return {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData};
@@ -188,7 +152,7 @@ ResultadoDe<std::optional<SituacaoItem>> tomaItem(QSqlDatabase db, const QString
     QSqlQuery q(db);
     if (!ModBD::corre(q,
                       QStringLiteral("UPDATE vrelmov SET %1 = %1 + 1 WHERE %2")
-                          .arg(QLatin1String(Esquema::kContadorMovimento), condicaoItem(Dialecto::tipoDe(db))),
+                          .arg(QLatin1String(Esquema::kContadorMovimento), Regras::movimentosItem(Dialecto::tipoDe(db))),
                       valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     return leItemBloqueado(db, sTipoTer, lCodTer, item);
@@ -219,15 +183,12 @@ ResultadoDe<std::map<ItemTerceiro, std::optional<SituacaoItem>>> tomaItens(QSqlD
 ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,
                                                          const IdentidadeItem& item)
 {
-    // Each number is compared plainly too, so that the index finds the rows (and the server
-    // locks those) before the exact comparison picks the item's own.
     const TipoBD tipo = Dialecto::tipoDe(db);
-    const QString exacto = Dialecto::textoExacto(tipo, QStringLiteral("?"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE %3 ORDER BY MV_NR%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo), condicaoItem(tipo)),
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo), Regras::movimentosItem(tipo)),
                       valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     std::optional<SituacaoItem> s;
@@ -242,11 +203,9 @@ ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const 
         return s;
     q.finish();
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE MV_TIPO = ? AND MV_COD = ? AND MV_NCDL_AB = ? "
-                                     "AND MV_NDOC_AB = ? AND %3 = %4 AND MV_DATA_AB = ?%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo),
-                               Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")), exacto),
-                      {sTipoTer, lCodTer, item.iCdl, item.sNumero, item.sNumero, item.dData}))
+                      QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE %3%2")
+                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo), Regras::liquidacoesItem(tipo)),
+                      valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         s->dblLiquidado += Campos::valorNumerico(q.value(0));
@@ -261,11 +220,8 @@ ResultadoDe<bool> itemLiquidado(QSqlDatabase db, const QString& sTipoTer, qint32
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT MV_NCDL_AB FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DATA_AB = ? "
-                                     "AND MV_NCDL_AB = ? AND MV_NDOC_AB = ? AND %1 = %2")
-                          .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
-                               Dialecto::textoExacto(tipo, QStringLiteral("?"))),
-                      {sTipoTer, lCodTer, item.dData, item.iCdl, item.sNumero, item.sNumero}))
+                      QStringLiteral("SELECT MV_NCDL_AB FROM vrelmov WHERE ") + Regras::liquidacoesItem(tipo),
+                      valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     return q.next();
 }

@@ -1,16 +1,12 @@
 // The open items of the current accounts: the one rule that every window, report and save asks
-// what a third party still owes or is owed, and the only place that sums what settles an item.
+// what a third party still owes or is owed. Which rows are items, which rows settle one and how
+// the settled sum is read in SQL are the statement forms of Regras (data/regras/ItensAbertosSql.h):
+// the numbers are matched byte for byte on every kind of database ("E" and "e" are two numbers).
 //
-// An item is a current-account movement of a third party (MV_TIPO, MV_COD) that settles nothing
-// itself: its MV_NCDL_AB is Null or not above 0 and its MV_NDOC_AB Null or empty. The movements
-// that settle it are the party's rows that name it: MV_NCDL_AB its MV_CDL (above 0), MV_NDOC_AB
-// its MV_DO and MV_DATA_AB its MV_DATA. The number is matched byte for byte on every kind of
-// database ("E" and "e" are two numbers): the settling rows copy their item's number. The
-// settled sum is the sum of their MV_VAL, whatever their side; the open amount is the item's
-// MV_VAL rounded to 2 decimals less the settled sum rounded to 2 decimals, and an item whose
-// open amount is 0 is settled. Identical movements stay apart, each against the whole sum of
-// the rows that name them. The open amount is unsigned here: each caller signs it by its own
-// rule (the party's kind and the item's side).
+// The open amount is the item's MV_VAL rounded to 2 decimals less the settled sum rounded to 2
+// decimals, and an item whose open amount is 0 is settled. Identical movements stay apart, each
+// against the whole sum of the rows that name them. The open amount is unsigned here: each
+// caller signs it by its own rule (the party's kind and the item's side).
 #pragma once
 
 #include "base/Resultado.h"
@@ -78,14 +74,6 @@ struct Consulta {
 };
 Consulta consultaItens(TipoBD tipo, const QString& sTipoTer, qint32 lCodTer, const FiltroItens& filtro = {});
 
-// The same rule over many parties at once, for a report's one statement: the condition that
-// makes a row of vrelmov an item (" AND (vrelmov.MV_NCDL_AB ..."), and a LEFT JOIN of the
-// settled sums of every item of the type's parties, grouped once, as alias liq: liq.PAGO the
-// sum of every settling row, and, when parametroAte is given, liq.PAGO_DATA the sum of the
-// settling rows dated before that parameter's day (a conditional sum of the same pass). The
-// type is bound as :parametroTipo. Nulls where nothing settles the item.
-QString condicaoItem();
-QString juncaoLiquidacoes(TipoBD tipo, const QString& parametroTipo, const QString& parametroAte = {});
 // The open amount of an item from its value and settled sum as held in one currency: the
 // difference of the two, each as given (already rounded by the caller), cleared of the
 // subtraction's binary noise at the decimals given.
@@ -112,6 +100,9 @@ struct SituacaoItem {
 
     // The open amount, unsigned as above: the value less the settled sum rounded to 2 decimals.
     double aberto() const;
+    // The same with part of the settled sum left out: a save's own earlier rows, which it
+    // replaces.
+    double abertoSem(double dblProprio) const;
 };
 // Nothing when the party has no such item.
 ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer,

@@ -3,6 +3,7 @@
 #include "data/ConsultaLayout.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/letras/Letras.h"
+#include "data/regras/ItensAbertosSql.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
 
@@ -24,7 +25,7 @@ const char* const kCamposLigados[] = {"FDataMov", "FDoc", "FNumero", "FDataVenc"
 
 } // namespace
 
-ConsultaLetras consultaLetras(const FiltroLetras& f)
+ConsultaLetras consultaLetras(TipoBD tipo, const FiltroLetras& f)
 {
     ConsultaLetras c;
     QString faixa, ordem;
@@ -41,19 +42,19 @@ ConsultaLetras consultaLetras(const FiltroLetras& f)
     }
     if (f.bPorVencimento)
         ordem = QStringLiteral("m.MV_DTV, t.NOMETER");
-    // Each bill once: its own row (which settles nothing); a pending one has no row of its party
-    // that settles it.
+    // Each bill once: its own row, an item of the open items (which settles nothing); a pending
+    // one has no row of its party that settles it, as the open items judge it.
     c.sql = QStringLiteral("SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, d.DESCR_ABRV, m.MV_DO, m.MV_DTV, m.MV_VAL, m.ObsCCO, "
                            "m.MV_COD, m.MV_TIPO, t.NOMETER FROM vrelmov m "
                            "LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
                            "LEFT JOIN vrelter t ON t.CODTER = m.MV_COD AND t.TIPOTER = m.MV_TIPO "
                            "LEFT JOIN vreltip p ON p.TIPOS_ABRV = m.MV_TIPO "
                            "WHERE m.MV_CDL >= :tipoletra AND %1 AND p.TIPOS_TIPO = :kind "
-                           "AND m.MV_DATA >= :de AND m.MV_DATA < :ate AND m.MV_NCDL_AB = 0")
-                .arg(faixa);
+                           "AND m.MV_DATA >= :de AND m.MV_DATA < :ate")
+                .arg(faixa)
+            + Regras::condicaoItem(QStringLiteral("m"));
     if (f.bSoPendentes)
-        c.sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM vrelmov s WHERE s.MV_TIPO = m.MV_TIPO AND s.MV_COD = m.MV_COD "
-                                "AND s.MV_NCDL_AB = m.MV_CDL AND s.MV_NDOC_AB = m.MV_DO AND s.MV_DATA_AB = m.MV_DATA)");
+        c.sql += Regras::semLiquidacoes(tipo, QStringLiteral("m"));
     c.sql += QStringLiteral(" ORDER BY ") + ordem + QStringLiteral(", m.MV_DATA, m.MV_DO");
     c.parametros.insert(QStringLiteral("tipoletra"), kTipoLetra);
     c.parametros.insert(QStringLiteral("kind"), f.sKind.trimmed().toUpper());
@@ -140,7 +141,7 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, cons
         return Resultado::falha(QString::fromUtf8("Indique as datas da listagem."));
     Relatorios::PreparacaoRelatorio p;
     p.relatorio = definicaoLetras(f);
-    const ConsultaLetras c = consultaLetras(f);
+    const ConsultaLetras c = consultaLetras(Dialecto::tipoDe(db), f);
     auto fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
     // Every visible detail field opens the bill: its own row's key as stored.
     fonte->aoFormatar = [](Relatorios::Execucao& ex, Relatorios::Seccao& s) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "platform/relatorios/Relatorio.h"
@@ -33,12 +34,12 @@ struct FiltroLetras {
     QDate dHoje = QDate::currentDate();    // the print date of the page header
 };
 
-// The list's statement with its named values; one row per bill.
+// The list's statement for the kind of database, with its named values; one row per bill.
 struct ConsultaLetras {
     QString sql;
     QVariantMap parametros;
 };
-ConsultaLetras consultaLetras(const FiltroLetras& f);
+ConsultaLetras consultaLetras(TipoBD tipo, const FiltroLetras& f);
 
 // The report's layout for the filter.
 Relatorios::Relatorio definicaoLetras(const FiltroLetras& f);

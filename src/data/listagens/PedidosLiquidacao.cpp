@@ -4,6 +4,7 @@
 #include "data/ConsultaLayout.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/documentos/CMod.h"
+#include "data/regras/ItensAbertosSql.h"
 #include "platform/relatorios/LayoutXml.h"
 
 #include <QDir>
@@ -66,14 +67,14 @@ bool itemVencido(const QVariant& vencimento, const QVariant& data, const QVarian
 
 ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f)
 {
-    // What settles each item is summed once per party and item, and joined to it: every item
-    // is its own row (two identical movements stay two), and a settling row counts whatever
-    // its own date. Numbers are matched byte for byte, as the open-items routine matches them.
+    // What settles each item is summed once per party and item, and joined to it as the open
+    // items sum it: every item is its own row (two identical movements stay two), and a
+    // settling row counts whatever its own date.
     ConsultaNomeada c;
     c.sql = QStringLiteral(
                 "SELECT m.MV_TIPO, m.MV_COD, t.CONTRTER AS contrter, t.NOMETER, t.MORADA1TER, t.MORADA2TER,"
                 " t.MORADA3TER, t.FAXTER, t.CONTACTOTER AS contactoter, m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_DTV,"
-                " m.MV_TRG, m.MV_VAL, s.PAGO, cd.CONDE_TER, cd.CONDE_DIA, t.CODMOEDATER, mo.MOEDAS_TER,"
+                " m.MV_TRG, m.MV_VAL, liq.PAGO, cd.CONDE_TER, cd.CONDE_DIA, t.CODMOEDATER, mo.MOEDAS_TER,"
                 " mo.MOEDAS_CAMB, mo.MOEDAS_ARRD, m.MV_NDOC_AB, m.MV_NCDL_AB, vrelpai.PAISES_TER,"
                 " vrelzon.ZONAS_TER, vrelvend.VENDE_TER, m.MV_NR"
                 " FROM vrelmov m"
@@ -83,14 +84,10 @@ ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f)
                 " LEFT JOIN vrelzon ON t.CODZONATER = vrelzon.ZONAS_COD"
                 " LEFT JOIN vrelvend ON t.VENDTER = vrelvend.VENDE_COD"
                 " LEFT JOIN vrelmoe mo ON t.CODMOEDATER = mo.MOEDAS_COD"
-                " LEFT JOIN vrelcond cd ON t.CONDTER = cd.CONDE_COD"
-                " LEFT JOIN (SELECT MV_COD, MV_NCDL_AB, %1 AS NDOC, MV_DATA_AB, SUM(MV_VAL) AS PAGO FROM vrelmov"
-                " WHERE MV_TIPO = :tipo AND MV_NCDL_AB > 0 GROUP BY MV_COD, MV_NCDL_AB, %1, MV_DATA_AB) s"
-                " ON s.MV_COD = m.MV_COD AND s.MV_NCDL_AB = m.MV_CDL AND s.NDOC = %2 AND s.MV_DATA_AB = m.MV_DATA"
-                " WHERE m.MV_DATA >= :de AND m.MV_DATA < :depoisDe AND m.MV_TIPO = :tipo"
-                " AND (m.MV_NDOC_AB IS NULL OR m.MV_NDOC_AB = '') AND (m.MV_NCDL_AB IS NULL OR m.MV_NCDL_AB = 0)")
-                .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_NDOC_AB")),
-                     Dialecto::textoExacto(tipo, QStringLiteral("m.MV_DO")));
+                " LEFT JOIN vrelcond cd ON t.CONDTER = cd.CONDE_COD")
+            + Regras::juncaoLiquidacoes(tipo, QStringLiteral("m"), QStringLiteral("tipo"))
+            + QStringLiteral(" WHERE m.MV_DATA >= :de AND m.MV_DATA < :depoisDe AND m.MV_TIPO = :tipo")
+            + Regras::condicaoItem(QStringLiteral("m"));
     c.valores.insert(QStringLiteral("tipo"), f.terceiros.tipo);
     c.valores.insert(QStringLiteral("de"), f.de);
     c.valores.insert(QStringLiteral("depoisDe"), f.ate.addDays(1));

@@ -5,6 +5,7 @@
 #include "data/ConsultaLayout.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/regras/ItensAbertosSql.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
 
@@ -394,8 +395,9 @@ Listagens::Consulta consultaPendentes(TipoBD tipo, const FiltroPendentes& f)
             + QStringLiteral(", cond.CONDE_DIA") + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo)
             + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
             + QStringLiteral(" LEFT JOIN vrelcond cond ON vrelter.CONDTER = cond.CONDE_COD")
-            + juncaoLiquidacoes(tipo, QStringLiteral("tipoLiq"), aData ? QStringLiteral("ateSeguinte") : QString())
-            + QStringLiteral(" WHERE 1 = 1") + condicaoItem();
+            + Regras::juncaoLiquidacoes(tipo, QStringLiteral("vrelmov"), QStringLiteral("tipoLiq"),
+                                        aData ? QStringLiteral("ateSeguinte") : QString())
+            + QStringLiteral(" WHERE 1 = 1") + Regras::condicaoItem(QStringLiteral("vrelmov"));
     c.parametros.insert(QStringLiteral("tipoLiq"), f.contas.tipo);
     if (f.modo != ModoPendentes::Acumulado) {
         c.sql += QStringLiteral(" AND vrelmov.MV_DATA < :ateSeguinte");
@@ -790,8 +792,8 @@ Listagens::Consulta consultaCobrancas(TipoBD tipo, const FiltroCobrancas& f)
             + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo) + juncoesMovimentos()
             + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
             + QStringLiteral(" LEFT JOIN vrelcond cond ON vrelter.CONDTER = cond.CONDE_COD")
-            + juncaoLiquidacoes(tipo, QStringLiteral("tipoLiq"))
-            + QStringLiteral(" WHERE vrelmov.MV_DATA < :ateSeguinte") + condicaoItem();
+            + Regras::juncaoLiquidacoes(tipo, QStringLiteral("vrelmov"), QStringLiteral("tipoLiq"))
+            + QStringLiteral(" WHERE vrelmov.MV_DATA < :ateSeguinte") + Regras::condicaoItem(QStringLiteral("vrelmov"));
     c.parametros.insert(QStringLiteral("tipoLiq"), f.contas.tipo);
     c.parametros.insert(QStringLiteral("ateSeguinte"), f.aData.addDays(1));
     c.sql += condicaoMovimentos(f.contas, c.parametros);

@@ -202,8 +202,7 @@ Resultado verificaItens(QSqlDatabase db, const LiquidacaoAGravar& d, const QList
         double aberto = 0;
         if (s) {
             const auto p = proprio.find(i);
-            const double liquidado = s->dblLiquidado - (p == proprio.end() ? 0.0 : p->second);
-            aberto = Dinheiro::diferenca(s->dblValor, liquidado);
+            aberto = s->abertoSem(p == proprio.end() ? 0.0 : p->second);
         }
         const double valor = std::fabs(valorLinha(l));
         const bool mesmoSentido = !l.pendente || *l.pendente == 0 || (aberto > 0) == (*l.pendente > 0);
