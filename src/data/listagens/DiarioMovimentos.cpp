@@ -3,6 +3,7 @@
 #include "base/Rotinas.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <memory>
 
@@ -199,7 +200,7 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
                                                      bool escolhida)
 {
     ValoresDiarioMovimentos v;
-    if (numeroDiaMov(l.marca) == 1) {
+    if (Regras::anulado(l.marca)) {
         v.anulada = true;
         v.quantidade = 0.0;
         v.preco = 0.0;

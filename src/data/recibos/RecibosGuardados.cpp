@@ -11,6 +11,9 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,9 +89,7 @@ ResultadoEliminacao recusa(const QString& texto, const QString& titulo, bool fec
 
 ResultadoEliminacao falhaEliminacao(const Resultado& f)
 {
-    ResultadoEliminacao e;
-    static_cast<Resultado&>(e) = f;
-    return e;
+    return Recusas::falha<ResultadoEliminacao>(f);
 }
 
 } // namespace
@@ -177,7 +178,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                   const ConfirmaEliminacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaEliminacao(falhaPermissao);
         return recusa(kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);
@@ -237,9 +238,10 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             // may take.
             QSqlQuery q(empresa);
             if (!ModBD::corre(q,
-                              QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, dorsacab = 0, %1 = %1 + 1 "
+                              QStringLiteral("UPDATE vrelcabstk SET %2, dorsacab = 0, %1 = %1 + 1 "
                                              "WHERE CHAVE_CABECALHO = ?")
-                                  .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                  .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                       Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                               {pedido.vChave}))
                 return falhaEliminacao(ModBD::falhaDe(q, empresa));
         }
