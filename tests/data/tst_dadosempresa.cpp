@@ -2,6 +2,7 @@
 // OVINTRA_USES_MARIADB
 #include "data/ModBD.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
@@ -16,6 +17,12 @@
 namespace tst_dadosempresa {
 
 using ModMain::ctx;
+
+// The permission test by the numbers the administrator's grid stores (Tabela, flag column).
+bool temPermissao(QSqlDatabase e, qint16 utilizador, int operacao, int tabela, Resultado* falha = nullptr)
+{
+    return ModMain::TemPermissao(e, utilizador, Regras::operacaoDoIndice(operacao), Regras::areaDaTabela(tabela), falha);
+}
 
 class TstDadosEmpresa : public QObject {
     Q_OBJECT
@@ -97,25 +104,25 @@ private slots:
         // No rows: everything allowed, except area 0.
         for (int op = 0; op <= 2; ++op)
             for (int area = 1; area <= 5; ++area)
-                QVERIFY(ModMain::TemPermissao(e, 4, op, area));
-        QVERIFY(!ModMain::TemPermissao(e, 4, 0, 0));
+                QVERIFY(temPermissao(e, 4, op, area));
+        QVERIFY(!temPermissao(e, 4, 0, 0));
         OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 2, 0, 0, 1)"));
         OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 0, 3, 1, NULL, 0)"));
         OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 0, 4, 1, 1, 1)"));
         OVINTRA_EXECUTA(e, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (4, 7, 0, 1, 1, 1)"));
         Resultado falha;
-        QVERIFY(ModMain::TemPermissao(e, 4, 0, 2, &falha));
+        QVERIFY(temPermissao(e, 4, 0, 2, &falha));
         QVERIFY(falha);
-        QVERIFY(ModMain::TemPermissao(e, 4, 1, 2));
-        QVERIFY(!ModMain::TemPermissao(e, 4, 2, 2, &falha));   // only deletion refused
+        QVERIFY(temPermissao(e, 4, 1, 2));
+        QVERIFY(!temPermissao(e, 4, 2, 2, &falha));   // only deletion refused
         QVERIFY(falha);
-        QVERIFY(!ModMain::TemPermissao(e, 4, 0, 3));
-        QVERIFY(ModMain::TemPermissao(e, 4, 1, 3));    // an empty flag allows
-        QVERIFY(ModMain::TemPermissao(e, 4, 2, 4));    // another user's row
-        QVERIFY(!ModMain::TemPermissao(e, 5, 1, 4));
+        QVERIFY(!temPermissao(e, 4, 0, 3));
+        QVERIFY(temPermissao(e, 4, 1, 3));    // an empty flag allows
+        QVERIFY(temPermissao(e, 4, 2, 4));    // another user's row
+        QVERIFY(!temPermissao(e, 5, 1, 4));
         // A failed query refuses and says so.
         OVINTRA_EXECUTA(e, QStringLiteral("DROP TABLE vrelperm"));
-        QVERIFY(!ModMain::TemPermissao(e, 4, 0, 1, &falha));
+        QVERIFY(!temPermissao(e, 4, 0, 1, &falha));
         QVERIFY(!falha);
         QVERIFY(!falha.mensagem.isEmpty());
     }

@@ -17,6 +17,7 @@
 #include "data/documentos/Manutencao.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
 #include "data/terceiros/FichaTerceiro.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -195,6 +196,65 @@ private slots:
         p = lePermissoes(principal, db, 5);
         OVINTRA_VERIFICA(p);
         QVERIFY(*p == Permissoes{});
+    }
+
+    // Each area and operation as the administrator's grid stores it (row Tabela, flag column) is
+    // the one the services ask about: one cell refused refuses that operation of that area only.
+    void areasEOperacoes_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("operacao");
+        QTest::addColumn<QString>("legenda");
+        using Regras::AreaPermissao;
+        using Regras::OperacaoPermissao;
+        const QList<QPair<AreaPermissao, QString>> areas{{AreaPermissao::TiposDocumento, QStringLiteral("Documentos")},
+                                                         {AreaPermissao::Terceiros, QStringLiteral("Terceiros")},
+                                                         {AreaPermissao::Artigos, QStringLiteral("Artigos")},
+                                                         {AreaPermissao::Movimentos, QStringLiteral("Movimentos")},
+                                                         {AreaPermissao::ContaCorrente, QStringLiteral("Contas Correntes")}};
+        const QList<QPair<OperacaoPermissao, QString>> operacoes{{OperacaoPermissao::Criar, QStringLiteral("Criar")},
+                                                                 {OperacaoPermissao::Alterar, QStringLiteral("Alterar")},
+                                                                 {OperacaoPermissao::Eliminar, QStringLiteral("Eliminar")}};
+        for (const QString& t : testsupport::tiposBD())
+            for (const auto& a : areas)
+                for (const auto& o : operacoes)
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(t, a.second, o.second)))
+                        << t << int(a.first) << int(o.first) << a.second + QLatin1Char('/') + o.second;
+    }
+    void areasEOperacoes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, area);
+        QFETCH(int, operacao);
+        QFETCH(QString, legenda);
+        OVINTRA_REQUER_TIPO(tipo);
+        const Regras::AreaPermissao a = Regras::areaDaTabela(area);
+        const Regras::OperacaoPermissao o = Regras::operacaoDoIndice(operacao);
+        // The grid's captions at the places of the area and the operation.
+        QCOMPARE(areasPermissao().value(Regras::tabelaDe(a) - 1) + QLatin1Char('/') + operacoesPermissao().value(Regras::indiceDe(o)),
+                 legenda);
+        QCOMPARE(QStringLiteral("Perm") + legenda.section(QLatin1Char('/'), 1).left(1), Regras::colunaPermissao(o));
+
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QSqlDatabase principal = e.principal();
+        QVERIFY(preparaPrincipal(principal));
+        Empresas::garantePermiemp(principal);
+        Permissoes p;
+        p.recusada(a, o) = true;
+        OVINTRA_VERIFICA(gravaPermissoes(principal, db, kSenha, 5, p));
+        for (int t = 1; t <= Regras::kAreasPermissao; ++t)
+            for (int i = 0; i < Regras::kOperacoesPermissao; ++i) {
+                const bool essa = t == area && i == operacao;
+                Resultado falha;
+                QVERIFY2(ModMain::TemPermissao(db, 5, Regras::operacaoDoIndice(i), Regras::areaDaTabela(t), &falha) != essa,
+                         qPrintable(QStringLiteral("Tabela %1, operation %2").arg(t).arg(i)));
+                OVINTRA_VERIFICA(falha);
+                // Another user keeps every right.
+                QVERIFY(ModMain::TemPermissao(db, 7, Regras::operacaoDoIndice(i), Regras::areaDaTabela(t)));
+            }
     }
 
     // A type, a company and one cell changed: the rows written, the other user's and the other
@@ -441,8 +501,8 @@ private slots:
         QVERIFY2(doc.recusado(), qPrintable(doc.mensagem));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
         OVINTRA_VERIFICA(testsupport::tentaGravarDocumento(db, d, 7));
-        QVERIFY(!ModMain::TemPermissao(db, 5, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos));
-        QVERIFY(ModMain::TemPermissao(db, 5, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos));
+        QVERIFY(!ModMain::TemPermissao(db, 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos));
+        QVERIFY(ModMain::TemPermissao(db, 5, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos));
 
         QVERIFY(!tiposVendas(db, 5).contains(2));
         QVERIFY(tiposVendas(db, 5).contains(1));
@@ -453,8 +513,8 @@ private slots:
         // Company 2: the rights of user 5 there are as they were saved there.
         QVERIFY(abreEmpresa(2));
         QCOMPARE(linhasPerm(ModBD::bdEmpresa(), 5), naOutra);
-        QVERIFY(ModMain::TemPermissao(ModBD::bdEmpresa(), 5, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos));
-        QVERIFY(!ModMain::TemPermissao(ModBD::bdEmpresa(), 5, ModMain::kOperacaoCriar, 3));
+        QVERIFY(ModMain::TemPermissao(ModBD::bdEmpresa(), 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos));
+        QVERIFY(!ModMain::TemPermissao(ModBD::bdEmpresa(), 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Artigos));
         QVERIFY(abreEmpresa(1));
         if (tipo == QLatin1String("mariadb"))
             OVINTRA_EXECUTA(principal, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ModBD::nomeBDEmpresa(2)));

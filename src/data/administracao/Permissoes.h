@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/regras/Permissao.h"
 
 #include <QList>
 #include <QSet>
@@ -19,8 +20,8 @@
 
 namespace Administracao {
 
-inline constexpr int kAreasPermissao = 5;       // Tabela 1 to 5
-inline constexpr int kOperacoesPermissao = 3;   // create, change, delete
+inline constexpr int kAreasPermissao = Regras::kAreasPermissao;           // Tabela 1 to 5
+inline constexpr int kOperacoesPermissao = Regras::kOperacoesPermissao;   // create, change, delete
 
 // The areas' captions, in Tabela order ("Documentos" ... "Contas Correntes").
 QStringList areasPermissao();
@@ -42,6 +43,10 @@ struct Permissoes {
     QSet<int> tiposOcultos;      // DOC_COD of the types the user does not see
     // [area - 1][operation]: true when the operation is refused.
     std::array<std::array<bool, kOperacoesPermissao>, kAreasPermissao> recusadas{};
+    bool& recusada(Regras::AreaPermissao a, Regras::OperacaoPermissao o)
+    {
+        return recusadas[Regras::tabelaDe(a) - 1][Regras::indiceDe(o)];
+    }
     QSet<int> empresasBarradas;  // empcod of the companies the user may not open
 
     bool operator==(const Permissoes&) const = default;

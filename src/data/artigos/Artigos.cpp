@@ -8,6 +8,8 @@
 #include "data/Validacao.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,7 +314,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
     q.finish();
 
     Resultado semPermissao;
-    if (!ModMain::TemPermissao(db, g.codUtil, existe ? 1 : 0, kAreaArtigos, &semPermissao)) {
+    if (!ModMain::TemPermissao(db, g.codUtil, existe ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Artigos, &semPermissao)) {
         if (!semPermissao)
             return semPermissao;
         return Resultado::recusada(existe ? QStringLiteral("Você não tem permissão para alterar artigos!")
@@ -377,7 +379,7 @@ Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Co
             !r)
             return r;
     Resultado falha;
-    if (!ModMain::TemPermissao(db, codUtil, 1, kAreaArtigos, &falha)) {
+    if (!ModMain::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &falha)) {
         if (!falha)
             return falha;
         return Resultado::recusada(QStringLiteral("Você não tem permissão para alterar artigos!"),
@@ -406,7 +408,7 @@ Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Co
 Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const std::function<bool()>& confirma)
 {
     Resultado falha;
-    if (!ModMain::TemPermissao(db, codUtil, 2, kAreaArtigos, &falha))
+    if (!ModMain::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Artigos, &falha))
         return falha ? Resultado::recusada(QStringLiteral("Você não tem permissão para eliminar artigos!"),
                                            QStringLiteral("Acesso negado"))
                      : falha;
@@ -449,7 +451,7 @@ Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const 
 Instrucao consultaSeries(const FiltroSeries& f)
 {
     Instrucao i;
-    QStringList c{QStringLiteral("c.MARCA_S <> 1")};
+    QStringList c{Regras::sqlNaoAnulado(u"c")};
     if (!f.artigo.isEmpty()) {
         c << QStringLiteral("l.CODART_LS = ?");
         i.valores << f.artigo.toUpper();

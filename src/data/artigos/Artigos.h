@@ -25,8 +25,6 @@ namespace Artigos {
 using ModBD::EntradaLista;
 using ModBD::Lista;
 
-// The permission area of articles (TemPermissao).
-inline constexpr qint32 kAreaArtigos = 3;
 
 // ---- Lookup lists ----------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "data/Validacao.h"
 #include "data/artigos/Artigos.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -59,7 +60,7 @@ Resultado grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil)
                 return r;
     }
     Resultado falha;
-    if (!ModMain::TemPermissao(db, codUtil, 1, Artigos::kAreaArtigos, &falha)) {
+    if (!ModMain::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &falha)) {
         if (!falha)
             return falha;
         return Resultado::recusada(QStringLiteral("Você não tem permissão para alterar artigos!"),

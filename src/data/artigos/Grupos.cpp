@@ -6,6 +6,7 @@
 #include "data/Validacao.h"
 #include "data/artigos/Artigos.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
 
 #include <QSqlQuery>
 
@@ -16,11 +17,11 @@ namespace {
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 QVariant textoNaoNulo(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
-// Whether the user may do the operation (0 create, 1 change, 2 delete) on the groups.
-ResultadoDe<bool> permite(QSqlDatabase db, qint16 codUtil, int operacao)
+// Whether the user may do the operation on the groups.
+ResultadoDe<bool> permite(QSqlDatabase db, qint16 codUtil, Regras::OperacaoPermissao operacao)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, codUtil, operacao, Artigos::kAreaArtigos, &falha))
+    if (ModMain::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::Artigos, &falha))
         return true;
     if (!falha)
         return falha;
@@ -82,7 +83,7 @@ Resultado grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& gr
                                          QStringLiteral("Imagem"), pic);
         !r)
         return r;
-    const ResultadoDe<bool> pode = permite(db, codUtil, anterior ? 1 : 0);
+    const ResultadoDe<bool> pode = permite(db, codUtil, anterior ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar);
     if (!pode)
         return Resultado(pode);
     if (!*pode)
@@ -128,7 +129,7 @@ Resultado grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& gr
 
 Resultado elimina(QSqlDatabase db, qint64 codigo, qint16 codUtil)
 {
-    const ResultadoDe<bool> pode = permite(db, codUtil, 2);
+    const ResultadoDe<bool> pode = permite(db, codUtil, Regras::OperacaoPermissao::Eliminar);
     if (!pode)
         return Resultado(pode);
     if (!*pode)

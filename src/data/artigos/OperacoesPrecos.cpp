@@ -2,18 +2,14 @@
 
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 namespace OperacoesPrecos {
 
-namespace {
-constexpr qint32 kAreaArtigos = 3;
-} // namespace
-
 Desfecho recusa(const QString& texto, const QString& titulo)
 {
-    Desfecho d;
-    d.recusar({texto, titulo, Prompt::Botoes::Ok, titulo.isEmpty() ? Prompt::Icone::Nenhum : Prompt::Icone::Exclamacao, 0});
-    return d;
+    return Recusas::recusa<Desfecho>(texto, titulo, titulo.isEmpty() ? Prompt::Icone::Nenhum : Prompt::Icone::Exclamacao);
 }
 
 Desfecho falha(const Resultado& r)
@@ -39,7 +35,7 @@ Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u)
     if (u.perfil.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0)
         return {};
     Resultado f;
-    if (ModMain::TemPermissao(db, u.codigo, ModMain::kOperacaoAlterar, kAreaArtigos, &f))
+    if (ModMain::TemPermissao(db, u.codigo, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &f))
         return {};
     if (!f)
         return falha(f);

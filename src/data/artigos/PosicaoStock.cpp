@@ -5,6 +5,8 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/SinaisStock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,12 +75,14 @@ public:
         const bool linhaFecho = int(Dinheiro::valorGuardado(q[16])) == kTipoFecho && data == m_pos.fecho;
         const bool fechado = int(Dinheiro::valorGuardado(q[17])) == 2;
 
-        const double qtd = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
-        const double val = efVal == QLatin1String("A")   ? arr(unitario * quantidade, casas)
-                         : efVal == QLatin1String("S") ? arr(unitario * -quantidade, casas)
-                                                       : 0;
-        if ((tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
-            && (efVal == QLatin1String("A") || efVal == QLatin1String("S")))
+        const int sinalQtd = Regras::sinalEfeito(efQtd);
+        const int sinalVal = Regras::sinalEfeito(efVal);
+        const double qtd = sinalQtd > 0 ? quantidade : sinalQtd < 0 ? -quantidade : 0;
+        const double val = sinalVal > 0   ? arr(unitario * quantidade, casas)
+                         : sinalVal < 0 ? arr(unitario * -quantidade, casas)
+                                        : 0;
+        const Regras::SentidoStock sentido = Regras::sentidoStock(tipo);
+        if ((sentido == Regras::SentidoStock::Abertura || sentido == Regras::SentidoStock::Entrada) && sinalVal != 0)
             m_pos.custoUltimaEntrada = arr(unitario, casas);
         const double movimento = quantidadeLinha(tipo, efQtd, quantidade, armLinha, armDestino, m_armazem);
         double& E = m_pos.existencia;
@@ -175,23 +179,10 @@ private:
 double aplicaSerie(double saldo, const QString& tipo, const QString& efeito, double s, qint32 armOrigem,
                    qint32 armDestino, qint32 armazem)
 {
-    const bool a = efeito == QLatin1String("A");
-    const bool sub = efeito == QLatin1String("S");
-    if (!a && !sub)
-        return saldo;
-    if (tipo == QLatin1String("A"))
-        return a ? s : -s;
-    if (tipo == QLatin1String("E") || tipo == QLatin1String("C"))
-        return a ? saldo + s : saldo - s;
-    if (tipo == QLatin1String("S") || tipo == QLatin1String("V"))
-        return a ? saldo - s : saldo + s;
-    if (tipo == QLatin1String("T") && armazem != kTodosArmazens) {
-        if (armOrigem == armazem)
-            return a ? saldo - s : saldo + s;
-        if (armDestino == armazem)
-            return a ? saldo + s : saldo - s;
-    }
-    return saldo;
+    // An opening count sets the balance; every other line moves it by its sign.
+    if (Regras::sentidoStock(tipo) == Regras::SentidoStock::Abertura)
+        return Regras::sinalEfeito(efeito) == 0 ? saldo : Regras::sinalEfeito(efeito) * s;
+    return saldo + Regras::sinalLinhaStock(tipo, efeito, armOrigem, armDestino, armazem) * s;
 }
 
 // The statement's pieces shared by the lines and the serial balances of a set of codes.
@@ -299,7 +290,7 @@ InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p)
     InstrucaoLinhas r;
     QVariantMap& v = r.valores;
     v = p.valores;
-    QString w = QStringLiteral(" WHERE l.DATA_DOC_LS <= :stkAte AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
+    QString w = QStringLiteral(" WHERE l.DATA_DOC_LS <= :stkAte AND ") + Regras::sqlNaoAnulado(u"c");
     v.insert(QStringLiteral("stkAte"), p.ate);
     if (!p.artigos.isEmpty()) {
         QStringList nomes;
@@ -489,18 +480,9 @@ void LinhasStock::fecha()
 double quantidadeLinha(const QString& tipo, const QString& efeito, double q, qint32 origem, qint32 destino,
                        qint32 armazem)
 {
-    const double sinal = efeito == QLatin1String("A") ? 1 : efeito == QLatin1String("S") ? -1 : 0;
-    if (tipo == QLatin1String("A") || tipo == QLatin1String("E") || tipo == QLatin1String("C"))
-        return sinal * q;
-    if (tipo == QLatin1String("S") || tipo == QLatin1String("V"))
-        return -sinal * q;
-    if (tipo == QLatin1String("T") && armazem != kTodosArmazens) {
-        if (origem == armazem)
-            return -sinal * q;
-        if (destino == armazem)
-            return sinal * q;
-    }
-    return 0;
+    static_assert(kTodosArmazens == Regras::kQualquerArmazem);
+    const int sinal = Regras::sinalLinhaStock(tipo, efeito, origem, destino, armazem);
+    return sinal == 0 ? 0 : sinal * q;
 }
 
 ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
@@ -508,7 +490,7 @@ ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
     // A cancelled closing holds no stock: the one before it counts.
     ModBD::Preparada pr(db,
                         QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
-                                       "AND (MARCA_S IS NULL OR MARCA_S <> 1)"),
+                                       "AND ") + Regras::sqlNaoAnulado(),
                         {kTipoFecho, ate});
     QSqlQuery& q = pr.q();
     if (!pr.ok())

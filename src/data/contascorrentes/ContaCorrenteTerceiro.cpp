@@ -4,6 +4,7 @@
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/regras/Permissao.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -185,7 +186,7 @@ ResultadoDe<QString> leNotaTerceiro(QSqlDatabase db, const QString& tipo, int co
 ResultadoDe<bool> podeGravarNotas(QSqlDatabase db, qint16 utilizador)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, utilizador, ModMain::kOperacaoAlterar, ModMain::kAreaTerceiros, &falha))
+    if (ModMain::TemPermissao(db, utilizador, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha))
         return true;
     if (!falha)
         return falha;

@@ -14,6 +14,7 @@
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -264,7 +265,7 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
         return r;
     };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, iCodUtil, ModMain::kOperacaoEliminar, 5, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::ContaCorrente, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
         r.recusar(mmMensagem(QString::fromUtf8("Você não tem permissão para eliminar contas correntes!"),
@@ -480,8 +481,8 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
     }
 
     Resultado falhaPermissao;
-    const qint32 operacao = g.bNova ? ModMain::kOperacaoCriar : ModMain::kOperacaoAlterar;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, operacao, 5, &falhaPermissao)) {
+    const Regras::OperacaoPermissao operacao = g.bNova ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar;
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, operacao, Regras::AreaPermissao::ContaCorrente, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
         g.recusar(mmMensagem(g.bNova ? QString::fromUtf8("Você não tem permissão para lançar contas correntes!")

@@ -7,6 +7,8 @@
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -18,8 +20,8 @@ namespace {
 // The rows of the header that every check reads: its period, its third party's type and range
 // of codes, and any state but cancelled (a document without a state counts as normal).
 const QString kSincFiltroCabecalho = QStringLiteral(
-    "h.DATA_DOC_S >= ? AND h.DATA_DOC_S <= ? AND h.TIPTER_S = ? AND h.NRCLI_S >= ? AND h.NRCLI_S <= ? "
-    "AND COALESCE(h.MARCA_S, 0) <> 1");
+    "h.DATA_DOC_S >= ? AND h.DATA_DOC_S <= ? AND h.TIPTER_S = ? AND h.NRCLI_S >= ? AND h.NRCLI_S <= ? AND ")
+    + Regras::sqlNaoAnulado(u"h");
 
 // The movement is joined by its type written as the document's type plus 1000, so that the
 // movements' index on type, party and number serves the join.
@@ -245,7 +247,7 @@ ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido)
     if (pedido.chaves.isEmpty())
         return r;
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.iCodUtil, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, pedido.iCodUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;

@@ -14,6 +14,8 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Movimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -45,9 +47,7 @@ Resultado recusaProtector(const QString& texto)
 
 ResultadoAnulacao comoAnulacao(const Resultado& r)
 {
-    ResultadoAnulacao a;
-    static_cast<Resultado&>(a) = r;
-    return a;
+    return Recusas::falha<ResultadoAnulacao>(r);
 }
 
 QString doisDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -353,7 +353,7 @@ QString descricao(const Pedido& p)
 ResultadoAnulacao anula(QSqlDatabase db, const Pedido& pedido, const Confirma& confirma, const QDateTime& agora)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return comoAnulacao(falhaPermissao);
         return comoAnulacao(Resultado::recusada(Movimentos::textoSemPermissaoEliminar(), QStringLiteral("Acesso negado")));

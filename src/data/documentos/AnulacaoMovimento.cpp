@@ -11,6 +11,9 @@
 #include "data/documentos/ListasCabecalho.h"
 #include "data/documentos/Movimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -53,23 +56,22 @@ ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const Q
 
 ResultadoAnulacao recusaAnulacao(const QString& texto, const QString& titulo, Prompt::Icone icone)
 {
-    ResultadoAnulacao a;
-    a.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
-    return a;
+    return Recusas::recusa<ResultadoAnulacao>(texto, titulo, icone);
 }
 
 ResultadoAnulacao falhaAnulacao(const Resultado& r)
 {
-    ResultadoAnulacao a;
-    static_cast<Resultado&>(a) = r;
-    return a;
+    return Recusas::falha<ResultadoAnulacao>(r);
 }
 
 // The writes of a cancellation, inside the transaction.
 Resultado escreve(QSqlDatabase db, const QVariant& chave, int iTipoDoc, const CabecalhoAnular& c)
 {
     QSqlQuery q(db);
-    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1 WHERE CHAVE_CABECALHO = ?"), {chave}))
+    if (!ModBD::corre(q,
+                      QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                          .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                      {chave}))
         return ModBD::falhaDe(q, db);
     // The lines no longer deliver any order.
     if (!ModBD::corre(q, QStringLiteral("UPDATE vrellinstk SET Encom_LS = ? WHERE CAB_NUMERO = ?"),
@@ -120,7 +122,7 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
                                  const ConfirmaAnulacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaAnulacao(falhaPermissao);
         return recusaAnulacao(textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"), Prompt::Icone::Exclamacao);

@@ -14,6 +14,8 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -39,16 +41,12 @@ Prompt::Mensagem mensagemAve(const QString& texto, const QString& titulo = {},
 
 Verificacao recusaAve(const Prompt::Mensagem& m)
 {
-    Verificacao v;
-    v.recusar(m);
-    return v;
+    return Recusas::recusa<Verificacao>(m);
 }
 
 Verificacao falhaAve(const Resultado& r)
 {
-    Verificacao v;
-    static_cast<Resultado&>(v) = r;
-    return v;
+    return Recusas::falha<Verificacao>(r);
 }
 
 // A text as it is written: a Null as the empty text.
@@ -460,7 +458,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
         return recusaAve(mensagemAve(QString::fromUtf8("Não indicou o tipo de cliente!")));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaAve(falhaPermissao);
         return recusaAve(mensagemAve(QString::fromUtf8("Você não tem permissão para fazer movimentos!"), kTituloAveAcesso));

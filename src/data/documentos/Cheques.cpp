@@ -4,6 +4,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/CMod.h"
 #include "platform/relatorios/LayoutXml.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -95,7 +96,7 @@ ResultadoDe<QList<ModMain::Cheque>> chequesDocumentos(QSqlDatabase db, const Ped
     QString sql = QStringLiteral(
         "SELECT c.DATA_DOC_S, c.NRDOC_S, c.NOME_CLIENTE_S, c.LIQU_TD, m.MOEDAS_TER FROM vrelcabstk c"
         " LEFT JOIN vrelmoe m ON c.MOEDA_S = m.MOEDAS_COD"
-        " WHERE c.TIPO_DOC_S = ? AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
+        " WHERE c.TIPO_DOC_S = ? AND ") + Regras::sqlNaoAnulado(u"c");
     QVariantList valores{p.tipoDoc};
     if (!p.numerica) {
         sql += QStringLiteral(" AND c.NRDOC_S >= ? AND c.NRDOC_S <= ? ORDER BY c.NRDOC_S, c.NOME_CLIENTE_S");

@@ -3,6 +3,7 @@
 #include "data/artigos/PosicaoStock.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/SinaisStock.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -91,24 +92,7 @@ bool avisaRepetidosDe(const QVariant& a2)
 
 int sinalStock(const QString& qtdStk, const QString& docTipo, int anterior)
 {
-    const QString q = qtdStk.trimmed().toUpper();
-    const QString t = docTipo.trimmed().toUpper();
-    if (q == QLatin1String("N"))
-        return 0;
-    const bool saida = t == QLatin1String("V") || t == QLatin1String("S") || t == QLatin1String("T");
-    const bool entrada = t == QLatin1String("C") || t == QLatin1String("E");
-    if (q == QLatin1String("A")) {
-        if (saida)
-            return -1;
-        if (entrada)
-            return 1;
-    } else if (q == QLatin1String("S")) {
-        if (saida)
-            return 1;
-        if (entrada)
-            return -1;
-    }
-    return anterior;
+    return Regras::sinalVerificacaoStock(qtdStk, docTipo, anterior);
 }
 
 ResultadoDe<PropostaNumero> propoeNumero(QSqlDatabase db, int tipoDoc, const QDate& data)

@@ -12,6 +12,7 @@
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -47,10 +48,10 @@ QDate dataEnc(const QVariant& v)
 // The rows of a day: from its start to the start of the next, whatever time a date holds.
 const QString kDoDia = QStringLiteral(" DATA_DOC_S >= ? AND DATA_DOC_S < ?");
 
-Resultado recusaPermissao(QSqlDatabase db, qint16 util, qint32 operacao, const QString& texto)
+Resultado recusaPermissao(QSqlDatabase db, qint16 util, Regras::OperacaoPermissao operacao, const QString& texto)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, util, operacao, ModMain::kAreaMovimentos, &falha))
+    if (ModMain::TemPermissao(db, util, operacao, Regras::AreaPermissao::Movimentos, &falha))
         return {};
     if (!falha)
         return falha;
@@ -447,7 +448,7 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     // A box unticked writes zeros over every article's stock: only when the user says so.
     if (const std::optional<Prompt::Mensagem> m = perguntaZeros(e); m && (!ctx.pergunta || !ctx.pergunta(*m)))
         return Resultado::desistencia();
-    if (Resultado r = recusaPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar,
+    if (Resultado r = recusaPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar,
                                       QStringLiteral("Você não tem permissão para criar documentos!"));
         !r)
         return r;
@@ -456,7 +457,7 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         return Resultado(existentes);
     const bool substitui = *existentes > 0;
     if (substitui) {
-        if (Resultado r = recusaPermissao(db, ctx.iCodUtil, ModMain::kOperacaoEliminar,
+        if (Resultado r = recusaPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Eliminar,
                                           QStringLiteral("Você não tem permissão para eliminar documentos!"));
             !r)
             return r;
@@ -502,7 +503,7 @@ Resultado elimina(QSqlDatabase db, const QDate& data, qint16 iCodUtil)
 {
     if (!data.isValid())
         return {};
-    if (Resultado r = recusaPermissao(db, iCodUtil, ModMain::kOperacaoEliminar,
+    if (Resultado r = recusaPermissao(db, iCodUtil, Regras::OperacaoPermissao::Eliminar,
                                       QStringLiteral("Você não tem permissão para eliminar documentos!"));
         !r)
         return r;

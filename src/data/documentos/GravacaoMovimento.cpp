@@ -18,6 +18,8 @@
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -28,29 +30,16 @@ namespace {
 
 const QString kProtector = QStringLiteral("Protector da base de dados");
 
-Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
-                          Prompt::Botoes botoes = Prompt::Botoes::Ok)
-{
-    Prompt::Mensagem m;
-    m.texto = texto;
-    m.titulo = titulo;
-    m.icone = icone;
-    m.botoes = botoes;
-    return m;
-}
+using Recusas::mensagem;
 
 ResultadoGravacaoMovimento recusa(const Prompt::Mensagem& m)
 {
-    ResultadoGravacaoMovimento r;
-    r.recusar(m);
-    return r;
+    return Recusas::recusa<ResultadoGravacaoMovimento>(m);
 }
 
 ResultadoGravacaoMovimento falha(const Resultado& r)
 {
-    ResultadoGravacaoMovimento g;
-    static_cast<Resultado&>(g) = r;
-    return g;
+    return Recusas::falha<ResultadoGravacaoMovimento>(r);
 }
 
 bool modoNumerado(const QString& autoNum)
@@ -380,7 +369,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                                      "LEFT JOIN vreldocstk d ON d.DOC_COD = ? "
                                      "LEFT JOIN vrelperm p ON p.CodUtil = ? AND p.Doc = 0 AND p.Tabela = ? "
                                      "LEFT JOIN vrelcond cd ON cd.CONDE_COD = ?"),
-                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc, ctx.iCodUtil, ModMain::kAreaMovimentos,
+                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc, ctx.iCodUtil, Regras::tabelaDe(Regras::AreaPermissao::Movimentos),
                        c.iCondPag});
     QSqlQuery& q = p.q();
     if (!p.ok())

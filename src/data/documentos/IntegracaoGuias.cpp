@@ -21,6 +21,9 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "data/terceiros/TiposTerceiro.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -45,29 +48,16 @@ constexpr int kChavesPorLeitura = 500;
 // Link rows per insert (four values each).
 constexpr int kLigacoesPorInsercao = 200;
 
-Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
-                          Prompt::Botoes botoes = Prompt::Botoes::Ok)
-{
-    Prompt::Mensagem m;
-    m.texto = texto;
-    m.titulo = titulo;
-    m.icone = icone;
-    m.botoes = botoes;
-    return m;
-}
+using Recusas::mensagem;
 
 Verificacao recusa(const Prompt::Mensagem& m)
 {
-    Verificacao v;
-    v.recusar(m);
-    return v;
+    return Recusas::recusa<Verificacao>(m);
 }
 
 Verificacao falhaVerificacao(const Resultado& r)
 {
-    Verificacao v;
-    static_cast<Resultado&>(v) = r;
-    return v;
+    return Recusas::falha<Verificacao>(r);
 }
 
 Prompt::Mensagem recusaDataFinal()
@@ -114,12 +104,13 @@ QString condicaoCandidatos(const Escolhas& e, QVariantList& v)
     if (e.iTipoOrigem == 0 || e.sTipoTer.trimmed().isEmpty())
         return QStringLiteral("1 = 0");
     v << e.iTipoOrigem << e.sTipoTer.trimmed() << e.lDoTerceiro << e.lAoTerceiro << dataOuNula(e.dDe)
-      << dataOuNula(e.dAte.isValid() ? e.dAte.addDays(1) : QDate()) << 0;
+      << dataOuNula(e.dAte.isValid() ? e.dAte.addDays(1) : QDate());
     // The whole last day, whatever time a date carries.
     return QStringLiteral("h.TIPO_DOC_S = ? AND h.TIPTER_S = ? AND h.NRCLI_S >= ? AND h.NRCLI_S <= ? "
-                          "AND h.DATA_DOC_S >= ? AND h.DATA_DOC_S < ? AND h.MARCA_S = ? "
-                          "AND NOT EXISTS (SELECT 1 FROM vreltrf t WHERE t.TIPODOC_ORG1 = h.TIPO_DOC_S "
-                          "AND t.NRDOC_ORG1 = h.NRDOC_S)");
+                          "AND h.DATA_DOC_S >= ? AND h.DATA_DOC_S < ? AND ")
+           + Regras::sqlNormal(u"h")
+           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM vreltrf t WHERE t.TIPODOC_ORG1 = h.TIPO_DOC_S "
+                            "AND t.NRDOC_ORG1 = h.NRDOC_S)");
 }
 
 // Whether a candidate is dated on or before the closing date.
@@ -974,7 +965,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 
     // The right to create documents, and both types open to the user.
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaVerificacao(falhaPermissao);
         return recusa(mensagem(QString::fromUtf8("Você não tem permissão para fazer movimentos!"),

@@ -5,6 +5,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QHash>
 #include <algorithm>
@@ -83,7 +84,7 @@ Lista documentos(const FiltroDocumentos& filtro)
         l.comando.valores << filtro.lCodTer << filtro.sTipoTer;
     }
     if (filtro.bSoAbertos)
-        sql += QStringLiteral(" AND MARCA_S = 0");
+        sql += QStringLiteral(" AND ") + Regras::sqlNormal();
     l.comando.sql = sql;
     l.colunas = {coluna("NRDOC_S", "N.º Documento"),
                  coluna("DATA_DOC_S", "Data", Grelhas::TipoColuna::Data),
@@ -279,8 +280,9 @@ Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
         if (!aberta)
             return Resultado::recusada(textoOrigemFechada(nome, numero));
         if (!ModBD::corre(q,
-                          QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
-                              .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                          QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                   Regras::sqlMarca(Regras::EstadoDocumento::Fechado)),
                           {chave}))
             return ModBD::falhaDe(q, db);
     }

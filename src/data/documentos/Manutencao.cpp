@@ -14,6 +14,9 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -257,12 +260,10 @@ Lista lista(TipoBD tipo, const PedidoLista& pedido)
     case Situacao::Todos:
         break;
     case Situacao::Normal:
-        sql += QStringLiteral(" AND c.MARCA_S = ?");
-        v << 0;
+        sql += QStringLiteral(" AND ") + Regras::sqlNormal(u"c");
         break;
     case Situacao::Eliminados:
-        sql += QStringLiteral(" AND c.MARCA_S = ?");
-        v << 1;
+        sql += QStringLiteral(" AND ") + Regras::sqlAnulado(u"c");
         break;
     case Situacao::Fechados:
         sql += QStringLiteral(" AND c.MARCA_S = ?");
@@ -330,16 +331,12 @@ ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVarian
 
 ResultadoSituacao recusa(const QString& texto, const QString& titulo)
 {
-    ResultadoSituacao s;
-    s.recusar({texto, titulo, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
-    return s;
+    return Recusas::recusa<ResultadoSituacao>(texto, titulo, Prompt::Icone::Exclamacao);
 }
 
 ResultadoSituacao falha(const Resultado& r)
 {
-    ResultadoSituacao s;
-    static_cast<Resultado&>(s) = ModBD::comTextoUtilizador(r);   // never the engine's words
-    return s;
+    return Recusas::falha<ResultadoSituacao>(ModBD::comTextoUtilizador(r));   // never the engine's words
 }
 
 // A refusal of the editor's cancellation as the register shows it: a document transformed or
@@ -389,7 +386,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return falha(Resultado::falha(QStringLiteral("Situação desconhecida: %1").arg(pedido.marca)));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.codUtil, ModMain::kOperacaoAlterar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));

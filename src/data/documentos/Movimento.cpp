@@ -4,6 +4,7 @@
 #include "data/GravacaoDocumento.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -163,7 +164,7 @@ ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSql
         m.totais.dblIva = valorNumerico(v());
         m.totais.dblTotal = valorNumerico(v());
         m.dblTotalGravado = m.totais.dblTotal;
-        m.bAnulado = valorNumerico(v()) == 1;
+        m.bAnulado = Regras::anulado(v());
         m.vDorsa = v();
         m.iPrecoTer = int(codigoDeCampo(v()));
         m.sAutoNum = textoDeCampo(v());

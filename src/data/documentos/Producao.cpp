@@ -9,6 +9,8 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 
@@ -129,9 +131,7 @@ Prompt::Mensagem mensagem(const QString& t, Prompt::Icone icone, const QString& 
 
 ResultadoProducao recusa(const Prompt::Mensagem& m)
 {
-    ResultadoProducao p;
-    p.recusar(m);
-    return p;
+    return Recusas::recusa<ResultadoProducao>(m);
 }
 
 QString textoErroCabecalho(const QString& descricao)
@@ -278,7 +278,7 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& p)
     if (iTipo == 0)
         return recusa(mensagem(textoErroCabecalho(QStringLiteral("Não há tipo de documento de saída.")), Prompt::Icone::Critico));
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? 0 : 1, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;

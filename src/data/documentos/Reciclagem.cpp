@@ -9,6 +9,8 @@
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
 #include "data/documentos/AnulacaoDocumentos.h"
+#include "data/regras/EstadoDocumento.h"
+#include "base/Recusas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,9 +32,7 @@ struct DocReciclado {
 
 ResultadoEliminacao comoEliminacao(const Resultado& r)
 {
-    ResultadoEliminacao e;
-    static_cast<Resultado&>(e) = ModBD::comTextoUtilizador(r);   // never the engine's words
-    return e;
+    return Recusas::falha<ResultadoEliminacao>(ModBD::comTextoUtilizador(r));   // never the engine's words
 }
 
 // The cancelled header of the key; nothing when none has it.
@@ -44,8 +44,8 @@ ResultadoDe<std::optional<DocReciclado>> leReciclado(QSqlDatabase db, const QVar
                       QStringLiteral("SELECT vrelcabstk.CHAVE_CABECALHO, vrelcabstk.TIPO_DOC_S, vreldocstk.DOC_NOME, "
                                      "vrelcabstk.NRDOC_S, vrelcabstk.DATA_DOC_S, vrelcabstk.%1 FROM vrelcabstk "
                                      "LEFT OUTER JOIN vreldocstk ON vrelcabstk.TIPO_DOC_S = vreldocstk.DOC_COD "
-                                     "WHERE vrelcabstk.CHAVE_CABECALHO = ? AND vrelcabstk.MARCA_S = 1")
-                          .arg(QLatin1String(ModBD::kCabecalhos.contador)),
+                                     "WHERE vrelcabstk.CHAVE_CABECALHO = ? AND %2")
+                          .arg(QLatin1String(ModBD::kCabecalhos.contador), Regras::sqlAnulado(u"vrelcabstk")),
                       {chave}))
         return ModBD::falhaDe(q, db);
     if (!q.next()) {
@@ -91,8 +91,8 @@ ResultadoDe<ListaReciclagem> lista(const QString& perfil)
         "vrelcabstk.TIPTER_S, vrelcabstk.NRCLI_S, vrelcabstk.ILIQ_TD, vrelcabstk.LIQU_TD, vrelmoe.MOEDAS_TER "
         "FROM (vrelcabstk LEFT OUTER JOIN vreldocstk ON vrelcabstk.TIPO_DOC_S = vreldocstk.DOC_COD) "
         "LEFT OUTER JOIN vrelmoe ON vrelcabstk.MOEDA_S = vrelmoe.MOEDAS_COD "
-        "WHERE vrelcabstk.MARCA_S = ?");
-    l.comando.valores = {1};
+        "WHERE ") + Regras::sqlAnulado(u"vrelcabstk");
+    l.comando.valores = {};
     l.colunas = {
         Coluna{QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("X"), TipoColuna::Texto},
         Coluna{QStringLiteral("DATA_DOC_S"), QStringLiteral("Data"), TipoColuna::Data},

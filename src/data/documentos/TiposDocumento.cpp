@@ -8,6 +8,8 @@
 #include "data/Validacao.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -78,9 +80,7 @@ const char* const kMeses[12] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio
 // A failed outcome of the database.
 ResultadoTipo falhou(const Resultado& r)
 {
-    ResultadoTipo t;
-    static_cast<Resultado&>(t) = r;
-    return t;
+    return Recusas::falha<ResultadoTipo>(r);
 }
 
 // The refusals, as the window of the types shows them.
@@ -132,10 +132,11 @@ Resultado existe(QSqlDatabase& db, int codigo, bool bloqueia, bool& existe, QStr
 }
 
 // The permission of an operation, a failed query told apart from a refusal.
-std::optional<ResultadoTipo> semPermissao(QSqlDatabase& db, qint16 codUtil, int operacao, const QString& mensagem)
+std::optional<ResultadoTipo> semPermissao(QSqlDatabase& db, qint16 codUtil, Regras::OperacaoPermissao operacao,
+                                           const QString& mensagem)
 {
     Resultado f;
-    if (ModMain::TemPermissao(db, codUtil, operacao, 1, &f))
+    if (ModMain::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::TiposDocumento, &f))
         return std::nullopt;
     if (!f)
         return falhou(f);
@@ -686,7 +687,7 @@ ResultadoTipo grava(QSqlDatabase db, qint16 codUtil, const Ecra& e, const Confir
     if (Resultado r = existe(db, e.codigo, false, guardado, &serie); !r)
         return falhou(r);
     const bool novo = !guardado;
-    if (auto s = semPermissao(db, codUtil, novo ? 0 : 1, novo ? kSemPermissaoCriar : kSemPermissaoAlterar))
+    if (auto s = semPermissao(db, codUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, novo ? kSemPermissaoCriar : kSemPermissaoAlterar))
         return *s;
 
     const QList<Escrita> lista = escritas(e, novo);
@@ -717,7 +718,7 @@ ResultadoTipo grava(QSqlDatabase db, qint16 codUtil, const Ecra& e, const Confir
 
 ResultadoTipo elimina(QSqlDatabase db, qint16 codUtil, int codigo, const Confirmacao& confirma)
 {
-    if (auto s = semPermissao(db, codUtil, 2, kSemPermissaoEliminar))
+    if (auto s = semPermissao(db, codUtil, Regras::OperacaoPermissao::Eliminar, kSemPermissaoEliminar))
         return *s;
     bool guardado = false;
     if (Resultado r = existe(db, codigo, false, guardado); !r)

@@ -14,6 +14,8 @@
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,28 +31,16 @@ const QString kTituloAcesso = QStringLiteral("Acesso negado");
 // The highest line number a line can carry.
 constexpr int kLinhaMaxima = 32767;
 
-Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {})
-{
-    Prompt::Mensagem m;
-    m.texto = texto;
-    m.titulo = titulo;
-    m.icone = icone;
-    m.botoes = Prompt::Botoes::Ok;
-    return m;
-}
+using Recusas::mensagem;
 
 Verificacao recusa(const Prompt::Mensagem& m)
 {
-    Verificacao v;
-    v.recusar(m);
-    return v;
+    return Recusas::recusa<Verificacao>(m);
 }
 
 Verificacao falhaVerificacao(const Resultado& r)
 {
-    Verificacao v;
-    static_cast<Resultado&>(v) = r;
-    return v;
+    return Recusas::falha<Verificacao>(r);
 }
 
 // A text as it is written: a Null as the empty text.
@@ -411,7 +401,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
     }
     // The right to create documents, and both types open to the user.
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaVerificacao(falhaPermissao);
         return recusa(mensagem(QString::fromUtf8("Você não tem permissão para fazer movimentos!"),

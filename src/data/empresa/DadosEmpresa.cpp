@@ -70,16 +70,19 @@ Resultado LeViasObservacoes()
     return {};
 }
 
-bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area, Resultado* falha)
+bool TemPermissao(QSqlDatabase db, qint16 codUtil, Regras::OperacaoPermissao operacao, Regras::AreaPermissao area,
+                  Resultado* falha)
 {
     if (falha)
         *falha = {};
-    if (area == 0)
+    const qint32 tabela = Regras::tabelaDe(area);
+    const int indice = Regras::indiceDe(operacao);
+    if (tabela < 1 || tabela > Regras::kAreasPermissao)
         return false;
-    if (operacao < 0 || operacao > 2)
+    if (indice < 0 || indice >= Regras::kOperacoesPermissao)
         return false;
     ModBD::Preparada p(db, QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ?"),
-                       {codUtil, area});
+                       {codUtil, tabela});
     QSqlQuery& q = p.q();
     if (!p.ok()) {
         if (falha)
@@ -88,7 +91,7 @@ bool TemPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, qint32 area,
     }
     if (!q.next())
         return true;
-    return PermissaoConcedida(q.value(operacao));
+    return PermissaoConcedida(q.value(indice));
 }
 
 bool PermissaoConcedida(const std::optional<QVariant>& flag)

@@ -15,6 +15,7 @@
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/Permissao.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -904,7 +905,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
 ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx, const Progresso& progresso)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, ModMain::kOperacaoCriar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaPermissao;
         return Resultado::recusada(QString::fromUtf8("Você não tem permissão para criar documentos!"),

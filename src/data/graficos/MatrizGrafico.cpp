@@ -4,6 +4,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,8 +95,8 @@ ConsultaMatriz consultaMatriz(const PedidoMatriz& p, TipoAnalise analise)
     sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(colunaData);
     c.valores << QDate(p.data.year() - 2, 1, 1) << p.data.addDays(1);
 
-    sql += QStringLiteral(" AND (vrelcabstk.MARCA_S IS NULL OR vrelcabstk.MARCA_S <> 1)"
-                          " AND vreldocstk.DOC_TIPO2 IN ('F', 'V', 'D', 'C')");
+    sql += QStringLiteral(" AND ") + Regras::sqlNaoAnulado(u"vrelcabstk")
+           + QStringLiteral(" AND vreldocstk.DOC_TIPO2 IN ('F', 'V', 'D', 'C')");
     switch (analise) {
     case TipoAnalise::Vendas:
         sql += QStringLiteral(" AND vreldocstk.DOC_TIPO = 'V'");

@@ -15,6 +15,8 @@
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "data/recibos/Recibos.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -64,16 +66,12 @@ QVariant dataOuNula(const QDate& d)
 
 ResultadoLetra recusaLetra(const QString& texto, const QString& titulo = kTituloLetras)
 {
-    ResultadoLetra r;
-    r.recusar({texto, titulo, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
-    return r;
+    return Recusas::recusa<ResultadoLetra>(texto, titulo, Prompt::Icone::Exclamacao);
 }
 
 ResultadoLetra falhaLetra(const Resultado& f)
 {
-    ResultadoLetra r;
-    static_cast<Resultado&>(r) = f;
-    return r;
+    return Recusas::falha<ResultadoLetra>(f);
 }
 
 Resultado executaLetra(QSqlDatabase db, const QString& sql, const QVariantList& valores, int* linhas = nullptr)
@@ -93,10 +91,11 @@ ResultadoDe<bool> letraLiquidada(QSqlDatabase db, const Letra& l)
 }
 
 // The permission of the operation in the manual current-account area.
-std::optional<ResultadoLetra> verificaPermissao(QSqlDatabase db, qint16 codUtil, qint32 operacao, const QString& texto)
+std::optional<ResultadoLetra> verificaPermissao(QSqlDatabase db, qint16 codUtil, Regras::OperacaoPermissao operacao,
+                                                 const QString& texto)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, codUtil, operacao, ModMain::kAreaContaCorrente, &falha))
+    if (ModMain::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::ContaCorrente, &falha))
         return std::nullopt;
     if (!falha.ok)
         return falhaLetra(falha);
@@ -107,7 +106,7 @@ std::optional<ResultadoLetra> verificaPermissao(QSqlDatabase db, qint16 codUtil,
 std::optional<ResultadoLetra> verificaValores(QSqlDatabase db, const Letra& l, const ContextoLetra& c)
 {
     if (const auto p = verificaPermissao(db, c.iCodUtil,
-                                         c.bCarregada ? ModMain::kOperacaoAlterar : ModMain::kOperacaoCriar,
+                                         c.bCarregada ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar,
                                          c.bCarregada ? Recibos::kTextoSemPermissaoAlterar : Recibos::kTextoSemPermissaoCriar))
         return p;
     if (l.sNumero.trimmed().isEmpty())
@@ -541,7 +540,7 @@ ResultadoLetra eliminaLetraUmaVez(QSqlDatabase db, const Letra& letra, const Con
 {
     if (!c.bCarregada)
         return recusaLetra(QString::fromUtf8("Só pode eliminar um documento gravado: abra-o primeiro na lista das letras."));
-    if (const auto p = verificaPermissao(db, c.iCodUtil, ModMain::kOperacaoEliminar, Recibos::kTextoSemPermissaoEliminar))
+    if (const auto p = verificaPermissao(db, c.iCodUtil, Regras::OperacaoPermissao::Eliminar, Recibos::kTextoSemPermissaoEliminar))
         return *p;
 
     Dialecto::Transacao t(db);

@@ -7,6 +7,7 @@
 #include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -414,8 +415,9 @@ Consulta consultaAnaliseArtigos(const FiltroAnaliseArtigos& f, Dialecto::TipoBD)
                       "INNER JOIN vrelart ON vrellinstk.CODART_LS = vrelart.ART_COD "
                       "LEFT JOIN vrelfam ON vrelart.ART_FAM = vrelfam.COD_FAMILIA "
                       "LEFT JOIN vrelgrupos ON vrelfam.grupo = vrelgrupos.codgf "
-                      "WHERE vreldocstk.DOC_TIPO = 'V' AND COALESCE(vrelcabstk.MARCA_S, 0) <> 1 "
-                      "AND vrelcabstk.DATA_DOC_S >= :inicio AND vrelcabstk.DATA_DOC_S < :fim");
+                      "WHERE vreldocstk.DOC_TIPO = 'V' AND ")
+                  + Regras::sqlNaoAnulado(u"vrelcabstk")
+                  + QStringLiteral(" AND vrelcabstk.DATA_DOC_S >= :inicio AND vrelcabstk.DATA_DOC_S < :fim");
     const PeriodoAnalise periodo = periodoAnalise(f.ano, f.mes, f.acumulado);
     p.insert(QStringLiteral("inicio"), periodo.inicio);
     p.insert(QStringLiteral("fim"), periodo.fim);

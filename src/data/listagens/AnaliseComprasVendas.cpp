@@ -8,6 +8,7 @@
 #include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -294,8 +295,8 @@ Consulta consultaAnalise(const FiltroAnalise& f, Dialecto::TipoBD tipo)
             " LEFT JOIN vrelart ON vrellinstk.CODART_LS = vrelart.ART_COD"
             " LEFT JOIN vrelfam ON vrelart.ART_FAM = vrelfam.COD_FAMILIA"
             " LEFT JOIN vrelgrupos ON vrelfam.grupo = vrelgrupos.codgf");
-    sql += QStringLiteral(" WHERE (vreldocstk.DOC_TIPO = 'C' OR vreldocstk.DOC_TIPO = 'V') AND vrelcabstk.MARCA_S <> 1"
-                          " AND vrelter.TIPOTER = :tipo");
+    sql += QStringLiteral(" WHERE (vreldocstk.DOC_TIPO = 'C' OR vreldocstk.DOC_TIPO = 'V') AND ")
+           + Regras::sqlNaoAnulado(u"vrelcabstk") + QStringLiteral(" AND vrelter.TIPOTER = :tipo");
     p.insert(QStringLiteral("tipo"), f.tipo);
     // The period; in comparative mode also the whole previous year of its ends.
     const QString periodo = QStringLiteral("(vrelcabstk.DATA_DOC_S >= :%1 AND vrelcabstk.DATA_DOC_S < :%2)");

@@ -6,6 +6,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/SinaisStock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,8 +92,8 @@ QString entregasBal(const QString& colunaData, const QDate& de, const QDate& ate
                     "le.CODART_LS AS ENC_ART, SUM(le.QUANTIDADE_LS) AS ENTREGUE "
                     "FROM vrellinstk le INNER JOIN vrelcabstk he ON le.CAB_NUMERO = he.CHAVE_CABECALHO "
                     "WHERE le.Encom_LS IS NOT NULL AND le.Encom_LS <> '' "
-                    "AND (he.MARCA_S IS NULL OR he.MARCA_S <> 1) AND %1 >= :encDe AND %1 < :encAte")
-                    .arg(colunaData);
+                    "AND %2 AND %1 >= :encDe AND %1 < :encAte")
+                    .arg(colunaData, Regras::sqlNaoAnulado(u"he"));
     p.insert(QStringLiteral("encDe"), de);
     p.insert(QStringLiteral("encAte"), ate.addDays(1));
     if (armazem != kTodosArmazensBalancete) {
@@ -519,8 +521,7 @@ Relatorio definicaoBalTer(const FiltroBalanceteTerceiros& f)
 
 double sinalEfeito(const QVariant& letra)
 {
-    const QString l = letraBal(letra);
-    return l == QLatin1String("A") ? 1 : l == QLatin1String("S") ? -1 : 0;
+    return Regras::sinalEfeito(letra);
 }
 
 double valorLinhaBalancete(const QVariant& quantidade, const QVariant& preco, const QVariant& cambioDoc,
@@ -600,7 +601,7 @@ Consulta consultaBalanceteArtigos(const FiltroBalanceteArtigos& f)
         c.sql += entregasBal(QStringLiteral("le.DATA_DOC_LS"), de, f.ate, f.armazem, p);
     }
     c.sql += QStringLiteral(" WHERE l.DATA_DOC_LS >= :de AND l.DATA_DOC_LS < :ateSeguinte "
-                            "AND (h.MARCA_S IS NULL OR h.MARCA_S <> 1) AND a.ART_DESA IS NULL AND d.DOC_TIPO IN ");
+                            "AND ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND a.ART_DESA IS NULL AND d.DOC_TIPO IN ");
     p.insert(QStringLiteral("de"), de);
     // The whole last day, whatever time a date carries.
     p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
@@ -690,8 +691,8 @@ Consulta consultaBalanceteTerceiros(const FiltroBalanceteTerceiros& f)
         "LEFT JOIN vrelgrupos g ON f.grupo = g.codgf");
     if (encomendas)
         c.sql += entregasBal(QStringLiteral("he.DATA_DOC_S"), f.de, f.ate, kTodosArmazensBalancete, p);
-    c.sql += QStringLiteral(" WHERE a.ART_DESA IS NULL AND t.TIPOTER = :tipoTer AND (h.MARCA_S IS NULL OR h.MARCA_S <> 1) "
-                            "AND h.DATA_DOC_S >= :de AND h.DATA_DOC_S < :ateSeguinte AND d.DOC_TIPO IN ");
+    c.sql += QStringLiteral(" WHERE a.ART_DESA IS NULL AND t.TIPOTER = :tipoTer AND ") + Regras::sqlNaoAnulado(u"h")
+             + QStringLiteral(" AND h.DATA_DOC_S >= :de AND h.DATA_DOC_S < :ateSeguinte AND d.DOC_TIPO IN ");
     p.insert(QStringLiteral("tipoTer"), f.tipoTerceiro);
     p.insert(QStringLiteral("de"), f.de);
     p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));

@@ -2,6 +2,7 @@
 
 #include "data/DialectoInstrucoes.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 namespace Listagens {
 
@@ -21,8 +22,9 @@ Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
                 " INNER JOIN vrelcabstk c ON c.TIPTER_S = t.TIPOTER AND c.NRCLI_S = t.CODTER"
                 " INNER JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD"
                 " WHERE t.TIPOTER = :tipo AND d.DOC_TIPO = 'V' AND d.DOC_TIPO2 IN ('F', 'V', 'D')"
-                " AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)")
-              .arg(ano);
+                " AND %2")
+              .arg(ano)
+              .arg(Regras::sqlNaoAnulado(u"c"));
     p.insert(QStringLiteral("tipo"), f.tipo);
     p.insert(QStringLiteral("anoAnterior"), f.dataTrabalho.year() - 1);
     p.insert(QStringLiteral("anoActual"), f.dataTrabalho.year());

@@ -6,6 +6,7 @@
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QCollator>
 #include <QSqlError>
@@ -70,7 +71,7 @@ bool notaCreditoDe(const Linha& l)
 
 bool anuladoDe(const Linha& l)
 {
-    return Dinheiro::valorGuardado(l.valor(QStringLiteral("MARCA_S"))) == 1;
+    return Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
 }
 
 // The label laid over a cancelled document's line, hidden until a line needs it.

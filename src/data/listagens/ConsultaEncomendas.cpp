@@ -6,6 +6,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -287,8 +288,8 @@ QString condicaoEntregaEncomenda(const QString& e, const QString& o)
                           " AND %1.NRCLI_LS = %2.NRCLI_LS"
                           " AND (%1.Encomt_ls IS NULL OR %1.Encomt_ls = 0 OR %1.Encomt_ls = %2.TIPO_DOC_LS)"
                           " AND NOT EXISTS (SELECT 1 FROM vrelcabstk %1a WHERE %1a.CHAVE_CABECALHO = %1.CAB_NUMERO"
-                          " AND %1a.MARCA_S = 1)")
-        .arg(e, o);
+                          " AND %3)")
+        .arg(e, o, Regras::sqlAnulado(QString(e + QLatin1Char('a'))));
 }
 
 Consulta consultaEncomendas(const FiltroConsultaEncomendas& f)
@@ -320,7 +321,7 @@ Consulta consultaEncomendas(const FiltroConsultaEncomendas& f)
                 .arg(entrega, mesmoArtigo);
     p.insert(QStringLiteral("tipoEncomenda"), QStringLiteral("N"));
     if (!f.entregues)
-        c.sql += QStringLiteral(" AND COALESCE(c.MARCA_S, 0) = 0");
+        c.sql += QStringLiteral(" AND ") + Regras::sqlNormal(u"c");
     // The whole last day, whatever time a date carries.
     c.sql += QStringLiteral(" AND o.DATA_DOC_LS >= :de AND o.DATA_DOC_LS < :ateSeguinte");
     p.insert(QStringLiteral("de"), f.de);

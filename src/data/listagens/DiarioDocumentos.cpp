@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <array>
 #include <memory>
@@ -75,7 +76,7 @@ struct EstadoDiarioDocumentos : DiarioBase {
         };
 
         std::array<double, kSlots> inc{}, taxa{}, iva{};
-        const int marca = l.valor(QStringLiteral("MARCA_S")).toInt();
+        const int marca = Regras::anulado(l.valor(QStringLiteral("MARCA_S"))) ? 1 : 0;
         const QString kind = l.valor(QStringLiteral("DOC_TIPO2")).toString().trimmed().toUpper();
         int sinal = 0;   // in the final totals: 1, -1 (credit notes) or 0
         if (marca == 1) {
@@ -359,7 +360,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, cons
                             c.visivel = usado;
                 }
                 if (Controlo* a = s.controlo(QStringLiteral("lAnul")))
-                    a->visivel = l.valor(QStringLiteral("MARCA_S")).toInt() == 1;
+                    a->visivel = Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
             } else if (s.tipo == TipoSeccao::RodapeGrupo) {
                 formataRodape(ex, s, kSlotsGrupo, "TempTx", "Field45");
             } else if (s.tipo == TipoSeccao::RodapeRelatorio) {

@@ -4,6 +4,7 @@
 #include "base/Rotinas.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <memory>
 
@@ -195,7 +196,7 @@ ValoresDiarioMovimentos calculaLinhaDiarioMovimentos(const LinhaDiarioMovimentos
                                                      bool escolhida)
 {
     ValoresDiarioMovimentos v;
-    if (Dinheiro::valorGuardado(l.marca) == 1) {
+    if (Regras::anulado(l.marca)) {
         v.anulada = true;
         v.quantidade = 0.0;
         v.preco = 0.0;

@@ -5,6 +5,7 @@
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
 #include "platform/relatorios/LayoutXml.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -139,7 +140,7 @@ Consulta consultaFormatoTerceiros(const FiltroDiarioTerceiros& f)
         "SELECT * FROM vrelcabstk h LEFT JOIN vreldocstk d ON h.TIPO_DOC_S = d.DOC_COD "
         "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD "
         "LEFT JOIN vrelter t ON h.TIPTER_S = t.TIPOTER AND h.NRCLI_S = t.CODTER "
-        "WHERE h.MARCA_S = 0 AND h.TIPTER_S = :tipoTer");
+        "WHERE ") + Regras::sqlNormal(u"h") + QStringLiteral(" AND h.TIPTER_S = :tipoTer");
     c.parametros.insert(QStringLiteral("tipoTer"), f.tipoTerceiro);
     c.sql += caudaTerceiros(f, c.parametros);
     return c;
@@ -161,7 +162,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
     return preparaListagem(
         db, definicaoTerceiros(f, *moeda), consultaDiarioTerceiros(f),
         [estado, escolhida](Execucao&, Linha& l) {
-            const bool anulado = l.valor(QStringLiteral("MARCA_S")).toInt() == 1;
+            const bool anulado = Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
             const QString nomeMoeda = escolhida ? estado->moeda.nome : l.valor(QStringLiteral("MOEDAS_TER")).toString();
             if (anulado) {
                 l.define(QStringLiteral("PDesc"), QString());
@@ -195,7 +196,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
         [](Execucao& ex, Seccao& s) {
             if (s.tipo == TipoSeccao::Detalhe)
                 if (Controlo* a = s.controlo(QStringLiteral("LNul")))
-                    a->visivel = ex.linha().valor(QStringLiteral("MARCA_S")).toInt() == 1;
+                    a->visivel = Regras::anulado(ex.linha().valor(QStringLiteral("MARCA_S")));
         });
 }
 

@@ -6,6 +6,8 @@
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/SinaisStock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -302,10 +304,12 @@ LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
     const double unitario = *Dinheiro::converteValor(liquido, l.value(QStringLiteral("CAMBIO_S")),
                                                      Dinheiro::SemCambio::ContaUm, m_moeda.cambio);
     // A line whose document type is missing reads empty settings: nothing.
-    x.quantidade = efQtd == QLatin1String("A") ? quantidade : efQtd == QLatin1String("S") ? -quantidade : 0;
-    x.valor = efVal == QLatin1String("A")   ? arrExt(quantidade * unitario, m_moeda.casas)
-            : efVal == QLatin1String("S") ? arrExt(-quantidade * unitario, m_moeda.casas)
-                                          : 0;
+    const int sinalQtd = Regras::sinalEfeito(efQtd);
+    const int sinalVal = Regras::sinalEfeito(efVal);
+    x.quantidade = sinalQtd > 0 ? quantidade : sinalQtd < 0 ? -quantidade : 0;
+    x.valor = sinalVal > 0   ? arrExt(quantidade * unitario, m_moeda.casas)
+            : sinalVal < 0 ? arrExt(-quantidade * unitario, m_moeda.casas)
+                           : 0;
     x.quantidade += 0.0;
     x.valor += 0.0;
     x.preco = arrExt(unitario, 3);
@@ -375,7 +379,7 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
         "LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA "
         "LEFT JOIN vreltip t ON h.TIPTER_S = t.TIPOS_ABRV "
-        "WHERE (h.MARCA_S IS NULL OR h.MARCA_S <> 1) AND l.DATA_DOC_LS < :ateSeguinte");
+        "WHERE ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND l.DATA_DOC_LS < :ateSeguinte");
     p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
     if (fecho.isValid()) {
         // From the closing's own lines on its day; the other lines of that day are in its count.

@@ -3,6 +3,7 @@
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <cmath>
 
@@ -190,7 +191,7 @@ Consulta consultaMapaRetencoes(const FiltroMapaRetencoes& f)
                            "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
                            "WHERE t.TIPOTER = :tipo AND c.DATA_DOC_S >= :de AND c.DATA_DOC_S < :depoisAte "
                            "AND c.ValRet <> 0 AND d.DOC_TIPO2 IN ('V', 'R') "
-                           "AND (c.MARCA_S IS NULL OR c.MARCA_S <> 1)");
+                           "AND ") + Regras::sqlNaoAnulado(u"c");
     c.parametros.insert(QStringLiteral("tipo"), f.tipo);
     c.parametros.insert(QStringLiteral("de"), f.de);
     c.parametros.insert(QStringLiteral("depoisAte"), f.ate.addDays(1));

@@ -6,6 +6,8 @@
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/SinaisStock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,8 +90,8 @@ QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QStrin
             " FROM vrelcabstk hc WHERE hc.CHAVE_CABECALHO = c.CAB_NUMERO)"
             " FROM vrellinstk c WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS"
             " AND c.TIPO_DOC_LS IN (SELECT dc.DOC_COD FROM vreldocstk dc WHERE dc.DOC_PRMSTK = 'A')"
-            " AND EXISTS (SELECT 1 FROM vrelcabstk hx WHERE hx.CHAVE_CABECALHO = c.CAB_NUMERO"
-            " AND (hx.MARCA_S IS NULL OR hx.MARCA_S <> 1))")
+            " AND EXISTS (SELECT 1 FROM vrelcabstk hx WHERE hx.CHAVE_CABECALHO = c.CAB_NUMERO AND ")
+        + Regras::sqlNaoAnulado(u"hx") + QStringLiteral(")")
         + condicao + QStringLiteral(" ORDER BY ") + ordem;
     return QStringLiteral("(") + Dialecto::primeiras(tipo, sql, 1) + QStringLiteral(")");
 }
@@ -115,8 +117,8 @@ QString juncaoCustoCompra(const FiltroMargens& f, const QString& condicao, const
             " / %1 AS CUSTO"
             " FROM vrellinstk c INNER JOIN vrelcabstk hc ON c.CAB_NUMERO = hc.CHAVE_CABECALHO"
             " INNER JOIN vreldocstk dc ON c.TIPO_DOC_LS = dc.DOC_COD"
-            " WHERE dc.DOC_PRMSTK = 'A' AND (hc.MARCA_S IS NULL OR hc.MARCA_S <> 1) AND c.DATA_DOC_LS < :fimcompra")
-            .arg(divisorMargem(QStringLiteral("hc")))
+            " WHERE dc.DOC_PRMSTK = 'A' AND %2 AND c.DATA_DOC_LS < :fimcompra")
+            .arg(divisorMargem(QStringLiteral("hc")), Regras::sqlNaoAnulado(u"hc"))
         + condicao;
     const QString vendas = QStringLiteral(
         "SELECT v.CODART_LS, v.DATA_DOC_LS, 1, v.CAB_NUMERO, v.CAB_LINHA, v.TIPO_DOC_LS, v.NRDOC_LS, NULL"
@@ -170,7 +172,7 @@ Consulta consultaVendasMargem(const FiltroMargens& f, const QString& custo,
         c.sql += juncaoCusto(p);
     c.sql += QStringLiteral(
         " WHERE d.DOC_TIPO = 'V' AND l.DATA_DOC_LS >= :inicio AND l.DATA_DOC_LS < :fim"
-        " AND (h.MARCA_S IS NULL OR h.MARCA_S <> 1)");
+        " AND ") + Regras::sqlNaoAnulado(u"h");
     p.insert(QStringLiteral("inicio"), f.inicio);
     // The whole last day, whatever time a date carries.
     p.insert(QStringLiteral("fim"), f.fim.isValid() ? f.fim.addDays(1) : f.fim);
@@ -191,7 +193,7 @@ LinhaMargem linhaDe(const Linha& row, const QVariant& custo)
     LinhaMargem l;
     l.quantidade = row.valor(QStringLiteral("QUANTIDADE_LS"));
     l.subtraiStock = row.valor(QStringLiteral("DOC_TIPO")).toString() == QLatin1String("V")
-                     && row.valor(QStringLiteral("DOC_QTDSTK")).toString() == QLatin1String("S");
+                     && Regras::sinalEfeito(row.valor(QStringLiteral("DOC_QTDSTK"))) < 0;
     l.preco = row.valor(QStringLiteral("PRECO_LSY"));
     l.desconto1 = row.valor(QStringLiteral("DESC1_LS"));
     l.desconto2 = row.valor(QStringLiteral("DESC2_LS"));

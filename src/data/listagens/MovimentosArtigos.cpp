@@ -7,6 +7,7 @@
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -259,7 +260,7 @@ QString textoDescontosMovimento(const QVariant& desconto1, const QVariant& desco
 ValoresLinhaMovimento calculaLinhaMovimento(const QVariantMap& linha, const MoedaListagem& moeda, bool escolhida)
 {
     ValoresLinhaMovimento v;
-    if (linha.value(QStringLiteral("MARCA_S")).toInt() == 1) {
+    if (Regras::anulado(linha.value(QStringLiteral("MARCA_S")))) {
         v.anulada = true;
         return v;
     }

@@ -16,6 +16,9 @@
 #include "data/documentos/ListasCabecalho.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -237,16 +240,12 @@ Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNu
 
 ResultadoRecibo recusado(const QString& texto, const QString& titulo = {}, Prompt::Icone icone = Prompt::Icone::Exclamacao)
 {
-    ResultadoRecibo r;
-    r.recusar({texto, titulo, Prompt::Botoes::Ok, icone, 0});
-    return r;
+    return Recusas::recusa<ResultadoRecibo>(texto, titulo, icone);
 }
 
 ResultadoRecibo falhou(const Resultado& f)
 {
-    ResultadoRecibo r;
-    static_cast<Resultado&>(r) = f;
-    return r;
+    return Recusas::falha<ResultadoRecibo>(f);
 }
 
 // The receipt's dates and every line's amounts, as the save would write them.
@@ -290,8 +289,9 @@ Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVa
                                       "MORADA_CLIENTE_S = ?, ENDERECO1_CLIENTE_S = ?, ENDERECO2_CLIENTE_S = ?, "
                                       "CONTRIBUINTE_S = ?, NRVEND_S = ?, MOEDA_S = ?, DESC1_S = ?, DESC2_S = ?, "
                                       "CONDPAG_S = ?, MEIOEXP_S = ?, ILIQ_TD = ?, TOTINC_TD = ?, TOTIVA_TD = ?, "
-                                      "DSCLIN_TD = ?, LIQU_TD = ?, Obs = ?, CAMBIO_S = ?, MARCA_S = 0, PerRet = ?, "
-                                      "ValRet = ? WHERE CHAVE_CABECALHO = ?"),
+                                      "DSCLIN_TD = ?, LIQU_TD = ?, Obs = ?, CAMBIO_S = ?, %1, PerRet = ?, "
+                                      "ValRet = ? WHERE CHAVE_CABECALHO = ?")
+                           .arg(Regras::sqlMarca(Regras::EstadoDocumento::Normal)),
                        {r.dData, r.sTipoTer, r.lCodTer, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte,
                         t.vendedor, t.moeda, t.desc1, t.desc2, t.condicao, t.expedicao, r.dblIliq, r.dblTotInc,
                         r.dblTotIva, r.dblDscLin, r.dblLiqu, r.sObs, t.cambio, t.percRet, r.dblValRet,
@@ -427,7 +427,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     }
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, recibo.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, recibo.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
         return recusado(novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar, QStringLiteral("Acesso negado"));

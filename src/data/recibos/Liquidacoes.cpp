@@ -15,6 +15,8 @@
 #include "data/ValoresGravados.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
 
 #include <QSqlQuery>
 #include <QLocale>
@@ -431,7 +433,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
                 return recusado(textoItemRepetido(d.linhas.at(i)));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, d.iCodUtil, novo ? 0 : 1, 4, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, d.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             ResultadoLiquidacao r;
             static_cast<Resultado&>(r) = falhaPermissao;
@@ -582,7 +584,7 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
         return r;
     };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, p.iCodUtil, 2, 4, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, p.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             ResultadoAnulacao r;
             static_cast<Resultado&>(r) = falhaPermissao;
@@ -625,8 +627,9 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
         if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.movimento.vChave}); !f)
             return falhou(f);
     if (Resultado f = executa(db,
-                              QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
-                                  .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                              QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                                  .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                       Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                               {p.vChave});
         !f)
         return falhou(f);

@@ -13,6 +13,9 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/EstadoDocumento.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,9 +86,7 @@ ResultadoEliminacao recusa(const QString& texto, const QString& titulo, bool fec
 
 ResultadoEliminacao falhaEliminacao(const Resultado& f)
 {
-    ResultadoEliminacao e;
-    static_cast<Resultado&>(e) = ModBD::comTextoUtilizador(f);   // never the engine's words
-    return e;
+    return Recusas::falha<ResultadoEliminacao>(ModBD::comTextoUtilizador(f));   // never the engine's words
 }
 
 } // namespace
@@ -174,7 +175,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                   const ConfirmaEliminacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, ModMain::kOperacaoEliminar, ModMain::kAreaMovimentos, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaEliminacao(falhaPermissao);
         return recusa(kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);
@@ -234,9 +235,10 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             // may take.
             QSqlQuery q(empresa);
             if (!ModBD::corre(q,
-                              QStringLiteral("UPDATE vrelcabstk SET MARCA_S = 1, dorsacab = 0, %1 = %1 + 1 "
+                              QStringLiteral("UPDATE vrelcabstk SET %2, dorsacab = 0, %1 = %1 + 1 "
                                              "WHERE CHAVE_CABECALHO = ?")
-                                  .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                  .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                       Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                               {pedido.vChave}))
                 return falhaEliminacao(ModBD::falhaDe(q, empresa));
         }

@@ -6,6 +6,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -206,7 +208,7 @@ Prompt::Mensagem semPermissao()
 bool permite(QSqlDatabase db, qint16 utilizador, ResultadoCondicoes& r)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, utilizador, ModMain::kOperacaoAlterar, ModMain::kAreaTerceiros, &falha))
+    if (ModMain::TemPermissao(db, utilizador, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha))
         return true;
     if (!falha)
         static_cast<Resultado&>(r) = falha;
@@ -217,9 +219,7 @@ bool permite(QSqlDatabase db, qint16 utilizador, ResultadoCondicoes& r)
 
 ResultadoCondicoes falhaDe(const Resultado& f)
 {
-    ResultadoCondicoes r;
-    static_cast<Resultado&>(r) = f;
-    return r;
+    return Recusas::falha<ResultadoCondicoes>(f);
 }
 
 // Runs one statement of a write; false with the failure in r.

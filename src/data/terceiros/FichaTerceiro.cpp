@@ -7,6 +7,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+#include "base/Recusas.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -21,17 +23,7 @@ const QString kAcessoNegado = QStringLiteral("Acesso negado");
 
 constexpr qint32 kCodigoMaximo = 99999999;
 
-Prompt::Mensagem mensagem(const QString& texto, Prompt::Icone icone, const QString& titulo = {},
-                          Prompt::Botoes botoes = Prompt::Botoes::Ok, int padrao = 0)
-{
-    Prompt::Mensagem m;
-    m.texto = texto;
-    m.titulo = titulo;
-    m.icone = icone;
-    m.botoes = botoes;
-    m.padrao = padrao;
-    return m;
-}
+using Recusas::mensagem;
 
 using Campos::textoDeCampo;
 using Campos::valorNumerico;
@@ -308,7 +300,7 @@ Resultado elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::fu
     const auto recusa = [](Prompt::Mensagem m) { return Resultado::recusada(std::move(m)); };
     const auto falha = [](const Resultado& f) { return f; };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.utilizador, ModMain::kOperacaoEliminar, ModMain::kAreaTerceiros, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, pedido.utilizador, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Terceiros, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(QStringLiteral("Você não tem permissão para eliminar terceiros!"),
@@ -392,7 +384,7 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
         return falha(havia);
     Resultado falhaPermissao;
     const bool novo = !*havia;
-    if (!ModMain::TemPermissao(db, pedido.utilizador, novo ? ModMain::kOperacaoCriar : ModMain::kOperacaoAlterar, ModMain::kAreaTerceiros, &falhaPermissao)) {
+    if (!ModMain::TemPermissao(db, pedido.utilizador, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(novo ? QString::fromUtf8("Você não tem permissão para criar terceiros!")

@@ -16,6 +16,7 @@
 #include "windows/Controlos.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "data/regras/Permissao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -860,7 +861,7 @@ void FrmProdutosFicha::Eliminar()
         Prompt::mensagem(QStringLiteral("Você não tem permissão para eliminar artigos!"), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
     };
-    if (!ModMain::TemPermissao(m_db, utilizador, 2, Artigos::kAreaArtigos)) {
+    if (!ModMain::TemPermissao(m_db, utilizador, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Artigos)) {
         semPermissao();
         return;
     }

@@ -19,6 +19,7 @@
 #include "windows/documentos/FrmEtiqBar.h"
 #include "windows/documentos/FrmStkAva.h"
 #include "windows/documentos/FrmStkProd.h"
+#include "data/regras/Permissao.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -1306,7 +1307,7 @@ void FrmStkMov::especificos()
 void FrmStkMov::Eliminar()
 {
     Resultado falha;
-    if (ModMain::TemPermissao(ModBD::bdEmpresa(), ModMain::ctx().iCodUtil, 2, 4, &falha))
+    if (ModMain::TemPermissao(ModBD::bdEmpresa(), ModMain::ctx().iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falha))
         BEliminar();
     else if (!falha)
         Prompt::mostraFalha(falha);

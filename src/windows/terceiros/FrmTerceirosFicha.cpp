@@ -19,6 +19,7 @@
 #include "windows/dialogos/FrmLocArt.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/terceiros/FrmTerceirosDesc.h"
+#include "data/regras/Permissao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -883,7 +884,7 @@ void FrmTerceirosFicha::abreDescontos()
 {
     // The conditions are changed there: a user who may not change third parties is told now.
     Resultado falha;
-    if (!ModMain::TemPermissao(m_db, ctx().iCodUtil, 1, 2, &falha)) {
+    if (!ModMain::TemPermissao(m_db, ctx().iCodUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha)) {
         if (!falha)
             falhaBD(falha);
         else
