@@ -7,6 +7,8 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/Impressao.h"
+#include "platform/relatorios/LayoutXml.h"
+#include "support/ScriptFalso.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
@@ -64,6 +66,67 @@ class TstExportacao : public QObject {
                                              QStringLiteral("-l"), QString::number(pagina), pdf, base});
         p.waitForFinished(60000);
         return QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    }
+
+    // Two pages of texts that each appear once, with pairs of letters the font kerns.
+    static std::shared_ptr<Documento> textosDiferentes()
+    {
+        auto doc = std::make_shared<Documento>(11906, 16838, QStringLiteral("Textos"));
+        const int fonte = doc->indiceFonte(Fonte{QStringLiteral("Arial"), 10});
+        const QStringList palavras = {QStringLiteral("AVARIA"), QStringLiteral("Tomé"), QStringLiteral("1.111,11"),
+                                      QStringLiteral("Yves"), QStringLiteral("P.V.P."), QStringLiteral("L'água"),
+                                      QStringLiteral("Wagner"), QStringLiteral("FT 2026/77"), QStringLiteral("Ló")};
+        for (int pagina = 0; pagina < 2; ++pagina) {
+            Pagina p;
+            for (int i = 0; i < 120; ++i) {
+                Comando c;
+                const int n = pagina * 120 + i;
+                c.rect = QRectF(720 + (i % 2) * 5000, 720 + (i / 2) * 250, 4800, 250);
+                c.texto = QStringLiteral("%1 %2 %3,%4").arg(palavras.at(n % palavras.size()), palavras.at(n * 7 % palavras.size()))
+                              .arg(n * 37)
+                              .arg(n % 100, 2, 10, QLatin1Char('0'));
+                c.fonte = fonte;
+                c.alinhamento = (i % 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+                p.comandos.push_back(c);
+            }
+            doc->acrescenta(p);
+        }
+        doc->defineCompleto();
+        return doc;
+    }
+
+    // The shipped invoice layout with its heading and twenty lines.
+    static std::shared_ptr<Documento> factura()
+    {
+        QString erro;
+        auto r = LayoutXml::le(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/factura.rpx"), &erro);
+        if (!r)
+            return {};
+        std::vector<QVariantMap> linhas;
+        for (int i = 1; i <= 20; ++i)
+            linhas.push_back({{QStringLiteral("NRDOC_S"), QStringLiteral("FT 2026/15")},
+                              {QStringLiteral("DOC_NOME"), QStringLiteral("Factura")},
+                              {QStringLiteral("DATA_DOC_S"), QStringLiteral("15-12-2026")},
+                              {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Sociedade Comercial de Produtos Alimentares do Norte, Lda")},
+                              {QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("Rua do Comércio, 12")},
+                              {QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("4000-150 Porto")},
+                              {QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("501000001")},
+                              {QStringLiteral("NRCLI_S"), 42},
+                              {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(i, 4, 10, QLatin1Char('0'))},
+                              {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Azeite virgem extra garrafa %1 cl").arg(i * 25)},
+                              {QStringLiteral("QUANTIDADE_LS"), i * 1.5},
+                              {QStringLiteral("PRECO_LS"), 3.75 * i},
+                              {QStringLiteral("DESC1_LS"), i % 3 ? 0.0 : 5.0},
+                              {QStringLiteral("IVA_LS"), 23},
+                              {QStringLiteral("ILIQ_TD"), 1234.5},
+                              {QStringLiteral("TOTIVA_TD"), 283.94},
+                              {QStringLiteral("LIQU_TD"), 1518.44}});
+        testsupport::ScriptFalso script;
+        script.campo.insert(QStringLiteral("EMPRESANOME"), QStringLiteral("Empresa Teste Lda"));
+        MotorRelatorio motor(*r);
+        motor.defineScript(&script);
+        FonteLinhas fonte(linhas);
+        return motor.executa(fonte);
     }
 
     // One page with each kind of command: texts aligned every way, clipped, wrapped,
@@ -155,18 +218,25 @@ private slots:
     // (anti-aliased edges aside), its fonts embedded as subsets with their Unicode maps.
     void pdfComoPintado_data()
     {
-        QTest::addColumn<bool>("comandos");
-        QTest::newRow("listagem") << false;
-        QTest::newRow("todos os comandos") << true;
+        QTest::addColumn<int>("documento");
+        QTest::newRow("listagem") << 0;
+        QTest::newRow("todos os comandos") << 1;
+        QTest::newRow("textos diferentes") << 2;   // each laid out once: kerned pairs among them
+        QTest::newRow("factura") << 3;
     }
     void pdfComoPintado()
     {
-        QFETCH(bool, comandos);
+        QFETCH(int, documento);
         std::shared_ptr<Documento> doc = m_doc;
-        if (comandos)
+        if (documento == 1)
             doc = documentoVariado();
-        const QString nosso = caminho(QStringLiteral("nosso.pdf"));
-        const QString pintado = caminho(QStringLiteral("pintado.pdf"));
+        else if (documento == 2)
+            doc = textosDiferentes();
+        else if (documento == 3)
+            doc = factura();
+        QVERIFY(doc);
+        const QString nosso = caminho(QStringLiteral("nosso%1.pdf").arg(documento));
+        const QString pintado = caminho(QStringLiteral("pintado%1.pdf").arg(documento));
         QString erro;
         QVERIFY2(Exportacao::pdf(*doc, nosso, &erro), qPrintable(erro));
         QVERIFY2(Exportacao::pdfPintado(*doc, pintado, &erro), qPrintable(erro));

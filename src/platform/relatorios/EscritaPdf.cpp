@@ -10,8 +10,11 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
+#include <array>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -23,22 +26,33 @@ namespace {
 
 // ---- Numbers and bytes --------------------------------------------------------------------
 
-// A number as PDF writes it: at most two decimals, no trailing zeros.
+// A number as PDF writes it: at most two decimals, no trailing zeros, a blank after it.
 void numeroPdf(QByteArray& o, double v)
 {
-    char b[32];
-    const double r = std::round(v * 100) / 100;
-    if (r == std::floor(r) && std::fabs(r) < 1e15) {
-        const auto fim = std::to_chars(b, b + sizeof b, static_cast<long long>(r)).ptr;
-        o.append(b, fim - b);
-        o.append(' ');
+    if (!(std::fabs(v) < 1e13)) {
+        o.append("0 ");
         return;
     }
-    char* fim = std::to_chars(b, b + sizeof b, r, std::chars_format::fixed, 2).ptr;
-    while (fim > b && fim[-1] == '0')
-        --fim;
-    o.append(b, fim - b);
-    o.append(' ');
+    const long long c = std::llround(v * 100);
+    const unsigned long long a = c < 0 ? 0ull - static_cast<unsigned long long>(c) : static_cast<unsigned long long>(c);
+    char b[32];
+    char* p = b + sizeof b;
+    *--p = ' ';
+    const unsigned d = unsigned(a % 100);
+    if (d) {
+        if (d % 10)
+            *--p = char('0' + d % 10);
+        *--p = char('0' + d / 10);
+        *--p = '.';
+    }
+    unsigned long long i = a / 100;
+    do {
+        *--p = char('0' + i % 10);
+        i /= 10;
+    } while (i);
+    if (c < 0)
+        *--p = '-';
+    o.append(p, b + sizeof b - p);
 }
 
 void inteiroPdf(QByteArray& o, qint64 v)
@@ -155,7 +169,17 @@ QByteArray subconjuntoTtf(const QRawFont& f, std::vector<char> usado)
         inicios.push_back(quint32(novoGlyf.size()));
         const quint32 a = inicio(g), b = inicio(g + 1);
         if (usado[size_t(g)] && b > a && b <= quint32(glyf.size())) {
-            novoGlyf.append(glyf.constData() + a, b - a);
+            const qint16 contornos = qint16(le16(glyf, a));
+            const qsizetype fimContornos = qsizetype(a) + 10 + 2 * qMax<qint16>(contornos, 0);
+            const quint16 instrucoes = le16(glyf, fimContornos);
+            if (contornos > 0 && fimContornos + 2 + instrucoes <= qsizetype(b)) {
+                // A simple glyph without its hinting instructions, as the PDF is drawn at any size.
+                novoGlyf.append(glyf.constData() + a, fimContornos - a);
+                poe16(novoGlyf, 0);
+                novoGlyf.append(glyf.constData() + fimContornos + 2 + instrucoes, qsizetype(b) - (fimContornos + 2 + instrucoes));
+            } else {
+                novoGlyf.append(glyf.constData() + a, b - a);
+            }
             while (novoGlyf.size() % 4)
                 novoGlyf.append('\0');
         }
@@ -281,10 +305,11 @@ private:
         m_buffer.append("\nendobj\n");
         despeja();
     }
-    void escreveFluxo(int n, const QByteArray& dicionario, const QByteArray& dados, bool comprime = true)
+    // A stream as FlateDecode reads it: zlib at its fastest level for the pages, at its best
+    // for what a document writes once (the fonts).
+    void escreveFluxo(int n, const QByteArray& dicionario, const QByteArray& dados, bool comprime = true, bool melhor = false)
     {
-        // As FlateDecode reads it: zlib, fastest level.
-        const QByteArray d = comprime ? m_compressor.comprime(dados) : dados;
+        const QByteArray d = !comprime ? dados : melhor ? qCompress(dados, 9).mid(4) : m_compressor.comprime(dados);
         abreObjecto(n);
         m_buffer.append("<<");
         m_buffer.append(dicionario);
@@ -331,7 +356,23 @@ private:
     std::vector<Estado> m_pilha;
     std::vector<FontePdf> m_fontes;
     QHash<QString, int> m_fontesPorNome;
-    std::vector<QHash<QString, TextoPdf>> m_textos;   // by the document's font index
+    std::vector<QHash<QString, TextoPdf>> m_textos;   // by the document's font index (plus one)
+    // What a font's single-line texts are made of, measured once on one long layout, so that a
+    // text that appears once (a number, an amount, a date) is placed without a layout of its own.
+    struct Medida {
+        int faltas = 0;          // texts laid out so far
+        bool feita = false;
+        bool valida = false;
+        int fonte = -1;          // the PDF font
+        double tamanho = 0;
+        double ascendente = 0;
+        double altura = 0;       // ascent and descent
+        QHash<char16_t, std::pair<quint32, double>> glifos;   // character: glyph, advance
+        QSet<quint32> pares;     // pairs of characters the layout moves (kerning): laid out
+    };
+    std::vector<Medida> m_medidas;   // by the document's font index (plus one)
+    void mede(const Comando& c, Medida& m);
+    const TextoPdf* rapido(const Comando& c, const QString& t, Medida& m, QHash<QString, TextoPdf>& textos);
     std::map<int, std::pair<QByteArray, int>> m_imagens;   // document picture: name, object
     std::map<int, QByteArray> m_alfas;                     // alpha: graphics state name
 };
@@ -473,6 +514,16 @@ const TextoPdf* EscritorPdf::disposicao(const Comando& c, const QString& t, int 
         return &*it;
     if (textos.size() >= 8192)
         textos.clear();
+    if (m_medidas.size() <= size_t(fonte))
+        m_medidas.resize(size_t(fonte) + 1);
+    Medida& medida = m_medidas[size_t(fonte)];
+    if (!linhas && !(flags & Qt::AlignJustify)) {
+        if (!medida.feita && ++medida.faltas >= 32)
+            mede(c, medida);
+        if (medida.valida)
+            if (const TextoPdf* r = rapido(c, t, medida, textos))
+                return r;
+    }
 
     const QFont& qf = m_doc.fonteQt(c.fonte);
     QString texto = t;
@@ -559,6 +610,166 @@ const TextoPdf* EscritorPdf::disposicao(const Comando& c, const QString& t, int 
         r.linhas.push_back(std::move(linha));
     }
     return &*textos.insert(chave, std::move(r));
+}
+
+void EscritorPdf::mede(const Comando& c, Medida& m)
+{
+    m.feita = true;
+    // Every pair of the characters measured, each once (a de Bruijn sequence of order 2).
+    static const QString alfabeto = [] {
+        QString a;
+        for (char16_t u = 32; u < 127; ++u)
+            a += QChar(u);
+        return a + QString::fromUtf8("áàâãçéêíóôõúÁÀÂÃÇÉÊÍÓÔÕÚºª€");
+    }();
+    const int k = int(alfabeto.size());
+    QString sequencia;
+    {
+        std::vector<int> a(3, 0);
+        std::function<void(int, int)> db = [&](int t, int p) {
+            if (t > 2) {
+                if (2 % p == 0)
+                    for (int j = 1; j <= p; ++j)
+                        sequencia += alfabeto.at(a[size_t(j)]);
+                return;
+            }
+            a[size_t(t)] = a[size_t(t - p)];
+            db(t + 1, p);
+            for (int j = a[size_t(t - p)] + 1; j < k; ++j) {
+                a[size_t(t)] = j;
+                db(t + 1, t);
+            }
+        };
+        db(1, 1);
+        sequencia += sequencia.at(0);
+    }
+    QTextLayout layout(sequencia, m_doc.fonteQt(c.fonte), dispositivoPdf());
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    if (!l.isValid())
+        return;
+    l.setLineWidth(0x01000000);
+    l.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = l.glyphRuns();
+    QList<quint32> glifos;
+    QList<QPointF> pos;
+    for (const QGlyphRun& g : runs) {
+        if (g.rawFont() != runs.first().rawFont())
+            return;   // some character from another font
+        glifos += g.glyphIndexes();
+        pos += g.positions();
+    }
+    if (glifos.size() != sequencia.size() || runs.isEmpty())
+        return;   // glyphs joined or split
+    const int indice = fontePdf(runs.first().rawFont());
+    if (indice < 0)
+        return;
+    const QRawFont& raw = runs.first().rawFont();
+    // Each character's advance is the step it makes most often; a pair that steps otherwise
+    // is kerned and goes through the layout.
+    std::vector<std::map<double, int>> passos(static_cast<size_t>(k));
+    std::vector<quint32> glifo(static_cast<size_t>(k), 0);
+    auto lugar = [&](QChar ch) { return int(alfabeto.indexOf(ch)); };
+    for (qsizetype i = 0; i + 1 < sequencia.size(); ++i) {
+        const int a = lugar(sequencia.at(i));
+        if (pos[i].y() != pos[0].y())
+            return;
+        const QList<quint32> proprio = raw.glyphIndexesForString(QString(sequencia.at(i)));
+        if (proprio.size() != 1 || proprio.first() != glifos[i])
+            return;   // the layout substituted a glyph
+        glifo[size_t(a)] = glifos[i];
+        ++passos[size_t(a)][pos[i + 1].x() - pos[i].x()];
+    }
+    std::vector<double> avanco(static_cast<size_t>(k), 0);
+    for (int a = 0; a < k; ++a) {
+        int melhor = 0;
+        for (const auto& [passo, vezes] : passos[size_t(a)])
+            if (vezes > melhor) {
+                melhor = vezes;
+                avanco[size_t(a)] = passo;
+            }
+        if (melhor == 0)
+            return;
+    }
+    for (qsizetype i = 0; i + 1 < sequencia.size(); ++i) {
+        const int a = lugar(sequencia.at(i));
+        if (pos[i + 1].x() - pos[i].x() != avanco[size_t(a)])
+            m.pares.insert((quint32(sequencia.at(i).unicode()) << 16) | sequencia.at(i + 1).unicode());
+    }
+    FontePdf& f = m_fontes[size_t(indice)];
+    for (int a = 0; a < k; ++a) {
+        m.glifos.insert(alfabeto.at(a).unicode(), {glifo[size_t(a)], avanco[size_t(a)]});
+        if (!f.unicode.count(glifo[size_t(a)]))
+            f.unicode[glifo[size_t(a)]] = QString(alfabeto.at(a));
+    }
+    m.fonte = indice;
+    m.tamanho = raw.pixelSize();
+    m.ascendente = l.ascent();
+    m.altura = l.ascent() + l.descent();
+    m.valida = m.tamanho > 0;
+}
+
+const TextoPdf* EscritorPdf::rapido(const Comando& c, const QString& t, Medida& m, QHash<QString, TextoPdf>& textos)
+{
+    if (t.isEmpty() || t.front() == QLatin1Char(' ') || t.back() == QLatin1Char(' '))
+        return nullptr;
+    FontePdf& f = m_fontes[size_t(m.fonte)];
+    TrechoPdf trecho;
+    trecho.fonte = m.fonte;
+    trecho.tamanho = m.tamanho;
+    trecho.inicio = QPointF(0, m.ascendente);
+    trecho.corpo.reserve(t.size() * 5 + 8);
+    trecho.corpo = "[<";
+    double x = 0;
+    quint32 anterior = 0;
+    double avancoAnterior = 0;
+    char16_t chAnterior = 0;
+    std::array<quint32, 64> vistos{};
+    qsizetype nVistos = 0;
+    for (const QChar ch : t) {
+        const auto it = m.glifos.constFind(ch.unicode());
+        if (it == m.glifos.cend())
+            return nullptr;
+        if (chAnterior) {
+            if (m.pares.contains((quint32(chAnterior) << 16) | ch.unicode()))
+                return nullptr;
+            const double largura = anterior < f.larguras.size() ? f.larguras[anterior] : 0;
+            const double ajuste = largura - avancoAnterior * 1000.0 / m.tamanho;
+            if (std::fabs(ajuste) >= 0.05) {
+                trecho.corpo.append("> ");
+                numeroPdf(trecho.corpo, ajuste);
+                trecho.corpo.append('<');
+            }
+        }
+        hex4(trecho.corpo, it->first);
+        if (nVistos < qsizetype(vistos.size()))
+            vistos[size_t(nVistos++)] = it->first;
+        else if (it->first < f.usado.size())
+            f.usado[it->first] = 1;
+        anterior = it->first;
+        avancoAnterior = it->second;
+        chAnterior = ch.unicode();
+        x += it->second;
+    }
+    for (qsizetype i = 0; i < nVistos; ++i)
+        if (vistos[size_t(i)] < f.usado.size())
+            f.usado[vistos[size_t(i)]] = 1;
+    trecho.corpo.append(">]TJ\n");
+    TextoPdf r;
+    LinhaTextoPdf linha;
+    linha.avanco = x;
+    linha.largura = x;
+    linha.base = m.ascendente;
+    linha.trechos.push_back(std::move(trecho));
+    r.linhas.push_back(std::move(linha));
+    r.largura = x;
+    r.altura = m.altura;
+    Q_UNUSED(c);
+    return &*textos.insert(t, std::move(r));
 }
 
 bool EscritorPdf::texto(const Comando& c, QByteArray& o)
@@ -755,25 +966,28 @@ void EscritorPdf::escreveFontes()
         const int descendente = novoObjecto(), descritor = novoObjecto(), ficheiro = novoObjecto(),
                   mapa = novoObjecto();
         const QByteArray ttf = subconjuntoTtf(f.fonte, f.usado);
-        escreveFluxo(ficheiro, "/Length1 " + QByteArray::number(ttf.size()), ttf);
+        escreveFluxo(ficheiro, "/Length1 " + QByteArray::number(ttf.size()), ttf, true, true);
 
         QByteArray cmap = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                           "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
                           "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
                           "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-        auto it = f.unicode.cbegin();
-        while (it != f.unicode.cend()) {
-            QByteArray bloco;
-            int n = 0;
-            for (; it != f.unicode.cend() && n < 100; ++it, ++n) {
-                bloco.append('<');
-                hex4(bloco, it->first);
-                bloco.append("><");
-                for (const QChar c : it->second)
-                    hex4(bloco, c.unicode());
-                bloco.append(">\n");
+        std::vector<std::pair<quint32, QString>> mapeados;
+        for (const auto& [g, u] : f.unicode)
+            if (g < f.usado.size() && f.usado[g])
+                mapeados.emplace_back(g, u);
+        for (size_t i = 0; i < mapeados.size(); i += 100) {
+            const size_t fim = qMin(mapeados.size(), i + 100);
+            cmap += QByteArray::number(qsizetype(fim - i)) + " beginbfchar\n";
+            for (size_t k = i; k < fim; ++k) {
+                cmap.append('<');
+                hex4(cmap, mapeados[k].first);
+                cmap.append("><");
+                for (const QChar c : mapeados[k].second)
+                    hex4(cmap, c.unicode());
+                cmap.append(">\n");
             }
-            cmap += QByteArray::number(n) + " beginbfchar\n" + bloco + "endbfchar\n";
+            cmap += "endbfchar\n";
         }
         cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
         escreveFluxo(mapa, QByteArray(), cmap);
