@@ -2,12 +2,14 @@
 //
 //   BM_Listagem        a plain listing (one detail line per row, one group level of 50 rows
 //                      with its sum, a report total, "Página N de M") over 100,000 and
-//                      1,000,000 rows: pages per second of the engine, the time from the start
+//                      1,000,000 rows: pages per second of the engine beside the pages per
+//                      second of reading the same rows plainly, the time from the start
 //                      of the run to page 1 beside the time the same statement takes, run
 //                      plainly, to its first row, and the peak resident memory of the run
 //                      (VmHWM, reset before each run), which must stay flat as rows grow.
 //   BM_ListagemPdf     the same run, then written to PDF: pages per second of the export alone
-//                      and the peak memory of run and export.
+//                      beside the same pages painted through Qt's PDF writer, the sizes of
+//                      both files and the peak memory of run and export.
 //   BM_ListagemAgrupada the grouped listing of earlier figures (10,000 and 50,000 rows) to PDF.
 //
 // The bases are made once per size in a temporary folder (the 1,000,000-row one takes a few
@@ -24,6 +26,7 @@
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -118,6 +121,24 @@ struct Base {
         q.exec(QStringLiteral("CREATE INDEX mov_ordem ON mov (CLIENTE, DOC)"));
     }
 
+    // The same statement run plainly, every row read with its columns: milliseconds. The
+    // engine's reference: no report can be quicker than reading its rows.
+    double todasLinhasMs()
+    {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(bd);
+        q.setForwardOnly(true);
+        q.exec(kSql);
+        const int colunas = q.record().count();
+        qint64 lidos = 0;
+        while (q.next())
+            for (int i = 0; i < colunas; ++i)
+                lidos += q.value(i).isValid();
+        benchmark::DoNotOptimize(lidos);
+        return t.nsecsElapsed() / 1e6;
+    }
+
     // The same statement run plainly: milliseconds to its first row.
     double primeiraLinhaMs()
     {
@@ -192,6 +213,7 @@ void BM_Listagem(benchmark::State& estado)
     estado.counters["paginas"] = c.doc->paginas();
     estado.counters["paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
     estado.counters["paginas/s_cpu"] = c.doc->paginas() / (c.cpuMs / 1000.0);
+    estado.counters["sql_paginas/s"] = c.doc->paginas() / (b.todasLinhasMs() / 1000.0);
     estado.counters["alvo_paginas/s"] = 1000;
     estado.counters["pagina1_ms"] = c.primeiraPaginaMs;
     estado.counters["sql_linha1_ms"] = primeiraLinha;
@@ -206,7 +228,7 @@ void BM_ListagemPdf(benchmark::State& estado)
     Base& b = base(linhas);
     const QString pdf = b.dir.filePath(QStringLiteral("l.pdf"));
     Corrida c;
-    double pdfMs = 0, pdfCpu = 0;
+    double pdfMs = 0, pdfCpu = 0, qtMs = 0, qtMiB = 0;
     reiniciaPico();
     for (auto _ : estado) {
         c = corre(b, listagemSimples());
@@ -220,13 +242,25 @@ void BM_ListagemPdf(benchmark::State& estado)
         pdfMs = t.nsecsElapsed() / 1e6;
         pdfCpu = cpuMs() - cpu0;
     }
+    // The reference: the same pages painted through Qt's PDF writer.
+    {
+        const QString qt = b.dir.filePath(QStringLiteral("q.pdf"));
+        QElapsedTimer t;
+        t.start();
+        Exportacao::pdfPintado(*c.doc, qt);
+        qtMs = t.nsecsElapsed() / 1e6;
+        qtMiB = QFileInfo(qt).size() / 1048576.0;
+        QFile::remove(qt);
+    }
     estado.counters["paginas"] = c.doc->paginas();
     estado.counters["motor_paginas/s"] = c.doc->paginas() / (c.totalMs / 1000.0);
     estado.counters["pdf_paginas/s"] = c.doc->paginas() / (pdfMs / 1000.0);
     estado.counters["pdf_paginas/s_cpu"] = c.doc->paginas() / (pdfCpu / 1000.0);
+    estado.counters["qt_pdf_paginas/s"] = c.doc->paginas() / (qtMs / 1000.0);
     estado.counters["alvo_pdf_paginas/s"] = 500;
     estado.counters["pico_MiB"] = picoMemoriaMiB();
     estado.counters["pdf_MiB"] = QFileInfo(pdf).size() / 1048576.0;
+    estado.counters["qt_pdf_MiB"] = qtMiB;
     QFile::remove(pdf);
 }
 

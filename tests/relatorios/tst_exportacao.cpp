@@ -7,12 +7,17 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/Impressao.h"
+#include "platform/relatorios/LayoutXml.h"
+#include "support/ScriptFalso.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +36,160 @@ class TstExportacao : public QObject {
     std::shared_ptr<Documento> m_doc;
 
     QString caminho(const QString& nome) const { return m_dir.filePath(nome); }
+
+    // The words of a page of a PDF, each with its box (points).
+    QList<QPair<QString, QRectF>> palavrasPdf(const QString& pdf, int pagina) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(pagina),
+                                              QStringLiteral("-l"), QString::number(pagina), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        QList<QPair<QString, QRectF>> r;
+        static const QRegularExpression palavra(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        auto i = palavra.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+        while (i.hasNext()) {
+            const auto m = i.next();
+            r.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        return r;
+    }
+
+    // A page of a PDF in grey at 100 dpi.
+    QImage paginaPdf(const QString& pdf, int pagina) const
+    {
+        const QString base = caminho(QFileInfo(pdf).baseName() + QStringLiteral("-pagina"));
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("100"),
+                                             QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(pagina),
+                                             QStringLiteral("-l"), QString::number(pagina), pdf, base});
+        p.waitForFinished(60000);
+        return QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    }
+
+    // Two pages of texts that each appear once, with pairs of letters the font kerns.
+    static std::shared_ptr<Documento> textosDiferentes()
+    {
+        auto doc = std::make_shared<Documento>(11906, 16838, QStringLiteral("Textos"));
+        const int fonte = doc->indiceFonte(Fonte{QStringLiteral("Arial"), 10});
+        const QStringList palavras = {QStringLiteral("AVARIA"), QStringLiteral("Tomé"), QStringLiteral("1.111,11"),
+                                      QStringLiteral("Yves"), QStringLiteral("P.V.P."), QStringLiteral("L'água"),
+                                      QStringLiteral("Wagner"), QStringLiteral("FT 2026/77"), QStringLiteral("Ló")};
+        for (int pagina = 0; pagina < 2; ++pagina) {
+            Pagina p;
+            for (int i = 0; i < 120; ++i) {
+                Comando c;
+                const int n = pagina * 120 + i;
+                c.rect = QRectF(720 + (i % 2) * 5000, 720 + (i / 2) * 250, 4800, 250);
+                c.texto = QStringLiteral("%1 %2 %3,%4").arg(palavras.at(n % palavras.size()), palavras.at(n * 7 % palavras.size()))
+                              .arg(n * 37)
+                              .arg(n % 100, 2, 10, QLatin1Char('0'));
+                c.fonte = fonte;
+                c.alinhamento = (i % 3 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+                p.comandos.push_back(c);
+            }
+            doc->acrescenta(p);
+        }
+        doc->defineCompleto();
+        return doc;
+    }
+
+    // The shipped invoice layout with its heading and twenty lines.
+    static std::shared_ptr<Documento> factura()
+    {
+        QString erro;
+        auto r = LayoutXml::le(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/factura.rpx"), &erro);
+        if (!r)
+            return {};
+        std::vector<QVariantMap> linhas;
+        for (int i = 1; i <= 20; ++i)
+            linhas.push_back({{QStringLiteral("NRDOC_S"), QStringLiteral("FT 2026/15")},
+                              {QStringLiteral("DOC_NOME"), QStringLiteral("Factura")},
+                              {QStringLiteral("DATA_DOC_S"), QStringLiteral("15-12-2026")},
+                              {QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("Sociedade Comercial de Produtos Alimentares do Norte, Lda")},
+                              {QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("Rua do Comércio, 12")},
+                              {QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("4000-150 Porto")},
+                              {QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("501000001")},
+                              {QStringLiteral("NRCLI_S"), 42},
+                              {QStringLiteral("CODART_LS"), QStringLiteral("ART%1").arg(i, 4, 10, QLatin1Char('0'))},
+                              {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Azeite virgem extra garrafa %1 cl").arg(i * 25)},
+                              {QStringLiteral("QUANTIDADE_LS"), i * 1.5},
+                              {QStringLiteral("PRECO_LS"), 3.75 * i},
+                              {QStringLiteral("DESC1_LS"), i % 3 ? 0.0 : 5.0},
+                              {QStringLiteral("IVA_LS"), 23},
+                              {QStringLiteral("ILIQ_TD"), 1234.5},
+                              {QStringLiteral("TOTIVA_TD"), 283.94},
+                              {QStringLiteral("LIQU_TD"), 1518.44}});
+        testsupport::ScriptFalso script;
+        script.campo.insert(QStringLiteral("EMPRESANOME"), QStringLiteral("Empresa Teste Lda"));
+        MotorRelatorio motor(*r);
+        motor.defineScript(&script);
+        FonteLinhas fonte(linhas);
+        return motor.executa(fonte);
+    }
+
+    // One page with each kind of command: texts aligned every way, clipped, wrapped,
+    // underlined, bold, coloured, on a background and in a border; lines, boxes, a picture.
+    static std::shared_ptr<Documento> documentoVariado()
+    {
+        auto doc = std::make_shared<Documento>(11906, 16838, QStringLiteral("Comandos"));
+        const int normal = doc->indiceFonte(Fonte{QStringLiteral("Arial"), 10});
+        const int negrito = doc->indiceFonte(Fonte{QStringLiteral("Arial"), 14, true});
+        const int sublinhado = doc->indiceFonte(Fonte{QStringLiteral("Times New Roman"), 11, false, true, true});
+        const int mono = doc->indiceFonte(Fonte{QStringLiteral("Courier New"), 9});
+        QImage img(40, 20, QImage::Format_ARGB32);
+        img.fill(QColor(200, 30, 30));
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                img.setPixelColor(x, y, QColor(20, 20, 200));
+        const int imagem = doc->indiceImagem(img, 1);
+        Pagina p;
+        auto texto = [&](QRectF r, const QString& t, int fonte, int alinhamento) -> Comando& {
+            Comando c;
+            c.rect = r;
+            c.texto = t;
+            c.fonte = fonte;
+            c.alinhamento = alinhamento;
+            p.comandos.push_back(c);
+            return p.comandos.back();
+        };
+        texto({720, 720, 6000, 400}, QStringLiteral("Listagem de movimentos — €, ç, ã"), negrito, Qt::AlignLeft | Qt::AlignVCenter);
+        texto({720, 1200, 3000, 300}, QStringLiteral("1.234.567,89"), normal, Qt::AlignRight | Qt::AlignVCenter);
+        texto({720, 1600, 3000, 300}, QStringLiteral("Ao centro"), normal, Qt::AlignHCenter | Qt::AlignBottom);
+        texto({720, 2000, 900, 300}, QStringLiteral("Um texto que não cabe no seu rectângulo"), normal, Qt::AlignLeft | Qt::AlignTop);
+        Comando& quebra = texto({720, 2400, 2500, 1400},
+                                QStringLiteral("Um texto longo que se parte em várias linhas dentro da largura do seu campo, "
+                                               "à direita."),
+                                normal, Qt::AlignRight | Qt::AlignTop);
+        quebra.quebra = true;
+        texto({720, 4000, 4000, 300}, QStringLiteral("Sublinhado em itálico"), sublinhado, Qt::AlignLeft | Qt::AlignVCenter);
+        Comando& cor = texto({720, 4400, 4000, 300}, QStringLiteral("Cor e fundo"), normal, Qt::AlignLeft | Qt::AlignVCenter);
+        cor.cor = qRgb(0, 128, 0);
+        cor.fundo = qRgb(255, 240, 160);
+        cor.borda = true;
+        texto({720, 4800, 4000, 600}, QStringLiteral("Duas\nlinhas"), mono, Qt::AlignLeft | Qt::AlignTop);
+        Comando linha;
+        linha.tipo = Comando::Linha;
+        linha.rect = QRectF(720, 5600, 9000, 0);
+        linha.espessura = 30;
+        p.comandos.push_back(linha);
+        Comando caixa;
+        caixa.tipo = Comando::Caixa;
+        caixa.rect = QRectF(720, 5800, 3000, 1000);
+        caixa.espessura = 20;
+        caixa.cor = qRgb(0, 0, 160);
+        caixa.fundo = qRgb(220, 220, 220);
+        p.comandos.push_back(caixa);
+        Comando figura;
+        figura.tipo = Comando::Imagem;
+        figura.rect = QRectF(4000, 5800, 2000, 1000);
+        figura.imagem = imagem;
+        p.comandos.push_back(figura);
+        doc->acrescenta(p);
+        doc->defineCompleto();
+        return doc;
+    }
 
 private slots:
     void initTestCase()
@@ -52,6 +211,71 @@ private slots:
         QVERIFY2(Exportacao::pdf(*m_doc, caminho(QStringLiteral("r.pdf")), &erro), qPrintable(erro));
         QCOMPARE(listagem::paginasPdf(caminho(QStringLiteral("r.pdf"))), 3);
         QVERIFY(listagem::textoPaginaPdf(caminho(QStringLiteral("r.pdf")), 2).contains(QStringLiteral("8.200,00")));
+    }
+
+    // The PDF written from the pages reads and looks as the same pages painted through Qt's
+    // writer: the same words in the same places on each page, the same picture at 100 dpi
+    // (anti-aliased edges aside), its fonts embedded as subsets with their Unicode maps.
+    void pdfComoPintado_data()
+    {
+        QTest::addColumn<int>("documento");
+        QTest::newRow("listagem") << 0;
+        QTest::newRow("todos os comandos") << 1;
+        QTest::newRow("textos diferentes") << 2;   // each laid out once: kerned pairs among them
+        QTest::newRow("factura") << 3;
+    }
+    void pdfComoPintado()
+    {
+        QFETCH(int, documento);
+        std::shared_ptr<Documento> doc = m_doc;
+        if (documento == 1)
+            doc = documentoVariado();
+        else if (documento == 2)
+            doc = textosDiferentes();
+        else if (documento == 3)
+            doc = factura();
+        QVERIFY(doc);
+        const QString nosso = caminho(QStringLiteral("nosso%1.pdf").arg(documento));
+        const QString pintado = caminho(QStringLiteral("pintado%1.pdf").arg(documento));
+        QString erro;
+        QVERIFY2(Exportacao::pdf(*doc, nosso, &erro), qPrintable(erro));
+        QVERIFY2(Exportacao::pdfPintado(*doc, pintado, &erro), qPrintable(erro));
+        QCOMPARE(listagem::paginasPdf(nosso), doc->paginas());
+        for (int p = 1; p <= doc->paginas(); ++p) {
+            const auto pa = palavrasPdf(nosso, p), pb = palavrasPdf(pintado, p);
+            QCOMPARE(pa.size(), pb.size());
+            QVERIFY(pa.size() > 10);
+            for (qsizetype i = 0; i < pa.size(); ++i) {
+                QCOMPARE(pa.at(i).first, pb.at(i).first);
+                const QRectF a = pa.at(i).second, b = pb.at(i).second;
+                QVERIFY2(qAbs(a.left() - b.left()) < 0.1 && qAbs(a.top() - b.top()) < 0.1 && qAbs(a.right() - b.right()) < 0.1
+                             && qAbs(a.bottom() - b.bottom()) < 0.1,
+                         qPrintable(pa.at(i).first));
+            }
+            const QImage a = paginaPdf(nosso, p), b = paginaPdf(pintado, p);
+            QVERIFY(!a.isNull());
+            QCOMPARE(a.size(), b.size());
+            qint64 diferentes = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                const uchar* la = a.constScanLine(y);
+                const uchar* lb = b.constScanLine(y);
+                for (int x = 0; x < a.width(); ++x)
+                    diferentes += qAbs(int(la[x]) - int(lb[x])) > 96;
+            }
+            QVERIFY2(diferentes * 1000 < qint64(a.width()) * a.height(),
+                     qPrintable(QStringLiteral("página %1: %2 pontos diferentes").arg(p).arg(diferentes)));
+        }
+        QProcess fontes;
+        fontes.start(QStringLiteral("pdffonts"), {nosso});
+        QVERIFY(fontes.waitForFinished(30000));
+        const QStringList linhas = QString::fromUtf8(fontes.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(linhas.size() > 2);
+        for (const QString& l : linhas.mid(2)) {
+            const QStringList c = l.simplified().split(QLatin1Char(' '));
+            QVERIFY2(c.size() > 5 && c.at(c.size() - 5) == QLatin1String("yes") && c.at(c.size() - 4) == QLatin1String("yes")
+                         && c.at(c.size() - 3) == QLatin1String("yes"),
+                     qPrintable(l));   // embedded, subset, with its Unicode map
+        }
     }
 
     void html()

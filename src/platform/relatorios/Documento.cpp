@@ -1,4 +1,5 @@
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Compressao.h"
 #include "platform/relatorios/FontesRelatorio.h"
 
 #include <cmath>
@@ -303,9 +304,13 @@ bool Documento::acrescenta(const Pagina& pagina)
     bruto.reserve(qsizetype(pagina.comandos.size()) * 48 + 8);
     Escritor e(bruto);
     e.varint(pagina.comandos.size());
-    for (const auto& c : pagina.comandos)
+    for (const auto& c : pagina.comandos) {
         escreve(e, c);
-    const QByteArray comprimido = qCompress(bruto, 1);
+        m_temRico = m_temRico || c.rico;
+    }
+    if (!m_compressor)
+        m_compressor = std::make_unique<Compressor>();
+    const QByteArray comprimido = m_compressor->comprimeQt(bruto);
     const qint64 pos = m_posicoes.empty() ? 0 : m_fimSpool;
     const quint32 n = quint32(comprimido.size());
     if (!m_spool->seek(pos) || m_spool->write(reinterpret_cast<const char*>(&n), sizeof n) != sizeof n

@@ -23,6 +23,7 @@ class QTemporaryFile;
 
 namespace Relatorios {
 
+class Compressor;
 class TextosDesenhados;
 
 struct Fonte {
@@ -129,6 +130,9 @@ public:
     const Fonte& fonte(int indice) const { return m_fontes.at(indice); }
     const QImage& imagem(int indice) const { return m_imagens.at(indice); }
     int totalFontes() const { return static_cast<int>(m_fontes.size()); }
+    int totalImagens() const { return static_cast<int>(m_imagens.size()); }
+    // Some page holds rich text.
+    bool temTextoRico() const { return m_temRico; }
 
     // The font of an index in twips (fonteEmTwips), made once per document.
     const QFont& fonteQt(int indice) const;
@@ -140,10 +144,12 @@ private:
     double m_altura;
     QString m_titulo;
     std::unique_ptr<QTemporaryFile> m_spool;
+    std::unique_ptr<Compressor> m_compressor;   // the pages' zlib, set up once
     std::vector<qint64> m_posicoes;
     std::vector<Fonte> m_fontes;
     mutable std::vector<std::unique_ptr<QFont>> m_fontesQt;   // fonteEmTwips of each font, made once
     bool m_completo = false;
+    bool m_temRico = false;
     qint64 m_fimSpool = 0;
     std::vector<QImage> m_imagens;
     std::vector<qint64> m_chavesImagens;

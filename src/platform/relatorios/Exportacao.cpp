@@ -1,6 +1,7 @@
 #include "platform/relatorios/Exportacao.h"
 
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/EscritaPdf.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -260,6 +261,31 @@ private:
 } // namespace
 
 bool pdf(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
+{
+    if (incompleto(doc, erro))
+        return false;
+    {
+        QSaveFile direita(ficheiro);
+        if (!direita.open(QIODevice::WriteOnly))
+            return falha(erro, direita.errorString());
+        switch (escrevePdf(doc, direita, progresso, erro)) {
+        case ResultadoPdf::Escrito:
+            return direita.commit() || falha(erro, direita.errorString());
+        case ResultadoPdf::Cancelado:
+            direita.cancelWriting();
+            return cancelada(erro);
+        case ResultadoPdf::Falhou:
+            direita.cancelWriting();
+            return false;
+        case ResultadoPdf::Outro:   // rich text or a font only Qt's writer embeds
+            direita.cancelWriting();
+            break;
+        }
+    }
+    return pdfPintado(doc, ficheiro, erro, progresso);
+}
+
+bool pdfPintado(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
     if (incompleto(doc, erro))
         return false;

@@ -27,6 +27,9 @@ enum class Formato { Html = 1, Pdf = 2, Rtf = 3, Tiff = 4, Texto = 5, Folha = 6 
 using Progresso = std::function<bool(int feitos, int total)>;
 
 bool pdf(const Documento& doc, const QString& ficheiro, QString* erro = nullptr, const Progresso& progresso = {});
+// The same PDF drawn through Qt's PDF writer, which pdf() leaves rich text to (each page
+// painted as on screen; slower, and its content compressed at zlib's default level).
+bool pdfPintado(const Documento& doc, const QString& ficheiro, QString* erro = nullptr, const Progresso& progresso = {});
 bool html(const Documento& doc, const QString& ficheiro, QString* erro = nullptr, const Progresso& progresso = {});
 bool rtf(const Documento& doc, const QString& ficheiro, QString* erro = nullptr, const Progresso& progresso = {});
 bool texto(const Documento& doc, const QString& ficheiro, QString* erro = nullptr, const Progresso& progresso = {});

@@ -85,7 +85,7 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
 
     // Round half away from zero at casasMax decimals through the decimal text of the value.
     double abs = std::fabs(valor);
-    QString fixo = QString::number(abs, 'f', casasMax);
+    QString fixo;
     {
         // Correct binary artefacts such as 2.675 -> "2.67".
         const double escala = std::pow(10.0, casasMax);
@@ -129,6 +129,8 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
 
 QString formataNumero(double valor, const QString& padrao)
 {
+    if (!padrao.contains(QLatin1Char(';')))
+        return numeroUmaSeccao(valor, padrao, false);
     const QStringList seccoes = padrao.split(QLatin1Char(';'));
     if (seccoes.size() >= 3 && valor == 0)
         return numeroUmaSeccao(0, seccoes.at(2), true);
@@ -137,13 +139,88 @@ QString formataNumero(double valor, const QString& padrao)
     return numeroUmaSeccao(valor, seccoes.at(0), false);
 }
 
+namespace {
+
+// A number of at least n digits (zeros in front).
+void digitos(QString& r, int v, int n)
+{
+    char b[16];
+    int k = 0;
+    const bool negativo = v < 0;
+    unsigned u = negativo ? 0u - unsigned(v) : unsigned(v);
+    do {
+        b[k++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (k < n)
+        b[k++] = '0';
+    if (negativo)
+        r += QLatin1Char('-');
+    while (k)
+        r += QLatin1Char(b[--k]);
+}
+
+// A value as a day and a time of day, read without going through time zones: a date, a date
+// and time, or a text holding one (SQLite keeps dates as "yyyy-MM-dd" texts). False when the
+// value is none.
+bool diaEHora(const QVariant& valor, QDate& d, QTime& t)
+{
+    const int tipo = valor.typeId();
+    if (tipo == QMetaType::QDate) {
+        d = valor.toDate();
+        t = QTime(0, 0);
+        return d.isValid();
+    }
+    if (tipo == QMetaType::QString) {
+        const QString s = valor.toString();
+        auto numero = [&](int de, int n) {
+            int v = 0;
+            for (int i = de; i < de + n; ++i) {
+                const char16_t c = s.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+            const int a = numero(0, 4), m = numero(5, 2), di = numero(8, 2);
+            if (a >= 0 && m >= 0 && di >= 0) {
+                d = QDate(a, m, di);
+                t = QTime(0, 0);
+                return d.isValid();
+            }
+        }
+    }
+    QDateTime dt = valor.toDateTime();
+    if (!dt.isValid() && tipo != QMetaType::QDateTime) {
+        // Texts stored as ISO dates (SQLite) still format as dates.
+        dt = QDateTime::fromString(valor.toString(), Qt::ISODate);
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(valor.toString(), Qt::ISODate), QTime(0, 0));
+    }
+    d = dt.date();
+    t = dt.time();
+    return dt.isValid();
+}
+
+QString formataDiaEHora(const QDate& d, const QTime& t, const QString& padrao);
+
+} // namespace
+
 QString formataData(const QDateTime& valor, const QString& padrao)
 {
     if (!valor.isValid())
         return {};
-    const QDate d = valor.date();
-    const QTime t = valor.time();
+    return formataDiaEHora(valor.date(), valor.time(), padrao);
+}
+
+namespace {
+
+QString formataDiaEHora(const QDate& d, const QTime& t, const QString& padrao)
+{
     QString r;
+    r.reserve(padrao.size() + 8);
     int i = 0;
     const QString p = padrao;
     auto corre = [&](QChar c) {
@@ -160,7 +237,7 @@ QString formataData(const QDateTime& valor, const QString& padrao)
             if (n == 1)
                 r += QString::number(d.day());
             else if (n == 2)
-                r += QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+                digitos(r, d.day(), 2);
             else if (n == 3)
                 r += QString::fromUtf8(kDiasCurtos[d.dayOfWeek() - 1]);
             else
@@ -169,11 +246,11 @@ QString formataData(const QDateTime& valor, const QString& padrao)
         } else if (c == QLatin1Char('m')) {
             const int n = corre(c);
             if (depoisHora && n <= 2)
-                r += QStringLiteral("%1").arg(t.minute(), n, 10, QLatin1Char('0'));
+                digitos(r, t.minute(), n);
             else if (n == 1)
                 r += QString::number(d.month());
             else if (n == 2)
-                r += QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+                digitos(r, d.month(), 2);
             else if (n == 3)
                 r += QString::fromUtf8(kMesesCurtos[d.month() - 1]);
             else
@@ -182,9 +259,9 @@ QString formataData(const QDateTime& valor, const QString& padrao)
         } else if (c == QLatin1Char('y')) {
             const int n = corre(c);
             if (n <= 2)
-                r += QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+                digitos(r, d.year() % 100, 2);
             else
-                r += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+                digitos(r, d.year(), 4);
             i += n;
         } else if (c == QLatin1Char('h')) {
             const int n = corre(c);
@@ -207,6 +284,8 @@ QString formataData(const QDateTime& valor, const QString& padrao)
     }
     return r;
 }
+
+} // namespace
 
 QString formataTexto(const QString& valor, const QString& padrao)
 {
@@ -241,10 +320,13 @@ QString formata(const QVariant& valor, const QString& padrao)
 
     if (padrao.isEmpty()) {
         if (eData) {
-            const QDateTime dt = valor.toDateTime();
-            if (tipo == QMetaType::QDateTime && dt.time() != QTime(0, 0))
-                return formataData(dt, QStringLiteral("dd-mm-yyyy hh:nn:ss"));
-            return formataData(dt, QStringLiteral("dd-mm-yyyy"));
+            QDate d;
+            QTime t;
+            if (!diaEHora(valor, d, t))
+                return {};
+            if (tipo == QMetaType::QDateTime && t != QTime(0, 0))
+                return formataDiaEHora(d, t, QStringLiteral("dd-mm-yyyy hh:nn:ss"));
+            return formataDiaEHora(d, t, QStringLiteral("dd-mm-yyyy"));
         }
         if (eNumero)
             return numeroSimples(valor.toDouble());
@@ -254,15 +336,10 @@ QString formata(const QVariant& valor, const QString& padrao)
     }
     if (ePadraoTexto(padrao) && !eNumero && !eData)
         return formataTexto(valor.toString(), padrao);
-    if (eData || (ePadraoData(padrao) && !eNumero)) {
-        QDateTime dt = valor.toDateTime();
-        if (!dt.isValid()) {
-            // Texts stored as ISO dates (SQLite) still format as dates.
-            dt = QDateTime::fromString(valor.toString(), Qt::ISODate);
-            if (!dt.isValid())
-                dt = QDateTime(QDate::fromString(valor.toString(), Qt::ISODate), QTime(0, 0));
-        }
-        return dt.isValid() ? formataData(dt, padrao) : valor.toString();
+    if (eData || (!eNumero && ePadraoData(padrao))) {
+        QDate d;
+        QTime t;
+        return diaEHora(valor, d, t) ? formataDiaEHora(d, t, padrao) : valor.toString();
     }
     if (ePadraoNumero(padrao)) {
         bool ok = true;

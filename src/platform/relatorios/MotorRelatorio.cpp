@@ -462,6 +462,16 @@ private:
     // before and the new one, stand in the rows.
     std::unordered_map<const Seccao*, std::vector<PosicaoCampo>> m_posCampos;
     std::vector<std::array<PosicaoCampo, 2>> m_posQuebra;
+    // The sums before the row being laid out, for a row that moves to the next page.
+    struct Parcial {
+        double soma = 0;
+        qint64 contagem = 0;
+        double minimo = 0;
+        double maximo = 0;
+        void guarda(const Acumulador& a) { soma = a.soma, contagem = a.contagem, minimo = a.minimo, maximo = a.maximo; }
+        void repoe(Acumulador& a) const { a.soma = soma, a.contagem = contagem, a.minimo = minimo, a.maximo = maximo; }
+    };
+    std::vector<Parcial> m_antes;
 };
 
 bool Corrida::busca(Linha& destino)
@@ -869,7 +879,9 @@ void Corrida::colocaDetalhe()
         colocaCabecalhoPagina();
     // The row counts before the detail is laid out, so that running sums shown in the detail
     // include it; each control (and each script call) is evaluated once per row.
-    const std::vector<Acumulador> antes = m_acumuladores;
+    m_antes.resize(m_acumuladores.size());
+    for (size_t i = 0; i < m_acumuladores.size(); ++i)
+        m_antes[i].guarda(m_acumuladores[i]);
     acumula(m_linha);
     std::vector<Comando> cmds;
     double h = prepara(d, m_linha, cmds, m_rel.margemEsquerda, 0);
@@ -877,7 +889,7 @@ void Corrida::colocaDetalhe()
         // The row goes to the next page: it leaves this page's sums for the next page's.
         for (size_t i = 0; i < m_acumuladores.size(); ++i)
             if (m_acumuladores[i].ambito == AmbitoResumo::Pagina)
-                m_acumuladores[i] = antes[i];
+                m_antes[i].repoe(m_acumuladores[i]);
         fechaPagina();
         abrePagina();
         colocaCabecalhoPagina();
