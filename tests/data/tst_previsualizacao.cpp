@@ -112,6 +112,35 @@ private slots:
             QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral(" not in: ") + texto));
     }
 
+    // The company's details come from the values handed in, whatever the working context
+    // holds; the amount in words is the document's.
+    void valoresDados_data() { testsupport::linhasTiposBD(); }
+    void valoresDados()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo);
+        QVERIFY(emp.empresa.aberta());
+        Movimentos::PedidoPreVisualizacao p = emp.pedido(1001, QStringLiteral("10/A"));
+        p.valores = ModBD::valoresLayoutDe(ModMain::ctx());
+        p.valores->sEmpNome = QStringLiteral("Empresa Dada");
+        p.valores->sExtenso = QStringLiteral("texto antigo");
+        ModMain::ctx().sEmpNome = QStringLiteral("Empresa do Contexto");
+        const auto r = Movimentos::preVisualiza(emp.empresa.bd(), p);
+        OVINTRA_VERIFICA(r);
+        QVERIFY(r->documento);
+        QTemporaryDir pasta;
+        const QString pdf = pasta.filePath(QStringLiteral("v.pdf"));
+        QString erro;
+        QVERIFY2(Relatorios::Exportacao::pdf(*r->documento, pdf, &erro), qPrintable(erro));
+        const QString texto = textoPdf(pdf);
+        QVERIFY2(texto.contains(QStringLiteral("Empresa Dada")), qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("Empresa do Contexto")), qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("texto antigo")), qPrintable(texto));
+        const QString moeda = testsupport::valor(emp.empresa.bd(), QStringLiteral("SELECT MOEDAS_TER FROM vrelmoe WHERE MOEDAS_COD = 1")).toString();
+        QVERIFY2(texto.contains(ModMain::EscreveExtenso(123.45, moeda).simplified()), qPrintable(texto));
+    }
+
     // Inputs that name no document with a layout give an empty preview, without a failure.
     void vazia_data()
     {

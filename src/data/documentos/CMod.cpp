@@ -10,9 +10,40 @@ namespace ModBD {
 
 using ModMain::ctx;
 
+ValoresLayout valoresLayoutDe(const ModMain::Contexto& c)
+{
+    ValoresLayout v;
+    v.sEmpNome = c.sEmpNome;
+    v.sEmpEnd1 = c.sEmpEnd1;
+    v.sEmpEnd2 = c.sEmpEnd2;
+    v.sEmpEnd3 = c.sEmpEnd3;
+    v.sEmpContrib = c.sEmpContrib;
+    v.sEmpConserv = c.sEmpConserv;
+    v.lEmpConservN = c.lEmpConservN;
+    v.sEmpActP = c.sEmpActP;
+    v.dblEmpCapSoc = c.dblEmpCapSoc;
+    v.sEmpTelef1 = c.sEmpTelef1;
+    v.sEmpTelef2 = c.sEmpTelef2;
+    v.sEmpMovel = c.sEmpMovel;
+    v.sEmpFax = c.sEmpFax;
+    v.sEmpEmail = c.sEmpEmail;
+    v.sVias = c.sVias;
+    v.sObservacoes = c.sObservacoes;
+    v.iVia = c.iVia;
+    v.sExtenso = c.sExtenso;
+    v.tCheques = c.tCheques;
+    v.iChequeInicial = c.iChequeInicial;
+    return v;
+}
+
+ValoresLayout CMod::valores() const
+{
+    return m_valores ? *m_valores : valoresLayoutDe(ctx());
+}
+
 QVariant CMod::Campo(const QString& chave)
 {
-    const ModMain::Contexto& c = ctx();
+    const ValoresLayout c = valores();
     const QString k = chave.toUpper();
     if (k == QLatin1String("VIAS")) {
         if (c.iVia < 0 || c.iVia >= static_cast<qint16>(c.sVias.size()))
@@ -60,7 +91,7 @@ QVariant CMod::Campo(const QString& chave)
 
 QVariant CMod::CampoC(const QString& nome, const QVariant& posicao)
 {
-    ModMain::Contexto& c = ctx();
+    const ValoresLayout c = valores();
     const QString k = nome.toUpper();
     if (k == QLatin1String("NCHEQUE")) {
         m_iChequeActual = 1;

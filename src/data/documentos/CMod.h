@@ -3,11 +3,12 @@
 // printed (CampoC), fields of the document's third party (CampoX) and the filter texts of the
 // external-layout listing (CampoOL). Keys are compared without case.
 //
-// It reads the working context at the moment the layout asks, so the caller sets the copy
-// number, the amount in words and the cheques before the report runs. The third party's row
-// and the listing's filters are handed in by the caller.
+// The values it answers Campo and CampoC from are handed in by the caller (ValoresLayout); an
+// object given none reads the working context at the moment the layout asks. The third party's
+// row and the listing's filters are handed in by the caller.
 #pragma once
 
+#include "data/documentos/ValoresLayout.h"
 #include "platform/relatorios/MotorRelatorio.h"
 
 #include <QString>
@@ -38,6 +39,7 @@ public:
         : m_terceiro(std::move(terceiro)), m_filtros(std::move(filtros)) {}
 
     void defineTerceiro(std::optional<Relatorios::Linha> terceiro) { m_terceiro = std::move(terceiro); }
+    void defineValores(ValoresLayout valores) { m_valores = std::move(valores); }
     void defineFiltros(const FiltrosListagem& filtros) { m_filtros = filtros; }
 
     // Text for a key; "" for an unknown key or a copy number outside 0 to 5. Never fails.
@@ -58,10 +60,13 @@ public:
     qint16 iLugarCheque() const { return m_iLugarCheque; }
 
 private:
+    ValoresLayout valores() const;
+
     qint16 m_iChequeActual = 0;
     qint16 m_iLugarCheque = 0;
     std::optional<Relatorios::Linha> m_terceiro;
     std::optional<FiltrosListagem> m_filtros;
+    std::optional<ValoresLayout> m_valores;
 };
 
 } // namespace ModBD

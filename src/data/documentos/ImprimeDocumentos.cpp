@@ -111,13 +111,14 @@ QString nomeVia(const OpcoesEmissao& opcoes, qint16 via)
     return opcoes.vias[static_cast<size_t>(via)];
 }
 
-// Produces a copy of a document whose rows are read. The layout script object reads the copy
-// number from the working context, which the caller has set to via.
+// Produces a copy of a document whose rows are read. The layout script object answers from
+// paraLayout, whose copy number the caller has set to via.
 bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dados, qint16 via, const QString& impressora,
                  qint16 tipoDoc, const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
-                 const OpcoesEmissao& opcoes, QString* erro)
+                 const OpcoesEmissao& opcoes, const ValoresLayout& paraLayout, QString* erro)
 {
     CMod script(dados.terceiro);
+    script.defineValores(paraLayout);
     Relatorios::MotorRelatorio motor(modelo);
     motor.defineScript(&script);
     motor.definePastaImagens(opcoes.pastaLayouts);
@@ -311,8 +312,10 @@ Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& lay
     DadosDocumento dados;
     if (!leDocumento(chave, dados, &erro))
         return Resultado::falha(erro);
+    ValoresLayout paraLayout = opcoes.valores ? *opcoes.valores : valoresLayoutDe(ctx());
+    paraLayout.iVia = via;
     ctx().iVia = via;
-    if (!produzCopia(*modelo, dados, via, impressora, tipoDoc, numero, nomeTipo, ficheiroPdf, opcoes, &erro))
+    if (!produzCopia(*modelo, dados, via, impressora, tipoDoc, numero, nomeTipo, ficheiroPdf, opcoes, paraLayout, &erro))
         return Resultado::falha(erro);
     return {};
 }
@@ -429,13 +432,15 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         }
     } removePasta{pasta};
     QSet<QString> usados;
+    ValoresLayout paraLayout = opcoes.valores ? *opcoes.valores : valoresLayoutDe(ctx());
     for (const DocumentoDaLista& d : documentos) {
         if (email && d.email.isEmpty()) {
             if (semEndereco)
                 *semEndereco << nomeTipo + QStringLiteral(" nº ") + d.numero;
             continue;
         }
-        ctx().sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
+        paraLayout.sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
+        ctx().sExtenso = paraLayout.sExtenso;
 
         if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty()
             || (opcoes.exigeLayoutDoTipo && ficheiroLayout(opcoes.pastaLayouts, layoutDoTipo).isEmpty()))
@@ -456,6 +461,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
 
         QStringList anexos;
         for (qint16 via = 1; via <= copias; ++via) {
+            paraLayout.iVia = via;
             ctx().iVia = via;
             QString ficheiro;
             if (email)
@@ -463,7 +469,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
                     pasta,
                     nomeFicheiroSeguro(QStringList{nomeTipo, d.numero, nomeVia(opcoes, via)}.join(QLatin1Char('_'))),
                     usados);
-            if (!produzCopia(*modelo, dados, via, impressora, d.tipo, d.numero, nomeTipo, ficheiro, opcoes, &erro)) {
+            if (!produzCopia(*modelo, dados, via, impressora, d.tipo, d.numero, nomeTipo, ficheiro, opcoes, paraLayout, &erro)) {
                 apagaFicheiros(anexos);
                 if (!ficheiro.isEmpty())
                     QFile::remove(ficheiro);

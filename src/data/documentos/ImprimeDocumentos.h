@@ -6,6 +6,7 @@
 
 #include "base/Resultado.h"
 #include "data/documentos/Manutencao.h"
+#include "data/documentos/ValoresLayout.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -66,6 +67,10 @@ struct OpcoesEmissao {
     // The type's own layout file must exist even when the caller names another layout (the
     // issuing window's alternative layout): without it nothing is issued.
     bool exigeLayoutDoTipo = false;
+    // What the layouts read through their script object: the company's details, the copy
+    // names and remarks; the run sets the copy number and the amount in words in them for each
+    // copy. Unset: the working context's, read as the run starts.
+    std::optional<ValoresLayout> valores;
 };
 
 // Prints copies 1..copias of every document of the type whose number lies between primeiro and
@@ -75,9 +80,9 @@ struct OpcoesEmissao {
 // in a private folder of this run, and each document with an e-mail address gets one mail with
 // its copies. Every failure (missing layout, database, print, PDF, mail) ends the run there and
 // comes back with the text to show; the documents before it are done. The layouts read the
-// company's details, copy names and remarks from the working context (the layout script
-// object): the caller loads them first (ModMain::LeDadosEmpresa, LeViasObservacoes); the run
-// sets the copy number and the amount in words there for each copy. A document whose third
+// company's details, copy names and remarks from opcoes.valores (the layout script object);
+// the run sets the copy number and the amount in words there for each copy, and leaves the
+// last copy's in the working context. A document whose third
 // party has no e-mail address is passed over by the e-mail run and named in semEndereco (its
 // type and number, "Factura nº 9"), for the caller to tell.
 Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias, QString& layout,
@@ -85,8 +90,8 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
 
 // Produces copy via of one document (header key as stored: a GUID text or a number) through the
 // layout, on the printer named, or as the PDF file ficheiroPdf when the printer is "@". Hands
-// copy 1 to the document-management hook when the company uses it. The failure tells why;
-// shows nothing.
+// copy 1 to the document-management hook when the company uses it. The layout reads the amount
+// in words the caller put in opcoes.valores. The failure tells why; shows nothing.
 Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& layout, const QString& impressora,
                            qint16 tipoDoc, const QString& numero, const QString& nomeTipo, const QString& ficheiroPdf,
                            const OpcoesEmissao& opcoes);

@@ -72,7 +72,9 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
         return r;
     if (c.value(1).isNull() || c.value(2).isNull())
         return Resultado::falha(QStringLiteral("O documento não tem total ou moeda."));
-    ModMain::ctx().sExtenso = ModMain::EscreveExtenso(c.value(1).toDouble(), c.value(2).toString());
+    ModBD::ValoresLayout paraLayout = pedido.valores ? *pedido.valores : ModBD::valoresLayoutDe(ModMain::ctx());
+    paraLayout.sExtenso = ModMain::EscreveExtenso(c.value(1).toDouble(), c.value(2).toString());
+    ModMain::ctx().sExtenso = paraLayout.sExtenso;
 
     QString erro;
     const auto modelo = Relatorios::LayoutXml::le(ficheiro, &erro);
@@ -110,7 +112,9 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
 
     Relatorios::PreparacaoRelatorio prep;
     prep.relatorio = *modelo;
-    prep.script = std::make_unique<ModBD::CMod>(terceiro);
+    auto script = std::make_unique<ModBD::CMod>(terceiro);
+    script->defineValores(std::move(paraLayout));
+    prep.script = std::move(script);
     prep.pastaImagens = pedido.pastaLayouts;
     if (!modelo->sql.isEmpty())
         prep.definicao = std::make_unique<Relatorios::FonteSql>(

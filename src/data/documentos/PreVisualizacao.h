@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/ValoresLayout.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 
 #include <QSqlDatabase>
@@ -21,6 +22,9 @@ struct PedidoPreVisualizacao {
     qint32 tipoDocCco = 0;   // the current-account document type: the stock type plus 1000
     QString numero;          // NRDOC_S
     QString pastaLayouts;    // the layouts folder
+    // The company's details, copy names and remarks the layout reads; the amount in words is
+    // set in them. Unset: the working context's.
+    std::optional<ModBD::ValoresLayout> valores;
 };
 
 struct PreVisualizacao {
@@ -43,8 +47,8 @@ struct PreparacaoPreVisualizacao {
 ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, const PedidoPreVisualizacao& pedido);
 
 // Renders the document. The layout's script object reads the company's details and copy names
-// from the working context, which the caller loads first; the amount in words of the
-// document's net total and currency is set there before the run. A header without a currency
+// from pedido.valores; the amount in words of the document's net total and currency is set
+// there (and left in the working context) before the run. A header without a currency
 // name or net total, an unreadable layout or a failed statement is a failure.
 ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisualizacao& pedido);
 

@@ -71,11 +71,13 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
         terceiro = std::move(t);
     }
 
-    ModMain::ctx().sExtenso = ModMain::EscreveExtenso(pedido.dblValor, QStringLiteral("Eur"));
+    ModBD::ValoresLayout paraLayout = pedido.valores ? *pedido.valores : ModBD::valoresLayoutDe(ModMain::ctx());
+    paraLayout.sExtenso = ModMain::EscreveExtenso(pedido.dblValor, QStringLiteral("Eur"));
     int feitas = 0;
     for (int via = 1; via <= pedido.iCopias; ++via) {
-        ModMain::ctx().iVia = qint16(std::min(via, 5));
+        paraLayout.iVia = qint16(std::min(via, 5));
         ModBD::CMod script(terceiro);
+        script.defineValores(paraLayout);
         Relatorios::MotorRelatorio motor(*modelo);
         motor.defineScript(&script);
         motor.definePastaImagens(pedido.sPastaLayouts);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/ValoresLayout.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -24,6 +26,9 @@ struct PedidoImpressaoLetra {
     QString sImpressora;        // the document printer (empty: the default one)
     // Makes the printer of a copy (tests hand a PDF printer); unset: the system's printer.
     std::function<ResultadoDe<std::unique_ptr<QPrinter>>(const QString& impressora)> criaImpressora;
+    // The company's details, copy names and remarks the layout reads (the caller loads them
+    // with ModMain::LeDadosEmpresa, LeViasObservacoes); unset: the working context's.
+    std::optional<ModBD::ValoresLayout> valores;
 };
 
 // The layout file the bill prints with: a bare name in the folder, found without regard to
@@ -32,9 +37,8 @@ QString ficheiroLayoutLetra(const QString& sPastaLayouts, const QString& sLayout
 
 // Prints the copies; answers how many were printed, or the failure (a missing or unreadable
 // layout, a statement or a printer that failed). The layouts read the company's details, copy
-// names and remarks from the working context: the caller loads them first
-// (ModMain::LeDadosEmpresa, LeViasObservacoes); the copy number and the amount in words are set
-// there for each copy.
+// names and remarks from pedido.valores; the copy number and the amount in words are set there
+// for each copy.
 ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedido);
 
 } // namespace Letras

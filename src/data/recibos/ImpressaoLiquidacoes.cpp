@@ -42,10 +42,15 @@ ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& ped
     if (copias == 0)
         return falha(kTextoSemVias);
 
-    ModMain::ctx().sExtenso = ModMain::EscreveExtenso(pedido.dblTotal, pedido.sMoeda);
+    // The layout reads the amount in words from its values; the working context keeps it too.
+    ModBD::OpcoesEmissao comExtenso = opcoes;
+    if (!comExtenso.valores)
+        comExtenso.valores = ModBD::valoresLayoutDe(ModMain::ctx());
+    comExtenso.valores->sExtenso = ModMain::EscreveExtenso(pedido.dblTotal, pedido.sMoeda);
+    ModMain::ctx().sExtenso = comExtenso.valores->sExtenso;
     for (int via = 1; via <= copias; ++via) {
         const Resultado p = ModBD::ImprimeDocumento(pedido.vChave, qint16(via), layout, pedido.sImpressora,
-                                                    qint16(pedido.iTipoDoc), pedido.sNumero, nomeTipo, QString(), opcoes);
+                                                    qint16(pedido.iTipoDoc), pedido.sNumero, nomeTipo, QString(), comExtenso);
         if (!p) {
             QString texto = QString::fromUtf8("Não foi possível imprimir %1 nº %2.\n%3").arg(nomeTipo, pedido.sNumero, p.mensagem);
             if (r.iCopias > 0)

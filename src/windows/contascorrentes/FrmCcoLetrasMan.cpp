@@ -485,6 +485,7 @@ void FrmCcoLetrasMan::Imprime()
         Prompt::mostraFalha(v);
         return;
     }
+    p.valores = ModBD::valoresLayoutDe(ModMain::ctx());
     const ResultadoDe<int> r = imprimeLetra(m_db, p);
     if (!r) {
         Prompt::mostraFalha(r);

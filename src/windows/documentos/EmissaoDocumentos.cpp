@@ -28,6 +28,8 @@ OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes)
     opcoes.pastaLayouts = c.sErpsDir;
     opcoes.vias = c.sVias;
     opcoes.gestaoDocumental = c.bExpPelmora;
+    if (!opcoes.valores)
+        opcoes.valores = valoresLayoutDe(c);
     // Copy 1 of every document printed or mailed goes to the company's export folder.
     if (c.bExpPelmora && !opcoes.exportaGestaoDocumental)
         opcoes.exportaGestaoDocumental = [](const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero) {

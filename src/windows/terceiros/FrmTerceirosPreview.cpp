@@ -50,7 +50,10 @@ void FrmTerceirosPreview::carrega(QSqlDatabase db, const Movimentos::PedidoPreVi
     // The layout's script object reads the company's details and copy names.
     ModMain::LeDadosEmpresa();
     ModMain::LeViasObservacoes();
-    ResultadoDe<Movimentos::PreparacaoPreVisualizacao> r = Movimentos::preparaPreVisualizacao(db, pedido);
+    Movimentos::PedidoPreVisualizacao comValores = pedido;
+    if (!comValores.valores)
+        comValores.valores = ModBD::valoresLayoutDe(ModMain::ctx());
+    ResultadoDe<Movimentos::PreparacaoPreVisualizacao> r = Movimentos::preparaPreVisualizacao(db, comValores);
     if (r) {
         sLayout = r->layout;
         if (!r->relatorio)
