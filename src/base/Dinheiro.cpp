@@ -358,6 +358,8 @@ std::optional<double> converteValor(double valor, const QVariant& cambioDocument
 std::optional<double> converte(double valor, const QVariant& cambioDocumento, SemCambio politica, int casas,
                                double cambioAlvo)
 {
+    if (politica == SemCambio::NaoConverte && !cambio(cambioDocumento))
+        return valor;
     const std::optional<double> v = converteValor(valor, cambioDocumento, politica, cambioAlvo);
     return v ? std::optional<double>(ArredondaValor(*v, casas)) : std::nullopt;
 }

@@ -37,7 +37,14 @@ double ouZero(const QVariant& v)
 
 std::optional<double> numeroCelula(const QVariant& v)
 {
-    return Dinheiro::numeroTecleado(v);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    // A text as typed; a number as it is, even one that the save refuses (an infinity).
+    if (v.typeId() == QMetaType::QString)
+        return Dinheiro::numeroTecleado(v.toString());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
 }
 
 QString nomeColunaLinha(int coluna)
