@@ -10,6 +10,7 @@
 #include "support/ListagensTeste.h"
 #include "support/RankingsTeste.h"
 #include "support/Resultados.h"
+#include "data/regras/EstadoDocumento.h"
 #include "support/Suites.h"
 
 #include <QTest>
@@ -131,7 +132,7 @@ private slots:
 
         const Consulta a = consultaAnaliseArtigos(filtroArtigos(), Dialecto::TipoBD::SQLServer);
         QVERIFY(a.sql.contains(QStringLiteral("CASE WHEN vreldocstk.DOC_TIPO2 IN ('F', 'V', 'D')")));
-        QVERIFY(a.sql.contains(QStringLiteral("COALESCE(vrelcabstk.MARCA_S, 0) <> 1")));
+        QVERIFY(a.sql.contains(Regras::sqlNaoAnulado(u"vrelcabstk")));
         QVERIFY(!a.sql.contains(QStringLiteral("month("), Qt::CaseInsensitive));
     }
 

@@ -13,9 +13,10 @@
 #include "data/regras/EstadoDocumento.h"
 #include "support/AnaliseTeste.h"
 #include "support/BaseDados.h"
-#include "support/EmpresaPorTipo.h"
+#include "data/EmpresaPorTipo.h"
 #include "support/Suites.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -135,11 +136,11 @@ QMap<QString, Relatorio> relatoriosPorEstado()
         return correNomeado(db, c.sql, c.parametros);
     });
     r.insert(QStringLiteral("integracao de linhas, documentos abertos"), [](QSqlDatabase db) {
-        IntegracaoLinhas::FiltroDocumentos f;
+        Integracao::FiltroDocumentos f;
         f.iTipoDoc = 901;
         f.sTipoTer = QStringLiteral("CLI");
         f.lCodTer = 1;
-        const IntegracaoLinhas::Lista l = IntegracaoLinhas::documentos(f);
+        const Integracao::Lista l = Integracao::documentos(f);
         return corre(db, l.comando.sql, l.comando.valores);
     });
     return r;
