@@ -1,5 +1,5 @@
 // Cancelling a stored commercial or stock document. A document is never deleted: cancelling
-// marks its header (MARCA_S = 1) and keeps header, lines, number and totals, frees the orders
+// marks its header (MARCA_S 1) and keeps header, lines, number and totals, frees the orders
 // its lines delivered, and removes what it posted elsewhere: its current-account movement and
 // the transformation links that name it as their destination, whatever its kind, in one
 // transaction on the company database; then, once that is committed, its treasury movement.

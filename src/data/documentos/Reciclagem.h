@@ -1,4 +1,4 @@
-// The recycle bin ("Reciclagem"): the cancelled documents of the company (MARCA_S = 1), listed
+// The recycle bin ("Reciclagem"): the cancelled documents of the company (MARCA_S 1), listed
 // for the administrator, and the deletion for good of one of them: the transformation links
 // that name it as their destination, its header and its lines, in one transaction with one row
 // of the operations log vreloper. Its current-account and treasury movements went when it was

@@ -174,7 +174,7 @@ extern const QString kTituloProtector;             // "Protector da base de dado
 
 // Cancels the document: its settling movements (its own: its type, number and third party) are
 // deleted by their keys, their items taken first, so every item it settled is open again, and
-// its header is marked cancelled (MARCA_S = 1, its change counter raised); lines and counters
+// its header is marked cancelled (MARCA_S 1, its change counter raised); lines and counters
 // stay. Refused without the right to delete movements, when the window's number or type
 // differs from what was loaded (shown as critical), when confirma answers false and for a
 // document never stored (nothing to show), and for a key that no header has any more.

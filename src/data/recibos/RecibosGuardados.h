@@ -1,6 +1,6 @@
 // A stored receipt: loading it (header, lines and treasury movement) and deleting it. Deleting
 // never removes the receipt: it takes away its settling current-account movements, so that
-// the items it settled are open again, marks its header cancelled (MARCA_S = 1) and clears
+// the items it settled are open again, marks its header cancelled (MARCA_S 1) and clears
 // its treasury link, in one transaction on the company database; then, once that is
 // committed, removes its treasury movement with the movement's settled-document rows.
 #pragma once
