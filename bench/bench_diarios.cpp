@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -90,16 +91,34 @@ Listagens::FiltroDiarioDocumentos filtro(bool anoInteiro)
     return f;
 }
 
+// The plan of the journal's statement, on stderr: its headers read in order from an index,
+// only the documents of one day sorted.
+void mostraPlano(QSqlDatabase db, const Listagens::Consulta& c)
+{
+    QSqlQuery q(db);
+    const bool sqlite = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite;
+    const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
+    if (!Dialecto::corre(q, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + p.sql, p.valores))
+        return;
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < q.record().count(); ++i)
+            l << q.value(i).toString();
+        std::fprintf(stderr, "plan: %s\n", qPrintable(l.join(QStringLiteral(" | "))));
+    }
+}
+
 void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
     const Listagens::FiltroDiarioDocumentos f = filtro(anoInteiro);
-    benchlistagens::primeiraPagina(estado, db, Listagens::consultaDiarioDocumentos(f),
+    mostraPlano(db, Listagens::consultaDiarioDocumentos(f, Dialecto::tipoDe(db)));
+    benchlistagens::primeiraPagina(estado, db, Listagens::consultaDiarioDocumentos(f, Dialecto::tipoDe(db)),
                                    [&] { return Listagens::relatorioDiarioDocumentos(db, f); });
 }
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
-    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro)), 45);
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro), Dialecto::tipoDe(db)), 45);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

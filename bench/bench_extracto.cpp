@@ -119,10 +119,23 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
     f.nomeArmazem = QStringLiteral("Todos");
     f.empresa = QStringLiteral("Empresa de Teste, Lda");
     f.hoje = f.ate;
-    const Listagens::Consulta c = Listagens::consultaExtractoArtigos(f, QDate(2025, 12, 31));
+    const Listagens::Consulta c = Listagens::consultaExtractoArtigos(f, QDate(2025, 12, 31), Dialecto::tipoDe(db));
     double sql = 0, total = 0, pico = 0;
     int paginas = 0;
     qint64 linhas = 0;
+    {
+        // The plan of the statement: its order read from the lines' index, not a sort of them all.
+        QSqlQuery q(db);
+        const bool sqlite = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite;
+        const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
+        if (Dialecto::corre(q, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + p.sql, p.valores))
+            while (q.next()) {
+                QStringList l;
+                for (int i = 0; i < q.record().count(); ++i)
+                    l << q.value(i).toString();
+                std::fprintf(stderr, "plan: %s\n", qPrintable(l.join(QStringLiteral(" | "))));
+            }
+    }
     for (auto _ : estado) {
         QElapsedTimer t;
         t.start();

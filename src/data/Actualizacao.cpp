@@ -139,7 +139,7 @@ QString tipoSql(TipoBD tipo, const Campo& c, bool guid)
 
 QString sqlIndice(TipoBD tipo, const Tabela& t, const Indice& i)
 {
-    return Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, i.colunas);
+    return Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, Esquema::colunasIndice(tipo, i));
 }
 
 Instrucao instrucao(const Dialecto::Comando& c, bool ddl = true)
@@ -187,7 +187,7 @@ QList<Instrucao> alteraColuna(TipoBD tipo, const Tabela& t, const Campo& c)
 
     QList<Indice> indices;
     for (const Indice& i : t.indices)
-        if (contemNome(i.colunas, c.nome))
+        if (contemNome(i.colunas, c.nome) && Esquema::indiceNoTipo(tipo, t, i))
             indices << i;
     if (naChave)
         r << instrucao(Dialecto::sqlRemoveChave(tipo, t.nome));
@@ -247,7 +247,8 @@ QList<Instrucao> refazTabela(TipoBD tipo, const Tabela& t, QStringList copiadas,
     r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
     r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
     for (const Indice& i : t.indices)
-        r << Instrucao{sqlIndice(tipo, t, i), {}};
+        if (Esquema::indiceNoTipo(tipo, t, i))
+            r << Instrucao{sqlIndice(tipo, t, i), {}};
     return r;
 }
 
@@ -312,7 +313,7 @@ QList<Instrucao> instrucoesPasso(TipoBD tipo, const Passo& p, bool guid)
             r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome, tipoSql(tipo, c, guid)), {}};
             // The table's indexes that need this column, once every column they name is there.
             for (const Indice& i : t.indices) {
-                if (!contemNome(i.colunas, c.nome))
+                if (!contemNome(i.colunas, c.nome) || !Esquema::indiceNoTipo(tipo, t, i))
                     continue;
                 bool pronto = true;
                 for (const QString& outra : i.colunas) {
@@ -552,7 +553,7 @@ QList<IndicePrograma> indicesPrograma()
 
 Instrucao instrucaoIndicePrograma(TipoBD tipo, const IndicePrograma& i)
 {
-    return Instrucao{Dialecto::sqlCriaIndice(tipo, i.tabela, i.indice.nome, i.indice.colunas), {}};
+    return Instrucao{Dialecto::sqlCriaIndice(tipo, i.tabela, i.indice.nome, Esquema::colunasIndice(tipo, i.indice)), {}};
 }
 
 QList<ColunaPrograma> colunasPrograma()
@@ -627,8 +628,11 @@ namespace {
 ResultadoDe<QList<IndicePrograma>> indicesEmFalta(QSqlDatabase db)
 {
     QList<IndicePrograma> r;
+    const TipoBD tipo = Dialecto::tipoDe(db);
     for (const IndicePrograma& i : indicesPrograma()) {
-        if (!Dialecto::existeTabela(db, i.tabela))
+        // An index the kind does not make (another one gives its order there) is never missing.
+        const Tabela* t = Esquema::tabela(i.tabela);
+        if (!Dialecto::existeTabela(db, i.tabela) || (t && !Esquema::indiceNoTipo(tipo, *t, i.indice)))
             continue;
         const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
         if (!existe)

@@ -88,6 +88,16 @@ QString textoExacto(TipoBD tipo, const QString& expr)
     return expr;
 }
 
+QString ordemMaiusculas(TipoBD tipo, const QString& expr)
+{
+    return tipo == TipoBD::SQLite ? QStringLiteral("UPPER(%1)").arg(expr) : expr;
+}
+
+QString semIndice(TipoBD tipo, const QString& expr)
+{
+    return tipo == TipoBD::SQLite ? QLatin1Char('+') + expr : expr;
+}
+
 QString comprimento(TipoBD tipo, const QString& expr)
 {
     switch (tipo) {

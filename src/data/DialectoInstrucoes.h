@@ -31,6 +31,14 @@ QString comprimento(TipoBD tipo, const QString& expr);
 // A text expression compared byte for byte, for joins and groupings on codes the program wrote
 // itself (cheaper than the collation's rules on MariaDB; SQLite compares so already).
 QString textoExacto(TipoBD tipo, const QString& expr);
+// A code in the order of its upper-cased text, as an index can give it: UPPER(expr) on SQLite,
+// whose texts compare with case (an index on that expression gives the order); the expression
+// itself on the servers, whose collation already ignores case (an index on the column gives it).
+QString ordemMaiusculas(TipoBD tipo, const QString& expr);
+// A column compared in a condition without choosing its index for the statement: on SQLite a
+// unary plus (the planner then reads the rows in the order of the index that gives the
+// statement's order, rather than by a range it would sort afterwards); elsewhere the column.
+QString semIndice(TipoBD tipo, const QString& expr);
 
 // Insert-or-update of one row by its key, every column a positional parameter in the order of
 // colunas (keys included, anywhere in the list). Every identifier must pass identificadorValido.

@@ -3,6 +3,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 
 #include <QDate>
@@ -184,6 +185,9 @@ QList<Tabela> constroiEmpresa()
                                 {"Encom_LS", "TIPTER_LS", "NRCLI_LS", "CODART_LS"}}));
         // Lines of an article up to a date (last cost, article statements, stock).
         t.indices << Indice{QStringLiteral("ix_artdata"), cols({"CODART_LS", "DATA_DOC_LS"})};
+        // Lines by article code upper-cased, then date: the order of the article statements and
+        // balances, read from the index without sorting every line.
+        t.indices << Indice{QStringLiteral("ix_artmaiusdata"), cols({"CODART_LS", "DATA_DOC_LS"}), Origem::Programa, true};
         r << t;
     }
     r << tab("vreltrf", {pq("TIPODOC_ORG1"), tx("NRDOC_ORG1", 255), in("TIPODOC_DES2"), tx("NRDOC_DES2", 50)},
@@ -377,6 +381,26 @@ const Tabela* tabela(const QString& nome)
     return nullptr;
 }
 
+QStringList colunasIndice(TipoBD tipo, const Indice& i)
+{
+    QStringList r = i.colunas;
+    if (i.maiusculas && !r.isEmpty())
+        r.first() = Dialecto::ordemMaiusculas(tipo, r.first());
+    return r;
+}
+
+bool indiceNoTipo(TipoBD tipo, const Tabela& t, const Indice& i)
+{
+    if (!i.maiusculas)
+        return true;
+    const QStringList colunas = colunasIndice(tipo, i);
+    for (const Indice& outro : t.indices)
+        if (&outro != &i && !outro.maiusculas && outro.nome.compare(i.nome, Qt::CaseInsensitive) != 0
+            && outro.colunas == colunas)
+            return false;
+    return true;
+}
+
 QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
 {
     QStringList linhas;
@@ -402,13 +426,15 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
     const bool indicesNaTabela = Dialecto::indicesNaTabela(tipo);
     if (indicesNaTabela)
         for (const Indice& i : t.indices)
-            linhas << Dialecto::clausulaIndice(i.nome, i.colunas);
+            if (indiceNoTipo(tipo, t, i))
+                linhas << Dialecto::clausulaIndice(i.nome, colunasIndice(tipo, i));
     QStringList r;
     r << QStringLiteral("CREATE TABLE ") + t.nome + QStringLiteral(" (") + linhas.join(QStringLiteral(", "))
              + QLatin1Char(')') + Dialecto::sufixoTabela(tipo);
     if (!indicesNaTabela)
         for (const Indice& i : t.indices)
-            r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, i.colunas);
+            if (indiceNoTipo(tipo, t, i))
+                r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, colunasIndice(tipo, i));
     return r;
 }
 

@@ -547,11 +547,21 @@ private slots:
             QVERIFY(i.nome != QLatin1String("ix_itensabertos"));
         // So are the index of the headers' save marks and that of a type's documents by date.
         const QList<ModBD::IndicePrograma> programa = ModBD::indicesPrograma();
-        QCOMPARE(programa.size(), 3);
+        QCOMPARE(programa.size(), 4);
         QCOMPARE(programa.first().tabela, QStringLiteral("vrelcabstk"));
         QCOMPARE(programa.first().indice.colunas, QStringList{QString::fromLatin1(Esquema::kMarcaGravacao)});
         QCOMPARE(programa.at(1).tabela, QStringLiteral("vrelcabstk"));
         QCOMPARE(programa.at(1).indice.colunas, (QStringList{"TIPO_DOC_S", "DATA_DOC_S"}));
+        // The lines by code upper-cased and date: an index on the expression where texts compare
+        // with case; on the servers the collation ignores case, and the index of the lines by
+        // code and date gives that order already.
+        QCOMPARE(programa.at(2).tabela, QStringLiteral("vrellinstk"));
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, programa.at(2)).sql,
+                 QStringLiteral("CREATE INDEX vrellinstk_ix_artmaiusdata ON vrellinstk (UPPER(CODART_LS), DATA_DOC_LS)"));
+        const Esquema::Tabela* linhas = Esquema::tabela(QStringLiteral("vrellinstk"));
+        QVERIFY(Esquema::indiceNoTipo(TipoBD::SQLite, *linhas, programa.at(2).indice));
+        QVERIFY(!Esquema::indiceNoTipo(TipoBD::MySQL, *linhas, programa.at(2).indice));
+        QVERIFY(!Esquema::ddlTabela(TipoBD::MySQL, *linhas).join(' ').contains(QStringLiteral("ix_artmaiusdata")));
         QCOMPARE(programa.last().tabela, QStringLiteral("vrelmov"));
         QCOMPARE(programa.last().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
                                                               "MV_DATA_AB", "MV_VAL"}));
@@ -705,9 +715,11 @@ private slots:
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
-        QCOMPARE(d.indicesProgramaFeitos(),
-                 (QStringList{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata"),
-                              QStringLiteral("vrelmov.ix_itensabertos")}));
+        QStringList feitos{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata"),
+                           QStringLiteral("vrellinstk.ix_artmaiusdata"), QStringLiteral("vrelmov.ix_itensabertos")};
+        if (Dialecto::tipoDe(empresa) != TipoBD::SQLite)
+            feitos.removeAt(2);
+        QCOMPARE(d.indicesProgramaFeitos(), feitos);
         QCOMPARE(versaoDe(empresa), 2010016.0);
         // The planner has figures for the upgraded tables.
         if (Dialecto::tipoDe(empresa) == TipoBD::SQLite)

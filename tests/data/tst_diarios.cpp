@@ -4,6 +4,7 @@
 // signs and VAT summaries.
 // OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
+#include "data/DialectoExecucao.h"
 #include "data/listagens/DiarioDocumentos.h"
 #include "data/listagens/DiarioTerceiros.h"
 #include "data/listagens/Diarios.h"
@@ -14,6 +15,9 @@
 #include "support/Suites.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -279,6 +283,43 @@ private slots:
         QVERIFY(textos(*doc).contains(QStringLiteral("9.864")) || textos(*doc).contains(QStringLiteral("9.864,00")));
         f.temTipos = false;
         QVERIFY(!relatorioDiarioDocumentos(db, f));
+    }
+
+    // The journal's headers come type by type from the headers' index by type and date: the
+    // plan sorts only the documents of one day, never the whole period (whose sort would hold
+    // every row of a year in memory).
+    void planoDiarioDocumentos_data() { moedas_data(); }
+    void planoDiarioDocumentos()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        QVERIFY(documentos(db));
+        const FiltroDiarioDocumentos f = filtroBase();
+        const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+        const Consulta c = consultaDiarioDocumentos(f, t);
+        const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
+        const bool sqlite = t == Dialecto::TipoBD::SQLite;
+        QSqlQuery q(db);
+        QVERIFY2(Dialecto::corre(q, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + p.sql,
+                                 p.valores),
+                 qPrintable(q.lastError().text()));
+        QStringList plano;
+        while (q.next()) {
+            QStringList l;
+            for (int i = 0; i < q.record().count(); ++i)
+                l << q.value(i).toString();
+            plano << l.join(QLatin1Char('|'));
+        }
+        QVERIFY(!plano.isEmpty());
+        if (sqlite) {
+            const QString texto = plano.join(QLatin1Char('\n'));
+            QVERIFY2(texto.contains(QStringLiteral("USING INDEX vrelcabstk_ix_tipodata (TIPO_DOC_S=?")), qPrintable(texto));
+            QVERIFY2(!texto.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")), qPrintable(texto));
+        }
     }
 
     void diarioTerceiros_data() { moedas_data(); }

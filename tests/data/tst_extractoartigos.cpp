@@ -11,7 +11,12 @@
 #include "support/ListagensTeste.h"
 #include "support/Suites.h"
 
+#include "data/DialectoExecucao.h"
+
 #include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace tst_extractoartigos {
@@ -157,6 +162,48 @@ private slots:
         doc = corre(relatorioExtractoArtigos(db, f));
         QVERIFY(doc);
         QVERIFY(!textos(*doc).contains(QStringLiteral("Parafuso")));
+    }
+
+    // By code the statement's order comes from the lines' index by code upper-cased and date:
+    // on SQLite the plan reads that index and sorts only the lines of one article and day; on
+    // the servers the code's collation ignores case, so the code is ordered as it stands (the
+    // index by code and date holds that order) and the plan is read all the same.
+    void planoPeloIndice_data() { tipos_data(); }
+    void planoPeloIndice()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(extractoteste::casoExemplo(db));
+        const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+        const Consulta c = consultaExtractoArtigos(filtroExt(), QDate(2026, 2, 28), t);
+        const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
+        QSqlQuery q(db);
+        const bool sqlite = t == Dialecto::TipoBD::SQLite;
+        QVERIFY2(Dialecto::corre(q, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + p.sql,
+                                 p.valores),
+                 qPrintable(q.lastError().text()));
+        QStringList plano;
+        while (q.next()) {
+            QStringList l;
+            for (int i = 0; i < q.record().count(); ++i)
+                l << q.value(i).toString();
+            plano << l.join(QLatin1Char('|'));
+        }
+        QVERIFY(!plano.isEmpty());
+        if (sqlite) {
+            QVERIFY2(plano.join('\n').contains(QStringLiteral("SCAN l USING INDEX vrellinstk_ix_artmaiusdata")),
+                     qPrintable(plano.join('\n')));
+            QVERIFY2(!plano.join('\n').contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")), qPrintable(plano.join('\n')));
+        } else {
+            QVERIFY(c.sql.contains(QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, ")));
+        }
+        // The statement gives the report's rows as before.
+        auto doc = corre(relatorioExtractoArtigos(db, filtroExt()));
+        QVERIFY(doc);
+        QCOMPARE(linhaExt(*doc, QStringLiteral("Existência anterior")), QStringList({"Existência anterior", "10,00"}));
     }
 };
 

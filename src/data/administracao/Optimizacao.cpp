@@ -234,7 +234,8 @@ QString indice(QSqlDatabase db, const Esquema::Tabela& t, const QString& nome)
     if (*existe)
         return estadoOk();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    return correInstrucoes(db, {ModBD::Instrucao{Dialecto::sqlCriaIndice(tipo, t.nome, modelo->nome, modelo->colunas), {}}});
+    return correInstrucoes(
+        db, {ModBD::Instrucao{Dialecto::sqlCriaIndice(tipo, t.nome, modelo->nome, Esquema::colunasIndice(tipo, *modelo)), {}}});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Numeracao.h"
+#include "data/Preparadas.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/documentos/AnulacaoMovimento.h"
@@ -209,27 +210,28 @@ ResultadoDe<Seleccao> selecciona(QSqlDatabase db, const Pedido& p, const Selecca
 // the documents read, the counter moved back and the log row.
 Resultado escreve(QSqlDatabase db, const Pedido& p, const Seleccao& s, const QDateTime& agora, qint64& chaveRegisto)
 {
-    QSqlQuery q(db);
-    for (const DocAnular& d : s.docs) {
-        if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}))
-            return ModBD::falhaDe(q, db);
-    }
-    for (const DocAnular& d : s.docs) {
-        if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {d.vChave}))
-            return ModBD::falhaDe(q, db);
-    }
-    for (const DocAnular& d : s.docs) {
-        if (!ModBD::corre(q,
-                          QStringLiteral("DELETE FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ?"),
-                          {d.sTipoTer, d.lCodTer, p.iTipoDoc + 1000, d.sNumero}))
-            return ModBD::falhaDe(q, db);
-    }
+    // Each statement prepared once for every document of the run.
+    const auto apaga = [&db](const QString& sql, const QVariantList& valores) -> Resultado {
+        ModBD::Preparada q(db, sql, valores);
+        return q.ok() ? Resultado() : ModBD::falhaDe(q.q(), db);
+    };
+    for (const DocAnular& d : s.docs)
+        if (Resultado r = apaga(QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}); !r)
+            return r;
+    for (const DocAnular& d : s.docs)
+        if (Resultado r = apaga(QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {d.vChave}); !r)
+            return r;
+    for (const DocAnular& d : s.docs)
+        if (Resultado r = apaga(QStringLiteral("DELETE FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ?"),
+                                {d.sTipoTer, d.lCodTer, p.iTipoDoc + 1000, d.sNumero});
+            !r)
+            return r;
     // The documents transformed into these ones may be transformed again.
-    for (const DocAnular& d : s.docs) {
-        if (!ModBD::corre(q, QStringLiteral("DELETE FROM vreltrf WHERE TIPODOC_DES2 = ? AND NRDOC_DES2 = ?"),
-                          {p.iTipoDoc, d.sNumero}))
-            return ModBD::falhaDe(q, db);
-    }
+    for (const DocAnular& d : s.docs)
+        if (Resultado r = apaga(QStringLiteral("DELETE FROM vreltrf WHERE TIPODOC_DES2 = ? AND NRDOC_DES2 = ?"),
+                                {p.iTipoDoc, d.sNumero});
+            !r)
+            return r;
 
     if (Resultado r = ModBD::RecuaContador(db, p.iTipoDoc, p.dDataTrabalho, ModBD::valorNumerico(p.sDoDocumento) - 1); !r)
         return r;

@@ -444,11 +444,15 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     // The previous number's date, for numbered types.
     if (modoNumerado(tipo.sAutoNum)) {
         const qint64 n = ModBD::valorNumerico(ModBD::partNumero(c.sNumero, tipo.sSerie));
-        if (!ModBD::corre(q, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
-                          {doc.iTipoDoc, QString::number(n - 1) + tipo.sSerie}))
-            return falha(ModBD::falhaDe(q, db));
-        const bool posterior = q.next() && q.value(0).toDate() > c.dData;
-        q.finish();
+        bool posterior = false;
+        {
+            // Every save of a numbered type asks it: prepared once.
+            ModBD::Preparada p(db, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                               {doc.iTipoDoc, QString::number(n - 1) + tipo.sSerie});
+            if (!p.ok())
+                return falha(ModBD::falhaDe(p.q(), db));
+            posterior = p.q().next() && p.q().value(0).toDate() > c.dData;
+        }
         if (posterior) {
             const Prompt::Mensagem pergunta =
                 mensagem(QStringLiteral("Data do documento anterior superior á deste documento! Tal não é legalmente "

@@ -3,6 +3,7 @@
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Preparadas.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/regras/EstadoDocumento.h"
@@ -263,28 +264,31 @@ Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
         return a.toString() < b.toString();
     });
     const TipoBD tipo = Dialecto::tipoDe(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // The same two statements for every source: prepared once.
+    const QString le = QStringLiteral("SELECT c.MARCA_S, c.NRDOC_S, d.DOC_NOME FROM vrelcabstk c%1 "
+                                      "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD WHERE c.CHAVE_CABECALHO = ?%2")
+                           .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo));
+    const QString fecha = QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                   Regras::sqlMarca(Regras::EstadoDocumento::Fechado));
     for (const QVariant& chave : ordem) {
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT c.MARCA_S, c.NRDOC_S, d.DOC_NOME FROM vrelcabstk c%1 "
-                                         "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD WHERE c.CHAVE_CABECALHO = ?%2")
-                              .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo)),
-                          {chave}))
-            return ModBD::falhaDe(q, db);
-        const bool existe = q.next();
-        const bool aberta = existe && Campos::codigoDeCampo(q.value(0)) == 0;
-        const QString numero = existe ? q.value(1).toString() : chave.toString();
-        const QString nome = existe ? q.value(2).toString() : QString();
-        q.finish();
+        bool aberta = false;
+        QString numero, nome;
+        {
+            ModBD::Preparada p(db, le, {chave});
+            if (!p.ok())
+                return ModBD::falhaDe(p.q(), db);
+            QSqlQuery& q = p.q();
+            const bool existe = q.next();
+            aberta = existe && Campos::codigoDeCampo(q.value(0)) == 0;
+            numero = existe ? q.value(1).toString() : chave.toString();
+            nome = existe ? q.value(2).toString() : QString();
+        }
         if (!aberta)
             return Resultado::recusada(textoOrigemFechada(nome, numero));
-        if (!ModBD::corre(q,
-                          QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
-                              .arg(QLatin1String(Esquema::kContadorCabecalho),
-                                   Regras::sqlMarca(Regras::EstadoDocumento::Fechado)),
-                          {chave}))
-            return ModBD::falhaDe(q, db);
+        ModBD::Preparada p(db, fecha, {chave});
+        if (!p.ok())
+            return ModBD::falhaDe(p.q(), db);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/DialectoInstrucoes.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 
@@ -302,7 +303,7 @@ QStringList movimentosDiarioDocumentos()
             QStringLiteral("Abertura"), QStringLiteral("Produção")};
 }
 
-Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f)
+Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f, Dialecto::TipoBD tipo)
 {
     Consulta c;
     QString sql = QStringLiteral(
@@ -323,7 +324,9 @@ Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f)
     c.parametros.insert(QStringLiteral("ate"), f.ate.isValid() ? f.ate.addDays(1) : f.ate);
     sql += condicaoIntervalo(QStringLiteral("h.NRDOC_S"), f.doNumero, f.aoNumero, QStringLiteral("numero"), c.parametros);
     if (f.movimento >= 0 && f.movimento < int(sizeof(kMovimentosDiario)) - 1) {
-        sql += QStringLiteral(" AND d.DOC_TIPO = :movTipo");
+        // Not by the types' index on the movement: the types are then read in code order, and
+        // the whole period is not sorted again.
+        sql += QStringLiteral(" AND %1 = :movTipo").arg(Dialecto::semIndice(tipo, QStringLiteral("d.DOC_TIPO")));
         c.parametros.insert(QStringLiteral("movTipo"), QString(QLatin1Char(kMovimentosDiario[f.movimento])));
     }
     sql += f.porNumero ? QStringLiteral(" ORDER BY d.DOC_COD, h.NRDOC_S, h.DATA_DOC_S")
@@ -345,7 +348,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, cons
     auto estado = std::make_shared<EstadoDiarioDocumentos>();
     estado->moeda = *moeda;
     return preparaListagem(
-        db, definicao(f, *moeda), consultaDiarioDocumentos(f),
+        db, definicao(f, *moeda), consultaDiarioDocumentos(f, Dialecto::tipoDe(db)),
         [estado](Execucao&, Linha& l) { estado->buscaLinha(l); },
         [](Execucao& ex, Seccao& s) {
             if (s.tipo == TipoSeccao::Detalhe) {

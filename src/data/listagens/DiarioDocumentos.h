@@ -4,6 +4,7 @@
 // credit notes count negative and receipts and other kinds count nothing.
 #pragma once
 
+#include "data/Dialecto.h"
 #include "data/listagens/Diarios.h"
 
 namespace Listagens {
@@ -30,7 +31,9 @@ struct FiltroDiarioDocumentos {
 // "Compra", "Venda", "Entrada", "Saída", "Encomenda", "Transferência", "Abertura", "Produção".
 QStringList movimentosDiarioDocumentos();
 
-Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f);
+// The headers in the journal's order: the types in code order, each type's documents read
+// from the headers' index by type and date, so that only one day's documents are sorted.
+Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f, Dialecto::TipoBD tipo);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db,
                                                                         const FiltroDiarioDocumentos& f);
 

@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "platform/relatorios/Construtores.h"
@@ -24,9 +25,13 @@ namespace {
 constexpr double kLarguraExtracto = 11250;
 constexpr int kBlocoExtracto = 200;
 
-QString letraExt(const QVariant& v)
+// The letter of a setting, upper-cased; none when the text is not one letter.
+QChar letraExt(const QVariant& v)
 {
-    return v.isNull() ? QString() : v.toString().trimmed().toUpper();
+    if (v.isNull())
+        return {};
+    const QString t = v.toString().trimmed();
+    return t.size() == 1 ? t.at(0).toUpper() : QChar();
 }
 
 QDate dataExt(const QVariant& v)
@@ -84,26 +89,54 @@ public:
                 erro = m_query->lastError().text();
                 return false;
             }
-            const QSqlRecord r = m_query->record();
-            for (int i = 0; i < r.count(); ++i)
-                m_nomes << r.fieldName(i).toUpper();
         }
-        while (int(bloco.size()) < kBlocoExtracto && m_query->next()) {
-            QVariantMap linha;
-            for (int i = 0; i < m_nomes.size(); ++i)
-                linha.insert(m_nomes[i], m_query->value(i));
-            const QString codigo = linha.value(QStringLiteral("CODART_LS")).toString();
-            const QString chave = codigo.toUpper();
-            if (chave != m_artigo) {
-                m_artigo = chave;
-                m_calculo.novoArtigo();
-                std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
-                m_anterior = 0;
+        QSqlQuery& q = *m_query;
+        while (int(bloco.size()) < kBlocoExtracto && q.next()) {
+            // The columns by their place in the statement (consultaExtractoArtigos).
+            const QVariant codigoLido = q.value(0);
+            const QString codigo = codigoLido.toString();
+            if (codigo != m_codigo || m_primeira) {
+                m_codigo = codigo;
+                const QString chave = codigo.toUpper();
+                if (chave != m_artigo || m_primeira) {
+                    m_primeira = false;
+                    m_artigo = chave;
+                    m_calculo.novoArtigo();
+                    std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
+                    m_anterior = 0;
+                }
             }
-            const bool fecho = linha.value(QStringLiteral("TIPO_DOC_LS")).toInt() == PosicaoStock::kTipoFecho;
-            const LinhaExtracto x = m_calculo.aplica(linha, fecho);
-            const QDate data = dataExt(linha.value(QStringLiteral("DATA_DOC_LS")));
-            if (data < m_de) {
+            // Lines come by date: one date's text is read once.
+            const QVariant dataLida = q.value(2);
+            if (dataLida.typeId() == QMetaType::QString) {
+                const QString t = dataLida.toString();
+                if (t != m_textoData) {
+                    m_textoData = t;
+                    m_data = dataExt(dataLida);
+                }
+            } else {
+                m_textoData.clear();
+                m_data = dataExt(dataLida);
+            }
+            LinhaLidaExtracto lida;
+            lida.data = m_data;
+            lida.armazem = qint32(Dinheiro::valorGuardado(q.value(3)));
+            lida.armazemDestino = qint32(Dinheiro::valorGuardado(q.value(4)));
+            lida.tipo = letraExt(q.value(5));
+            lida.quantidade = Dinheiro::valorGuardado(q.value(10));
+            const QVariant preco = q.value(11);
+            lida.temPreco = !preco.isNull();
+            lida.preco = Dinheiro::valorGuardado(preco);
+            lida.cambio = Dinheiro::valorGuardado(q.value(12));
+            lida.efeitoValor = letraExt(q.value(14));
+            lida.efeitoQuantidade = letraExt(q.value(15));
+            lida.efeitoPreco = letraExt(q.value(16));
+            lida.tipoTerceiro = letraExt(q.value(17));
+            lida.desc1 = Dinheiro::valorGuardado(q.value(18));
+            lida.desc2 = Dinheiro::valorGuardado(q.value(19));
+            const bool fecho = q.value(20).toInt() == PosicaoStock::kTipoFecho;
+            const LinhaExtracto x = m_calculo.aplica(lida, fecho);
+            if (m_data < m_de) {
                 // Read and counted, not printed.
                 for (int t = 0; t < 6; ++t)
                     if (x.conta[t]) {
@@ -115,11 +148,9 @@ public:
             }
             QVariantList v;
             v.reserve(16 + 24);
-            v << codigo << chave << linha.value(QStringLiteral("ART_NOME")) << data
-              << linha.value(QStringLiteral("ARMAZEM_LS")) << linha.value(QStringLiteral("ARMAZEM_2"))
-              << linha.value(QStringLiteral("DOC_ABRV")) << linha.value(QStringLiteral("NRDOC_LS"))
-              << linha.value(QStringLiteral("NOME_CLIENTE_S")) << linha.value(QStringLiteral("QUANTIDADE_LS"))
-              << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio << m_anterior;
+            v << codigoLido << m_artigo << q.value(1) << m_data << q.value(3) << q.value(4) << q.value(6) << q.value(7)
+              << q.value(9) << q.value(10) << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio
+              << m_anterior;
             for (int t = 0; t < 6; ++t)
                 v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
             for (int t = 0; t < 6; ++t) {
@@ -129,8 +160,8 @@ public:
             }
             bloco.push_back(std::move(v));
         }
-        if (m_query->lastError().isValid()) {
-            erro = m_query->lastError().text();
+        if (q.lastError().isValid()) {
+            erro = q.lastError().text();
             return false;
         }
         return !bloco.empty();
@@ -142,8 +173,11 @@ private:
     CalculoExtracto m_calculo;
     QDate m_de;
     std::unique_ptr<QSqlQuery> m_query;
-    QStringList m_nomes;
-    QString m_artigo;
+    bool m_primeira = true;
+    QString m_codigo;       // the code of the last line, as read
+    QString m_artigo;       // and upper-cased: the article
+    QString m_textoData;    // the date of the last line, as read, and as a date
+    QDate m_data;
     double m_transporte[12] = {};
     double m_anterior = 0;
 };
@@ -289,23 +323,18 @@ void CalculoExtracto::novoArtigo()
     m_diaFecho = QDate();
 }
 
-LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
+LinhaExtracto CalculoExtracto::aplica(const LinhaLidaExtracto& l, bool fecho)
 {
     LinhaExtracto x;
-    const QString tipo = letraExt(l.value(QStringLiteral("DOC_TIPO")));
-    const QString efQtd = letraExt(l.value(QStringLiteral("DOC_QTDSTK")));
-    const QString efVal = letraExt(l.value(QStringLiteral("DOC_VALSTK")));
-    const double quantidade = Dinheiro::valorGuardado(l.value(QStringLiteral("QUANTIDADE_LS")));
-    const QVariant preco = l.value(QStringLiteral("PRECO_LS"));
-    const double liquido = preco.isNull() ? 0
-                                          : PosicaoStock::precoLiquido(Dinheiro::valorGuardado(preco), Dinheiro::valorGuardado(l.value(QStringLiteral("DESC1_LS"))),
-                                                                       Dinheiro::valorGuardado(l.value(QStringLiteral("DESC2_LS"))));
+    const QChar tipo = l.tipo;
+    const double quantidade = l.quantidade;
+    const double liquido = l.temPreco ? PosicaoStock::precoLiquido(l.preco, l.desc1, l.desc2) : 0;
     // A document without a rate is in the base currency.
-    const double unitario = *Dinheiro::converteValor(liquido, l.value(QStringLiteral("CAMBIO_S")),
-                                                     Dinheiro::SemCambio::ContaUm, m_moeda.cambio);
+    const double unitario =
+        *Dinheiro::converteValor(liquido, QVariant(l.cambio), Dinheiro::SemCambio::ContaUm, m_moeda.cambio);
     // A line whose document type is missing reads empty settings: nothing.
-    const int sinalQtd = Regras::sinalEfeito(efQtd);
-    const int sinalVal = Regras::sinalEfeito(efVal);
+    const int sinalQtd = Regras::sinalEfeito(QString(l.efeitoQuantidade));
+    const int sinalVal = Regras::sinalEfeito(QString(l.efeitoValor));
     x.quantidade = sinalQtd > 0 ? quantidade : sinalQtd < 0 ? -quantidade : 0;
     x.valor = sinalVal > 0   ? arrExt(quantidade * unitario, m_moeda.casas)
             : sinalVal < 0 ? arrExt(-quantidade * unitario, m_moeda.casas)
@@ -314,12 +343,12 @@ LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
     x.valor += 0.0;
     x.preco = arrExt(unitario, 3);
     const double antes = m_existencia;
-    const QDate data = dataExt(l.value(QStringLiteral("DATA_DOC_LS")));
+    const QDate data = l.data;
     bool zeraCusto = false;
-    const qint32 armLinha = qint32(Dinheiro::valorGuardado(l.value(QStringLiteral("ARMAZEM_LS"))));
-    const qint32 armDestino = qint32(Dinheiro::valorGuardado(l.value(QStringLiteral("ARMAZEM_2"))));
+    const qint32 armLinha = l.armazem;
+    const qint32 armDestino = l.armazemDestino;
     const bool todos = m_armazem == kTodosArmazensExtracto;
-    if (tipo == QLatin1String("A")) {
+    if (tipo == u'A') {
         if (fecho && m_emFecho && data == m_diaFecho) {
             // The closing's lines of every warehouse together are its count.
             m_existencia = arrExt(m_existencia + x.quantidade, 3);
@@ -328,13 +357,13 @@ LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
             m_custoMedio = 0;
             zeraCusto = true;
         }
-    } else if (tipo == QLatin1String("E")) {
+    } else if (tipo == u'E') {
         x.conta[4] = true;
         m_existencia = arrExt(m_existencia + x.quantidade, 3);
-    } else if (tipo == QLatin1String("S")) {
+    } else if (tipo == u'S') {
         x.conta[5] = true;
         m_existencia = arrExt(m_existencia - x.quantidade, 3);
-    } else if (tipo == QLatin1String("T")) {
+    } else if (tipo == u'T') {
         // With every warehouse a transfer never moves the company's stock.
         if (!todos && armLinha == m_armazem) {
             x.conta[5] = true;
@@ -343,21 +372,20 @@ LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
             x.conta[4] = true;
             m_existencia = arrExt(m_existencia + x.quantidade, 3);
         }
-    } else if (tipo == QLatin1String("C")) {
+    } else if (tipo == u'C') {
         x.conta[3] = x.conta[4] = true;
         m_existencia = arrExt(m_existencia + x.quantidade, 3);
-    } else if (tipo == QLatin1String("V")) {
+    } else if (tipo == u'V') {
         x.conta[2] = x.conta[5] = true;
         m_existencia = arrExt(m_existencia - x.quantidade, 3);
-    } else if (tipo == QLatin1String("N")) {
-        const QString kind = letraExt(l.value(QStringLiteral("TIPOS_TIPO")));
-        x.conta[0] = kind == QLatin1String("C");
-        x.conta[1] = kind == QLatin1String("F");
+    } else if (tipo == u'N') {
+        x.conta[0] = l.tipoTerceiro == u'C';
+        x.conta[1] = l.tipoTerceiro == u'F';
     }
     m_emFecho = fecho;
     if (fecho)
         m_diaFecho = data;
-    if (letraExt(l.value(QStringLiteral("DOC_PRMSTK"))) == QLatin1String("A")) {
+    if (l.efeitoPreco == u'A') {
         const double anterior = zeraCusto ? 0 : antes;
         m_custoMedio = m_existencia > 0 ? arrExt((anterior * m_custoMedio + x.valor) / m_existencia, 3) : 0;
     }
@@ -366,10 +394,14 @@ LinhaExtracto CalculoExtracto::aplica(const QVariantMap& l, bool fecho)
     return x;
 }
 
-Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho)
+Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho, Dialecto::TipoBD tipo)
 {
     Consulta c;
     QVariantMap& p = c.parametros;
+    // By code, the lines come in the statement's order from their index by code upper-cased
+    // and date (ix_artmaiusdata): the date is then no range of an index to read and sort.
+    const QString data = f.listar == 0 ? Dialecto::semIndice(tipo, QStringLiteral("l.DATA_DOC_LS"))
+                                       : QStringLiteral("l.DATA_DOC_LS");
     c.sql = QStringLiteral(
         "SELECT l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, d.DOC_TIPO, d.DOC_ABRV, l.NRDOC_LS, "
         "l.TIPTER_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, f.ART_FAMILIA, d.DOC_VALSTK, "
@@ -379,11 +411,11 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
         "LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA "
         "LEFT JOIN vreltip t ON h.TIPTER_S = t.TIPOS_ABRV "
-        "WHERE ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND l.DATA_DOC_LS < :ateSeguinte");
+        "WHERE ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND %1 < :ateSeguinte").arg(data);
     p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
     if (fecho.isValid()) {
         // From the closing's own lines on its day; the other lines of that day are in its count.
-        c.sql += QStringLiteral(" AND (l.DATA_DOC_LS >= :depoisFecho OR (l.DATA_DOC_LS >= :fecho AND h.TIPO_DOC_S = :tipoFecho))");
+        c.sql += QStringLiteral(" AND (%1 >= :depoisFecho OR (%1 >= :fecho AND h.TIPO_DOC_S = :tipoFecho))").arg(data);
         p.insert(QStringLiteral("depoisFecho"), fecho.addDays(1));
         p.insert(QStringLiteral("fecho"), fecho);
         p.insert(QStringLiteral("tipoFecho"), PosicaoStock::kTipoFecho);
@@ -410,11 +442,12 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         "l.DATA_DOC_LS, CASE WHEN h.TIPO_DOC_S = :tipoFechoOrdem THEN 1 ELSE 0 END, d.DOC_TIPO, l.TIPO_DOC_LS, "
         "l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
     p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
+    const QString codigo = Dialecto::ordemMaiusculas(tipo, QStringLiteral("l.CODART_LS")) + QStringLiteral(", ");
     switch (f.listar) {
-    case 1: c.sql += QStringLiteral(" ORDER BY a.ART_NOME, UPPER(l.CODART_LS), ") + linhas; break;
-    case 2: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, UPPER(l.CODART_LS), ") + linhas; break;
-    case 3: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, a.ART_NOME, UPPER(l.CODART_LS), ") + linhas; break;
-    default: c.sql += QStringLiteral(" ORDER BY UPPER(l.CODART_LS), ") + linhas; break;
+    case 1: c.sql += QStringLiteral(" ORDER BY a.ART_NOME, ") + codigo + linhas; break;
+    case 2: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, ") + codigo + linhas; break;
+    case 3: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, a.ART_NOME, ") + codigo + linhas; break;
+    default: c.sql += QStringLiteral(" ORDER BY ") + codigo + linhas; break;
     }
     return c;
 }
@@ -434,7 +467,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtractoArtigos(QSqlDatabase db, const
     const ResultadoDe<QDate> fecho = PosicaoStock::ultimoFecho(db, f.de.addDays(-1));
     if (!fecho)
         return static_cast<const Resultado&>(fecho);
-    auto leitor = std::make_shared<LeitorExtracto>(db, consultaExtractoArtigos(f, *fecho), *moeda, f);
+    auto leitor = std::make_shared<LeitorExtracto>(db, consultaExtractoArtigos(f, *fecho, Dialecto::tipoDe(db)), *moeda, f);
     auto fonte = std::make_unique<FonteBlocos>(colunasExt(), [leitor](std::vector<QVariantList>& bloco, QString& erro) {
         return leitor->le(bloco, erro);
     });

@@ -13,6 +13,7 @@
 // feeds the whole statement, read once in order; nothing is asked per article or per line.
 #pragma once
 
+#include "data/Dialecto.h"
 #include "data/listagens/Diarios.h"
 
 #include <QDate>
@@ -56,6 +57,22 @@ struct LinhaExtracto {
     bool conta[6] = {};
 };
 
+// The columns of one line that the running state reads.
+struct LinhaLidaExtracto {
+    // The letters of the document type (DOC_TIPO, DOC_QTDSTK, DOC_VALSTK, DOC_PRMSTK) and of the
+    // third party's type (TIPOS_TIPO), upper-cased; none when the text is not one letter.
+    QChar tipo, efeitoQuantidade, efeitoValor, efeitoPreco, tipoTerceiro;
+    double quantidade = 0;        // QUANTIDADE_LS
+    bool temPreco = false;        // PRECO_LS is not Null
+    double preco = 0;             // PRECO_LS, DESC1_LS, DESC2_LS, CAMBIO_S (Null: 0)
+    double desc1 = 0;
+    double desc2 = 0;
+    double cambio = 0;
+    qint32 armazem = 0;           // ARMAZEM_LS, ARMAZEM_2
+    qint32 armazemDestino = 0;
+    QDate data;                   // DATA_DOC_LS
+};
+
 // The running state of one article, line after line.
 class CalculoExtracto {
 public:
@@ -63,10 +80,8 @@ public:
 
     // Starts an article (the existence, the average cost and the closing run start at 0).
     void novoArtigo();
-    // One line: its row's columns by name (DOC_TIPO, DOC_QTDSTK, DOC_VALSTK, DOC_PRMSTK,
-    // TIPOS_TIPO, QUANTIDADE_LS, PRECO_LS, DESC1_LS, DESC2_LS, CAMBIO_S, ARMAZEM_LS, ARMAZEM_2,
-    // DATA_DOC_LS); fecho: the line belongs to a stock closing.
-    LinhaExtracto aplica(const QVariantMap& linha, bool fecho);
+    // One line; fecho: the line belongs to a stock closing.
+    LinhaExtracto aplica(const LinhaLidaExtracto& linha, bool fecho);
 
 private:
     MoedaListagem m_moeda;
@@ -77,7 +92,9 @@ private:
     QDate m_diaFecho;
 };
 
-Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho);
+// The statement of the lines, in the statement's order: by article (the code upper-cased, as
+// the kind's index of the lines holds it), then date, the closing last in its day.
+Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho, Dialecto::TipoBD tipo);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExtractoArtigos(QSqlDatabase db, const FiltroExtractoArtigos& f);
 
 } // namespace Listagens
