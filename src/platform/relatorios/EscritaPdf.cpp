@@ -10,7 +10,6 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRawFont>
-#include <QSet>
 #include <QTextLayout>
 #include <array>
 #include <charconv>
@@ -368,7 +367,7 @@ private:
         double ascendente = 0;
         double altura = 0;       // ascent and descent
         QHash<char16_t, std::pair<quint32, double>> glifos;   // character: glyph, advance
-        QSet<quint32> pares;     // pairs of characters the layout moves (kerning): laid out
+        QHash<quint32, double> pares;   // pairs the font kerns: the first one's step
     };
     std::vector<Medida> m_medidas;   // by the document's font index (plus one)
     void mede(const Comando& c, Medida& m);
@@ -670,7 +669,7 @@ void EscritorPdf::mede(const Comando& c, Medida& m)
         return;
     const QRawFont& raw = runs.first().rawFont();
     // Each character's advance is the step it makes most often; a pair that steps otherwise
-    // is kerned and goes through the layout.
+    // is kerned, and keeps its own step (the font kerns pair by pair).
     std::vector<std::map<double, int>> passos(static_cast<size_t>(k));
     std::vector<quint32> glifo(static_cast<size_t>(k), 0);
     auto lugar = [&](QChar ch) { return int(alfabeto.indexOf(ch)); };
@@ -698,7 +697,8 @@ void EscritorPdf::mede(const Comando& c, Medida& m)
     for (qsizetype i = 0; i + 1 < sequencia.size(); ++i) {
         const int a = lugar(sequencia.at(i));
         if (pos[i + 1].x() - pos[i].x() != avanco[size_t(a)])
-            m.pares.insert((quint32(sequencia.at(i).unicode()) << 16) | sequencia.at(i + 1).unicode());
+            m.pares.insert((quint32(sequencia.at(i).unicode()) << 16) | sequencia.at(i + 1).unicode(),
+                           pos[i + 1].x() - pos[i].x());
     }
     FontePdf& f = m_fontes[size_t(indice)];
     for (int a = 0; a < k; ++a) {
@@ -735,8 +735,11 @@ const TextoPdf* EscritorPdf::rapido(const Comando& c, const QString& t, Medida& 
         if (it == m.glifos.cend())
             return nullptr;
         if (chAnterior) {
-            if (m.pares.contains((quint32(chAnterior) << 16) | ch.unicode()))
-                return nullptr;
+            const auto par = m.pares.constFind((quint32(chAnterior) << 16) | ch.unicode());
+            if (par != m.pares.cend()) {
+                x += *par - avancoAnterior;
+                avancoAnterior = *par;
+            }
             const double largura = anterior < f.larguras.size() ? f.larguras[anterior] : 0;
             const double ajuste = largura - avancoAnterior * 1000.0 / m.tamanho;
             if (std::fabs(ajuste) >= 0.05) {
