@@ -26,10 +26,6 @@ QFont fonteEmTwips(const Fonte& f)
     return q;
 }
 
-namespace {
-
-// A paint device of 1440 dots per inch: rich text laid out on it measures in twips, with
-// point sizes in their true size.
 QPaintDevice* dispositivoTwips()
 {
     static QImage img = [] {
@@ -40,6 +36,8 @@ QPaintDevice* dispositivoTwips()
     }();
     return &img;
 }
+
+namespace {
 
 // Rich text of a layout or a field loads nothing from outside (no pictures by path or address).
 class TextoRico : public QTextDocument {

@@ -2,6 +2,7 @@
 
 #include "platform/relatorios/Compressao.h"
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/FontesRelatorio.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRawFont>
-#include <QSet>
 #include <QTextLayout>
 #include <array>
 #include <charconv>
@@ -337,8 +337,9 @@ private:
     const TextoPdf* disposicao(const Comando& c, const QString& t, int flags);
     int fontePdf(const QRawFont& f);
     void registaCaracteres(FontePdf& f, const QString& texto, const QList<quint32>& glifos);
-    void corPreenchimento(QByteArray& o, QRgb cor);
-    void corTraco(QByteArray& o, QRgb cor);
+    void cor(QByteArray& o, QRgb cor, bool traco);
+    void corPreenchimento(QByteArray& o, QRgb c) { cor(o, c, false); }
+    void corTraco(QByteArray& o, QRgb c) { cor(o, c, true); }
     void alfa(QByteArray& o, int a);
     void espessura(QByteArray& o, double e);
     QByteArray imagem(int indice);
@@ -368,7 +369,7 @@ private:
         double ascendente = 0;
         double altura = 0;       // ascent and descent
         QHash<char16_t, std::pair<quint32, double>> glifos;   // character: glyph, advance
-        QSet<quint32> pares;     // pairs of characters the layout moves (kerning): laid out
+        QHash<quint32, double> pares;   // pairs the font kerns: the first one's step
     };
     std::vector<Medida> m_medidas;   // by the document's font index (plus one)
     void mede(const Comando& c, Medida& m);
@@ -377,28 +378,18 @@ private:
     std::map<int, QByteArray> m_alfas;                     // alpha: graphics state name
 };
 
-void EscritorPdf::corPreenchimento(QByteArray& o, QRgb cor)
+// The colour of fills (text) or of strokes, written only when it changes.
+void EscritorPdf::cor(QByteArray& o, QRgb cor, bool traco)
 {
     alfa(o, qAlpha(cor));
-    if ((cor | 0xff000000) == (m_estado.preenchimento | 0xff000000))
+    QRgb& actual = traco ? m_estado.traco : m_estado.preenchimento;
+    if ((cor | 0xff000000) == (actual | 0xff000000))
         return;
-    m_estado.preenchimento = cor;
+    actual = cor;
     numeroPdf(o, qRed(cor) / 255.0);
     numeroPdf(o, qGreen(cor) / 255.0);
     numeroPdf(o, qBlue(cor) / 255.0);
-    o.append("rg\n");
-}
-
-void EscritorPdf::corTraco(QByteArray& o, QRgb cor)
-{
-    alfa(o, qAlpha(cor));
-    if ((cor | 0xff000000) == (m_estado.traco | 0xff000000))
-        return;
-    m_estado.traco = cor;
-    numeroPdf(o, qRed(cor) / 255.0);
-    numeroPdf(o, qGreen(cor) / 255.0);
-    numeroPdf(o, qBlue(cor) / 255.0);
-    o.append("RG\n");
+    o.append(traco ? "RG\n" : "rg\n");
 }
 
 void EscritorPdf::alfa(QByteArray& o, int a)
@@ -487,17 +478,6 @@ void EscritorPdf::registaCaracteres(FontePdf& f, const QString& texto, const QLi
     }
 }
 
-QPaintDevice* dispositivoPdf()
-{
-    static QImage img = [] {
-        QImage i(1, 1, QImage::Format_ARGB32);
-        i.setDotsPerMeterX(qRound(1440 / 0.0254));
-        i.setDotsPerMeterY(qRound(1440 / 0.0254));
-        return i;
-    }();
-    return &img;
-}
-
 // The text laid out as QPainter::drawText(rect, flags, text) lays it out.
 const TextoPdf* EscritorPdf::disposicao(const Comando& c, const QString& t, int flags)
 {
@@ -528,14 +508,14 @@ const TextoPdf* EscritorPdf::disposicao(const Comando& c, const QString& t, int 
     const QFont& qf = m_doc.fonteQt(c.fonte);
     QString texto = t;
     texto.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(texto, qf, dispositivoPdf());
+    QTextLayout layout(texto, qf, dispositivoTwips());
     QTextOption opcao;
     opcao.setAlignment((flags & Qt::AlignJustify) ? Qt::AlignJustify : Qt::AlignLeft);
     opcao.setWrapMode((flags & Qt::TextWordWrap)       ? QTextOption::WordWrap
                           : (flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
                                                            : QTextOption::ManualWrap);
     layout.setTextOption(opcao);
-    const QFontMetricsF fm(qf, dispositivoPdf());
+    const QFontMetricsF fm(qf, dispositivoTwips());
     const double entrelinha = fm.leading();
     const double larguraLinha = quebra ? qMax<qreal>(0, c.rect.width()) : 0x01000000;
     const bool corta = !(flags & Qt::TextDontClip);
@@ -643,7 +623,7 @@ void EscritorPdf::mede(const Comando& c, Medida& m)
         db(1, 1);
         sequencia += sequencia.at(0);
     }
-    QTextLayout layout(sequencia, m_doc.fonteQt(c.fonte), dispositivoPdf());
+    QTextLayout layout(sequencia, m_doc.fonteQt(c.fonte), dispositivoTwips());
     QTextOption opcao;
     opcao.setWrapMode(QTextOption::ManualWrap);
     layout.setTextOption(opcao);
@@ -670,7 +650,7 @@ void EscritorPdf::mede(const Comando& c, Medida& m)
         return;
     const QRawFont& raw = runs.first().rawFont();
     // Each character's advance is the step it makes most often; a pair that steps otherwise
-    // is kerned and goes through the layout.
+    // is kerned, and keeps its own step (the font kerns pair by pair).
     std::vector<std::map<double, int>> passos(static_cast<size_t>(k));
     std::vector<quint32> glifo(static_cast<size_t>(k), 0);
     auto lugar = [&](QChar ch) { return int(alfabeto.indexOf(ch)); };
@@ -698,7 +678,8 @@ void EscritorPdf::mede(const Comando& c, Medida& m)
     for (qsizetype i = 0; i + 1 < sequencia.size(); ++i) {
         const int a = lugar(sequencia.at(i));
         if (pos[i + 1].x() - pos[i].x() != avanco[size_t(a)])
-            m.pares.insert((quint32(sequencia.at(i).unicode()) << 16) | sequencia.at(i + 1).unicode());
+            m.pares.insert((quint32(sequencia.at(i).unicode()) << 16) | sequencia.at(i + 1).unicode(),
+                           pos[i + 1].x() - pos[i].x());
     }
     FontePdf& f = m_fontes[size_t(indice)];
     for (int a = 0; a < k; ++a) {
@@ -735,8 +716,11 @@ const TextoPdf* EscritorPdf::rapido(const Comando& c, const QString& t, Medida& 
         if (it == m.glifos.cend())
             return nullptr;
         if (chAnterior) {
-            if (m.pares.contains((quint32(chAnterior) << 16) | ch.unicode()))
-                return nullptr;
+            const auto par = m.pares.constFind((quint32(chAnterior) << 16) | ch.unicode());
+            if (par != m.pares.cend()) {
+                x += *par - avancoAnterior;
+                avancoAnterior = *par;
+            }
             const double largura = anterior < f.larguras.size() ? f.larguras[anterior] : 0;
             const double ajuste = largura - avancoAnterior * 1000.0 / m.tamanho;
             if (std::fabs(ajuste) >= 0.05) {
@@ -831,7 +815,7 @@ bool EscritorPdf::texto(const Comando& c, QByteArray& o)
     o.append("ET\n");
     const Fonte fonte = c.fonte >= 0 && c.fonte < m_doc.totalFontes() ? m_doc.fonte(c.fonte) : Fonte{};
     if (fonte.sublinhado) {
-        const QFontMetricsF fm(m_doc.fonteQt(c.fonte), dispositivoPdf());
+        const QFontMetricsF fm(m_doc.fonteQt(c.fonte), dispositivoTwips());
         const double e = qMax<qreal>(fm.lineWidth(), 1);
         for (const LinhaTextoPdf& l : d->linhas) {
             xoff = 0;

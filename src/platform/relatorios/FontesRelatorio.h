@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QPaintDevice;
+
 namespace Relatorios {
 
 // The family a report's font named familia is drawn with: the free family with its metrics when
@@ -15,5 +17,9 @@ QString familiaRelatorio(const QString& familia);
 
 // The folder the free families are loaded from.
 QString pastaFontesRelatorio();
+
+// A paint device of 1440 dots per inch: text laid out on it in the report fonts measures in
+// twips, with point sizes in their true size.
+QPaintDevice* dispositivoTwips();
 
 } // namespace Relatorios

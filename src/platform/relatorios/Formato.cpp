@@ -142,7 +142,7 @@ QString formataNumero(double valor, const QString& padrao)
 namespace {
 
 // A number of at least n digits (zeros in front).
-void digitos(QString& r, int v, int n)
+void poeAlgarismos(QString& r, int v, int n)
 {
     char b[16];
     int k = 0;
@@ -237,7 +237,7 @@ QString formataDiaEHora(const QDate& d, const QTime& t, const QString& padrao)
             if (n == 1)
                 r += QString::number(d.day());
             else if (n == 2)
-                digitos(r, d.day(), 2);
+                poeAlgarismos(r, d.day(), 2);
             else if (n == 3)
                 r += QString::fromUtf8(kDiasCurtos[d.dayOfWeek() - 1]);
             else
@@ -246,11 +246,11 @@ QString formataDiaEHora(const QDate& d, const QTime& t, const QString& padrao)
         } else if (c == QLatin1Char('m')) {
             const int n = corre(c);
             if (depoisHora && n <= 2)
-                digitos(r, t.minute(), n);
+                poeAlgarismos(r, t.minute(), n);
             else if (n == 1)
                 r += QString::number(d.month());
             else if (n == 2)
-                digitos(r, d.month(), 2);
+                poeAlgarismos(r, d.month(), 2);
             else if (n == 3)
                 r += QString::fromUtf8(kMesesCurtos[d.month() - 1]);
             else
@@ -259,9 +259,9 @@ QString formataDiaEHora(const QDate& d, const QTime& t, const QString& padrao)
         } else if (c == QLatin1Char('y')) {
             const int n = corre(c);
             if (n <= 2)
-                digitos(r, d.year() % 100, 2);
+                poeAlgarismos(r, d.year() % 100, 2);
             else
-                digitos(r, d.year(), 4);
+                poeAlgarismos(r, d.year(), 4);
             i += n;
         } else if (c == QLatin1Char('h')) {
             const int n = corre(c);
