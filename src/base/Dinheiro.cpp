@@ -280,6 +280,12 @@ double ArredondaValor(const QVariant& valor, int casas)
     return arredondaDecimal(d, casas);
 }
 
+long long emCentimos(double valor)
+{
+    // Taken from the rounded value, so no binary drift reaches the cents.
+    return std::llround(static_cast<long double>(ArredondaValor(valor, 2)) * 100.0L);
+}
+
 // ---- Sums ----------------------------------------------------------------------------------
 
 Soma& Soma::operator+=(double valor)

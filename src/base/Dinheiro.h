@@ -25,6 +25,8 @@ inline constexpr int kCasasCambio = 9;
 // overflow) gives 0. A text may carry a point or a Portuguese comma as its decimal separator.
 double ArredondaValor(double valor, int casas);
 double ArredondaValor(const QVariant& valor, int casas);
+// The amount rounded to cents, as a whole number of cents (for amounts below about 9e16).
+long long emCentimos(double valor);
 
 // ---- Sums ----------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "base/Extenso.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 
 #include <cmath>
@@ -69,9 +70,9 @@ QString EscreveExtenso(double valor, const QString& moeda)
     if (!(arredondado < kLimite))
         return {};
     // Whole part and cents from the rounded value, taken in whole cents to avoid binary drift.
-    const long double centimosTotal = std::llround(static_cast<long double>(arredondado) * 100.0L);
-    const long long w = static_cast<long long>(centimosTotal / 100);
-    const int c = static_cast<int>(static_cast<long long>(centimosTotal) % 100);
+    const long long centimosTotal = Dinheiro::emCentimos(arredondado);
+    const long long w = centimosTotal / 100;
+    const int c = static_cast<int>(centimosTotal % 100);
     const QString n = nomeMoeda(moeda);
 
     // Groups of three digits, leftmost first.

@@ -38,7 +38,7 @@ QString semLiterais(const QString& linha)
 }
 
 // The copies found in one line (comments already blanked out).
-QStringList copiasNaLinha(const QString& linha)
+QStringList copiasNaLinha(const QString& linha, bool plataforma)
 {
     // Rounding to cents by hand: a rounding call on a line that scales by a power of ten.
     static const QRegularExpression arredonda = expressao("\\b(std::)?(round|lround|llround|rint|nearbyint)\\s*\\(|\\bqRound(64)?\\s*\\(");
@@ -60,7 +60,8 @@ QStringList copiasNaLinha(const QString& linha)
     QStringList r;
     const QString codigo = semLiterais(linha);
     const QString textos = testsupport::literais(linha).join(QLatin1Char(' '));
-    if (arredonda.match(codigo).hasMatch() && escala.match(codigo).hasMatch())
+    // The platform draws and formats what it is given (points, pixels) and holds no money.
+    if (!plataforma && arredonda.match(codigo).hasMatch() && escala.match(codigo).hasMatch())
         r << QStringLiteral("arredondamento de dinheiro fora do módulo do dinheiro");
     if (cambioCodigo.match(codigo).hasMatch() || cambioSql.match(textos).hasMatch())
         r << QStringLiteral("conta com o câmbio fora do módulo do dinheiro");
@@ -89,8 +90,9 @@ QStringList verifica(const QString& raiz)
             continue;
         }
         const QStringList linhas = testsupport::semComentarios(QString::fromUtf8(f.readAll()));
+        const bool plataforma = relativo.startsWith(QLatin1String("platform/"));
         for (int n = 0; n < linhas.size(); ++n)
-            for (const QString& regra : copiasNaLinha(linhas.at(n)))
+            for (const QString& regra : copiasNaLinha(linhas.at(n), plataforma))
                 r << QStringLiteral("%1:%2: %3: %4").arg(relativo).arg(n + 1).arg(regra, linhas.at(n).trimmed());
     }
     return r;
@@ -136,6 +138,8 @@ private slots:
         QTest::newRow("qRound em cêntimos") << "windows/docs/FrmDoc.cpp" << "v = qRound64(v * 100) / 100.0;\n" << arredonda;
         QTest::newRow("arredondar no módulo") << "base/Dinheiro.cpp"
                                               << "return std::round(x * 100.0) / 100.0;\n" << "";
+        QTest::newRow("pontos do pdf") << "platform/relatorios/Pdf.cpp" << "const long long c = std::llround(v * 100);\n"
+                                       << "";
         QTest::newRow("arredondar pixeis") << "windows/docs/FrmEtiq.cpp" << "w->move(qRound(x / t), 6);\n" << "";
         QTest::newRow("dividir pelo câmbio") << "data/listagens/Balancetes.cpp"
                                              << "const double v = preco / cambioBal(l.valor(QStringLiteral(\"CAMBIO_S\")));\n"

@@ -70,7 +70,7 @@ struct Empresa {
 
     Movimentos::PedidoPreVisualizacao pedido(qint32 tipoCco, const QString& numero)
     {
-        return {tipoCco, numero, empresa.instalacao().pastaLayouts()};
+        return {tipoCco, numero, empresa.instalacao().pastaLayouts(), std::nullopt};
     }
 
     testsupport::EmpresaTeste empresa;
