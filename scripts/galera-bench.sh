@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
 
-scripts/pacotes.sh testes
+scripts/pacotes.sh cluster
 build=${OVINTRA_BUILD_DIR:-$raiz/build-testes}
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing. Usage: pacotes.sh programa|testes
+# Installs the Debian packages that are missing. Usage: pacotes.sh programa|testes|cluster
 #
 # Every package the build needs is named here, because apt-get installs them without their
 # recommended packages:
@@ -17,7 +17,9 @@
 #     SQL Server, fonts-liberation, whose families (with Arial's, Times New Roman's and
 #     Courier New's metrics) the reports print with on every machine, and xdg-utils, whose
 #     xdg-open opens merged letters and the layouts folder in the desktop's own applications
-#     where no word processor or layout editor is set.
+#     where no word processor or layout editor is set;
+#   - for the cluster benchmark, beside the test packages: HAProxy, and socat, which serves each
+#     node's health check to it.
 # A package that cannot be installed stops the script with an error that names it.
 set -euo pipefail
 
@@ -27,11 +29,13 @@ programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev li
   libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)
 testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)
+cluster=(haproxy socat)
 
 case "${1:-programa}" in
   programa) quais=("${programa[@]}") ;;
   testes) quais=("${programa[@]}" "${testes[@]}") ;;
-  *) echo "Utilização: $0 programa|testes" >&2; exit 2 ;;
+  cluster) quais=("${programa[@]}" "${testes[@]}" "${cluster[@]}") ;;
+  *) echo "Utilização: $0 programa|testes|cluster" >&2; exit 2 ;;
 esac
 
 instalado() {
