@@ -2,6 +2,7 @@
 
 #include "data/DialectoExecucao.h"
 #include "data/DialectoErros.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/SaudeLigacao.h"
 
 #include <QSqlError>
@@ -15,7 +16,12 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& men
     const Resultado::Tipo tipo = Dialecto::tipoFalha(e, Dialecto::tipoDe(db));
     if (tipo == Resultado::Tipo::LigacaoPerdida)
         marcaLigacaoPerdida(db.driver());
-    return Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(), tipo);
+    Resultado r = Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(), tipo);
+    // A lock, a deadlock or a cluster node not yet ready is told the same way wherever it is met
+    // (a save's checks, a report, a list), never in the engine's words.
+    if (tipo == Resultado::Tipo::Conflito)
+        r.mensagem = textoFalhaBD(r, db);
+    return r;
 }
 
 namespace {

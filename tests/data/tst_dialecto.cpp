@@ -6,6 +6,8 @@
 #include "data/DialectoErros.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoLeitura.h"
+#include "data/RepeticaoConflitos.h"
+#include "data/ResultadoBD.h"
 #include "base/Campos.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
@@ -106,6 +108,8 @@ private slots:
         QTest::newRow("mysql deadlock") << my << "1213" << "Deadlock found when trying to get lock" << conflito;
         QTest::newRow("mysql espera") << my << "1205" << "Lock wait timeout exceeded; try restarting transaction"
                                       << conflito;
+        QTest::newRow("mysql nó por preparar") << my << "1047" << "WSREP has not yet prepared node for application use"
+                                               << conflito;
         QTest::newRow("mysql chave") << my << "1062" << "Duplicate entry '1' for key 'PRIMARY'" << chave;
         QTest::newRow("mysql outra") << my << "1146" << "Table 'vrel1.x' doesn't exist" << geral;
         QTest::newRow("sqlserver vítima") << ss << "1205" << "Transaction was deadlocked on lock resources" << conflito;
@@ -128,6 +132,45 @@ private slots:
         const QSqlError e(QString(), texto, QSqlError::StatementError, codigo);
         QCOMPARE(int(Dialecto::tipoFalha(e, TipoBD(tipo))), esperado);
         QCOMPARE(Dialecto::erroConflito(e, TipoBD(tipo)), esperado == int(Resultado::Tipo::Conflito));
+    }
+
+    // A conflict (a lock, a deadlock, a cluster node not yet ready) reaches whoever shows the
+    // failure in Portuguese, from any statement; another failure keeps its own text.
+    void textoDaFalha_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("conflito");
+        QTest::newRow("nó por preparar") << "QMYSQL" << "1047" << "WSREP has not yet prepared node for application use"
+                                         << true;
+        QTest::newRow("deadlock") << "QMYSQL" << "1213" << "Deadlock found when trying to get lock" << true;
+        QTest::newRow("ocupada") << "QSQLITE" << "5" << "database is locked" << true;
+        QTest::newRow("outra") << "QSQLITE" << "1" << "no such table: x" << false;
+    }
+    void textoDaFalha()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QFETCH(bool, conflito);
+        const QString nome = QStringLiteral("texto-falha-") + driver;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, nome);
+            const QSqlError e(QString(), texto, QSqlError::StatementError, codigo);
+            const Resultado r = ModBD::falhaDe(e, db);
+            QVERIFY(!r);
+            QCOMPARE(r.conflito(), conflito);
+            if (conflito) {
+                OVINTRA_SEM_TEXTO_MOTOR(r.mensagem);
+                QVERIFY2(!r.mensagem.contains(QLatin1String("WSREP")), qPrintable(r.mensagem));
+                QCOMPARE(r.mensagem, ModBD::textoFalhaBD(r, db));
+                QVERIFY(r.mensagem.contains(QStringLiteral("Tente de novo")));
+            } else {
+                QCOMPARE(r.mensagem, texto);
+            }
+        }
+        QSqlDatabase::removeDatabase(nome);
     }
 
     void identificadores_data()

@@ -276,11 +276,12 @@ private slots:
         QTest::addColumn<QVariant>("pago");       // PAGO of the letters; Null when nothing settles it
         const QVariant nulo(QMetaType(QMetaType::Double));
         for (const QString& t : testsupport::tiposBD()) {
-            const auto linha = [&t](const char* caso) { return qPrintable(t + QLatin1Char(' ') + QLatin1String(caso)); };
-            QTest::newRow(linha("nothing settles it")) << t << QString() << 0.0 << 50.0 << true << nulo;
-            QTest::newRow(linha("settled in full")) << t << QStringLiteral("L") << 50.0 << 0.0 << false << QVariant(50.0);
-            QTest::newRow(linha("settled in part")) << t << QStringLiteral("L") << 20.0 << 30.0 << false << QVariant(20.0);
-            QTest::newRow(linha("a row naming l")) << t << QStringLiteral("l") << 50.0 << 50.0 << true << nulo;
+            // The row's name is copied by newRow: the bytes only have to live through the call.
+            const auto linha = [&t](const char* caso) { return (t + QLatin1Char(' ') + QLatin1String(caso)).toUtf8(); };
+            QTest::newRow(linha("nothing settles it").constData()) << t << QString() << 0.0 << 50.0 << true << nulo;
+            QTest::newRow(linha("settled in full").constData()) << t << QStringLiteral("L") << 50.0 << 0.0 << false << QVariant(50.0);
+            QTest::newRow(linha("settled in part").constData()) << t << QStringLiteral("L") << 20.0 << 30.0 << false << QVariant(20.0);
+            QTest::newRow(linha("a row naming l").constData()) << t << QStringLiteral("l") << 50.0 << 50.0 << true << nulo;
         }
     }
     void letraEmTodaParte()
