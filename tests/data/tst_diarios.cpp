@@ -12,6 +12,7 @@
 #include "support/DiariosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
+#include "support/PlanoConsulta.h"
 #include "support/Suites.h"
 
 #include <QFile>
@@ -303,17 +304,10 @@ private slots:
         const Consulta c = consultaDiarioDocumentos(f, t);
         const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
         const bool sqlite = t == Dialecto::TipoBD::SQLite;
-        QSqlQuery q(db);
-        QVERIFY2(Dialecto::corre(q, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + p.sql,
-                                 p.valores),
-                 qPrintable(q.lastError().text()));
-        QStringList plano;
-        while (q.next()) {
-            QStringList l;
-            for (int i = 0; i < q.record().count(); ++i)
-                l << q.value(i).toString();
-            plano << l.join(QLatin1Char('|'));
-        }
+        QString erro;
+        const std::optional<QStringList> lido = testsupport::planoConsulta(db, p.sql, p.valores, erro);
+        QVERIFY2(lido, qPrintable(erro));
+        const QStringList plano = *lido;
         QVERIFY(!plano.isEmpty());
         if (sqlite) {
             const QString texto = plano.join(QLatin1Char('\n'));

@@ -9,6 +9,7 @@
 #include "support/ExtractoTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
+#include "support/PlanoConsulta.h"
 #include "support/Suites.h"
 
 #include "data/DialectoExecucao.h"
@@ -180,18 +181,11 @@ private slots:
         const Dialecto::TipoBD t = Dialecto::tipoDe(db);
         const Consulta c = consultaExtractoArtigos(filtroExt(), QDate(2026, 2, 28), t);
         const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
-        QSqlQuery q(db);
         const bool sqlite = t == Dialecto::TipoBD::SQLite;
-        QVERIFY2(Dialecto::corre(q, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + p.sql,
-                                 p.valores),
-                 qPrintable(q.lastError().text()));
-        QStringList plano;
-        while (q.next()) {
-            QStringList l;
-            for (int i = 0; i < q.record().count(); ++i)
-                l << q.value(i).toString();
-            plano << l.join(QLatin1Char('|'));
-        }
+        QString erro;
+        const std::optional<QStringList> lido = testsupport::planoConsulta(db, p.sql, p.valores, erro);
+        QVERIFY2(lido, qPrintable(erro));
+        const QStringList plano = *lido;
         QVERIFY(!plano.isEmpty());
         if (sqlite) {
             QVERIFY2(plano.join('\n').contains(QStringLiteral("SCAN l USING INDEX vrellinstk_ix_artmaiusdata")),
