@@ -8,6 +8,7 @@
 #include "data/DialectoVistas.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
+#include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
 #include "data/administracao/InstrucoesCopia.h"
 #include "data/DialectoMySql.h"
@@ -355,7 +356,7 @@ ResultadoDe<QStringList> tabelasCopias(QSqlDatabase srv, const QString& base, co
     QSqlQuery q(srv);
     if (!Dialecto::corre(q, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = ? ORDER BY TABLE_NAME"),
                          {base, tipo}))
-        return Resultado::falha(q.lastError().text());
+        return ModBD::falhaCompletaDe(q, srv);
     QStringList r;
     while (q.next())
         r << q.value(0).toString();
@@ -366,7 +367,7 @@ Resultado executaCopias(QSqlDatabase db, const QString& sql, const QVariantList&
 {
     QSqlQuery q(db);
     if (!Dialecto::corre(q, sql, valores))
-        return Resultado::falha(q.lastError().text());
+        return ModBD::falhaCompletaDe(q, db);
     return {};
 }
 
@@ -437,7 +438,7 @@ ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal, qint16 utilizad
     QSqlQuery q(principal);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT empcod, EmpNome FROM mainempresas")))
-        return Resultado::falha(q.lastError().text());
+        return ModBD::falhaCompletaDe(q, principal);
     QList<ItemEmpresa> r;
     while (q.next()) {
         const QString nome = q.value(1).toString();
@@ -897,7 +898,7 @@ Resultado limpaRestos(const Ambiente& ambiente)
     QSqlQuery q(*srv);
     if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_repor' "
                                "OR SCHEMA_NAME LIKE 'vrel%\\_antiga'")))
-        return Resultado::falha(q.lastError().text());
+        return ModBD::falhaCompletaDe(q, *srv);
     QStringList bases;
     while (q.next())
         bases << q.value(0).toString();
