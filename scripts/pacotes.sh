@@ -12,7 +12,8 @@
 #     Qt Qml's and Qt Quick's, which only qt6-declarative-dev holds (not among its dependencies);
 #     at run time it draws through OpenGL, which Mesa's libgl1-mesa-dri gives in software where
 #     there is no graphics card (the chart tests under Xvfb);
-#   - the pkg-config modules libzip, xlsxwriter, libsodium and sqlite3, and zint.h with libzint;
+#   - the pkg-config modules libzip, xlsxwriter, libsodium and sqlite3, zint.h with libzint, and
+#     zlib, which the report spool and the PDF writer deflate with;
 #   - at run time: the Qt SQL drivers, Qt's own Portuguese translations, the ODBC driver of
 #     SQL Server, fonts-liberation, whose families (with Arial's, Times New Roman's and
 #     Courier New's metrics) the reports print with on every machine, and xdg-utils, whose
@@ -26,7 +27,7 @@ set -euo pipefail
 programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-datavisualization-dev qt6-declarative-dev
   qt6-translations-l10n libgl1-mesa-dri fonts-liberation
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
-  libzip-dev libxlsxwriter-dev libzint-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
+  libzip-dev libxlsxwriter-dev libzint-dev zlib1g-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)
 testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)
 cluster=(haproxy socat)
