@@ -9,8 +9,11 @@
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
+#include "support/Ficheiros.h"
 
 #include <QDate>
+#include <QDir>
 #include <QSqlQuery>
 #include <QString>
 
@@ -49,6 +52,17 @@ inline bool insereFamilia(QSqlDatabase db, int cod)
 {
     return testsupport::executa(db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
                                 {cod, QStringLiteral("marca")});
+}
+
+// The live company the forged and refused archives are tried on: company 7 on the list, with
+// family 9001 and a layout of its own ("<vivo/>"), backed up into the folder given.
+inline ResultadoDe<Copias::Copia> copiaEmpresaViva(testsupport::EmpresaTeste& empresa, const QString& pasta)
+{
+    if (!registaEmpresa(empresa.principal()) || !insereFamilia(empresa.bd(), 9001)
+        || !testsupport::escreveFicheiro(empresa.instalacao().pastaLayouts() + QStringLiteral("/Fact.rpx"), "<vivo/>")
+        || !QDir().mkpath(pasta))
+        return Resultado::falha(QStringLiteral("A empresa viva não ficou preparada."));
+    return Copias::fazCopia(ambiente(), 7, kUtil, pasta, kDia);
 }
 
 } // namespace copiasteste

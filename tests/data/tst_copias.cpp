@@ -290,13 +290,9 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
         QVERIFY(empresa.aberta());
-        QVERIFY(registaEmpresa(empresa.principal()));
-        QVERIFY(insereFamilia(empresa.bd(), 9001));
         const QString layouts = empresa.instalacao().pastaLayouts();
-        QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<vivo/>"));
         const QString pasta = m_dir.filePath(QStringLiteral("recusa-%1-%2").arg(tipo, QString::number(qHash(caso))));
-        QDir().mkpath(pasta);
-        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         const QString ext = tipo == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql");
         QString zip = copia->arquivo;
