@@ -104,9 +104,9 @@ bool preenche(QSqlDatabase db, int documentos)
     return db.commit();
 }
 
-ContasCorrentes::FiltroContas contas()
+Listagens::FiltroContas contas()
 {
-    ContasCorrentes::FiltroContas f;
+    Listagens::FiltroContas f;
     f.tipo = QStringLiteral("CLI");
     f.moedaActiva = 1;
     f.empresa = QStringLiteral("Empresa de Teste, Lda");
@@ -193,11 +193,11 @@ void mede(benchmark::State& estado, QSqlDatabase db, const QList<Listagens::Cons
 }
 
 // The two grouped statements of the statement of account, as the report runs them.
-Listagens::Consulta agrupada(const ContasCorrentes::FiltroContas& f, const QDate& antesDe)
+Listagens::Consulta agrupada(const Listagens::FiltroContas& f, const QDate& antesDe)
 {
     Listagens::Consulta c;
-    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, SUM(vrelmov.MV_VAL)") + ContasCorrentes::juncoesMovimentos()
-            + QStringLiteral(" WHERE vrelmov.MV_DATA < :antesDe") + ContasCorrentes::condicaoMovimentos(f, c.parametros)
+    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, SUM(vrelmov.MV_VAL)") + Listagens::juncoesMovimentos()
+            + QStringLiteral(" WHERE vrelmov.MV_DATA < :antesDe") + Listagens::condicaoMovimentos(f, c.parametros)
             + QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG");
     c.parametros.insert(QStringLiteral("antesDe"), antesDe);
     return c;
@@ -205,49 +205,49 @@ Listagens::Consulta agrupada(const ContasCorrentes::FiltroContas& f, const QDate
 
 void extracto(benchmark::State& estado, QSqlDatabase db, bool ano)
 {
-    ContasCorrentes::FiltroExtracto f;
+    Listagens::FiltroExtracto f;
     f.contas = contas();
     f.de = ano ? QDate(2026, 1, 1) : QDate(2026, 1, 1);
     f.ate = ano ? QDate(2026, 12, 31) : kFimDecimo;
-    mede(estado, db, {ContasCorrentes::consultaExtracto(f), agrupada(f.contas, f.de), agrupada(f.contas, f.ate.addDays(1))},
-         [&] { return ContasCorrentes::relatorioExtracto(db, f); });
+    mede(estado, db, {Listagens::consultaExtracto(f), agrupada(f.contas, f.de), agrupada(f.contas, f.ate.addDays(1))},
+         [&] { return Listagens::relatorioExtracto(db, f); });
 }
 
 void pendentes(benchmark::State& estado, QSqlDatabase db, bool ano)
 {
-    ContasCorrentes::FiltroPendentes f;
+    Listagens::FiltroPendentes f;
     f.contas = contas();
-    f.modo = ano ? ContasCorrentes::ModoPendentes::Acumulado : ContasCorrentes::ModoPendentes::Limitado;
+    f.modo = ano ? Listagens::ModoPendentes::Acumulado : Listagens::ModoPendentes::Limitado;
     f.de = QDate(2026, 1, 1);
     f.ate = kFimDecimo;
-    mede(estado, db, {ContasCorrentes::consultaPendentes(Dialecto::tipoDe(db), f)},
-         [&] { return ContasCorrentes::relatorioPendentes(db, f); });
+    mede(estado, db, {Listagens::consultaPendentes(Dialecto::tipoDe(db), f)},
+         [&] { return Listagens::relatorioPendentes(db, f); });
 }
 
 void pendentesAData(benchmark::State& estado, QSqlDatabase db, bool ano)
 {
-    ContasCorrentes::FiltroPendentes f;
+    Listagens::FiltroPendentes f;
     f.contas = contas();
-    f.modo = ContasCorrentes::ModoPendentes::ADATA;
+    f.modo = Listagens::ModoPendentes::ADATA;
     f.ate = ano ? QDate(2026, 12, 31) : kFimDecimo;
-    mede(estado, db, {ContasCorrentes::consultaPendentes(Dialecto::tipoDe(db), f)},
-         [&] { return ContasCorrentes::relatorioPendentes(db, f); });
+    mede(estado, db, {Listagens::consultaPendentes(Dialecto::tipoDe(db), f)},
+         [&] { return Listagens::relatorioPendentes(db, f); });
 }
 
 void cobrancas(benchmark::State& estado, QSqlDatabase db, bool ano)
 {
-    ContasCorrentes::FiltroCobrancas f;
+    Listagens::FiltroCobrancas f;
     f.contas = contas();
     f.aData = ano ? QDate(2026, 12, 31) : kFimDecimo;
-    mede(estado, db, {ContasCorrentes::consultaCobrancas(Dialecto::tipoDe(db), f)},
-         [&] { return ContasCorrentes::relatorioCobrancas(db, f); });
+    mede(estado, db, {Listagens::consultaCobrancas(Dialecto::tipoDe(db), f)},
+         [&] { return Listagens::relatorioCobrancas(db, f); });
 }
 
 void leitor(benchmark::State& estado, QSqlDatabase db, bool)
 {
-    ContasCorrentes::FiltroPendentes f;
+    Listagens::FiltroPendentes f;
     f.contas = contas();
-    benchlistagens::todasAsLinhas(estado, db, ContasCorrentes::consultaPendentes(Dialecto::tipoDe(db), f), 17);
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaPendentes(Dialecto::tipoDe(db), f), 17);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

@@ -15,7 +15,7 @@ QString textoSemAcessoEmpresa(int empresa)
     return QString::fromUtf8("O utilizador não tem acesso à empresa %1.").arg(empresa);
 }
 
-bool ImprimeLinhaComando(const PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes)
+bool ImprimeLinhaComando(const PedidoImpressao& pedido, const Movimentos::OpcoesEmissao& opcoes)
 {
     const Contexto& c = ctx();
     // The command line names the company: it is printed only by a user the company list lets

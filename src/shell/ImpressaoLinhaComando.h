@@ -12,7 +12,7 @@ namespace ModMain {
 // open it, and shows the print dialog modally; returns once it has closed. A company the user
 // may not open, or whose database cannot be opened, is reported and nothing is shown: false.
 // opcoes: what the printing run gets besides the working context's values.
-bool ImprimeLinhaComando(const PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes = {});
+bool ImprimeLinhaComando(const PedidoImpressao& pedido, const Movimentos::OpcoesEmissao& opcoes = {});
 
 // "O utilizador não tem acesso à empresa n."
 QString textoSemAcessoEmpresa(int empresa);

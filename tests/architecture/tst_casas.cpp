@@ -1,8 +1,10 @@
 // Where the data layer's code lives, checked by reading the files:
 //  - a namespace of the data layer is opened in one of its folders only (the files at the root
-//    of data are a folder of their own), so that a service's namespace tells its folder;
+//    of data, the data core's ModBD among them, are a folder of their own), so that a service's
+//    namespace tells its folder and an area never writes into another area's or the core's;
 //  - no namespace of the data layer is named like one of the layers below it (base, platform),
-//    so that a name never reads as the platform's when it is the data layer's.
+//    nor like the working context's (ModMain) or the report engine's (Relatorios), so that a
+//    name never reads as the platform's when it is the data layer's.
 // Declarations ahead of use ("namespace Relatorios { class Documento; }") open nothing. The
 // few namespaces that still break a rule are named below, each with where.
 #include "support/Ficheiros.h"
@@ -22,22 +24,21 @@ namespace tst_casas {
 namespace {
 
 // Namespaces that span data folders today, each with the folders it may be opened in: the
-// connection layer's (ModBD) in the posting service and the layouts' script object, and the
-// current accounts' in the current-account reports, which sit on the listing frame.
+// connection layer's (ModBD) in the posting service of the current accounts, until that service
+// takes its folder's namespace.
 const QMap<QString, QSet<QString>>& excepcoesPastas()
 {
     static const QMap<QString, QSet<QString>> e = {
-        {QStringLiteral("ModBD"), {QString(), QStringLiteral("contascorrentes"), QStringLiteral("documentos")}},
-        {QStringLiteral("ContasCorrentes"), {QStringLiteral("contascorrentes"), QStringLiteral("listagens")}},
+        {QStringLiteral("ModBD"), {QString(), QStringLiteral("contascorrentes")}},
     };
     return e;
 }
 
-// Namespaces of the data layer that share a name with base or platform today: the working
-// context's (ModMain) in the company's details.
-const QSet<QString>& excepcoesCamadas()
+// Names no namespace of the data layer takes, whatever the trees below hold: the working
+// context's (base) and the report engine's (platform).
+const QSet<QString>& nomesReservados()
 {
-    static const QSet<QString> e = {QStringLiteral("ModMain")};
+    static const QSet<QString> e = {QStringLiteral("ModMain"), QStringLiteral("Relatorios")};
     return e;
 }
 
@@ -108,14 +109,14 @@ QStringList verifica(const QString& src)
             violacoes << QStringLiteral("namespace %1 opened in %2").arg(it.key(), pastas.join(QStringLiteral(", ")));
         }
     }
-    QSet<QString> abaixo;
+    QSet<QString> abaixo = nomesReservados();
     for (const QString& camada : {QStringLiteral("base"), QStringLiteral("platform")}) {
         const QMap<QString, QSet<QString>> m = namespacesPorPasta(src + QLatin1Char('/') + camada);
         for (auto it = m.cbegin(); it != m.cend(); ++it)
             abaixo.insert(it.key());
     }
     for (auto it = dados.cbegin(); it != dados.cend(); ++it)
-        if (abaixo.contains(it.key()) && !excepcoesCamadas().contains(it.key()))
+        if (abaixo.contains(it.key()))
             violacoes << QStringLiteral("namespace %1 of data is named like one of base or platform").arg(it.key());
     violacoes.sort();
     return violacoes;
@@ -164,6 +165,20 @@ private slots:
         QTest::newRow("o nome da base") << QStringList{QStringLiteral("base/Dinheiro.h|namespace Dinheiro {\nint d();\n}\n"),
                                                        QStringLiteral("data/regras/D.h|namespace Dinheiro {\nint e();\n}\n")}
                                         << QStringList{QStringLiteral("namespace Dinheiro of data is named like one of base or platform")};
+        // An area's file that opens the data core's namespace, another area's or the working
+        // context's; the same names declared ahead of use open nothing.
+        const QString nucleo = QStringLiteral("data/ModBD.h|namespace ModBD {\nint corre();\n}\n");
+        QTest::newRow("o núcleo numa área") << QStringList{nucleo, QStringLiteral("data/documentos/CMod.h|namespace ModBD {\nclass CMod {};\n}\n")}
+                                            << QStringList{QStringLiteral("namespace ModBD opened in data, data/documentos")};
+        QTest::newRow("o núcleo declarado à frente") << QStringList{nucleo, QStringLiteral("data/documentos/CMod.h|namespace ModBD {\nclass Preparada;\n}\nnamespace Movimentos {\nclass CMod {};\n}\n")}
+                                                     << QStringList();
+        QTest::newRow("outra área") << QStringList{QStringLiteral("data/contascorrentes/I.h|namespace ContasCorrentes {\nint itens();\n}\n"),
+                                                   QStringLiteral("data/listagens/RelatoriosContas.h|namespace ContasCorrentes {\nint extracto();\n}\n")}
+                                    << QStringList{QStringLiteral("namespace ContasCorrentes opened in data/contascorrentes, data/listagens")};
+        QTest::newRow("o contexto de trabalho") << QStringList{QStringLiteral("data/empresa/DadosEmpresa.h|namespace ModMain {\nvoid LeDadosEmpresa();\n}\n")}
+                                                << QStringList{QStringLiteral("namespace ModMain of data is named like one of base or platform")};
+        QTest::newRow("o motor de relatórios") << QStringList{QStringLiteral("data/listagens/R.h|namespace Relatorios {\nint s();\n}\n")}
+                                               << QStringList{QStringLiteral("namespace Relatorios of data is named like one of base or platform")};
         QTest::newRow("usar o da plataforma") << QStringList{QStringLiteral("platform/relatorios/R.h|namespace Relatorios {\nint r();\n}\n"),
                                                              QStringLiteral("data/listagens/R.cpp|namespace Listagens {\nusing namespace Relatorios;\nint s();\n}\n")}
                                               << QStringList();

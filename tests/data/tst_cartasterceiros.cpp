@@ -5,7 +5,7 @@
 // MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
-#include "data/contascorrentes/CartasTerceiros.h"
+#include "data/listagens/CartasTerceiros.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -16,7 +16,7 @@
 namespace tst_cartasterceiros {
 
 using namespace testedocs;
-using namespace ContasCorrentes;
+using namespace Listagens;
 
 namespace {
 
@@ -54,7 +54,7 @@ void prepara(QSqlDatabase db)
                                        " WHERE TIPOTER = 'CLI' AND CODTER = 3"));
 }
 
-QStringList codigos(QSqlDatabase db, const FiltroTerceiros& f)
+QStringList codigos(QSqlDatabase db, const FiltroContas& f)
 {
     QStringList r;
     const Resultado ok = percorreTerceiros(db, f, [&](TerceiroCarta&& t) {
@@ -87,17 +87,17 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         prepara(db);
-        FiltroTerceiros f{QStringLiteral("CLI"), ChaveTerceiros::Codigo, 2, 3, {}, {}};
+        FiltroContas f{QStringLiteral("CLI"), ChaveContas::Codigo, 2, 3, {}, {}};
         QCOMPARE(codigos(db, f), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         auto n = contaTerceiros(db, f);
         OVINTRA_VERIFICA(n);
         QCOMPARE(n.valor, 2);
-        f = {QStringLiteral("CLI"), ChaveTerceiros::Nome, 0, 0, QStringLiteral("B"), QStringLiteral("Carla")};
+        f = {QStringLiteral("CLI"), ChaveContas::Nome, 0, 0, QStringLiteral("B"), QStringLiteral("Carla")};
         QCOMPARE(codigos(db, f), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
-        f = {QStringLiteral("CLI"), ChaveTerceiros::Pais, 0, 0, QStringLiteral("Espanha"), QStringLiteral("Portugal")};
+        f = {QStringLiteral("CLI"), ChaveContas::Pais, 0, 0, QStringLiteral("Espanha"), QStringLiteral("Portugal")};
         QCOMPARE(codigos(db, f), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
         // A name with a quote is a bound value like any other.
-        f = {QStringLiteral("CLI"), ChaveTerceiros::Nome, 0, 0, QStringLiteral("O'Neil"), {}};
+        f = {QStringLiteral("CLI"), ChaveContas::Nome, 0, 0, QStringLiteral("O'Neil"), {}};
         QCOMPARE(codigos(db, f), QStringList());
     }
 
@@ -165,7 +165,7 @@ private slots:
         insere(db, 4, 2, QDate(2024, 3, 4), kRe, QStringLiteral("R2"), 1, 10.0, {}, kFt, QStringLiteral("2"), QDate(2024, 3, 2));
         QTemporaryDir pasta;
         PedidoCartas pedido;
-        pedido.terceiros = {QStringLiteral("CLI"), ChaveTerceiros::Codigo, 1, 2, {}, {}};
+        pedido.terceiros = {QStringLiteral("CLI"), ChaveContas::Codigo, 1, 2, {}, {}};
         pedido.de = QDate(2024, 3, 1);
         pedido.ate = kAte;
         pedido.hoje = kAte;

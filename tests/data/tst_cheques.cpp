@@ -122,7 +122,7 @@ private slots:
 
         // Slot 3 of a sheet that starts there.
         preparaFolha(c, planeiaFolhas({cheque(QStringLiteral("Z"), 12.5)}, 3).first());
-        ModBD::CMod m;
+        Movimentos::CMod m;
         QCOMPARE(m.CampoC(QStringLiteral("ORDEMCHEQUE"), 1).toString(), QString());
         QCOMPARE(m.CampoC(QStringLiteral("ORDEMCHEQUE"), 3).toString(), QStringLiteral("Z"));
         QCOMPARE(m.CampoC(QStringLiteral("DATACHEQUE"), 3).toString(), QStringLiteral("20240305"));
@@ -181,7 +181,10 @@ private slots:
         // A sheet from slot 2 through the shipped layout.
         preparaFolha(ModMain::ctx(), planeiaFolhas({cheque(QStringLiteral("Maria Silva"), 1234.5)}, 2).first());
         const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
-        auto prep = preparaEmissao(pasta);
+        // The layout reads the sheet handed in: a working context changed afterwards is not read.
+        const Movimentos::ValoresLayout valores = Movimentos::valoresLayoutDe(ModMain::ctx());
+        ModMain::ctx().tCheques[1].sOrdem = QStringLiteral("Outro Nome");
+        auto prep = preparaEmissao(pasta, valores);
         OVINTRA_VERIFICA(prep);
         auto doc = Relatorios::CorridaRelatorio(std::move(prep.valor)).executaAteAoFim();
         OVINTRA_VERIFICA(doc);
@@ -189,7 +192,8 @@ private slots:
         const QStringList linhas = Relatorios::Exportacao::linhasTexto(*doc.valor, 0);
         QVERIFY2(linhas.join(QLatin1Char('\n')).contains(QStringLiteral("Maria Silva")), qPrintable(linhas.join(QLatin1Char('\n'))));
         QVERIFY(linhas.join(QLatin1Char('\n')).contains(QStringLiteral("1.234,50")));
-        OVINTRA_RECUSA(preparaEmissao(QStringLiteral("/nao/existe")),
+        QVERIFY(!linhas.join(QLatin1Char('\n')).contains(QStringLiteral("Outro Nome")));
+        OVINTRA_RECUSA(preparaEmissao(QStringLiteral("/nao/existe"), valores),
                        QStringLiteral("Não foi encontrado o formato dos cheques (cheque.rpx)."));
     }
 };

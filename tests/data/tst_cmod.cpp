@@ -15,6 +15,12 @@ namespace tst_cmod {
 
 using ModMain::ctx;
 
+// The values the working context holds now, as a window hands them in.
+Movimentos::ValoresLayout doContexto()
+{
+    return Movimentos::valoresLayoutDe(ctx());
+}
+
 class TstCMod : public QObject {
     Q_OBJECT
 private slots:
@@ -73,20 +79,28 @@ private slots:
     {
         QFETCH(QString, chave);
         QFETCH(QString, esperado);
-        ModBD::CMod m;
+        Movimentos::CMod m;
+        m.defineValores(doContexto());
         QCOMPARE(m.Campo(chave).toString(), esperado);
+        // An object given no values answers empty texts, whatever the working context holds.
+        QCOMPARE(Movimentos::CMod().Campo(chave).toString(), QString());
     }
 
     void campoViaForaDosLimites()
     {
-        ModBD::CMod m;
-        ctx().iVia = 6;
+        Movimentos::ValoresLayout v = doContexto();
+        Movimentos::CMod m;
+        v.iVia = 6;
+        m.defineValores(v);
         QCOMPARE(m.Campo(QStringLiteral("VIAS")).toString(), QString());
-        ctx().iVia = -1;
+        v.iVia = -1;
+        m.defineValores(v);
         QCOMPARE(m.Campo(QStringLiteral("VIAS")).toString(), QString());
-        ctx().iVia = 0;
+        v.iVia = 0;
+        m.defineValores(v);
         QCOMPARE(m.Campo(QStringLiteral("VIAS")).toString(), QStringLiteral("zero"));
-        ctx().dblEmpCapSoc = 0;
+        v.dblEmpCapSoc = 0;
+        m.defineValores(v);
         QCOMPARE(m.Campo(QStringLiteral("EMPRESACAPITALSOCIAL")).toString(), QStringLiteral("0,00"));
     }
 
@@ -96,7 +110,8 @@ private slots:
         c.iChequeInicial = 2;
         c.tCheques[1] = {10.5, QStringLiteral("Porto"), QDate(2026, 3, 7), QStringLiteral("Ana"), QStringLiteral("Dez")};
         c.tCheques[2] = {20, QStringLiteral("Braga"), QDate(2026, 11, 25), QStringLiteral("Rui"), QStringLiteral("Vinte")};
-        ModBD::CMod m;
+        Movimentos::CMod m;
+        m.defineValores(doContexto());
         // Before NCHEQUE the fields read record 0, which is empty.
         QCOMPARE(m.CampoC(QStringLiteral("ORDEMCHEQUE"), {}).toString(), QString());
         QCOMPARE(m.CampoC(QStringLiteral("NCHEQUE"), {}).toInt(), 2);
@@ -128,7 +143,7 @@ private slots:
         t.define(QStringLiteral("MORADA1TER"), QStringLiteral("Rua A"));
         t.define(QStringLiteral("MORADA2TER"), QStringLiteral("Rua B"));
         t.define(QStringLiteral("MORADA3TER"), QStringLiteral("Rua C"));
-        ModBD::CMod m(t, ModBD::FiltrosListagem{QStringLiteral("CODTER > 1"), QString(), QStringLiteral("NOMETER"), QStringLiteral("2026")});
+        Movimentos::CMod m(t, Movimentos::FiltrosListagem{QStringLiteral("CODTER > 1"), QString(), QStringLiteral("NOMETER"), QStringLiteral("2026")});
         QCOMPARE(m.CampoX(QStringLiteral("numero")).toInt(), 42);
         QCOMPARE(m.CampoX(QStringLiteral("NOME")).toString(), QStringLiteral("Cliente Um"));
         QCOMPARE(m.CampoX(QStringLiteral("Mor1")).toString(), QStringLiteral("Rua A"));
@@ -141,7 +156,7 @@ private slots:
         QCOMPARE(m.CampoOL(QStringLiteral("LIMITES")).toString(), QStringLiteral("2026"));
         QVERIFY(!m.CampoOL(QStringLiteral("OUTRA")).isValid());
 
-        ModBD::CMod semTerceiro;
+        Movimentos::CMod semTerceiro;
         QVERIFY(!semTerceiro.CampoX(QStringLiteral("OUTRA")).isValid());
         QVERIFY_THROWS_EXCEPTION(Relatorios::ErroRelatorio, semTerceiro.CampoX(QStringLiteral("NOME")));
         QCOMPARE(semTerceiro.CampoOL(QStringLiteral("ORDER")).toString(), QString());
@@ -162,7 +177,8 @@ private slots:
         QVERIFY(r);
         Relatorios::Linha t;
         t.define(QStringLiteral("NOMETER"), QStringLiteral("Cliente Um"));
-        ModBD::CMod m(t);
+        Movimentos::CMod m(t);
+        m.defineValores(doContexto());
         Relatorios::MotorRelatorio motor(*r);
         motor.defineScript(&m);
         Relatorios::FonteLinhas fonte({QVariantMap{{QStringLiteral("X"), 1}}});
@@ -174,7 +190,7 @@ private slots:
         QVERIFY(textos.contains(QStringLiteral("Duplicado")));
         QVERIFY(textos.contains(QStringLiteral("Cliente Um")));
 
-        ModBD::CMod semTerceiro;
+        Movimentos::CMod semTerceiro;
         Relatorios::MotorRelatorio motor2(*r);
         motor2.defineScript(&semTerceiro);
         Relatorios::FonteLinhas fonte2({QVariantMap{{QStringLiteral("X"), 1}}});

@@ -21,7 +21,7 @@ using ModMain::ctx;
 // The permission test by the numbers the administrator's grid stores (Tabela, flag column).
 bool temPermissao(QSqlDatabase e, qint16 utilizador, int operacao, int tabela, Resultado* falha = nullptr)
 {
-    return ModMain::TemPermissao(e, utilizador, Regras::operacaoDoIndice(operacao), Regras::areaDaTabela(tabela), falha);
+    return Empresas::TemPermissao(e, utilizador, Regras::operacaoDoIndice(operacao), Regras::areaDaTabela(tabela), falha);
 }
 
 class TstDadosEmpresa : public QObject {
@@ -44,7 +44,7 @@ private slots:
             "501234567, 'Porto', 987, NULL, 223456789, 'geral@sa.pt')"));
         OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC) VALUES (2, 'Outra', 5000)"));
         ctx().dblEmpCapSoc = 77;
-        ModMain::LeDadosEmpresa();
+        Empresas::LeDadosEmpresa();
         QCOMPARE(ctx().sEmpNome, QString::fromUtf8("Sá & Filhos, Lda"));
         QCOMPARE(ctx().sEmpEnd1, QString::fromUtf8("Rua D'Ávila, 1"));
         QCOMPARE(ctx().sEmpEnd2, QString());
@@ -56,11 +56,11 @@ private slots:
         QCOMPARE(ctx().sEmpEmail, QStringLiteral("geral@sa.pt"));
         // The company comes from the working context; a company with no row changes nothing.
         ctx().iCodEmpresa = 2;
-        ModMain::LeDadosEmpresa();
+        Empresas::LeDadosEmpresa();
         QCOMPARE(ctx().sEmpNome, QStringLiteral("Outra"));
         QCOMPARE(ctx().dblEmpCapSoc, 5000.0);
         ctx().iCodEmpresa = 3;
-        ModMain::LeDadosEmpresa();
+        Empresas::LeDadosEmpresa();
         QCOMPARE(ctx().sEmpNome, QStringLiteral("Outra"));
         QVERIFY(prompt.mostrados().isEmpty());
     }
@@ -75,19 +75,19 @@ private slots:
         testsupport::PromptRoteiro prompt;
         OVINTRA_EXECUTA(empresa.bd(),
                         QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_2 = 'Obrigado pela preferência'"));
-        QVERIFY(ModMain::LeViasObservacoes());
+        QVERIFY(Empresas::LeViasObservacoes());
         QCOMPARE(ctx().sVias[1], QStringLiteral("Original"));
         QCOMPARE(ctx().sVias[5], QStringLiteral("Quintuplicado"));
         QCOMPARE(ctx().sObservacoes[1], QString());
         QCOMPARE(ctx().sObservacoes[2], QString::fromUtf8("Obrigado pela preferência"));
         OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelprmfac"));
-        QVERIFY(ModMain::LeViasObservacoes());
+        QVERIFY(Empresas::LeViasObservacoes());
         for (int i = 1; i <= 5; ++i)
             QVERIFY(ctx().sVias[i].isEmpty());
         for (int i = 1; i <= 3; ++i)
             QVERIFY(ctx().sObservacoes[i].isEmpty());
         OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DROP TABLE vrelprmfac"));
-        const Resultado r = ModMain::LeViasObservacoes();
+        const Resultado r = Empresas::LeViasObservacoes();
         QVERIFY(!r);
         QVERIFY(!r.mensagem.isEmpty());
     }
@@ -135,20 +135,20 @@ private slots:
         QFile f(raiz.filePath(QStringLiteral("a/b/c/WordPad.exe")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("wordpad.exe"), d.path()),
+        QCOMPARE(Empresas::ProcuraFicheiro(QStringLiteral("wordpad.exe"), d.path()),
                  QDir::toNativeSeparators(raiz.filePath(QStringLiteral("a/b/c/WordPad.exe"))));
-        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("notepad.exe"), d.path()), QString());
-        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("c/WordPad.exe"), d.path()), QString());
-        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral(".."), d.path()), QString());
-        QCOMPARE(ModMain::ProcuraFicheiro(QStringLiteral("wordpad.exe"), d.path() + QStringLiteral("/nada")), QString());
+        QCOMPARE(Empresas::ProcuraFicheiro(QStringLiteral("notepad.exe"), d.path()), QString());
+        QCOMPARE(Empresas::ProcuraFicheiro(QStringLiteral("c/WordPad.exe"), d.path()), QString());
+        QCOMPARE(Empresas::ProcuraFicheiro(QStringLiteral(".."), d.path()), QString());
+        QCOMPARE(Empresas::ProcuraFicheiro(QStringLiteral("wordpad.exe"), d.path() + QStringLiteral("/nada")), QString());
     }
 
     void valorRegisto()
     {
         const QString chave = QStringLiteral("Software\\Teste\\Componente");
-        QVERIFY(!ModMain::LeValorRegisto(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho")));
+        QVERIFY(!Empresas::LeValorRegisto(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho")));
         QVERIFY(Registo::gravar(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho"), QStringLiteral("C:\\x.ocx")));
-        QCOMPARE(ModMain::LeValorRegisto(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho")),
+        QCOMPARE(Empresas::LeValorRegisto(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho")),
                  std::optional<QString>(QStringLiteral("C:\\x.ocx")));
         Registo::apagar(Registo::Raiz::Utilizador, chave, QStringLiteral("Caminho"));
     }

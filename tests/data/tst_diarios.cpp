@@ -396,26 +396,30 @@ private slots:
   </seccao>
 </relatorio>)");
         ficheiro.close();
-        ModMain::ctx().sEmpNome = QStringLiteral("Empresa do Formato");
+        // The company's details are the ones handed in, not the working context's.
+        ModMain::ctx().sEmpNome = QStringLiteral("Empresa do Contexto");
+        Movimentos::ValoresLayout valores;
+        valores.sEmpNome = QStringLiteral("Empresa do Formato");
         FiltroDiarioTerceiros f = filtroTerceiros();
         // A stored path keeps only its file name, inside the layouts folder.
         auto doc = corre(formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("C:\\Outra\\Resumo d'O.rpx"),
-                                                QDate(2026, 3, 14)));
+                                                QDate(2026, 3, 14), valores));
         QVERIFY(doc);
         const QStringList t = textos(*doc);
         QVERIFY(t.contains(QStringLiteral("14-03-2026")));
         QVERIFY(t.contains(QStringLiteral("Empresa do Formato")));
+        QVERIFY(!t.contains(QStringLiteral("Empresa do Contexto")));
         QVERIFY(!t.contains(QStringLiteral("3")));   // the cancelled document is left out
         QCOMPARE(nomeFormato(QStringLiteral("/x/y/Resumo d'O.rpx")), QStringLiteral("Resumo d'O.rpx"));
 
         // A missing layout and one that does not load are refused with the message.
         const QString invalido = QStringLiteral("Atenção! Formato externo inválido. Verifique se o formato está correcto.");
-        QCOMPARE(formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("falta.rpx"), {}).mensagem, invalido);
+        QCOMPARE(formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("falta.rpx"), {}, {}).mensagem, invalido);
         QFile mau(pasta.filePath(QStringLiteral("mau.rpx")));
         QVERIFY(mau.open(QIODevice::WriteOnly));
         mau.write("<relatorio><script/></relatorio>");
         mau.close();
-        const auto r = formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("mau.rpx"), {});
+        const auto r = formatoDiarioTerceiros(db, f, pasta.path(), QStringLiteral("mau.rpx"), {}, {});
         QVERIFY(!r);
         QVERIFY(r.mensagem.startsWith(invalido) && r.mensagem.size() > invalido.size());
     }

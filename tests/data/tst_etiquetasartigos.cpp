@@ -168,7 +168,7 @@ private slots:
         Listagens::FiltroEtiquetasArtigos filtro;
         filtro.ate = QStringLiteral("zzzzzzzzz");
         auto prep = Listagens::relatorioEtiquetasArtigos(e.bd(), d.path(), QStringLiteral("EtiqBarras.rpx"), filtro,
-                                                       QStringLiteral("Ovintra"));
+                                                       QStringLiteral("Ovintra"), {});
         QVERIFY2(prep, qPrintable(prep.mensagem));
         QCOMPARE(prep.valor.relatorio.nome, QStringLiteral("Etiquetas artigos - Ovintra"));
         QVERIFY(prep.valor.script);
@@ -184,7 +184,7 @@ private slots:
 
         for (const char* layout : {"", "EtiqNaoHa.rpx", "EtiqMau.rpx"}) {
             auto r = Listagens::relatorioEtiquetasArtigos(e.bd(), d.path(), QString::fromUtf8(layout), filtro,
-                                                        QStringLiteral("Ovintra"));
+                                                        QStringLiteral("Ovintra"), {});
             QVERIFY2(!r && !r.mensagem.isEmpty(), layout);
         }
     }

@@ -123,7 +123,7 @@ private slots:
             testsupport::PromptRoteiro prompt;
             prompt.responde(Prompt::Repetir);
             prompt.responde(Prompt::Abortar);
-            ModBD::ResultadoGravacao gm = ModBD::GravaDocumentoComMensagem(db, d, escritor(kTipo, kData, {}));
+            ModBD::ResultadoGravacao gm = JanelasDocumentos::GravaDocumentoComMensagem(db, d, escritor(kTipo, kData, {}));
             QVERIFY(!gm);
             QCOMPARE(prompt.mostrados().size(), 2);
             const Prompt::Mensagem& m = prompt.mostrados().first().mensagem;
@@ -139,7 +139,7 @@ private slots:
 
         retiraFalhaMovimentos(db);
         testsupport::PromptRoteiro prompt;
-        ModBD::ResultadoGravacao g2 = ModBD::GravaDocumentoComMensagem(db, d, escritor(kTipo, kData, {}));
+        ModBD::ResultadoGravacao g2 = JanelasDocumentos::GravaDocumentoComMensagem(db, d, escritor(kTipo, kData, {}));
         QVERIFY2(g2, qPrintable(g2.texto()));
         QVERIFY(prompt.mostrados().isEmpty());
         QCOMPARE(d.sNumero, QStringLiteral("2024030001"));

@@ -144,9 +144,9 @@ public:
     }
 
     // Options whose printer writes each job to its own PDF file, in order.
-    ModBD::OpcoesEmissao opcoes()
+    Movimentos::OpcoesEmissao opcoes()
     {
-        ModBD::OpcoesEmissao o;
+        Movimentos::OpcoesEmissao o;
         o.criaImpressora = [this](const QString& nome) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             impressoras << nome;
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -165,6 +165,20 @@ public:
     QStringList trabalhos;
     QStringList impressoras;
 };
+
+// The copy number whose name the layout printed on a rendered copy (0: none of the three).
+int viaDaCopia(const Relatorios::Documento& d)
+{
+    QStringList textos;
+    for (int p = 0; p < d.paginas(); ++p)
+        for (const auto& c : d.pagina(p).comandos)
+            textos << d.textoFinal(c);
+    const QStringList nomes{QStringLiteral("Original"), QStringLiteral("Duplicado"), QStringLiteral("Triplicado")};
+    for (int i = 0; i < nomes.size(); ++i)
+        if (textos.contains(nomes[i]))
+            return i + 1;
+    return 0;
+}
 
 QString titulo(const QString& numero, const QString& via)
 {
@@ -188,8 +202,10 @@ private slots:
         Empresa emp(tipo);
         testsupport::PromptRoteiro prompt;
         OVINTRA_VERIFICA(emp.prepara());
+        ctx().iVia = 7;
+        ctx().sExtenso = QStringLiteral("antes");
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("1"), QStringLiteral("99"), 2, layout,
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("1"), QStringLiteral("99"), 2, layout,
                                        QStringLiteral("Laser"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 0);
         QCOMPARE(layout, QStringLiteral("Factura"));
@@ -215,9 +231,9 @@ private slots:
             QVERIFY2(texto.contains(QStringLiteral("Artigo da factura ") + x.numero), qPrintable(texto));
             QCOMPARE(tituloPdf(emp.trabalhos[i]), titulo(x.numero, x.via));
         }
-        // The run leaves the last copy's values.
-        QCOMPARE(ctx().iVia, qint16(2));
-        QCOMPARE(ctx().sExtenso, ModMain::EscreveExtenso(1000, QStringLiteral("EUR")));
+        // The copy and the amount in words go to the layouts only: the working context keeps its own.
+        QCOMPARE(ctx().iVia, qint16(7));
+        QCOMPARE(ctx().sExtenso, QStringLiteral("antes"));
     }
 
     // The range is bound and compared as text by default ("1" to "2" holds "10", "15A" and
@@ -264,7 +280,7 @@ private slots:
         auto o = emp.opcoes();
         o.ordemNumerica = numerica;
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, primeiro, ultimo, 1, layout, QString(), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, primeiro, ultimo, 1, layout, QString(), o));
         QCOMPARE(prompt.mostrados().size(), 0);
         QStringList impressos;
         for (const QString& f : std::as_const(emp.trabalhos))
@@ -282,7 +298,7 @@ private slots:
             fs << Factura{Chaves::novoGuid(), QString::number(i), i, 10.0 * i};
         OVINTRA_VERIFICA(emp.prepara(fs));
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QString(), emp.opcoes()));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QString(), emp.opcoes()));
         QCOMPARE(emp.trabalhos.size(), 3);
         for (int i = 0; i < 3; ++i) {
             const QString texto = textoPdf(emp.trabalhos[i]);
@@ -301,7 +317,7 @@ private slots:
         testsupport::CorreioFalso correio;
         OVINTRA_VERIFICA(emp.prepara());
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.textos(),
                  QStringList{QString::fromUtf8("O documento Factura nº 9 não foi enviado: o terceiro não tem endereço de "
                                                "correio electrónico.")});
@@ -337,7 +353,7 @@ private slots:
 
         // A second run writes to a folder of its own and leaves the first one's files alone.
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QStringLiteral("@"),
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QStringLiteral("@"),
                                        emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 1);
         QVERIFY(QFileInfo(correio.mensagens[0].anexos[0]).absolutePath() != pasta);
@@ -355,7 +371,7 @@ private slots:
         OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vrelprmfac SET DESCRICAO_VIAS_1 = '', "
                                                           "DESCRICAO_VIAS_2 = '', DESCRICAO_VIAS_3 = ''"));
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout,
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout,
                                        QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 1);
         QStringList nomes;
@@ -366,7 +382,7 @@ private slots:
         QCOMPARE(nomes, (QStringList{"Factura_10_.pdf", "Factura_10__2.pdf", "Factura_10__3.pdf"}));
 
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 0, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 0, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 2);
         QVERIFY(correio.mensagens[0].anexos.isEmpty());
         QCOMPARE(prompt.mostrados().size(), 1);   // the third party without an address
@@ -375,7 +391,7 @@ private slots:
         prompt.limpa();
         correio.mensagens.clear();
         executa(emp.empresa.bd(), QStringLiteral("UPDATE vrelter SET TerEmail = '' WHERE CODTER = 3"));
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens.size(), 1);
         QCOMPARE(prompt.textos(),
                  QStringList{QString::fromUtf8("Os documentos seguintes não foram enviados: os terceiros não têm endereço "
@@ -396,7 +412,7 @@ private slots:
             + QStringLiteral("/documentos");
         const QStringList antes = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QString layout;
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), emp.opcoes()));
+        QVERIFY(!JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("sem cliente de correio")));
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Factura nº 10")));
@@ -412,14 +428,14 @@ private slots:
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
         OVINTRA_VERIFICA(emp.prepara());
-        ModBD::OpcoesEmissao o;
+        Movimentos::OpcoesEmissao o;
         int pedidos = 0;
         o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             ++pedidos;
             return Resultado::falha(QStringLiteral("A impressora \"Laser\" não existe."));
         };
         QString layout;
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("Laser"), o));
+        QVERIFY(!JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("Laser"), o));
         QCOMPARE(pedidos, 1);
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Não foi possível imprimir Factura nº 10")));
@@ -472,7 +488,7 @@ private slots:
         f.write(xml);
         f.close();
         QString layout = QStringLiteral("Proprio");
-        const bool ok = ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
+        const bool ok = JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
                                                           QStringLiteral("Laser"), emp.opcoes());
         QCOMPARE(testsupport::conta(emp.empresa.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 3);
         if (falha.isEmpty()) {
@@ -523,7 +539,7 @@ private slots:
             QVERIFY(QFile::remove(emp.inst.pastaLayouts() + QStringLiteral("/factura.rpx")));
         OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = ? WHERE DOC_COD = 1"),
                         {driver});
-        const bool ok = ModBD::EmiteDocumentosComMensagem(1, primeiro, kUltimo, 1, layout, QString(), emp.opcoes());
+        const bool ok = JanelasDocumentos::EmiteDocumentosComMensagem(1, primeiro, kUltimo, 1, layout, QString(), emp.opcoes());
         QCOMPARE(ok, mensagens == 0);
         QCOMPARE(prompt.mostrados().size(), mensagens);
         if (mensagens) {
@@ -550,11 +566,11 @@ private slots:
         };
         QStringList entregues;
         o.exportaGestaoDocumental = [&](const Relatorios::Documento& d, qint16 tipo, const QString& numero) {
-            entregues << QStringLiteral("%1:%2:%3").arg(tipo).arg(numero).arg(ctx().iVia);
+            entregues << QStringLiteral("%1:%2:%3").arg(tipo).arg(numero).arg(viaDaCopia(d));
             return d.paginas() > 0 ? Resultado::sucesso() : Resultado::falha(QStringLiteral("sem páginas"));
         };
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout, QString(), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 3, layout, QString(), o));
         QVERIFY(entregues.isEmpty());
         for (const QString& f : std::as_const(emp.trabalhos)) {
             QVERIFY(textoPdf(f).contains(QStringLiteral("Cliente 1")));
@@ -562,7 +578,7 @@ private slots:
         }
 
         ctx().bExpPelmora = true;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
         QCOMPARE(entregues, (QStringList{"1:10:1", "1:42/B:1", "1:9:1"}));
 
         // The hand-over also happens on the "@" route; its failures are told once, as a warning,
@@ -574,7 +590,7 @@ private slots:
             return Resultado::falha(QStringLiteral("pasta inacessível"));
         };
         const int mostradas = prompt.mostrados().size();
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 1, layout, QStringLiteral("@"), o));
         QCOMPARE(entregues, (QStringList{"10", "42/B"}));   // 9's customer has no address
         QCOMPARE(correio.mensagens.size(), 2);
         QCOMPARE(prompt.mostrados().size(), mostradas + 2);
@@ -591,10 +607,10 @@ private slots:
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
         OVINTRA_VERIFICA(emp.prepara());
-        QVERIFY(ModMain::LeViasObservacoes());
+        QVERIFY(Empresas::LeViasObservacoes());
         ctx().sErpsDir = emp.inst.raiz() + QStringLiteral("/nao/existe");
         ctx().bExpPelmora = false;
-        ModBD::OpcoesEmissao o = emp.opcoes();
+        Movimentos::OpcoesEmissao o = emp.opcoes();
         o.pastaLayouts = emp.inst.pastaLayouts();
         o.vias[1] = QStringLiteral("Primeira");
         o.gestaoDocumental = true;
@@ -604,35 +620,36 @@ private slots:
             return Resultado::sucesso();
         };
         QString layout;
-        OVINTRA_VERIFICA(ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        OVINTRA_VERIFICA(Movimentos::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
         QCOMPARE(entregues, QStringList{QStringLiteral("10")});
         QCOMPARE(emp.trabalhos.size(), 1);
         QCOMPARE(tituloPdf(emp.trabalhos[0]), titulo(QStringLiteral("10"), QStringLiteral("Primeira")));
 
         o.pastaLayouts = ctx().sErpsDir;
-        const Resultado r = ModBD::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o);
+        const Resultado r = Movimentos::EmiteDocumentos(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o);
         QVERIFY(!r);
         QCOMPARE(r.mensagem, kMensagemLayout);
         QVERIFY(prompt.mostrados().isEmpty());
     }
 
-    // One copy on its own: the copy of the working context, written where the caller says;
-    // a missing layout is a reason given back, not a message.
+    // One copy on its own: the copy asked for (the working context's copy number left alone),
+    // written where the caller says; a missing layout is a reason given back, not a message.
     void umaCopia()
     {
         Empresa emp(QStringLiteral("sqlite"));
         testsupport::PromptRoteiro prompt;
         OVINTRA_VERIFICA(emp.prepara());
-        QVERIFY(ModMain::LeViasObservacoes());
+        QVERIFY(Empresas::LeViasObservacoes());
         const QString pdf = emp.saida.filePath(QStringLiteral("copia.pdf"));
-        const ModBD::OpcoesEmissao o = ModBD::opcoesDoContexto();
-        OVINTRA_VERIFICA(ModBD::ImprimeDocumento(3, 3, QStringLiteral("Factura"), QStringLiteral("@"), 1,
+        const Movimentos::OpcoesEmissao o = JanelasDocumentos::opcoesDoContexto();
+        ctx().iVia = 1;
+        OVINTRA_VERIFICA(Movimentos::ImprimeDocumento(3, 3, QStringLiteral("Factura"), QStringLiteral("@"), 1,
                                                  QStringLiteral("42/B"), QStringLiteral("Factura"), pdf, o));
-        QCOMPARE(ctx().iVia, qint16(3));
+        QCOMPARE(ctx().iVia, qint16(1));
         const QString texto = textoPdf(pdf);
         QVERIFY(texto.contains(QStringLiteral("Triplicado")));
         QVERIFY(texto.contains(QStringLiteral("Cliente 3")));
-        const Resultado r = ModBD::ImprimeDocumento(3, 3, QStringLiteral("outro"), QStringLiteral("@"), 1,
+        const Resultado r = Movimentos::ImprimeDocumento(3, 3, QStringLiteral("outro"), QStringLiteral("@"), 1,
                                                     QStringLiteral("42/B"), QStringLiteral("Factura"), pdf, o);
         QVERIFY(!r);
         QCOMPARE(r.mensagem, kMensagemLayout);
@@ -665,7 +682,7 @@ private slots:
             return Resultado::sucesso();
         };
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QStringLiteral("@"), o));
         ctx().bExpPelmora = false;
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
         QCOMPARE(copias, (QStringList{"10:1", "10:2", "42/B:1", "42/B:2", "9:1", "9:2"}));
@@ -681,7 +698,7 @@ private slots:
             copias << numero;
             return via == 2 ? Resultado::falha(QStringLiteral("visor fechado")) : Resultado::sucesso();
         };
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
+        QVERIFY(!JanelasDocumentos::EmiteDocumentosComMensagem(1, QString(), kUltimo, 2, layout, QString(), o));
         QCOMPARE(copias, (QStringList{"10", "10"}));
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY2(prompt.ultimoTexto().contains(QString::fromUtf8("Não foi possível mostrar Factura nº 10"))
@@ -708,11 +725,11 @@ private slots:
         OVINTRA_VERIFICA(emp.empresa.estado());
         QSqlDatabase db = emp.empresa.bd();
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_VIAS = ? WHERE DOC_COD = 1"), {vias});
-        const ResultadoDe<std::optional<qint16>> r = ModBD::copiasDoTipo(db, 1);
+        const ResultadoDe<std::optional<qint16>> r = Movimentos::copiasDoTipo(db, 1);
         OVINTRA_VERIFICA(r);
         QVERIFY(r->has_value());
         QCOMPARE(int(**r), copias);
-        const ResultadoDe<std::optional<qint16>> nenhum = ModBD::copiasDoTipo(db, 987);
+        const ResultadoDe<std::optional<qint16>> nenhum = Movimentos::copiasDoTipo(db, 987);
         OVINTRA_VERIFICA(nenhum);
         QVERIFY(!nenhum->has_value());
     }
@@ -727,7 +744,7 @@ private slots:
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = NULL"));
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Factura' WHERE DOC_COD IN (1, 1002)"));
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = '  ' WHERE DOC_COD = 2"));
-        const auto r = ModBD::tiposComLayout(db);
+        const auto r = Movimentos::tiposComLayout(db);
         OVINTRA_VERIFICA(r);
         QStringList codigos;
         for (const Manutencao::TipoDocumento& t : *r) {
@@ -771,7 +788,7 @@ private slots:
             return Resultado::sucesso();
         };
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("8"), QStringLiteral("12"), 1, layout, QString(), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("8"), QStringLiteral("12"), 1, layout, QString(), o));
         QCOMPARE(prompt.mostrados().size(), 0);
         QCOMPARE(vistos, esperados);
     }
@@ -789,7 +806,7 @@ private slots:
         auto o = emp.opcoes();
         o.tipoSemEspacos = true;
         QString layout;
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 2, layout,
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 2, layout,
                                                   QStringLiteral("@"), o));
         QCOMPARE(correio.mensagens.size(), 1);
         const auto& m = correio.mensagens[0];
@@ -802,7 +819,7 @@ private slots:
         QVERIFY(!QFileInfo(m.anexos[0]).absolutePath().startsWith(emp.inst.raiz()));
 
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 6, layout,
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 6, layout,
                                                   QStringLiteral("@"), o));
         QCOMPARE(correio.mensagens.size(), 1);
         QStringList nomes;
@@ -815,7 +832,7 @@ private slots:
 
         // The printing dialog's form keeps the blanks.
         correio.mensagens.clear();
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout,
                                                   QStringLiteral("@"), emp.opcoes()));
         QCOMPARE(correio.mensagens[0].assunto, QString::fromUtf8("Envio de Factura Recibo nº 10"));
     }
@@ -832,30 +849,30 @@ private slots:
         OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Desaparecido' WHERE DOC_COD = 1"));
         auto o = emp.opcoes();
         QString layout = QStringLiteral("recibo.rpx");
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
         QCOMPARE(emp.trabalhos.size(), 1);
 
         o.exigeLayoutDoTipo = true;
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QVERIFY(!JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
         QCOMPARE(prompt.ultimoTexto(), kMensagemLayout);
         QCOMPARE(emp.trabalhos.size(), 1);
 
         OVINTRA_EXECUTA(emp.empresa.bd(), QStringLiteral("UPDATE vreldocstk SET DOC_DRIVER = 'Factura' WHERE DOC_COD = 1"));
-        QVERIFY(ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QVERIFY(JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
         QCOMPARE(emp.trabalhos.size(), 2);
         prompt.limpa();
         layout = QStringLiteral("outro.rpx");
-        QVERIFY(!ModBD::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
+        QVERIFY(!JanelasDocumentos::EmiteDocumentosComMensagem(1, QStringLiteral("10"), QStringLiteral("10"), 1, layout, QString(), o));
         QCOMPARE(prompt.ultimoTexto(), kMensagemLayout);
         QCOMPARE(emp.trabalhos.size(), 2);
     }
 
     void nomesEFormatos()
     {
-        QCOMPARE(ModBD::nomeFicheiroSeguro(QStringLiteral("Nota de Crédito_42/B_Original")),
+        QCOMPARE(Movimentos::nomeFicheiroSeguro(QStringLiteral("Nota de Crédito_42/B_Original")),
                  QString::fromUtf8("Nota de Crédito_42_B_Original"));
-        QCOMPARE(ModBD::nomeFicheiroSeguro(QStringLiteral("../..\\x:y*?")), QStringLiteral("_._.._x_y__"));
-        QCOMPARE(ModBD::nomeFicheiroSeguro(QString()), QStringLiteral("_"));
+        QCOMPARE(Movimentos::nomeFicheiroSeguro(QStringLiteral("../..\\x:y*?")), QStringLiteral("_._.._x_y__"));
+        QCOMPARE(Movimentos::nomeFicheiroSeguro(QString()), QStringLiteral("_"));
         QCOMPARE(ModBD::valorNumerico(QStringLiteral("15A")), qint64(15));
         QCOMPARE(ModBD::valorNumerico(QStringLiteral("A15")), qint64(0));
         QCOMPARE(ModBD::valorNumerico(QStringLiteral("2026000001F")), qint64(2026000001));
@@ -869,13 +886,13 @@ private slots:
         QFile fora(d.path() + QStringLiteral("/fora.rpx"));
         QVERIFY(fora.open(QIODevice::WriteOnly));
         fora.close();
-        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("Factura")), erps + QStringLiteral("/factura.rpx"));
-        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("..\\Erps\\factura.rpx")),
+        QCOMPARE(Movimentos::ficheiroLayout(erps, QStringLiteral("Factura")), erps + QStringLiteral("/factura.rpx"));
+        QCOMPARE(Movimentos::ficheiroLayout(erps, QStringLiteral("..\\Erps\\factura.rpx")),
                  erps + QStringLiteral("/factura.rpx"));
-        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("../fora")), QString());
-        QCOMPARE(ModBD::ficheiroLayout(erps, d.path() + QStringLiteral("/fora.rpx")), QString());
-        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral("..")), QString());
-        QCOMPARE(ModBD::ficheiroLayout(erps, QStringLiteral(" ")), QString());
+        QCOMPARE(Movimentos::ficheiroLayout(erps, QStringLiteral("../fora")), QString());
+        QCOMPARE(Movimentos::ficheiroLayout(erps, d.path() + QStringLiteral("/fora.rpx")), QString());
+        QCOMPARE(Movimentos::ficheiroLayout(erps, QStringLiteral("..")), QString());
+        QCOMPARE(Movimentos::ficheiroLayout(erps, QStringLiteral(" ")), QString());
     }
 };
 

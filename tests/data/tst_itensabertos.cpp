@@ -90,11 +90,11 @@ QStringList letrasPendentes(QSqlDatabase db)
 QVariant pagoNaCarta(QSqlDatabase db, const QString& numero)
 {
     Listagens::FiltroPedidos f;
-    f.terceiros = {QStringLiteral("CLI"), ContasCorrentes::ChaveTerceiros::Codigo, 0, 99999999, {}, {}};
+    f.terceiros = {QStringLiteral("CLI"), Listagens::ChaveContas::Codigo, 0, 99999999, {}, {}};
     f.de = QDate(2024, 1, 1);
     f.ate = QDate(2024, 12, 31);
     f.hoje = kHoje;
-    const ContasCorrentes::ConsultaNomeada c = Listagens::consultaPedidos(Dialecto::tipoDe(db), f);
+    const Listagens::ConsultaNomeada c = Listagens::consultaPedidos(Dialecto::tipoDe(db), f);
     ModBD::ConsultaLayout e(db);
     QString erro;
     if (!e.abre(c.sql, c.valores, &erro)) {
@@ -251,13 +251,13 @@ private slots:
         QVERIFY(cartas.contains(Regras::juncaoLiquidacoes(tipo, QStringLiteral("m"), QStringLiteral("tipo"))));
         QVERIFY(cartas.contains(Regras::condicaoItem(QStringLiteral("m"))));
 
-        ContasCorrentes::FiltroPendentes pendentes;
-        pendentes.modo = ContasCorrentes::ModoPendentes::ADATA;
-        QVERIFY(ContasCorrentes::consultaPendentes(tipo, pendentes)
+        Listagens::FiltroPendentes pendentes;
+        pendentes.modo = Listagens::ModoPendentes::ADATA;
+        QVERIFY(Listagens::consultaPendentes(tipo, pendentes)
                     .sql.contains(Regras::juncaoLiquidacoes(tipo, QStringLiteral("vrelmov"), QStringLiteral("tipoLiq"),
                                                             QStringLiteral("ateSeguinte"))
                                   + QStringLiteral(" WHERE 1 = 1") + Regras::condicaoItem(QStringLiteral("vrelmov"))));
-        QVERIFY(ContasCorrentes::consultaCobrancas(tipo, {})
+        QVERIFY(Listagens::consultaCobrancas(tipo, {})
                     .sql.contains(Regras::juncaoLiquidacoes(tipo, QStringLiteral("vrelmov"), QStringLiteral("tipoLiq"))));
     }
 

@@ -279,7 +279,7 @@ private slots:
             if (!it.value().isNull())
                 QCOMPARE(p.value(it.key()), it.value());
         }
-        const ModBD::FiltrosListagem t = textosLimites(l);
+        const Movimentos::FiltrosListagem t = textosLimites(l);
         QCOMPARE(t.sLimites, QStringLiteral("de 01-06-2005 a 30-06-2005"));
         QVERIFY(t.sWhereArt.isEmpty());
         const QString datas = QStringLiteral("vrelter.TIPOTER='CLI' AND vrelcabstk.DATA_DOC_S>=")
@@ -321,7 +321,7 @@ private slots:
         l.tipo = QStringLiteral("CLI");
         l.de = QDate(2005, 3, 1);
         l.ate = QDate(2005, 5, 15);
-        auto doc = corre(relatorioExterno(e.bd(), pasta.path(), QStringLiteral("vendas"), l));
+        auto doc = corre(relatorioExterno(e.bd(), pasta.path(), QStringLiteral("vendas"), l, {}));
         QVERIFY(doc);
         QStringList t = textos(*doc);
         // Álvaro: 100 and the credit note of 30 in the period; Évora 70; O'Brien none.
@@ -329,16 +329,16 @@ private slots:
         QVERIFY(t.contains(QString::fromUtf8("Évora Comercial")) && !t.contains(QStringLiteral("O'Brien Lda")));
         QVERIFY(t.contains(QStringLiteral("de 01-03-2005 a 15-05-2005")));
         // The texts stay for every script object after the run.
-        QCOMPARE(ModBD::CMod().CampoOL(QStringLiteral("order")).toString(), QStringLiteral("vrelter.CODTER"));
-        QCOMPARE(ModBD::CMod().CampoOL(QStringLiteral("LIMITES")).toString(), QStringLiteral("de 01-03-2005 a 15-05-2005"));
+        QCOMPARE(Movimentos::CMod().CampoOL(QStringLiteral("order")).toString(), QStringLiteral("vrelter.CODTER"));
+        QCOMPARE(Movimentos::CMod().CampoOL(QStringLiteral("LIMITES")).toString(), QStringLiteral("de 01-03-2005 a 15-05-2005"));
 
         // By name: from the empty text (no bound) to "B".
         l.porNome = true;
         l.doNome.clear();
         l.aoNome = QStringLiteral("B");
-        t = textos(*corre(relatorioExterno(e.bd(), pasta.path(), QStringLiteral("vendas.rpx"), l)));
+        t = textos(*corre(relatorioExterno(e.bd(), pasta.path(), QStringLiteral("vendas.rpx"), l, {})));
         QVERIFY(!t.contains(QString::fromUtf8("Évora Comercial")));
-        QCOMPARE(ModBD::CMod().CampoOL(QStringLiteral("ORDER")).toString(), QStringLiteral("vrelter.NOMETER"));
+        QCOMPARE(Movimentos::CMod().CampoOL(QStringLiteral("ORDER")).toString(), QStringLiteral("vrelter.NOMETER"));
 
         // Refusals, each with its reason.
         const struct {
@@ -347,7 +347,7 @@ private slots:
         } recusas[] = {{"", "Escolha a listagem"}, {"falta", "Não foi encontrada"}, {"insere", "Não foi possível ler"},
                        {"duas", "Não foi possível ler"}, {"../../etc/passwd", "Não foi encontrada"}};
         for (const auto& r : recusas) {
-            const auto p = relatorioExterno(e.bd(), pasta.path(), QString::fromUtf8(r.layout), l);
+            const auto p = relatorioExterno(e.bd(), pasta.path(), QString::fromUtf8(r.layout), l, {});
             QVERIFY2(!p && p.mensagem.contains(QString::fromUtf8(r.motivo)), qPrintable(p.mensagem));
         }
     }

@@ -24,7 +24,7 @@ private slots:
             if (layout.isEmpty())
                 continue;
             ++tipos;
-            const QString ficheiro = ModBD::ficheiroLayout(pasta, layout);
+            const QString ficheiro = Movimentos::ficheiroLayout(pasta, layout);
             QVERIFY2(!ficheiro.isEmpty(), qPrintable(layout));
             QString erro;
             QVERIFY2(Relatorios::LayoutXml::le(ficheiro, &erro).has_value(), qPrintable(layout + QStringLiteral(": ") + erro));

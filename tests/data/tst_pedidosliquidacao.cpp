@@ -70,7 +70,7 @@ QStringList linhas(QSqlDatabase db, const FiltroPedidos& f)
 FiltroPedidos filtro(const QDate& de, const QDate& ate)
 {
     FiltroPedidos f;
-    f.terceiros = {QStringLiteral("CLI"), ContasCorrentes::ChaveTerceiros::Codigo, 0, 99999999, {}, {}};
+    f.terceiros = {QStringLiteral("CLI"), Listagens::ChaveContas::Codigo, 0, 99999999, {}, {}};
     f.de = de;
     f.ate = ate;
     f.hoje = QDate(2024, 3, 15);
@@ -105,10 +105,10 @@ private slots:
                               QStringLiteral("2 7 60 40")}));
         // By name, "Beta" alone, the parties by name.
         FiltroPedidos f = filtro(de, ate);
-        f.terceiros.chave = ContasCorrentes::ChaveTerceiros::Nome;
-        f.terceiros.de = QStringLiteral("B");
+        f.terceiros.chave = Listagens::ChaveContas::Nome;
+        f.terceiros.doNome = QStringLiteral("B");
         QCOMPARE(linhas(db, f), (QStringList{QStringLiteral("2 7 60 40"), QStringLiteral("2 7 60 40")}));
-        f.terceiros.de = QStringLiteral("O'Neil");
+        f.terceiros.doNome = QStringLiteral("O'Neil");
         QCOMPARE(linhas(db, f), QStringList());
     }
 
@@ -153,14 +153,16 @@ private slots:
         insere(db, 3, 2, QDate(2024, 1, 6), kFt, QStringLiteral("B-1"), 0, 70.0, QDate(2024, 1, 30));
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = '4700-001 Braga'"
                                            " WHERE TIPOTER = 'CLI' AND CODTER = 1"));
-        // The letterhead is the company's: its postal line and its own taxpayer number.
-        ModMain::Contexto& c = ModMain::ctx();
+        // The letterhead is the company's, as handed in: its postal line and its own taxpayer
+        // number (the working context is not read).
+        Movimentos::ValoresLayout c;
         c.sEmpNome = QStringLiteral("Empresa Exemplo, Lda.");
         c.sEmpEnd3 = QStringLiteral("1000-100 Lisboa");
         c.sEmpContrib = QStringLiteral("509999990");
+        ModMain::ctx().sEmpContrib = QStringLiteral("500000000");
         const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
         FiltroPedidos f = filtro(QDate(2014, 3, 15), QDate(2024, 3, 15));
-        auto prep = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"));
+        auto prep = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"), c);
         OVINTRA_VERIFICA(prep);
         auto doc = Relatorios::CorridaRelatorio(std::move(prep.valor)).executaAteAoFim();
         OVINTRA_VERIFICA(doc);
@@ -174,12 +176,13 @@ private slots:
         const int cliente = p1.indexOf(QStringLiteral("Contribuinte: 501222333"));
         QVERIFY2(daEmpresa >= 0 && cliente >= 0 && p1.contains(QStringLiteral("1000-100 Lisboa"))
                      && p1.contains(QStringLiteral("4700-001 Braga")), qPrintable(p1));
+        QVERIFY2(!p1.contains(QStringLiteral("500000000")), qPrintable(p1));
         QVERIFY2(daEmpresa < p1.indexOf(QStringLiteral("Alfa")) && cliente > p1.indexOf(QStringLiteral("Alfa")), qPrintable(p1));
         const QString p2 = Relatorios::Exportacao::linhasTexto(*doc.valor, 1).join(QLatin1Char('\n'));
         QVERIFY(p2.contains(QStringLiteral("Beta")));
 
         f.soVencidos = true;
-        auto vencidos = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"));
+        auto vencidos = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"), c);
         OVINTRA_VERIFICA(vencidos);
         auto docV = Relatorios::CorridaRelatorio(std::move(vencidos.valor)).executaAteAoFim();
         OVINTRA_VERIFICA(docV);
@@ -187,9 +190,9 @@ private slots:
         QVERIFY(v1.contains(QStringLiteral("A-1")));
         QVERIFY(!v1.contains(QStringLiteral("A-2")));
 
-        OVINTRA_RECUSA(pedidosLiquidacao(db, f, pasta, QStringLiteral("naoexiste.rpx")),
+        OVINTRA_RECUSA(pedidosLiquidacao(db, f, pasta, QStringLiteral("naoexiste.rpx"), c),
                        QStringLiteral("O formato naoexiste.rpx não existe."));
-        OVINTRA_RECUSA(pedidosLiquidacao(db, f, pasta, QString()), QStringLiteral("Escolha o formato da carta."));
+        OVINTRA_RECUSA(pedidosLiquidacao(db, f, pasta, QString(), c), QStringLiteral("Escolha o formato da carta."));
 
         QTemporaryDir programa;
         QCOMPARE(leLayoutPedidos(programa.path()), QString());

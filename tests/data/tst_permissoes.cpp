@@ -249,11 +249,11 @@ private slots:
             for (int i = 0; i < Regras::kOperacoesPermissao; ++i) {
                 const bool essa = t == area && i == operacao;
                 Resultado falha;
-                QVERIFY2(ModMain::TemPermissao(db, 5, Regras::operacaoDoIndice(i), Regras::areaDaTabela(t), &falha) != essa,
+                QVERIFY2(Empresas::TemPermissao(db, 5, Regras::operacaoDoIndice(i), Regras::areaDaTabela(t), &falha) != essa,
                          qPrintable(QStringLiteral("Tabela %1, operation %2").arg(t).arg(i)));
                 OVINTRA_VERIFICA(falha);
                 // Another user keeps every right.
-                QVERIFY(ModMain::TemPermissao(db, 7, Regras::operacaoDoIndice(i), Regras::areaDaTabela(t)));
+                QVERIFY(Empresas::TemPermissao(db, 7, Regras::operacaoDoIndice(i), Regras::areaDaTabela(t)));
             }
     }
 
@@ -501,8 +501,8 @@ private slots:
         QVERIFY2(doc.recusado(), qPrintable(doc.mensagem));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
         OVINTRA_VERIFICA(testsupport::tentaGravarDocumento(db, d, 7));
-        QVERIFY(!ModMain::TemPermissao(db, 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos));
-        QVERIFY(ModMain::TemPermissao(db, 5, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos));
+        QVERIFY(!Empresas::TemPermissao(db, 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos));
+        QVERIFY(Empresas::TemPermissao(db, 5, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos));
 
         QVERIFY(!tiposVendas(db, 5).contains(2));
         QVERIFY(tiposVendas(db, 5).contains(1));
@@ -513,8 +513,8 @@ private slots:
         // Company 2: the rights of user 5 there are as they were saved there.
         QVERIFY(abreEmpresa(2));
         QCOMPARE(linhasPerm(ModBD::bdEmpresa(), 5), naOutra);
-        QVERIFY(ModMain::TemPermissao(ModBD::bdEmpresa(), 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos));
-        QVERIFY(!ModMain::TemPermissao(ModBD::bdEmpresa(), 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Artigos));
+        QVERIFY(Empresas::TemPermissao(ModBD::bdEmpresa(), 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos));
+        QVERIFY(!Empresas::TemPermissao(ModBD::bdEmpresa(), 5, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Artigos));
         QVERIFY(abreEmpresa(1));
         if (tipo == QLatin1String("mariadb"))
             OVINTRA_EXECUTA(principal, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ModBD::nomeBDEmpresa(2)));

@@ -209,7 +209,7 @@ private slots:
 
         // An external layout: a missing file is refused; a path keeps only its file name.
         QTemporaryDir pasta;
-        OVINTRA_RECUSA(formatoPrecario(db, filtroBase(), pasta.path(), QStringLiteral("nada.rpx"), f.hoje),
+        OVINTRA_RECUSA(formatoPrecario(db, filtroBase(), pasta.path(), QStringLiteral("nada.rpx"), f.hoje, {}),
                        mensagemFormatoInvalido());
         QFile ficheiro(pasta.filePath(QStringLiteral("preco.rpx")));
         QVERIFY(ficheiro.open(QIODevice::WriteOnly));
@@ -224,11 +224,11 @@ private slots:
 )");
         ficheiro.close();
         OVINTRA_RECUSA(formatoPrecario(db, filtroBase(), pasta.path() + QStringLiteral("/outra"),
-                                       pasta.filePath(QStringLiteral("preco.rpx")), f.hoje),
+                                       pasta.filePath(QStringLiteral("preco.rpx")), f.hoje, {}),
                        mensagemFormatoInvalido());
         f = filtroBase();
         f.de = QStringLiteral("P");
-        doc = corre(formatoPrecario(db, f, pasta.path(), QStringLiteral("C:\\Formatos\\preco.rpx"), QDate(2026, 4, 2)));
+        doc = corre(formatoPrecario(db, f, pasta.path(), QStringLiteral("C:\\Formatos\\preco.rpx"), QDate(2026, 4, 2), {}));
         QVERIFY(doc);
         t = textos(*doc);
         QVERIFY(t.contains(QStringLiteral("P100")) && t.contains(QStringLiteral("SF1")) && !t.contains(QStringLiteral("B2")));

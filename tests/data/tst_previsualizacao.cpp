@@ -54,8 +54,8 @@ struct Empresa {
         const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/factura.rpx");
         QVERIFY(QFile::copy(origem, empresa.instalacao().pastaLayouts() + QStringLiteral("/factura.rpx")));
         ModMain::ctx().iCodEmpresa = 1;
-        ModMain::LeDadosEmpresa();
-        ModMain::LeViasObservacoes();
+        Empresas::LeDadosEmpresa();
+        Empresas::LeViasObservacoes();
     }
 
     static void cabecalho(QSqlDatabase e, int chave, const QString& numero, const QVariant& total, const QVariant& moeda,
@@ -70,7 +70,8 @@ struct Empresa {
 
     Movimentos::PedidoPreVisualizacao pedido(qint32 tipoCco, const QString& numero)
     {
-        return {tipoCco, numero, empresa.instalacao().pastaLayouts(), std::nullopt};
+        // What the window hands in: the values of its working context.
+        return {tipoCco, numero, empresa.instalacao().pastaLayouts(), Movimentos::valoresLayoutDe(ModMain::ctx())};
     }
 
     testsupport::EmpresaTeste empresa;
@@ -92,6 +93,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         Empresa emp(tipo);
         QVERIFY(emp.empresa.aberta());
+        ModMain::ctx().sExtenso = QStringLiteral("antes");
         const auto r = Movimentos::preVisualiza(emp.empresa.bd(), emp.pedido(1001, QStringLiteral("10/A")));
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->layout, QStringLiteral("Factura"));
@@ -99,7 +101,8 @@ private slots:
         QVERIFY(r->documento->paginas() >= 1);
         const QString moeda = testsupport::valor(emp.empresa.bd(), QStringLiteral("SELECT MOEDAS_TER FROM vrelmoe WHERE MOEDAS_COD = 1")).toString();
         const QString extenso = ModMain::EscreveExtenso(123.45, moeda);
-        QCOMPARE(ModMain::ctx().sExtenso, extenso);
+        // The amount in words goes to the layout only.
+        QCOMPARE(ModMain::ctx().sExtenso, QStringLiteral("antes"));
 
         QTemporaryDir pasta;
         const QString pdf = pasta.filePath(QStringLiteral("f.pdf"));
@@ -122,9 +125,9 @@ private slots:
         Empresa emp(tipo);
         QVERIFY(emp.empresa.aberta());
         Movimentos::PedidoPreVisualizacao p = emp.pedido(1001, QStringLiteral("10/A"));
-        p.valores = ModBD::valoresLayoutDe(ModMain::ctx());
-        p.valores->sEmpNome = QStringLiteral("Empresa Dada");
-        p.valores->sExtenso = QStringLiteral("texto antigo");
+        p.valores = Movimentos::valoresLayoutDe(ModMain::ctx());
+        p.valores.sEmpNome = QStringLiteral("Empresa Dada");
+        p.valores.sExtenso = QStringLiteral("texto antigo");
         ModMain::ctx().sEmpNome = QStringLiteral("Empresa do Contexto");
         const auto r = Movimentos::preVisualiza(emp.empresa.bd(), p);
         OVINTRA_VERIFICA(r);

@@ -450,14 +450,16 @@ private slots:
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_VIAS = ? WHERE DOC_COD = 7"), {vias});
         QVERIFY(QFile::copy(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/recibo.rpx"),
                             empresa.instalacao().pastaLayouts() + QStringLiteral("/recibo.rpx")));
-        ModMain::LeDadosEmpresa();
-        OVINTRA_VERIFICA(ModMain::LeViasObservacoes());
+        Empresas::LeDadosEmpresa();
+        OVINTRA_VERIFICA(Empresas::LeViasObservacoes());
 
         QTemporaryDir saida;
         QStringList trabalhos, impressoras;
-        ModBD::OpcoesEmissao o;
+        Movimentos::OpcoesEmissao o;
         o.pastaLayouts = empresa.instalacao().pastaLayouts();
         o.vias = ModMain::ctx().sVias;
+        o.valores = Movimentos::valoresLayoutDe(ModMain::ctx());
+        ModMain::ctx().sExtenso = QStringLiteral("antes");
         o.criaImpressora = [&](const QString& nome) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             impressoras << nome;
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -479,13 +481,16 @@ private slots:
         QCOMPARE(r.iCopias, vias);
         QCOMPARE(trabalhos.size(), vias);
         QCOMPARE(impressoras, QStringList(vias, QStringLiteral("Balcao")));
-        QCOMPARE(ModMain::ctx().sExtenso, ModMain::EscreveExtenso(1250.5, QStringLiteral("EUR")));
+        // The amount in words goes to the layout only.
+        QCOMPARE(ModMain::ctx().sExtenso, QStringLiteral("antes"));
+        const QString extenso = ModMain::EscreveExtenso(1250.5, QStringLiteral("EUR")).simplified();
         const QStringList nomes{QStringLiteral("Original"), QStringLiteral("Duplicado"), QStringLiteral("Triplicado"),
                                 QStringLiteral("Quadruplicado"), QStringLiteral("Quintuplicado")};
         for (int i = 0; i < vias; ++i) {
             const QString texto = textoPdf(trabalhos[i]);
             QVERIFY2(texto.contains(c.recibo.sNumero), qPrintable(texto));
             QVERIFY2(texto.contains(c.f1) && texto.contains(c.f2), qPrintable(texto));
+            QVERIFY2(texto.contains(extenso), qPrintable(extenso + QStringLiteral(" | ") + texto));
             for (int n = 0; n < nomes.size(); ++n)
                 QVERIFY2(texto.contains(nomes[n]) == (n == i), qPrintable(QStringLiteral("%1: %2").arg(i + 1).arg(texto)));
         }
@@ -523,7 +528,7 @@ private slots:
         if (caso == QLatin1String("zeroVias"))
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_VIAS = 0 WHERE DOC_COD = 7"));
         int trabalhos = 0;
-        ModBD::OpcoesEmissao o;
+        Movimentos::OpcoesEmissao o;
         o.pastaLayouts = empresa.instalacao().pastaLayouts();
         o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             ++trabalhos;
@@ -548,7 +553,7 @@ private slots:
         if (caso == QLatin1String("zeroVias"))
             QCOMPARE(r.mensagem, kTextoSemVias);
         if (caso == QLatin1String("semLayout") || caso == QLatin1String("layoutAusente"))
-            QCOMPARE(r.mensagem, ModBD::textoLayoutInexistente());
+            QCOMPARE(r.mensagem, Movimentos::textoLayoutInexistente());
     }
 };
 

@@ -17,10 +17,10 @@
 namespace tst_relatorioscontas {
 
 using namespace contasteste;
-using ContasCorrentes::ChaveContas;
-using ContasCorrentes::FiltroExtracto;
-using ContasCorrentes::FiltroPendentes;
-using ContasCorrentes::ModoPendentes;
+using Listagens::ChaveContas;
+using Listagens::FiltroExtracto;
+using Listagens::FiltroPendentes;
+using Listagens::ModoPendentes;
 
 namespace {
 
@@ -46,9 +46,9 @@ bool prepara(QSqlDatabase db)
     return true;
 }
 
-ContasCorrentes::FiltroContas contas(const QString& tipo = kCli)
+Listagens::FiltroContas contas(const QString& tipo = kCli)
 {
-    ContasCorrentes::FiltroContas f;
+    Listagens::FiltroContas f;
     f.tipo = tipo;
     f.moedaActiva = 1;
     f.empresa = QStringLiteral("Empresa de Teste");
@@ -132,31 +132,31 @@ private slots:
         f.de = de;
         f.ate = ate;
         QString erro;
-        auto ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+        auto ls = linhas(Listagens::relatorioExtracto(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // Party 5 has nothing in the period; the supplier is another type.
         QCOMPARE(codigos(ls), (QList<qint32>{1, 1, 1, 1, 2, 3, 4}));
-        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[0], "XANT")), QStringLiteral("50,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[0], "XANT")), QStringLiteral("50,00 D"));
         QCOMPARE(num(ls[0], "MV_VAL1"), 100.0);
-        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[0], "XSALDO")), QStringLiteral("150,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[0], "XSALDO")), QStringLiteral("150,00 D"));
         QCOMPARE(num(ls[1], "MV_VAL2"), 30.0);
-        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[1], "XSALDO")), QStringLiteral("120,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[1], "XSALDO")), QStringLiteral("120,00 D"));
         QCOMPARE(ls[1].valor(QStringLiteral("DESCR_ABRV2")).toString(), QStringLiteral("FT"));
         QCOMPARE(ls[1].valor(QStringLiteral("MV_NDOC_AB")).toString(), QStringLiteral("2"));
-        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[3], "XSALDO")), QStringLiteral("135,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[3], "XSALDO")), QStringLiteral("135,00 D"));
         // "Nenhum": each party in its own currency, rounded to 2 places.
         QCOMPARE(num(ls[4], "MV_VAL1"), 20048.0);
-                QCOMPARE(ContasCorrentes::textoSaldo(num(ls[4], "XANT")), QStringLiteral("0,00 D"));
+                QCOMPARE(Listagens::textoSaldo(num(ls[4], "XANT")), QStringLiteral("0,00 D"));
         // A balance below 0 keeps its sign and reads " C".
-        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[6], "XSALDO")), QStringLiteral("-20,00 C"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[6], "XSALDO")), QStringLiteral("-20,00 C"));
         // The grouped opening balance is the party's own statement's.
         const auto proprio = ContasCorrentes::extracto(db, kCli, 1, de, ate);
         OVINTRA_VERIFICA(proprio);
-        QCOMPARE(ContasCorrentes::textoSaldo(proprio->first().saldo), ContasCorrentes::textoSaldo(num(ls[0], "XANT")));
-        QCOMPARE(ContasCorrentes::textoSaldo(proprio->last().saldo), ContasCorrentes::textoSaldo(num(ls[3], "XSALDO")));
+        QCOMPARE(Listagens::textoSaldo(proprio->first().saldo), Listagens::textoSaldo(num(ls[0], "XANT")));
+        QCOMPARE(Listagens::textoSaldo(proprio->last().saldo), Listagens::textoSaldo(num(ls[3], "XSALDO")));
 
         // The printed totals: period and year (everything up to the period's end).
-        auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
+        auto doc = corre(Listagens::relatorioExtracto(db, f));
         QVERIFY(doc);
         const QString texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(texto.contains(QStringLiteral("115,00 Euro")), qPrintable(texto));   // debits of the period
@@ -171,12 +171,12 @@ private slots:
 
         // "Sintético": one line per document and side, no settled document.
         f.sintetico = true;
-        ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+        ls = linhas(Listagens::relatorioExtracto(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QCOMPARE(codigos(ls), (QList<qint32>{1, 1, 1, 2, 3, 4}));
         QCOMPARE(num(ls[2], "MV_VAL1"), 15.0);
         QVERIFY(!ls[1].contem(QStringLiteral("MV_NDOC_AB")));
-        QCOMPARE(ContasCorrentes::textoSaldo(num(ls[2], "XSALDO")), QStringLiteral("135,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[2], "XSALDO")), QStringLiteral("135,00 D"));
         f.sintetico = false;
 
         // Conversion: another currency divides by the party's rate and rounds to the target's
@@ -191,14 +191,14 @@ private slots:
                            {3, 3, 12.5, "Dolar"}, {1, 3, 10.0, "Euro"}};
         for (const Caso& c : casos) {
             f.contas.moeda = c.alvo;
-            ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+            ls = linhas(Listagens::relatorioExtracto(db, f), &erro);
             QVERIFY2(erro.isEmpty(), qPrintable(erro));
             const auto i = std::find_if(ls.begin(), ls.end(), [&](const auto& l) {
                 return l.valor(QStringLiteral("MV_COD")).toInt() == c.parte;
             });
             QVERIFY(i != ls.end());
             QCOMPARE(num(*i, "MV_VAL1"), c.esperado);
-            auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
+            auto doc = corre(Listagens::relatorioExtracto(db, f));
             QVERIFY(doc);
             QVERIFY2(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral(" ") + QString::fromLatin1(c.moeda)), c.moeda);
         }
@@ -250,7 +250,7 @@ private slots:
             f.de = QDate(2024, 3, 1);
             f.ate = QDate(2024, 3, 31);
             QString erro;
-            const auto ls = linhas(ContasCorrentes::relatorioExtracto(db, f), &erro);
+            const auto ls = linhas(Listagens::relatorioExtracto(db, f), &erro);
             QVERIFY2(erro.isEmpty(), qPrintable(erro));
             QVERIFY2(codigos(ls) == c.esperado, c.nome);
             // Each party opens its own group: two "Ana" keep their own balances.
@@ -266,7 +266,7 @@ private slots:
         f.contas.aoNome = QStringLiteral("Ana");
         f.de = QDate(2024, 3, 1);
         f.ate = QDate(2024, 3, 31);
-        auto doc = corre(ContasCorrentes::relatorioExtracto(db, f));
+        auto doc = corre(Listagens::relatorioExtracto(db, f));
         QVERIFY(doc);
         QCOMPARE(textosDe(*doc).filter(QStringLiteral("Total Extracto:")).size(), 2);
     }
@@ -306,7 +306,7 @@ private slots:
         FiltroPendentes f;
         f.contas = contas();
         QString erro;
-        auto ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        auto ls = linhas(Listagens::relatorioPendentes(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QStringList numeros;
         for (const auto& l : ls)
@@ -338,20 +338,20 @@ private slots:
         // At a date: the settlement after it does not count, later items are left out.
         f.modo = ModoPendentes::ADATA;
         f.ate = QDate(2024, 1, 20);
-        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        ls = linhas(Listagens::relatorioPendentes(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QCOMPARE(ls.size(), size_t(4));
         QCOMPARE(num(ls[0], "XPEND"), 100.0);
         QCOMPARE(num(ls[1], "XPEND"), -20.0);
         // The same with the settlement's own day: counted.
         f.ate = QDate(2024, 2, 1);
-        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        ls = linhas(Listagens::relatorioPendentes(db, f), &erro);
         QCOMPARE(num(ls[0], "XPEND"), 40.0);
         // Limited: the items of the period less every settlement.
         f.modo = ModoPendentes::Limitado;
         f.de = QDate(2024, 1, 1);
         f.ate = QDate(2024, 1, 31);
-        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        ls = linhas(Listagens::relatorioPendentes(db, f), &erro);
         QCOMPARE(ls.size(), size_t(4));
         QCOMPARE(num(ls[0], "XPEND"), 40.0);
 
@@ -360,14 +360,14 @@ private slots:
         f.contas.moeda = 2;
         f.contas.chave = ChaveContas::Codigo;
         f.contas.doCodigo = f.contas.aoCodigo = 1;
-        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        ls = linhas(Listagens::relatorioPendentes(db, f), &erro);
         QCOMPARE(num(ls[0], "XVAL"), 20048.0);
         QCOMPARE(num(ls[0], "XPEND"), 20048.0 - 12029.0);
 
         // By due date: items with a stored due date after those without.
         f.contas.moeda = 0;
         f.ordemVencimento = true;
-        ls = linhas(ContasCorrentes::relatorioPendentes(db, f), &erro);
+        ls = linhas(Listagens::relatorioPendentes(db, f), &erro);
         numeros.clear();
         for (const auto& l : ls)
             numeros << l.valor(QStringLiteral("MV_DO")).toString();
@@ -377,7 +377,7 @@ private slots:
         // Suppliers: a credit counts positive, a debit negative.
         FiltroPendentes fs;
         fs.contas = contas(kFor);
-        ls = linhas(ContasCorrentes::relatorioPendentes(db, fs), &erro);
+        ls = linhas(Listagens::relatorioPendentes(db, fs), &erro);
         QCOMPARE(ls.size(), size_t(2));
         QCOMPARE(num(ls[0], "XPEND"), 40.0);
         QCOMPARE(num(ls[1], "XPEND"), -15.0);
@@ -388,7 +388,7 @@ private slots:
         f.modo = ModoPendentes::Limitado;
         f.de = QDate(2024, 1, 1);
         f.ate = QDate(2024, 12, 31);
-        auto doc = corre(ContasCorrentes::relatorioPendentes(db, f));
+        auto doc = corre(Listagens::relatorioPendentes(db, f));
         QVERIFY(doc);
         const QString texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(texto.contains(QStringLiteral("Extracto entre 01-01-2024 e 31-12-2024")), qPrintable(texto));
@@ -423,12 +423,12 @@ private slots:
         };
         for (const Mov& m : ms)
             QVERIFY(insere(db, m));
-        ContasCorrentes::FiltroBalancete f;
+        Listagens::FiltroBalancete f;
         f.contas = contas();
         f.ano = 2024;
         f.mes = 12;
-        f.modo = ContasCorrentes::ModoBalancete::AcumuladoAno;
-        auto doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        f.modo = Listagens::ModoBalancete::AcumuladoAno;
+        auto doc = corre(Listagens::relatorioBalancete(db, f));
         QVERIFY(doc);
         QString texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(texto.contains(QStringLiteral("Balancete acumulado ano até ao mês de Dezembro de 2024")), qPrintable(texto));
@@ -441,22 +441,22 @@ private slots:
                  qPrintable(texto));
         // The balanced party unprinted, still in the totals.
         f.saldadas = false;
-        doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        doc = corre(Listagens::relatorioBalancete(db, f));
         QVERIFY(doc);
         texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(!texto.contains(QStringLiteral("Ângelo Silva")), qPrintable(texto));
         QVERIFY(texto.contains(QStringLiteral("257,01")));
         f.saldadas = true;
         // Everything up to December: the year before too.
-        f.modo = ContasCorrentes::ModoBalancete::AcumuladoGeral;
-        doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        f.modo = Listagens::ModoBalancete::AcumuladoGeral;
+        doc = corre(Listagens::relatorioBalancete(db, f));
         QVERIFY(doc);
         QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("1.257,01")));
         // By month: March whole, each day's row rounded on its own.
-        f.modo = ContasCorrentes::ModoBalancete::Mensal;
+        f.modo = Listagens::ModoBalancete::Mensal;
         f.mes = 3;
         QString erro;
-        const auto ls = linhas(ContasCorrentes::relatorioBalancete(db, f), &erro);
+        const auto ls = linhas(Listagens::relatorioBalancete(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         double debitos4 = 0, creditos5 = 0, debitos5 = 0;
         for (const auto& l : ls) {
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(debitos4, 0.02);
         QCOMPARE(debitos5, 50.0);
         QCOMPARE(creditos5, 30.0);
-        doc = corre(ContasCorrentes::relatorioBalancete(db, f));
+        doc = corre(Listagens::relatorioBalancete(db, f));
         QVERIFY(doc);
         QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("Balancete mensal do mês de Março de 2024")));
     }
@@ -507,19 +507,19 @@ private slots:
         QFETCH(int, coluna);
         const QStringList ls = limites.split(QLatin1Char(','));
         const std::array<int, 4> l = {ls[0].toInt(), ls[1].toInt(), ls[2].toInt(), ls[3].toInt()};
-        const auto a = ContasCorrentes::AnaliseCobrancas(analise);
-        const auto idade = ContasCorrentes::idadeCobranca(a, kHoje.addDays(dias), kHoje);
+        const auto a = Listagens::AnaliseCobrancas(analise);
+        const auto idade = Listagens::idadeCobranca(a, kHoje.addDays(dias), kHoje);
         QCOMPARE(idade.has_value(), coluna != 0);
         if (idade) {
             QCOMPARE(*idade, std::abs(dias));
-            QCOMPARE(ContasCorrentes::colunaCobranca(*idade, l), coluna);
+            QCOMPARE(Listagens::colunaCobranca(*idade, l), coluna);
         }
     }
 
     void dataIdade()
     {
-        using ContasCorrentes::AnaliseCobrancas;
-        using ContasCorrentes::dataIdadeCobranca;
+        using Listagens::AnaliseCobrancas;
+        using Listagens::dataIdadeCobranca;
         const QDate d(2024, 1, 10), v(2024, 3, 1);
         QCOMPARE(dataIdadeCobranca(AnaliseCobrancas::Todos, d, v, 30), d);
         QCOMPARE(dataIdadeCobranca(AnaliseCobrancas::Vencidos, d, v, 30), v);
@@ -542,12 +542,12 @@ private slots:
         QFETCH(QString, limites);
         QFETCH(QStringList, legendas);
         const QStringList ls = limites.split(QLatin1Char(','));
-        QCOMPARE(ContasCorrentes::legendasCobrancas({ls[0].toInt(), ls[1].toInt(), ls[2].toInt(), ls[3].toInt()}), legendas);
-        using ContasCorrentes::AnaliseCobrancas;
-        QCOMPARE(ContasCorrentes::subtituloCobrancas(AnaliseCobrancas::Todos, kHoje), QString());
-        QCOMPARE(ContasCorrentes::subtituloCobrancas(AnaliseCobrancas::Vencidos, kHoje),
+        QCOMPARE(Listagens::legendasCobrancas({ls[0].toInt(), ls[1].toInt(), ls[2].toInt(), ls[3].toInt()}), legendas);
+        using Listagens::AnaliseCobrancas;
+        QCOMPARE(Listagens::subtituloCobrancas(AnaliseCobrancas::Todos, kHoje), QString());
+        QCOMPARE(Listagens::subtituloCobrancas(AnaliseCobrancas::Vencidos, kHoje),
                  QStringLiteral("Documentos vencidos á data de 30-06-2024"));
-        QCOMPARE(ContasCorrentes::subtituloCobrancas(AnaliseCobrancas::AVencer, kHoje),
+        QCOMPARE(Listagens::subtituloCobrancas(AnaliseCobrancas::AVencer, kHoje),
                  QStringLiteral("A vencer á data de 30-06-2024"));
     }
 
@@ -595,10 +595,10 @@ private slots:
             QVERIFY(insere(db, m));
 
         // Each listed item: its number, its column and its amount.
-        const auto itens = [&db](const ContasCorrentes::FiltroCobrancas& f) {
+        const auto itens = [&db](const Listagens::FiltroCobrancas& f) {
             QStringList r;
             QString erro;
-            const auto ls = linhas(ContasCorrentes::relatorioCobrancas(db, f), &erro);
+            const auto ls = linhas(Listagens::relatorioCobrancas(db, f), &erro);
             if (!erro.isEmpty())
                 r << erro;
             for (const auto& l : ls) {
@@ -617,18 +617,18 @@ private slots:
             }
             return r;
         };
-        ContasCorrentes::FiltroCobrancas f;
+        Listagens::FiltroCobrancas f;
         f.contas = contas();
         f.aData = r;
         QCOMPARE(itens(f), (QStringList{"K 2:10", "L 1:20", "M 1:100", "D 5:-50", "E 4:10", "A 2:70", "B 1:100",
                                         "G 1:-20", "H 2:1", "I 2:2", "J 1:4", "N 1:-5"}));
-        f.analise = ContasCorrentes::AnaliseCobrancas::Vencidos;
+        f.analise = Listagens::AnaliseCobrancas::Vencidos;
         QCOMPARE(itens(f), (QStringList{"K 1:10", "M 1:100", "D 5:-50", "E 4:10", "A 2:70", "B 1:100", "G 1:-20", "H 1:1",
                                         "N 1:-5"}));
-        f.analise = ContasCorrentes::AnaliseCobrancas::AVencer;
+        f.analise = Listagens::AnaliseCobrancas::AVencer;
         QCOMPARE(itens(f), (QStringList{"L 1:20", "I 1:2", "J 5:4"}));
         // Limits that do not increase: the second column takes nothing.
-        f.analise = ContasCorrentes::AnaliseCobrancas::Todos;
+        f.analise = Listagens::AnaliseCobrancas::Todos;
         f.dias = {60, 30, 90, 120};
         QCOMPARE(itens(f), (QStringList{"K 1:10", "L 1:20", "M 1:100", "D 5:-50", "E 4:10", "A 1:70", "B 1:100",
                                         "G 1:-20", "H 1:1", "I 1:2", "J 1:4", "N 1:-5"}));
@@ -640,16 +640,16 @@ private slots:
         f.contas.aoCodigo = 4;
         QCOMPARE(itens(f), (QStringList{"M 1:20048", "D 5:-10024", "E 4:2005", "A 2:14034", "B 1:20048", "G 1:-4010"}));
         // Suppliers.
-        ContasCorrentes::FiltroCobrancas fs;
+        Listagens::FiltroCobrancas fs;
         fs.contas = contas(kFor);
         fs.aData = r;
         QCOMPARE(itens(fs), (QStringList{"P 1:40", "Q 1:-15"}));
 
         // The printed report: the party's heading and totals, the grand total, blank zeros.
-        f = ContasCorrentes::FiltroCobrancas{};
+        f = Listagens::FiltroCobrancas{};
         f.contas = contas();
         f.aData = r;
-        auto doc = corre(ContasCorrentes::relatorioCobrancas(db, f));
+        auto doc = corre(Listagens::relatorioCobrancas(db, f));
         QVERIFY(doc);
         const QStringList linhasTexto = textosDe(*doc).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
         const QString texto = linhasTexto.join(QLatin1Char('\n'));
@@ -666,9 +666,9 @@ private slots:
                 QVERIFY2(!l.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("0,00")), qPrintable(l));
         // Only the totals.
         f.soTotais = true;
-        f.analise = ContasCorrentes::AnaliseCobrancas::Vencidos;
+        f.analise = Listagens::AnaliseCobrancas::Vencidos;
         f.dias = {15, 30, 45, 60};
-        doc = corre(ContasCorrentes::relatorioCobrancas(db, f));
+        doc = corre(Listagens::relatorioCobrancas(db, f));
         QVERIFY(doc);
         const QString totais = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(!totais.contains(QStringLiteral(" FT ")), qPrintable(totais));
@@ -704,13 +704,13 @@ private slots:
         };
         for (const Mov& m : ms)
             QVERIFY(insere(db, m));
-        using ContasCorrentes::ModoDiarioContas;
-        ContasCorrentes::FiltroDiarioContas f;
+        using Listagens::ModoDiarioContas;
+        Listagens::FiltroDiarioContas f;
         f.contas = contas();
         f.de = QDate(2024, 3, 1);
         f.ate = QDate(2024, 3, 31);
         QString erro;
-        auto ls = linhas(ContasCorrentes::relatorioDiarioContas(db, f), &erro);
+        auto ls = linhas(Listagens::relatorioDiarioContas(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QStringList vistos;
         for (const auto& l : ls)
@@ -725,7 +725,7 @@ private slots:
                                       "1 R3 0 30 FT1"}));
         // Summary: one line per document and side, no settled document.
         f.modo = ModoDiarioContas::Sintetico;
-        ls = linhas(ContasCorrentes::relatorioDiarioContas(db, f), &erro);
+        ls = linhas(Listagens::relatorioDiarioContas(db, f), &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QCOMPARE(ls.size(), size_t(6));
         QCOMPARE(num(ls[0], "MV_VAL1"), 150.0);
@@ -733,19 +733,19 @@ private slots:
         // Party totals under a date sort: each party's rows together.
         f.modo = ModoDiarioContas::Detalhado;
         f.porTerceiro = true;
-        QCOMPARE(codigos(linhas(ContasCorrentes::relatorioDiarioContas(db, f))), (QList<qint32>{1, 1, 1, 2, 3, 4, 5}));
+        QCOMPARE(codigos(linhas(Listagens::relatorioDiarioContas(db, f))), (QList<qint32>{1, 1, 1, 2, 3, 4, 5}));
         // By name: namesakes by code.
         f.porTerceiro = false;
         f.contas.chave = ChaveContas::Nome;
         f.ordem = {1, -1, -1};
-        QList<qint32> porNome = codigos(linhas(ContasCorrentes::relatorioDiarioContas(db, f)));
+        QList<qint32> porNome = codigos(linhas(Listagens::relatorioDiarioContas(db, f)));
         porNome.removeAll(1);
         QCOMPARE(porNome, (QList<qint32>{3, 4, 2, 5}));
         // The receipts alone, grouped by their type.
         f.contas.chave = ChaveContas::Documentos;
         f.contas.doDocumento = f.contas.aoDocumento = kRe;
         f.ordem = {0, 1, 2};
-        auto doc = corre(ContasCorrentes::relatorioDiarioContas(db, f));
+        auto doc = corre(Listagens::relatorioDiarioContas(db, f));
         QVERIFY(doc);
         QString texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(texto.contains(QStringLiteral("Documento:")) && texto.contains(QStringLiteral("Recibo"))
@@ -757,7 +757,7 @@ private slots:
             for (int chave = 0; chave < 6; ++chave)
                 for (int k = -1; k < 5; ++k)
                     for (bool porTerceiro : {false, true}) {
-                        ContasCorrentes::FiltroDiarioContas g;
+                        Listagens::FiltroDiarioContas g;
                         g.contas = contas();
                         g.contas.chave = ChaveContas(chave);
                         if (chave >= 2 && chave <= 4) {
@@ -769,7 +769,7 @@ private slots:
                         g.modo = ModoDiarioContas(modo);
                         g.ordem = {k, k < 0 ? -1 : (k + 1) % 5, k < 0 ? -1 : 4};
                         g.porTerceiro = porTerceiro;
-                        const auto rs = linhas(ContasCorrentes::relatorioDiarioContas(db, g), &erro);
+                        const auto rs = linhas(Listagens::relatorioDiarioContas(db, g), &erro);
                         QVERIFY2(erro.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3: %4").arg(modo).arg(chave).arg(k).arg(erro)));
                         double deb = 0, cre = 0;
                         for (const auto& l : rs) {
@@ -781,12 +781,12 @@ private slots:
                     }
 
         // The printed journal: heading, party totals, grand totals; "Só Totais" says "(Detalhado)".
-        f = ContasCorrentes::FiltroDiarioContas{};
+        f = Listagens::FiltroDiarioContas{};
         f.contas = contas();
         f.de = QDate(2024, 3, 1);
         f.ate = QDate(2024, 3, 31);
         f.porTerceiro = true;
-        doc = corre(ContasCorrentes::relatorioDiarioContas(db, f));
+        doc = corre(Listagens::relatorioDiarioContas(db, f));
         QVERIFY(doc);
         texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(texto.contains(QStringLiteral("Diário de movimentos")) && texto.contains(QStringLiteral("(Detalhado)"))
@@ -795,7 +795,7 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("267,00")) && texto.contains(QStringLiteral("55,00")));
         QVERIFY(texto.contains(QStringLiteral("150,00")));   // party 1's debits
         f.modo = ModoDiarioContas::SoTotais;
-        doc = corre(ContasCorrentes::relatorioDiarioContas(db, f));
+        doc = corre(Listagens::relatorioDiarioContas(db, f));
         QVERIFY(doc);
         texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY(texto.contains(QStringLiteral("(Detalhado)")) && texto.contains(QStringLiteral("267,00")));
@@ -805,13 +805,13 @@ private slots:
     // The link of a party's name, both ways.
     void ligacao()
     {
-        QCOMPARE(ContasCorrentes::ligacaoTerceiro(QStringLiteral("C"), 25), QStringLiteral("  C25"));
+        QCOMPARE(Listagens::ligacaoTerceiro(QStringLiteral("C"), 25), QStringLiteral("  C25"));
         QString t;
         qint32 c = 0;
-        QVERIFY(ContasCorrentes::leLigacaoTerceiro(QStringLiteral("  C25"), t, c));
+        QVERIFY(Listagens::leLigacaoTerceiro(QStringLiteral("  C25"), t, c));
         QCOMPARE(t, QStringLiteral("C"));
         QCOMPARE(c, 25);
-        QVERIFY(!ContasCorrentes::leLigacaoTerceiro(QStringLiteral("CLI"), t, c));
+        QVERIFY(!Listagens::leLigacaoTerceiro(QStringLiteral("CLI"), t, c));
     }
 };
 

@@ -289,7 +289,7 @@ private slots:
             aberta = d->CodZ == 1 && d->TipoZ == QLatin1String("CLI") && d->linhas().size() == 2;
             d->reject();
         });
-        emit w->visor()->ligacaoClicada(ContasCorrentes::ligacaoTerceiro(QStringLiteral("CLI"), 1));
+        emit w->visor()->ligacaoClicada(Listagens::ligacaoTerceiro(QStringLiteral("CLI"), 1));
         QVERIFY(aberta);
         m.mdiArea->closeAllSubWindows();
     }
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(w->TxtData[1]->date(), kTrabalho);
         QCOMPARE(w->TxtDias[0]->value(), 15);
         QVERIFY(w->CkTot->isChecked());
-        const ContasCorrentes::FiltroCobrancas f = w->filtro();
+        const Listagens::FiltroCobrancas f = w->filtro();
         QCOMPARE(f.dias[0], 15);
         QVERIFY(f.soTotais);
         QCOMPARE(f.aData, kTrabalho);
@@ -425,8 +425,8 @@ private slots:
         QVERIFY(!w->TxtCod[0]->isVisibleTo(w) && !w->CmdCod[0]->isVisibleTo(w));
         w->CmbDoc[0]->setCurrentIndex(w->CmbDoc[0]->findData(kFt));
         w->CmbDoc[1]->setCurrentIndex(w->CmbDoc[1]->findData(kFt));
-        ContasCorrentes::FiltroDiarioContas f = w->filtro();
-        QCOMPARE(f.contas.chave, ContasCorrentes::ChaveContas::Documentos);
+        Listagens::FiltroDiarioContas f = w->filtro();
+        QCOMPARE(f.contas.chave, Listagens::ChaveContas::Documentos);
         QCOMPARE(f.contas.doDocumento.value_or(0), kFt);
         QCOMPARE(f.contas.aoDocumento.value_or(0), kFt);
         // Enter in a name box: the names that begin with its text, an apostrophe taken as typed.

@@ -243,12 +243,12 @@ private slots:
         QCOMPARE(impressora.trabalhos.size(), antes + 1);
         w2.TxtDriver->setText(QStringLiteral("../Erps/recibo.rpx"));
         w2.CmdVer1->click();
-        QCOMPARE(prompt.ultimoTexto(), ModBD::textoLayoutInexistente());
+        QCOMPARE(prompt.ultimoTexto(), Movimentos::textoLayoutInexistente());
         w2.TxtDriver->setText(QStringLiteral("recibo.rpx"));
         QVERIFY(QFile::remove(empresa.instalacao().pastaLayouts() + QStringLiteral("/factura.rpx")));
         prompt.limpa();
         w2.CmdVer1->click();
-        QCOMPARE(prompt.ultimoTexto(), ModBD::textoLayoutInexistente());
+        QCOMPARE(prompt.ultimoTexto(), Movimentos::textoLayoutInexistente());
         QCOMPARE(impressora.trabalhos.size(), antes + 1);
         ModBD::fechaBDEmpresa();
     }

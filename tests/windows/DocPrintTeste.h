@@ -70,9 +70,9 @@ inline void preparaFacturas(testsupport::EmpresaTeste& empresa, const QStringLis
 // A printer maker whose every job goes to a PDF file of its own, in order; the printer names
 // asked for are kept.
 struct ImpressoraPdf {
-    ModBD::OpcoesEmissao opcoes()
+    Movimentos::OpcoesEmissao opcoes()
     {
-        ModBD::OpcoesEmissao o;
+        Movimentos::OpcoesEmissao o;
         o.criaImpressora = [this](const QString& nome) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             nomes << nome;
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);

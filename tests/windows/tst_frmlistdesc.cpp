@@ -251,7 +251,7 @@ private slots:
         QVERIFY(fim.count() || fim.wait(20000));
         texto = textoPdf(w.relatorio()->visor());
         QVERIFY2(!texto.contains(QString::fromUtf8("Álvaro Dias")), qPrintable(texto));
-        QCOMPARE(ModBD::CMod().CampoOL(QStringLiteral("LIMITES")).toString(), QStringLiteral("de 01-05-2005 a 15-05-2005"));
+        QCOMPARE(Movimentos::CMod().CampoOL(QStringLiteral("LIMITES")).toString(), QStringLiteral("de 01-05-2005 a 15-05-2005"));
 
         // A layout with a second statement is refused with the reason; so is no layout.
         QTest::mouseClick(w.cmdAnterior, Qt::LeftButton);

@@ -72,11 +72,11 @@ private slots:
         auto* w = new FrmRecibos(db, tes);
         w->defineTipoDocumento(testerec::kRecibo, QStringLiteral("(RC ) Recibo"));
         w->defineImpressao([&](int tipoDoc, const QString& texto, const QString& numero, const QString& layout) {
-            ModBD::OpcoesEmissao o;
+            Movimentos::OpcoesEmissao o;
             o.pastaLayouts = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
             const QVariant chave = valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
                                          {tipoDoc, numero});
-            const Resultado r = ModBD::ImprimeDocumento(chave, 1, layout, QStringLiteral("@"), qint16(tipoDoc), numero, texto, pdf, o);
+            const Resultado r = Movimentos::ImprimeDocumento(chave, 1, layout, QStringLiteral("@"), qint16(tipoDoc), numero, texto, pdf, o);
             impresso = r ? numero : r.mensagem;
         });
         w->Novo();
@@ -239,7 +239,7 @@ private slots:
         // Two copies of the type, each a job of its own with its copy name.
         QTemporaryDir saida;
         QStringList trabalhos;
-        ModBD::OpcoesEmissao o;
+        Movimentos::OpcoesEmissao o;
         o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
             p->setOutputFormat(QPrinter::PdfFormat);

@@ -122,7 +122,7 @@ private slots:
         QStringList pedidos, pdfs;
         editor->defineImpressao([&](int tipoDoc, const QString&, const QString& numero, const QString& layout) {
             pedidos << QStringLiteral("%1|%2|%3").arg(tipoDoc).arg(numero, layout);
-            ModBD::OpcoesEmissao o;
+            Movimentos::OpcoesEmissao o;
             o.criaImpressora = [&](const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> {
                 auto pr = std::make_unique<QPrinter>(QPrinter::HighResolution);
                 pr->setOutputFormat(QPrinter::PdfFormat);
@@ -131,7 +131,7 @@ private slots:
                 return pr;
             };
             QString nome = layout;
-            ModBD::EmiteDocumentosComMensagem(qint16(tipoDoc), numero, numero, 1, nome, QStringLiteral("Laser"), o);
+            JanelasDocumentos::EmiteDocumentosComMensagem(qint16(tipoDoc), numero, numero, 1, nome, QStringLiteral("Laser"), o);
         });
         editor->Abar_ToolClick(FrmStkMov::IdGuardar, QStringLiteral("Guardar"));
         QVERIFY2(p.prompt.textos().isEmpty(), qPrintable(p.prompt.textos().join(QLatin1Char('\n'))));

@@ -70,7 +70,7 @@ private slots:
         ModBD::DocumentoAGravar d;
         d.iTipoDoc = kTipo;
         d.dData = kData;
-        QVERIFY(ModBD::GravaDocumentoComMensagem(db, d, escreve));
+        QVERIFY(JanelasDocumentos::GravaDocumentoComMensagem(db, d, escreve));
         QVERIFY(ocupadoAoEscrever);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(prompt.textos.isEmpty());
@@ -88,7 +88,7 @@ private slots:
             // A short wait: the wait itself is the bounded-wait suite's subject.
             ModBD::OpcoesGravacao opcoes;
             opcoes.esperaMaxima = std::chrono::milliseconds(3000);
-            const ModBD::ResultadoGravacao g = ModBD::GravaDocumentoComMensagem(db, e, escreve, opcoes);
+            const ModBD::ResultadoGravacao g = JanelasDocumentos::GravaDocumentoComMensagem(db, e, escreve, opcoes);
             QVERIFY(!g);
             QCOMPARE(prompt.textos, QStringList{ModBD::kTextoOcupado});
             QCOMPARE(prompt.ocupadoAoPerguntar, QList<bool>{false});

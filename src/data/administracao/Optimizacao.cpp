@@ -329,7 +329,7 @@ Execucao optimizaEmpresa(const Pedido& pedido, const Avanco& avanco, const std::
     ModBD::LigacaoTemporaria nome(QStringLiteral("optimizar"));
     Resultado aberta;
     {
-        const TipoBD tipo = Dialecto::tipoDeNome(ModMain::ctx().sConnect);
+        const TipoBD tipo = Dialecto::tipoBDActual();
         ResultadoDe<QSqlDatabase> db;
         if (tipo == TipoBD::SQLite && !QFileInfo(ModBD::ficheiroBDEmpresa(pedido.codEmpresa)).isFile())
             // Opening a missing file would make an empty database in its place.

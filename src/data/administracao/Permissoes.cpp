@@ -92,7 +92,7 @@ ResultadoDe<Permissoes> lePermissoes(QSqlDatabase principal, QSqlDatabase empres
             p.tiposOcultos.insert(doc);
         else if (doc == 0 && tabela >= 1 && tabela <= kAreasPermissao)
             for (int o = 0; o < kOperacoesPermissao; ++o)
-                p.recusadas[tabela - 1][o] = !ModMain::PermissaoConcedida(q.value(2 + o));
+                p.recusadas[tabela - 1][o] = !Empresas::PermissaoConcedida(q.value(2 + o));
     }
     q.finish();
 

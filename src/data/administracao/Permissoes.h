@@ -4,7 +4,7 @@
 // they hold for that company only): a row with Tabela 0 and the type's code in Doc hides the
 // type, and the rows with Doc 0 and Tabela 1 to 5 hold the three flags of an area (0 allows,
 // 1 refuses; no row allows all). The company bars are rows of permiemp in the main database
-// (aplica 1, permi 1) and hold for every company. ModMain::TemPermissao, the document
+// (aplica 1, permi 1) and hold for every company. Empresas::TemPermissao, the document
 // register's type list and Empresas::lista read them where they are used.
 #pragma once
 

@@ -314,7 +314,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
     q.finish();
 
     Resultado semPermissao;
-    if (!ModMain::TemPermissao(db, g.codUtil, existe ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Artigos, &semPermissao)) {
+    if (!Empresas::TemPermissao(db, g.codUtil, existe ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Artigos, &semPermissao)) {
         if (!semPermissao)
             return semPermissao;
         return Resultado::recusada(existe ? QStringLiteral("Você não tem permissão para alterar artigos!")
@@ -379,7 +379,7 @@ Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Co
             !r)
             return r;
     Resultado falha;
-    if (!ModMain::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &falha)) {
+    if (!Empresas::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &falha)) {
         if (!falha)
             return falha;
         return Resultado::recusada(QStringLiteral("Você não tem permissão para alterar artigos!"),
@@ -408,7 +408,7 @@ Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Co
 Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const std::function<bool()>& confirma)
 {
     Resultado falha;
-    if (!ModMain::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Artigos, &falha))
+    if (!Empresas::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Artigos, &falha))
         return falha ? Resultado::recusada(QStringLiteral("Você não tem permissão para eliminar artigos!"),
                                            QStringLiteral("Acesso negado"))
                      : falha;

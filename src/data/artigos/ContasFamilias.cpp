@@ -60,7 +60,7 @@ Resultado grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil)
                 return r;
     }
     Resultado falha;
-    if (!ModMain::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &falha)) {
+    if (!Empresas::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &falha)) {
         if (!falha)
             return falha;
         return Resultado::recusada(QStringLiteral("Você não tem permissão para alterar artigos!"),

@@ -21,7 +21,7 @@ QVariant textoNaoNulo(const QString& s) { return s.isNull() ? QVariant(QStringLi
 ResultadoDe<bool> permite(QSqlDatabase db, qint16 codUtil, Regras::OperacaoPermissao operacao)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::Artigos, &falha))
+    if (Empresas::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::Artigos, &falha))
         return true;
     if (!falha)
         return falha;

@@ -35,7 +35,7 @@ Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u)
     if (u.perfil.trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0)
         return {};
     Resultado f;
-    if (ModMain::TemPermissao(db, u.codigo, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &f))
+    if (Empresas::TemPermissao(db, u.codigo, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Artigos, &f))
         return {};
     if (!f)
         return falha(f);

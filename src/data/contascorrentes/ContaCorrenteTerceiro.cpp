@@ -186,7 +186,7 @@ ResultadoDe<QString> leNotaTerceiro(QSqlDatabase db, const QString& tipo, int co
 ResultadoDe<bool> podeGravarNotas(QSqlDatabase db, qint16 utilizador)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, utilizador, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha))
+    if (Empresas::TemPermissao(db, utilizador, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha))
         return true;
     if (!falha)
         return falha;

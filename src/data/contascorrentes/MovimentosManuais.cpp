@@ -265,7 +265,7 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
         return r;
     };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::ContaCorrente, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::ContaCorrente, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
         r.recusar(mmMensagem(QString::fromUtf8("Você não tem permissão para eliminar contas correntes!"),
@@ -482,7 +482,7 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
 
     Resultado falhaPermissao;
     const Regras::OperacaoPermissao operacao = g.bNova ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, operacao, Regras::AreaPermissao::ContaCorrente, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, ctx.iCodUtil, operacao, Regras::AreaPermissao::ContaCorrente, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
         g.recusar(mmMensagem(g.bNova ? QString::fromUtf8("Você não tem permissão para lançar contas correntes!")

@@ -247,7 +247,7 @@ ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido)
     if (pedido.chaves.isEmpty())
         return r;
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.iCodUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, pedido.iCodUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;

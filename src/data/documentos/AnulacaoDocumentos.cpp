@@ -355,7 +355,7 @@ QString descricao(const Pedido& p)
 ResultadoAnulacao anula(QSqlDatabase db, const Pedido& pedido, const Confirma& confirma, const QDateTime& agora)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return comoAnulacao(falhaPermissao);
         return comoAnulacao(Resultado::recusada(Movimentos::textoSemPermissaoEliminar(), QStringLiteral("Acesso negado")));

@@ -122,7 +122,7 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
                                  const ConfirmaAnulacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaAnulacao(falhaPermissao);
         return recusaAnulacao(textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"), Prompt::Icone::Exclamacao);

@@ -458,7 +458,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
         return recusaAve(mensagemAve(QString::fromUtf8("Não indicou o tipo de cliente!")));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaAve(falhaPermissao);
         return recusaAve(mensagemAve(QString::fromUtf8("Você não tem permissão para fazer movimentos!"), kTituloAveAcesso));

@@ -6,9 +6,7 @@
 #include <QDate>
 #include <QString>
 
-namespace ModBD {
-
-using ModMain::ctx;
+namespace Movimentos {
 
 ValoresLayout valoresLayoutDe(const ModMain::Contexto& c)
 {
@@ -36,14 +34,9 @@ ValoresLayout valoresLayoutDe(const ModMain::Contexto& c)
     return v;
 }
 
-ValoresLayout CMod::valores() const
-{
-    return m_valores ? *m_valores : valoresLayoutDe(ctx());
-}
-
 QVariant CMod::Campo(const QString& chave)
 {
-    const ValoresLayout c = valores();
+    const ValoresLayout& c = m_valores;
     const QString k = chave.toUpper();
     if (k == QLatin1String("VIAS")) {
         if (c.iVia < 0 || c.iVia >= static_cast<qint16>(c.sVias.size()))
@@ -91,7 +84,7 @@ QVariant CMod::Campo(const QString& chave)
 
 QVariant CMod::CampoC(const QString& nome, const QVariant& posicao)
 {
-    const ValoresLayout c = valores();
+    const ValoresLayout& c = m_valores;
     const QString k = nome.toUpper();
     if (k == QLatin1String("NCHEQUE")) {
         m_iChequeActual = 1;
@@ -200,4 +193,4 @@ QVariant CMod::CampoOL(const QString& nome)
     return QVariant();
 }
 
-} // namespace ModBD
+} // namespace Movimentos

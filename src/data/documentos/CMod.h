@@ -3,9 +3,9 @@
 // printed (CampoC), fields of the document's third party (CampoX) and the filter texts of the
 // external-layout listing (CampoOL). Keys are compared without case.
 //
-// The values it answers Campo and CampoC from are handed in by the caller (ValoresLayout); an
-// object given none reads the working context at the moment the layout asks. The third party's
-// row and the listing's filters are handed in by the caller.
+// The values it answers Campo and CampoC from are handed in by the caller (ValoresLayout; an
+// object given none answers empty texts), as are the third party's row and the listing's
+// filters.
 #pragma once
 
 #include "data/documentos/ValoresLayout.h"
@@ -15,7 +15,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace ModBD {
+namespace Movimentos {
 
 // The filter texts that the external-layout listing prepares for its layouts.
 struct FiltrosListagem {
@@ -60,13 +60,11 @@ public:
     qint16 iLugarCheque() const { return m_iLugarCheque; }
 
 private:
-    ValoresLayout valores() const;
-
     qint16 m_iChequeActual = 0;
     qint16 m_iLugarCheque = 0;
     std::optional<Relatorios::Linha> m_terceiro;
     std::optional<FiltrosListagem> m_filtros;
-    std::optional<ValoresLayout> m_valores;
+    ValoresLayout m_valores;
 };
 
-} // namespace ModBD
+} // namespace Movimentos

@@ -169,7 +169,8 @@ void preparaFolha(ModMain::Contexto& c, const Folha& f)
     c.iChequeSeguinte = static_cast<qint16>(f.inicial + n);
 }
 
-ResultadoDe<Relatorios::PreparacaoRelatorio> preparaEmissao(const QString& pastaLayouts)
+ResultadoDe<Relatorios::PreparacaoRelatorio> preparaEmissao(const QString& pastaLayouts,
+                                                            const Movimentos::ValoresLayout& valores)
 {
     const QString caminho = Relatorios::LayoutXml::caminhoLayout(pastaLayouts, QStringLiteral("cheque.rpx"));
     if (!QFileInfo(caminho).isFile())
@@ -190,7 +191,9 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> preparaEmissao(const QString& pasta
                                                                bloco.push_back({1});
                                                                return true;
                                                            });
-    p.script = std::make_unique<ModBD::CMod>();
+    auto script = std::make_unique<Movimentos::CMod>();
+    script->defineValores(valores);
+    p.script = std::move(script);
     p.pastaImagens = pastaLayouts;
     return p;
 }

@@ -7,6 +7,7 @@
 
 #include "base/ModMain.h"
 #include "base/Resultado.h"
+#include "data/documentos/ValoresLayout.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 
 #include <QDate>
@@ -61,8 +62,10 @@ QList<Folha> planeiaFolhas(const QList<ModMain::Cheque>& cheques, qint16 inicial
 // iChequesFolha n and iChequeSeguinte the slot after the last.
 void preparaFolha(ModMain::Contexto& c, const Folha& f);
 
-// The layout "cheque.rpx" of the layouts folder with a new script object, ready to print the
-// sheet in the records; a missing or unreadable layout is refused with a message.
-ResultadoDe<Relatorios::PreparacaoRelatorio> preparaEmissao(const QString& pastaLayouts);
+// The layout "cheque.rpx" of the layouts folder with a new script object that answers from
+// valores (the company's details and the sheet's cheque records, as preparaFolha left them);
+// a missing or unreadable layout is refused with a message.
+ResultadoDe<Relatorios::PreparacaoRelatorio> preparaEmissao(const QString& pastaLayouts,
+                                                            const Movimentos::ValoresLayout& valores);
 
 } // namespace Cheques

@@ -51,7 +51,7 @@ const QString kDoDia = QStringLiteral(" DATA_DOC_S >= ? AND DATA_DOC_S < ?");
 Resultado recusaPermissao(QSqlDatabase db, qint16 util, Regras::OperacaoPermissao operacao, const QString& texto)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, util, operacao, Regras::AreaPermissao::Movimentos, &falha))
+    if (Empresas::TemPermissao(db, util, operacao, Regras::AreaPermissao::Movimentos, &falha))
         return {};
     if (!falha)
         return falha;

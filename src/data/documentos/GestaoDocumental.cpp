@@ -68,7 +68,7 @@ ResultadoDe<QString> caminho(const QString& pasta, const QString& nome)
     if (!info.isDir())
         return Resultado::falha(
             QStringLiteral("A pasta da gestão documental %1 não existe.").arg(QDir::toNativeSeparators(pasta)));
-    return QDir(pasta).filePath(ModBD::nomeFicheiroSeguro(nome));
+    return QDir(pasta).filePath(Movimentos::nomeFicheiroSeguro(nome));
 }
 
 QString escapa(QStringView valor)

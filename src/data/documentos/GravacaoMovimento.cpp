@@ -464,7 +464,7 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     }
 
     // Permission, which splits a new document from a changed one.
-    if (!ModMain::PermissaoConcedida(permissao)) {
+    if (!Empresas::PermissaoConcedida(permissao)) {
         return recusa(mensagem(novo ? QStringLiteral("Você não tem permissão para fazer movimentos!")
                                     : QStringLiteral("Você não tem permissão para alterar movimentos!"),
                                Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado")));

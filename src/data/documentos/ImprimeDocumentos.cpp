@@ -36,9 +36,7 @@
 #include <optional>
 #include <vector>
 
-namespace ModBD {
-
-using ModMain::ctx;
+namespace Movimentos {
 
 namespace {
 
@@ -60,7 +58,7 @@ struct DadosDocumento {
 
 bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
 {
-    QSqlQuery q(bdEmpresa());
+    QSqlQuery q(ModBD::bdEmpresa());
     q.setForwardOnly(true);
     if (!Dialecto::correNomeado(q, sqlDocumento(), {{QStringLiteral("chave"), chave}}))
         return falhaImpressao(erro, q.lastError().text());
@@ -126,7 +124,7 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
     // as :chave; any other gets the document's rows.
     std::unique_ptr<Relatorios::Definicao> fonte;
     if (!modelo.sql.isEmpty())
-        fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ConsultaLayout>(bdEmpresa()), QString(),
+        fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(ModBD::bdEmpresa()), QString(),
                                                        QVariantMap{{QStringLiteral("chave"), dados.chave}});
     else
         fonte = std::make_unique<Relatorios::FonteLinhas>(dados.linhas);
@@ -213,7 +211,7 @@ ResultadoDe<QList<Manutencao::TipoDocumento>> tiposComLayout(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q, QStringLiteral("SELECT DOC_COD, DOC_NOME, DOC_ABRV, DOC_DRIVER FROM vreldocstk ORDER BY DOC_COD"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_COD, DOC_NOME, DOC_ABRV, DOC_DRIVER FROM vreldocstk ORDER BY DOC_COD"), {}))
         return Resultado::falha(QStringLiteral("Não foi possível ler os tipos de documento.\n") + q.lastError().text());
     QList<Manutencao::TipoDocumento> tipos;
     while (q.next()) {
@@ -236,7 +234,7 @@ ResultadoDe<QList<Manutencao::TipoDocumento>> tiposComLayout(QSqlDatabase db)
 ResultadoDe<std::optional<qint16>> copiasDoTipo(QSqlDatabase db, int tipoDoc)
 {
     QSqlQuery q(db);
-    if (!corre(q, QStringLiteral("SELECT DOC_VIAS FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_VIAS FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
         return Resultado::falha(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
     if (!q.next())
         return std::optional<qint16>();
@@ -312,9 +310,8 @@ Resultado ImprimeDocumento(const QVariant& chave, qint16 via, const QString& lay
     DadosDocumento dados;
     if (!leDocumento(chave, dados, &erro))
         return Resultado::falha(erro);
-    ValoresLayout paraLayout = opcoes.valores ? *opcoes.valores : valoresLayoutDe(ctx());
+    ValoresLayout paraLayout = opcoes.valores;
     paraLayout.iVia = via;
-    ctx().iVia = via;
     if (!produzCopia(*modelo, dados, via, impressora, tipoDoc, numero, nomeTipo, ficheiroPdf, opcoes, paraLayout, &erro))
         return Resultado::falha(erro);
     return {};
@@ -344,13 +341,13 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
     const auto falhaEmissao = [](const QString& texto) { return Resultado::falha(texto); };
     QString erro;
 
-    QSqlDatabase bd = bdEmpresa();
+    QSqlDatabase bd = ModBD::bdEmpresa();
     QString nomeTipo;
     // The type's own layout, when the caller asks that it exist.
     QString layoutDoTipo;
     {
         QSqlQuery q(bd);
-        if (!corre(q, QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
+        if (!ModBD::corre(q, QStringLiteral("SELECT DOC_DRIVER, DOC_NOME FROM vreldocstk WHERE DOC_COD = ?"), {tipoDoc}))
             return falhaEmissao(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
         if (q.next()) {
             const QString driver = q.value(0).toString().trimmed();
@@ -432,7 +429,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         }
     } removePasta{pasta};
     QSet<QString> usados;
-    ValoresLayout paraLayout = opcoes.valores ? *opcoes.valores : valoresLayoutDe(ctx());
+    ValoresLayout paraLayout = opcoes.valores;
     for (const DocumentoDaLista& d : documentos) {
         if (email && d.email.isEmpty()) {
             if (semEndereco)
@@ -440,7 +437,6 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
             continue;
         }
         paraLayout.sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
-        ctx().sExtenso = paraLayout.sExtenso;
 
         if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty()
             || (opcoes.exigeLayoutDoTipo && ficheiroLayout(opcoes.pastaLayouts, layoutDoTipo).isEmpty()))
@@ -462,7 +458,6 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         QStringList anexos;
         for (qint16 via = 1; via <= copias; ++via) {
             paraLayout.iVia = via;
-            ctx().iVia = via;
             QString ficheiro;
             if (email)
                 ficheiro = ficheiroUnico(
@@ -496,4 +491,4 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
     return {};
 }
 
-} // namespace ModBD
+} // namespace Movimentos

@@ -24,7 +24,7 @@ namespace Relatorios {
 class Documento;
 }
 
-namespace ModBD {
+namespace Movimentos {
 
 // The printer argument that asks for PDF files and e-mail instead of paper.
 inline constexpr const char* kImpressoraEmail = "@";
@@ -68,9 +68,9 @@ struct OpcoesEmissao {
     // issuing window's alternative layout): without it nothing is issued.
     bool exigeLayoutDoTipo = false;
     // What the layouts read through their script object: the company's details, the copy
-    // names and remarks; the run sets the copy number and the amount in words in them for each
-    // copy. Unset: the working context's, read as the run starts.
-    std::optional<ValoresLayout> valores;
+    // names and remarks; the run sets the copy number and the amount in words in its own copy
+    // of them for each copy printed.
+    ValoresLayout valores;
 };
 
 // Prints copies 1..copias of every document of the type whose number lies between primeiro and
@@ -81,8 +81,7 @@ struct OpcoesEmissao {
 // its copies. Every failure (missing layout, database, print, PDF, mail) ends the run there and
 // comes back with the text to show; the documents before it are done. The layouts read the
 // company's details, copy names and remarks from opcoes.valores (the layout script object);
-// the run sets the copy number and the amount in words there for each copy, and leaves the
-// last copy's in the working context. A document whose third
+// the run sets the copy number and the amount in words there for each copy. A document whose third
 // party has no e-mail address is passed over by the e-mail run and named in semEndereco (its
 // type and number, "Factura nº 9"), for the caller to tell.
 Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString& ultimo, qint16 copias, QString& layout,
@@ -125,4 +124,4 @@ QString nomeFicheiroSeguro(const QString& texto);
 // file found without regard to case; empty when there is no such file.
 QString ficheiroLayout(const QString& pasta, const QString& layout);
 
-} // namespace ModBD
+} // namespace Movimentos

@@ -386,7 +386,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return falha(Resultado::falha(QStringLiteral("Situação desconhecida: %1").arg(pedido.marca)));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(empresa, pedido.codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));

@@ -56,7 +56,7 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
     r.layout = q.value(0).toString().trimmed();
     if (r.layout.isEmpty())
         return r;
-    const QString ficheiro = ModBD::ficheiroLayout(pedido.pastaLayouts, r.layout);
+    const QString ficheiro = Movimentos::ficheiroLayout(pedido.pastaLayouts, r.layout);
     if (ficheiro.isEmpty())
         return r;
 
@@ -72,9 +72,8 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
         return r;
     if (c.value(1).isNull() || c.value(2).isNull())
         return Resultado::falha(QStringLiteral("O documento não tem total ou moeda."));
-    ModBD::ValoresLayout paraLayout = pedido.valores ? *pedido.valores : ModBD::valoresLayoutDe(ModMain::ctx());
+    Movimentos::ValoresLayout paraLayout = pedido.valores;
     paraLayout.sExtenso = ModMain::EscreveExtenso(c.value(1).toDouble(), c.value(2).toString());
-    ModMain::ctx().sExtenso = paraLayout.sExtenso;
 
     QString erro;
     const auto modelo = Relatorios::LayoutXml::le(ficheiro, &erro);
@@ -112,7 +111,7 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
 
     Relatorios::PreparacaoRelatorio prep;
     prep.relatorio = *modelo;
-    auto script = std::make_unique<ModBD::CMod>(terceiro);
+    auto script = std::make_unique<Movimentos::CMod>(terceiro);
     script->defineValores(std::move(paraLayout));
     prep.script = std::move(script);
     prep.pastaImagens = pedido.pastaLayouts;

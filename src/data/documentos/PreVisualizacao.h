@@ -23,8 +23,8 @@ struct PedidoPreVisualizacao {
     QString numero;          // NRDOC_S
     QString pastaLayouts;    // the layouts folder
     // The company's details, copy names and remarks the layout reads; the amount in words is
-    // set in them. Unset: the working context's.
-    std::optional<ModBD::ValoresLayout> valores;
+    // set in the run's own copy of them.
+    Movimentos::ValoresLayout valores;
 };
 
 struct PreVisualizacao {
@@ -48,7 +48,7 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
 
 // Renders the document. The layout's script object reads the company's details and copy names
 // from pedido.valores; the amount in words of the document's net total and currency is set
-// there (and left in the working context) before the run. A header without a currency
+// there before the run. A header without a currency
 // name or net total, an unreadable layout or a failed statement is a failure.
 ResultadoDe<PreVisualizacao> preVisualiza(QSqlDatabase db, const PedidoPreVisualizacao& pedido);
 

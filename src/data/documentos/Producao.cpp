@@ -278,7 +278,7 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& p)
     if (iTipo == 0)
         return recusa(mensagem(textoErroCabecalho(QStringLiteral("Não há tipo de documento de saída.")), Prompt::Icone::Critico));
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, p.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, p.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             static_cast<Resultado&>(r) = falhaPermissao;
             return r;

@@ -136,7 +136,7 @@ std::optional<ResultadoTipo> semPermissao(QSqlDatabase& db, qint16 codUtil, Regr
                                            const QString& mensagem)
 {
     Resultado f;
-    if (ModMain::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::TiposDocumento, &f))
+    if (Empresas::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::TiposDocumento, &f))
         return std::nullopt;
     if (!f)
         return falhou(f);

@@ -401,7 +401,7 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
     }
     // The right to create documents, and both types open to the user.
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaVerificacao(falhaPermissao);
         return recusa(mensagem(QString::fromUtf8("Você não tem permissão para fazer movimentos!"),

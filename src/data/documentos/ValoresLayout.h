@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-namespace ModBD {
+namespace Movimentos {
 
 // What a layout reads through the script object besides its rows: the company's details, the
 // copy names (1 to 5) and remarks (1 to 3), the copy being printed and the amount in words, and
@@ -24,7 +24,7 @@ struct ValoresLayout {
     std::array<ModMain::Cheque, 4> tCheques;
     qint16 iChequeInicial = 0;
 };
-// The values as the working context holds them.
+// The values as a working context holds them (the windows fill a service's values from theirs).
 ValoresLayout valoresLayoutDe(const ModMain::Contexto& c);
 
-} // namespace ModBD
+} // namespace Movimentos

@@ -12,7 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace ModMain {
+namespace Empresas {
 
 namespace {
 
@@ -30,16 +30,16 @@ void LeDadosEmpresa()
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    if (!ModBD::corre(q, QStringLiteral("SELECT * FROM mainempresa WHERE EMPCOD = ?"), {ctx().iCodEmpresa}) || !q.next())
+    if (!ModBD::corre(q, QStringLiteral("SELECT * FROM mainempresa WHERE EMPCOD = ?"), {ModMain::ctx().iCodEmpresa}) || !q.next())
         return;
-    auto& c = ctx();
+    auto& c = ModMain::ctx();
     c.sEmpNome = texto(q, "EMPNOME");
     c.sEmpEnd1 = texto(q, "EMPEND1");
     c.sEmpEnd2 = texto(q, "EMPEND2");
     c.sEmpEnd3 = texto(q, "EMPEND3");
     c.sEmpContrib = texto(q, "EMPCONTRIB");
     c.sEmpConserv = texto(q, "EMPCONSERV");
-    c.lEmpConservN = valorInicial(texto(q, "EMPCONSERVN"));
+    c.lEmpConservN = ModMain::valorInicial(texto(q, "EMPCONSERVN"));
     c.sEmpActP = texto(q, "EMPACTP");
     {
         bool ok = true;
@@ -61,7 +61,7 @@ Resultado LeViasObservacoes()
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT * FROM vrelprmfac")))
         return ModBD::falhaCompletaDe(q, db);
-    auto& c = ctx();
+    auto& c = ModMain::ctx();
     const bool linha = q.next();
     for (int i = 1; i <= 5; ++i)
         c.sVias[i] = linha ? texto(q, qPrintable(QStringLiteral("DESCRICAO_VIAS_%1").arg(i))) : QString();
@@ -124,4 +124,4 @@ std::optional<QString> LeValorRegisto(Registo::Raiz raiz, const QString& chave, 
     return Registo::ler(raiz, chave, valor);
 }
 
-} // namespace ModMain
+} // namespace Empresas

@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-namespace ModMain {
+namespace Empresas {
 
 // Loads the details of the current company (ctx().iCodEmpresa) from mainempresa into the
 // working context. Never fails towards the caller: with no row, or on any failure, the values
@@ -38,4 +38,4 @@ QString ProcuraFicheiro(const QString& nomeFicheiro, const QString& raiz);
 // A string value of the registry settings; nothing when the key or value is missing.
 std::optional<QString> LeValorRegisto(Registo::Raiz raiz, const QString& chave, const QString& valor);
 
-} // namespace ModMain
+} // namespace Empresas

@@ -905,7 +905,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
 ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx, const Progresso& progresso)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, ctx.iCodUtil, Regras::OperacaoPermissao::Criar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaPermissao;
         return Resultado::recusada(QString::fromUtf8("Você não tem permissão para criar documentos!"),

@@ -30,7 +30,7 @@ QString ficheiroLayoutLetra(const QString& sPastaLayouts, const QString& sLayout
     if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) || nome.contains(QLatin1Char(':'))
         || nome == QLatin1String(".") || nome == QLatin1String(".."))
         return {};
-    return ModBD::ficheiroLayout(sPastaLayouts, nome);
+    return Movimentos::ficheiroLayout(sPastaLayouts, nome);
 }
 
 ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedido)
@@ -39,7 +39,7 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
         return 0;
     const QString ficheiro = ficheiroLayoutLetra(pedido.sPastaLayouts, pedido.sLayout);
     if (ficheiro.isEmpty())
-        return Resultado::falha(ModBD::textoLayoutInexistente());
+        return Resultado::falha(Movimentos::textoLayoutInexistente());
     QString erro;
     const auto modelo = Relatorios::LayoutXml::le(ficheiro, &erro);
     if (!modelo)
@@ -71,12 +71,12 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
         terceiro = std::move(t);
     }
 
-    ModBD::ValoresLayout paraLayout = pedido.valores ? *pedido.valores : ModBD::valoresLayoutDe(ModMain::ctx());
+    Movimentos::ValoresLayout paraLayout = pedido.valores;
     paraLayout.sExtenso = ModMain::EscreveExtenso(pedido.dblValor, QStringLiteral("Eur"));
     int feitas = 0;
     for (int via = 1; via <= pedido.iCopias; ++via) {
         paraLayout.iVia = qint16(std::min(via, 5));
-        ModBD::CMod script(terceiro);
+        Movimentos::CMod script(terceiro);
         script.defineValores(paraLayout);
         Relatorios::MotorRelatorio motor(*modelo);
         motor.defineScript(&script);

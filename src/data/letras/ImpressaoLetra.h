@@ -26,9 +26,9 @@ struct PedidoImpressaoLetra {
     QString sImpressora;        // the document printer (empty: the default one)
     // Makes the printer of a copy (tests hand a PDF printer); unset: the system's printer.
     std::function<ResultadoDe<std::unique_ptr<QPrinter>>(const QString& impressora)> criaImpressora;
-    // The company's details, copy names and remarks the layout reads (the caller loads them
-    // with ModMain::LeDadosEmpresa, LeViasObservacoes); unset: the working context's.
-    std::optional<ModBD::ValoresLayout> valores;
+    // The company's details, copy names and remarks the layout reads (the window fills them
+    // from its working context after Empresas::LeDadosEmpresa, LeViasObservacoes).
+    Movimentos::ValoresLayout valores;
 };
 
 // The layout file the bill prints with: a bare name in the folder, found without regard to

@@ -95,7 +95,7 @@ std::optional<ResultadoLetra> verificaPermissao(QSqlDatabase db, qint16 codUtil,
                                                  const QString& texto)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::ContaCorrente, &falha))
+    if (Empresas::TemPermissao(db, codUtil, operacao, Regras::AreaPermissao::ContaCorrente, &falha))
         return std::nullopt;
     if (!falha.ok)
         return falhaLetra(falha);

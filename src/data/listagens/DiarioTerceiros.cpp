@@ -206,7 +206,8 @@ QString nomeFormato(const QString& caminho)
 }
 
 ResultadoDe<PreparacaoRelatorio> formatoExterno(QSqlDatabase db, const QString& pastaLayouts, const QString& formato,
-                                                const QString& titulo, const Consulta& consulta, const QDate& dataTrabalho)
+                                                const QString& titulo, const Consulta& consulta, const QDate& dataTrabalho,
+                                                const Movimentos::ValoresLayout& valores)
 {
     const QString invalido = QStringLiteral("Atenção! Formato externo inválido. Verifique se o formato está correcto.");
     if (!db.isOpen())
@@ -224,20 +225,22 @@ ResultadoDe<PreparacaoRelatorio> formatoExterno(QSqlDatabase db, const QString& 
     PreparacaoRelatorio p;
     p.relatorio = std::move(*r);
     p.definicao = std::move(fonte);
-    p.script = std::make_unique<ModBD::CMod>();
+    auto script = std::make_unique<Movimentos::CMod>();
+    script->defineValores(valores);
+    p.script = std::move(script);
     p.pastaImagens = pastaLayouts;
     return p;
 }
 
 ResultadoDe<PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const FiltroDiarioTerceiros& f,
                                                         const QString& pastaLayouts, const QString& formato,
-                                                        const QDate& dataTrabalho)
+                                                        const QDate& dataTrabalho, const Movimentos::ValoresLayout& valores)
 {
     if (!f.temTipos)
         return Resultado::recusada(QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"), {},
                                   Prompt::Icone::Critico);
     return formatoExterno(db, pastaLayouts, formato, QStringLiteral("Zelbor - Resumo de facturas"),
-                          consultaFormatoTerceiros(f), dataTrabalho);
+                          consultaFormatoTerceiros(f), dataTrabalho, valores);
 }
 
 } // namespace Listagens

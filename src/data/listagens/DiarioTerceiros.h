@@ -5,6 +5,7 @@
 // built-in report, an external layout in the layouts folder may print the same documents.
 #pragma once
 
+#include "data/documentos/ValoresLayout.h"
 #include "data/listagens/Diarios.h"
 
 namespace Listagens {
@@ -42,12 +43,15 @@ inline const char* kParametroFormatoTerceiros = "ResumoFacturasRPX";
 QString nomeFormato(const QString& caminho);
 // A layout of the user's over a statement of the program's: the layout named (only its bare file
 // name counts) inside pastaLayouts, titled titulo, its rows from the statement run read-only with
-// the field "Data" (the working date) added, and the script object "VBCode".
+// the field "Data" (the working date) added, and the script object "VBCode" answering from valores
+// (the company's details).
 ResultadoDe<Relatorios::PreparacaoRelatorio> formatoExterno(QSqlDatabase db, const QString& pastaLayouts,
                                                             const QString& formato, const QString& titulo,
-                                                            const Consulta& consulta, const QDate& dataTrabalho);
+                                                            const Consulta& consulta, const QDate& dataTrabalho,
+                                                            const Movimentos::ValoresLayout& valores);
 ResultadoDe<Relatorios::PreparacaoRelatorio> formatoDiarioTerceiros(QSqlDatabase db, const FiltroDiarioTerceiros& f,
                                                                      const QString& pastaLayouts, const QString& formato,
-                                                                     const QDate& dataTrabalho);
+                                                                     const QDate& dataTrabalho,
+                                                                     const Movimentos::ValoresLayout& valores);
 
 } // namespace Listagens

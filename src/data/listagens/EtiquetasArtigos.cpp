@@ -159,7 +159,7 @@ QStringList layoutsEtiquetas(const QString& pasta)
 
 ResultadoDe<PreparacaoRelatorio> relatorioEtiquetasArtigos(QSqlDatabase db, const QString& pastaLayouts,
                                                            const QString& layout, const FiltroEtiquetasArtigos& f,
-                                                           const QString& tituloPrograma)
+                                                           const QString& tituloPrograma, const Movimentos::ValoresLayout& valores)
 {
     if (layout.trimmed().isEmpty())
         return Resultado::recusada(QStringLiteral("Escolha o formato da etiqueta."));
@@ -177,7 +177,9 @@ ResultadoDe<PreparacaoRelatorio> relatorioEtiquetasArtigos(QSqlDatabase db, cons
     PreparacaoRelatorio p;
     p.relatorio = std::move(*r);
     p.definicao = std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
-    p.script = std::make_unique<ModBD::CMod>();
+    auto script = std::make_unique<Movimentos::CMod>();
+    script->defineValores(valores);
+    p.script = std::move(script);
     p.pastaImagens = pastaLayouts;
     return p;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/ValoresLayout.h"
 #include "data/listagens/Listagem.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 
@@ -50,11 +51,12 @@ std::vector<ItemEtiquetas> fornecedoresEtiquetas(QSqlDatabase db, const QString&
 QStringList layoutsEtiquetas(const QString& pasta);
 
 // One run of a layout (a bare file name inside the layouts folder) over the selection, with the
-// script object "VBCode" and the title "Etiquetas artigos - " and the program's title. No
+// script object "VBCode" (answering from valores: the company's details) and the title "Etiquetas artigos - " and the program's title. No
 // layout chosen, a missing layout or one that does not load is refused with the reason.
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioEtiquetasArtigos(QSqlDatabase db, const QString& pastaLayouts,
                                                                        const QString& layout,
                                                                        const FiltroEtiquetasArtigos& f,
-                                                                       const QString& tituloPrograma);
+                                                                       const QString& tituloPrograma,
+                                                                       const Movimentos::ValoresLayout& valores);
 
 } // namespace Listagens

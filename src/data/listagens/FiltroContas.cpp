@@ -9,7 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace ContasCorrentes {
+namespace Listagens {
 
 QString juncoesMovimentos()
 {
@@ -193,4 +193,4 @@ double converteConta(double valor, const MoedaConta& conta, const MoedaConta& al
     return *Dinheiro::converte(valor, conta.cambio, Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
 }
 
-} // namespace ContasCorrentes
+} // namespace Listagens

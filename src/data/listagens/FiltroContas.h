@@ -19,7 +19,7 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace ContasCorrentes {
+namespace Listagens {
 
 enum class ChaveContas { Codigo = 0, Nome, Pais, Zona, Vendedor, Documentos };
 
@@ -96,4 +96,4 @@ ResultadoDe<QList<MoedaConta>> listaMoedas(QSqlDatabase db);
 // divided by the party's rate, rounded half up to the target's decimals.
 double converteConta(double valor, const MoedaConta& conta, const MoedaConta& alvo);
 
-} // namespace ContasCorrentes
+} // namespace Listagens

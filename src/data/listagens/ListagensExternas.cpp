@@ -10,14 +10,14 @@
 
 namespace Listagens {
 
-ModBD::FiltrosListagem textosLimites(const LimitesListagem& l)
+Movimentos::FiltrosListagem textosLimites(const LimitesListagem& l)
 {
     // The condition is a text for the layout to show or reuse, never run by the program: its
     // texts are written as SQL literals, quotes doubled, so a name such as "O'Neil" keeps it whole.
     const auto literal = [](const QString& s) {
         return QStringLiteral("'") + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'");
     };
-    ModBD::FiltrosListagem f;
+    Movimentos::FiltrosListagem f;
     f.sLimites = QStringLiteral("de ") + ModMain::TextoData(l.de) + QStringLiteral(" a ") + ModMain::TextoData(l.ate);
     f.sWhereTer = QStringLiteral("vrelter.TIPOTER=") + literal(l.tipo) + QStringLiteral(" AND vrelcabstk.DATA_DOC_S>=")
                   + ModMain::FormataDataSQL(l.de) + QStringLiteral(" And vrelcabstk.DATA_DOC_S<=")
@@ -59,7 +59,8 @@ QStringList layoutsDaPasta(const QString& pasta)
 }
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExterno(QSqlDatabase db, const QString& pasta,
-                                                              const QString& layout, const LimitesListagem& l)
+                                                              const QString& layout, const LimitesListagem& l,
+                                                              const Movimentos::ValoresLayout& valores)
 {
     if (layout.trimmed().isEmpty())
         return Resultado::falha(QStringLiteral("Escolha a listagem a executar."));
@@ -75,14 +76,16 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExterno(QSqlDatabase db, c
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
 
-    const ModBD::FiltrosListagem textos = textosLimites(l);
-    ModBD::guardaFiltrosListagem(textos);
+    const Movimentos::FiltrosListagem textos = textosLimites(l);
+    Movimentos::guardaFiltrosListagem(textos);
     r->nome = QStringLiteral("Documento Zelbor - ") + Prompt::tituloPrograma();
     Relatorios::PreparacaoRelatorio p;
     p.relatorio = std::move(*r);
     p.definicao = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), QString(),
                                                          parametrosLimites(l));
-    p.script = std::make_unique<ModBD::CMod>(std::nullopt, textos);
+    auto script = std::make_unique<Movimentos::CMod>(std::nullopt, textos);
+    script->defineValores(valores);
+    p.script = std::move(script);
     p.pastaImagens = pasta;
     return p;
 }

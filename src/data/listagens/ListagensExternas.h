@@ -49,15 +49,17 @@ struct LimitesListagem {
 };
 
 // The four texts of the limits (for CampoOL).
-ModBD::FiltrosListagem textosLimites(const LimitesListagem& l);
+Movimentos::FiltrosListagem textosLimites(const LimitesListagem& l);
 // The named parameters of the limits.
 QVariantMap parametrosLimites(const LimitesListagem& l);
 // The layouts of the folder: the file names ending in ".rpx", in alphabetical order.
 QStringList layoutsDaPasta(const QString& pasta);
 
 // The run of a layout of the folder (a bare file name) with the limits; a message when no
-// layout is chosen, when it cannot be read or has no statement. Keeps the texts for CampoOL.
+// layout is chosen, when it cannot be read or has no statement. Keeps the texts for CampoOL; the
+// script object answers Campo from valores (the company's details).
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExterno(QSqlDatabase db, const QString& pasta,
-                                                              const QString& layout, const LimitesListagem& l);
+                                                              const QString& layout, const LimitesListagem& l,
+                                                              const Movimentos::ValoresLayout& valores);
 
 } // namespace Listagens

@@ -88,14 +88,14 @@ ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f)
             + Regras::juncaoLiquidacoes(tipo, QStringLiteral("m"), QStringLiteral("tipo"))
             + QStringLiteral(" WHERE m.MV_DATA >= :de AND m.MV_DATA < :depoisDe AND m.MV_TIPO = :tipo")
             + Regras::condicaoItem(QStringLiteral("m"));
-    c.valores.insert(QStringLiteral("tipo"), f.terceiros.tipo);
     c.valores.insert(QStringLiteral("de"), f.de);
     c.valores.insert(QStringLiteral("depoisDe"), f.ate.addDays(1));
-    // The range compares the party's own code (t.CODTER), as the party list does.
-    QString range = ContasCorrentes::condicaoTerceiros(f.terceiros, QStringLiteral("t.CODTER"), c.valores);
+    // The range compares the party's own code (t.CODTER), as the party list does; it binds the
+    // type as :tipo too.
+    QString range = condicaoTerceiros(f.terceiros, c.valores);
     range.replace(QLatin1String("vrelter."), QLatin1String("t."));
     c.sql += range;
-    const QString meio = f.terceiros.chave == ContasCorrentes::ChaveTerceiros::Codigo
+    const QString meio = f.terceiros.chave == ChaveContas::Codigo
                              ? QStringLiteral("m.MV_COD, t.NOMETER, ")
                              : QStringLiteral("t.NOMETER, m.MV_COD, ");
     c.sql += QStringLiteral(" ORDER BY m.MV_TIPO, ") + meio
@@ -104,7 +104,7 @@ ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f)
 }
 
 ResultadoDe<PreparacaoRelatorio> pedidosLiquidacao(QSqlDatabase db, const FiltroPedidos& f, const QString& pastaLayouts,
-                                                   const QString& layout)
+                                                   const QString& layout, const Movimentos::ValoresLayout& valores)
 {
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
@@ -123,7 +123,9 @@ ResultadoDe<PreparacaoRelatorio> pedidosLiquidacao(QSqlDatabase db, const Filtro
     p.relatorio = std::move(*r);
     p.definicao = std::make_unique<FontePedidos>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.valores,
                                                  f.soVencidos ? std::optional<QDate>(f.hoje) : std::nullopt);
-    p.script = std::make_unique<ModBD::CMod>();
+    auto script = std::make_unique<Movimentos::CMod>();
+    script->defineValores(valores);
+    p.script = std::move(script);
     p.pastaImagens = pastaLayouts;
     return p;
 }

@@ -6,7 +6,8 @@
 
 #include "base/Resultado.h"
 #include "data/Dialecto.h"
-#include "data/contascorrentes/CartasTerceiros.h"
+#include "data/documentos/ValoresLayout.h"
+#include "data/listagens/CartasTerceiros.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 
 #include <QDate>
@@ -15,10 +16,8 @@
 
 namespace Listagens {
 
-using ContasCorrentes::ConsultaNomeada;
-
 struct FiltroPedidos {
-    ContasCorrentes::FiltroTerceiros terceiros;   // the type and the range of parties
+    FiltroContas terceiros;      // the type and the range of parties
     QDate de, ate;               // the items' dates, both days included
     bool soVencidos = false;     // "Só vencidos"
     QDate hoje;                  // overdue against this day
@@ -37,10 +36,11 @@ ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f);
 bool itemVencido(const QVariant& vencimento, const QVariant& data, const QVariant& diasPrazo, const QDate& hoje);
 
 // The letters, ready to run: the layout (a bare file name in the layouts folder) over the
-// items, "Só vencidos" leaving out the others. A missing or unreadable layout is refused with
-// a message.
+// items, "Só vencidos" leaving out the others, the script object answering from valores (the
+// company's details). A missing or unreadable layout is refused with a message.
 ResultadoDe<Relatorios::PreparacaoRelatorio> pedidosLiquidacao(QSqlDatabase db, const FiltroPedidos& f,
-                                                               const QString& pastaLayouts, const QString& layout);
+                                                               const QString& pastaLayouts, const QString& layout,
+                                                               const Movimentos::ValoresLayout& valores);
 
 // "PedLiq.txt" in the program's folder: one line, the layout last chosen. Reading gives the
 // line exactly as written (empty when the file is missing or empty).

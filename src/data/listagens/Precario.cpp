@@ -234,10 +234,10 @@ ResultadoDe<PreparacaoRelatorio> relatorioPrecario(QSqlDatabase db, const Filtro
 }
 
 ResultadoDe<PreparacaoRelatorio> formatoPrecario(QSqlDatabase db, const FiltroPrecario& f, const QString& pastaLayouts,
-                                                 const QString& formato, const QDate& dataTrabalho)
+                                                 const QString& formato, const QDate& dataTrabalho, const Movimentos::ValoresLayout& valores)
 {
     return formatoExterno(db, pastaLayouts, formato, QStringLiteral("Zelbor - Precario"), consultaFormatoPrecario(f),
-                          dataTrabalho);
+                          dataTrabalho, valores);
 }
 
 } // namespace Listagens

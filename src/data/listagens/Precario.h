@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/documentos/ValoresLayout.h"
 #include "data/listagens/Listagem.h"
 
 #include <QDate>
@@ -56,6 +57,7 @@ inline const char* kParametroFormatoPrecario = "PrecarioRPX";
 QString mensagemFormatoInvalido();
 ResultadoDe<Relatorios::PreparacaoRelatorio> formatoPrecario(QSqlDatabase db, const FiltroPrecario& f,
                                                              const QString& pastaLayouts, const QString& formato,
-                                                             const QDate& dataTrabalho);
+                                                             const QDate& dataTrabalho,
+                                                             const Movimentos::ValoresLayout& valores);
 
 } // namespace Listagens

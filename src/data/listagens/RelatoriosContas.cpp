@@ -13,7 +13,7 @@
 #include <QSqlQuery>
 #include <memory>
 
-namespace ContasCorrentes {
+namespace Listagens {
 
 using namespace Relatorios;
 
@@ -523,7 +523,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const Filtr
         const MoedaConta& conta = e->moedas.daConta(v[2]);
         const double valor = converteConta(Campos::valorNumerico(v[8]), conta, e->alvo);
         const double pago = converteConta(Campos::valorNumerico(v[9]), conta, e->alvo);
-        const double pendente = abertoDe(valor, pago, e->alvo.casas);
+        const double pendente = ContasCorrentes::abertoDe(valor, pago, e->alvo.casas);
         if (pendente == 0)
             return false;
         const qint64 lado = Campos::codigoDeCampo(v[7]);
@@ -551,7 +551,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const Filtr
             l.define(QStringLiteral("NOMETER"), v[1]);
             l.define(QStringLiteral("XLIGACAO"), ligacaoTerceiro(tipo, cod));
         }
-        e->saldo = abertoDe(e->saldo + xpend, 0, e->alvo.casas);
+        e->saldo = ContasCorrentes::abertoDe(e->saldo + xpend, 0, e->alvo.casas);
         l.define(QStringLiteral("XSALDO"), e->saldo);
         return true;
     };
@@ -918,7 +918,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const Filtr
         const double valor = converteConta(Campos::valorNumerico(v[9]), conta, e->alvo);
         const double pago = converteConta(Campos::valorNumerico(v[10]), conta, e->alvo);
         const bool proprio = Campos::codigoDeCampo(v[8]) == lado;
-        const double pendente = proprio ? abertoDe(valor, pago, e->alvo.casas) : abertoDe(pago, valor, e->alvo.casas);
+        const double pendente = proprio ? ContasCorrentes::abertoDe(valor, pago, e->alvo.casas) : ContasCorrentes::abertoDe(pago, valor, e->alvo.casas);
         if (pendente == 0)
             return false;
         const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
@@ -944,7 +944,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const Filtr
                                                   + QStringLiteral(")"));
             l.define(QStringLiteral("TELEF1TER"), v[2]);
         }
-        e->saldo = abertoDe(e->saldo + pendente, 0, e->alvo.casas);
+        e->saldo = ContasCorrentes::abertoDe(e->saldo + pendente, 0, e->alvo.casas);
         l.define(QStringLiteral("XSALDO"), e->saldo);
         return true;
     };
@@ -1185,4 +1185,4 @@ bool leLigacaoTerceiro(const QString& ligacao, QString& tipo, qint32& codigo)
     return !tipo.isEmpty();
 }
 
-} // namespace ContasCorrentes
+} // namespace Listagens

@@ -23,7 +23,7 @@
 #include <optional>
 #include <utility>
 
-namespace ContasCorrentes {
+namespace Listagens {
 
 struct FiltroExtracto {
     FiltroContas contas;
@@ -127,4 +127,4 @@ QString textoSaldo(double saldo);
 QString ligacaoTerceiro(const QString& tipo, qint32 codigo);
 bool leLigacaoTerceiro(const QString& ligacao, QString& tipo, qint32& codigo);
 
-} // namespace ContasCorrentes
+} // namespace Listagens

@@ -427,7 +427,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     }
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, recibo.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(empresa, recibo.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhou(falhaPermissao);
         return recusado(novo ? kTextoSemPermissaoCriar : kTextoSemPermissaoAlterar, QStringLiteral("Acesso negado"));

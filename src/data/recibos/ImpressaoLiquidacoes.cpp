@@ -14,7 +14,7 @@ const QString kTextoEnviado = QStringLiteral("O documento foi enviado para a imp
 const QString kTextoSemVias =
     QString::fromUtf8("O tipo de documento não tem vias a imprimir (nº de vias 0). Nada foi impresso.");
 
-ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes)
+ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& pedido, const Movimentos::OpcoesEmissao& opcoes)
 {
     ResultadoImpressao r;
     const auto falha = [&r](const QString& texto) {
@@ -37,19 +37,16 @@ ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& ped
         copias = vias > 0 ? int(std::llround(vias)) : 0;
         nomeTipo = Campos::textoDeCampo(q.value(2)).trimmed();
     }
-    if (ModBD::ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty())
-        return falha(ModBD::textoLayoutInexistente());
+    if (Movimentos::ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty())
+        return falha(Movimentos::textoLayoutInexistente());
     if (copias == 0)
         return falha(kTextoSemVias);
 
-    // The layout reads the amount in words from its values; the working context keeps it too.
-    ModBD::OpcoesEmissao comExtenso = opcoes;
-    if (!comExtenso.valores)
-        comExtenso.valores = ModBD::valoresLayoutDe(ModMain::ctx());
-    comExtenso.valores->sExtenso = ModMain::EscreveExtenso(pedido.dblTotal, pedido.sMoeda);
-    ModMain::ctx().sExtenso = comExtenso.valores->sExtenso;
+    // The layout reads the amount in words from its values.
+    Movimentos::OpcoesEmissao comExtenso = opcoes;
+    comExtenso.valores.sExtenso = ModMain::EscreveExtenso(pedido.dblTotal, pedido.sMoeda);
     for (int via = 1; via <= copias; ++via) {
-        const Resultado p = ModBD::ImprimeDocumento(pedido.vChave, qint16(via), layout, pedido.sImpressora,
+        const Resultado p = Movimentos::ImprimeDocumento(pedido.vChave, qint16(via), layout, pedido.sImpressora,
                                                     qint16(pedido.iTipoDoc), pedido.sNumero, nomeTipo, QString(), comExtenso);
         if (!p) {
             QString texto = QString::fromUtf8("Não foi possível imprimir %1 nº %2.\n%3").arg(nomeTipo, pedido.sNumero, p.mensagem);

@@ -32,9 +32,9 @@ extern const QString kTextoEnviado;   // "O documento foi enviado para a impress
 extern const QString kTextoSemVias;
 
 // Prints the document (see above). The layouts read the company's details, copy names and
-// remarks from the working context: the caller loads them first (ModMain::LeDadosEmpresa,
+// remarks from opcoes.valores: the caller loads them first (Empresas::LeDadosEmpresa,
 // LeViasObservacoes) and gives the copy names in opcoes.vias. A failure after some copies
 // tells how many were printed.
-ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes);
+ResultadoImpressao imprimeLiquidacao(QSqlDatabase db, const PedidoImpressao& pedido, const Movimentos::OpcoesEmissao& opcoes);
 
 } // namespace Recibos

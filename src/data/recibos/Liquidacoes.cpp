@@ -433,7 +433,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
                 return recusado(textoItemRepetido(d.linhas.at(i)));
 
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, d.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, d.iCodUtil, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             ResultadoLiquidacao r;
             static_cast<Resultado&>(r) = falhaPermissao;
@@ -584,7 +584,7 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
         return r;
     };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, p.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, p.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao) {
             ResultadoAnulacao r;
             static_cast<Resultado&>(r) = falhaPermissao;

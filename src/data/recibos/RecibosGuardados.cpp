@@ -175,7 +175,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                   const ConfirmaEliminacao& confirma)
 {
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(empresa, pedido.iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falhaPermissao)) {
         if (!falhaPermissao)
             return falhaEliminacao(falhaPermissao);
         return recusa(kTextoSemPermissaoEliminar, QStringLiteral("Acesso negado"), true);

@@ -208,7 +208,7 @@ Prompt::Mensagem semPermissao()
 bool permite(QSqlDatabase db, qint16 utilizador, ResultadoCondicoes& r)
 {
     Resultado falha;
-    if (ModMain::TemPermissao(db, utilizador, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha))
+    if (Empresas::TemPermissao(db, utilizador, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha))
         return true;
     if (!falha)
         static_cast<Resultado&>(r) = falha;

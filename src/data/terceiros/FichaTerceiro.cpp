@@ -300,7 +300,7 @@ Resultado elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::fu
     const auto recusa = [](Prompt::Mensagem m) { return Resultado::recusada(std::move(m)); };
     const auto falha = [](const Resultado& f) { return f; };
     Resultado falhaPermissao;
-    if (!ModMain::TemPermissao(db, pedido.utilizador, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Terceiros, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, pedido.utilizador, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Terceiros, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(QStringLiteral("Você não tem permissão para eliminar terceiros!"),
@@ -384,7 +384,7 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
         return falha(havia);
     Resultado falhaPermissao;
     const bool novo = !*havia;
-    if (!ModMain::TemPermissao(db, pedido.utilizador, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falhaPermissao)) {
+    if (!Empresas::TemPermissao(db, pedido.utilizador, novo ? Regras::OperacaoPermissao::Criar : Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falhaPermissao)) {
         if (!falhaPermissao)
             return falha(falhaPermissao);
         return recusa(mensagem(novo ? QString::fromUtf8("Você não tem permissão para criar terceiros!")

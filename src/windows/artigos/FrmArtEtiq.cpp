@@ -334,7 +334,8 @@ int FrmArtEtiq::imprimeCopias(const Destino& destino)
     for (int i = 0; i < copias; ++i) {
         // Each copy is a job of its own over the articles as they stand now.
         auto prep = Listagens::relatorioEtiquetasArtigos(m_db, m_pasta, layoutEscolhido(), filtro(),
-                                                       QCoreApplication::applicationName());
+                                                       QCoreApplication::applicationName(),
+                                                       Movimentos::valoresLayoutDe(ModMain::ctx()));
         if (!prep) {
             Prompt::mostraFalha(prep);
             return feitas;
@@ -366,7 +367,7 @@ void FrmArtEtiq::cmdPrint_Click()
 
 void FrmArtEtiq::cmdEdit_Click()
 {
-    ModBD::editaLayoutDaPasta(m_pasta, layoutEscolhido());
+    JanelasDocumentos::editaLayoutDaPasta(m_pasta, layoutEscolhido());
 }
 
 void FrmArtEtiq::resizeEvent(QResizeEvent* e)

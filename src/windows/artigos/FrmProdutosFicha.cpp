@@ -861,7 +861,7 @@ void FrmProdutosFicha::Eliminar()
         Prompt::mensagem(QStringLiteral("Você não tem permissão para eliminar artigos!"), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado"));
     };
-    if (!ModMain::TemPermissao(m_db, utilizador, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Artigos)) {
+    if (!Empresas::TemPermissao(m_db, utilizador, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Artigos)) {
         semPermissao();
         return;
     }

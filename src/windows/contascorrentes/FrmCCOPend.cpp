@@ -24,7 +24,7 @@ FrmCCOPend::FrmCCOPend(QSqlDatabase db, QSize principal, QWidget* pai)
     connect(visor(), &Relatorios::VisorRelatorio::ligacaoClicada, this, [this](const QString& l) { ligacao(l); });
     carregaListas();
     Limpar();
-    defineVer([this] { return ContasCorrentes::relatorioPendentes(m_db, filtro()); });
+    defineVer([this] { return Listagens::relatorioPendentes(m_db, filtro()); });
 }
 
 void FrmCCOPend::Limpar()
@@ -46,11 +46,11 @@ void FrmCCOPend::CmbModo_Click()
     TxtData[1]->setVisible(m >= 1);
 }
 
-ContasCorrentes::FiltroPendentes FrmCCOPend::filtro() const
+Listagens::FiltroPendentes FrmCCOPend::filtro() const
 {
-    ContasCorrentes::FiltroPendentes f;
+    Listagens::FiltroPendentes f;
     f.contas = filtroContas();
-    f.modo = ContasCorrentes::ModoPendentes(std::clamp(CmbModo->currentIndex(), 0, 2));
+    f.modo = Listagens::ModoPendentes(std::clamp(CmbModo->currentIndex(), 0, 2));
     f.de = TxtData[0]->date();
     f.ate = TxtData[1]->date();
     f.ordemVencimento = CkVenc->isChecked();
@@ -61,6 +61,6 @@ void FrmCCOPend::ligacao(const QString& l)
 {
     QString tipo;
     qint32 codigo = 0;
-    if (ContasCorrentes::leLigacaoTerceiro(l, tipo, codigo) && abrePendentes)
+    if (Listagens::leLigacaoTerceiro(l, tipo, codigo) && abrePendentes)
         abrePendentes(tipo, codigo);
 }

@@ -19,7 +19,7 @@ public:
     void Limpar() override;
     // Shows the dates the mode uses.
     void CmbModo_Click();
-    ContasCorrentes::FiltroPendentes filtro() const;
+    Listagens::FiltroPendentes filtro() const;
     // What a click on a party's link does (the party's pending items, modal); tests replace it.
     std::function<void(const QString& tipo, qint32 codigo)> abrePendentes;
 

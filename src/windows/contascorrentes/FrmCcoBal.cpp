@@ -38,7 +38,7 @@ FrmCcoBal::FrmCcoBal(QSqlDatabase db, QSize principal, QWidget* pai)
     grelhaFiltros()->addWidget(chkSMov, 2, 5, 1, 2);
     carregaListas();
     Limpar();
-    defineVer([this] { return ContasCorrentes::relatorioBalancete(m_db, filtro()); });
+    defineVer([this] { return Listagens::relatorioBalancete(m_db, filtro()); });
 }
 
 void FrmCcoBal::Limpar()
@@ -49,11 +49,11 @@ void FrmCcoBal::Limpar()
     cmbMes->setCurrentIndex(hoje.month() - 1);
 }
 
-ContasCorrentes::FiltroBalancete FrmCcoBal::filtro() const
+Listagens::FiltroBalancete FrmCcoBal::filtro() const
 {
-    ContasCorrentes::FiltroBalancete f;
+    Listagens::FiltroBalancete f;
     f.contas = filtroContas();
-    f.modo = ContasCorrentes::ModoBalancete(std::clamp(CmbModo->currentIndex(), 0, 2));
+    f.modo = Listagens::ModoBalancete(std::clamp(CmbModo->currentIndex(), 0, 2));
     f.mes = cmbMes->currentIndex() + 1;
     const QDate hoje = ModMain::ctx().dDataTrabalho.isValid() ? ModMain::ctx().dDataTrabalho : QDate::currentDate();
     f.ano = hoje.year();

@@ -15,7 +15,7 @@ public:
 
     // The mode ("Acumulado ano"), the type, the key, the working month and the lists.
     void Limpar() override;
-    ContasCorrentes::FiltroBalancete filtro() const;
+    Listagens::FiltroBalancete filtro() const;
 
     QComboBox* cmbMes = nullptr;
     QCheckBox* chkSald = nullptr;

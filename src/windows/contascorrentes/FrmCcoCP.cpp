@@ -39,7 +39,7 @@ FrmCcoCP::FrmCcoCP(QSqlDatabase db, QSize principal, QWidget* pai)
     g->addWidget(CkTot, 2, 5, 1, 2);
     carregaListas();
     Limpar();
-    defineVer([this] { return ContasCorrentes::relatorioCobrancas(m_db, filtro()); });
+    defineVer([this] { return Listagens::relatorioCobrancas(m_db, filtro()); });
 }
 
 void FrmCcoCP::Limpar()
@@ -49,11 +49,11 @@ void FrmCcoCP::Limpar()
     TxtCod[0]->setFocus();
 }
 
-ContasCorrentes::FiltroCobrancas FrmCcoCP::filtro() const
+Listagens::FiltroCobrancas FrmCcoCP::filtro() const
 {
-    ContasCorrentes::FiltroCobrancas f;
+    Listagens::FiltroCobrancas f;
     f.contas = filtroContas();
-    f.analise = ContasCorrentes::AnaliseCobrancas(std::clamp(cmbAn->currentIndex(), 0, 2));
+    f.analise = Listagens::AnaliseCobrancas(std::clamp(cmbAn->currentIndex(), 0, 2));
     f.aData = TxtData[1]->date();
     for (int i = 0; i < 4; ++i)
         f.dias[size_t(i)] = TxtDias[i]->value();

@@ -17,7 +17,7 @@ public:
     // The analysis ("Todos "), the type, the working date, the key and the lists; the
     // currency, "Só totais" and the day limits keep their values.
     void Limpar() override;
-    ContasCorrentes::FiltroCobrancas filtro() const;
+    Listagens::FiltroCobrancas filtro() const;
 
     QComboBox* cmbAn = nullptr;
     QSpinBox* TxtDias[4] = {};

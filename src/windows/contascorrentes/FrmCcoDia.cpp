@@ -45,7 +45,7 @@ FrmCcoDia::FrmCcoDia(QSqlDatabase db, QSize principal, QWidget* pai)
     }
     carregaListas();
     Limpar();
-    defineVer([this] { return ContasCorrentes::relatorioDiarioContas(m_db, filtro()); });
+    defineVer([this] { return Listagens::relatorioDiarioContas(m_db, filtro()); });
 }
 
 bool FrmCcoDia::eventFilter(QObject* objecto, QEvent* evento)
@@ -87,13 +87,13 @@ void FrmCcoDia::completaNome(int i)
     lista->setEditText(l.isEmpty() ? QString() : l.first());
 }
 
-ContasCorrentes::FiltroDiarioContas FrmCcoDia::filtro() const
+Listagens::FiltroDiarioContas FrmCcoDia::filtro() const
 {
-    ContasCorrentes::FiltroDiarioContas f;
+    Listagens::FiltroDiarioContas f;
     f.contas = filtroContas();
     f.de = TxtData[0]->date();
     f.ate = TxtData[1]->date();
-    f.modo = ContasCorrentes::ModoDiarioContas(std::clamp(CmbModo->currentIndex(), 0, 2));
+    f.modo = Listagens::ModoDiarioContas(std::clamp(CmbModo->currentIndex(), 0, 2));
     for (int i = 0; i < 3; ++i)
         f.ordem[size_t(i)] = CmbOrd[i]->currentIndex();
     f.porTerceiro = CmbAgrup->currentIndex() == 1;

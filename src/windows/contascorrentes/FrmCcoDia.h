@@ -17,7 +17,7 @@ public:
     // the key ("Código"), the lists and the sort keys ("Data", "Terceiro", "Documento"); codes,
     // names, "Agrupar por:" and the currency keep their values.
     void Limpar() override;
-    ContasCorrentes::FiltroDiarioContas filtro() const;
+    Listagens::FiltroDiarioContas filtro() const;
     // Enter in TxtNome(i): the names of the third parties that begin with its text.
     void completaNome(int i);
 

@@ -13,12 +13,12 @@ FrmCcoExt::FrmCcoExt(QSqlDatabase db, QSize principal, QWidget* pai)
     CmbModo->addItems({QStringLiteral("Sintético"), QStringLiteral("Detalhado")});
     carregaListas();
     Limpar();
-    defineVer([this] { return ContasCorrentes::relatorioExtracto(m_db, filtro()); });
+    defineVer([this] { return Listagens::relatorioExtracto(m_db, filtro()); });
 }
 
-ContasCorrentes::FiltroExtracto FrmCcoExt::filtro() const
+Listagens::FiltroExtracto FrmCcoExt::filtro() const
 {
-    ContasCorrentes::FiltroExtracto f;
+    Listagens::FiltroExtracto f;
     f.contas = filtroContas();
     f.sintetico = CmbModo->currentIndex() == 0;
     f.de = TxtData[0]->date();

@@ -11,5 +11,5 @@ class FrmCcoExt : public Janelas::JanelaContas {
 public:
     FrmCcoExt(QSqlDatabase db, QSize principal = {}, QWidget* pai = nullptr);
 
-    ContasCorrentes::FiltroExtracto filtro() const;
+    Listagens::FiltroExtracto filtro() const;
 };

@@ -480,12 +480,12 @@ void FrmCcoLetrasMan::Imprime()
         p.criaImpressora = [proxima = Relatorios::Impressao::impressorasPdf(*ficheiro)](
                                const QString&) -> ResultadoDe<std::unique_ptr<QPrinter>> { return proxima(); };
     }
-    ModMain::LeDadosEmpresa();
-    if (const Resultado v = ModMain::LeViasObservacoes(); !v) {
+    Empresas::LeDadosEmpresa();
+    if (const Resultado v = Empresas::LeViasObservacoes(); !v) {
         Prompt::mostraFalha(v);
         return;
     }
-    p.valores = ModBD::valoresLayoutDe(ModMain::ctx());
+    p.valores = Movimentos::valoresLayoutDe(ModMain::ctx());
     const ResultadoDe<int> r = imprimeLetra(m_db, p);
     if (!r) {
         Prompt::mostraFalha(r);

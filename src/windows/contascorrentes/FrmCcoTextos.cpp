@@ -2,7 +2,7 @@
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
-#include "data/contascorrentes/CartasTerceiros.h"
+#include "data/listagens/CartasTerceiros.h"
 #include "data/listagens/Diarios.h"
 #include "data/listagens/ListasFiltro.h"
 #include "platform/cartas/FicheirosCarta.h"
@@ -419,31 +419,31 @@ void FrmCcoTextos::cmdNovo_Click()
         Prompt::aviso(erro + QLatin1Char('\r') + kNaoAbreEditor, kTituloAviso);
 }
 
-ContasCorrentes::PedidoCartas FrmCcoTextos::pedido() const
+Listagens::PedidoCartas FrmCcoTextos::pedido() const
 {
-    using ContasCorrentes::ChaveTerceiros;
-    ContasCorrentes::PedidoCartas p;
-    ContasCorrentes::FiltroTerceiros& f = p.terceiros;
+    using Listagens::ChaveContas;
+    Listagens::PedidoCartas p;
+    Listagens::FiltroContas& f = p.terceiros;
     f.tipo = CmbTipo->currentText();
-    f.chave = static_cast<ChaveTerceiros>(std::clamp(CmbList->currentIndex(), 0, 4));
+    f.chave = static_cast<ChaveContas>(std::clamp(CmbList->currentIndex(), 0, 4));
     f.doCodigo = TxtCod[0]->text().toInt();
     f.aoCodigo = TxtCod[1]->text().toInt();
     switch (f.chave) {
-    case ChaveTerceiros::Nome:
-        f.de = TxtNome[0]->currentText();
-        f.ate = TxtNome[1]->currentText();
+    case ChaveContas::Nome:
+        f.doNome = TxtNome[0]->currentText();
+        f.aoNome = TxtNome[1]->currentText();
         break;
-    case ChaveTerceiros::Pais:
-        f.de = CmbPais[0]->currentText();
-        f.ate = CmbPais[1]->currentText();
+    case ChaveContas::Pais:
+        f.doNome = CmbPais[0]->currentText();
+        f.aoNome = CmbPais[1]->currentText();
         break;
-    case ChaveTerceiros::Zona:
-        f.de = CmbZona[0]->currentText();
-        f.ate = CmbZona[1]->currentText();
+    case ChaveContas::Zona:
+        f.doNome = CmbZona[0]->currentText();
+        f.aoNome = CmbZona[1]->currentText();
         break;
-    case ChaveTerceiros::Vendedor:
-        f.de = CmbVendedor[0]->currentText();
-        f.ate = CmbVendedor[1]->currentText();
+    case ChaveContas::Vendedor:
+        f.doNome = CmbVendedor[0]->currentText();
+        f.aoNome = CmbVendedor[1]->currentText();
         break;
     default: break;
     }
@@ -471,9 +471,9 @@ void FrmCcoTextos::CmdPrint_Click()
         Prompt::aviso(modelo.mensagem + QLatin1Char('\r') + kNaoAbreModelo, Prompt::tituloPrograma());
         return;
     }
-    const ContasCorrentes::PedidoCartas p = pedido();
+    const Listagens::PedidoCartas p = pedido();
     PBar->setValue(0);
-    const auto r = ContasCorrentes::correCartas(
+    const auto r = Listagens::correCartas(
         m_db, p, modelo.valor, caminho, m_cartas->path(),
         [this](const QString& ficheiro) {
             QString erro;

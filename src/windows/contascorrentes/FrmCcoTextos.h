@@ -3,7 +3,7 @@
 // the word processor of the user's settings (chosen with "..." beside it; with none, each
 // letter opens in the desktop's application for its kind), and prints a letter per third party of one type
 // and range, merged with the party's pending items or its movements of the period
-// (ContasCorrentes::correCartas). Each letter is a file of its own in a private folder of the
+// (Listagens::correCartas). Each letter is a file of its own in a private folder of the
 // window, removed when the window closes; the word processor is started on it to print and is
 // not waited for.
 #pragma once
@@ -27,7 +27,7 @@ class QTemporaryDir;
 class QTreeView;
 class QFileSystemModel;
 
-namespace ContasCorrentes {
+namespace Listagens {
 struct PedidoCartas;
 }
 
@@ -53,7 +53,7 @@ public:
     void CmdEditor_Click();
 
     // The run's request as the controls stand.
-    ContasCorrentes::PedidoCartas pedido() const;
+    Listagens::PedidoCartas pedido() const;
 
     void cmbAbrir_Click();
     void cmdNovo_Click();

@@ -142,7 +142,7 @@ void FrmCheques::CmdBox_Click() { FrmLocaliza::pesquisa(m_db, Janelas::Chamada{t
 
 bool FrmCheques::Emitir()
 {
-    auto prep = Cheques::preparaEmissao(ModMain::ctx().sErpsDir);
+    auto prep = Cheques::preparaEmissao(ModMain::ctx().sErpsDir, Movimentos::valoresLayoutDe(ModMain::ctx()));
     if (!prep) {
         Prompt::mostraFalha(prep);
         return false;

@@ -273,17 +273,16 @@ void FrmPLiq::completaNome(int i)
 
 Listagens::FiltroPedidos FrmPLiq::filtro() const
 {
-    using ContasCorrentes::ChaveTerceiros;
     Listagens::FiltroPedidos f;
-    ContasCorrentes::FiltroTerceiros& t = f.terceiros;
+    Listagens::FiltroContas& t = f.terceiros;
     t.tipo = CmbTipo->currentText();
-    t.chave = static_cast<ChaveTerceiros>(std::clamp(CmbList->currentData().toInt() - 1, 0, 4));
+    t.chave = static_cast<Listagens::ChaveContas>(std::clamp(CmbList->currentData().toInt() - 1, 0, 4));
     t.doCodigo = TxtCod[0]->text().toInt();
     t.aoCodigo = TxtCod[1]->text().isEmpty() ? 999999999 : TxtCod[1]->text().toInt();
     const std::array<QComboBox*, 2>* pares[] = {nullptr, &CmbNome, &CmbPais, &CmbZona, &CmbVend};
     if (const auto* p = pares[static_cast<int>(t.chave)]) {
-        t.de = (*p)[0]->currentText();
-        t.ate = (*p)[1]->currentText();
+        t.doNome = (*p)[0]->currentText();
+        t.aoNome = (*p)[1]->currentText();
     }
     f.de = TxtData[0]->date();
     f.ate = TxtData[1]->date();
@@ -294,9 +293,9 @@ Listagens::FiltroPedidos FrmPLiq::filtro() const
 
 void FrmPLiq::PrintX(int indice)
 {
-    ModMain::LeDadosEmpresa();
+    Empresas::LeDadosEmpresa();
     const ModMain::Contexto& c = ModMain::ctx();
-    auto prep = Listagens::pedidosLiquidacao(m_db, filtro(), c.sErpsDir, layout());
+    auto prep = Listagens::pedidosLiquidacao(m_db, filtro(), c.sErpsDir, layout(), Movimentos::valoresLayoutDe(c));
     if (indice == 0) {
         m_relatorio->corre(std::move(prep));
         return;
@@ -325,4 +324,4 @@ void FrmPLiq::PrintX(int indice)
         Prompt::mostraFalha(Resultado::falha(motivo));
 }
 
-void FrmPLiq::CmdEditar_Click() { ModBD::editaLayout(layout()); }
+void FrmPLiq::CmdEditar_Click() { JanelasDocumentos::editaLayout(layout()); }

@@ -90,8 +90,8 @@ JanelaContas::JanelaContas(QSqlDatabase db, const QString& titulo, QSize princip
     for (int i = 0; i < 2; ++i) {
         TxtCod[i] = new QSpinBox(p);
         TxtCod[i]->setObjectName(indiceContas("TxtCod", i));
-        TxtCod[i]->setRange(0, ContasCorrentes::kCodigoMaximoContas);
-        TxtCod[i]->setValue(i == 0 ? 0 : ContasCorrentes::kCodigoMaximoContas);
+        TxtCod[i]->setRange(0, Listagens::kCodigoMaximoContas);
+        TxtCod[i]->setValue(i == 0 ? 0 : Listagens::kCodigoMaximoContas);
         CmdCod[i] = new QPushButton(QStringLiteral("..."), p);
         CmdCod[i]->setObjectName(indiceContas("CmdCod", i));
         CmdCod[i]->setMaximumWidth(30);
@@ -123,11 +123,11 @@ JanelaContas::JanelaContas(QSqlDatabase db, const QString& titulo, QSize princip
 
 void JanelaContas::carregaListas()
 {
-    const auto moedas = ContasCorrentes::listaMoedas(m_db);
+    const auto moedas = Listagens::listaMoedas(m_db);
     CmbCamb->clear();
     CmbCamb->addItem(QStringLiteral("Nenhum"), 0);
     if (moedas) {
-        for (const ContasCorrentes::MoedaConta& m : *moedas) {
+        for (const Listagens::MoedaConta& m : *moedas) {
             CmbCamb->addItem(m.nome, m.codigo);
             if (m.codigo == ModMain::ctx().byMoedaActiva)
                 CmbCamb->setCurrentIndex(CmbCamb->count() - 1);
@@ -224,31 +224,31 @@ void JanelaContas::Limpar()
     }
 }
 
-ContasCorrentes::FiltroContas JanelaContas::filtroContas() const
+Listagens::FiltroContas JanelaContas::filtroContas() const
 {
-    ContasCorrentes::FiltroContas f;
+    Listagens::FiltroContas f;
     f.tipo = CmbTipo->currentText();
-    f.chave = ContasCorrentes::ChaveContas(std::clamp(CmbList->currentIndex(), 0, CmbList->count() - 1));
+    f.chave = Listagens::ChaveContas(std::clamp(CmbList->currentIndex(), 0, CmbList->count() - 1));
     f.doCodigo = TxtCod[0]->value();
     f.aoCodigo = TxtCod[1]->value();
     switch (f.chave) {
-    case ContasCorrentes::ChaveContas::Nome:
+    case Listagens::ChaveContas::Nome:
         f.doNome = TxtNome[0]->currentText();
         f.aoNome = TxtNome[1]->currentText();
         break;
-    case ContasCorrentes::ChaveContas::Pais:
+    case Listagens::ChaveContas::Pais:
         f.doNome = CmbPais[0]->currentText();
         f.aoNome = CmbPais[1]->currentText();
         break;
-    case ContasCorrentes::ChaveContas::Zona:
+    case Listagens::ChaveContas::Zona:
         f.doNome = CmbZona[0]->currentText();
         f.aoNome = CmbZona[1]->currentText();
         break;
-    case ContasCorrentes::ChaveContas::Vendedor:
+    case Listagens::ChaveContas::Vendedor:
         f.doNome = CmbVendedor[0]->currentText();
         f.aoNome = CmbVendedor[1]->currentText();
         break;
-    case ContasCorrentes::ChaveContas::Documentos:
+    case Listagens::ChaveContas::Documentos:
         if (CmbDoc[0]->currentIndex() >= 0)
             f.doDocumento = CmbDoc[0]->currentData().toInt();
         if (CmbDoc[1]->currentIndex() >= 0)

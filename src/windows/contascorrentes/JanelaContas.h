@@ -46,7 +46,7 @@ public:
     void Limpar() override;
 
     // The shared part of the filter, as "Ver" captures it.
-    ContasCorrentes::FiltroContas filtroContas() const;
+    Listagens::FiltroContas filtroContas() const;
 
     QComboBox* CmbModo = nullptr;
     QComboBox* CmbList = nullptr;

@@ -15,7 +15,7 @@
 #include <QPrinter>
 #include <memory>
 
-namespace ModBD {
+namespace JanelasDocumentos {
 
 QString textoAvisoGestaoDocumental(const QStringList& avisos)
 {
@@ -28,13 +28,12 @@ OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes)
     opcoes.pastaLayouts = c.sErpsDir;
     opcoes.vias = c.sVias;
     opcoes.gestaoDocumental = c.bExpPelmora;
-    if (!opcoes.valores)
-        opcoes.valores = valoresLayoutDe(c);
+    opcoes.valores = Movimentos::valoresLayoutDe(c);
     // Copy 1 of every document printed or mailed goes to the company's export folder.
     if (c.bExpPelmora && !opcoes.exportaGestaoDocumental)
         opcoes.exportaGestaoDocumental = [](const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero) {
             const ModMain::Contexto& agora = ModMain::ctx();
-            return GestaoDocumental::exportaDocs(bdEmpresa(), agora.sPelmoraDir, agora.sNomeUtil, copia, tipoDoc, numero);
+            return GestaoDocumental::exportaDocs(ModBD::bdEmpresa(), agora.sPelmoraDir, agora.sNomeUtil, copia, tipoDoc, numero);
         };
     if (!opcoes.avisaGestaoDocumental)
         opcoes.avisaGestaoDocumental = [](const QString& aviso) {
@@ -52,8 +51,8 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
         return false;
     };
     // The company's details and copy names as they are now.
-    ModMain::LeDadosEmpresa();
-    if (const Resultado r = ModMain::LeViasObservacoes(); !r)
+    Empresas::LeDadosEmpresa();
+    if (const Resultado r = Empresas::LeViasObservacoes(); !r)
         return mostra(QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem);
     QStringList semEndereco;
     // The documents whose export failed are told once the run is over; they stay printed.
@@ -62,7 +61,7 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
     // With no printer installed, or the PDF file chosen in place of a printer, the copies are
     // written to PDF: the first to the file the user chooses, each further one beside it with
     // its number ("nome (2).pdf"...). Cancelling the choice prints nothing.
-    if (impressora != QLatin1String(kImpressoraEmail) && !o.criaImpressora && !o.mostraCopia
+    if (impressora != QLatin1String(Movimentos::kImpressoraEmail) && !o.criaImpressora && !o.mostraCopia
         && Relatorios::Impressao::escolhePdf(impressora)) {
         QString sugestao = QStringLiteral("Documento ") + primeiro.trimmed();
         if (!ultimo.trimmed().isEmpty() && ultimo.trimmed() != primeiro.trimmed())
@@ -76,7 +75,7 @@ bool EmiteDocumentosComMensagem(qint16 tipoDoc, const QString& primeiro, const Q
     }
     if (!opcoes.avisaGestaoDocumental)
         o.avisaGestaoDocumental = [&avisos](const QString& aviso) { avisos << aviso; };
-    const Resultado r = EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, o, &semEndereco);
+    const Resultado r = Movimentos::EmiteDocumentos(tipoDoc, primeiro, ultimo, copias, layout, impressora, o, &semEndereco);
     if (!avisos.isEmpty())
         Prompt::mensagem(textoAvisoGestaoDocumental(avisos), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);
     if (!r)
@@ -128,4 +127,4 @@ void editaLayoutDaPasta(const QString& pasta, const QString& escolhido)
     abreEditorLayouts(caminho, pasta);
 }
 
-} // namespace ModBD
+} // namespace JanelasDocumentos

@@ -4,10 +4,13 @@
 
 #include "data/documentos/ImprimeDocumentos.h"
 
-namespace ModBD {
+namespace JanelasDocumentos {
+
+using Movimentos::OpcoesEmissao;
 
 // The options with the working context's values filled in: the layouts folder (sErpsDir), the
-// copy names (sVias) and the document-management flag (bExpPelmora); while the company uses the
+// copy names (sVias), the document-management flag (bExpPelmora) and what the layouts read
+// (the company's details, copy names and remarks); while the company uses the
 // export, copy 1 of each document goes to GestaoDocumental::exportaDocs (the export folder
 // sPelmoraDir, the user sNomeUtil) unless the caller gives its own hook, and a failed export is
 // shown as a warning (unless the caller gives its own).
@@ -34,4 +37,4 @@ void editaLayout(const QString& texto);
 // when missing); with none chosen, the editor opens on the folder itself.
 void editaLayoutDaPasta(const QString& pasta, const QString& escolhido);
 
-} // namespace ModBD
+} // namespace JanelasDocumentos

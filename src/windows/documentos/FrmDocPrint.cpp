@@ -27,7 +27,7 @@ constexpr int kMaximoVias = 5;
 
 } // namespace
 
-FrmDocPrint::FrmDocPrint(QSqlDatabase empresa, QWidget* pai, const ModBD::OpcoesEmissao& opcoes)
+FrmDocPrint::FrmDocPrint(QSqlDatabase empresa, QWidget* pai, const Movimentos::OpcoesEmissao& opcoes)
     : QDialog(pai)
     , m_empresa(empresa)
     , m_opcoes(opcoes)
@@ -181,7 +181,7 @@ void FrmDocPrint::preenche(const Pedido& pedido)
     TxtUDoc->setText(pedido.sUltimo);
 }
 
-void FrmDocPrint::mostra(QSqlDatabase empresa, QWidget* pai, const Pedido& pedido, const ModBD::OpcoesEmissao& opcoes)
+void FrmDocPrint::mostra(QSqlDatabase empresa, QWidget* pai, const Pedido& pedido, const Movimentos::OpcoesEmissao& opcoes)
 {
     FrmDocPrint d(empresa, pai, opcoes);
     d.preenche(pedido);
@@ -210,7 +210,7 @@ void FrmDocPrint::cmdPrint_Click()
 
 void FrmDocPrint::cmdEMail_Click()
 {
-    emite(QString::fromLatin1(ModBD::kImpressoraEmail));
+    emite(QString::fromLatin1(Movimentos::kImpressoraEmail));
 }
 
 void FrmDocPrint::cmdCancel_Click()
@@ -222,11 +222,11 @@ void FrmDocPrint::emite(const QString& impressora)
 {
     // A copy of the label: the dialog's layout name never changes.
     QString layout = labDriver->text();
-    ModBD::OpcoesEmissao opcoes = m_opcoes;
+    Movimentos::OpcoesEmissao opcoes = m_opcoes;
     // The numeric order of the box: numbers compared by value within the bounds' series.
     opcoes.ordemNumerica = CKVal->isChecked();
     const qint16 tipo = qint16(CmbTipDoc->currentIndex() >= 0 ? CmbTipDoc->currentData().toInt() : 0);
     // A failure is shown by the run; the dialog closes in any case.
-    ModBD::EmiteDocumentosComMensagem(tipo, TxtPDoc->text(), TxtUDoc->text(), copias(), layout, impressora, opcoes);
+    JanelasDocumentos::EmiteDocumentosComMensagem(tipo, TxtPDoc->text(), TxtUDoc->text(), copias(), layout, impressora, opcoes);
     accept();
 }

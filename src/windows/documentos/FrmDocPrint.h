@@ -2,7 +2,7 @@
 // type is printed through the type's layout or sent by e-mail as PDF files. Its openers (the
 // document editor and the receipt window after a save, the "/printdoc" command line) fill the
 // type entry and the range; the user chooses the printer, the number of copies and the numeric
-// order of the range, and the request goes to ModBD::EmiteDocumentos.
+// order of the range, and the request goes to Movimentos::EmiteDocumentos.
 #pragma once
 
 #include "data/documentos/ImprimeDocumentos.h"
@@ -34,14 +34,14 @@ public:
     // Builds the dialog in its initial state: the printer list with the registry's printer
     // preselected, the numeric-order box from the registry. opcoes: what the printing run gets
     // besides the working context's values (tests: the printer maker).
-    explicit FrmDocPrint(QSqlDatabase empresa, QWidget* pai = nullptr, const ModBD::OpcoesEmissao& opcoes = {});
+    explicit FrmDocPrint(QSqlDatabase empresa, QWidget* pai = nullptr, const Movimentos::OpcoesEmissao& opcoes = {});
 
     // The opener's protocol: the one type entry, selected (which loads its layout and copies),
     // the opener's layout, and the range.
     void preenche(const Pedido& pedido);
 
     // Fills a new dialog with the request and shows it modal; returns once it has closed.
-    static void mostra(QSqlDatabase empresa, QWidget* pai, const Pedido& pedido, const ModBD::OpcoesEmissao& opcoes = {});
+    static void mostra(QSqlDatabase empresa, QWidget* pai, const Pedido& pedido, const Movimentos::OpcoesEmissao& opcoes = {});
 
     // The printer chosen for "&Imprime": the selected entry's text, empty when none (or the
     // empty entry) is selected.
@@ -73,5 +73,5 @@ private:
     void emite(const QString& impressora);
 
     QSqlDatabase m_empresa;
-    ModBD::OpcoesEmissao m_opcoes;
+    Movimentos::OpcoesEmissao m_opcoes;
 };

@@ -651,7 +651,7 @@ void FrmDocumentos::contabilidadeAlterada()
 
 void FrmDocumentos::editaLayout()
 {
-    ModBD::editaLayout(TxtDriver->text());
+    JanelasDocumentos::editaLayout(TxtDriver->text());
 }
 
 // --- Keys and painting -----------------------------------------------------------------------

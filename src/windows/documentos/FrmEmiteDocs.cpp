@@ -46,7 +46,7 @@ QString formatoGuardado()
 } // namespace
 
 FrmEmiteDocs::FrmEmiteDocs(QSqlDatabase db, Janelas::Principal* principal, QWidget* pai,
-                           const ModBD::OpcoesEmissao& opcoes)
+                           const Movimentos::OpcoesEmissao& opcoes)
     : QWidget(pai)
     , m_db(std::move(db))
     , m_principal(principal)
@@ -216,7 +216,7 @@ FrmEmiteDocs::FrmEmiteDocs(QSqlDatabase db, Janelas::Principal* principal, QWidg
     connect(Lista, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { TxtDriver->setText(i->text()); });
     connect(CmdOK, &QPushButton::clicked, this, &FrmEmiteDocs::CmdOK_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &FrmEmiteDocs::CmdCancel_Click);
-    connect(cmdEdit, &QPushButton::clicked, this, [this] { ModBD::editaLayout(TxtDriver->text()); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { JanelasDocumentos::editaLayout(TxtDriver->text()); });
 
     // Enter moves on to the next control.
     for (QWidget* w : std::initializer_list<QWidget*>{CmbTipDoc, TxtPDoc, TxtUDoc, TxtNVias, CKVal, CKRec, TxtDriver})
@@ -241,7 +241,7 @@ FrmEmiteDocs::FrmEmiteDocs(QSqlDatabase db, Janelas::Principal* principal, QWidg
 void FrmEmiteDocs::carregaTipos()
 {
     CmbTipDoc->clear();
-    const ResultadoDe<QList<Manutencao::TipoDocumento>> tipos = ModBD::tiposComLayout(m_db);
+    const ResultadoDe<QList<Manutencao::TipoDocumento>> tipos = Movimentos::tiposComLayout(m_db);
     if (!tipos) {
         Prompt::erro(tipos.mensagem);
         return;
@@ -254,7 +254,7 @@ void FrmEmiteDocs::CmbTipDoc_Click()
 {
     if (CmbTipDoc->currentIndex() < 0)
         return;
-    const ResultadoDe<std::optional<qint16>> copias = ModBD::copiasDoTipo(m_db, CmbTipDoc->currentData().toInt());
+    const ResultadoDe<std::optional<qint16>> copias = Movimentos::copiasDoTipo(m_db, CmbTipDoc->currentData().toInt());
     if (!copias) {
         Prompt::erro(copias.mensagem);
         return;
@@ -280,12 +280,12 @@ void FrmEmiteDocs::MostraDoc(int modo)
         const QString texto = TxtDriver->text().trimmed();
         layout = TiposDocumento::ficheiroLayout(texto);
         if (layout.isEmpty() || layout != texto || layout == QLatin1String(".") || layout == QLatin1String("..")) {
-            Prompt::mensagem(ModBD::textoLayoutInexistente(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+            Prompt::mensagem(Movimentos::textoLayoutInexistente(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
             return;
         }
     }
 
-    ModBD::OpcoesEmissao o = m_opcoes;
+    Movimentos::OpcoesEmissao o = m_opcoes;
     o.ordemNumerica = CKVal->isChecked();
     o.tipoSemEspacos = true;
     o.exigeLayoutDoTipo = true;
@@ -297,7 +297,7 @@ void FrmEmiteDocs::MostraDoc(int modo)
             return Resultado::sucesso();
         };
     } else if (modo == Enviar) {
-        impressora = QString::fromLatin1(ModBD::kImpressoraEmail);
+        impressora = QString::fromLatin1(Movimentos::kImpressoraEmail);
     } else {
         // The document printer chosen in the set-up window; one that is not installed is passed
         // over for the default printer.
@@ -310,7 +310,7 @@ void FrmEmiteDocs::MostraDoc(int modo)
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ModBD::EmiteDocumentosComMensagem(tipo, TxtPDoc->text(), TxtUDoc->text(), qint16(TxtNVias->value()), layout,
+    JanelasDocumentos::EmiteDocumentosComMensagem(tipo, TxtPDoc->text(), TxtUDoc->text(), qint16(TxtNVias->value()), layout,
                                       impressora, o);
     QApplication::restoreOverrideCursor();
     CmdEmail->setEnabled(ARV->temRelatorio());
@@ -326,7 +326,7 @@ void FrmEmiteDocs::preVisualiza(const QString& textoTipo, int tipoDoc, const QSt
     activateWindow();
     // A type without a layout is not in the list: nothing can be shown of it.
     if (i < 0) {
-        Prompt::mensagem(ModBD::textoLayoutInexistente(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
+        Prompt::mensagem(Movimentos::textoLayoutInexistente(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
         return;
     }
     CmbTipDoc->setCurrentIndex(i);

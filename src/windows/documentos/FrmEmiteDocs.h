@@ -2,7 +2,7 @@
 // range, each in the number of copies asked, through the type's layout or the alternative
 // layout ("Recibo Provisório"): previewed in the window's viewer, printed, or sent as PDF files
 // by e-mail to each document's third party. The three modes go through the document printing
-// run (ModBD::EmiteDocumentos); the preview is that run's screen output, so the viewer ends on
+// run (Movimentos::EmiteDocumentos); the preview is that run's screen output, so the viewer ends on
 // the last copy of the last document. An MDI child; the document register previews its current
 // document here (Janelas::EmissaoDocumentos), and the document lookup writes the numbers.
 #pragma once
@@ -36,7 +36,7 @@ public:
     // principal: the main window (the set-up window behind the printer button); opcoes: what
     // the issuing run gets besides the working context's values (tests: the printer maker).
     explicit FrmEmiteDocs(QSqlDatabase db, Janelas::Principal* principal = nullptr, QWidget* pai = nullptr,
-                          const ModBD::OpcoesEmissao& opcoes = {});
+                          const Movimentos::OpcoesEmissao& opcoes = {});
 
     // Issues the documents of the selected type from "Do número:" to "Ao número:", the copies
     // of "NºVias" each, under "Ordenação numérica" and "Recibo Provisório", in a mode. A
@@ -88,7 +88,7 @@ private:
 
     QSqlDatabase m_db;
     Janelas::Principal* m_principal = nullptr;
-    ModBD::OpcoesEmissao m_opcoes;
+    Movimentos::OpcoesEmissao m_opcoes;
     Relatorios::VisorRelatorio* ARV = nullptr;
     QPixmap m_fundo;
     bool m_colocada = false;

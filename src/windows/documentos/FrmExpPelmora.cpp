@@ -31,7 +31,7 @@ void falhaExp(const QString& texto)
 
 } // namespace
 
-FrmExpPelmora::FrmExpPelmora(QSqlDatabase db, QWidget* pai, const ModBD::OpcoesEmissao& opcoes)
+FrmExpPelmora::FrmExpPelmora(QSqlDatabase db, QWidget* pai, const Movimentos::OpcoesEmissao& opcoes)
     : QDialog(pai, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_db(std::move(db))
     , m_opcoes(opcoes)
@@ -131,6 +131,6 @@ bool FrmExpPelmora::Exporta()
         return false;
     }
     QString layout;
-    return ModBD::EmiteDocumentosComMensagem(static_cast<qint16>(*tipo), txtCodigo1->text(), txtCodigo2->text(), 1,
+    return JanelasDocumentos::EmiteDocumentosComMensagem(static_cast<qint16>(*tipo), txtCodigo1->text(), txtCodigo2->text(), 1,
                                              layout, QString(), m_opcoes);
 }

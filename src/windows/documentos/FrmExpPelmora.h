@@ -20,7 +20,7 @@ class QWidget;
 class FrmExpPelmora : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmExpPelmora(QSqlDatabase db, QWidget* pai = nullptr, const ModBD::OpcoesEmissao& opcoes = {});
+    explicit FrmExpPelmora(QSqlDatabase db, QWidget* pai = nullptr, const Movimentos::OpcoesEmissao& opcoes = {});
 
     // Runs the export of the selected tab; a failure or a field that is not a whole number is
     // shown. False when nothing (or not everything) was done.
@@ -37,5 +37,5 @@ public:
 
 private:
     QSqlDatabase m_db;
-    ModBD::OpcoesEmissao m_opcoes;
+    Movimentos::OpcoesEmissao m_opcoes;
 };

@@ -1307,7 +1307,7 @@ void FrmStkMov::especificos()
 void FrmStkMov::Eliminar()
 {
     Resultado falha;
-    if (ModMain::TemPermissao(ModBD::bdEmpresa(), ModMain::ctx().iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falha))
+    if (Empresas::TemPermissao(ModBD::bdEmpresa(), ModMain::ctx().iCodUtil, Regras::OperacaoPermissao::Eliminar, Regras::AreaPermissao::Movimentos, &falha))
         BEliminar();
     else if (!falha)
         Prompt::mostraFalha(falha);

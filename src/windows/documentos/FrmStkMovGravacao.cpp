@@ -43,7 +43,7 @@ void FrmStkMov::BGravar()
     c.iCodUtil = ctx.iCodUtil;
     c.bChavesGuid = ctx.bUseGUID;
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
-    c.repete = ModBD::perguntaRepeteGravacao;
+    c.repete = JanelasDocumentos::perguntaRepeteGravacao;
     c.bTesouraria = Movimentos::tesourariaAberta(Empresas::bdTesouraria());
     const bool novo = m_doc.novo();
     const QString proposto = m_doc.sNumeroProposto;

@@ -400,7 +400,7 @@ Producao::ResultadoProducao FrmStkProd::GeraDoc(const QVariant& sChave)
     p.linhas = linhas();
     p.bChavesGuid = ctx.bUseGUID;
     p.iCodUtil = ctx.iCodUtil;
-    p.repete = ModBD::perguntaRepeteGravacao;
+    p.repete = JanelasDocumentos::perguntaRepeteGravacao;
     Producao::ResultadoProducao r = Producao::geraDoc(m_db, p);
     if (!r)
         Prompt::mostraFalha(r, Producao::mensagemFalha(r));

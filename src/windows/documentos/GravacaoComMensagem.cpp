@@ -5,7 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace ModBD {
+namespace JanelasDocumentos {
 
 namespace {
 
@@ -45,7 +45,7 @@ bool perguntaRepeteGravacao(const ResultadoGravacao& falha)
     if (falha.conflito() || falha.ligacaoPerdida())
         m.texto = falha.mensagem;   // in Portuguese: another desk is saving, or the server is out of reach
     else
-        m.texto = falha.etapa == EtapaGravacao::Liquidacao ? textoErroAutoLiquidacao(falha) : textoErroBD(falha);
+        m.texto = falha.etapa == ModBD::EtapaGravacao::Liquidacao ? ModBD::textoErroAutoLiquidacao(falha) : ModBD::textoErroBD(falha);
     m.titulo = QStringLiteral("Error");
     m.botoes = Prompt::Botoes::AbortarRepetirIgnorar;
     m.icone = Prompt::Icone::Nenhum;
@@ -56,7 +56,7 @@ ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& d
                                             const OpcoesGravacao& opcoes)
 {
     CursorOcupado cursor;
-    return GravaDocumento(db, doc, escreve, [&cursor](const ResultadoGravacao& falha) {
+    return ModBD::GravaDocumento(db, doc, escreve, [&cursor](const ResultadoGravacao& falha) {
         cursor.esconde();
         const bool repete = perguntaRepeteGravacao(falha);
         if (repete)
@@ -65,4 +65,4 @@ ResultadoGravacao GravaDocumentoComMensagem(QSqlDatabase db, DocumentoAGravar& d
     }, opcoes);
 }
 
-} // namespace ModBD
+} // namespace JanelasDocumentos

@@ -201,11 +201,12 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> FrmDCli::prepara()
     if (formato.isEmpty())
         return Listagens::relatorioDiarioTerceiros(bd(), filtro());
     // The layout's script object answers with the current company's details.
-    ModMain::LeDadosEmpresa();
-    const Resultado vias = ModMain::LeViasObservacoes();
+    Empresas::LeDadosEmpresa();
+    const Resultado vias = Empresas::LeViasObservacoes();
     if (!vias)
         return vias;
-    return Listagens::formatoDiarioTerceiros(bd(), filtro(), ModMain::ctx().sErpsDir, formato, m_trabalho);
+    return Listagens::formatoDiarioTerceiros(bd(), filtro(), ModMain::ctx().sErpsDir, formato, m_trabalho,
+                                             Movimentos::valoresLayoutDe(ModMain::ctx()));
 }
 
 bool FrmDCli::guardaFormato()

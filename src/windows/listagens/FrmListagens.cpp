@@ -261,12 +261,12 @@ Listagens::LimitesListagem FrmListagens::limites() const
 
 void FrmListagens::ExecutaMapa()
 {
-    m_rel->corre(Listagens::relatorioExterno(m_db, m_pasta, layoutEscolhido(), limites()));
+    m_rel->corre(Listagens::relatorioExterno(m_db, m_pasta, layoutEscolhido(), limites(), Movimentos::valoresLayoutDe(ModMain::ctx())));
 }
 
 void FrmListagens::CmdEditar_Click()
 {
-    ModBD::editaLayoutDaPasta(m_pasta, layoutEscolhido());
+    JanelasDocumentos::editaLayoutDaPasta(m_pasta, layoutEscolhido());
 }
 
 void FrmListagens::mudouSeparador(int i)

@@ -235,11 +235,12 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> FrmPreco::prepara()
     if (formato.isEmpty())
         return Listagens::relatorioPrecario(m_db, filtro());
     // The layout's script object answers with the current company's details.
-    ModMain::LeDadosEmpresa();
-    const Resultado vias = ModMain::LeViasObservacoes();
+    Empresas::LeDadosEmpresa();
+    const Resultado vias = Empresas::LeViasObservacoes();
     if (!vias)
         return vias;
-    return Listagens::formatoPrecario(m_db, filtro(), ModMain::ctx().sErpsDir, formato, m_trabalho);
+    return Listagens::formatoPrecario(m_db, filtro(), ModMain::ctx().sErpsDir, formato, m_trabalho,
+                                       Movimentos::valoresLayoutDe(ModMain::ctx()));
 }
 
 bool FrmPreco::guardaFormato()

@@ -60,7 +60,7 @@ public:
     void defineProcuraTerceiro(ProcuraTerceiro procura) { m_procura = std::move(procura); }
     void defineVisualizacao(VisualizacaoDocumento visualiza) { m_visualiza = std::move(visualiza); }
     // The print options of the copies (tests).
-    void defineOpcoesImpressao(const ModBD::OpcoesEmissao& opcoes) { m_opcoesImpressao = opcoes; }
+    void defineOpcoesImpressao(const Movimentos::OpcoesEmissao& opcoes) { m_opcoesImpressao = opcoes; }
 
     // Shows the window: inside the main window when its navigation panel is hidden.
     void mostra();
@@ -138,7 +138,7 @@ private:
     QPointer<QWidget> m_origem;
     ProcuraTerceiro m_procura;
     VisualizacaoDocumento m_visualiza;
-    ModBD::OpcoesEmissao m_opcoesImpressao;
+    Movimentos::OpcoesEmissao m_opcoesImpressao;
     Grelhas::ModeloMemoria* m_modeloLinhas = nullptr;
     Grelhas::ModeloMemoria* m_modeloPendentes = nullptr;
 

@@ -94,7 +94,7 @@ public:
     // printer of the registry value that sChaveImpressora names (else the default one).
     void Imprimir();
     // The printer the receipts go to instead (tests; empty: the registry's).
-    void defineOpcoesImpressao(const ModBD::OpcoesEmissao& opcoes, const QString& impressora)
+    void defineOpcoesImpressao(const Movimentos::OpcoesEmissao& opcoes, const QString& impressora)
     {
         m_opcoesImpressao = opcoes;
         m_impressora = impressora;
@@ -184,7 +184,7 @@ private:
     ProcuraTerceiro m_procura;
     ImpressaoRecibo m_impressao;
     VisualizacaoDocumento m_visualiza;
-    ModBD::OpcoesEmissao m_opcoesImpressao;
+    Movimentos::OpcoesEmissao m_opcoesImpressao;
     QString m_impressora;
     bool m_impressoraDefinida = false;
     Grelhas::ModeloMemoria* m_modeloLinhas = nullptr;

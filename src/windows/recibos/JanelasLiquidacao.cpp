@@ -55,16 +55,16 @@ QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLab
     return k;
 }
 
-void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes)
+void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const Movimentos::OpcoesEmissao& opcoes)
 {
-    ModMain::LeDadosEmpresa();
-    if (const Resultado r = ModMain::LeViasObservacoes(); !r) {
+    Empresas::LeDadosEmpresa();
+    if (const Resultado r = Empresas::LeViasObservacoes(); !r) {
         Prompt::mostraFalha(r, {QStringLiteral("Não foi possível ler as vias dos documentos.\n") + r.mensagem, QString(),
                                 Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Recibos::ResultadoImpressao r = Recibos::imprimeLiquidacao(db, pedido, ModBD::opcoesDoContexto(opcoes));
+    const Recibos::ResultadoImpressao r = Recibos::imprimeLiquidacao(db, pedido, JanelasDocumentos::opcoesDoContexto(opcoes));
     QApplication::restoreOverrideCursor();
     if (!r) {
         Prompt::mostraFalha(r, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});

@@ -47,7 +47,7 @@ QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLab
 // Prints the document (Recibos::imprimeLiquidacao) after loading the company's details and copy
 // names, with the wait cursor; a failure is shown, success told with "O documento foi enviado
 // para a impressora.".
-void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const ModBD::OpcoesEmissao& opcoes);
+void imprime(QSqlDatabase db, const Recibos::PedidoImpressao& pedido, const Movimentos::OpcoesEmissao& opcoes);
 
 // The window that opened a record window is reloaded (when it lists documents) and enabled.
 void fechada(QWidget* origem);

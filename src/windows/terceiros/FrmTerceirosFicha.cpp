@@ -884,7 +884,7 @@ void FrmTerceirosFicha::abreDescontos()
 {
     // The conditions are changed there: a user who may not change third parties is told now.
     Resultado falha;
-    if (!ModMain::TemPermissao(m_db, ctx().iCodUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha)) {
+    if (!Empresas::TemPermissao(m_db, ctx().iCodUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha)) {
         if (!falha)
             falhaBD(falha);
         else

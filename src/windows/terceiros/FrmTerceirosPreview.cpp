@@ -48,11 +48,10 @@ QString FrmTerceirosPreview::erro() const
 void FrmTerceirosPreview::carrega(QSqlDatabase db, const Movimentos::PedidoPreVisualizacao& pedido)
 {
     // The layout's script object reads the company's details and copy names.
-    ModMain::LeDadosEmpresa();
-    ModMain::LeViasObservacoes();
+    Empresas::LeDadosEmpresa();
+    Empresas::LeViasObservacoes();
     Movimentos::PedidoPreVisualizacao comValores = pedido;
-    if (!comValores.valores)
-        comValores.valores = ModBD::valoresLayoutDe(ModMain::ctx());
+    comValores.valores = Movimentos::valoresLayoutDe(ModMain::ctx());
     ResultadoDe<Movimentos::PreparacaoPreVisualizacao> r = Movimentos::preparaPreVisualizacao(db, comValores);
     if (r) {
         sLayout = r->layout;

@@ -1,10 +1,12 @@
 // Merged letters to third parties: the parties of one type and one range (by code, name,
-// country, zone or salesperson), and for each one its letter from a template, with its pending
-// items on the last day or its movements of the period. Each letter is written as a file of its
-// own in the run's folder and handed to the caller to print; nothing is written to the database.
+// country, zone or salesperson: the choice of parties of the current-account reports,
+// FiltroContas.h), and for each one its letter from a template, with its pending items on the
+// last day or its movements of the period. Each letter is written as a file of its own in the
+// run's folder and handed to the caller to print; nothing is written to the database.
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/listagens/FiltroContas.h"
 #include "platform/cartas/FusaoCarta.h"
 
 #include <QDate>
@@ -14,40 +16,26 @@
 #include <QVariantMap>
 #include <functional>
 
-namespace ContasCorrentes {
+namespace Listagens {
 
-// The key of the range of third parties, in the order of the filter windows' "Listar por:".
-enum class ChaveTerceiros { Codigo = 0, Nome = 1, Pais = 2, Zona = 3, Vendedor = 4 };
-
-// The third parties of the current-account filter windows, the parties alone.
-struct FiltroTerceiros {
-    QString tipo;                        // TIPOTER
-    ChaveTerceiros chave = ChaveTerceiros::Codigo;
-    qint32 doCodigo = 0, aoCodigo = 0;   // both included
-    // The bounds of a name key (name, country, zone, salesperson name); an empty bound is no
-    // bound. A party without a country (zone, salesperson) falls outside every range of it.
-    QString de, ate;
-};
-
-// The FROM, WHERE and ORDER BY of the parties (vrelter joined to its country, zone and
-// salesperson), with :named values.
+// A statement with :named values.
 struct ConsultaNomeada {
     QString sql;
     QVariantMap valores;
 };
-ConsultaNomeada consultaTerceiros(const FiltroTerceiros& f, const QString& colunas);
-// The range condition alone (" AND ..." on vrelter, vrelpai, vrelzon and vrelvend; the type is
-// not in it), its values added to valores; codigo names the column of the party's code.
-QString condicaoTerceiros(const FiltroTerceiros& f, const QString& codigo, QVariantMap& valores);
+// The parties of the choice (vrelter joined to its country, zone and salesperson; the key
+// Documentos is no range of parties), in the key's order: by code; or by the group's name, the
+// party's name and its code.
+ConsultaNomeada consultaTerceirosCartas(const FiltroContas& f, const QString& colunas);
 
 struct TerceiroCarta {
     QString tipo;
     qint32 codigo = 0;
     Cartas::DadosTerceiro dados;
 };
-ResultadoDe<qint64> contaTerceiros(QSqlDatabase db, const FiltroTerceiros& f);
+ResultadoDe<qint64> contaTerceiros(QSqlDatabase db, const FiltroContas& f);
 // Hands each party to visita in the key's order; visita answers false to stop.
-Resultado percorreTerceiros(QSqlDatabase db, const FiltroTerceiros& f,
+Resultado percorreTerceiros(QSqlDatabase db, const FiltroContas& f,
                             const std::function<bool(TerceiroCarta&&)>& visita);
 
 // The pending items of a letter: the party's items dated up to ate that are open (whatever the
@@ -61,7 +49,7 @@ ResultadoDe<QList<Cartas::ItemMovimento>> movimentosCarta(QSqlDatabase db, const
                                                           const QDate& de, const QDate& ate);
 
 struct PedidoCartas {
-    FiltroTerceiros terceiros;
+    FiltroContas terceiros;
     QDate de, ate;                       // "Da data", "À data"
     Cartas::Fusao fusao = Cartas::Fusao::Documento;
     bool soComSaldo = false;             // "Só com saldo"
@@ -84,4 +72,4 @@ ResultadoDe<ResumoCartas> correCartas(QSqlDatabase db, const PedidoCartas& pedid
 // The print date as the letters write it, in the long Portuguese form ("sexta-feira, 15 de março de 2024").
 QString dataImpressao(const QDate& d);
 
-} // namespace ContasCorrentes
+} // namespace Listagens

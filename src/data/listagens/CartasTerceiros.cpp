@@ -1,4 +1,4 @@
-#include "data/contascorrentes/CartasTerceiros.h"
+#include "data/listagens/CartasTerceiros.h"
 
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
@@ -10,68 +10,26 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace ContasCorrentes {
+namespace Listagens {
 
-namespace {
-
-QString colunaNomeChave(ChaveTerceiros c)
-{
-    switch (c) {
-    case ChaveTerceiros::Nome: return QStringLiteral("vrelter.NOMETER");
-    case ChaveTerceiros::Pais: return QStringLiteral("vrelpai.PAISES_TER");
-    case ChaveTerceiros::Zona: return QStringLiteral("vrelzon.ZONAS_TER");
-    case ChaveTerceiros::Vendedor: return QStringLiteral("vrelvend.VENDE_TER");
-    default: return {};
-    }
-}
-
-} // namespace
-
-QString condicaoTerceiros(const FiltroTerceiros& f, const QString& codigo, QVariantMap& valores)
-{
-    if (f.chave == ChaveTerceiros::Codigo) {
-        valores.insert(QStringLiteral("doCodigo"), f.doCodigo);
-        valores.insert(QStringLiteral("aoCodigo"), f.aoCodigo);
-        return QStringLiteral(" AND %1 >= :doCodigo AND %1 <= :aoCodigo").arg(codigo);
-    }
-    const QString coluna = colunaNomeChave(f.chave);
-    QString s;
-    if (f.chave != ChaveTerceiros::Nome)
-        s += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
-    // An empty bound is no bound; names compare by the column's (Portuguese) collation.
-    if (!f.de.isEmpty()) {
-        s += QStringLiteral(" AND %1 >= :nomeDe").arg(coluna);
-        valores.insert(QStringLiteral("nomeDe"), f.de);
-    }
-    if (!f.ate.isEmpty()) {
-        s += QStringLiteral(" AND %1 <= :nomeAte").arg(coluna);
-        valores.insert(QStringLiteral("nomeAte"), f.ate);
-    }
-    return s;
-}
-
-ConsultaNomeada consultaTerceiros(const FiltroTerceiros& f, const QString& colunas)
+ConsultaNomeada consultaTerceirosCartas(const FiltroContas& f, const QString& colunas)
 {
     ConsultaNomeada c;
-    c.sql = QStringLiteral("SELECT %1 FROM vrelter LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD"
-                           " LEFT JOIN vrelzon ON vrelter.CODZONATER = vrelzon.ZONAS_COD"
-                           " LEFT JOIN vrelvend ON vrelter.VENDTER = vrelvend.VENDE_COD"
-                           " WHERE vrelter.TIPOTER = :tipo")
-                .arg(colunas);
-    c.valores.insert(QStringLiteral("tipo"), f.tipo);
-    c.sql += condicaoTerceiros(f, QStringLiteral("vrelter.CODTER"), c.valores);
-    if (f.chave == ChaveTerceiros::Codigo)
-        c.sql += QStringLiteral(" ORDER BY vrelter.CODTER");
-    else if (f.chave == ChaveTerceiros::Nome)
+    c.sql = QStringLiteral("SELECT %1").arg(colunas) + juncoesTerceiros() + QStringLiteral(" WHERE 1 = 1")
+            + condicaoTerceiros(f, c.valores);
+    const QString grupo = colunaGrupo(f.chave);
+    if (f.chave == ChaveContas::Nome)
         c.sql += QStringLiteral(" ORDER BY vrelter.NOMETER, vrelter.CODTER");
+    else if (!grupo.isEmpty())
+        c.sql += QStringLiteral(" ORDER BY %1, vrelter.NOMETER, vrelter.CODTER").arg(grupo);
     else
-        c.sql += QStringLiteral(" ORDER BY %1, vrelter.NOMETER, vrelter.CODTER").arg(colunaNomeChave(f.chave));
+        c.sql += QStringLiteral(" ORDER BY vrelter.CODTER");
     return c;
 }
 
-ResultadoDe<qint64> contaTerceiros(QSqlDatabase db, const FiltroTerceiros& f)
+ResultadoDe<qint64> contaTerceiros(QSqlDatabase db, const FiltroContas& f)
 {
-    ConsultaNomeada c = consultaTerceiros(f, QStringLiteral("COUNT(vrelter.CODTER) AS contador"));
+    ConsultaNomeada c = consultaTerceirosCartas(f, QStringLiteral("COUNT(vrelter.CODTER) AS contador"));
     c.sql = c.sql.left(c.sql.indexOf(QLatin1String(" ORDER BY")));
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -80,9 +38,9 @@ ResultadoDe<qint64> contaTerceiros(QSqlDatabase db, const FiltroTerceiros& f)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-Resultado percorreTerceiros(QSqlDatabase db, const FiltroTerceiros& f, const std::function<bool(TerceiroCarta&&)>& visita)
+Resultado percorreTerceiros(QSqlDatabase db, const FiltroContas& f, const std::function<bool(TerceiroCarta&&)>& visita)
 {
-    const ConsultaNomeada c = consultaTerceiros(
+    const ConsultaNomeada c = consultaTerceirosCartas(
         f, QStringLiteral("vrelter.TIPOTER, vrelter.CODTER, vrelter.NOMETER, vrelter.MORADA1TER, vrelter.MORADA2TER,"
                           " vrelter.MORADA3TER, vrelter.CONTRTER"));
     QSqlQuery q(db);
@@ -205,4 +163,4 @@ ResultadoDe<ResumoCartas> correCartas(QSqlDatabase db, const PedidoCartas& pedid
     return resumo;
 }
 
-} // namespace ContasCorrentes
+} // namespace Listagens
