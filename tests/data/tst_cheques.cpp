@@ -123,6 +123,7 @@ private slots:
         // Slot 3 of a sheet that starts there.
         preparaFolha(c, planeiaFolhas({cheque(QStringLiteral("Z"), 12.5)}, 3).first());
         Movimentos::CMod m;
+        m.defineValores(Movimentos::valoresLayoutDe(c));
         QCOMPARE(m.CampoC(QStringLiteral("ORDEMCHEQUE"), 1).toString(), QString());
         QCOMPARE(m.CampoC(QStringLiteral("ORDEMCHEQUE"), 3).toString(), QStringLiteral("Z"));
         QCOMPARE(m.CampoC(QStringLiteral("DATACHEQUE"), 3).toString(), QStringLiteral("20240305"));
