@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     // upgrade opens the company as it is.
     FrmMain::Ganchos ganchos;
     ganchos.actualizaEsquema = [](qint32) {
-        ModBD::VerificaVersaoEmpresa(ModBD::bdEmpresa(), FrmMain::instancia());
+        JanelasEmpresa::VerificaVersaoEmpresa(ModBD::bdEmpresa(), FrmMain::instancia());
     };
     // A company without its database (file kind) is offered its creation; declining ends the
     // program.

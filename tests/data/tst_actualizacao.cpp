@@ -1059,7 +1059,7 @@ private slots:
             if (j)
                 j->close();
         });
-        QVERIFY(!ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(!JanelasEmpresa::VerificaVersaoEmpresa(empresa));
         QVERIFY(mostrada);
         QCOMPARE(versaoDe(empresa), 0.0);   // the missing row, written with 0
 
@@ -1070,12 +1070,12 @@ private slots:
             if (j)
                 j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
         });
-        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(JanelasEmpresa::VerificaVersaoEmpresa(empresa));
         QVERIFY(mostrada);
         QCOMPARE(versaoDe(empresa), 2010016.0);
 
         // Current: no window.
-        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(JanelasEmpresa::VerificaVersaoEmpresa(empresa));
         QVERIFY(prompt.mostrados().isEmpty());
     }
 
@@ -1094,7 +1094,7 @@ private slots:
             if (j)
                 j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
         });
-        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(JanelasEmpresa::VerificaVersaoEmpresa(empresa));
         QVERIFY(mostrada);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('\n')));
         QVERIFY(!ModBD::faltaTipoTerceiro(empresa));
@@ -1117,7 +1117,7 @@ private slots:
             if (j)
                 j->close();
         });
-        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(JanelasEmpresa::VerificaVersaoEmpresa(empresa));
         QVERIFY(mostrada);
         QVERIFY(*ModBD::faltaIndicePrograma(empresa));
 
@@ -1128,7 +1128,7 @@ private slots:
             if (j)
                 j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
         });
-        QVERIFY(ModBD::VerificaVersaoEmpresa(empresa));
+        QVERIFY(JanelasEmpresa::VerificaVersaoEmpresa(empresa));
         QVERIFY(mostrada);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join('\n')));
         QVERIFY(!*ModBD::faltaIndicePrograma(empresa));

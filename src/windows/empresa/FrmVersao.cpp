@@ -172,27 +172,27 @@ void FrmVersao::continua()
         reject();
 }
 
-namespace ModBD {
+namespace JanelasEmpresa {
 
 bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
 {
     // A current version may still lack the type of third party of the special discounts and
     // recurring fees, or a column of the program's own, which the upgrade run gives too.
     const auto actual = [&](double versao) {
-        return versao >= Esquema::kVersaoActual && !faltaTipoTerceiro(empresa) && !faltaChaveRegisto(empresa)
-            && !faltaColunaPrograma(empresa) && !faltaTabelaPrograma(empresa);
+        return versao >= Esquema::kVersaoActual && !ModBD::faltaTipoTerceiro(empresa) && !ModBD::faltaChaveRegisto(empresa)
+            && !ModBD::faltaColunaPrograma(empresa) && !ModBD::faltaTabelaPrograma(empresa);
     };
-    const ResultadoDe<double> versao = leVersaoEmpresa(empresa);
+    const ResultadoDe<double> versao = ModBD::leVersaoEmpresa(empresa);
     if (!versao)
         return false;
     // An index of the program's own is given by the same run, but the company works without it.
-    if (actual(*versao) && !*faltaIndicePrograma(empresa))
+    if (actual(*versao) && !*ModBD::faltaIndicePrograma(empresa))
         return true;
     {
         FrmVersao janela(empresa, pai);
         janela.exec();
     }
-    return actual(*leVersaoEmpresa(empresa));
+    return actual(*ModBD::leVersaoEmpresa(empresa));
 }
 
-} // namespace ModBD
+} // namespace JanelasEmpresa

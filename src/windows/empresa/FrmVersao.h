@@ -51,7 +51,7 @@ private:
     QPushButton* m_cmdOk = nullptr;
 };
 
-namespace ModBD {
+namespace JanelasEmpresa {
 
 // The schema check of a company opening: reads the stored version of the company database
 // (a missing row is written with 0) and, when it is older than the current one or the database
@@ -63,4 +63,4 @@ namespace ModBD {
 // be used, since the program's statements name tables and columns it lacks.
 bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai = nullptr);
 
-} // namespace ModBD
+} // namespace JanelasEmpresa
