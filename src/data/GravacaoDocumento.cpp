@@ -312,10 +312,10 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     // The posting identity the document had before this save, so that a changed third party or
     // number refreshes its posting instead of adding a second one; the posting is the document's
     // item, written first, so that a desk settling it meets this save on its row.
-    std::optional<IdentidadeLancamento> anterior;
+    std::optional<ContasCorrentes::IdentidadeLancamento> anterior;
     if (!novo) {
         QDate dataAnterior;
-        if (Resultado r = LeIdentidadeLancamento(db, doc.vChave, anterior, &dataAnterior); !r)
+        if (Resultado r = ContasCorrentes::LeIdentidadeLancamento(db, doc.vChave, anterior, &dataAnterior); !r)
             return falhaEm(EtapaGravacao::Documento, r);
         if (anterior && doc.bLancaCco) {
             const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> item = ContasCorrentes::tomaItem(
@@ -361,17 +361,17 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         return falhaEm(EtapaGravacao::Documento, r);
 
     if (doc.bLancaCco) {
-        OpcoesLancamento op;
+        ContasCorrentes::OpcoesLancamento op;
         op.anterior = anterior;
         op.dVencimento = doc.dVencimento;
         op.bChavesGuid = doc.bChavesGuid;
         op.bNovo = novo;
         if (tipo.existe)
-            op.tipo = TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
-        if (Resultado r = LancaCcoDocumento(db, chave, &g.lancamento, op); !r)
+            op.tipo = ContasCorrentes::TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
+        if (Resultado r = ContasCorrentes::LancaCcoDocumento(db, chave, &g.lancamento, op); !r)
             return falhaEm(EtapaGravacao::Lancamento, r);
-        if (doc.iCdlLiquidacao && g.lancamento.estado != EstadoLancamento::NaoLancado) {
-            if (Resultado r = LancaAutoLiquidacao(db, g.lancamento, *doc.iCdlLiquidacao, &g.liquidacao, doc.bChavesGuid);
+        if (doc.iCdlLiquidacao && g.lancamento.estado != ContasCorrentes::EstadoLancamento::NaoLancado) {
+            if (Resultado r = ContasCorrentes::LancaAutoLiquidacao(db, g.lancamento, *doc.iCdlLiquidacao, &g.liquidacao, doc.bChavesGuid);
                 !r) {
                 ResultadoGravacao f = falhaEm(EtapaGravacao::Liquidacao, r);
                 f.lancamento = g.lancamento;

@@ -72,8 +72,8 @@ struct ResultadoGravacao : Resultado {
     // Refused (nothing written, the refusal's text is the message below): changed (or gone) on
     // another desk since it was loaded (kTextoAlteradoNoutroPosto).
     bool bAlteradoNoutroPosto = false;
-    Lancamento lancamento;
-    Lancamento liquidacao;
+    ContasCorrentes::Lancamento lancamento;
+    ContasCorrentes::Lancamento liquidacao;
     // A new document stored under another number than the one the desk proposed
     // (sNumeroProposto): another desk stored one with the proposal meanwhile.
     bool bNumeroMudado = false;

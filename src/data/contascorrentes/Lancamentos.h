@@ -16,7 +16,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace ModBD {
+namespace ContasCorrentes {
 
 // What names a document's posting in vrelmov.
 struct IdentidadeLancamento {
@@ -121,4 +121,4 @@ QString textoErroAutoLiquidacao(const Resultado& r);
 // (CONDE_DIA of the vrelcond row CONDE_COD); the date itself when the terms are not found.
 ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag);
 
-} // namespace ModBD
+} // namespace ContasCorrentes

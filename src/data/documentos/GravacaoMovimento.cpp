@@ -67,7 +67,7 @@ double naMoedaTerceiro(double valor, int iMoedaDoc, const QVariant& cambioDoc, c
 {
     if (!t.existe)
         return valor;
-    return ModBD::valorNaMoedaTerceiro(valor, iMoedaDoc, cambioDoc, t.iMoeda, t.vCambio, t.vCasas);
+    return ContasCorrentes::valorNaMoedaTerceiro(valor, iMoedaDoc, cambioDoc, t.iMoeda, t.vCambio, t.vCasas);
 }
 
 int horaNumero(const QTime& t) { return t.isValid() ? t.hour() * 100 + t.minute() : 0; }
@@ -216,7 +216,7 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
 
 ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
-    return ModBD::VencimentoDocumento(db, dData, iCondPag);
+    return ContasCorrentes::VencimentoDocumento(db, dData, iCondPag);
 }
 
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)
@@ -604,8 +604,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     doc.dblTotalGravado = ModMain::ArredondaValor(doc.calculo.dblTotalDocumento, doc.calculo.iDecimais);
     doc.vChaveMovimento = r.gravacao.lancamento.vChave;
     doc.bAlterado = false;
-    r.bPosta = r.gravacao.lancamento.estado != ModBD::EstadoLancamento::NaoLancado;
-    r.bLiquidado = r.gravacao.liquidacao.estado != ModBD::EstadoLancamento::NaoLancado;
+    r.bPosta = r.gravacao.lancamento.estado != ContasCorrentes::EstadoLancamento::NaoLancado;
+    r.bLiquidado = r.gravacao.liquidacao.estado != ContasCorrentes::EstadoLancamento::NaoLancado;
     return r;
 }
 
