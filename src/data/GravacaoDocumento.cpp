@@ -6,6 +6,7 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/Preparadas.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
@@ -290,12 +291,83 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
     }
 }
 
+// What a new document's save reads with its type's row, locked, in the same statement.
+struct LeituraNova {
+    std::optional<qint64> ultimaChave;       // the headers' highest key (number keys)
+    std::optional<qint64> ultimoMovimento;   // the movements' highest key (number keys, a posting)
+    std::optional<ContasCorrentes::TerceiroLancamento> terceiro;
+};
+
+// The type's row of a new document, locked, and with it, where the dialect reads them in one
+// statement (SQLite, and MariaDB, whose scalar subqueries take locks of their own): its date's
+// period row, locked; the end of the headers' keys and, for a posting, of the movements' keys,
+// locked as Chaves::nova locks them; the closing date when the writer asks for it, in share mode
+// as Regras::leDataFecho reads it; and the third party's currency for a posting made from the
+// header as written (as the posting reads it, without a lock). Without a type row nothing more is
+// read here: the save reads each as it goes.
+Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGravacao& tipo, LeituraNova& lido)
+{
+    const TipoBD t = tipoDe(db);
+    if (t == TipoBD::SQLServer)
+        return LeTipoGravacao(db, doc.iTipoDoc, true, tipo);
+    const QString bloqueio = Dialecto::paraActualizar(t);
+    const bool chaves = !doc.bChavesGuid;
+    const bool movimentos = chaves && doc.bLancaCco;
+    const bool terceiro = doc.bLancaCco && doc.cabecalho.has_value();
+    QString sql = QStringLiteral("SELECT ") + colunasTipoGravacao(QStringLiteral("d"), true);
+    if (chaves)
+        sql += QStringLiteral(", (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1)").arg(bloqueio);
+    if (movimentos)
+        sql += QStringLiteral(", (SELECT MAX(MV_NR) FROM vrelmov%1)").arg(bloqueio);
+    if (doc.bLeFecho)
+        sql += QStringLiteral(", (SELECT fecho FROM vrelprmstk LIMIT 1%1)").arg(Dialecto::paraPartilhar(t));
+    if (terceiro)
+        sql += QStringLiteral(", tr.CODTER, tr.CODMOEDATER, tr.MOEDAS_CAMB, tr.MOEDAS_ARRD");
+    sql += QStringLiteral(" FROM vreldocstk d ") + juncaoPeriodo(QStringLiteral("d"), QStringLiteral("n"));
+    QVariantList valores{doc.dData.year(), doc.dData.month()};
+    if (terceiro) {
+        sql += QStringLiteral(" LEFT JOIN (SELECT ter.CODTER, ter.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelter ter "
+                              "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER WHERE ter.TIPOTER = ? AND "
+                              "ter.CODTER = ? LIMIT 1) tr ON 1 = 1");
+        valores << doc.cabecalho->sTipoTer << doc.cabecalho->lCodTer;
+    }
+    sql += QStringLiteral(" WHERE d.DOC_COD = ?") + bloqueio;
+    valores << doc.iTipoDoc;
+    Preparada p(db, sql, valores);
+    QSqlQuery& q = p.q();
+    if (!p.ok())
+        return falhaDe(q, db);
+    tipo = {};
+    if (!q.next())
+        return {};
+    tipoDeRegisto(q, 0, tipo, &doc.dData);
+    int col = 8;
+    if (chaves) {
+        lido.ultimaChave = q.value(col).isNull() ? 0 : q.value(col).toLongLong();
+        ++col;
+    }
+    if (movimentos) {
+        lido.ultimoMovimento = q.value(col).isNull() ? 0 : q.value(col).toLongLong();
+        ++col;
+    }
+    if (doc.bLeFecho) {
+        const QDate f = q.value(col).isNull() ? QDate() : q.value(col).toDate();
+        doc.fechoLido = f.isValid() ? std::optional<QDate>(f) : std::nullopt;
+        ++col;
+    }
+    if (terceiro)
+        lido.terceiro = ContasCorrentes::TerceiroLancamento{!q.value(col).isNull(), q.value(col + 1).toInt(),
+                                                            q.value(col + 2), q.value(col + 3)};
+    return {};
+}
+
 } // namespace
 
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve)
 {
     ResultadoGravacao g;
     const bool novo = doc.vChave.isNull();
+    doc.fechoLido.reset();
 
     // An existing document as the desk loaded it: its header locked, its counter compared and
     // raised before anything is written.
@@ -330,7 +402,8 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     // The type's row, read once: locked for the numbering of a new document, and its posting
     // columns for the posting.
     TipoDocumentoGravacao tipo;
-    if (Resultado r = LeTipoGravacao(db, doc.iTipoDoc, novo, tipo); !r)
+    LeituraNova lido;
+    if (Resultado r = novo ? leTipoNovo(db, doc, tipo, lido) : LeTipoGravacao(db, doc.iTipoDoc, false, tipo); !r)
         return falhaEm(novo ? EtapaGravacao::Numeracao : EtapaGravacao::Documento, r);
 
     QString numero = doc.sNumero;
@@ -350,7 +423,9 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
                        && numero != doc.sNumeroProposto.trimmed();
     }
     QVariant chave = doc.vChave;
-    if (novo) {
+    if (novo && lido.ultimaChave) {
+        chave = QVariant(*lido.ultimaChave + 1);
+    } else if (novo) {
         const ResultadoDe<QVariant> k =
             Chaves::nova(db, QStringLiteral("vrelcabstk"), QStringLiteral("CHAVE_CABECALHO"), doc.bChavesGuid);
         if (!k)
@@ -368,6 +443,14 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         op.bNovo = novo;
         if (tipo.existe)
             op.tipo = ContasCorrentes::TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
+        // A new document's posting from its header as written, with the keys read with its type.
+        if (novo && doc.cabecalho && lido.terceiro) {
+            op.cabecalho = *doc.cabecalho;
+            op.cabecalho->sNumero = numero;
+            op.terceiro = lido.terceiro;
+        }
+        if (lido.ultimoMovimento)
+            op.primeiraChave = QVariant(*lido.ultimoMovimento + 1);
         if (Resultado r = ContasCorrentes::LancaCcoDocumento(db, chave, &g.lancamento, op); !r)
             return falhaEm(EtapaGravacao::Lancamento, r);
         if (doc.iCdlLiquidacao && g.lancamento.estado != ContasCorrentes::EstadoLancamento::NaoLancado) {
