@@ -70,14 +70,16 @@ bool preparaEmpresa(QSqlDatabase db, QString& erro)
     return true;
 }
 
-// One invoice of n lines through the program's save.
-bool gravaPrograma(QSqlDatabase db, int linhas, QString& erro)
+// One invoice of n lines through the program's save, numbered as the document window proposes
+// it (the next number, which the harness keeps: the company starts with none).
+bool gravaPrograma(QSqlDatabase db, int linhas, qint64& feitos, QString& erro)
 {
     Movimentos::DocumentoMovimento d;
     d.iTipoDoc = kTipo;
     d.iTipoMov = 1;
+    d.sNumeroProposto = QString::number(2024000001 + feitos);
     Movimentos::CabecalhoMovimento& c = d.cabecalho;
-    c.sNumero = QStringLiteral("1");
+    c.sNumero = d.sNumeroProposto;
     c.dData = kData;
     c.sTipoTer = QStringLiteral("CLI");
     c.lCodTer = 1;
@@ -102,6 +104,8 @@ bool gravaPrograma(QSqlDatabase db, int linhas, QString& erro)
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
     if (!r)
         erro = r.texto();
+    else
+        ++feitos;
     return r.ok;
 }
 
@@ -384,7 +388,7 @@ bool mede(const QString& nome, QSqlDatabase programa, Referencia& referencia, in
 {
     std::vector<double> pp, pc, rp, rc;
     QString erro;
-    qint64 feitos = 0;
+    qint64 feitos = 0, feitosPrograma = 0;
     double instrucoesPrograma = 0, instrucoesReferencia = 0;
     for (int r = 0; r < rondas + 1; ++r) {   // the first round warms up
         std::optional<ContaInstrucoes> conta;
@@ -394,7 +398,7 @@ bool mede(const QString& nome, QSqlDatabase programa, Referencia& referencia, in
         t.start();
         double c0 = cpuAgora();
         for (int i = 0; i < documentos; ++i)
-            if (!gravaPrograma(programa, linhas, erro)) {
+            if (!gravaPrograma(programa, linhas, feitosPrograma, erro)) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(nome), qPrintable(erro));
                 return false;
             }

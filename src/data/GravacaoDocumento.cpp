@@ -302,8 +302,9 @@ struct LeituraNova {
 // statement (SQLite, and MariaDB, whose scalar subqueries take locks of their own): its date's
 // period row, locked; the end of the headers' keys and, for a posting, of the movements' keys,
 // locked as Chaves::nova locks them; the closing date when the writer asks for it, in share mode
-// as Regras::leDataFecho reads it; and the third party's currency for a posting made from the
-// header as written (as the posting reads it, without a lock). Without a type row nothing more is
+// as Regras::leDataFecho reads it; the third party's currency for a posting made from the
+// header as written (as the posting reads it, without a lock); and whether the number the desk
+// proposed is taken. The subqueries run in their order once the type's row is locked. Without a type row nothing more is
 // read here: the save reads each as it goes.
 Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGravacao& tipo, LeituraNova& lido)
 {
@@ -321,16 +322,27 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         sql += QStringLiteral(", (SELECT MAX(MV_NR) FROM vrelmov%1)").arg(bloqueio);
     if (doc.bLeFecho)
         sql += QStringLiteral(", (SELECT fecho FROM vrelprmstk LIMIT 1%1)").arg(Dialecto::paraPartilhar(t));
-    if (terceiro)
-        sql += QStringLiteral(", tr.CODTER, tr.CODMOEDATER, tr.MOEDAS_CAMB, tr.MOEDAS_ARRD");
-    sql += QStringLiteral(" FROM vreldocstk d ") + juncaoPeriodo(QStringLiteral("d"), QStringLiteral("n"));
-    QVariantList valores{doc.dData.year(), doc.dData.month()};
+    QVariantList valores;
     if (terceiro) {
-        sql += QStringLiteral(" LEFT JOIN (SELECT ter.CODTER, ter.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelter ter "
-                              "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER WHERE ter.TIPOTER = ? AND "
-                              "ter.CODTER = ? LIMIT 1) tr ON 1 = 1");
-        valores << doc.cabecalho->sTipoTer << doc.cabecalho->lCodTer;
+        // Each a subquery of its own: run after the type's row is locked, as the posting reads them.
+        const QString ter = QStringLiteral(" FROM vrelter ter WHERE ter.TIPOTER = ? AND ter.CODTER = ? LIMIT 1)");
+        const QString moe = QStringLiteral(" FROM vrelter ter JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER "
+                                           "WHERE ter.TIPOTER = ? AND ter.CODTER = ? LIMIT 1)");
+        sql += QStringLiteral(", (SELECT ter.CODTER") + ter + QStringLiteral(", (SELECT ter.CODMOEDATER") + ter
+             + QStringLiteral(", (SELECT m.MOEDAS_CAMB") + moe + QStringLiteral(", (SELECT m.MOEDAS_ARRD") + moe;
+        for (int i = 0; i < 4; ++i)
+            valores << doc.cabecalho->sTipoTer << doc.cabecalho->lCodTer;
     }
+    // The number the desk proposed, which the counter most often gives: whether a header has it,
+    // read as the latest committed (a locking read), so that the numbering need not look it up.
+    const QString proposto = (doc.sNumeroProposto.trimmed().isEmpty() ? doc.sNumero : doc.sNumeroProposto).trimmed();
+    if (!proposto.isEmpty()) {
+        sql += QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? LIMIT 1%1)")
+                   .arg(Dialecto::paraPartilhar(t));
+        valores << doc.iTipoDoc << proposto;
+    }
+    sql += QStringLiteral(" FROM vreldocstk d ") + juncaoPeriodo(QStringLiteral("d"), QStringLiteral("n"));
+    valores << doc.dData.year() << doc.dData.month();
     sql += QStringLiteral(" WHERE d.DOC_COD = ?") + bloqueio;
     valores << doc.iTipoDoc;
     Preparada p(db, sql, valores);
@@ -355,9 +367,15 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         doc.fechoLido = f.isValid() ? std::optional<QDate>(f) : std::nullopt;
         ++col;
     }
-    if (terceiro)
+    if (terceiro) {
         lido.terceiro = ContasCorrentes::TerceiroLancamento{!q.value(col).isNull(), q.value(col + 1).toInt(),
                                                             q.value(col + 2), q.value(col + 3)};
+        col += 4;
+    }
+    if (!proposto.isEmpty()) {
+        tipo.sNumeroVisto = proposto;
+        tipo.bNumeroVistoUsado = !q.value(col).isNull();
+    }
     return {};
 }
 

@@ -40,6 +40,9 @@ struct TipoNumeracao {
     // The period row read locked with the type's row, for a date of its year and month.
     std::optional<Periodo> periodo;
     int anoPeriodo = 0, mesPeriodo = 0;
+    // A number looked up locked with the type's row, and whether a header has it.
+    QString numeroVisto;
+    std::optional<bool> numeroVistoUsado;
 };
 
 // Reads the type's numbering; with bloqueia the type row stays locked until the transaction
@@ -59,6 +62,8 @@ TipoNumeracao numeracaoDe(const TipoDocumentoGravacao& g)
         t.anoPeriodo = g.iAnoPeriodo;
         t.mesPeriodo = g.iMesPeriodo;
     }
+    t.numeroVisto = g.sNumeroVisto;
+    t.numeroVistoUsado = g.bNumeroVistoUsado;
     return t;
 }
 
@@ -146,10 +151,16 @@ Resultado propoeDe(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const
     // Skip the numbers already stored in a header of the type (cancelled ones included).
     for (;;) {
         const QString candidato = QString::number(numero) + t.serie;
-        Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, candidato});
-        if (!p.ok())
-            return falhaDe(p.q(), db);
-        const bool usado = p.q().next();
+        bool usado = false;
+        if (bloqueia && t.numeroVistoUsado && candidato == t.numeroVisto) {
+            usado = *t.numeroVistoUsado;   // looked up with the type's row
+        } else {
+            Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                        {iTipoDoc, candidato});
+            if (!p.ok())
+                return falhaDe(p.q(), db);
+            usado = p.q().next();
+        }
         if (!usado) {
             sNumero = candidato;
             return {};

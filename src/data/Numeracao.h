@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 namespace ModBD {
 
@@ -65,6 +66,11 @@ struct TipoDocumentoGravacao {
     int iMesPeriodo = 0;
     bool bPeriodoExiste = false;
     qint64 lUltimoPeriodo = 0;
+    // A number looked up, with a share lock, in the same statement (the number the desk
+    // proposed): whether a header of the type has it. AtribuiNumero does not look that number up
+    // again.
+    QString sNumeroVisto;
+    std::optional<bool> bNumeroVistoUsado;
 };
 
 // The type's columns as LeTipoGravacao reads them (prefixed with the alias given, and its period
