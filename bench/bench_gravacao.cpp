@@ -88,8 +88,8 @@ public:
         l << (sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         // The type's row with its counter and the highest keys, in one locked read.
         l << QStringLiteral("SELECT d.DOC_NUM, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, d.DOC_TIPO, d.DOC_TIPO2, n.DOC_CODSTK, "
-                            "n.DOC_ULTNUM, (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%2), (SELECT MAX(MV_NR) FROM "
-                            "vrelmov%2) FROM vreldocstk d LEFT JOIN vreldocnum n ON n.DOC_CODSTK = d.DOC_COD AND "
+                            "n.DOC_ULTNUM, (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%2), CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT "
+                            "MAX(MV_NR) FROM vrelmov%2) END FROM vreldocstk d LEFT JOIN vreldocnum n ON n.DOC_CODSTK = d.DOC_COD AND "
                             "n.DOC_ANO = 2024 AND n.DOC_MES = (CASE WHEN UPPER(TRIM(d.DOC_AUTONUM)) = 'M' THEN 3 ELSE 0 END) "
                             "AND UPPER(TRIM(d.DOC_AUTONUM)) IN ('A', 'M') WHERE d.DOC_COD = %1")
                      .arg(kTipo)

@@ -125,16 +125,16 @@ public:
         const QString moe = QStringLiteral(" FROM vrelter ter JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER "
                                            "WHERE ter.TIPOTER = 'CLI' AND ter.CODTER = 1 LIMIT 1)");
         l << QStringLiteral("SELECT d.DOC_NUM, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, d.DOC_TIPO, d.DOC_TIPO2, n.DOC_CODSTK, "
-                            "n.DOC_ULTNUM, (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1), (SELECT MAX(MV_NR) FROM vrelmov%1), "
-                            "(SELECT fecho FROM vrelprmstk LIMIT 1%2), (SELECT ter.CODTER")
+                            "n.DOC_ULTNUM, (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1), CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT MAX(MV_NR) FROM "
+                            "vrelmov%1) END, (SELECT fecho FROM vrelprmstk LIMIT 1%2), (SELECT ter.CODTER")
                      .arg(bl, pa)
                  + ter + QStringLiteral(", (SELECT ter.CODMOEDATER") + ter + QStringLiteral(", (SELECT m.MOEDAS_CAMB") + moe
                  + QStringLiteral(", (SELECT m.MOEDAS_ARRD") + moe
-                 + QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = %1 LIMIT 1%2) "
+                 + QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = %1 LIMIT 1) "
                                   "FROM vreldocstk d LEFT JOIN vreldocnum n ON n.DOC_CODSTK = d.DOC_COD AND n.DOC_ANO = 2024 "
                                   "AND n.DOC_MES = (CASE WHEN UPPER(TRIM(d.DOC_AUTONUM)) = 'M' THEN 3 ELSE 0 END) AND "
                                   "UPPER(TRIM(d.DOC_AUTONUM)) IN ('A', 'M') WHERE d.DOC_COD = 1")
-                       .arg(n, pa)
+                       .arg(n)
                  + bl;
         l << (m_feitos == 0 ? QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) "
                                              "VALUES (1, 2024, 0, %1)").arg(numero)

@@ -304,7 +304,8 @@ struct LeituraNova {
 // locked as Chaves::nova locks them; the closing date when the writer asks for it, in share mode
 // as Regras::leDataFecho reads it; the third party's currency for a posting made from the
 // header as written (as the posting reads it, without a lock); and whether the number the desk
-// proposed is taken. The subqueries run in their order once the type's row is locked. Without a type row nothing more is
+// proposed is taken. The subqueries run in their order once the type's row is locked (the
+// movements' end only for a type that posts). Without a type row nothing more is
 // read here: the save reads each as it goes.
 Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGravacao& tipo, LeituraNova& lido)
 {
@@ -318,8 +319,9 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
     QString sql = QStringLiteral("SELECT ") + colunasTipoGravacao(QStringLiteral("d"), true);
     if (chaves)
         sql += QStringLiteral(", (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1)").arg(bloqueio);
+    // Only a type that posts locks the end of the movements.
     if (movimentos)
-        sql += QStringLiteral(", (SELECT MAX(MV_NR) FROM vrelmov%1)").arg(bloqueio);
+        sql += QStringLiteral(", CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT MAX(MV_NR) FROM vrelmov%1) END").arg(bloqueio);
     if (doc.bLeFecho)
         sql += QStringLiteral(", (SELECT fecho FROM vrelprmstk LIMIT 1%1)").arg(Dialecto::paraPartilhar(t));
     QVariantList valores;
@@ -334,11 +336,11 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
             valores << doc.cabecalho->sTipoTer << doc.cabecalho->lCodTer;
     }
     // The number the desk proposed, which the counter most often gives: whether a header has it,
-    // read as the latest committed (a locking read), so that the numbering need not look it up.
+    // read as the numbering reads a number (after the type's row is locked, without a lock), so
+    // that the numbering need not look it up.
     const QString proposto = (doc.sNumeroProposto.trimmed().isEmpty() ? doc.sNumero : doc.sNumeroProposto).trimmed();
     if (!proposto.isEmpty()) {
-        sql += QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? LIMIT 1%1)")
-                   .arg(Dialecto::paraPartilhar(t));
+        sql += QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? LIMIT 1)");
         valores << doc.iTipoDoc << proposto;
     }
     sql += QStringLiteral(" FROM vreldocstk d ") + juncaoPeriodo(QStringLiteral("d"), QStringLiteral("n"));
@@ -359,7 +361,8 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         ++col;
     }
     if (movimentos) {
-        lido.ultimoMovimento = q.value(col).isNull() ? 0 : q.value(col).toLongLong();
+        if (tipo.iMovCco > 1000)
+            lido.ultimoMovimento = q.value(col).isNull() ? 0 : q.value(col).toLongLong();
         ++col;
     }
     if (doc.bLeFecho) {

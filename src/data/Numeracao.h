@@ -66,7 +66,7 @@ struct TipoDocumentoGravacao {
     int iMesPeriodo = 0;
     bool bPeriodoExiste = false;
     qint64 lUltimoPeriodo = 0;
-    // A number looked up, with a share lock, in the same statement (the number the desk
+    // A number looked up in the same statement, once the row was locked (the number the desk
     // proposed): whether a header of the type has it. AtribuiNumero does not look that number up
     // again.
     QString sNumeroVisto;
