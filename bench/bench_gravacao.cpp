@@ -86,16 +86,20 @@ public:
         const qint64 mov = m_movimentos + 1;
         QStringList l;
         l << (sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        l << QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk "
-                            "WHERE DOC_COD = %1").arg(kTipo) + bloqueio;
-        l << QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = %1 AND DOC_ANO = 2024 AND DOC_MES = 0")
-                 .arg(kTipo) + bloqueio;
+        // The type's row with its counter and the highest keys, in one locked read.
+        l << QStringLiteral("SELECT d.DOC_NUM, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, d.DOC_TIPO, d.DOC_TIPO2, n.DOC_CODSTK, "
+                            "n.DOC_ULTNUM, (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%2), CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT "
+                            "MAX(MV_NR) FROM vrelmov%2) END FROM vreldocstk d LEFT JOIN vreldocnum n ON n.DOC_CODSTK = d.DOC_COD AND "
+                            "n.DOC_ANO = 2024 AND n.DOC_MES = (CASE WHEN UPPER(TRIM(d.DOC_AUTONUM)) = 'M' THEN 3 ELSE 0 END) "
+                            "AND UPPER(TRIM(d.DOC_AUTONUM)) IN ('A', 'M') WHERE d.DOC_COD = %1")
+                     .arg(kTipo)
+                     .arg(bloqueio)
+                 + bloqueio;
         l << QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = %1 AND NRDOC_S = %2").arg(kTipo).arg(n);
         l << (m_feitos == 0 ? QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) "
                                              "VALUES (%1, 2024, 0, %2)").arg(kTipo).arg(numero)
                             : QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = %2 WHERE DOC_CODSTK = %1 AND DOC_ANO = 2024 "
                                              "AND DOC_MES = 0").arg(kTipo).arg(numero));
-        l << QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk") + bloqueio;
         l << QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
                             "MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) VALUES (%1, '2024-03-05', %2, %3, 'CLI', 1, 1, 1, 123.45, 0)")
                  .arg(chave).arg(kTipo).arg(n);
@@ -104,9 +108,6 @@ public:
                             "LEFT JOIN vrelter ter ON ter.TIPOTER = h.TIPTER_S AND ter.CODTER = h.NRCLI_S "
                             "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER WHERE h.CHAVE_CABECALHO = %1")
                  .arg(chave);
-        l << QStringLiteral("SELECT MV_NR FROM vrelmov WHERE MV_TIPO = 'CLI' AND MV_COD = 1 AND MV_CDL = %1 AND MV_DO = %2 "
-                            "ORDER BY MV_NR").arg(kCdl).arg(n) + bloqueio;
-        l << QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov") + bloqueio;
         l << QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, "
                             "MV_VAL, MV_MOEDA) VALUES (%1, 'CLI', 3, '2024-03-05', 1, %2, '', %3, 0, 123.45, 1)")
                  .arg(mov).arg(n).arg(kCdl);

@@ -1,6 +1,6 @@
 // The time of saving a 20-line invoice through the editor's save (Movimentos::gravaMovimento:
 // the checks, numbering, header, lines, posting, in one transaction) against the same
-// statements sent as plain SQL text in one transaction each, on the same kind of connection in
+// statements sent as plain SQL text (the values written in) in one transaction each, on the same kind of connection in
 // the same run: SQLite (write-ahead log, as the program opens its files) always, and MariaDB
 // when the OVINTRA_TEST_MYSQL_* variables name a server. The runs alternate in rounds; the
 // report gives the median documents per second of each and their cost ratio.
@@ -57,14 +57,16 @@ Movimentos::LinhaMovimento linha(int i)
     return l;
 }
 
-// One invoice through the editor's save.
-bool gravaServico(QSqlDatabase db, QString& erro)
+// One invoice through the editor's save, numbered as the document window proposes it (the next
+// number, which the harness keeps).
+bool gravaServico(QSqlDatabase db, qint64& feitos, QString& erro)
 {
     Movimentos::DocumentoMovimento d;
     d.iTipoDoc = kTipo;
     d.iTipoMov = 1;
+    d.sNumeroProposto = QString::number(2024000001 + feitos);
     Movimentos::CabecalhoMovimento& c = d.cabecalho;
-    c.sNumero = QStringLiteral("1");
+    c.sNumero = d.sNumeroProposto;
     c.dData = kData;
     c.sTipoTer = QStringLiteral("CLI");
     c.lCodTer = 1;
@@ -82,12 +84,15 @@ bool gravaServico(QSqlDatabase db, QString& erro)
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
     if (!r)
         erro = r.texto();
+    else
+        ++feitos;
     return r.ok;
 }
 
-// The same statements as plain SQL text: the checks' reads, the locked type and counter, the
-// key, the header, the lines in one statement, the posting's reads and row; the harness keeps
-// the next number and keys itself.
+// The same statements as plain SQL text: the checks' one read, the type's row read locked with
+// its counter, the highest keys, the closing date, the third party and the proposed number, the
+// counter, the header, the lines (in one statement on MariaDB, one a line on SQLite, as the
+// program writes them) and the posting; the harness keeps the next number and keys itself.
 class Simples {
 public:
     explicit Simples(QSqlDatabase db) : m_db(std::move(db)), m_tipo(Dialecto::tipoDe(m_db)) {}
@@ -96,31 +101,45 @@ public:
     {
         const bool sqlite = m_tipo == TipoBD::SQLite;
         const QString bl = Dialecto::paraActualizar(m_tipo);
+        const QString pa = Dialecto::paraPartilhar(m_tipo);
         const qint64 numero = 2024000001 + m_feitos;
         const QString n = QStringLiteral("'%1'").arg(numero);
         const qint64 chave = m_feitos + 1;
         QStringList l;
         // The checks.
-        l << QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = 'CLI' AND MV_COD = 1 AND "
-                            "MV_DATA <= '2024-03-05' GROUP BY MV_TRG");
-        l << QStringLiteral("SELECT t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelter t "
-                            "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER WHERE t.TIPOTER = 'CLI' AND t.CODTER = 1");
-        l << QStringLiteral("SELECT MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = 1");
-        l << QStringLiteral("SELECT DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk WHERE DOC_COD = 1");
-        l << QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = '%1'").arg(numero - 1);
-        l << QStringLiteral("SELECT PermC, PermA, PermE FROM vrelperm WHERE CodUtil = 1 AND Doc = 0 AND Tabela = 4");
-        l << QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = 2");
+        l << QStringLiteral("SELECT t.TIPOTER, t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD, "
+                            "dm.MOEDAS_COD, d.DOC_COD, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, d.DOC_TIPO, d.DOC_TIPO2, "
+                            "p.CodUtil, p.PermC, p.PermA, cd.CONDE_COD, cd.CONDE_DIA, pr.fecho, pv.DATA_DOC_S, "
+                            "(SELECT COUNT(*) FROM vreliva WHERE ABS(TAX_IVA - 6) < 0.0001), "
+                            "(SELECT COUNT(*) FROM vreliva WHERE ABS(TAX_IVA - 23) < 0.0001) FROM (SELECT 1 AS um) u "
+                            "LEFT JOIN vrelter t ON t.TIPOTER = 'CLI' AND t.CODTER = 1 "
+                            "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER LEFT JOIN vrelmoe dm ON dm.MOEDAS_COD = 1 "
+                            "LEFT JOIN vreldocstk d ON d.DOC_COD = 1 "
+                            "LEFT JOIN vrelperm p ON p.CodUtil = 1 AND p.Doc = 0 AND p.Tabela = 4 "
+                            "LEFT JOIN vrelcond cd ON cd.CONDE_COD = 2 LEFT JOIN vrelprmstk pr ON 1 = 1 "
+                            "LEFT JOIN vrelcabstk pv ON pv.TIPO_DOC_S = 1 AND pv.NRDOC_S = '%1'")
+                 .arg(numero - 1);
         // The writes.
         l << (sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        l << QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk "
-                            "WHERE DOC_COD = 1") + bl;
-        l << QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = 1 AND DOC_ANO = 2024 AND DOC_MES = 0") + bl;
-        l << QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = %1").arg(n);
+        const QString ter = QStringLiteral(" FROM vrelter ter WHERE ter.TIPOTER = 'CLI' AND ter.CODTER = 1 LIMIT 1)");
+        const QString moe = QStringLiteral(" FROM vrelter ter JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER "
+                                           "WHERE ter.TIPOTER = 'CLI' AND ter.CODTER = 1 LIMIT 1)");
+        l << QStringLiteral("SELECT d.DOC_NUM, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, d.DOC_TIPO, d.DOC_TIPO2, n.DOC_CODSTK, "
+                            "n.DOC_ULTNUM, (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1), CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT MAX(MV_NR) FROM "
+                            "vrelmov%1) END, (SELECT fecho FROM vrelprmstk LIMIT 1%2), (SELECT ter.CODTER")
+                     .arg(bl, pa)
+                 + ter + QStringLiteral(", (SELECT ter.CODMOEDATER") + ter + QStringLiteral(", (SELECT m.MOEDAS_CAMB") + moe
+                 + QStringLiteral(", (SELECT m.MOEDAS_ARRD") + moe
+                 + QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND NRDOC_S = %1 LIMIT 1) "
+                                  "FROM vreldocstk d LEFT JOIN vreldocnum n ON n.DOC_CODSTK = d.DOC_COD AND n.DOC_ANO = 2024 "
+                                  "AND n.DOC_MES = (CASE WHEN UPPER(TRIM(d.DOC_AUTONUM)) = 'M' THEN 3 ELSE 0 END) AND "
+                                  "UPPER(TRIM(d.DOC_AUTONUM)) IN ('A', 'M') WHERE d.DOC_COD = 1")
+                       .arg(n)
+                 + bl;
         l << (m_feitos == 0 ? QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) "
                                              "VALUES (1, 2024, 0, %1)").arg(numero)
                             : QStringLiteral("UPDATE vreldocnum SET DOC_ULTNUM = %1 WHERE DOC_CODSTK = 1 AND DOC_ANO = 2024 "
                                              "AND DOC_MES = 0").arg(numero));
-        l << QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk") + bl;
         QString cols = QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, ARMAZEM_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_2, "
                                       "NRVEND_S, COMV_S, MOEDA_S, GREM_S, NENC_S, DESC1_S, DESC2_S, PORTES_S, CONDPAG_S, "
                                       "MEIOEXP_S, HORA_SAIDA_S, HORA_CHEGADA_S, LOCAL_CARGA_S, LOCAL_DESCARGA_S, "
@@ -141,18 +160,17 @@ public:
             linhas << QStringLiteral("(%1, %2, 1, 1, %3, 'CLI', 1, %2, 'ART%4', 'Artigo %4', %5, 0, 0, %6, %7, 0, 0, 0, "
                                      "'2024-03-05', '', 0, '', 0, '', '', 0)")
                           .arg(chave).arg(i + 1).arg(n).arg(i).arg(1 + i % 3).arg(2.5 + i).arg(i % 2 ? 23 : 6);
-        l << QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, TIPTER_LS, "
-                            "NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, "
-                            "PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS, DATA_DOC_LS, Encom_LS, Encomt_ls, nserie, Ret, "
-                            "Cor, Tamanho, Custo) VALUES ") + linhas.join(QStringLiteral(", "));
-        l << QStringLiteral("SELECT h.TIPTER_S, h.NRCLI_S, h.NRDOC_S, h.DATA_DOC_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, "
-                            "h.TIPO_DOC_S, ter.CODTER, ter.CODMOEDATER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelcabstk h "
-                            "LEFT JOIN vrelter ter ON ter.TIPOTER = h.TIPTER_S AND ter.CODTER = h.NRCLI_S "
-                            "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER WHERE h.CHAVE_CABECALHO = %1")
-                 .arg(chave);
-        l << QStringLiteral("SELECT MV_NR FROM vrelmov WHERE MV_TIPO = 'CLI' AND MV_COD = 1 AND MV_CDL = 1001 AND MV_DO = %1 "
-                            "ORDER BY MV_NR").arg(n) + bl;
-        l << QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov") + bl;
+        const QString insercao = QStringLiteral(
+            "INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, TIPTER_LS, "
+            "NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, "
+            "PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS, DATA_DOC_LS, Encom_LS, Encomt_ls, nserie, Ret, "
+            "Cor, Tamanho, Custo) VALUES ");
+        if (sqlite) {
+            for (const QString& linha : std::as_const(linhas))
+                l << insercao + linha;
+        } else {
+            l << insercao + linhas.join(QStringLiteral(", "));
+        }
         l << QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, "
                             "MV_VAL, MV_MOEDA, MV_DTV) VALUES (%1, 'CLI', 3, '2024-03-05', 1, %2, '', 1001, 0, 115, 1, "
                             "'2024-04-04')")
@@ -189,11 +207,12 @@ bool mede(const QString& nome, QSqlDatabase servico, QSqlDatabase simples, int d
     Simples s(simples);
     QList<double> tServico, tSimples;
     QString erro;
+    qint64 feitos = 0;
     for (int r = 0; r < rondas + 1; ++r) {   // the first round warms up
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < documentos; ++i)
-            if (!gravaServico(servico, erro)) {
+            if (!gravaServico(servico, feitos, erro)) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(nome), qPrintable(erro));
                 return false;
             }

@@ -4,13 +4,14 @@
 // header, the lines, the counter, the posting, one transaction per document) through the
 // database's own C library, with nothing of the program in between:
 //   - SQLite through libsqlite3, write-ahead log with full sync (as the program opens its
-//     files), every statement prepared once and reused, one run a line;
+//     files), every statement prepared once and reused, the lines in one multi-row insert;
 //   - MariaDB through the libmariadb C client in its text protocol, on loopback, when the
 //     OVINTRA_TEST_MYSQL_* variables name a server (the server's own durability settings hold):
 //     the header, every line in one multi-row insert, the counter and the posting.
 // 1-line and 20-line invoices; the two ways alternate in rounds on two databases of the same
 // kind; the report gives the medians of wall time and of this process's CPU time per document,
-// and their ratios.
+// and their ratios, and the statements each way runs per document (the program's counted by
+// the engine: SQLite's statement trace, MariaDB's session count of statements).
 //
 //   bench_gravacaoreferencia [documentos por ronda] [rondas]
 #include "BasesBench.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,7 +31,9 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <mysql.h>
 #include <sqlite3.h>
 
@@ -66,14 +70,16 @@ bool preparaEmpresa(QSqlDatabase db, QString& erro)
     return true;
 }
 
-// One invoice of n lines through the program's save.
-bool gravaPrograma(QSqlDatabase db, int linhas, QString& erro)
+// One invoice of n lines through the program's save, numbered as the document window proposes
+// it (the next number, which the harness keeps: the company starts with none).
+bool gravaPrograma(QSqlDatabase db, int linhas, qint64& feitos, QString& erro)
 {
     Movimentos::DocumentoMovimento d;
     d.iTipoDoc = kTipo;
     d.iTipoMov = 1;
+    d.sNumeroProposto = QString::number(2024000001 + feitos);
     Movimentos::CabecalhoMovimento& c = d.cabecalho;
-    c.sNumero = QStringLiteral("1");
+    c.sNumero = d.sNumeroProposto;
     c.dData = kData;
     c.sTipoTer = QStringLiteral("CLI");
     c.lCodTer = 1;
@@ -98,6 +104,8 @@ bool gravaPrograma(QSqlDatabase db, int linhas, QString& erro)
     const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
     if (!r)
         erro = r.texto();
+    else
+        ++feitos;
     return r.ok;
 }
 
@@ -151,7 +159,23 @@ struct Valores {
     std::string marca;
 };
 
-// The reference on SQLite: one connection of the C library, every statement prepared once.
+// The lines of a document in one multi-row insert: the insert's column list once, then one
+// row of values a line, each row as kLinha has it (with its %s as given by valores).
+std::string linhasNumaInstrucao(int linhas, const std::function<std::vector<std::string>(int)>& valores)
+{
+    const std::string modelo(kLinha);
+    const std::size_t inicio = modelo.find(" VALUES ") + 8;
+    std::string todas = modelo.substr(0, inicio);
+    for (int i = 0; i < linhas; ++i) {
+        if (i > 0)
+            todas += ", ";
+        todas += comValores(modelo.c_str() + inicio, valores(i));
+    }
+    return todas;
+}
+
+// The reference on SQLite: one connection of the C library, every statement prepared once (the
+// lines' insert once for each count of lines).
 class ReferenciaSqlite {
 public:
     ReferenciaSqlite(const QString& ficheiro, QString& erro)
@@ -173,18 +197,21 @@ public:
         sqlite3_exec(m_h, "INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (1, 2024, 0, 0)",
                      nullptr, nullptr, nullptr);
         m_ok = prepara("BEGIN IMMEDIATE", m_inicio) && prepara(comValores(kCabecalho, {}), m_cabecalho)
-            && prepara(comValores(kLinha, {}), m_linha) && prepara(comValores(kContador, {}), m_contador)
-            && prepara(comValores(kLancamento, {}), m_lancamento) && prepara("COMMIT", m_fim);
+            && prepara(comValores(kContador, {}), m_contador) && prepara(comValores(kLancamento, {}), m_lancamento)
+            && prepara("COMMIT", m_fim);
         if (!m_ok)
             erro = QString::fromUtf8(sqlite3_errmsg(m_h));
     }
     ~ReferenciaSqlite()
     {
-        for (sqlite3_stmt* s : {m_inicio, m_cabecalho, m_linha, m_contador, m_lancamento, m_fim})
+        for (sqlite3_stmt* s : {m_inicio, m_cabecalho, m_contador, m_lancamento, m_fim})
+            sqlite3_finalize(s);
+        for (const auto& [n, s] : m_linhas)
             sqlite3_finalize(s);
         sqlite3_close(m_h);
     }
     bool ok() const { return m_ok; }
+    qint64 instrucoes() const { return m_instrucoes; }
 
     bool grava(const Valores& v, int linhas, QString& erro)
     {
@@ -194,19 +221,23 @@ public:
         sqlite3_bind_text(m_cabecalho, 2, numero.c_str(), int(numero.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(m_cabecalho, 3, v.marca.c_str(), int(v.marca.size()), SQLITE_TRANSIENT);
         ok = ok && corre(m_cabecalho);
+        sqlite3_stmt*& l = m_linhas[linhas];
+        if (ok && !l)
+            ok = prepara(linhasNumaInstrucao(linhas, [](int) { return std::vector<std::string>(); }), l);
         for (int i = 0; ok && i < linhas; ++i) {
             const std::string codigo = "ART" + std::to_string(i), descricao = "Artigo " + std::to_string(i);
-            sqlite3_bind_int64(m_linha, 1, v.chave);
-            sqlite3_bind_int(m_linha, 2, i + 1);
-            sqlite3_bind_text(m_linha, 3, numero.c_str(), int(numero.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(m_linha, 4, i + 1);
-            sqlite3_bind_text(m_linha, 5, codigo.c_str(), int(codigo.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(m_linha, 6, descricao.c_str(), int(descricao.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(m_linha, 7, 1 + i % 3);
-            sqlite3_bind_double(m_linha, 8, 2.5 + i);
-            sqlite3_bind_double(m_linha, 9, i % 2 ? 23.0 : 6.0);
-            ok = corre(m_linha);
+            const int b = i * 9;
+            sqlite3_bind_int64(l, b + 1, v.chave);
+            sqlite3_bind_int(l, b + 2, i + 1);
+            sqlite3_bind_text(l, b + 3, numero.c_str(), int(numero.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(l, b + 4, i + 1);
+            sqlite3_bind_text(l, b + 5, codigo.c_str(), int(codigo.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(l, b + 6, descricao.c_str(), int(descricao.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(l, b + 7, 1 + i % 3);
+            sqlite3_bind_double(l, b + 8, 2.5 + i);
+            sqlite3_bind_double(l, b + 9, i % 2 ? 23.0 : 6.0);
         }
+        ok = ok && corre(l);
         sqlite3_bind_int64(m_contador, 1, v.numero);
         ok = ok && corre(m_contador);
         sqlite3_bind_int64(m_lancamento, 1, v.chave);
@@ -224,16 +255,19 @@ private:
     {
         return sqlite3_prepare_v3(m_h, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) == SQLITE_OK;
     }
-    static bool corre(sqlite3_stmt* s)
+    bool corre(sqlite3_stmt* s)
     {
+        ++m_instrucoes;
         const int r = sqlite3_step(s);
         sqlite3_reset(s);
         return r == SQLITE_DONE;
     }
 
     sqlite3* m_h = nullptr;
-    sqlite3_stmt *m_inicio = nullptr, *m_cabecalho = nullptr, *m_linha = nullptr, *m_contador = nullptr,
-                 *m_lancamento = nullptr, *m_fim = nullptr;
+    sqlite3_stmt *m_inicio = nullptr, *m_cabecalho = nullptr, *m_contador = nullptr, *m_lancamento = nullptr,
+                 *m_fim = nullptr;
+    std::map<int, sqlite3_stmt*> m_linhas;
+    qint64 m_instrucoes = 0;
     bool m_ok = false;
 };
 
@@ -258,26 +292,21 @@ public:
     }
     ~ReferenciaMariaDB() { mysql_close(m_m); }
     bool ok() const { return m_ok; }
+    qint64 instrucoes() const { return m_instrucoes; }
 
     bool grava(const Valores& v, int linhas, QString& erro)
     {
         const std::string chave = std::to_string(v.chave), numero = "'" + std::to_string(v.numero) + "'";
         bool ok = corre("BEGIN") && corre(comValores(kCabecalho, {chave, numero, "'" + v.marca + "'"}));
-        // Every line in one statement: the insert's column list once, then one row of values a line.
+        // Every line in one statement.
         char preco[32], taxa[8];
-        const std::string modelo(kLinha);
-        const std::size_t valores = modelo.find(" VALUES ") + 8;
-        std::string todas = modelo.substr(0, valores);
-        for (int i = 0; i < linhas; ++i) {
+        const std::string todas = linhasNumaInstrucao(linhas, [&](int i) {
             std::snprintf(preco, sizeof preco, "%.2f", 2.5 + i);
             std::snprintf(taxa, sizeof taxa, "%d", i % 2 ? 23 : 6);
             const std::string n = std::to_string(i + 1);
-            if (i > 0)
-                todas += ", ";
-            todas += comValores(modelo.c_str() + valores,
-                                {chave, n, numero, n, "'ART" + std::to_string(i) + "'", "'Artigo " + std::to_string(i) + "'",
-                                 std::to_string(1 + i % 3), preco, taxa});
-        }
+            return std::vector<std::string>{chave, n, numero, n, "'ART" + std::to_string(i) + "'",
+                                            "'Artigo " + std::to_string(i) + "'", std::to_string(1 + i % 3), preco, taxa};
+        });
         ok = ok && corre(todas);
         ok = ok && corre(comValores(kContador, {std::to_string(v.numero)}))
           && corre(comValores(kLancamento, {chave, numero})) && corre("COMMIT");
@@ -291,10 +320,12 @@ public:
 private:
     bool corre(const std::string& sql)
     {
+        ++m_instrucoes;
         return mysql_real_query(m_m, sql.c_str(), static_cast<unsigned long>(sql.size())) == 0;
     }
 
     MYSQL* m_m = nullptr;
+    qint64 m_instrucoes = 0;
     bool m_ok = false;
 };
 
@@ -308,23 +339,73 @@ struct Medida {
     double parede = 0, cpu = 0;
 };
 
-// Rounds of documentos saves each way, alternating; medians per document in microseconds.
+// Counts the statements the program runs on a connection: SQLite's trace of every statement
+// begun, or MariaDB's session count of statements received (less the reading of it).
+class ContaInstrucoes {
+public:
+    explicit ContaInstrucoes(QSqlDatabase db) : m_db(std::move(db))
+    {
+        if (Dialecto::tipoDe(m_db) == Dialecto::TipoBD::SQLite) {
+            m_h = *static_cast<sqlite3* const*>(m_db.driver()->handle().constData());
+            sqlite3_trace_v2(
+                m_h, SQLITE_TRACE_STMT,
+                [](unsigned, void* n, void*, void*) {
+                    ++*static_cast<qint64*>(n);
+                    return 0;
+                },
+                &m_contadas);
+        } else {
+            m_inicio = questoes();
+        }
+    }
+    // The statements run since it was made; the count stops.
+    qint64 total()
+    {
+        if (m_h) {
+            sqlite3_trace_v2(m_h, 0, nullptr, nullptr);
+            return m_contadas;
+        }
+        return questoes() - m_inicio - 1;
+    }
+
+private:
+    qint64 questoes()
+    {
+        QSqlQuery q(m_db);
+        return q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'")) && q.next() ? q.value(1).toLongLong() : 0;
+    }
+
+    QSqlDatabase m_db;
+    sqlite3* m_h = nullptr;
+    qint64 m_contadas = 0;
+    qint64 m_inicio = 0;
+};
+
+// Rounds of documentos saves each way, alternating; medians per document in microseconds. The
+// statements of each way are counted in the first round, which warms up and is not timed.
 template <typename Referencia>
 bool mede(const QString& nome, QSqlDatabase programa, Referencia& referencia, int linhas, int documentos, int rondas)
 {
     std::vector<double> pp, pc, rp, rc;
     QString erro;
-    qint64 feitos = 0;
+    qint64 feitos = 0, feitosPrograma = 0;
+    double instrucoesPrograma = 0, instrucoesReferencia = 0;
     for (int r = 0; r < rondas + 1; ++r) {   // the first round warms up
+        std::optional<ContaInstrucoes> conta;
+        if (r == 0)
+            conta.emplace(programa);
         QElapsedTimer t;
         t.start();
         double c0 = cpuAgora();
         for (int i = 0; i < documentos; ++i)
-            if (!gravaPrograma(programa, linhas, erro)) {
+            if (!gravaPrograma(programa, linhas, feitosPrograma, erro)) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(nome), qPrintable(erro));
                 return false;
             }
         const Medida a{double(t.nsecsElapsed()) / 1e3 / documentos, (cpuAgora() - c0) / documentos};
+        if (conta)
+            instrucoesPrograma = double(conta->total()) / documentos;
+        const qint64 antes = referencia.instrucoes();
         t.restart();
         c0 = cpuAgora();
         for (int i = 0; i < documentos; ++i) {
@@ -337,6 +418,8 @@ bool mede(const QString& nome, QSqlDatabase programa, Referencia& referencia, in
             }
         }
         const Medida b{double(t.nsecsElapsed()) / 1e3 / documentos, (cpuAgora() - c0) / documentos};
+        if (r == 0)
+            instrucoesReferencia = double(referencia.instrucoes() - antes) / documentos;
         if (r > 0) {
             pp.push_back(a.parede);
             pc.push_back(a.cpu);
@@ -345,9 +428,10 @@ bool mede(const QString& nome, QSqlDatabase programa, Referencia& referencia, in
         }
     }
     const double mpp = mediana(pp), mpc = mediana(pc), mrp = mediana(rp), mrc = mediana(rc);
-    std::printf("%-30s %2d line(s): program %7.0f us wall %7.0f us CPU | plain %7.0f us wall %7.0f us CPU | "
-                "ratio %.2f wall %.2f CPU\n",
-                qPrintable(nome), linhas, mpp, mpc, mrp, mrc, mpp / mrp, mpc / mrc);
+    std::printf("%-24s %2d line(s): program %6.0f us wall %6.0f us CPU %4.1f stmts | plain %6.0f us wall %6.0f us "
+                "CPU %4.1f stmts | ratio %.2f wall %.2f CPU\n",
+                qPrintable(nome), linhas, mpp, mpc, instrucoesPrograma, mrp, mrc, instrucoesReferencia, mpp / mrp,
+                mpc / mrc);
     std::fflush(stdout);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/Preparadas.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
@@ -290,12 +291,104 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
     }
 }
 
+// What a new document's save reads with its type's row, locked, in the same statement.
+struct LeituraNova {
+    std::optional<qint64> ultimaChave;       // the headers' highest key (number keys)
+    std::optional<qint64> ultimoMovimento;   // the movements' highest key (number keys, a posting)
+    std::optional<ContasCorrentes::TerceiroLancamento> terceiro;
+};
+
+// The type's row of a new document, locked, and with it, where the dialect reads them in one
+// statement (SQLite, and MariaDB, whose scalar subqueries take locks of their own): its date's
+// period row, locked; the end of the headers' keys and, for a posting, of the movements' keys,
+// locked as Chaves::nova locks them; the closing date when the writer asks for it, in share mode
+// as Regras::leDataFecho reads it; the third party's currency for a posting made from the
+// header as written (as the posting reads it, without a lock); and whether the number the desk
+// proposed is taken. The subqueries run in their order once the type's row is locked (the
+// movements' end only for a type that posts). Without a type row nothing more is
+// read here: the save reads each as it goes.
+Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGravacao& tipo, LeituraNova& lido)
+{
+    const TipoBD t = tipoDe(db);
+    if (t == TipoBD::SQLServer)
+        return LeTipoGravacao(db, doc.iTipoDoc, true, tipo);
+    const QString bloqueio = Dialecto::paraActualizar(t);
+    const bool chaves = !doc.bChavesGuid;
+    const bool movimentos = chaves && doc.bLancaCco;
+    const bool terceiro = doc.bLancaCco && doc.cabecalho.has_value();
+    QString sql = QStringLiteral("SELECT ") + colunasTipoGravacao(QStringLiteral("d"), true);
+    if (chaves)
+        sql += QStringLiteral(", (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1)").arg(bloqueio);
+    // Only a type that posts locks the end of the movements.
+    if (movimentos)
+        sql += QStringLiteral(", CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT MAX(MV_NR) FROM vrelmov%1) END").arg(bloqueio);
+    if (doc.bLeFecho)
+        sql += QStringLiteral(", (SELECT fecho FROM vrelprmstk LIMIT 1%1)").arg(Dialecto::paraPartilhar(t));
+    QVariantList valores;
+    if (terceiro) {
+        // Each a subquery of its own: run after the type's row is locked, as the posting reads them.
+        const QString ter = QStringLiteral(" FROM vrelter ter WHERE ter.TIPOTER = ? AND ter.CODTER = ? LIMIT 1)");
+        const QString moe = QStringLiteral(" FROM vrelter ter JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER "
+                                           "WHERE ter.TIPOTER = ? AND ter.CODTER = ? LIMIT 1)");
+        sql += QStringLiteral(", (SELECT ter.CODTER") + ter + QStringLiteral(", (SELECT ter.CODMOEDATER") + ter
+             + QStringLiteral(", (SELECT m.MOEDAS_CAMB") + moe + QStringLiteral(", (SELECT m.MOEDAS_ARRD") + moe;
+        for (int i = 0; i < 4; ++i)
+            valores << doc.cabecalho->sTipoTer << doc.cabecalho->lCodTer;
+    }
+    // The number the desk proposed, which the counter most often gives: whether a header has it,
+    // read as the numbering reads a number (after the type's row is locked, without a lock), so
+    // that the numbering need not look it up.
+    const QString proposto = (doc.sNumeroProposto.trimmed().isEmpty() ? doc.sNumero : doc.sNumeroProposto).trimmed();
+    if (!proposto.isEmpty()) {
+        sql += QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? LIMIT 1)");
+        valores << doc.iTipoDoc << proposto;
+    }
+    sql += QStringLiteral(" FROM vreldocstk d ") + juncaoPeriodo(QStringLiteral("d"), QStringLiteral("n"));
+    valores << doc.dData.year() << doc.dData.month();
+    sql += QStringLiteral(" WHERE d.DOC_COD = ?") + bloqueio;
+    valores << doc.iTipoDoc;
+    Preparada p(db, sql, valores);
+    QSqlQuery& q = p.q();
+    if (!p.ok())
+        return falhaDe(q, db);
+    tipo = {};
+    if (!q.next())
+        return {};
+    tipoDeRegisto(q, 0, tipo, &doc.dData);
+    int col = 8;
+    if (chaves) {
+        lido.ultimaChave = q.value(col).isNull() ? 0 : q.value(col).toLongLong();
+        ++col;
+    }
+    if (movimentos) {
+        if (tipo.iMovCco > 1000)
+            lido.ultimoMovimento = q.value(col).isNull() ? 0 : q.value(col).toLongLong();
+        ++col;
+    }
+    if (doc.bLeFecho) {
+        const QDate f = q.value(col).isNull() ? QDate() : q.value(col).toDate();
+        doc.fechoLido = f.isValid() ? std::optional<QDate>(f) : std::nullopt;
+        ++col;
+    }
+    if (terceiro) {
+        lido.terceiro = ContasCorrentes::TerceiroLancamento{!q.value(col).isNull(), q.value(col + 1).toInt(),
+                                                            q.value(col + 2), q.value(col + 3)};
+        col += 4;
+    }
+    if (!proposto.isEmpty()) {
+        tipo.sNumeroVisto = proposto;
+        tipo.bNumeroVistoUsado = !q.value(col).isNull();
+    }
+    return {};
+}
+
 } // namespace
 
 ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& doc, const EscritorDocumento& escreve)
 {
     ResultadoGravacao g;
     const bool novo = doc.vChave.isNull();
+    doc.fechoLido.reset();
 
     // An existing document as the desk loaded it: its header locked, its counter compared and
     // raised before anything is written.
@@ -312,10 +405,10 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     // The posting identity the document had before this save, so that a changed third party or
     // number refreshes its posting instead of adding a second one; the posting is the document's
     // item, written first, so that a desk settling it meets this save on its row.
-    std::optional<IdentidadeLancamento> anterior;
+    std::optional<ContasCorrentes::IdentidadeLancamento> anterior;
     if (!novo) {
         QDate dataAnterior;
-        if (Resultado r = LeIdentidadeLancamento(db, doc.vChave, anterior, &dataAnterior); !r)
+        if (Resultado r = ContasCorrentes::LeIdentidadeLancamento(db, doc.vChave, anterior, &dataAnterior); !r)
             return falhaEm(EtapaGravacao::Documento, r);
         if (anterior && doc.bLancaCco) {
             const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> item = ContasCorrentes::tomaItem(
@@ -330,7 +423,8 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     // The type's row, read once: locked for the numbering of a new document, and its posting
     // columns for the posting.
     TipoDocumentoGravacao tipo;
-    if (Resultado r = LeTipoGravacao(db, doc.iTipoDoc, novo, tipo); !r)
+    LeituraNova lido;
+    if (Resultado r = novo ? leTipoNovo(db, doc, tipo, lido) : LeTipoGravacao(db, doc.iTipoDoc, false, tipo); !r)
         return falhaEm(novo ? EtapaGravacao::Numeracao : EtapaGravacao::Documento, r);
 
     QString numero = doc.sNumero;
@@ -350,7 +444,9 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
                        && numero != doc.sNumeroProposto.trimmed();
     }
     QVariant chave = doc.vChave;
-    if (novo) {
+    if (novo && lido.ultimaChave) {
+        chave = QVariant(*lido.ultimaChave + 1);
+    } else if (novo) {
         const ResultadoDe<QVariant> k =
             Chaves::nova(db, QStringLiteral("vrelcabstk"), QStringLiteral("CHAVE_CABECALHO"), doc.bChavesGuid);
         if (!k)
@@ -361,17 +457,25 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         return falhaEm(EtapaGravacao::Documento, r);
 
     if (doc.bLancaCco) {
-        OpcoesLancamento op;
+        ContasCorrentes::OpcoesLancamento op;
         op.anterior = anterior;
         op.dVencimento = doc.dVencimento;
         op.bChavesGuid = doc.bChavesGuid;
         op.bNovo = novo;
         if (tipo.existe)
-            op.tipo = TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
-        if (Resultado r = LancaCcoDocumento(db, chave, &g.lancamento, op); !r)
+            op.tipo = ContasCorrentes::TipoLancamento{doc.iTipoDoc, tipo.iMovCco, tipo.sDocTipo, tipo.sDocTipo2};
+        // A new document's posting from its header as written, with the keys read with its type.
+        if (novo && doc.cabecalho && lido.terceiro) {
+            op.cabecalho = *doc.cabecalho;
+            op.cabecalho->sNumero = numero;
+            op.terceiro = lido.terceiro;
+        }
+        if (lido.ultimoMovimento)
+            op.primeiraChave = QVariant(*lido.ultimoMovimento + 1);
+        if (Resultado r = ContasCorrentes::LancaCcoDocumento(db, chave, &g.lancamento, op); !r)
             return falhaEm(EtapaGravacao::Lancamento, r);
-        if (doc.iCdlLiquidacao && g.lancamento.estado != EstadoLancamento::NaoLancado) {
-            if (Resultado r = LancaAutoLiquidacao(db, g.lancamento, *doc.iCdlLiquidacao, &g.liquidacao, doc.bChavesGuid);
+        if (doc.iCdlLiquidacao && g.lancamento.estado != ContasCorrentes::EstadoLancamento::NaoLancado) {
+            if (Resultado r = ContasCorrentes::LancaAutoLiquidacao(db, g.lancamento, *doc.iCdlLiquidacao, &g.liquidacao, doc.bChavesGuid);
                 !r) {
                 ResultadoGravacao f = falhaEm(EtapaGravacao::Liquidacao, r);
                 f.lancamento = g.lancamento;

@@ -54,6 +54,15 @@ struct DocumentoAGravar {
     // it again.
     QString sMarcaNova;
     bool bMarcaEscrita = false;
+    // A new document's header as the writer will store it (its number is the one the save
+    // gives): its posting is made from it, with its third party's currency read locked with the
+    // type's row, instead of reading the header back. Nothing: the posting reads the header.
+    std::optional<ContasCorrentes::CabecalhoLancamento> cabecalho;
+    // In: the writer wants the closing date read inside the transaction. Out, during the run:
+    // the closing date as a new document's save read it with the type's row (an empty inner
+    // value when none is set); nothing when it was not read there, and the writer reads it.
+    bool bLeFecho = false;
+    std::optional<std::optional<QDate>> fechoLido;
 };
 
 // What the program learnt of a save whose connection was lost while its commit was under way.
@@ -72,8 +81,8 @@ struct ResultadoGravacao : Resultado {
     // Refused (nothing written, the refusal's text is the message below): changed (or gone) on
     // another desk since it was loaded (kTextoAlteradoNoutroPosto).
     bool bAlteradoNoutroPosto = false;
-    Lancamento lancamento;
-    Lancamento liquidacao;
+    ContasCorrentes::Lancamento lancamento;
+    ContasCorrentes::Lancamento liquidacao;
     // A new document stored under another number than the one the desk proposed
     // (sNumeroProposto): another desk stored one with the proposal meanwhile.
     bool bNumeroMudado = false;

@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 #include <QVariant>
 
 namespace ModBD {
@@ -25,11 +26,23 @@ Modo modoDe(const QVariant& v)
     return Modo::Nenhum;
 }
 
+// The period row of a proposal, as it was read (modes "A" and "M").
+struct Periodo {
+    bool existe = false;
+    qint64 ultimo = 0;
+};
+
 struct TipoNumeracao {
     bool existe = false;
     Modo modo = Modo::Nenhum;
     qint64 ultimo = 0;   // mode "S": DOC_NUM
     QString serie;
+    // The period row read locked with the type's row, for a date of its year and month.
+    std::optional<Periodo> periodo;
+    int anoPeriodo = 0, mesPeriodo = 0;
+    // A number looked up locked with the type's row, and whether a header has it.
+    QString numeroVisto;
+    std::optional<bool> numeroVistoUsado;
 };
 
 // Reads the type's numbering; with bloqueia the type row stays locked until the transaction
@@ -44,6 +57,13 @@ TipoNumeracao numeracaoDe(const TipoDocumentoGravacao& g)
     t.ultimo = g.lUltimo;
     t.modo = modoDe(g.sAutoNum);
     t.serie = g.sSerie;
+    if (g.bPeriodoLido) {
+        t.periodo = Periodo{g.bPeriodoExiste, g.lUltimoPeriodo};
+        t.anoPeriodo = g.iAnoPeriodo;
+        t.mesPeriodo = g.iMesPeriodo;
+    }
+    t.numeroVisto = g.sNumeroVisto;
+    t.numeroVistoUsado = g.bNumeroVistoUsado;
     return t;
 }
 
@@ -75,11 +95,18 @@ Resultado lePeriodo(QSqlDatabase& db, int iTipoDoc, int ano, int mes, bool bloqu
 
 int mesDoModo(Modo m, const QDate& d) { return m == Modo::Mensal ? d.month() : 0; }
 
-// The period row of a proposal, as it was read (modes "A" and "M").
-struct Periodo {
-    bool existe = false;
-    qint64 ultimo = 0;
-};
+// The period row of the date, locked: as read with the type's row when it was, else read now.
+Resultado periodoDe(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const QDate& dData, bool bloqueia,
+                    bool& existe, qint64& ultimo)
+{
+    const int ano = dData.year(), mes = mesDoModo(t.modo, dData);
+    if (bloqueia && t.periodo && t.anoPeriodo == ano && t.mesPeriodo == mes) {
+        existe = t.periodo->existe;
+        ultimo = t.periodo->ultimo;
+        return {};
+    }
+    return lePeriodo(db, iTipoDoc, ano, mes, bloqueia, existe, ultimo);
+}
 
 // The proposal from the type's numbering, optionally with the period row locked. sNumero empty
 // when the type does not exist; bAutomatico false for a type without automatic numbering.
@@ -102,7 +129,7 @@ Resultado propoeDe(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const
     case Modo::Mensal: {
         bool existe = false;
         qint64 ultimo = 0;
-        if (Resultado r = lePeriodo(db, iTipoDoc, dData.year(), mesDoModo(t.modo, dData), bloqueia, existe, ultimo); !r)
+        if (Resultado r = periodoDe(db, t, iTipoDoc, dData, bloqueia, existe, ultimo); !r)
             return r;
         if (lido)
             *lido = Periodo{existe, ultimo};
@@ -124,10 +151,16 @@ Resultado propoeDe(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, const
     // Skip the numbers already stored in a header of the type (cancelled ones included).
     for (;;) {
         const QString candidato = QString::number(numero) + t.serie;
-        Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"), {iTipoDoc, candidato});
-        if (!p.ok())
-            return falhaDe(p.q(), db);
-        const bool usado = p.q().next();
+        bool usado = false;
+        if (bloqueia && t.numeroVistoUsado && candidato == t.numeroVisto) {
+            usado = *t.numeroVistoUsado;   // looked up with the type's row
+        } else {
+            Preparada p(db, QStringLiteral("SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                        {iTipoDoc, candidato});
+            if (!p.ok())
+                return falhaDe(p.q(), db);
+            usado = p.q().next();
+        }
         if (!usado) {
             sNumero = candidato;
             return {};
@@ -155,12 +188,12 @@ Resultado gravaContador(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, 
     if (valor <= 0)
         return {};
 
-    QSqlQuery q(db);
     if (t.modo == Modo::Continuo) {
-        if (!corre(q,
-                   QStringLiteral("UPDATE vreldocstk SET DOC_NUM = ? WHERE DOC_COD = ? AND (DOC_NUM IS NULL OR DOC_NUM < ?)"),
-                   {valor, iTipoDoc, valor}))
-            return falhaDe(q, db);
+        Preparada p(db,
+                    QStringLiteral("UPDATE vreldocstk SET DOC_NUM = ? WHERE DOC_COD = ? AND (DOC_NUM IS NULL OR DOC_NUM < ?)"),
+                    {valor, iTipoDoc, valor});
+        if (!p.ok())
+            return falhaDe(p.q(), db);
         return {};
     }
 
@@ -173,10 +206,11 @@ Resultado gravaContador(QSqlDatabase& db, const TipoNumeracao& t, int iTipoDoc, 
                     {valor, iTipoDoc, ano, mes});
         if (!p.ok())
             return falhaDe(p.q(), db);
-    } else if (!corre(q,
-                      QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
-                      {iTipoDoc, ano, mes, valor})) {
-        return falhaDe(q, db);
+    } else {
+        Preparada p(db, QStringLiteral("INSERT INTO vreldocnum (DOC_CODSTK, DOC_ANO, DOC_MES, DOC_ULTNUM) VALUES (?, ?, ?, ?)"),
+                    {iTipoDoc, ano, mes, valor});
+        if (!p.ok())
+            return falhaDe(p.q(), db);
     }
     return {};
 }
@@ -231,9 +265,7 @@ Resultado gravaNumeroNoContador(QSqlDatabase db, const TipoNumeracao& t, int iTi
         return {};
     Periodo periodo;
     if (t.modo != Modo::Continuo) {
-        if (Resultado r = lePeriodo(db, iTipoDoc, dData.year(), mesDoModo(t.modo, dData), true, periodo.existe,
-                                    periodo.ultimo);
-            !r)
+        if (Resultado r = periodoDe(db, t, iTipoDoc, dData, true, periodo.existe, periodo.ultimo); !r)
             return r;
     }
     return gravaContador(db, t, iTipoDoc, dData, sNumero, periodo);
@@ -252,7 +284,7 @@ Resultado ActualizaContador(QSqlDatabase db, int iTipoDoc, const QDate& dData, c
 Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocumentoGravacao& t)
 {
     const TipoBD tipo = tipoDe(db);
-    const QString sql = QStringLiteral("SELECT DOC_NUM, DOC_AUTONUM, DOC_EXT, DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk")
+    const QString sql = QStringLiteral("SELECT ") + colunasTipoGravacao(QString(), false) + QStringLiteral(" FROM vreldocstk")
                       + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
                       + QStringLiteral(" WHERE DOC_COD = ?")
                       + (bloqueia ? Dialecto::paraActualizar(tipo) : QString());
@@ -261,16 +293,47 @@ Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocum
     if (!p.ok())
         return falhaDe(q, db);
     t = {};
-    if (!q.next())
-        return {};
-    t.existe = true;
-    t.lUltimo = valorNumerico(q.value(0).toString());
-    t.sAutoNum = q.value(1).toString();
-    t.sSerie = q.value(2).toString();
-    t.iMovCco = q.value(3).toInt();
-    t.sDocTipo = q.value(4).toString();
-    t.sDocTipo2 = q.value(5).toString();
+    if (q.next())
+        tipoDeRegisto(q, 0, t);
     return {};
+}
+
+QString colunasTipoGravacao(const QString& alias, bool comPeriodo)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QString r = QStringLiteral("%1DOC_NUM, %1DOC_AUTONUM, %1DOC_EXT, %1DOC_MOVCCO, %1DOC_TIPO, %1DOC_TIPO2").arg(a);
+    if (comPeriodo)
+        r += QStringLiteral(", n.DOC_CODSTK, n.DOC_ULTNUM");
+    return r;
+}
+
+QString juncaoPeriodo(const QString& tipo, const QString& periodo)
+{
+    // Only modes "A" (month 0) and "M" (the date's month) have a period row.
+    return QStringLiteral("LEFT JOIN vreldocnum %2 ON %2.DOC_CODSTK = %1.DOC_COD AND %2.DOC_ANO = ? AND %2.DOC_MES = "
+                          "(CASE WHEN UPPER(TRIM(%1.DOC_AUTONUM)) = 'M' THEN ? ELSE 0 END) AND "
+                          "UPPER(TRIM(%1.DOC_AUTONUM)) IN ('A', 'M')")
+        .arg(tipo, periodo);
+}
+
+void tipoDeRegisto(const QSqlQuery& q, int primeira, TipoDocumentoGravacao& t, const QDate* dPeriodo)
+{
+    t = {};
+    t.existe = true;
+    t.lUltimo = valorNumerico(q.value(primeira).toString());
+    t.sAutoNum = q.value(primeira + 1).toString();
+    t.sSerie = q.value(primeira + 2).toString();
+    t.iMovCco = q.value(primeira + 3).toInt();
+    t.sDocTipo = q.value(primeira + 4).toString();
+    t.sDocTipo2 = q.value(primeira + 5).toString();
+    const Modo m = modoDe(t.sAutoNum);
+    if (dPeriodo && (m == Modo::Anual || m == Modo::Mensal)) {
+        t.bPeriodoLido = true;
+        t.iAnoPeriodo = dPeriodo->year();
+        t.iMesPeriodo = mesDoModo(m, *dPeriodo);
+        t.bPeriodoExiste = !q.value(primeira + 6).isNull();
+        t.lUltimoPeriodo = t.bPeriodoExiste ? valorNumerico(q.value(primeira + 7).toString()) : 0;
+    }
 }
 
 Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,

@@ -14,7 +14,9 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 namespace ModBD {
 
@@ -56,7 +58,29 @@ struct TipoDocumentoGravacao {
     int iMovCco = 0;        // DOC_MOVCCO
     QString sDocTipo;       // DOC_TIPO
     QString sDocTipo2;      // DOC_TIPO2
+    // The period row (modes "A" and "M") of iAnoPeriodo and iMesPeriodo, when it was read locked
+    // with the type's row (bPeriodoLido): whether it exists and its counter. AtribuiNumero and
+    // ReservaNumeroDigitado then do not read it again for a date of that period.
+    bool bPeriodoLido = false;
+    int iAnoPeriodo = 0;
+    int iMesPeriodo = 0;
+    bool bPeriodoExiste = false;
+    qint64 lUltimoPeriodo = 0;
+    // A number looked up in the same statement, once the row was locked (the number the desk
+    // proposed): whether a header of the type has it. AtribuiNumero does not look that number up
+    // again.
+    QString sNumeroVisto;
+    std::optional<bool> bNumeroVistoUsado;
 };
+
+// The type's columns as LeTipoGravacao reads them (prefixed with the alias given, and its period
+// row's columns DOC_CODSTK and DOC_ULTNUM after them, with comPeriodo), for a statement that
+// reads the type's row with others; tipoDeRegisto takes them from the query's columns from
+// primeira on. The period's join, for a statement whose type's alias is d and period's n,
+// takes the year and the date's month (for mode "M") as its two values.
+QString colunasTipoGravacao(const QString& alias, bool comPeriodo);
+QString juncaoPeriodo(const QString& tipo, const QString& periodo);
+void tipoDeRegisto(const QSqlQuery& q, int primeira, TipoDocumentoGravacao& tipo, const QDate* dPeriodo = nullptr);
 
 // Reads the type's row; with bloqueia it stays locked until the transaction ends, which
 // serialises every allocation of the type (see AtribuiNumero).

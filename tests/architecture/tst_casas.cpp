@@ -5,8 +5,7 @@
 //  - no namespace of the data layer is named like one of the layers below it (base, platform),
 //    nor like the working context's (ModMain) or the report engine's (Relatorios), so that a
 //    name never reads as the platform's when it is the data layer's.
-// Declarations ahead of use ("namespace Relatorios { class Documento; }") open nothing. The
-// few namespaces that still break a rule are named below, each with where.
+// Declarations ahead of use ("namespace Relatorios { class Documento; }") open nothing.
 #include "support/Ficheiros.h"
 #include "support/Suites.h"
 
@@ -22,17 +21,6 @@
 namespace tst_casas {
 
 namespace {
-
-// Namespaces that span data folders today, each with the folders it may be opened in: the
-// connection layer's (ModBD) in the posting service of the current accounts, until that service
-// takes its folder's namespace.
-const QMap<QString, QSet<QString>>& excepcoesPastas()
-{
-    static const QMap<QString, QSet<QString>> e = {
-        {QStringLiteral("ModBD"), {QString(), QStringLiteral("contascorrentes")}},
-    };
-    return e;
-}
 
 // Names no namespace of the data layer takes, whatever the trees below hold: the working
 // context's (base) and the report engine's (platform).
@@ -100,14 +88,11 @@ QStringList verifica(const QString& src)
     for (auto it = dados.cbegin(); it != dados.cend(); ++it) {
         if (it.value().size() < 2)
             continue;
-        const QSet<QString> permitidas = excepcoesPastas().value(it.key());
-        if (it.value() - permitidas != QSet<QString>() || permitidas.isEmpty()) {
-            QStringList pastas(it.value().cbegin(), it.value().cend());
-            pastas.sort();
-            for (QString& p : pastas)
-                p = p.isEmpty() ? QStringLiteral("data") : QStringLiteral("data/") + p;
-            violacoes << QStringLiteral("namespace %1 opened in %2").arg(it.key(), pastas.join(QStringLiteral(", ")));
-        }
+        QStringList pastas(it.value().cbegin(), it.value().cend());
+        pastas.sort();
+        for (QString& p : pastas)
+            p = p.isEmpty() ? QStringLiteral("data") : QStringLiteral("data/") + p;
+        violacoes << QStringLiteral("namespace %1 opened in %2").arg(it.key(), pastas.join(QStringLiteral(", ")));
     }
     QSet<QString> abaixo = nomesReservados();
     for (const QString& camada : {QStringLiteral("base"), QStringLiteral("platform")}) {

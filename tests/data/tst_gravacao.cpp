@@ -61,8 +61,8 @@ private slots:
         QVERIFY2(g, qPrintable(g.texto()));
         QCOMPARE(d.sNumero, QStringLiteral("43/B"));
         QCOMPARE(d.vChave.toLongLong(), 6LL);
-        QCOMPARE(g.lancamento.estado, ModBD::EstadoLancamento::Inserido);
-        QCOMPARE(g.liquidacao.estado, ModBD::EstadoLancamento::Inserido);
+        QCOMPARE(g.lancamento.estado, ContasCorrentes::EstadoLancamento::Inserido);
+        QCOMPARE(g.liquidacao.estado, ContasCorrentes::EstadoLancamento::Inserido);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toInt(), 43);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_DTV FROM vrelmov WHERE MV_NR = ?"), {g.lancamento.vChave}).toDate(),
                  QDate(2024, 4, 4));
@@ -75,8 +75,8 @@ private slots:
         ModBD::ResultadoGravacao g2 = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, c, false));
         QVERIFY2(g2, qPrintable(g2.texto()));
         QCOMPARE(d.sNumero, QStringLiteral("43/B"));   // an existing document keeps its number
-        QCOMPARE(g2.lancamento.estado, ModBD::EstadoLancamento::Actualizado);
-        QCOMPARE(g2.liquidacao.estado, ModBD::EstadoLancamento::Actualizado);
+        QCOMPARE(g2.lancamento.estado, ContasCorrentes::EstadoLancamento::Actualizado);
+        QCOMPARE(g2.liquidacao.estado, ContasCorrentes::EstadoLancamento::Actualizado);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?"), {kTipo}).toInt(), 43);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 2);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD = 2 AND MV_VAL = 50")), 2);

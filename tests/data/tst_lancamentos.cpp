@@ -52,9 +52,9 @@ private slots:
         defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), docTipo, docTipo2);
         defineTerceiro(db, QStringLiteral("CLI"), 1);
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
-        ModBD::Lancamento l;
-        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
-        QCOMPARE(l.estado, ModBD::EstadoLancamento::Inserido);
+        ContasCorrentes::Lancamento l;
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.estado, ContasCorrentes::EstadoLancamento::Inserido);
         auto q = consulta(db, QStringLiteral("SELECT MV_TRG, MV_CDL, MV_DO, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_VAL, "
                                              "MV_MOEDA, MV_DI, MV_NR, MV_NDOC_AB, MV_DTV FROM vrelmov"));
         OVINTRA_VERIFICA(q);
@@ -100,9 +100,9 @@ private slots:
             defineTipo(db, kTipo, QStringLiteral("S"), 0, QString(), QStringLiteral("V"), QStringLiteral("F"), movCco);
         if (movCco != -3)
             insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
-        ModBD::Lancamento l;
-        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
-        QCOMPARE(l.estado, ModBD::EstadoLancamento::NaoLancado);
+        ContasCorrentes::Lancamento l;
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.estado, ContasCorrentes::EstadoLancamento::NaoLancado);
         QCOMPARE(movimentos(db), 0);
     }
 
@@ -121,15 +121,15 @@ private slots:
         defineTerceiro(db, QStringLiteral("CLI"), 2);
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO) VALUES (40, 'X', 9, 1, 'z')"));
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData);
-        ModBD::Lancamento l;
-        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
+        ContasCorrentes::Lancamento l;
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1, &l));
         QCOMPARE(l.vChave.toLongLong(), 41LL);
 
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET LIQU_TD = 99.5, DATA_DOC_S = ? WHERE CHAVE_CABECALHO = 1"),
                         {QDate(2024, 7, 1)});
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 7 WHERE MV_NR = 41"));   // the side is kept
-        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l));
-        QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1, &l));
+        QCOMPARE(l.estado, ContasCorrentes::EstadoLancamento::Actualizado);
         QCOMPARE(movimentos(db), 2);
         auto q = consulta(db, QStringLiteral("SELECT MV_VAL, MV_DATA, MV_MES, MV_TRG FROM vrelmov WHERE MV_NR = 41"));
         OVINTRA_VERIFICA(q);
@@ -141,23 +141,23 @@ private slots:
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 1 WHERE MV_NR = 41"));
 
         // The document moves to another customer and number; its settlement follows it.
-        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("5"), 1));
-        std::optional<ModBD::IdentidadeLancamento> anterior;
-        QVERIFY(ModBD::LeIdentidadeLancamento(db, 1, anterior));
+        QVERIFY(ContasCorrentes::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("5"), 1));
+        std::optional<ContasCorrentes::IdentidadeLancamento> anterior;
+        QVERIFY(ContasCorrentes::LeIdentidadeLancamento(db, 1, anterior));
         QVERIFY(anterior.has_value());
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET NRCLI_S = 2, NRDOC_S = '6' WHERE CHAVE_CABECALHO = 1"));
-        ModBD::OpcoesLancamento op;
+        ContasCorrentes::OpcoesLancamento op;
         op.anterior = anterior;
-        QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l, op));
-        QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1, &l, op));
+        QCOMPARE(l.estado, ContasCorrentes::EstadoLancamento::Actualizado);
         QCOMPARE(l.vChave.toLongLong(), 41LL);
         QCOMPARE(movimentos(db), 3);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD = 2 AND MV_DO = '6' AND MV_CDL = ?"),
                        {kTipo + 1000}),
                  1);
-        ModBD::Lancamento liq;
-        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 2, qint16(kTipo + 1000), QStringLiteral("6"), 1, &liq));
-        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Actualizado);
+        ContasCorrentes::Lancamento liq;
+        QVERIFY(ContasCorrentes::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 2, qint16(kTipo + 1000), QStringLiteral("6"), 1, &liq));
+        QCOMPARE(liq.estado, ContasCorrentes::EstadoLancamento::Actualizado);
         QCOMPARE(movimentos(db), 3);
         // Nothing of the old identity is left.
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD = 1")), 0);
@@ -184,11 +184,11 @@ private slots:
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData, cem);
         insereCabecalho(db, 2, kTipo + 1, QStringLiteral("5"), kData, cinquenta);
         for (int vez = 0; vez < 2; ++vez) {
-            ModBD::Lancamento l1, l2;
-            QVERIFY(ModBD::LancaCcoDocumento(db, 1, &l1));
-            QVERIFY(ModBD::LancaCcoDocumento(db, 2, &l2));
-            QCOMPARE(l1.estado, vez == 0 ? ModBD::EstadoLancamento::Inserido : ModBD::EstadoLancamento::Actualizado);
-            QCOMPARE(l2.estado, vez == 0 ? ModBD::EstadoLancamento::Inserido : ModBD::EstadoLancamento::Actualizado);
+            ContasCorrentes::Lancamento l1, l2;
+            QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1, &l1));
+            QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 2, &l2));
+            QCOMPARE(l1.estado, vez == 0 ? ContasCorrentes::EstadoLancamento::Inserido : ContasCorrentes::EstadoLancamento::Actualizado);
+            QCOMPARE(l2.estado, vez == 0 ? ContasCorrentes::EstadoLancamento::Inserido : ContasCorrentes::EstadoLancamento::Actualizado);
             QVERIFY(l1.vChave != l2.vChave);
             QCOMPARE(l1.identidade.iCdl, qint16(kTipo + 1000));
             QCOMPARE(l2.identidade.iCdl, qint16(kTipo + 1001));
@@ -197,8 +197,8 @@ private slots:
         QCOMPARE(valor(db, QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov")).toDouble(), 150.0);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = ?"), {kTipo + 1000}).toDouble(), 100.0);
         QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = ?"), {kTipo + 1001}).toDouble(), 50.0);
-        std::optional<ModBD::IdentidadeLancamento> id;
-        QVERIFY(ModBD::LeIdentidadeLancamento(db, 2, id));
+        std::optional<ContasCorrentes::IdentidadeLancamento> id;
+        QVERIFY(ContasCorrentes::LeIdentidadeLancamento(db, 2, id));
         QVERIFY(id);
         QCOMPARE(id->iCdl, qint16(kTipo + 1001));
     }
@@ -252,7 +252,7 @@ private slots:
         c.dblCambio = cambioDoc;
         c.dblTotal = total;
         insereCabecalho(db, 1, kTipo, QStringLiteral("5"), kData, c);
-        QVERIFY(ModBD::LancaCcoDocumento(db, 1));
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, 1));
         auto q = consulta(db, QStringLiteral("SELECT MV_VAL, MV_MOEDA FROM vrelmov"));
         OVINTRA_VERIFICA(q);
         QVERIFY(q->next());
@@ -289,13 +289,13 @@ private slots:
                         {kData, doc, ladoPosto, QDate(2024, 4, 4)});
 
         // No posting for another third party: nothing written.
-        ModBD::Lancamento liq;
-        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 5, 1001, doc, 1, &liq));
-        QCOMPARE(liq.estado, ModBD::EstadoLancamento::NaoLancado);
+        ContasCorrentes::Lancamento liq;
+        QVERIFY(ContasCorrentes::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 5, 1001, doc, 1, &liq));
+        QCOMPARE(liq.estado, ContasCorrentes::EstadoLancamento::NaoLancado);
         QCOMPARE(movimentos(db), 1);
 
-        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
-        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Inserido);
+        QVERIFY(ContasCorrentes::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
+        QCOMPARE(liq.estado, ContasCorrentes::EstadoLancamento::Inserido);
         QCOMPARE(liq.vChave.toLongLong(), 9LL);
         auto q = consulta(db, QStringLiteral("SELECT MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, MV_VAL, "
                                              "MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, "
@@ -331,8 +331,8 @@ private slots:
         // Settling again refreshes the same row, following a changed value and date.
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_VAL = 10, MV_DATA = ?, MV_MES = 6 WHERE MV_NR = 8"),
                         {QDate(2024, 6, 30)});
-        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
-        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Actualizado);
+        QVERIFY(ContasCorrentes::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 4, 1001, doc, 1, &liq));
+        QCOMPARE(liq.estado, ContasCorrentes::EstadoLancamento::Actualizado);
         QCOMPARE(liq.vChave.toLongLong(), 9LL);
         QCOMPARE(movimentos(db), 2);
         q = consulta(db, QStringLiteral("SELECT MV_VAL, MV_VALI_AB, MV_DATA, MV_DATA_AB, MV_MES FROM vrelmov WHERE MV_NR = 9"));
@@ -359,20 +359,20 @@ private slots:
         // A key text that would break a statement it were pasted into.
         const QString chave = QStringLiteral("{0'; DELETE FROM vrelmov; --}");
         insereCabecalho(db, chave, kTipo, QStringLiteral("O'Neil/1"), kData);
-        ModBD::Lancamento l;
-        ModBD::OpcoesLancamento guid;
+        ContasCorrentes::Lancamento l;
+        ContasCorrentes::OpcoesLancamento guid;
         guid.bChavesGuid = true;
-        QVERIFY(ModBD::LancaCcoDocumento(db, chave, &l, guid));
-        QCOMPARE(l.estado, ModBD::EstadoLancamento::Inserido);
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, chave, &l, guid));
+        QCOMPARE(l.estado, ContasCorrentes::EstadoLancamento::Inserido);
         QVERIFY(!QUuid::fromString(l.vChave.toString()).isNull());
-        ModBD::Lancamento liq;
-        QVERIFY(ModBD::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("O'Neil/1"), 1,
+        ContasCorrentes::Lancamento liq;
+        QVERIFY(ContasCorrentes::LancaAutoLiquidacao(db, QStringLiteral("CLI"), 1, qint16(kTipo + 1000), QStringLiteral("O'Neil/1"), 1,
                                            &liq, true));
-        QCOMPARE(liq.estado, ModBD::EstadoLancamento::Inserido);
+        QCOMPARE(liq.estado, ContasCorrentes::EstadoLancamento::Inserido);
         QVERIFY(!QUuid::fromString(liq.vChave.toString()).isNull());
         QVERIFY(liq.vChave != l.vChave);
-        QVERIFY(ModBD::LancaCcoDocumento(db, chave, &l, guid));
-        QCOMPARE(l.estado, ModBD::EstadoLancamento::Actualizado);
+        QVERIFY(ContasCorrentes::LancaCcoDocumento(db, chave, &l, guid));
+        QCOMPARE(l.estado, ContasCorrentes::EstadoLancamento::Actualizado);
         QCOMPARE(movimentos(db), 2);
     }
 
@@ -398,7 +398,7 @@ private slots:
             const Resultado r = ModBD::falhaDe(
                 QSqlError(QStringLiteral("driver"), QStringLiteral("Duplicate entry"), QSqlError::StatementError, codigo), my);
             QCOMPARE(ModBD::textoErroBD(r), texto);
-            QCOMPARE(ModBD::textoErroAutoLiquidacao(r), QString::fromUtf8("Erro a gravar autoliquidação!\r\n\r\n") + texto);
+            QCOMPARE(ContasCorrentes::textoErroAutoLiquidacao(r), QString::fromUtf8("Erro a gravar autoliquidação!\r\n\r\n") + texto);
             if (codigo == QLatin1String("1062"))
                 QVERIFY(r.chaveDuplicada());
         }

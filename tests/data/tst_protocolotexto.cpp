@@ -191,12 +191,13 @@ private slots:
         QTest::addColumn<QString>("autonum");
         QTest::addColumn<bool>("guid");
         QTest::addColumn<int>("instrucoes");   // BEGIN and COMMIT included
-        // BEGIN; type row; period row (yearly); number free; counter; header key (numbered);
-        // header; header with third party; posting key; posting (a new document's posting is
-        // a new row, never looked up); settlement looked up; settlement; save mark; COMMIT.
-        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 14;
-        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 13;
-        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 12;
+        // BEGIN; type row with its period row (yearly) and the header and posting keys
+        // (numbered) in one statement; number free; counter; header; header with third party;
+        // posting (a new document's posting is a new row, never looked up); settlement looked
+        // up; settlement; save mark; COMMIT.
+        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 11;
+        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 11;
+        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 11;
     }
     void gravacaoSoTexto()
     {

@@ -9,7 +9,7 @@
 
 #include <QSqlQuery>
 
-namespace ModBD {
+namespace ContasCorrentes {
 
 namespace {
 
@@ -45,8 +45,8 @@ Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& sql, const
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
         [&](const QVariant& k) {
-            Preparada p(db, sql, QVariantList{k} + resto);
-            return p.ok() ? Resultado::sucesso() : falhaDe(p.q(), db);
+            ModBD::Preparada p(db, sql, QVariantList{k} + resto);
+            return p.ok() ? Resultado::sucesso() : ModBD::falhaDe(p.q(), db);
         },
         &chave, primeira);
 }
@@ -108,10 +108,10 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c, con
         origem += QStringLiteral(" LEFT JOIN vrelter ter ON ter.TIPOTER = h.TIPTER_S AND ter.CODTER = h.NRCLI_S"
                                  " LEFT JOIN vrelmoe m ON m.MOEDAS_COD = ter.CODMOEDATER");
     }
-    Preparada p(db, QStringLiteral("SELECT %1 FROM %2 WHERE h.CHAVE_CABECALHO = ?").arg(colunas, origem), {chave});
+    ModBD::Preparada p(db, QStringLiteral("SELECT %1 FROM %2 WHERE h.CHAVE_CABECALHO = ?").arg(colunas, origem), {chave});
     QSqlQuery& q = p.q();
     if (!p.ok())
-        return falhaDe(q, db);
+        return ModBD::falhaDe(q, db);
     c = {};
     if (!q.next())
         return {};
@@ -146,9 +146,9 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c, con
             c.sDocTipo2 = tipo->sDocTipo2;
         } else {
             // A header of another type than the one read: its own type's row.
-            if (!corre(q, QStringLiteral("SELECT DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk WHERE DOC_COD = ?"),
+            if (!ModBD::corre(q, QStringLiteral("SELECT DOC_MOVCCO, DOC_TIPO, DOC_TIPO2 FROM vreldocstk WHERE DOC_COD = ?"),
                        {tipoCabecalho}))
-                return falhaDe(q, db);
+                return ModBD::falhaDe(q, db);
             if (q.next()) {
                 c.iMovCco = q.value(0).toInt();
                 c.sDocTipo = q.value(1).toString();
@@ -157,6 +157,35 @@ Resultado leCabecalho(QSqlDatabase& db, const QVariant& chave, Cabecalho& c, con
         }
     }
     return {};
+}
+
+// The header as the save wrote it, as leCabecalho would read it back: on the servers the figures
+// as their columns keep them (7 decimals).
+Cabecalho escrito(const QSqlDatabase& db, const CabecalhoLancamento& h, const TerceiroLancamento& t,
+                  const TipoLancamento& tipo)
+{
+    const auto guardado = [servidor = tipoDe(db) != TipoBD::SQLite](double v) {
+        return servidor ? QString::number(v, 'f', 7).toDouble() : v;
+    };
+    Cabecalho c;
+    c.existe = true;
+    c.sTipoTer = h.sTipoTer;
+    c.lCodTer = h.lCodTer;
+    c.sNumero = h.sNumero;
+    c.dData = h.dData;
+    c.dblTotal = guardado(h.dblTotal);
+    c.iMoeda = h.iMoeda;
+    c.dblCambio = guardado(h.dblCambio);
+    c.iTipoDoc = tipo.iTipoDoc;
+    c.iMovCco = tipo.iMovCco;
+    c.sDocTipo = tipo.sDocTipo;
+    c.sDocTipo2 = tipo.sDocTipo2;
+    c.bTerceiroLido = true;
+    c.bTerceiro = t.existe;
+    c.iMoedaTer = t.iMoeda;
+    c.vCambioTer = t.vCambio;
+    c.vCasasTer = t.vCasas;
+    return c;
 }
 
 // The posting identity of a document whose type posts: its third party, its number and its
@@ -171,7 +200,6 @@ IdentidadeLancamento identidadeDe(const Cabecalho& c)
 Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& valor)
 {
     valor = c.dblTotal;
-    QSqlQuery q(db);
     if (!c.bTerceiroLido)
         return Resultado::falha(QStringLiteral("Terceiro do documento não lido."));
     if (!c.bTerceiro)
@@ -184,9 +212,10 @@ Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
     if (!Dinheiro::cambio(cambioDoc)) {
         // A header without its rate: the document currency's rate as the table holds it (none
         // counts as 1).
-        if (!corre(q, QStringLiteral("SELECT MOEDAS_CAMB FROM vrelmoe WHERE MOEDAS_COD = ?"), {c.iMoeda}))
-            return falhaDe(q, db);
-        cambioDoc = q.next() ? q.value(0) : QVariant();
+        ModBD::Preparada p(db, QStringLiteral("SELECT MOEDAS_CAMB FROM vrelmoe WHERE MOEDAS_COD = ?"), {c.iMoeda});
+        if (!p.ok())
+            return ModBD::falhaDe(p.q(), db);
+        cambioDoc = p.q().next() ? p.q().value(0) : QVariant();
     }
     valor = valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, cambioDoc, moedaTer, c.vCambioTer, c.vCasasTer);
     return {};
@@ -197,14 +226,14 @@ Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
 Resultado procuraLancamento(QSqlDatabase& db, const IdentidadeLancamento& id, QVariant& chave)
 {
     const TipoBD tipo = tipoDe(db);
-    Preparada p(db,
+    ModBD::Preparada p(db,
                 QStringLiteral("SELECT MV_NR FROM vrelmov") + Dialecto::dicaBloqueio(tipo)
                     + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? ORDER BY MV_NR")
                     + Dialecto::paraActualizar(tipo),
                 {id.sTipoTer, id.lCodTer, int(id.iCdl), id.sNumero});
     QSqlQuery& q = p.q();
     if (!p.ok())
-        return falhaDe(q, db);
+        return ModBD::falhaDe(q, db);
     chave = q.next() ? q.value(0) : QVariant();
     return {};
 }
@@ -223,7 +252,7 @@ double valorNaMoedaTerceiro(double valor, int moedaDoc, const QVariant& cambioDo
 
 QString textoErroAutoLiquidacao(const Resultado& r)
 {
-    return QString::fromUtf8("Erro a gravar autoliquidação!") + QStringLiteral("\r\n\r\n") + textoErroBD(r);
+    return QString::fromUtf8("Erro a gravar autoliquidação!") + QStringLiteral("\r\n\r\n") + ModBD::textoErroBD(r);
 }
 
 Resultado LeIdentidadeLancamento(QSqlDatabase db, const QVariant& vChaveCabecalho,
@@ -249,7 +278,9 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
         *lancamento = resultado;
 
     Cabecalho c;
-    if (Resultado r = leCabecalho(db, vChaveCabecalho, c, opcoes.tipo, true); !r)
+    if (opcoes.cabecalho && opcoes.terceiro && opcoes.tipo)
+        c = escrito(db, *opcoes.cabecalho, *opcoes.terceiro, *opcoes.tipo);
+    else if (Resultado r = leCabecalho(db, vChaveCabecalho, c, opcoes.tipo, true); !r)
         return r;
     if (!c.existe || c.iMovCco <= 1000)
         return {};
@@ -273,7 +304,6 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
         mudouIdentidade = !chave.isNull();
     }
 
-    QSqlQuery q(db);
     if (!chave.isNull()) {
         // A refreshed posting counts as a change of its item (ContasCorrentes::tomaItem).
         QString sql = QStringLiteral("UPDATE vrelmov SET MV_TIPO = ?, MV_MES = ?, MV_COD = ?, MV_DATA = ?, MV_VAL = ?, "
@@ -290,18 +320,20 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
         }
         sql += QStringLiteral(" WHERE MV_NR = ?");
         valores << chave;
-        if (!corre(q, sql, valores))
-            return falhaDe(q, db);
+        if (ModBD::Preparada p(db, sql, valores); !p.ok())
+            return ModBD::falhaDe(p.q(), db);
         if (mudouIdentidade) {
             // The immediate settlement of the old posting follows it, so that it keeps settling
             // this document and a new settlement call refreshes it rather than adding one.
             const IdentidadeLancamento& a = *opcoes.anterior;
-            if (!corre(q,
-                       QStringLiteral("UPDATE vrelmov SET MV_TIPO = ?, MV_COD = ?, MV_DO = ?, MV_NDOC_AB = ?, MV_NCDL_AB = ? "
-                                      "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DO = ? AND MV_NDOC_AB = ? AND MV_NCDL_AB = ?"),
-                       {id.sTipoTer, id.lCodTer, id.sNumero, id.sNumero, int(id.iCdl), a.sTipoTer, a.lCodTer, a.sNumero,
-                        a.sNumero, int(a.iCdl)}))
-                return falhaDe(q, db);
+            ModBD::Preparada p(db,
+                               QStringLiteral("UPDATE vrelmov SET MV_TIPO = ?, MV_COD = ?, MV_DO = ?, MV_NDOC_AB = ?, "
+                                              "MV_NCDL_AB = ? WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DO = ? AND "
+                                              "MV_NDOC_AB = ? AND MV_NCDL_AB = ?"),
+                               {id.sTipoTer, id.lCodTer, id.sNumero, id.sNumero, int(id.iCdl), a.sTipoTer, a.lCodTer,
+                                a.sNumero, a.sNumero, int(a.iCdl)});
+            if (!p.ok())
+                return ModBD::falhaDe(p.q(), db);
         }
         resultado.estado = EstadoLancamento::Actualizado;
     } else {
@@ -316,7 +348,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
         }
         if (Resultado r = insereMovimento(db, opcoes.bChavesGuid,
                                           QStringLiteral("INSERT INTO vrelmov (%1) VALUES (%2)").arg(colunas, marcas),
-                                          valores, chave);
+                                          valores, chave, opcoes.primeiraChave);
             !r)
             return r;
         resultado.estado = EstadoLancamento::Inserido;
@@ -338,14 +370,15 @@ Resultado LancaAutoLiquidacao(QSqlDatabase db, const QString& sTipoTer, qint32 l
         *liquidacao = resultado;
 
     const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
-    if (!corre(q,
-               QStringLiteral("SELECT MV_MES, MV_DATA, MV_TRG, MV_VAL, MV_MOEDA, MV_DO, MV_CDL, MV_DTV FROM vrelmov")
-                   + Dialecto::dicaBloqueio(tipo)
-                   + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? ORDER BY MV_NR")
-                   + Dialecto::paraActualizar(tipo),
-               {sTipoTer, lCodTer, int(iCdl), sNumero}))
-        return falhaDe(q, db);
+    ModBD::Preparada lido(db,
+                          QStringLiteral("SELECT MV_MES, MV_DATA, MV_TRG, MV_VAL, MV_MOEDA, MV_DO, MV_CDL, MV_DTV FROM vrelmov")
+                              + Dialecto::dicaBloqueio(tipo)
+                              + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? ORDER BY MV_NR")
+                              + Dialecto::paraActualizar(tipo),
+                          {sTipoTer, lCodTer, int(iCdl), sNumero});
+    QSqlQuery& q = lido.q();
+    if (!lido.ok())
+        return ModBD::falhaDe(q, db);
     if (!q.next())
         return {};
     Posto p;
@@ -398,7 +431,6 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
 {
     Lancamento resultado;
     const TipoBD tipo = tipoDe(db);
-    QSqlQuery q(db);
     const QVariant& mes = p.mes;
     const QVariant& data = p.data;
     const int ladoPosto = p.ladoPosto;
@@ -411,23 +443,26 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
 
     // The settlement already written for this document and settling type, if any.
     QVariant chave;
-    if (!corre(q,
-               QStringLiteral("SELECT MV_NR FROM vrelmov") + Dialecto::dicaBloqueio(tipo)
-                   + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? "
-                                    "AND MV_NCDL_AB = ? AND MV_NDOC_AB = ? ORDER BY MV_NR")
-                   + Dialecto::paraActualizar(tipo),
-               {sTipoTer, lCodTer, int(iCdlLiquidacao), sNumero, cdlPosto, doPosto}))
-        return falhaDe(q, db);
-    if (q.next())
-        chave = q.value(0);
-    q.finish();
+    {
+        ModBD::Preparada l(db,
+                           QStringLiteral("SELECT MV_NR FROM vrelmov") + Dialecto::dicaBloqueio(tipo)
+                               + QStringLiteral(" WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? "
+                                                "AND MV_NCDL_AB = ? AND MV_NDOC_AB = ? ORDER BY MV_NR")
+                               + Dialecto::paraActualizar(tipo),
+                           {sTipoTer, lCodTer, int(iCdlLiquidacao), sNumero, cdlPosto, doPosto});
+        if (!l.ok())
+            return ModBD::falhaDe(l.q(), db);
+        if (l.q().next())
+            chave = l.q().value(0);
+    }
 
     if (!chave.isNull()) {
-        if (!corre(q,
-                   QStringLiteral("UPDATE vrelmov SET MV_MES = ?, MV_DATA = ?, MV_TRG = ?, MV_VAL = ?, MV_MOEDA = ?, "
-                                  "MV_DATA_AB = ?, MV_VALI_AB = ?, MV_DTVC_AB = ?, MV_TREG_AB = ? WHERE MV_NR = ?"),
-                   {mes, data, lado, valor, moeda, data, valor, vencimento, p.ladoGuardado, chave}))
-            return falhaDe(q, db);
+        ModBD::Preparada u(db,
+                           QStringLiteral("UPDATE vrelmov SET MV_MES = ?, MV_DATA = ?, MV_TRG = ?, MV_VAL = ?, MV_MOEDA = ?, "
+                                          "MV_DATA_AB = ?, MV_VALI_AB = ?, MV_DTVC_AB = ?, MV_TREG_AB = ? WHERE MV_NR = ?"),
+                           {mes, data, lado, valor, moeda, data, valor, vencimento, p.ladoGuardado, chave});
+        if (!u.ok())
+            return ModBD::falhaDe(u.q(), db);
         resultado.estado = EstadoLancamento::Actualizado;
     } else {
         if (Resultado r = insereMovimento(
@@ -453,13 +488,13 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
 
 ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
-    Preparada p(db, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag});
+    ModBD::Preparada p(db, QStringLiteral("SELECT CONDE_DIA FROM vrelcond WHERE CONDE_COD = ?"), {iCondPag});
     QSqlQuery& q = p.q();
     if (!p.ok())
-        return falhaDe(q, db);
+        return ModBD::falhaDe(q, db);
     if (q.next())
         return dData.addDays(q.value(0).toLongLong());
     return dData;
 }
 
-} // namespace ModBD
+} // namespace ContasCorrentes

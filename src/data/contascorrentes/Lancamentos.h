@@ -16,7 +16,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace ModBD {
+namespace ContasCorrentes {
 
 // What names a document's posting in vrelmov.
 struct IdentidadeLancamento {
@@ -59,6 +59,27 @@ struct TipoLancamento {
     QString sDocTipo2;       // DOC_TIPO2
 };
 
+// The header of the document as its save has just written it, so that the posting need not
+// read it back: its third party, number, date, total, currency and rate.
+struct CabecalhoLancamento {
+    QString sTipoTer;      // TIPTER_S
+    qint32 lCodTer = 0;    // NRCLI_S
+    QString sNumero;       // NRDOC_S
+    QDate dData;           // DATA_DOC_S
+    double dblTotal = 0;   // LIQU_TD
+    int iMoeda = 0;        // MOEDA_S
+    double dblCambio = 0;  // CAMBIO_S
+};
+
+// The document's third party as the posting converts into its currency, read by the caller in
+// the posting's transaction.
+struct TerceiroLancamento {
+    bool existe = false;
+    int iMoeda = 0;        // CODMOEDATER
+    QVariant vCambio;      // its currency's MOEDAS_CAMB
+    QVariant vCasas;       // its currency's MOEDAS_ARRD
+};
+
 struct OpcoesLancamento {
     // The document's posting identity before it was rewritten: when its third party, type or
     // number changed, the posting stored under the old identity is refreshed (with the
@@ -74,6 +95,14 @@ struct OpcoesLancamento {
     // the same party, type and number found in the table (another document's, imported or
     // stored by another desk under that number).
     bool bNovo = false;
+    // The header as the save wrote it and its third party as read in this transaction, with the
+    // type's columns (tipo, of the header's type): the posting is made from them and the header
+    // is not read back.
+    std::optional<CabecalhoLancamento> cabecalho;
+    std::optional<TerceiroLancamento> terceiro;
+    // A new movement's number key to try first: the highest key plus one, read by the caller
+    // with the end of the table locked in this transaction.
+    QVariant primeiraChave;
 };
 
 // The posting identity of a stored document from its header and type; nothing when the header
@@ -121,4 +150,4 @@ QString textoErroAutoLiquidacao(const Resultado& r);
 // (CONDE_DIA of the vrelcond row CONDE_COD); the date itself when the terms are not found.
 ResultadoDe<QDate> VencimentoDocumento(QSqlDatabase db, const QDate& dData, qint64 iCondPag);
 
-} // namespace ModBD
+} // namespace ContasCorrentes

@@ -224,18 +224,18 @@ DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, con
         return d;
     }
 
-    ModBD::OpcoesLancamento o;
+    ContasCorrentes::OpcoesLancamento o;
     o.bChavesGuid = p.bChavesGuid;
-    const ResultadoDe<QDate> vencimento = ModBD::VencimentoDocumento(db, c.dData, c.iCondPag);
+    const ResultadoDe<QDate> vencimento = ContasCorrentes::VencimentoDocumento(db, c.dData, c.iCondPag);
     if (!vencimento)
         return falhou(vencimento);
     o.dVencimento = *vencimento;
-    ModBD::Lancamento l;
-    if (Resultado r = ModBD::LancaCcoDocumento(db, chave, &l, o); !r)
+    ContasCorrentes::Lancamento l;
+    if (Resultado r = ContasCorrentes::LancaCcoDocumento(db, chave, &l, o); !r)
         return falhou(r);
     if (!t.confirma())
         return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    d.estado = l.estado == ModBD::EstadoLancamento::NaoLancado ? EstadoCorreccao::NaoLancado : EstadoCorreccao::Corrigido;
+    d.estado = l.estado == ContasCorrentes::EstadoLancamento::NaoLancado ? EstadoCorreccao::NaoLancado : EstadoCorreccao::Corrigido;
     return d;
 }
 

@@ -9,7 +9,7 @@
 // Cancelled documents (MARCA_S 1) are never listed; a document without a state counts as a
 // normal one.
 //
-// The correction posts each chosen document again (ModBD::LancaCcoDocumento), with the due date
+// The correction posts each chosen document again (ContasCorrentes::LancaCcoDocumento), with the due date
 // of its payment terms as the document editor's save writes it, each document in a transaction
 // of its own.
 #pragma once

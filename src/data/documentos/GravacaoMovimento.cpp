@@ -67,7 +67,7 @@ double naMoedaTerceiro(double valor, int iMoedaDoc, const QVariant& cambioDoc, c
 {
     if (!t.existe)
         return valor;
-    return ModBD::valorNaMoedaTerceiro(valor, iMoedaDoc, cambioDoc, t.iMoeda, t.vCambio, t.vCasas);
+    return ContasCorrentes::valorNaMoedaTerceiro(valor, iMoedaDoc, cambioDoc, t.iMoeda, t.vCambio, t.vCasas);
 }
 
 int horaNumero(const QTime& t) { return t.isValid() ? t.hour() * 100 + t.minute() : 0; }
@@ -152,6 +152,21 @@ void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QStr
     par("dataent", c.dDataEntrega.isValid() ? QVariant(c.dDataEntrega) : QVariant(QMetaType(QMetaType::QDate)));
 }
 
+// The header's columns the posting is made from, as colunasCabecalho gives them.
+ContasCorrentes::CabecalhoLancamento cabecalhoDoLancamento(const DocumentoMovimento& doc)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    const TotaisDocumento& t = doc.calculo;
+    ContasCorrentes::CabecalhoLancamento h;
+    h.sTipoTer = c.sTipoTer;
+    h.lCodTer = qint32(c.lCodTer);
+    h.dData = c.dData;
+    h.dblTotal = ModMain::ArredondaValor(t.dblTotalDocumento, t.iDecimais);
+    h.iMoeda = int(c.iMoeda);
+    h.dblCambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
+    return h;
+}
+
 // The names the document window gives the header's texts, for the length checks' messages.
 const QHash<QString, QString>& rotulosCabecalho()
 {
@@ -167,9 +182,11 @@ const QHash<QString, QString>& rotulosCabecalho()
 Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const QVariant& chave, const QString& numero,
                         bool novo)
 {
-    QSqlQuery q(db);
-    if (!novo && !ModBD::corre(q, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}))
-        return ModBD::falhaDe(q, db);
+    if (!novo) {
+        ModBD::Preparada p(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave});
+        if (!p.ok())
+            return ModBD::falhaDe(p.q(), db);
+    }
     const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
     const CabecalhoMovimento& c = doc.cabecalho;
     return insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
@@ -216,7 +233,7 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
 
 ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
-    return ModBD::VencimentoDocumento(db, dData, iCondPag);
+    return ContasCorrentes::VencimentoDocumento(db, dData, iCondPag);
 }
 
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)
@@ -279,25 +296,50 @@ Resultado verificaValores(const DocumentoMovimento& doc)
     return {};
 }
 
-// Every line's VAT rate is one of the VAT table's.
-Resultado verificaTaxas(QSqlDatabase db, const DocumentoMovimento& doc)
+// The VAT rates of the lines the checks look up in the VAT table, each once: the rates not 0.
+QList<double> taxasDasLinhas(const std::vector<ValoresLinha>& linhas)
 {
-    // The VAT table is read once, when the first line with a rate needs it.
-    std::optional<QList<double>> taxas;
+    QList<double> r;
+    for (const ValoresLinha& l : linhas)
+        if (l.iva != 0 && std::isfinite(l.iva) && !r.contains(l.iva))
+            r << l.iva;
+    return r;
+}
+
+// Every line's VAT rate is one of the VAT table's, with the rates found as the checks' read
+// found them (taxasDasLinhas, the same order).
+Resultado verificaTaxasLidas(const std::vector<ValoresLinha>& linhas, const QList<double>& taxas,
+                             const QList<bool>& existem)
+{
     int n = 0;
-    for (const ValoresLinha& l : linhasAGravar(doc.linhas())) {
+    for (const ValoresLinha& l : linhas) {
         ++n;
-        if (!taxas && l.iva != 0 && std::isfinite(l.iva)) {
-            ResultadoDe<QList<double>> t = ModBD::taxasIva(db);
-            if (!t)
-                return t;
-            taxas = *t;
-        }
-        if (Resultado v = ModBD::verificaTaxaIva(l.iva, QString::fromUtf8("IVA (linha %1)").arg(n), taxas.value_or(QList<double>()));
-            !v)
+        const qsizetype i = taxas.indexOf(l.iva);
+        const QList<double> tabela = i >= 0 && existem.value(i) ? QList<double>{l.iva} : QList<double>();
+        if (Resultado v = ModBD::verificaTaxaIva(l.iva, QString::fromUtf8("IVA (linha %1)").arg(n), tabela); !v)
             return v;
     }
     return {};
+}
+
+// The series text a number carries after its number part: what its type's series would have to
+// be for the number to be read as it is typed.
+QString serieDoNumero(const QString& sNumero)
+{
+    qsizetype i = 0;
+    while (i < sNumero.size() && sNumero.at(i).isSpace())
+        ++i;
+    if (i < sNumero.size() && (sNumero.at(i) == QLatin1Char('-') || sNumero.at(i) == QLatin1Char('+')))
+        ++i;
+    while (i < sNumero.size() && sNumero.at(i) >= QLatin1Char('0') && sNumero.at(i) <= QLatin1Char('9'))
+        ++i;
+    return sNumero.mid(i);
+}
+
+// The previous number of a numbered type's document, as the checks look its date up.
+QString numeroAnterior(const QString& sNumero, const QString& sSerie)
+{
+    return QString::number(ModBD::valorNumerico(ModBD::partNumero(sNumero, sSerie)) - 1) + sSerie;
 }
 
 Resultado recusaDataFechadaMov(QSqlDatabase db, const QDate& data)
@@ -315,40 +357,16 @@ Resultado recusaDataFechadaMov(QSqlDatabase db, const QDate& data)
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
     const CabecalhoMovimento& c = doc.cabecalho;
-    QSqlQuery q(db);
-
-    // Closing date: a document on or before it is refused (read again inside the save).
-    if (Resultado f = recusaDataFechadaMov(db, c.dData); !f)
-        return f.recusado() ? recusa(*f.recusa) : falha(f);
-    // A cancelled document cannot be saved (it would come back as a normal one); a paid one
-    // cannot be changed; one whose currency is gone is only shown.
-    if (doc.bAnulado)
-        return recusa(mensagem(textoDocumentoAnulado(), Prompt::Icone::Exclamacao, kProtector));
-    if (doc.bPago)
-        return recusa(mensagem(textoDocumentoPago(), Prompt::Icone::Exclamacao, kProtector));
-    if (doc.bMoedaEmFalta)
-        return recusa(mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Icone::Exclamacao, kProtector));
-
-    // Dates, rates and amounts the columns can hold, each named when it cannot be stored.
-    if (Resultado v = verificaValores(doc); !v)
-        return falha(v);
-
-    // The figures every later check and the writes use.
-    const TotaisDocumento& totais = doc.CalculaValorTotal();
-    if (totais.excedeEscaloes())
-        return recusa(mensagem(textoEscaloesExcedidos(totais), Prompt::Icone::Exclamacao, kProtector));
-    if (Resultado v = verificaTaxas(db, doc); !v)
-        return falha(v);
-    for (const auto& [valor, campo] : {std::pair{totais.dblTotalMercadoria, "Total ilíquido"},
-                                       std::pair{totais.dblTotalIncidencia, "Total da incidência"},
-                                       std::pair{totais.dblTotalIVA, "Total do IVA"},
-                                       std::pair{totais.dblTotalDocumento, "Total do documento"}})
-        if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(campo)); !v)
-            return falha(v);
-
-    // The third party with its currency, the document's currency, the document's type, the
-    // user's permission row and the payment condition, in one read.
     const bool novo = doc.novo();
+
+    // Every read of the checks in one statement, made where the first check reads: the third
+    // party with its currency, the document's currency, the document's type, the user's
+    // permission row, the payment condition, the closing date, whether each VAT rate of the
+    // lines is in the VAT table, and the date of the previous number under the series the
+    // number carries (read again below when the type's series is another).
+    const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
+    const QList<double> taxas = taxasDasLinhas(linhas);
+    const QString serieProvavel = serieDoNumero(c.sNumero);
     std::optional<QVariant> permissao;
     std::optional<qint64> diasCondicao;
     MoedaTerceiro moedaTer;
@@ -357,20 +375,35 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     bool terceiroExiste = false;
     bool moedaExiste = false;
     TipoLido tipo;
+    std::optional<QDate> fecho;
+    QList<bool> taxasExistem;
+    QVariant dataAnterior;
     {
+    QString colunasTaxas;
+    QVariantList valores;
+    for (const double t : taxas) {
+        colunasTaxas += QStringLiteral(", (SELECT COUNT(*) FROM vreliva WHERE ABS(TAX_IVA - ?) < 0.0001)");
+        valores << t;
+    }
+    valores << c.sTipoTer << c.lCodTer << c.iMoeda << doc.iTipoDoc << ctx.iCodUtil
+            << Regras::tabelaDe(Regras::AreaPermissao::Movimentos) << c.iCondPag << doc.iTipoDoc
+            << numeroAnterior(c.sNumero, serieProvavel);
     ModBD::Preparada p(db,
                       QStringLiteral("SELECT t.TIPOTER, t.PLAFONTER, t.desactivado, t.CODMOEDATER, m.MOEDAS_CAMB, "
                                      "m.MOEDAS_ARRD, dm.MOEDAS_COD, d.DOC_COD, d.DOC_AUTONUM, d.DOC_EXT, d.DOC_MOVCCO, "
-                                     "d.DOC_TIPO, d.DOC_TIPO2, p.CodUtil, p.PermC, p.PermA, cd.CONDE_COD, cd.CONDE_DIA "
+                                     "d.DOC_TIPO, d.DOC_TIPO2, p.CodUtil, p.PermC, p.PermA, cd.CONDE_COD, cd.CONDE_DIA, "
+                                     "pr.fecho, pv.DATA_DOC_S%1 "
                                      "FROM (SELECT 1 AS um) u "
                                      "LEFT JOIN vrelter t ON t.TIPOTER = ? AND t.CODTER = ? "
                                      "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
                                      "LEFT JOIN vrelmoe dm ON dm.MOEDAS_COD = ? "
                                      "LEFT JOIN vreldocstk d ON d.DOC_COD = ? "
                                      "LEFT JOIN vrelperm p ON p.CodUtil = ? AND p.Doc = 0 AND p.Tabela = ? "
-                                     "LEFT JOIN vrelcond cd ON cd.CONDE_COD = ?"),
-                      {c.sTipoTer, c.lCodTer, c.iMoeda, doc.iTipoDoc, ctx.iCodUtil, Regras::tabelaDe(Regras::AreaPermissao::Movimentos),
-                       c.iCondPag});
+                                     "LEFT JOIN vrelcond cd ON cd.CONDE_COD = ? "
+                                     "LEFT JOIN vrelprmstk pr ON 1 = 1 "
+                                     "LEFT JOIN vrelcabstk pv ON pv.TIPO_DOC_S = ? AND pv.NRDOC_S = ?")
+                          .arg(colunasTaxas),
+                      valores);
     QSqlQuery& q = p.q();
     if (!p.ok())
         return falha(ModBD::falhaDe(q, db));
@@ -397,24 +430,62 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
             permissao = q.value(novo ? 14 : 15);
         if (!q.value(16).isNull())
             diasCondicao = q.value(17).toLongLong();
+        const QDate f = q.value(18).isNull() ? QDate() : q.value(18).toDate();
+        if (f.isValid())
+            fecho = f;
+        dataAnterior = q.value(19);
+        for (qsizetype i = 0; i < taxas.size(); ++i)
+            taxasExistem << (q.value(20 + int(i)).toLongLong() > 0);
     }
     }
+
+    // Closing date: a document on or before it is refused (read again inside the save).
+    if (Regras::dataFechada(c.dData, fecho))
+        return recusa(mensagem(textoDataFecho(*fecho), Prompt::Icone::Exclamacao, QStringLiteral("Data fecho")));
+    // A cancelled document cannot be saved (it would come back as a normal one); a paid one
+    // cannot be changed; one whose currency is gone is only shown.
+    if (doc.bAnulado)
+        return recusa(mensagem(textoDocumentoAnulado(), Prompt::Icone::Exclamacao, kProtector));
+    if (doc.bPago)
+        return recusa(mensagem(textoDocumentoPago(), Prompt::Icone::Exclamacao, kProtector));
+    if (doc.bMoedaEmFalta)
+        return recusa(mensagem(textoMoedaEmFalta(c.iMoeda), Prompt::Icone::Exclamacao, kProtector));
+
+    // Dates, rates and amounts the columns can hold, each named when it cannot be stored.
+    if (Resultado v = verificaValores(doc); !v)
+        return falha(v);
+
+    // The figures every later check and the writes use.
+    const TotaisDocumento& totais = doc.CalculaValorTotal();
+    if (totais.excedeEscaloes())
+        return recusa(mensagem(textoEscaloesExcedidos(totais), Prompt::Icone::Exclamacao, kProtector));
+    if (Resultado v = verificaTaxasLidas(linhas, taxas, taxasExistem); !v)
+        return falha(v);
+    for (const auto& [valor, campo] : {std::pair{totais.dblTotalMercadoria, "Total ilíquido"},
+                                       std::pair{totais.dblTotalIncidencia, "Total da incidência"},
+                                       std::pair{totais.dblTotalIVA, "Total do IVA"},
+                                       std::pair{totais.dblTotalDocumento, "Total do documento"}})
+        if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(campo)); !v)
+            return falha(v);
 
     if (plafond != 0) {
         // Balance of the third party up to the document's date (in its own currency).
         double saldo = 0;
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND "
-                                         "MV_DATA <= ? GROUP BY MV_TRG"),
-                          {c.sTipoTer, c.lCodTer, c.dData}))
-            return falha(ModBD::falhaDe(q, db));
-        while (q.next()) {
-            if (q.value(1).isNull())
-                continue;
-            const double v = q.value(1).toDouble();
-            saldo += q.value(0).toInt() == 0 ? v : -v;
+        {
+            ModBD::Preparada p(db,
+                               QStringLiteral("SELECT MV_TRG, SUM(MV_VAL) FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND "
+                                              "MV_DATA <= ? GROUP BY MV_TRG"),
+                               {c.sTipoTer, c.lCodTer, c.dData});
+            QSqlQuery& q = p.q();
+            if (!p.ok())
+                return falha(ModBD::falhaDe(q, db));
+            while (q.next()) {
+                if (q.value(1).isNull())
+                    continue;
+                const double v = q.value(1).toDouble();
+                saldo += q.value(0).toInt() == 0 ? v : -v;
+            }
         }
-        q.finish();
         saldo = ModMain::ArredondaValor(saldo, 2);
         // The balance is in the third party's currency: the document's computed total, and the
         // stored total of a changed document (already in the balance), are taken into it.
@@ -445,8 +516,10 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     if (modoNumerado(tipo.sAutoNum)) {
         const qint64 n = ModBD::valorNumerico(ModBD::partNumero(c.sNumero, tipo.sSerie));
         bool posterior = false;
-        {
-            // Every save of a numbered type asks it: prepared once.
+        if (tipo.sSerie == serieProvavel) {
+            posterior = !dataAnterior.isNull() && dataAnterior.toDate() > c.dData;
+        } else {
+            // A series the number does not end with: its previous number read on its own.
             ModBD::Preparada p(db, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
                                {doc.iTipoDoc, QString::number(n - 1) + tipo.sSerie});
             if (!p.ok())
@@ -472,13 +545,13 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
 
     // A new document of a type numbered by hand: the same number, third party and date twice.
     if (novo && !modoNumerado(tipo.sAutoNum)) {
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
-                                         "TIPTER_S = ? AND NRCLI_S = ? AND DATA_DOC_S = ?"),
-                          {doc.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer, c.dData}))
-            return falha(ModBD::falhaDe(q, db));
-        const bool repetido = q.next() && q.value(0).toLongLong() > 0;
-        q.finish();
+        ModBD::Preparada p(db,
+                           QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
+                                          "TIPTER_S = ? AND NRCLI_S = ? AND DATA_DOC_S = ?"),
+                           {doc.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer, c.dData});
+        if (!p.ok())
+            return falha(ModBD::falhaDe(p.q(), db));
+        const bool repetido = p.q().next() && p.q().value(0).toLongLong() > 0;
         if (repetido)
             return recusa(mensagem(QStringLiteral("Esse documento já foi lançado!"), Prompt::Icone::Nenhum));
     }
@@ -521,12 +594,22 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && r.iMovCco > 0;
     if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)
         d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
+    d.bLeFecho = true;
+    // A new document is posted from its header as the writer stores it.
+    if (novo)
+        d.cabecalho = cabecalhoDoLancamento(doc);
 
     // A source of picked lines closed on another desk refuses the save inside the writer.
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
-        // The closing date as it stands now: another desk may have set it since the checks.
-        if (Resultado f = recusaDataFechadaMov(bd, c.dData); !f)
+        // The closing date as it stands now: another desk may have set it since the checks (a new
+        // document's save has read it with its type's row).
+        if (d.fechoLido) {
+            if (Regras::dataFechada(c.dData, *d.fechoLido))
+                return Resultado::recusada(mensagem(textoDataFecho(**d.fechoLido), Prompt::Icone::Exclamacao,
+                                                    QStringLiteral("Data fecho")));
+        } else if (Resultado f = recusaDataFechadaMov(bd, c.dData); !f) {
             return f;
+        }
         QStringList colunas;
         QVariantList valores;
         colunasCabecalho(doc, ctx.iCodUtil, numero, colunas, valores);
@@ -534,8 +617,6 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
         // one, or drop the connection on one past its packet size.
         if (Resultado t = Validacao::linha(QStringLiteral("vrelcabstk"), colunas, valores, rotulosCabecalho()); !t)
             return Resultado::recusada(t.mensagem);   // a refusal, told as such: nothing to run again
-        QSqlQuery q(bd);
-        bool feito;
         if (novo) {
             colunas << QStringLiteral("CHAVE_CABECALHO") << QStringLiteral("MARCA_S") << QStringLiteral("MARCA_DESPEJOS_S")
                     << QStringLiteral("datcria");
@@ -547,7 +628,6 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
             }
             if (Resultado i = Regras::insereCabecalho(bd, colunas, valores); !i)
                 return i;
-            feito = true;
             d.bMarcaEscrita = !d.sMarcaNova.isEmpty();
         } else {
             // A changed document keeps its marks: an invoiced one stays closed.
@@ -559,13 +639,12 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
                 valores << d.sMarcaNova;
             }
             valores << chave;
-            feito = ModBD::corre(q,
-                                 QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?").arg(sets.join(QLatin1Char(','))),
-                                 valores);
-            d.bMarcaEscrita = feito && !d.sMarcaNova.isEmpty();
+            ModBD::Preparada p(bd, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?").arg(sets.join(QLatin1Char(','))),
+                               valores);
+            if (!p.ok())
+                return ModBD::falhaDe(p.q(), bd);
+            d.bMarcaEscrita = !d.sMarcaNova.isEmpty();
         }
-        if (!feito)
-            return ModBD::falhaDe(q, bd);
         if (Resultado l = escreveLinhas(bd, doc, chave, numero, novo); !l) {
             // A text too long for its column (no database in it) refuses the save.
             if (l.origem.isEmpty() && !l.recusado())
@@ -604,8 +683,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     doc.dblTotalGravado = ModMain::ArredondaValor(doc.calculo.dblTotalDocumento, doc.calculo.iDecimais);
     doc.vChaveMovimento = r.gravacao.lancamento.vChave;
     doc.bAlterado = false;
-    r.bPosta = r.gravacao.lancamento.estado != ModBD::EstadoLancamento::NaoLancado;
-    r.bLiquidado = r.gravacao.liquidacao.estado != ModBD::EstadoLancamento::NaoLancado;
+    r.bPosta = r.gravacao.lancamento.estado != ContasCorrentes::EstadoLancamento::NaoLancado;
+    r.bLiquidado = r.gravacao.liquidacao.estado != ContasCorrentes::EstadoLancamento::NaoLancado;
     return r;
 }
 

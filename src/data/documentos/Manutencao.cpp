@@ -428,9 +428,9 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return falha(ModBD::falhaDe(q, empresa));
     if (estavaAnulado && lanca) {
         // Cancelling removed the document's posting: a document that counts again has it again.
-        ModBD::OpcoesLancamento o;
+        ContasCorrentes::OpcoesLancamento o;
         o.bChavesGuid = pedido.bChavesGuid;
-        if (const Resultado r = ModBD::LancaCcoDocumento(empresa, pedido.vChave, nullptr, o); !r)
+        if (const Resultado r = ContasCorrentes::LancaCcoDocumento(empresa, pedido.vChave, nullptr, o); !r)
             return falha(r);
     }
     if (!t.confirma())

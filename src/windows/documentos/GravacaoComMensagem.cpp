@@ -45,7 +45,7 @@ bool perguntaRepeteGravacao(const ResultadoGravacao& falha)
     if (falha.conflito() || falha.ligacaoPerdida())
         m.texto = falha.mensagem;   // in Portuguese: another desk is saving, or the server is out of reach
     else
-        m.texto = falha.etapa == ModBD::EtapaGravacao::Liquidacao ? ModBD::textoErroAutoLiquidacao(falha) : ModBD::textoErroBD(falha);
+        m.texto = falha.etapa == ModBD::EtapaGravacao::Liquidacao ? ContasCorrentes::textoErroAutoLiquidacao(falha) : ModBD::textoErroBD(falha);
     m.titulo = QStringLiteral("Error");
     m.botoes = Prompt::Botoes::AbortarRepetirIgnorar;
     m.icone = Prompt::Icone::Nenhum;
