@@ -28,7 +28,8 @@ QPixmap logoFundo();
 QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar);
 
 // Shows the composed background for the current size of the main window's client area: the
-// logo itself while the area is smaller than it, otherwise a picture composed once per size.
+// logo itself while the area is smaller than it, otherwise the logo centred on a white canvas
+// kept while the areas fit in it (a stretched logo, when asked, is made for its size).
 void AjustaFundoMDI(QMdiArea* area, const QPixmap& logo, bool esticar);
 
 // Where the texture's copies fall on a window (twips), tiled from 0, 0 in columns of rows,
