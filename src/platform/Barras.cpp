@@ -473,10 +473,14 @@ void Barra::defineDisposicao(const Disposicao& d)
 bool Barra::gravaFicheiro(const QString& caminho) const
 {
     const_cast<Barra*>(this)->lePosicoesActuais();
+    const QByteArray bytes = serializa(m_disp);
+    // A file that already holds this layout is left as it is: writing it costs a flush to disk.
+    if (QFile actual(caminho); actual.size() == bytes.size() && actual.open(QIODevice::ReadOnly) && actual.readAll() == bytes)
+        return true;
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(serializa(m_disp));
+    f.write(bytes);
     return f.commit();
 }
 

@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QThreadPool>
 #include <QTransform>
 #include <QWidget>
+#include <mutex>
 #include <optional>
 
 namespace ModFUndo {
@@ -129,6 +131,17 @@ QImage imagemTextura()
 {
     static const QImage img = desenhaTextura();
     return img;
+}
+
+void preparaImagens()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        QThreadPool::globalInstance()->start([] {
+            imagemLogo();
+            imagemTextura();
+        });
+    });
 }
 
 QPixmap texturaFundo()

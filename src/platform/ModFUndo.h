@@ -21,6 +21,10 @@ QImage imagemTextura();
 // window shows it: one pixmap each for every window.
 QPixmap texturaFundo();
 QPixmap logoFundo();
+// Starts drawing the logo and the texture on a worker thread, once, ahead of the first window
+// that shows them (drawing them takes a good part of a second on a slow machine); a window
+// that asks for them meanwhile waits for that drawing.
+void preparaImagens();
 
 // The composed background of an MDI client area of the given size (pixels): five pixels
 // larger than the area each way, the logo centred when the picture is larger than it,

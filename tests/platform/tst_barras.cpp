@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -384,6 +385,32 @@ private slots:
         QVERIFY(!b.carregaFicheiro(dir.filePath(QStringLiteral("falta.tb2"))));
         QVERIFY(b.barraFerramentas(QStringLiteral("Atalhos")));
         QCOMPARE(b.accoes(7).size(), 2);
+    }
+
+    // A file that already holds the layout is not written again; a changed layout is.
+    void ficheiroIgualFica()
+    {
+        QTemporaryDir dir;
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        const QString caminho = dir.filePath(QStringLiteral("0.tb2"));
+        QVERIFY(b.gravaFicheiro(caminho));
+        const QDateTime antiga(QDate(2001, 1, 1), QTime(12, 0));
+        auto marca = [&] {
+            QFile f(caminho);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(antiga, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(marca());
+        QVERIFY(b.gravaFicheiro(caminho));
+        QCOMPARE(QFileInfo(caminho).lastModified(), antiga);
+        b.activaId(7, false);
+        QVERIFY(b.gravaFicheiro(caminho));
+        QVERIFY(QFileInfo(caminho).lastModified() > antiga);
+        QMainWindow outra;
+        Barra lida(&outra);
+        QVERIFY(lida.carregaFicheiro(caminho));
+        QVERIFY(!lida.disposicao().bandas[1].ferramentas[0].activa);
     }
 
     // Bands by name: visibility and the panel's width in twips.
