@@ -35,7 +35,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -337,6 +339,22 @@ void BM_Registo(benchmark::State& estado)
     estado.counters["alvo_ms"] = 100;
 }
 
+// The main window as the screen shows it, into the file OVINTRA_BENCH_CAPTURA names (its name
+// ending as asked).
+void captura(FrmMain* m, const QString& fim)
+{
+    const QString nome = qEnvironmentVariable("OVINTRA_BENCH_CAPTURA");
+    if (nome.isEmpty())
+        return;
+    m->repaint();
+    QCoreApplication::processEvents();
+    QPixmap p = m->screen()->grabWindow(m->winId());
+    if (p.isNull())
+        p = m->grab();
+    const QFileInfo f(nome);
+    p.save(f.path() + QLatin1Char('/') + f.completeBaseName() + fim + QStringLiteral(".png"));
+}
+
 void BM_Redimensiona(benchmark::State& estado)
 {
     FrmMain* m = entra();
@@ -350,6 +368,7 @@ void BM_Redimensiona(benchmark::State& estado)
     QMdiSubWindow* sub = m->mdiArea->subWindowList().value(0);
     sub->resize(900, 600);
     QCoreApplication::processEvents();
+    captura(m, QStringLiteral("-antes"));
     std::vector<double> registo, principal, grande;
     int passo = 0;
     auto redimensiona = [m](QSize tamanho) {
@@ -370,17 +389,14 @@ void BM_Redimensiona(benchmark::State& estado)
         registo.push_back(ms(t));
         principal.push_back(redimensiona(m->size() + QSize(d, d)));
     }
-    // OVINTRA_BENCH_CAPTURA names a PNG file: the main window with the register, as shown; the
-    // same name ending in "-grande" the window larger than its logo.
-    const QString captura = qEnvironmentVariable("OVINTRA_BENCH_CAPTURA");
-    if (!captura.isEmpty())
-        m->grab().save(captura);
+    // OVINTRA_BENCH_CAPTURA names a PNG file: the main window with the register, as the screen
+    // shows it after the resizes; the same name ending in "-antes" before them, in "-grande" the
+    // window larger than its logo.
+    captura(m, QString());
     redimensiona(QSize(2400, 1400));
     for (int i = 1; i <= 40; ++i)
         grande.push_back(redimensiona(m->size() + (i % 2 ? QSize(40, 40) : QSize(-40, -40))));
-    if (!captura.isEmpty())
-        m->grab().save(QFileInfo(captura).path() + QLatin1Char('/') + QFileInfo(captura).completeBaseName()
-                       + QStringLiteral("-grande.png"));
+    captura(m, QStringLiteral("-grande"));
     sai(m);
     estado.counters["registo_ms"] = mediana(registo);
     estado.counters["principal_ms"] = mediana(principal);
