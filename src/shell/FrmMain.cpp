@@ -573,6 +573,7 @@ void FrmMain::Carrega()
     // 1-3: the window state and the built-in layout, unless made ahead; the date type.
     if (!m_basePronta)
         preparaBase();
+    m_basePronta = false;
     CmbTipo->setCurrentIndex(0);
     CmbTipo_Click();
 
