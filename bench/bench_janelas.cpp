@@ -1,15 +1,21 @@
 // The program's windows as a user meets them, offscreen, in an installation whose company holds
 // OVINTRA_BENCH_DOCS documents (100,000 by default) of the register's first type, all in its
 // date range (SQLite). Each figure is printed beside its reference, measured in the same run:
-//   Entrada        login (name and password typed, "OK") until the main window is shown and
-//                  painted; beside it the password check alone.                  target 200 ms
+//   Entrada        login: from "OK" (the name and password typed in the login window) until
+//                  the main window is shown, painted and answers (what was queued meanwhile
+//                  has run); beside it the password check alone, and the run's first login
+//                  (as the program's one login: nothing drawn or laid out by an earlier one).
+//                  The same in processor time of the main thread (*_cpu_ms), which the other
+//                  work of a shared machine moves less.                         target 200 ms
 //   Registo        the register ("Manutenção") opened from the main window until its first
 //                  screen of rows is painted; beside it the list's statement run plainly to
 //                  its first chunk of rows.                                       target 100 ms
 //   Redimensiona   the register's window resized by 40 pixels each way, laid out and painted,
-//                  then the main window the same.                                 target 10 ms
+//                  then the main window the same; then the main window the same at a size
+//                  larger than its logo (2400 by 1400).                           target 10 ms
 #include "base/ModMain.h"
 #include "base/Senhas.h"
+#include "base/Texto1252.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
@@ -17,26 +23,32 @@
 #include "data/dialogos/ColunasLista.h"
 #include "data/documentos/Manutencao.h"
 #include "platform/grelhas/Grelha.h"
+#include "shell/EstadoPrograma.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -51,6 +63,18 @@ int documentos()
 }
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The processor time of the calling thread (ms): a figure the other work of a shared machine
+// moves less than the wall time.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// What a user takes to type a name and a password, at the least (ms).
+constexpr int kTeclar = 600;
 
 double mediana(std::vector<double> v)
 {
@@ -134,7 +158,9 @@ bool preparaInstalacao(int docs)
     if (!tr.confirma())
         return false;
     ModBD::fechaBDEmpresa();
-    return true;
+    // The state file an earlier run of the program left.
+    const QString estado = EstadoPrograma::caminho(ModMain::ctx().sAppPath);
+    return Texto1252::escreveLinhas(estado, EstadoPrograma::linhasIniciais(QDate::currentDate()));
 }
 
 // Until the condition holds (events processed meanwhile), at most 10 s.
@@ -151,18 +177,36 @@ bool espera(F condicao)
     return true;
 }
 
-// A login as the user makes it; the main window it opened, shown and painted.
-FrmMain* entra()
+// A login as the user makes it: the login window shown, a moment for typing the name and the
+// password, "OK". The main window it opened, shown, painted and answering; the time from "OK",
+// wall and processor.
+FrmMain* entra(double* desdeOk = nullptr, double* cpuDesdeOk = nullptr)
 {
     QPointer<FrmLogin> login = new FrmLogin;
     login->show();
+    if (!espera([&login] { return login && login->windowHandle() && login->windowHandle()->isExposed(); }))
+        return nullptr;
+    QElapsedTimer t;
+    t.start();
+    espera([&t] { return t.elapsed() >= kTeclar; });
     login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(kUtilizador);
     login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(kSenha);
+    t.restart();
+    const double cpu = cpuMs();
     login->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
     FrmMain* m = FrmMain::instancia();
     if (!m || !espera([m] { return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed(); }))
         return nullptr;
     m->repaint();
+    // It answers once what was queued before a new event has run.
+    bool respondeu = false;
+    QTimer::singleShot(0, m, [&respondeu] { respondeu = true; });
+    if (!espera([&respondeu] { return respondeu; }))
+        return nullptr;
+    if (desdeOk)
+        *desdeOk = ms(t);
+    if (cpuDesdeOk)
+        *cpuDesdeOk = cpuMs() - cpu;
     return m;
 }
 
@@ -177,10 +221,11 @@ void sai(FrmMain* m)
 
 void BM_Entrada(benchmark::State& estado)
 {
-    std::vector<double> programa, senha;
+    std::vector<double> programa, senha, programaCpu, senhaCpu;
     for (auto _ : estado) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         {
             QSqlDatabase p = ModBD::bdPrincipal();
             const auto r = Login::verifica(p, kUtilizador, kSenha);
@@ -190,9 +235,12 @@ void BM_Entrada(benchmark::State& estado)
             }
         }
         senha.push_back(ms(t));
-        t.restart();
-        FrmMain* m = entra();
-        programa.push_back(ms(t));
+        senhaCpu.push_back(cpuMs() - cpu);
+        double tempo = 0;
+        double tempoCpu = 0;
+        FrmMain* m = entra(&tempo, &tempoCpu);
+        programa.push_back(tempo);
+        programaCpu.push_back(tempoCpu);
         if (!m) {
             estado.SkipWithError("no main window");
             return;
@@ -200,7 +248,11 @@ void BM_Entrada(benchmark::State& estado)
         sai(m);
     }
     estado.counters["programa_ms"] = mediana(programa);
+    estado.counters["primeira_ms"] = programa.empty() ? 0 : programa.front();
     estado.counters["senha_ms"] = mediana(senha);
+    estado.counters["programa_cpu_ms"] = mediana(programaCpu);
+    estado.counters["primeira_cpu_ms"] = programaCpu.empty() ? 0 : programaCpu.front();
+    estado.counters["senha_cpu_ms"] = mediana(senhaCpu);
     estado.counters["alvo_ms"] = 200;
 }
 
@@ -287,6 +339,22 @@ void BM_Registo(benchmark::State& estado)
     estado.counters["alvo_ms"] = 100;
 }
 
+// The main window as the screen shows it, into the file OVINTRA_BENCH_CAPTURA names (its name
+// ending as asked).
+void captura(FrmMain* m, const QString& fim)
+{
+    const QString nome = qEnvironmentVariable("OVINTRA_BENCH_CAPTURA");
+    if (nome.isEmpty())
+        return;
+    m->repaint();
+    QCoreApplication::processEvents();
+    QPixmap p = m->screen()->grabWindow(m->winId());
+    if (p.isNull())
+        p = m->grab();
+    const QFileInfo f(nome);
+    p.save(f.path() + QLatin1Char('/') + f.completeBaseName() + fim + QStringLiteral(".png"));
+}
+
 void BM_Redimensiona(benchmark::State& estado)
 {
     FrmMain* m = entra();
@@ -300,8 +368,17 @@ void BM_Redimensiona(benchmark::State& estado)
     QMdiSubWindow* sub = m->mdiArea->subWindowList().value(0);
     sub->resize(900, 600);
     QCoreApplication::processEvents();
-    std::vector<double> registo, principal;
+    captura(m, QStringLiteral("-antes"));
+    std::vector<double> registo, principal, grande;
     int passo = 0;
+    auto redimensiona = [m](QSize tamanho) {
+        QElapsedTimer t;
+        t.start();
+        m->resize(tamanho);
+        QCoreApplication::processEvents();
+        m->repaint();
+        return ms(t);
+    };
     for (auto _ : estado) {
         const int d = (++passo % 2) ? 40 : -40;
         QElapsedTimer t;
@@ -310,18 +387,20 @@ void BM_Redimensiona(benchmark::State& estado)
         QCoreApplication::processEvents();
         m->repaint();
         registo.push_back(ms(t));
-        t.restart();
-        m->resize(m->size() + QSize(d, d));
-        QCoreApplication::processEvents();
-        m->repaint();
-        principal.push_back(ms(t));
+        principal.push_back(redimensiona(m->size() + QSize(d, d)));
     }
-    // OVINTRA_BENCH_CAPTURA names a PNG file: the main window with the register, as shown.
-    if (const QString captura = qEnvironmentVariable("OVINTRA_BENCH_CAPTURA"); !captura.isEmpty())
-        m->grab().save(captura);
+    // OVINTRA_BENCH_CAPTURA names a PNG file: the main window with the register, as the screen
+    // shows it after the resizes; the same name ending in "-antes" before them, in "-grande" the
+    // window larger than its logo.
+    captura(m, QString());
+    redimensiona(QSize(2400, 1400));
+    for (int i = 1; i <= 40; ++i)
+        grande.push_back(redimensiona(m->size() + (i % 2 ? QSize(40, 40) : QSize(-40, -40))));
+    captura(m, QStringLiteral("-grande"));
     sai(m);
     estado.counters["registo_ms"] = mediana(registo);
     estado.counters["principal_ms"] = mediana(principal);
+    estado.counters["principal_grande_ms"] = mediana(grande);
     estado.counters["alvo_ms"] = 10;
 }
 

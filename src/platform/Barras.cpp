@@ -11,9 +11,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -113,6 +116,105 @@ Lado ladoDeArea(Qt::DockWidgetArea a)
     default: return Lado::Esquerda;
     }
 }
+
+// A tool bar whose band is drawn by the style once per look and thickness, as a short strip
+// that its paint then repeats along the bar. A bar across the window is painted again at every
+// resize, and the style's own drawing of it (a gradient under half-transparent lines, put down
+// pixel by pixel) takes milliseconds per bar each time. A style whose band is not the same all
+// along a short strip draws the bar itself, as always.
+class BarraFerramentas : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (isWindow() || expandida()) {
+            QToolBar::paintEvent(e);
+            return;
+        }
+        QStyleOptionToolBar opt;
+        initStyleOption(&opt);
+        QStyle* estilo = style();
+        QPainter p(this);
+        if (const QPixmap& tira = tiraDe(opt, estilo); !tira.isNull())
+            p.drawTiledPixmap(opt.rect, tira);
+        else
+            estilo->drawControl(QStyle::CE_ToolBar, &opt, &p, this);
+        opt.rect = estilo->subElementRect(QStyle::SE_ToolBarHandle, &opt, this);
+        if (opt.rect.isValid())
+            estilo->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &opt, &p, this);
+    }
+
+private:
+    // Everything the style's band depends on but the bar's length.
+    struct Aspecto {
+        const QStyle* estilo = nullptr;
+        qint64 paleta = 0;
+        int grupo = 0;
+        int estado = 0;
+        int area = 0;
+        int linha = 0;
+        int naLinha = 0;
+        int caracteristicas = 0;
+        int espessura = 0;
+        bool horizontal = true;
+        qreal escala = 1;
+        int direccao = 0;
+        bool operator==(const Aspecto&) const = default;
+    };
+
+    static constexpr int kComprimentoTira = 48;
+
+    // Shown with the tools that did not fit: the style draws that as a panel of its own.
+    bool expandida() const
+    {
+        const auto* extensao = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+        return extensao && extensao->isVisible() && extensao->isChecked();
+    }
+
+    const QPixmap& tiraDe(const QStyleOptionToolBar& opt, QStyle* estilo)
+    {
+        const bool horizontal = opt.state & QStyle::State_Horizontal;
+        const Aspecto a{estilo, opt.palette.cacheKey(), int(opt.palette.currentColorGroup()), int(opt.state),
+                        int(opt.toolBarArea), int(opt.positionOfLine), int(opt.positionWithinLine), int(opt.features),
+                        horizontal ? opt.rect.height() : opt.rect.width(), horizontal, devicePixelRatio(),
+                        int(opt.direction)};
+        if (m_temTira && a == m_aspecto)
+            return m_tira;
+        m_aspecto = a;
+        m_temTira = true;
+        m_tira = QPixmap();
+        if (a.espessura <= 0)
+            return m_tira;
+        const QSize tamanho = horizontal ? QSize(kComprimentoTira, a.espessura) : QSize(a.espessura, kComprimentoTira);
+        QImage img(tamanho * a.escala, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(a.escala);
+        img.fill(Qt::transparent);
+        QStyleOptionToolBar o = opt;
+        o.rect = QRect(QPoint(0, 0), tamanho);
+        {
+            QPainter p(&img);
+            estilo->drawControl(QStyle::CE_ToolBar, &o, &p, this);
+        }
+        // The same along the strip: every pixel of a row (a column, standing) as its first.
+        const int linhas = img.height();
+        const int colunas = img.width();
+        for (int y = 0; y < linhas; ++y) {
+            const auto* l = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            const auto* primeira = reinterpret_cast<const QRgb*>(img.constScanLine(0));
+            for (int x = 0; x < colunas; ++x)
+                if (horizontal ? l[x] != l[0] : l[x] != primeira[x])
+                    return m_tira;
+        }
+        m_tira = QPixmap::fromImage(std::move(img));
+        return m_tira;
+    }
+
+    Aspecto m_aspecto;
+    bool m_temTira = false;
+    QPixmap m_tira;
+};
 
 bool nomeValido(const QString& nome, bool vazioPermitido)
 {
@@ -371,10 +473,14 @@ void Barra::defineDisposicao(const Disposicao& d)
 bool Barra::gravaFicheiro(const QString& caminho) const
 {
     const_cast<Barra*>(this)->lePosicoesActuais();
+    const QByteArray bytes = serializa(m_disp);
+    // A file that already holds this layout is left as it is: writing it costs a flush to disk.
+    if (QFile actual(caminho); actual.size() == bytes.size() && actual.open(QIODevice::ReadOnly) && actual.readAll() == bytes)
+        return true;
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(serializa(m_disp));
+    f.write(bytes);
     return f.commit();
 }
 
@@ -569,7 +675,7 @@ void Barra::constroi()
             break;
         }
         case TipoBanda::Ferramentas: {
-            auto* t = new QToolBar(b.legenda.isEmpty() ? b.nome : b.legenda, m_janela);
+            auto* t = new BarraFerramentas(b.legenda.isEmpty() ? b.nome : b.legenda, m_janela);
             t->setObjectName(b.nome);
             t->setToolButtonStyle(Qt::ToolButtonTextOnly);
             m_construidos.append(t);

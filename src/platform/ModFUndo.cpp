@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QThreadPool>
+#include <QTransform>
 #include <QWidget>
+#include <mutex>
 #include <optional>
 
 namespace ModFUndo {
@@ -92,11 +95,14 @@ struct Imagens {
     QPixmap texturaSimples;
     qint64 simplesDe = 0;
     QColor corSimples;
-    // The main window's composed background for the last area larger than the logo.
-    QPixmap composto;
-    QSize compostoPara;
-    qint64 compostoDe = 0;
-    bool compostoEsticado = false;
+    // The logo centred on a white canvas, for a main window's client area larger than the logo:
+    // kept while the areas fit in it, so that dragging an edge makes no new picture.
+    QPixmap tela;
+    qint64 telaDe = 0;
+    // The logo stretched over the last area it was asked for.
+    QPixmap esticado;
+    QSize esticadoPara;
+    qint64 esticadoDe = 0;
 };
 
 Imagens* g_imagens = nullptr;
@@ -125,6 +131,17 @@ QImage imagemTextura()
 {
     static const QImage img = desenhaTextura();
     return img;
+}
+
+void preparaImagens()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        QThreadPool::globalInstance()->start([] {
+            imagemLogo();
+            imagemTextura();
+        });
+    });
 }
 
 QPixmap texturaFundo()
@@ -173,18 +190,42 @@ void AjustaFundoMDI(QMdiArea* area, const QPixmap& logo, bool esticar)
         return;
     const QSize tamanho = area->viewport()->size();
     QBrush fundo(Qt::white);
-    if (!logo.isNull() && !esticar && tamanho.width() + 5 <= logo.width() && tamanho.height() + 5 <= logo.height()) {
+    const QSize composto(qMax(0, tamanho.width()) + 5, qMax(0, tamanho.height()) + 5);
+    if (logo.isNull()) {
+    } else if (esticar) {
+        Imagens& i = imagens();
+        if (i.esticadoPara != tamanho || i.esticadoDe != logo.cacheKey()) {
+            i.esticado = QPixmap::fromImage(compoeFundo(tamanho, logo.toImage(), true));
+            i.esticadoPara = tamanho;
+            i.esticadoDe = logo.cacheKey();
+        }
+        fundo = QBrush(i.esticado);
+    } else if (composto.width() <= logo.width() && composto.height() <= logo.height()) {
         // The composed picture would be the logo's top-left part: the logo itself, shared.
         fundo = QBrush(logo);
-    } else if (!logo.isNull()) {
+    } else {
+        // The composed picture is the logo on white, centred along each side longer than the
+        // logo: the canvas shifted so that its logo falls where that picture has it. A canvas
+        // is made only when the area outgrows the last one, with room to spare.
         Imagens& i = imagens();
-        if (i.compostoPara != tamanho || i.compostoDe != logo.cacheKey() || i.compostoEsticado != esticar) {
-            i.composto = QPixmap::fromImage(compoeFundo(tamanho, logo.toImage(), esticar));
-            i.compostoPara = tamanho;
-            i.compostoDe = logo.cacheKey();
-            i.compostoEsticado = esticar;
+        const QSize precisa(qMax(logo.width(), composto.width()), qMax(logo.height(), composto.height()));
+        if (i.telaDe != logo.cacheKey() || i.tela.width() < precisa.width() || i.tela.height() < precisa.height()) {
+            const QSize novo((qMax(precisa.width(), i.tela.width()) + 511) / 512 * 512,
+                             (qMax(precisa.height(), i.tela.height()) + 511) / 512 * 512);
+            QPixmap tela(novo);
+            tela.fill(Qt::white);
+            {
+                QPainter p(&tela);
+                p.drawPixmap(novo.width() / 2 - logo.width() / 2, novo.height() / 2 - logo.height() / 2, logo);
+            }
+            i.tela = tela;
+            i.telaDe = logo.cacheKey();
         }
-        fundo = QBrush(i.composto);
+        const int x = composto.width() > logo.width() ? composto.width() / 2 - logo.width() / 2 : 0;
+        const int y = composto.height() > logo.height() ? composto.height() / 2 - logo.height() / 2 : 0;
+        fundo = QBrush(i.tela);
+        fundo.setTransform(QTransform::fromTranslate(x - (i.tela.width() / 2 - logo.width() / 2),
+                                                     y - (i.tela.height() / 2 - logo.height() / 2)));
     }
     area->setBackground(fundo);   // repaints only when it changed
 }

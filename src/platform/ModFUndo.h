@@ -21,6 +21,10 @@ QImage imagemTextura();
 // window shows it: one pixmap each for every window.
 QPixmap texturaFundo();
 QPixmap logoFundo();
+// Starts drawing the logo and the texture on a worker thread, once, ahead of the first window
+// that shows them (drawing them takes a good part of a second on a slow machine); a window
+// that asks for them meanwhile waits for that drawing.
+void preparaImagens();
 
 // The composed background of an MDI client area of the given size (pixels): five pixels
 // larger than the area each way, the logo centred when the picture is larger than it,
@@ -28,7 +32,8 @@ QPixmap logoFundo();
 QImage compoeFundo(const QSize& areaCliente, const QImage& logo, bool esticar);
 
 // Shows the composed background for the current size of the main window's client area: the
-// logo itself while the area is smaller than it, otherwise a picture composed once per size.
+// logo itself while the area is smaller than it, otherwise the logo centred on a white canvas
+// kept while the areas fit in it (a stretched logo, when asked, is made for its size).
 void AjustaFundoMDI(QMdiArea* area, const QPixmap& logo, bool esticar);
 
 // Where the texture's copies fall on a window (twips), tiled from 0, 0 in columns of rows,

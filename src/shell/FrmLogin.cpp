@@ -2,6 +2,7 @@
 
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "platform/ModFUndo.h"
 #include "platform/Registo.h"
 #include "data/administracao/Login.h"
 #include "base/ModMain.h"
@@ -136,6 +137,11 @@ FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
     m_util->setText(ultimo.isEmpty() ? QStringLiteral("Zelbor") : ultimo);
 }
 
+FrmLogin::~FrmLogin()
+{
+    delete m_reserva.data();
+}
+
 QString FrmLogin::textoVersao()
 {
     return QStringLiteral("Versão: %1.%2.%3")
@@ -147,6 +153,9 @@ QString FrmLogin::textoVersao()
 void FrmLogin::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // The main window's logo and the windows' texture are drawn while the user types.
+    if (!m_soEntrar)
+        ModFUndo::preparaImagens();
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -156,7 +165,10 @@ bool FrmLogin::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate) {
         m_pass->setFocus();
         if (!m_bdAberta)
-            QTimer::singleShot(0, this, [this] { abreBD(); });
+            QTimer::singleShot(0, this, [this] {
+                if (abreBD())
+                    preparaPrincipal();
+            });
     }
     return QWidget::event(e);
 }
@@ -189,6 +201,15 @@ bool FrmLogin::abreBD()
     return m_bdAberta;
 }
 
+// While the user types, the main window is made and its built-in layout applied: a good login
+// then only reads what depends on the user and the company.
+void FrmLogin::preparaPrincipal()
+{
+    if (m_soEntrar || m_aceite || m_reserva)
+        return;
+    m_reserva = FrmMain::criaDeReserva(m_ganchos);
+}
+
 void FrmLogin::cmdOk_Click()
 {
     if (!abreBD())
@@ -206,14 +227,18 @@ void FrmLogin::cmdOk_Click()
     }
     c.sPerfilUtil = r->perfil;
     c.iCodUtil = r->codigo;
-    Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
+    // The name offered at the next start; a name already kept is not written again (the
+    // write waits for the disk).
+    if (Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")) != m_util->text())
+        Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
     m_aceite = true;
     if (m_soEntrar) {
         close();
         return;
     }
 
-    auto* principalJanela = new FrmMain(m_ganchos);
+    FrmMain* principalJanela = m_reserva ? m_reserva.data() : new FrmMain(m_ganchos);
+    m_reserva = nullptr;
     m_principal = principalJanela;
     principalJanela->Carrega();
     // Maximised, and centred on the screen with its title bar in sight once un-maximised.

@@ -4,6 +4,7 @@
 
 #include "shell/FrmMain.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -17,6 +18,7 @@ class FrmLogin : public QWidget {
 public:
     // The main window opened by a good login is given these.
     explicit FrmLogin(FrmMain::Ganchos ganchos = {}, QWidget* pai = nullptr);
+    ~FrmLogin() override;
 
     // The login alone, modal, without the main window (the print road of the command line):
     // true when a user logged in.
@@ -45,11 +47,14 @@ protected:
 
 private:
     bool abreBD();
+    void preparaPrincipal();
 
     FrmMain::Ganchos m_ganchos;
     QLineEdit* m_util = nullptr;
     QLineEdit* m_pass = nullptr;
     FrmMain* m_principal = nullptr;
+    // The main window made ahead while the user types; a good login loads it.
+    QPointer<FrmMain> m_reserva;
     bool m_bdAberta = false;
     bool m_soEntrar = false;
     bool m_aceite = false;

@@ -416,9 +416,6 @@ FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
         actualizaRelogio();
     });
 
-    PicLogo = ModFUndo::logoFundo();
-    Fundo = ModFUndo::texturaFundo();
-
     Abar = new Barras::Barra(this);
     // The window's own controls, docked into their tools by every layout that has them.
     Abar->defineControlo(QStringLiteral("Posicao"), QStringLiteral("Emp"), CmbEmpresa);
@@ -449,7 +446,7 @@ FrmMain* FrmMain::instancia()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<FrmMain*>(w))
-            if (!m->m_aFechar)
+            if (!m->m_aFechar && !m->m_deReserva)
                 return m;
     return nullptr;
 }
@@ -546,16 +543,37 @@ void FrmMain::defineDataPropria(const QDate& d)
     m_ultimaData = TxtData->date();
 }
 
-void FrmMain::Carrega()
+FrmMain* FrmMain::criaDeReserva(Ganchos ganchos)
 {
-    ModMain::Contexto& c = ModMain::ctx();
-    // 1-3: the window state, the built-in layout (also kept as "0.tb2"), the date type.
+    auto* m = new FrmMain(std::move(ganchos));
+    m->m_deReserva = true;
+    m->preparaBase();
+    return m;
+}
+
+void FrmMain::preparaBase()
+{
+    // 1-2: the window state, the built-in layout (also kept as "0.tb2").
     m_ultimoEstado = 2;
     Pinta();
     CmbEmpresa->setCurrentIndex(-1);
     Abar->defineDisposicao(disposicaoBase());
     depoisDaBarra();
-    Abar->gravaFicheiro(QDir(c.sAppPath).filePath(QStringLiteral("0.tb2")));
+    Abar->gravaFicheiro(QDir(ModMain::ctx().sAppPath).filePath(QStringLiteral("0.tb2")));
+    m_basePronta = true;
+}
+
+void FrmMain::Carrega()
+{
+    ModMain::Contexto& c = ModMain::ctx();
+    m_deReserva = false;
+    // The pictures, drawn once for the program (a window made ahead does not wait for them).
+    PicLogo = ModFUndo::logoFundo();
+    Fundo = ModFUndo::texturaFundo();
+    // 1-3: the window state and the built-in layout, unless made ahead; the date type.
+    if (!m_basePronta)
+        preparaBase();
+    m_basePronta = false;
     CmbTipo->setCurrentIndex(0);
     CmbTipo_Click();
 
@@ -1127,7 +1145,7 @@ void FrmMain::acaoEmpresas() { iniciaTivorn({QStringLiteral("/empresas")}); }
 
 void FrmMain::acaoSobre()
 {
-    FrmAbout sobre(Fundo, this);
+    FrmAbout sobre(ModFUndo::texturaFundo(), this);
     sobre.exec();
 }
 

@@ -66,16 +66,21 @@ public:
     explicit FrmMain(const Catalogo& catalogo, Ganchos ganchos = {}, QWidget* pai = nullptr);
     ~FrmMain() override;
 
-    // The one main window of the program, when it is open.
+    // The one main window of the program, when it is open (not one made ahead and not yet
+    // loaded).
     static FrmMain* instancia();
+    // A main window made ahead, while the login window waits for the user: the first steps of
+    // the load done (the built-in layout), nothing of a user or a company read. Its load
+    // (Carrega) makes it the program's main window.
+    static FrmMain* criaDeReserva(Ganchos ganchos);
     const Ganchos& ganchos() const { return m_ganchos; }
 
     // The window's place when it is not maximised, on a screen with the available area given:
     // centred, with room around it for the window's frame and title bar.
     static QRect geometriaNormal(const QRect& areaDisponivel);
 
-    // The load sequence: the built-in layout (also written to "0.tb2"), the company list, the
-    // state file, the company opening, the user's layout and the background.
+    // The load sequence: the built-in layout (also written to "0.tb2", unless made ahead), the
+    // company list, the state file, the company opening, the user's layout and the background.
     void Carrega();
 
     // Public operations.
@@ -120,6 +125,7 @@ public:
     // The navigation panel of band "Navegador", made when the first company is open.
     FrmNav* Nav = nullptr;
     QMdiArea* mdiArea = nullptr;
+    // The logo and the texture, from the load on.
     QPixmap PicLogo;
     QPixmap Fundo;
 
@@ -147,6 +153,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void preparaBase();
     void verificaEstadoJanela();
     void gravaBarra();
     void acaoSair();
@@ -183,6 +190,8 @@ private:
     int m_ultimoEstado = 2;
     QDate m_ultimaData;
     bool m_aFechar = false;
+    bool m_deReserva = false;
+    bool m_basePronta = false;
     bool m_tabelasDinamicas = false;
     QLabel* m_paneData = nullptr;
     QLabel* m_paneHora = nullptr;

@@ -6,9 +6,13 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +49,48 @@ Disposicao exemplo()
               {f(0, {}, QStringLiteral("FrmNav"))}};
     d.bandas = {menu, pf, at, pos, nav};
     return d;
+}
+
+// The program's style, counting the tool-bar bands it draws; asked, it shades each band
+// along its length.
+class EstiloContado : public QProxyStyle {
+public:
+    explicit EstiloContado(bool aoComprido)
+        : QProxyStyle(QStringLiteral("Fusion"))
+        , m_aoComprido(aoComprido)
+    {
+    }
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override
+    {
+        if (e == CE_ToolBar) {
+            ++bandas;
+            if (m_aoComprido) {
+                QLinearGradient g(o->rect.topLeft(), o->rect.topRight());
+                g.setColorAt(0, Qt::white);
+                g.setColorAt(1, Qt::darkBlue);
+                p->fillRect(o->rect, g);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(e, o, p, w);
+    }
+    mutable int bandas = 0;
+
+private:
+    bool m_aoComprido;
+};
+
+// Each tool bar of a window as it shows it, by name.
+QHash<QString, QImage> imagensDasBarras(QMainWindow& w)
+{
+    QHash<QString, QImage> r;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return r;
+    for (QToolBar* t : w.findChildren<QToolBar*>())
+        r.insert(t->objectName(), t->grab().toImage());
+    w.hide();
+    return r;
 }
 
 } // namespace
@@ -229,6 +275,71 @@ private slots:
         QVERIFY(!d.bandas[2].ferramentas[1].visivel);
     }
 
+    // A tool bar shows exactly what the style draws for it, on every side and line; its band
+    // is drawn by the style once, not again at each resize. A band that varies along its length
+    // is left to the style, drawn whole at each paint.
+    void bandaDesenhadaUmaVez_data()
+    {
+        QTest::addColumn<bool>("aoComprido");
+        QTest::newRow("igual ao comprido") << false;
+        QTest::newRow("varia ao comprido") << true;
+    }
+    void bandaDesenhadaUmaVez()
+    {
+        QFETCH(bool, aoComprido);
+        EstiloContado estilo(aoComprido);
+        Disposicao d;
+        d.bandas << Banda{QStringLiteral("Atalhos"), TipoBanda::Ferramentas, {}, true, Lado::Cima, 0,
+                          {f(7, QStringLiteral("Documentos")), f(54, QStringLiteral("Terceiros"))}}
+                 << Banda{QStringLiteral("Posicao"), TipoBanda::Ferramentas, QString::fromUtf8("Posição"), true, Lado::Cima, 0,
+                          {f(8, QStringLiteral("Empresa"))}}
+                 << Banda{QStringLiteral("Janelas"), TipoBanda::Ferramentas, {}, true, Lado::Baixo, 0,
+                          {f(9, QStringLiteral("Artigos"))}};
+        QMainWindow programa;
+        programa.resize(900, 300);
+        Barra b(&programa);
+        b.defineDisposicao(d);
+        // The same bars as the toolkit's own, painted by the style alone.
+        QMainWindow proprias;
+        proprias.resize(900, 300);
+        for (const Banda& banda : std::as_const(d.bandas)) {
+            auto* t = new QToolBar(banda.legenda.isEmpty() ? banda.nome : banda.legenda, &proprias);
+            t->setObjectName(banda.nome);
+            t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            proprias.addToolBar(banda.lado == Lado::Baixo ? Qt::BottomToolBarArea : Qt::TopToolBarArea, t);
+            for (const Ferramenta& x : banda.ferramentas)
+                t->addAction(x.legenda);
+        }
+        for (QMainWindow* w : {&programa, &proprias})
+            for (QToolBar* t : w->findChildren<QToolBar*>())
+                t->setStyle(&estilo);
+
+        const auto esperadas = imagensDasBarras(proprias);
+        QCOMPARE(esperadas.size(), 3);
+        estilo.bandas = 0;
+        auto vistas = imagensDasBarras(programa);
+        QCOMPARE(vistas.size(), 3);
+        for (auto i = esperadas.cbegin(); i != esperadas.cend(); ++i)
+            QVERIFY2(vistas.value(i.key()) == i.value(), qPrintable(i.key()));
+        const int primeiras = estilo.bandas;
+        QVERIFY(primeiras > 0);
+
+        // Wider and narrower, both windows: the same pictures, the band not drawn again.
+        for (const QSize& tamanho : {QSize(1300, 320), QSize(700, 300)}) {
+            programa.resize(tamanho);
+            proprias.resize(tamanho);
+            const auto outras = imagensDasBarras(proprias);
+            estilo.bandas = 0;
+            vistas = imagensDasBarras(programa);
+            for (auto i = outras.cbegin(); i != outras.cend(); ++i)
+                QVERIFY2(vistas.value(i.key()) == i.value(), qPrintable(i.key()));
+            if (aoComprido)
+                QVERIFY(estilo.bandas >= 3);
+            else
+                QCOMPARE(estilo.bandas, 0);
+        }
+    }
+
     // A docked widget sits in its tool, survives the loading of another layout and comes
     // back into the same tool; a layout without that tool keeps it aside, not destroyed.
     void controloSobreviveAoCarregamento()
@@ -274,6 +385,32 @@ private slots:
         QVERIFY(!b.carregaFicheiro(dir.filePath(QStringLiteral("falta.tb2"))));
         QVERIFY(b.barraFerramentas(QStringLiteral("Atalhos")));
         QCOMPARE(b.accoes(7).size(), 2);
+    }
+
+    // A file that already holds the layout is not written again; a changed layout is.
+    void ficheiroIgualFica()
+    {
+        QTemporaryDir dir;
+        QMainWindow w;
+        Barra b(&w);
+        b.defineDisposicao(exemplo());
+        const QString caminho = dir.filePath(QStringLiteral("0.tb2"));
+        QVERIFY(b.gravaFicheiro(caminho));
+        const QDateTime antiga(QDate(2001, 1, 1), QTime(12, 0));
+        auto marca = [&] {
+            QFile f(caminho);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(antiga, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(marca());
+        QVERIFY(b.gravaFicheiro(caminho));
+        QCOMPARE(QFileInfo(caminho).lastModified(), antiga);
+        b.activaId(7, false);
+        QVERIFY(b.gravaFicheiro(caminho));
+        QVERIFY(QFileInfo(caminho).lastModified() > antiga);
+        QMainWindow outra;
+        Barra lida(&outra);
+        QVERIFY(lida.carregaFicheiro(caminho));
+        QVERIFY(!lida.disposicao().bandas[1].ferramentas[0].activa);
     }
 
     // Bands by name: visibility and the panel's width in twips.

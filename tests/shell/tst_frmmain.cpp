@@ -632,24 +632,33 @@ private slots:
     }
 
     // The main window's client area: the logo itself while the area is smaller than it (no
-    // picture of the area's own size), the composed picture when it is larger.
+    // picture of the area's own size); larger, it shows the composed picture, and dragging an
+    // edge or making it larger again makes no new picture.
     void fundoMDI()
     {
         QMdiArea area;
+        area.setFrameShape(QFrame::NoFrame);
         area.resize(800, 600);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         const QPixmap logo = ModFUndo::logoFundo();
         ModFUndo::AjustaFundoMDI(&area, logo, false);
         QCOMPARE(area.background().texture().cacheKey(), logo.cacheKey());
-        area.resize(2400, 1400);
-        QCoreApplication::processEvents();
-        ModFUndo::AjustaFundoMDI(&area, logo, false);
-        const QImage grande = area.background().texture().toImage();
-        QCOMPARE(grande, ModFUndo::compoeFundo(area.viewport()->size(), ModFUndo::imagemLogo(), false));
-        const qint64 chave = area.background().texture().cacheKey();
-        ModFUndo::AjustaFundoMDI(&area, logo, false);   // the same size: the same picture
-        QCOMPARE(area.background().texture().cacheKey(), chave);
+        qint64 chave = 0;
+        for (const QSize& tamanho : {QSize(2400, 1400), QSize(2440, 1360), QSize(2000, 800), QSize(1200, 1300)}) {
+            area.resize(tamanho);
+            QCoreApplication::processEvents();
+            ModFUndo::AjustaFundoMDI(&area, logo, false);
+            const QSize visto = area.viewport()->size();
+            QCOMPARE(visto, tamanho);
+            const QImage esperado =
+                ModFUndo::compoeFundo(visto, ModFUndo::imagemLogo(), false).copy(QRect(QPoint(0, 0), visto));
+            QVERIFY2(area.viewport()->grab().toImage().convertToFormat(esperado.format()) == esperado,
+                     qPrintable(QStringLiteral("%1x%2").arg(tamanho.width()).arg(tamanho.height())));
+            if (chave)
+                QCOMPARE(area.background().texture().cacheKey(), chave);
+            chave = area.background().texture().cacheKey();
+        }
     }
 
     // A record window moved into the main window becomes one of its MDI children.

@@ -213,6 +213,50 @@ private slots:
         QVERIFY(!FrmMain::instancia());
     }
 
+    // While the user types, the main window is made ahead with its built-in layout, hidden and
+    // not yet the program's main window; a good login loads and shows that same window.
+    // Cancelled, it goes with the login window.
+    void principalFeitaAntes()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        preparaPrincipal(inst);
+        auto feitas = [] {
+            QList<FrmMain*> r;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<FrmMain*>(w))
+                    r << m;
+            return r;
+        };
+        QPointer<FrmLogin> login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        QTRY_COMPARE(feitas().size(), 1);
+        QPointer<FrmMain> feita = feitas().first();
+        QVERIFY(!feita->isVisible());
+        QVERIFY(!FrmMain::instancia());
+        QVERIFY(feita->Abar->barraFerramentas(QStringLiteral("Atalhos")));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("Administrador"));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(QStringLiteral("segredo"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QTRY_VERIFY(!login);
+        QCOMPARE(FrmMain::instancia(), feita.data());
+        QVERIFY(feita->isVisible());
+        QCOMPARE(feitas().size(), 1);
+        feita->close();
+        QTRY_VERIFY(!feita);
+
+        login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        QTRY_COMPARE(feitas().size(), 1);
+        feita = feitas().first();
+        QTest::keyClick(login, Qt::Key_Escape);
+        QTRY_VERIFY(!login);
+        QTRY_VERIFY(!feita);
+        QVERIFY(!FrmMain::instancia());
+    }
+
     // Cancel (or Esc) closes the window.
     void cancelar()
     {
