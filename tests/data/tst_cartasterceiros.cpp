@@ -87,17 +87,20 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         prepara(db);
-        FiltroContas f{QStringLiteral("CLI"), ChaveContas::Codigo, 2, 3, {}, {}};
+        FiltroContas f{.tipo = QStringLiteral("CLI"), .chave = ChaveContas::Codigo, .doCodigo = 2, .aoCodigo = 3};
         QCOMPARE(codigos(db, f), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         auto n = contaTerceiros(db, f);
         OVINTRA_VERIFICA(n);
         QCOMPARE(n.valor, 2);
-        f = {QStringLiteral("CLI"), ChaveContas::Nome, 0, 0, QStringLiteral("B"), QStringLiteral("Carla")};
+        f = FiltroContas{.tipo = QStringLiteral("CLI"), .chave = ChaveContas::Nome,
+                         .doNome = QStringLiteral("B"), .aoNome = QStringLiteral("Carla")};
         QCOMPARE(codigos(db, f), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
-        f = {QStringLiteral("CLI"), ChaveContas::Pais, 0, 0, QStringLiteral("Espanha"), QStringLiteral("Portugal")};
+        f = FiltroContas{.tipo = QStringLiteral("CLI"), .chave = ChaveContas::Pais,
+                         .doNome = QStringLiteral("Espanha"), .aoNome = QStringLiteral("Portugal")};
         QCOMPARE(codigos(db, f), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
         // A name with a quote is a bound value like any other.
-        f = {QStringLiteral("CLI"), ChaveContas::Nome, 0, 0, QStringLiteral("O'Neil"), {}};
+        f = FiltroContas{.tipo = QStringLiteral("CLI"), .chave = ChaveContas::Nome,
+                         .doNome = QStringLiteral("O'Neil")};
         QCOMPARE(codigos(db, f), QStringList());
     }
 
@@ -165,7 +168,7 @@ private slots:
         insere(db, 4, 2, QDate(2024, 3, 4), kRe, QStringLiteral("R2"), 1, 10.0, {}, kFt, QStringLiteral("2"), QDate(2024, 3, 2));
         QTemporaryDir pasta;
         PedidoCartas pedido;
-        pedido.terceiros = {QStringLiteral("CLI"), ChaveContas::Codigo, 1, 2, {}, {}};
+        pedido.terceiros = FiltroContas{.tipo = QStringLiteral("CLI"), .chave = ChaveContas::Codigo, .doCodigo = 1, .aoCodigo = 2};
         pedido.de = QDate(2024, 3, 1);
         pedido.ate = kAte;
         pedido.hoje = kAte;

@@ -26,18 +26,18 @@ enum class ChaveContas { Codigo = 0, Nome, Pais, Zona, Vendedor, Documentos };
 inline constexpr qint32 kCodigoMaximoContas = 99999999;
 
 struct FiltroContas {
-    QString tipo;                          // the type of third party
+    QString tipo{};                        // the type of third party
     ChaveContas chave = ChaveContas::Codigo;
     qint32 doCodigo = 0;
     qint32 aoCodigo = kCodigoMaximoContas;
-    QString doNome;                        // under Nome, Pais, Zona and Vendedor: the names of the range
-    QString aoNome;
-    std::optional<int> doDocumento;        // under Documentos: current-account document types
-    std::optional<int> aoDocumento;
+    QString doNome{};                      // under Nome, Pais, Zona and Vendedor: the names of the range
+    QString aoNome{};
+    std::optional<int> doDocumento{};      // under Documentos: current-account document types
+    std::optional<int> aoDocumento{};
     int moeda = 0;                         // the chosen currency; 0: "Nenhum" or none chosen
     int moedaActiva = 0;                   // the company's active currency
-    QString empresa;                       // the company's name
-    QDate hoje;                            // the day of printing and of overdue days
+    QString empresa{};                     // the company's name
+    QDate hoje{};                          // the day of printing and of overdue days
 };
 
 // The movements with their party and the party's country, zone and salesman:
