@@ -118,7 +118,7 @@ void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
-    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro), Dialecto::tipoDe(db)), 45);
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro), Dialecto::tipoDe(db)), 44);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

@@ -226,6 +226,11 @@ Leitura::Leitura(const QSqlDatabase& db)
         m_nativa = std::make_unique<LeituraQt>(db);
 }
 
+std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linhasPorIda)
+{
+    return tipoDe(db) == TipoBD::MySQL ? leituraCursorMySQL(db, linhasPorIda) : nullptr;
+}
+
 Leitura::~Leitura() = default;
 
 bool Leitura::executa(const QString& sql, const QVariantList& valores)

@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -35,11 +36,20 @@ public:
     virtual QString texto(int coluna) const = 0;
     virtual QDate data(int coluna) const = 0;
     virtual QVariant valor(int coluna) const = 0;
+    // The names of the statement's columns, where the kind tells them.
+    virtual QStringList colunas() const { return {}; }
     const QSqlError& erro() const { return m_erro; }
 
 protected:
     QSqlError m_erro;
 };
+
+// On MySQL, the rows of a statement (placeholders "?") prepared by the server and read through
+// a read-only cursor of the server, linhasPorIda rows a round trip: the client holds one batch,
+// and the statement has ended once it is open, however long its rows take to read. Nothing on
+// the other kinds or when the connection is not open. While it is open the connection runs no
+// other statement.
+std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linhasPorIda);
 
 class Leitura {
 public:
