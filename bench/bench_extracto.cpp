@@ -120,9 +120,9 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
     f.empresa = QStringLiteral("Empresa de Teste, Lda");
     f.hoje = f.ate;
     const Listagens::Consulta c = Listagens::consultaExtractoArtigos(f, QDate(2025, 12, 31), Dialecto::tipoDe(db));
-    double sql = 0, total = 0, pico = 0;
+    double sql = 0, servico = 0, total = 0, pico = 0;
     int paginas = 0;
-    qint64 linhas = 0;
+    qint64 linhas = 0, impressas = 0;
     {
         // The plan of the statement: its order read from the lines' index, not a sort of them all.
         QSqlQuery q(db);
@@ -155,6 +155,16 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
             }
         }
         sql = t.nsecsElapsed() / 1e6;
+        {
+            // The service alone: every line read and valued, the period's handed on, no page.
+            t.restart();
+            auto prep = Listagens::relatorioExtractoArtigos(db, f);
+            if (!prep || (impressas = benchlistagens::leDefinicao(*prep)) < 0) {
+                estado.SkipWithError("the statement's rows");
+                return;
+            }
+            servico = t.nsecsElapsed() / 1e6;
+        }
         benchlistagens::reiniciaPico();
         t.restart();
         auto prep = Listagens::relatorioExtractoArtigos(db, f);
@@ -174,7 +184,10 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
     }
     estado.counters["linhas"] = static_cast<double>(linhas);
     estado.counters["sql_ms"] = sql;
+    estado.counters["servico_ms"] = servico;
+    estado.counters["impressas"] = static_cast<double>(impressas);
     estado.counters["total_ms"] = total;
+    estado.counters["total/sql"] = sql > 0 ? total / sql : 0;
     estado.counters["paginas"] = paginas;
     estado.counters["pico_MiB"] = pico;
 }

@@ -54,6 +54,11 @@ std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linh
 class Leitura {
 public:
     explicit Leitura(const QSqlDatabase& db);
+    // A reading that leaves the connection free for other statements between its rows (a
+    // report read a slice at a time on the company connection): SQLite steps its statement,
+    // MySQL reads through a cursor of the server (leituraPorCursor, linhasPorIda rows a round
+    // trip), any other kind through QSqlQuery.
+    Leitura(const QSqlDatabase& db, int linhasPorIda);
     ~Leitura();
     Leitura(const Leitura&) = delete;
     Leitura& operator=(const Leitura&) = delete;

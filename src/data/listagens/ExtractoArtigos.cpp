@@ -4,6 +4,7 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/DialectoLeitura.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "platform/relatorios/Construtores.h"
@@ -24,24 +25,6 @@ namespace {
 
 constexpr double kLarguraExtracto = 11250;
 constexpr int kBlocoExtracto = 200;
-
-// The letter of a setting, upper-cased; none when the text is not one letter.
-QChar letraExt(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    const QString t = v.toString().trimmed();
-    return t.size() == 1 ? t.at(0).toUpper() : QChar();
-}
-
-QDate dataExt(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
 
 double arrExt(double v, int casas) { return ModMain::ArredondaValor(v, casas); }
 
@@ -70,9 +53,20 @@ QStringList colunasExt()
     return c;
 }
 
+// The columns of the statement (consultaExtractoArtigos), by their place.
+enum ColunaExt {
+    cCodigo, cNome, cData, cArmazem, cArmazem2, cTipoDoc, cDocTipo, cDocAbrv, cEfeitoValor, cEfeitoQtd, cEfeitoPreco,
+    cNumero, cTerceiro, cQuantidade, cPreco, cCambio, cDesc1, cDesc2, cTipoCab, cTipoTerceiro
+};
+
+// The rows a round trip of the server's cursor brings.
+constexpr int kLinhasPorIdaExt = 2000;
+
 // The rows of the report: the statement read in order, every line through the article's
 // running state; only the lines of the period are handed on, the first of each article carrying
-// what the lines before the period added to the accumulated totals.
+// what the lines before the period added to the accumulated totals. The lines before the
+// period are only valued: their texts are not read, and the settings of their document type
+// are read once for each run of lines of the same type.
 class LeitorExtracto {
 public:
     LeitorExtracto(QSqlDatabase db, Consulta c, const MoedaListagem& moeda, const FiltroExtractoArtigos& f)
@@ -82,19 +76,18 @@ public:
 
     bool le(std::vector<QVariantList>& bloco, QString& erro)
     {
-        if (!m_query) {
-            m_query = std::make_unique<QSqlQuery>(m_db);
-            m_query->setForwardOnly(true);
-            if (!Dialecto::correNomeado(*m_query, m_consulta.sql, m_consulta.parametros)) {
-                erro = m_query->lastError().text();
+        if (!m_leitura) {
+            m_leitura = std::make_unique<Dialecto::Leitura>(m_db, kLinhasPorIdaExt);
+            m_sqlite = Dialecto::tipoDe(m_db) == Dialecto::TipoBD::SQLite;
+            const Dialecto::Posicional p = Dialecto::posicional(m_consulta.sql, m_consulta.parametros);
+            if (!m_leitura->executa(p.sql, p.valores)) {
+                erro = m_leitura->erro().text();
                 return false;
             }
         }
-        QSqlQuery& q = *m_query;
-        while (int(bloco.size()) < kBlocoExtracto && q.next()) {
-            // The columns by their place in the statement (consultaExtractoArtigos).
-            const QVariant codigoLido = q.value(0);
-            const QString codigo = codigoLido.toString();
+        Dialecto::Leitura& q = *m_leitura;
+        while (int(bloco.size()) < kBlocoExtracto && q.proxima()) {
+            const QString codigo = q.texto(cCodigo);
             if (codigo != m_codigo || m_primeira) {
                 m_codigo = codigo;
                 const QString chave = codigo.toUpper();
@@ -105,38 +98,40 @@ public:
                     std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
                     m_anterior = 0;
                 }
+                m_nome = impresso(cNome);
+                m_codigoLido = impresso(cCodigo);
             }
-            // Lines come by date: one date's text is read once.
-            const QVariant dataLida = q.value(2);
-            if (dataLida.typeId() == QMetaType::QString) {
-                const QString t = dataLida.toString();
-                if (t != m_textoData) {
-                    m_textoData = t;
-                    m_data = dataExt(dataLida);
-                }
-            } else {
-                m_textoData.clear();
-                m_data = dataExt(dataLida);
+            // The settings of the line's document type, read again only when the type changes.
+            const bool semTipo = q.nulo(cTipoDoc);
+            const qint64 tipoDoc = semTipo ? 0 : q.inteiro(cTipoDoc);
+            if (m_semTipo != semTipo || tipoDoc != m_tipoDoc || m_primeiroTipo) {
+                m_primeiroTipo = false;
+                m_semTipo = semTipo;
+                m_tipoDoc = tipoDoc;
+                m_tipo = letraExt(q, cDocTipo);
+                m_efeitoValor = letraExt(q, cEfeitoValor);
+                m_efeitoQuantidade = letraExt(q, cEfeitoQtd);
+                m_efeitoPreco = letraExt(q, cEfeitoPreco);
+                m_abreviatura = impresso(cDocAbrv);
             }
             LinhaLidaExtracto lida;
-            lida.data = m_data;
-            lida.armazem = qint32(Dinheiro::valorGuardado(q.value(3)));
-            lida.armazemDestino = qint32(Dinheiro::valorGuardado(q.value(4)));
-            lida.tipo = letraExt(q.value(5));
-            lida.quantidade = Dinheiro::valorGuardado(q.value(10));
-            const QVariant preco = q.value(11);
-            lida.temPreco = !preco.isNull();
-            lida.preco = Dinheiro::valorGuardado(preco);
-            lida.cambio = Dinheiro::valorGuardado(q.value(12));
-            lida.efeitoValor = letraExt(q.value(14));
-            lida.efeitoQuantidade = letraExt(q.value(15));
-            lida.efeitoPreco = letraExt(q.value(16));
-            lida.tipoTerceiro = letraExt(q.value(17));
-            lida.desc1 = Dinheiro::valorGuardado(q.value(18));
-            lida.desc2 = Dinheiro::valorGuardado(q.value(19));
-            const bool fecho = q.value(20).toInt() == PosicaoStock::kTipoFecho;
+            lida.data = q.data(cData);
+            lida.armazem = qint32(q.numero(cArmazem));
+            lida.armazemDestino = qint32(q.numero(cArmazem2));
+            lida.tipo = m_tipo;
+            lida.quantidade = q.numero(cQuantidade);
+            lida.temPreco = !q.nulo(cPreco);
+            lida.preco = q.numero(cPreco);
+            lida.cambio = q.numero(cCambio);
+            lida.efeitoValor = m_efeitoValor;
+            lida.efeitoQuantidade = m_efeitoQuantidade;
+            lida.efeitoPreco = m_efeitoPreco;
+            lida.tipoTerceiro = m_tipo == u'N' ? letraExt(q, cTipoTerceiro) : QChar();
+            lida.desc1 = q.numero(cDesc1);
+            lida.desc2 = q.numero(cDesc2);
+            const bool fecho = !q.nulo(cTipoCab) && q.inteiro(cTipoCab) == PosicaoStock::kTipoFecho;
             const LinhaExtracto x = m_calculo.aplica(lida, fecho);
-            if (m_data < m_de) {
+            if (lida.data < m_de) {
                 // Read and counted, not printed.
                 for (int t = 0; t < 6; ++t)
                     if (x.conta[t]) {
@@ -148,9 +143,9 @@ public:
             }
             QVariantList v;
             v.reserve(16 + 24);
-            v << codigoLido << m_artigo << q.value(1) << m_data << q.value(3) << q.value(4) << q.value(6) << q.value(7)
-              << q.value(9) << q.value(10) << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio
-              << m_anterior;
+            v << m_codigoLido << m_artigo << m_nome << lida.data << impresso(cArmazem) << impresso(cArmazem2) << m_abreviatura
+              << impresso(cNumero) << impresso(cTerceiro) << impresso(cQuantidade) << x.quantidade << x.valor << x.preco
+              << x.existencia << x.custoMedio << m_anterior;
             for (int t = 0; t < 6; ++t)
                 v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
             for (int t = 0; t < 6; ++t) {
@@ -160,24 +155,47 @@ public:
             }
             bloco.push_back(std::move(v));
         }
-        if (q.lastError().isValid()) {
-            erro = q.lastError().text();
+        if (q.erro().isValid()) {
+            erro = q.erro().text();
             return false;
         }
         return !bloco.empty();
     }
 
 private:
+    // A value handed to the report as the driver hands it (SQLite: Null as an empty text).
+    QVariant impresso(int c) const
+    {
+        if (m_sqlite && m_leitura->nulo(c))
+            return QVariant(QMetaType::fromType<QString>());
+        return m_leitura->valor(c);
+    }
+
+    // The letter of a setting, upper-cased; none when the text is not one letter.
+    static QChar letraExt(const Dialecto::Leitura& q, int c)
+    {
+        if (q.nulo(c))
+            return {};
+        const QString t = q.texto(c).trimmed();
+        return t.size() == 1 ? t.at(0).toUpper() : QChar();
+    }
+
     QSqlDatabase m_db;
     Consulta m_consulta;
     CalculoExtracto m_calculo;
     QDate m_de;
-    std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<Dialecto::Leitura> m_leitura;
+    bool m_sqlite = false;
     bool m_primeira = true;
     QString m_codigo;       // the code of the last line, as read
     QString m_artigo;       // and upper-cased: the article
-    QString m_textoData;    // the date of the last line, as read, and as a date
-    QDate m_data;
+    QVariant m_codigoLido;  // the code and the name as handed to the report
+    QVariant m_nome;
+    bool m_primeiroTipo = true;   // the document type of the last line and its settings
+    bool m_semTipo = false;
+    qint64 m_tipoDoc = 0;
+    QChar m_tipo, m_efeitoValor, m_efeitoQuantidade, m_efeitoPreco;
+    QVariant m_abreviatura;
     double m_transporte[12] = {};
     double m_anterior = 0;
 };
@@ -402,16 +420,21 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
     // and date (ix_artmaiusdata): the date is then no range of an index to read and sort.
     const QString data = f.listar == 0 ? Dialecto::semIndice(tipo, QStringLiteral("l.DATA_DOC_LS"))
                                        : QStringLiteral("l.DATA_DOC_LS");
+    // Only what the report uses, in the order of ColunaExt; the family is joined only when it
+    // chooses or orders the articles, and the third party's type is read only for orders.
+    const bool familia = f.listar >= 2;
     c.sql = QStringLiteral(
-        "SELECT l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, d.DOC_TIPO, d.DOC_ABRV, l.NRDOC_LS, "
-        "l.TIPTER_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, f.ART_FAMILIA, d.DOC_VALSTK, "
-        "d.DOC_QTDSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S AS TIPO_DOC_LS "
+        "SELECT l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, l.TIPO_DOC_LS, d.DOC_TIPO, d.DOC_ABRV, "
+        "d.DOC_VALSTK, d.DOC_QTDSTK, d.DOC_PRMSTK, l.NRDOC_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, "
+        "l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S, "
+        "CASE WHEN UPPER(TRIM(d.DOC_TIPO)) = :encomenda THEN (SELECT t.TIPOS_TIPO FROM vreltip t WHERE t.TIPOS_ABRV = h.TIPTER_S) END "
         "FROM vrellinstk l INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
         "INNER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
-        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
-        "LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA "
-        "LEFT JOIN vreltip t ON h.TIPTER_S = t.TIPOS_ABRV "
+        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD ")
+        + (familia ? QStringLiteral("LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA ") : QString())
+        + QStringLiteral(
         "WHERE ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND %1 < :ateSeguinte").arg(data);
+    p.insert(QStringLiteral("encomenda"), QStringLiteral("N"));
     p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
     if (fecho.isValid()) {
         // From the closing's own lines on its day; the other lines of that day are in its count.
