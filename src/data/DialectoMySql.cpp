@@ -570,7 +570,7 @@ public:
             return m_ligados[size_t(c)].is_unsigned ? double(static_cast<unsigned long long>(k.inteiro)) : double(k.inteiro);
         case MYSQL_TYPE_DOUBLE: return std::isfinite(k.duplo) ? k.duplo : 0;
         case MYSQL_TYPE_STRING: return Campos::valorNumericoDeBytes(bytes(c));
-        default: return 0;
+        default: return Campos::valorNumerico(valor(c));
         }
     }
 
@@ -584,7 +584,7 @@ public:
             if (m_campos[size_t(c)].type == MYSQL_TYPE_DECIMAL || m_campos[size_t(c)].type == MYSQL_TYPE_NEWDECIMAL)
                 return QVariant(numero(c)).toString();
             return QString::fromUtf8(bytes(c));
-        default: return valor(c).toString();
+        default: return Campos::textoDeCampo(valor(c));
         }
     }
 
