@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,7 +67,10 @@ constexpr int kLinhasPorIdaExt = 2000;
 // running state; only the lines of the period are handed on, the first of each article carrying
 // what the lines before the period added to the accumulated totals. The lines before the
 // period are only valued: their texts are not read, and the settings of their document type
-// are read once for each run of lines of the same type.
+// are read once for each run of lines of the same type. The lines of one article and day are
+// taken together and put in the statement's order within the day (the closing last, then by
+// the type's letter), which a server's statement leaves to the program so that it sorts the
+// lines alone, before they are joined (consultaExtractoArtigos).
 class LeitorExtracto {
 public:
     LeitorExtracto(QSqlDatabase db, Consulta c, const MoedaListagem& moeda, const FiltroExtractoArtigos& f)
@@ -85,84 +89,156 @@ public:
                 return false;
             }
         }
-        Dialecto::Leitura& q = *m_leitura;
-        while (int(bloco.size()) < kBlocoExtracto && q.proxima()) {
-            const QString codigo = q.texto(cCodigo);
-            if (codigo != m_codigo || m_primeira) {
-                m_codigo = codigo;
-                const QString chave = codigo.toUpper();
-                if (chave != m_artigo || m_primeira) {
-                    m_primeira = false;
-                    m_artigo = chave;
-                    m_calculo.novoArtigo();
-                    std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
-                    m_anterior = 0;
-                }
-                m_nome = impresso(cNome);
-                m_codigoLido = impresso(cCodigo);
-            }
-            // The settings of the line's document type, read again only when the type changes.
-            const bool semTipo = q.nulo(cTipoDoc);
-            const qint64 tipoDoc = semTipo ? 0 : q.inteiro(cTipoDoc);
-            if (m_semTipo != semTipo || tipoDoc != m_tipoDoc || m_primeiroTipo) {
-                m_primeiroTipo = false;
-                m_semTipo = semTipo;
-                m_tipoDoc = tipoDoc;
-                m_tipo = letraExt(q, cDocTipo);
-                m_efeitoValor = letraExt(q, cEfeitoValor);
-                m_efeitoQuantidade = letraExt(q, cEfeitoQtd);
-                m_efeitoPreco = letraExt(q, cEfeitoPreco);
-                m_abreviatura = impresso(cDocAbrv);
-            }
-            LinhaLidaExtracto lida;
-            lida.data = q.data(cData);
-            lida.armazem = qint32(q.numero(cArmazem));
-            lida.armazemDestino = qint32(q.numero(cArmazem2));
-            lida.tipo = m_tipo;
-            lida.quantidade = q.numero(cQuantidade);
-            lida.temPreco = !q.nulo(cPreco);
-            lida.preco = q.numero(cPreco);
-            lida.cambio = q.numero(cCambio);
-            lida.efeitoValor = m_efeitoValor;
-            lida.efeitoQuantidade = m_efeitoQuantidade;
-            lida.efeitoPreco = m_efeitoPreco;
-            lida.tipoTerceiro = m_tipo == u'N' ? letraExt(q, cTipoTerceiro) : QChar();
-            lida.desc1 = q.numero(cDesc1);
-            lida.desc2 = q.numero(cDesc2);
-            const bool fecho = !q.nulo(cTipoCab) && q.inteiro(cTipoCab) == PosicaoStock::kTipoFecho;
-            const LinhaExtracto x = m_calculo.aplica(lida, fecho);
-            if (lida.data < m_de) {
-                // Read and counted, not printed.
-                for (int t = 0; t < 6; ++t)
-                    if (x.conta[t]) {
-                        m_transporte[2 * t] += x.quantidade;
-                        m_transporte[2 * t + 1] += x.valor;
-                    }
-                m_anterior = x.existencia;
+        while (int(bloco.size()) < kBlocoExtracto) {
+            if (m_pos < m_dia.size()) {
+                aplica(m_dia[m_pos++], bloco);
                 continue;
             }
-            QVariantList v;
-            v.reserve(16 + 24);
-            v << m_codigoLido << m_artigo << m_nome << lida.data << impresso(cArmazem) << impresso(cArmazem2) << m_abreviatura
-              << impresso(cNumero) << impresso(cTerceiro) << impresso(cQuantidade) << x.quantidade << x.valor << x.preco
-              << x.existencia << x.custoMedio << m_anterior;
-            for (int t = 0; t < 6; ++t)
-                v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
-            for (int t = 0; t < 6; ++t) {
-                v << (x.conta[t] ? x.quantidade : 0.0) + m_transporte[2 * t]
-                  << (x.conta[t] ? x.valor : 0.0) + m_transporte[2 * t + 1];
-                m_transporte[2 * t] = m_transporte[2 * t + 1] = 0;
-            }
-            bloco.push_back(std::move(v));
+            if (!leDia())
+                break;
         }
-        if (q.erro().isValid()) {
-            erro = q.erro().text();
+        if (m_leitura->erro().isValid()) {
+            erro = m_leitura->erro().text();
             return false;
         }
         return !bloco.empty();
     }
 
 private:
+    // One line as read, with what the report prints of it when it is in the period.
+    struct LinhaDia {
+        QString artigo;        // the code upper-cased
+        LinhaLidaExtracto lida;
+        bool fecho = false;
+        bool semLetra = true;  // the type's letter as the statement orders it (Null first)
+        QString letra;
+        QVariant codigo, nome, armazem, armazem2, abreviatura, numero, terceiro, quantidade;
+    };
+
+    // The lines of the next article and day, in order; false at the end or on a failure.
+    bool leDia()
+    {
+        m_dia.clear();
+        m_pos = 0;
+        if (m_temSeguinte) {
+            m_dia.push_back(std::move(m_seguinte));
+            m_temSeguinte = false;
+        }
+        while (m_leitura->proxima()) {
+            LinhaDia x = leLinha();
+            if (!m_dia.empty() && (x.lida.data != m_dia.front().lida.data || x.artigo != m_dia.front().artigo)) {
+                m_seguinte = std::move(x);
+                m_temSeguinte = true;
+                break;
+            }
+            m_dia.push_back(std::move(x));
+        }
+        if (m_dia.size() > 1) {
+            const Qt::CaseSensitivity cs = m_sqlite ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            std::stable_sort(m_dia.begin(), m_dia.end(), [cs](const LinhaDia& a, const LinhaDia& b) {
+                if (a.fecho != b.fecho)
+                    return b.fecho;
+                if (a.semLetra != b.semLetra)
+                    return a.semLetra;
+                return a.letra.compare(b.letra, cs) < 0;
+            });
+        }
+        return !m_dia.empty();
+    }
+
+    LinhaDia leLinha()
+    {
+        const Dialecto::Leitura& q = *m_leitura;
+        LinhaDia x;
+        const QString codigo = q.texto(cCodigo);
+        if (codigo != m_codigo || m_primeiroCodigo) {
+            m_primeiroCodigo = false;
+            m_codigo = codigo;
+            m_chave = codigo.toUpper();
+            m_nome = impresso(cNome);
+            m_codigoLido = impresso(cCodigo);
+        }
+        x.artigo = m_chave;
+        // The settings of the line's document type, read again only when the type changes.
+        const bool semTipo = q.nulo(cTipoDoc);
+        const qint64 tipoDoc = semTipo ? 0 : q.inteiro(cTipoDoc);
+        if (m_semTipo != semTipo || tipoDoc != m_tipoDoc || m_primeiroTipo) {
+            m_primeiroTipo = false;
+            m_semTipo = semTipo;
+            m_tipoDoc = tipoDoc;
+            m_semLetra = q.nulo(cDocTipo);
+            m_letra = q.texto(cDocTipo);
+            m_tipo = letraExt(q, cDocTipo);
+            m_efeitoValor = letraExt(q, cEfeitoValor);
+            m_efeitoQuantidade = letraExt(q, cEfeitoQtd);
+            m_efeitoPreco = letraExt(q, cEfeitoPreco);
+            m_abreviatura = impresso(cDocAbrv);
+        }
+        x.semLetra = m_semLetra;
+        x.letra = m_letra;
+        LinhaLidaExtracto& lida = x.lida;
+        lida.data = q.data(cData);
+        lida.armazem = qint32(q.numero(cArmazem));
+        lida.armazemDestino = qint32(q.numero(cArmazem2));
+        lida.tipo = m_tipo;
+        lida.quantidade = q.numero(cQuantidade);
+        lida.temPreco = !q.nulo(cPreco);
+        lida.preco = q.numero(cPreco);
+        lida.cambio = q.numero(cCambio);
+        lida.efeitoValor = m_efeitoValor;
+        lida.efeitoQuantidade = m_efeitoQuantidade;
+        lida.efeitoPreco = m_efeitoPreco;
+        lida.tipoTerceiro = m_tipo == u'N' ? letraExt(q, cTipoTerceiro) : QChar();
+        lida.desc1 = q.numero(cDesc1);
+        lida.desc2 = q.numero(cDesc2);
+        x.fecho = !q.nulo(cTipoCab) && q.inteiro(cTipoCab) == PosicaoStock::kTipoFecho;
+        if (!(lida.data < m_de)) {
+            x.codigo = m_codigoLido;
+            x.nome = m_nome;
+            x.armazem = impresso(cArmazem);
+            x.armazem2 = impresso(cArmazem2);
+            x.abreviatura = m_abreviatura;
+            x.numero = impresso(cNumero);
+            x.terceiro = impresso(cTerceiro);
+            x.quantidade = impresso(cQuantidade);
+        }
+        return x;
+    }
+
+    void aplica(const LinhaDia& l, std::vector<QVariantList>& bloco)
+    {
+        if (l.artigo != m_artigo || m_primeira) {
+            m_primeira = false;
+            m_artigo = l.artigo;
+            m_calculo.novoArtigo();
+            std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
+            m_anterior = 0;
+        }
+        const LinhaExtracto x = m_calculo.aplica(l.lida, l.fecho);
+        if (l.lida.data < m_de) {
+            // Read and counted, not printed.
+            for (int t = 0; t < 6; ++t)
+                if (x.conta[t]) {
+                    m_transporte[2 * t] += x.quantidade;
+                    m_transporte[2 * t + 1] += x.valor;
+                }
+            m_anterior = x.existencia;
+            return;
+        }
+        QVariantList v;
+        v.reserve(16 + 24);
+        v << l.codigo << m_artigo << l.nome << l.lida.data << l.armazem << l.armazem2 << l.abreviatura << l.numero
+          << l.terceiro << l.quantidade << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio << m_anterior;
+        for (int t = 0; t < 6; ++t)
+            v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
+        for (int t = 0; t < 6; ++t) {
+            v << (x.conta[t] ? x.quantidade : 0.0) + m_transporte[2 * t]
+              << (x.conta[t] ? x.valor : 0.0) + m_transporte[2 * t + 1];
+            m_transporte[2 * t] = m_transporte[2 * t + 1] = 0;
+        }
+        bloco.push_back(std::move(v));
+    }
+
     // A value handed to the report as the driver hands it (SQLite: Null as an empty text).
     QVariant impresso(int c) const
     {
@@ -186,16 +262,27 @@ private:
     QDate m_de;
     std::unique_ptr<Dialecto::Leitura> m_leitura;
     bool m_sqlite = false;
-    bool m_primeira = true;
-    QString m_codigo;       // the code of the last line, as read
-    QString m_artigo;       // and upper-cased: the article
+    // Reading: the day's lines, the first line of the next day, and the last code and
+    // document type read with what is kept of them.
+    std::vector<LinhaDia> m_dia;
+    size_t m_pos = 0;
+    LinhaDia m_seguinte;
+    bool m_temSeguinte = false;
+    bool m_primeiroCodigo = true;
+    QString m_codigo;       // as read
+    QString m_chave;        // and upper-cased: the article
     QVariant m_codigoLido;  // the code and the name as handed to the report
     QVariant m_nome;
-    bool m_primeiroTipo = true;   // the document type of the last line and its settings
+    bool m_primeiroTipo = true;
     bool m_semTipo = false;
     qint64 m_tipoDoc = 0;
+    bool m_semLetra = true;
+    QString m_letra;
     QChar m_tipo, m_efeitoValor, m_efeitoQuantidade, m_efeitoPreco;
     QVariant m_abreviatura;
+    // Valuing: the article and its running state.
+    bool m_primeira = true;
+    QString m_artigo;
     double m_transporte[12] = {};
     double m_anterior = 0;
 };
@@ -423,8 +510,8 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
     // Only what the report uses, in the order of ColunaExt; the family is joined only when it
     // chooses or orders the articles, and the third party's type is read only for orders.
     const bool familia = f.listar >= 2;
-    c.sql = QStringLiteral(
-        "SELECT l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, l.TIPO_DOC_LS, d.DOC_TIPO, d.DOC_ABRV, "
+    c.sql = QStringLiteral("SELECT ") + Dialecto::juncaoPelaOrdem(tipo) + QStringLiteral(
+        "l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, l.TIPO_DOC_LS, d.DOC_TIPO, d.DOC_ABRV, "
         "d.DOC_VALSTK, d.DOC_QTDSTK, d.DOC_PRMSTK, l.NRDOC_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, "
         "l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S, "
         "CASE WHEN UPPER(TRIM(d.DOC_TIPO)) = :encomenda THEN (SELECT t.TIPOS_TIPO FROM vreltip t WHERE t.TIPOS_ABRV = h.TIPTER_S) END "
@@ -460,11 +547,18 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         c.sql += QStringLiteral(" AND d.DOC_QTDSTK <> :semStock");
         p.insert(QStringLiteral("semStock"), QStringLiteral("N"));
     }
-    // Within a day, the closing last: it holds the stock at the end of its day.
-    const QString linhas = QStringLiteral(
-        "l.DATA_DOC_LS, CASE WHEN h.TIPO_DOC_S = :tipoFechoOrdem THEN 1 ELSE 0 END, d.DOC_TIPO, l.TIPO_DOC_LS, "
-        "l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
-    p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
+    // Within a day, the closing last: it holds the stock at the end of its day. A server sorts
+    // the lines by their own columns alone, before it joins them to their documents (sorting
+    // every joined row is three times as long): the reader puts each article's day in the
+    // closing's and the type's order.
+    QString linhas;
+    if (tipo == Dialecto::TipoBD::SQLite) {
+        linhas = QStringLiteral("l.DATA_DOC_LS, CASE WHEN h.TIPO_DOC_S = :tipoFechoOrdem THEN 1 ELSE 0 END, d.DOC_TIPO, "
+                                "l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+        p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
+    } else {
+        linhas = QStringLiteral("l.DATA_DOC_LS, l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+    }
     const QString codigo = Dialecto::ordemMaiusculas(tipo, QStringLiteral("l.CODART_LS")) + QStringLiteral(", ");
     switch (f.listar) {
     case 1: c.sql += QStringLiteral(" ORDER BY a.ART_NOME, ") + codigo + linhas; break;
