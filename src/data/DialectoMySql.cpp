@@ -404,17 +404,15 @@ public:
             case QMetaType::UInt:
             case QMetaType::UShort:
             case QMetaType::UChar:
-                inteiros[size_t(i)] = v.toLongLong();
-                b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &inteiros[size_t(i)];
-                break;
             case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                inteiros[size_t(i)] = static_cast<long long>(v.toULongLong());
+            case QMetaType::ULongLong: {
+                const bool semSinal = v.typeId() == QMetaType::ULong || v.typeId() == QMetaType::ULongLong;
+                inteiros[size_t(i)] = semSinal ? static_cast<long long>(v.toULongLong()) : v.toLongLong();
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
                 b.buffer = &inteiros[size_t(i)];
-                b.is_unsigned = 1;
+                b.is_unsigned = semSinal;
                 break;
+            }
             case QMetaType::Double:
             case QMetaType::Float:
                 duplos[size_t(i)] = v.toDouble();
