@@ -46,9 +46,9 @@ protected:
 
 // On MySQL, the rows of a statement (placeholders "?") prepared by the server and read through
 // a read-only cursor of the server, linhasPorIda rows a round trip: the client holds one batch,
-// and the statement has ended once it is open, however long its rows take to read. Nothing on
-// the other kinds or when the connection is not open. While it is open the connection runs no
-// other statement.
+// and the statement has ended once it is open, however long its rows take to read; the
+// connection runs other statements between its rows. Nothing on the other kinds or when the
+// connection is not open.
 std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linhasPorIda);
 
 class Leitura {
