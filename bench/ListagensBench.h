@@ -42,6 +42,34 @@ inline void reiniciaPico()
 
 using Preparacao = std::function<ResultadoDe<Relatorios::PreparacaoRelatorio>()>;
 
+// The rows of a prepared report as its data source hands them to the engine, none laid out:
+// what the report's service costs apart from its pages. The count of rows, -1 on a failure.
+inline qint64 leDefinicao(Relatorios::PreparacaoRelatorio& p)
+{
+    class SoLeitura final : public Relatorios::Execucao {
+    public:
+        explicit SoLeitura(Relatorios::Relatorio& r) : m_r(r) {}
+        Relatorios::Relatorio& relatorio() override { return m_r; }
+        const Relatorios::Linha& linha() const override { return m_linha; }
+        const Relatorios::Linha& linhaAnterior() const override { return m_linha; }
+        int pagina() const override { return 1; }
+        QVariant resumo(const QString&) const override { return {}; }
+        Relatorios::ObjectoScript* script() const override { return nullptr; }
+        Relatorios::Relatorio& m_r;
+        Relatorios::Linha m_linha;
+    } ex(p.relatorio);
+    qint64 n = 0;
+    try {
+        p.definicao->inicia(ex);
+        while (p.definicao->buscaLinha(ex, ex.m_linha) != Relatorios::Definicao::Busca::Fim)
+            ++n;
+        p.definicao->termina(ex);
+    } catch (const Relatorios::ErroRelatorio&) {
+        return -1;
+    }
+    return n;
+}
+
 inline void primeiraPagina(benchmark::State& estado, QSqlDatabase db, const Listagens::Consulta& c,
                            const Preparacao& prepara)
 {

@@ -14,6 +14,9 @@
 //                              runner 74 ms against 70 ms plain (1.06)
 //   sqlite, 99,999 documents:  first row 149 ms, page 1 156 ms, 4,001 pages in 15.6 s, peak 81 MiB;
 //                              runner 521 ms against 495 ms plain (1.05)
+// Peak memory in one run of both kinds over 100,000 documents, a tenth of them and all of them
+// (the runner reads a server's rows through its cursor, a batch at a time):
+//   sqlite 67.6 and 67.7 MiB (1.00); mariadb 67.7 and 68.1 MiB (1.01)
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/ConsultaLayout.h"
@@ -118,7 +121,7 @@ void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
-    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro), Dialecto::tipoDe(db)), 45);
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaDiarioDocumentos(filtro(anoInteiro), Dialecto::tipoDe(db)), 44);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

@@ -4,8 +4,17 @@
 // variables name a server:
 //   Extracto  the statement read plainly (sql_ms) against the whole report to its last page
 //             (total_ms; every line since the closing valued in order, the month's lines
-//             printed), with its pages and peak resident memory (pico_MiB).
-// Target: the last page within 5 s on SQLite; memory flat in the lines read before the period.
+//             printed), with its pages and peak resident memory (pico_MiB); between them the
+//             service alone (servico_ms): every line read and valued, the month's handed on,
+//             none laid out.
+// Target: the last page within 5 s; memory flat in the lines read before the period.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds),
+// 1,009,990 lines read, 82,420 printed on 5,000 pages:
+//   sqlite:  plain 5.2 s, service 4.5 s, last page 6.9 s (1.33 of plain)
+//   mariadb: plain 10.9 s, service 8.8 s, last page 13.5 s (1.23 of plain)
+// Most of the service is the engine's reading: one index entry, line and document looked up
+// per line (SQLite), the lines sorted and then joined, and the cursor's copy of the result
+// (MariaDB). Most of the rest is laying out the 5,000 pages.
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"
@@ -120,9 +129,9 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
     f.empresa = QStringLiteral("Empresa de Teste, Lda");
     f.hoje = f.ate;
     const Listagens::Consulta c = Listagens::consultaExtractoArtigos(f, QDate(2025, 12, 31), Dialecto::tipoDe(db));
-    double sql = 0, total = 0, pico = 0;
+    double sql = 0, servico = 0, total = 0, pico = 0;
     int paginas = 0;
-    qint64 linhas = 0;
+    qint64 linhas = 0, impressas = 0;
     {
         // The plan of the statement: its order read from the lines' index, not a sort of them all.
         QSqlQuery q(db);
@@ -155,6 +164,16 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
             }
         }
         sql = t.nsecsElapsed() / 1e6;
+        {
+            // The service alone: every line read and valued, the period's handed on, no page.
+            t.restart();
+            auto prep = Listagens::relatorioExtractoArtigos(db, f);
+            if (!prep || (impressas = benchlistagens::leDefinicao(*prep)) < 0) {
+                estado.SkipWithError("the statement's rows");
+                return;
+            }
+            servico = t.nsecsElapsed() / 1e6;
+        }
         benchlistagens::reiniciaPico();
         t.restart();
         auto prep = Listagens::relatorioExtractoArtigos(db, f);
@@ -174,7 +193,10 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
     }
     estado.counters["linhas"] = static_cast<double>(linhas);
     estado.counters["sql_ms"] = sql;
+    estado.counters["servico_ms"] = servico;
+    estado.counters["impressas"] = static_cast<double>(impressas);
     estado.counters["total_ms"] = total;
+    estado.counters["total/sql"] = sql > 0 ? total / sql : 0;
     estado.counters["paginas"] = paginas;
     estado.counters["pico_MiB"] = pico;
 }

@@ -2,6 +2,8 @@
 
 #include "base/ModMain.h"
 #include "data/DialectoErros.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoLeitura.h"
 #include "data/DialectoLayouts.h"
 #include "data/SaudeLigacao.h"
 
@@ -10,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <functional>
@@ -229,6 +232,30 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
             m_progresso->limiteMs = m_limiteTempoMs;
             m_progresso->interrompida = [this] { return interrompida(); };
         }
+        if (tipo == TipoBD::MySQL) {
+            // Every :name of the statement is bound; a name the caller did not give is Null.
+            // Each spelling of a name as the statement writes it (positional reads them so).
+            static const QRegularExpression nomes(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
+            QVariantMap valores;
+            for (auto it = nomes.globalMatch(instrucao); it.hasNext();) {
+                const QString n = it.next().captured(1);
+                if (valores.contains(n))
+                    continue;
+                QVariant v;
+                for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
+                    if (p.key().compare(n, Qt::CaseInsensitive) == 0)
+                        v = p.value();
+                valores.insert(n, v);
+            }
+            const Dialecto::Posicional p = Dialecto::posicional(instrucao, valores);
+            m_cursor = Dialecto::leituraPorCursor(bd, kLinhasPorIda);
+            if (!m_cursor)
+                return falhaConsulta(&motivo, QString::fromUtf8("A base de dados do formato não está aberta."));
+            if (!m_cursor->executa(p.sql, p.valores))
+                return falhaConsulta(&motivo, motivoFalha(m_cursor->erro()));
+            m_colunas = m_cursor->colunas();
+            return true;
+        }
         SoLeituraSqlite guarda(sqlite, m_progresso.get(), m_maxValor);
         m_q = std::make_unique<QSqlQuery>(bd);
         m_q->setForwardOnly(true);
@@ -258,10 +285,28 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
 
 bool ConsultaLayout::proxima(QVariantList& valores, QString* erro)
 {
-    if (!m_q)
+    if (!m_q && !m_cursor)
         return false;
     if (interrompida())   // the run was cancelled: no row more
         return falhaConsulta(erro, Relatorios::mensagemInterrupcao());
+    if (m_cursor) {
+        if (!m_cursor->proxima()) {
+            if (m_cursor->erro().isValid())
+                falhaConsulta(erro, motivoFalha(m_cursor->erro()));
+            return false;
+        }
+        valores.clear();
+        valores.reserve(m_colunas.size());
+        for (int i = 0; i < m_colunas.size(); ++i) {
+            valores << m_cursor->valor(i);
+            if (m_maxValor > 0 && tamanhoValor(valores.last()) > m_maxValor) {
+                valores.clear();
+                m_limiteAtingido = true;
+                return falhaConsulta(erro, mensagemMaxValor(m_maxValor));
+            }
+        }
+        return true;
+    }
     {
         SoLeituraSqlite guarda(m_ligacao.isEmpty() ? handleSqlite(m_bd) : nullptr, m_progresso.get(), m_maxValor);
         if (!m_q->next()) {
@@ -303,6 +348,7 @@ QString ConsultaLayout::motivoFalha(const QSqlError& e)
 void ConsultaLayout::fecha()
 {
     m_q.reset();
+    m_cursor.reset();
     m_progresso.reset();
     m_colunas.clear();
     if (m_ligacao.isEmpty())

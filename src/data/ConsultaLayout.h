@@ -9,7 +9,8 @@
 //             read-only transaction that is rolled back at the end, through the server's
 //             prepared statements, which take one statement only; the server first prepares
 //             the statement inside EXISTS (never run), where it refuses SELECT ... INTO, so
-//             that no file or variable is written.
+//             that no file or variable is written. The rows come through a read-only cursor
+//             of the server, a batch at a time: the program never holds the whole result.
 //   SQL Server on a connection of its own, in a transaction that is always rolled back.
 //
 // Before any of that the text must be a single SELECT under every rule of quotes and comments
@@ -32,6 +33,10 @@
 class QSqlError;
 class QSqlQuery;
 
+namespace Dialecto {
+class LeituraNativa;
+}
+
 namespace ModBD {
 
 struct ProgressoSqlite;
@@ -53,6 +58,8 @@ public:
     // one value may hold. By default kLimiteTempoMs and kMaxValor.
     static constexpr int kLimiteTempoMs = 30000;
     static constexpr int kMaxValor = 32 * 1024 * 1024;
+    // The rows a round trip of the server's cursor brings (MySQL).
+    static constexpr int kLinhasPorIda = 500;
     void defineLimites(int tempoMs, int maxValor)
     {
         m_limiteTempoMs = tempoMs;
@@ -69,7 +76,8 @@ private:
 
     QSqlDatabase m_bd;
     QString m_ligacao;                  // name of the connection of its own (servers)
-    std::unique_ptr<QSqlQuery> m_q;
+    std::unique_ptr<QSqlQuery> m_q;                      // SQLite, SQL Server
+    std::unique_ptr<Dialecto::LeituraNativa> m_cursor;   // MySQL
     QStringList m_colunas;
     bool m_transaccao = false;
     int m_limiteTempoMs = kLimiteTempoMs;

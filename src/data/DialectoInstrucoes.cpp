@@ -98,6 +98,11 @@ QString semIndice(TipoBD tipo, const QString& expr)
     return tipo == TipoBD::SQLite ? QLatin1Char('+') + expr : expr;
 }
 
+QString juncaoPelaOrdem(TipoBD tipo)
+{
+    return tipo == TipoBD::MySQL ? QStringLiteral("STRAIGHT_JOIN ") : QString();
+}
+
 QString comprimento(TipoBD tipo, const QString& expr)
 {
     switch (tipo) {

@@ -39,6 +39,11 @@ QString ordemMaiusculas(TipoBD tipo, const QString& expr);
 // unary plus (the planner then reads the rows in the order of the index that gives the
 // statement's order, rather than by a range it would sort afterwards); elsewhere the column.
 QString semIndice(TipoBD tipo, const QString& expr);
+// The word after SELECT that makes MySQL join the tables in the order the statement names them
+// (the first table read whole and sorted once, the others looked up by key), where its
+// planner would otherwise start from a small table and sort every joined row afterwards;
+// nothing on the other kinds.
+QString juncaoPelaOrdem(TipoBD tipo);   // "STRAIGHT_JOIN " or ""
 
 // Insert-or-update of one row by its key, every column a positional parameter in the order of
 // colunas (keys included, anywhere in the list). Every identifier must pass identificadorValido.

@@ -226,6 +226,23 @@ Leitura::Leitura(const QSqlDatabase& db)
         m_nativa = std::make_unique<LeituraQt>(db);
 }
 
+Leitura::Leitura(const QSqlDatabase& db, int linhasPorIda)
+{
+    if (tipoDe(db) == TipoBD::SQLite) {
+        if (sqlite3* h = sqliteDaLigacao(db))
+            m_nativa = std::make_unique<LeituraSqlite>(h);
+    } else if (tipoDe(db) == TipoBD::MySQL) {
+        m_nativa = leituraCursorMySQL(db, linhasPorIda);
+    }
+    if (!m_nativa)
+        m_nativa = std::make_unique<LeituraQt>(db);
+}
+
+std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linhasPorIda)
+{
+    return tipoDe(db) == TipoBD::MySQL ? leituraCursorMySQL(db, linhasPorIda) : nullptr;
+}
+
 Leitura::~Leitura() = default;
 
 bool Leitura::executa(const QString& sql, const QVariantList& valores)

@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -35,15 +36,29 @@ public:
     virtual QString texto(int coluna) const = 0;
     virtual QDate data(int coluna) const = 0;
     virtual QVariant valor(int coluna) const = 0;
+    // The names of the statement's columns, where the kind tells them.
+    virtual QStringList colunas() const { return {}; }
     const QSqlError& erro() const { return m_erro; }
 
 protected:
     QSqlError m_erro;
 };
 
+// On MySQL, the rows of a statement (placeholders "?") prepared by the server and read through
+// a read-only cursor of the server, linhasPorIda rows a round trip: the client holds one batch,
+// and the statement has ended once it is open, however long its rows take to read; the
+// connection runs other statements between its rows. Nothing on the other kinds or when the
+// connection is not open.
+std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linhasPorIda);
+
 class Leitura {
 public:
     explicit Leitura(const QSqlDatabase& db);
+    // A reading that leaves the connection free for other statements between its rows (a
+    // report read a slice at a time on the company connection): SQLite steps its statement,
+    // MySQL reads through a cursor of the server (leituraPorCursor, linhasPorIda rows a round
+    // trip), any other kind through QSqlQuery.
+    Leitura(const QSqlDatabase& db, int linhasPorIda);
     ~Leitura();
     Leitura(const Leitura&) = delete;
     Leitura& operator=(const Leitura&) = delete;

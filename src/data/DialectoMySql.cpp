@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlField>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -348,7 +349,381 @@ private:
     std::vector<MYSQL_FIELD> m_campos;
 };
 
+// The rows of a statement prepared by the server and read through a read-only cursor of the
+// server, linhasPorIda rows a round trip (the binary protocol: numbers and dates come as they
+// are). The server keeps the result until it is read or closed: the client holds one batch of
+// rows, however many the statement gives, and the statement ends when it is opened, however
+// slowly its rows are read.
+class LeituraCursorMySql final : public LeituraNativa {
+public:
+    LeituraCursorMySql(MYSQL* mysql, unsigned long linhasPorIda)
+        : m_mysql(mysql)
+        , m_linhasPorIda(qMax(1ul, linhasPorIda))
+    {
+    }
+    ~LeituraCursorMySql() override { fecha(); }
+
+    bool executa(const QString& sql, const QVariantList& valores) override
+    {
+        fecha();
+        m_erro = {};
+        m_stmt = mysql_stmt_init(m_mysql);
+        if (!m_stmt)
+            return falhaLigacao(QStringLiteral("Unable to prepare statement"));
+        const QByteArray texto = sql.toUtf8();
+        if (mysql_stmt_prepare(m_stmt, texto.constData(), static_cast<unsigned long>(texto.size())) != 0)
+            return falha(QStringLiteral("Unable to prepare statement"));
+        if (mysql_stmt_param_count(m_stmt) != static_cast<unsigned long>(valores.size())) {
+            fecha();
+            m_erro = QSqlError(QStringLiteral("Wrong number of bound values"), QString(), QSqlError::StatementError);
+            return false;
+        }
+        // The values, kept until the statement has run.
+        const qsizetype n = valores.size();
+        std::vector<MYSQL_BIND> ligados(static_cast<size_t>(n));
+        std::vector<long long> inteiros(static_cast<size_t>(n));
+        std::vector<double> duplos(static_cast<size_t>(n));
+        std::vector<MYSQL_TIME> tempos(static_cast<size_t>(n));
+        std::vector<QByteArray> bytes(static_cast<size_t>(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const QVariant& v = valores.at(i);
+            MYSQL_BIND& b = ligados[size_t(i)];
+            std::memset(&b, 0, sizeof b);
+            if (ligaComoNulo(v)) {
+                b.buffer_type = MYSQL_TYPE_NULL;
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UInt:
+            case QMetaType::UShort:
+            case QMetaType::UChar:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong: {
+                const bool semSinal = v.typeId() == QMetaType::ULong || v.typeId() == QMetaType::ULongLong;
+                inteiros[size_t(i)] = semSinal ? static_cast<long long>(v.toULongLong()) : v.toLongLong();
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &inteiros[size_t(i)];
+                b.is_unsigned = semSinal;
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float:
+                duplos[size_t(i)] = v.toDouble();
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &duplos[size_t(i)];
+                break;
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime: {
+                MYSQL_TIME& t = tempos[size_t(i)];
+                std::memset(&t, 0, sizeof t);
+                const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+                const QTime h = v.typeId() == QMetaType::QTime ? v.toTime() : v.toDateTime().time();
+                if (v.typeId() != QMetaType::QTime) {
+                    t.year = unsigned(d.year());
+                    t.month = unsigned(d.month());
+                    t.day = unsigned(d.day());
+                }
+                if (v.typeId() != QMetaType::QDate) {
+                    t.hour = unsigned(h.hour());
+                    t.minute = unsigned(h.minute());
+                    t.second = unsigned(h.second());
+                    t.second_part = static_cast<unsigned long>(h.msec()) * 1000;
+                }
+                t.time_type = v.typeId() == QMetaType::QDate   ? MYSQL_TIMESTAMP_DATE
+                            : v.typeId() == QMetaType::QTime ? MYSQL_TIMESTAMP_TIME
+                                                             : MYSQL_TIMESTAMP_DATETIME;
+                b.buffer_type = v.typeId() == QMetaType::QDate   ? MYSQL_TYPE_DATE
+                              : v.typeId() == QMetaType::QTime ? MYSQL_TYPE_TIME
+                                                               : MYSQL_TYPE_DATETIME;
+                b.buffer = &t;
+                break;
+            }
+            case QMetaType::QByteArray:
+                bytes[size_t(i)] = v.toByteArray();
+                b.buffer_type = MYSQL_TYPE_BLOB;
+                b.buffer = bytes[size_t(i)].data();
+                b.buffer_length = static_cast<unsigned long>(bytes[size_t(i)].size());
+                break;
+            default:
+                bytes[size_t(i)] = v.toString().toUtf8();
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = bytes[size_t(i)].data();
+                b.buffer_length = static_cast<unsigned long>(bytes[size_t(i)].size());
+                break;
+            }
+        }
+        if (n > 0 && mysql_stmt_bind_param(m_stmt, ligados.data()) != 0)
+            return falha(QStringLiteral("Unable to bind value"));
+        unsigned long cursor = CURSOR_TYPE_READ_ONLY;
+        if (mysql_stmt_attr_set(m_stmt, STMT_ATTR_CURSOR_TYPE, &cursor) != 0
+            || mysql_stmt_attr_set(m_stmt, STMT_ATTR_PREFETCH_ROWS, &m_linhasPorIda) != 0)
+            return falha(QStringLiteral("Unable to prepare statement"));
+        if (mysql_stmt_execute(m_stmt) != 0)
+            return falha(QStringLiteral("Unable to execute statement"));
+        m_meta = mysql_stmt_result_metadata(m_stmt);
+        if (!m_meta)
+            return true;   // no rows: a statement that is not a query
+        const unsigned int colunas = mysql_num_fields(m_meta);
+        const MYSQL_FIELD* campos = mysql_fetch_fields(m_meta);
+        m_campos.assign(campos, campos + colunas);
+        m_colunas.resize(colunas);
+        m_ligados.assign(colunas, MYSQL_BIND{});
+        for (unsigned int c = 0; c < colunas; ++c) {
+            Coluna& k = m_colunas[c];
+            MYSQL_BIND& b = m_ligados[c];
+            std::memset(&b, 0, sizeof b);
+            b.is_null = &k.nulo;
+            b.length = &k.tamanho;
+            b.error = &k.truncado;
+            switch (m_campos[c].type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONGLONG:
+            case MYSQL_TYPE_YEAR:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &k.inteiro;
+                b.is_unsigned = (m_campos[c].flags & UNSIGNED_FLAG) != 0;
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &k.duplo;
+                break;
+            case MYSQL_TYPE_DATE:
+            case MYSQL_TYPE_NEWDATE:
+            case MYSQL_TYPE_DATETIME:
+            case MYSQL_TYPE_TIMESTAMP:
+            case MYSQL_TYPE_TIME:
+                b.buffer_type = m_campos[c].type == MYSQL_TYPE_NEWDATE ? MYSQL_TYPE_DATE : m_campos[c].type;
+                b.buffer = &k.tempo;
+                b.buffer_length = sizeof k.tempo;
+                break;
+            default:
+                // Texts, bytes and decimals as their bytes; a longer value grows its buffer.
+                k.texto.resize(qsizetype(qBound(16ul, m_campos[c].length + 1, 1024ul)));
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = k.texto.data();
+                b.buffer_length = static_cast<unsigned long>(k.texto.size());
+                break;
+            }
+        }
+        if (mysql_stmt_bind_result(m_stmt, m_ligados.data()) != 0)
+            return falha(QStringLiteral("Unable to bind outvalues"));
+        return true;
+    }
+
+    bool proxima() override
+    {
+        if (!m_meta)
+            return false;
+        const int r = mysql_stmt_fetch(m_stmt);
+        if (r == 0)
+            return true;
+        if (r == MYSQL_DATA_TRUNCATED) {
+            // Only a text or bytes longer than its buffer: that column again, whole, into a
+            // buffer as long as it.
+            bool religa = false;
+            for (size_t c = 0; c < m_colunas.size(); ++c) {
+                Coluna& k = m_colunas[c];
+                MYSQL_BIND& b = m_ligados[c];
+                if (!k.truncado || b.buffer_type != MYSQL_TYPE_STRING)
+                    continue;
+                k.texto.resize(qsizetype(k.tamanho) + 1);
+                b.buffer = k.texto.data();
+                b.buffer_length = static_cast<unsigned long>(k.texto.size());
+                if (mysql_stmt_fetch_column(m_stmt, &b, static_cast<unsigned int>(c), 0) != 0)
+                    return falha(QStringLiteral("Unable to fetch data"));
+                religa = true;
+            }
+            if (religa && mysql_stmt_bind_result(m_stmt, m_ligados.data()) != 0)
+                return falha(QStringLiteral("Unable to bind outvalues"));
+            return true;
+        }
+        if (r != MYSQL_NO_DATA)
+            falha(QStringLiteral("Unable to fetch data"));
+        else
+            fecha();
+        return false;
+    }
+
+    bool nulo(int c) const override { return m_colunas[size_t(c)].nulo != 0; }
+
+    double numero(int c) const override
+    {
+        const Coluna& k = m_colunas[size_t(c)];
+        if (k.nulo)
+            return 0;
+        switch (m_ligados[size_t(c)].buffer_type) {
+        case MYSQL_TYPE_LONGLONG:
+            return m_ligados[size_t(c)].is_unsigned ? double(static_cast<unsigned long long>(k.inteiro)) : double(k.inteiro);
+        case MYSQL_TYPE_DOUBLE: return std::isfinite(k.duplo) ? k.duplo : 0;
+        case MYSQL_TYPE_STRING: return Campos::valorNumericoDeBytes(bytes(c));
+        default: return Campos::valorNumerico(valor(c));
+        }
+    }
+
+    QString texto(int c) const override
+    {
+        const Coluna& k = m_colunas[size_t(c)];
+        if (k.nulo)
+            return {};
+        switch (m_ligados[size_t(c)].buffer_type) {
+        case MYSQL_TYPE_STRING:
+            if (m_campos[size_t(c)].type == MYSQL_TYPE_DECIMAL || m_campos[size_t(c)].type == MYSQL_TYPE_NEWDECIMAL)
+                return QVariant(numero(c)).toString();
+            return QString::fromUtf8(bytes(c));
+        default: return Campos::textoDeCampo(valor(c));
+        }
+    }
+
+    QDate data(int c) const override
+    {
+        const QVariant v = valor(c);
+        return v.typeId() == QMetaType::QDate ? v.toDate() : Campos::dataDeCampo(v);
+    }
+
+    // As the Qt driver hands the values over: whole numbers as int or long long (unsigned when
+    // the column is), decimals and floats as doubles, dates and times as such, texts as texts
+    // and the bytes of the binary character set as bytes; Null as the empty value of that type.
+    QVariant valor(int c) const override
+    {
+        const Coluna& k = m_colunas[size_t(c)];
+        const MYSQL_FIELD& f = m_campos[size_t(c)];
+        const bool semSinal = (f.flags & UNSIGNED_FLAG) != 0;
+        if (k.nulo)
+            return QVariant(QMetaType(tipoQt(f)));
+        switch (f.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_YEAR:
+            return semSinal ? QVariant(uint(k.inteiro)) : QVariant(int(k.inteiro));
+        case MYSQL_TYPE_LONGLONG:
+            return semSinal ? QVariant(qulonglong(k.inteiro)) : QVariant(qlonglong(k.inteiro));
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL: return QVariant(numero(c));
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE: return QVariant(QDate(int(k.tempo.year), int(k.tempo.month), int(k.tempo.day)));
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP:
+            return QVariant(QDateTime(QDate(int(k.tempo.year), int(k.tempo.month), int(k.tempo.day)),
+                                      QTime(int(k.tempo.hour), int(k.tempo.minute), int(k.tempo.second),
+                                            int(k.tempo.second_part / 1000))));
+        case MYSQL_TYPE_TIME:
+            return QVariant(QTime(int(k.tempo.hour), int(k.tempo.minute), int(k.tempo.second), int(k.tempo.second_part / 1000)));
+        default:
+            // Bytes of the binary character set stay bytes.
+            if (f.charsetnr == 63)
+                return QVariant(QByteArray(k.texto.constData(), qsizetype(k.tamanho)));
+            return QVariant(QString::fromUtf8(bytes(c)));
+        }
+    }
+
+    QStringList colunas() const override
+    {
+        QStringList r;
+        for (const MYSQL_FIELD& f : m_campos)
+            r << QString::fromUtf8(f.name);
+        return r;
+    }
+
+private:
+    static int tipoQt(const MYSQL_FIELD& f)
+    {
+        const bool semSinal = (f.flags & UNSIGNED_FLAG) != 0;
+        switch (f.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_YEAR: return semSinal ? QMetaType::UInt : QMetaType::Int;
+        case MYSQL_TYPE_LONGLONG: return semSinal ? QMetaType::ULongLong : QMetaType::LongLong;
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL: return QMetaType::Double;
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE: return QMetaType::QDate;
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP: return QMetaType::QDateTime;
+        case MYSQL_TYPE_TIME: return QMetaType::QTime;
+        default: return f.charsetnr == 63 ? QMetaType::QByteArray : QMetaType::QString;
+        }
+    }
+
+    struct Coluna {
+        my_bool nulo = 0;
+        my_bool truncado = 0;
+        unsigned long tamanho = 0;
+        long long inteiro = 0;
+        double duplo = 0;
+        MYSQL_TIME tempo{};
+        QByteArray texto;
+    };
+
+    QByteArrayView bytes(int c) const
+    {
+        const Coluna& k = m_colunas[size_t(c)];
+        return QByteArrayView(k.texto.constData(), qsizetype(qMin<unsigned long>(k.tamanho, k.texto.size())));
+    }
+
+    bool falha(const QString& texto)
+    {
+        m_erro = QSqlError(texto, QString::fromUtf8(mysql_stmt_error(m_stmt)), QSqlError::StatementError,
+                           QString::number(mysql_stmt_errno(m_stmt)));
+        fecha();
+        return false;
+    }
+
+    bool falhaLigacao(const QString& texto)
+    {
+        m_erro = QSqlError(texto, QString::fromUtf8(mysql_error(m_mysql)), QSqlError::StatementError,
+                           QString::number(mysql_errno(m_mysql)));
+        return false;
+    }
+
+    // Closes the statement and its cursor: the server drops the rows not read.
+    void fecha()
+    {
+        if (m_meta)
+            mysql_free_result(m_meta);
+        m_meta = nullptr;
+        if (m_stmt)
+            mysql_stmt_close(m_stmt);
+        m_stmt = nullptr;
+    }
+
+    MYSQL* m_mysql = nullptr;
+    unsigned long m_linhasPorIda = 0;
+    MYSQL_STMT* m_stmt = nullptr;
+    MYSQL_RES* m_meta = nullptr;
+    std::vector<MYSQL_FIELD> m_campos;
+    std::vector<Coluna> m_colunas;
+    std::vector<MYSQL_BIND> m_ligados;
+};
+
 } // namespace
+
+std::unique_ptr<LeituraNativa> leituraCursorMySQL(const QSqlDatabase& db, int linhasPorIda)
+{
+    MYSQL* mysql = handleMySQL(db.driver());
+    if (!mysql)
+        return nullptr;
+    return std::make_unique<LeituraCursorMySql>(mysql, static_cast<unsigned long>(qMax(1, linhasPorIda)));
+}
 
 std::unique_ptr<LeituraNativa> leituraMySQL(const QSqlDatabase& db)
 {

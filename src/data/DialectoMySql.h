@@ -24,6 +24,12 @@ ColunaTabela colunaMySQL(const QSqlField& f, int bytesPorCaracter);
 // connection; nothing when the connection is no open MySQL one.
 std::unique_ptr<LeituraNativa> leituraMySQL(const QSqlDatabase& db);
 
+// The reading of a statement prepared by the server through a read-only cursor of the server
+// that hands linhasPorIda rows a round trip: the client never holds the whole result, and the
+// statement has ended once it is open; the connection runs other statements between its rows.
+// The statement's placeholders are "?". Nothing when the connection is no open MySQL one.
+std::unique_ptr<LeituraNativa> leituraCursorMySQL(const QSqlDatabase& db, int linhasPorIda);
+
 // Turns off, on an open MySQL connection, the several statements in one text that the driver
 // allows: each text sent then runs as one statement at most. False when the connection is no
 // open MySQL one or the server refused.

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -338,6 +339,59 @@ private slots:
         QCOMPARE(b.linhas(), 4);
         QVERIFY(b.bd.rollback());
         QCOMPARE(b.linhas(), 3);
+    }
+
+    // Many more rows than one batch of the server's cursor come whole and in order, each value
+    // as the plain driver hands it: whole numbers, decimals, dates, texts longer than the first
+    // buffer of their column, and Null; a parameter bound twice by name. Closed before its end,
+    // the statement leaves the connection for the next.
+    void linhasEmLotes_data() { testsupport::linhasTiposBD(); }
+    void linhasEmLotes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        const QString sql = b.inst.servidor()
+            ? QStringLiteral("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 39), "
+                             "r(n) AS (SELECT a.n * 40 + b.n + 1 FROM d a, d b) "
+                             "SELECT n, n / 8 AS oitavo, CAST(n AS CHAR) AS texto, DATE_ADD(DATE '2026-01-01', INTERVAL n DAY) AS dia, "
+                             "CASE WHEN n % 7 = 0 THEN NULL ELSE n END AS nulo, REPEAT('x', n * 3) AS longo FROM r "
+                             "WHERE n <= :ultima AND n < :ultima + 1 ORDER BY n")
+            : QStringLiteral("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 39), "
+                             "r(n) AS (SELECT a.n * 40 + b.n + 1 FROM d a, d b) "
+                             "SELECT n, n / 8.0 AS oitavo, CAST(n AS TEXT) AS texto, date('2026-01-01', '+' || n || ' days') AS dia, "
+                             "CASE WHEN n % 7 = 0 THEN NULL ELSE n END AS nulo, printf('%.*c', n * 3, 'x') AS longo FROM r "
+                             "WHERE n <= :ultima AND n < :ultima + 1 ORDER BY n");
+        const int total = 3 * ModBD::ConsultaLayout::kLinhasPorIda + 17;
+        QSqlQuery simples(b.bd);
+        QVERIFY(simples.exec(QString(sql).replace(QStringLiteral(":ultima"), QString::number(total))));
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        QVERIFY2(consulta.abre(sql, {{QStringLiteral("ULTIMA"), total}}, &erro), qPrintable(erro));
+        QCOMPARE(consulta.colunas(), QStringList({"n", "oitavo", "texto", "dia", "nulo", "longo"}));
+        QVariantList v;
+        int n = 0;
+        while (consulta.proxima(v, &erro)) {
+            ++n;
+            QVERIFY(simples.next());
+            QCOMPARE(v.size(), 6);
+            for (int c = 0; c < 6; ++c)
+                QVERIFY2(v.at(c) == simples.value(c) && v.at(c).isNull() == simples.value(c).isNull(),
+                         qPrintable(QStringLiteral("row %1, column %2: %3 against %4")
+                                        .arg(n)
+                                        .arg(c)
+                                        .arg(v.at(c).toString().left(20), simples.value(c).toString().left(20))));
+        }
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(n, total);
+        QVERIFY(!simples.next());
+        // Stopped after a few rows, then another statement on the same runner.
+        QVERIFY2(consulta.abre(sql, {{QStringLiteral("ultima"), total}}, &erro), qPrintable(erro));
+        QVERIFY(consulta.proxima(v, &erro));
+        QVERIFY2(consulta.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov"), {}, &erro), qPrintable(erro));
+        QVERIFY(consulta.proxima(v, &erro));
+        QCOMPARE(v.value(0).toInt(), 3);
     }
 };
 

@@ -363,6 +363,31 @@ private slots:
             QVERIFY(meia.proxima());
         }
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM lt")), 5);
+
+        // The reading that leaves the connection free (a server's cursor, two rows a round
+        // trip): the same values, with other statements on the connection between its rows.
+        {
+            QVERIFY(Dialecto::corre(q, sql, valores));
+            Dialecto::Leitura intercalada(db, 2);
+            QVERIFY2(intercalada.executa(sql, valores), qPrintable(intercalada.erro().text()));
+            int n = 0;
+            while (q.next()) {
+                QVERIFY2(intercalada.proxima(), qPrintable(intercalada.erro().text()));
+                ++n;
+                for (int c = 0; c < 5; ++c) {
+                    const QVariant v = q.value(c);
+                    const QString onde = QStringLiteral("linha %1, coluna %2").arg(n).arg(c);
+                    QVERIFY2(intercalada.nulo(c) == v.isNull(), qPrintable(onde));
+                    QVERIFY2(intercalada.numero(c) == Campos::valorNumerico(v), qPrintable(onde));
+                    QVERIFY2(intercalada.texto(c) == Campos::textoDeCampo(v), qPrintable(onde));
+                    QVERIFY2(intercalada.data(c) == Campos::dataDeCampo(v), qPrintable(onde));
+                }
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM lt")), 5);
+            }
+            QVERIFY(!intercalada.proxima());
+            QVERIFY(!intercalada.erro().isValid());
+            QCOMPARE(n, 4);
+        }
     }
 
     // A write transaction commits on confirma() and rolls back when it goes out of scope.

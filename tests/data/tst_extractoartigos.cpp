@@ -165,6 +165,30 @@ private slots:
         QVERIFY(!textos(*doc).contains(QStringLiteral("Parafuso")));
     }
 
+    // Within an article's day the lines go by their type's letter, not by the type's code: the
+    // purchase (801, "C"), the order (808, "N"), then the sale (802, "V"); the order shows the
+    // existence after the purchase and before the sale.
+    void ordemNoDia_data() { tipos_data(); }
+    void ordemNoDia()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(preparaExt(db,
+                           {{1, 1002, QDate(2026, 2, 28)}, {2, 802, QDate(2026, 3, 5)}, {3, 808, QDate(2026, 3, 5)},
+                            {4, 801, QDate(2026, 3, 5)}},
+                           {{1, "A1", 10, 5}, {2, "A1", 3, 8}, {3, "A1", 9, 1}, {4, "A1", 4, 6}}));
+        FiltroExtractoArtigos f = filtroExt();
+        f.soStock = false;
+        auto doc = corre(relatorioExtractoArtigos(db, f));
+        QVERIFY(doc);
+        QCOMPARE(linhaExt(*doc, QStringLiteral("VFA")).mid(9, 1), QStringList({"14,00"}));
+        QCOMPARE(linhaExt(*doc, QStringLiteral("ENC")).mid(9, 1), QStringList({"14,00"}));
+        QCOMPARE(linhaExt(*doc, QStringLiteral("FAC")).mid(9, 1), QStringList({"11,00"}));
+    }
+
     // By code the statement's order comes from the lines' index by code upper-cased and date:
     // on SQLite the plan reads that index and sorts only the lines of one article and day; on
     // the servers the code's collation ignores case, so the code is ordered as it stands (the

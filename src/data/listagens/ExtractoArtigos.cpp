@@ -4,6 +4,7 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/DialectoLeitura.h"
 #include "data/ResultadoBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "platform/relatorios/Construtores.h"
@@ -13,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -24,24 +26,6 @@ namespace {
 
 constexpr double kLarguraExtracto = 11250;
 constexpr int kBlocoExtracto = 200;
-
-// The letter of a setting, upper-cased; none when the text is not one letter.
-QChar letraExt(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    const QString t = v.toString().trimmed();
-    return t.size() == 1 ? t.at(0).toUpper() : QChar();
-}
-
-QDate dataExt(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
 
 double arrExt(double v, int casas) { return ModMain::ArredondaValor(v, casas); }
 
@@ -70,9 +54,23 @@ QStringList colunasExt()
     return c;
 }
 
+// The columns of the statement (consultaExtractoArtigos), by their place.
+enum ColunaExt {
+    cCodigo, cNome, cData, cArmazem, cArmazem2, cTipoDoc, cDocTipo, cDocAbrv, cEfeitoValor, cEfeitoQtd, cEfeitoPreco,
+    cNumero, cTerceiro, cQuantidade, cPreco, cCambio, cDesc1, cDesc2, cTipoCab, cTipoTerceiro
+};
+
+// The rows a round trip of the server's cursor brings.
+constexpr int kLinhasPorIdaExt = 2000;
+
 // The rows of the report: the statement read in order, every line through the article's
 // running state; only the lines of the period are handed on, the first of each article carrying
-// what the lines before the period added to the accumulated totals.
+// what the lines before the period added to the accumulated totals. The lines before the
+// period are only valued: their texts are not read, and the settings of their document type
+// are read once for each run of lines of the same type. The lines of one article and day are
+// taken together and put in the statement's order within the day (the closing last, then by
+// the type's letter), which a server's statement leaves to the program so that it sorts the
+// lines alone, before they are joined (consultaExtractoArtigos).
 class LeitorExtracto {
 public:
     LeitorExtracto(QSqlDatabase db, Consulta c, const MoedaListagem& moeda, const FiltroExtractoArtigos& f)
@@ -82,102 +80,209 @@ public:
 
     bool le(std::vector<QVariantList>& bloco, QString& erro)
     {
-        if (!m_query) {
-            m_query = std::make_unique<QSqlQuery>(m_db);
-            m_query->setForwardOnly(true);
-            if (!Dialecto::correNomeado(*m_query, m_consulta.sql, m_consulta.parametros)) {
-                erro = m_query->lastError().text();
+        if (!m_leitura) {
+            m_leitura = std::make_unique<Dialecto::Leitura>(m_db, kLinhasPorIdaExt);
+            m_sqlite = Dialecto::tipoDe(m_db) == Dialecto::TipoBD::SQLite;
+            const Dialecto::Posicional p = Dialecto::posicional(m_consulta.sql, m_consulta.parametros);
+            if (!m_leitura->executa(p.sql, p.valores)) {
+                erro = m_leitura->erro().text();
                 return false;
             }
         }
-        QSqlQuery& q = *m_query;
-        while (int(bloco.size()) < kBlocoExtracto && q.next()) {
-            // The columns by their place in the statement (consultaExtractoArtigos).
-            const QVariant codigoLido = q.value(0);
-            const QString codigo = codigoLido.toString();
-            if (codigo != m_codigo || m_primeira) {
-                m_codigo = codigo;
-                const QString chave = codigo.toUpper();
-                if (chave != m_artigo || m_primeira) {
-                    m_primeira = false;
-                    m_artigo = chave;
-                    m_calculo.novoArtigo();
-                    std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
-                    m_anterior = 0;
-                }
-            }
-            // Lines come by date: one date's text is read once.
-            const QVariant dataLida = q.value(2);
-            if (dataLida.typeId() == QMetaType::QString) {
-                const QString t = dataLida.toString();
-                if (t != m_textoData) {
-                    m_textoData = t;
-                    m_data = dataExt(dataLida);
-                }
-            } else {
-                m_textoData.clear();
-                m_data = dataExt(dataLida);
-            }
-            LinhaLidaExtracto lida;
-            lida.data = m_data;
-            lida.armazem = qint32(Dinheiro::valorGuardado(q.value(3)));
-            lida.armazemDestino = qint32(Dinheiro::valorGuardado(q.value(4)));
-            lida.tipo = letraExt(q.value(5));
-            lida.quantidade = Dinheiro::valorGuardado(q.value(10));
-            const QVariant preco = q.value(11);
-            lida.temPreco = !preco.isNull();
-            lida.preco = Dinheiro::valorGuardado(preco);
-            lida.cambio = Dinheiro::valorGuardado(q.value(12));
-            lida.efeitoValor = letraExt(q.value(14));
-            lida.efeitoQuantidade = letraExt(q.value(15));
-            lida.efeitoPreco = letraExt(q.value(16));
-            lida.tipoTerceiro = letraExt(q.value(17));
-            lida.desc1 = Dinheiro::valorGuardado(q.value(18));
-            lida.desc2 = Dinheiro::valorGuardado(q.value(19));
-            const bool fecho = q.value(20).toInt() == PosicaoStock::kTipoFecho;
-            const LinhaExtracto x = m_calculo.aplica(lida, fecho);
-            if (m_data < m_de) {
-                // Read and counted, not printed.
-                for (int t = 0; t < 6; ++t)
-                    if (x.conta[t]) {
-                        m_transporte[2 * t] += x.quantidade;
-                        m_transporte[2 * t + 1] += x.valor;
-                    }
-                m_anterior = x.existencia;
+        while (int(bloco.size()) < kBlocoExtracto) {
+            if (m_pos < m_dia.size()) {
+                aplica(m_dia[m_pos++], bloco);
                 continue;
             }
-            QVariantList v;
-            v.reserve(16 + 24);
-            v << codigoLido << m_artigo << q.value(1) << m_data << q.value(3) << q.value(4) << q.value(6) << q.value(7)
-              << q.value(9) << q.value(10) << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio
-              << m_anterior;
-            for (int t = 0; t < 6; ++t)
-                v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
-            for (int t = 0; t < 6; ++t) {
-                v << (x.conta[t] ? x.quantidade : 0.0) + m_transporte[2 * t]
-                  << (x.conta[t] ? x.valor : 0.0) + m_transporte[2 * t + 1];
-                m_transporte[2 * t] = m_transporte[2 * t + 1] = 0;
-            }
-            bloco.push_back(std::move(v));
+            if (!leDia())
+                break;
         }
-        if (q.lastError().isValid()) {
-            erro = q.lastError().text();
+        if (m_leitura->erro().isValid()) {
+            erro = m_leitura->erro().text();
             return false;
         }
         return !bloco.empty();
     }
 
 private:
+    // One line as read, with what the report prints of it when it is in the period.
+    struct LinhaDia {
+        QString artigo;        // the code upper-cased
+        LinhaLidaExtracto lida;
+        bool fecho = false;
+        bool semLetra = true;  // the type's letter as the statement orders it (Null first)
+        QString letra;
+        QVariant codigo, nome, armazem, armazem2, abreviatura, numero, terceiro, quantidade;
+    };
+
+    // The lines of the next article and day, in order; false at the end or on a failure.
+    bool leDia()
+    {
+        m_dia.clear();
+        m_pos = 0;
+        if (m_temSeguinte) {
+            m_dia.push_back(std::move(m_seguinte));
+            m_temSeguinte = false;
+        }
+        while (m_leitura->proxima()) {
+            LinhaDia x = leLinha();
+            if (!m_dia.empty() && (x.lida.data != m_dia.front().lida.data || x.artigo != m_dia.front().artigo)) {
+                m_seguinte = std::move(x);
+                m_temSeguinte = true;
+                break;
+            }
+            m_dia.push_back(std::move(x));
+        }
+        if (m_dia.size() > 1) {
+            const Qt::CaseSensitivity cs = m_sqlite ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            std::stable_sort(m_dia.begin(), m_dia.end(), [cs](const LinhaDia& a, const LinhaDia& b) {
+                if (a.fecho != b.fecho)
+                    return b.fecho;
+                if (a.semLetra != b.semLetra)
+                    return a.semLetra;
+                return a.letra.compare(b.letra, cs) < 0;
+            });
+        }
+        return !m_dia.empty();
+    }
+
+    LinhaDia leLinha()
+    {
+        const Dialecto::Leitura& q = *m_leitura;
+        LinhaDia x;
+        const QString codigo = q.texto(cCodigo);
+        if (codigo != m_codigo || m_primeiroCodigo) {
+            m_primeiroCodigo = false;
+            m_codigo = codigo;
+            m_chave = codigo.toUpper();
+            m_nome = impresso(cNome);
+            m_codigoLido = impresso(cCodigo);
+        }
+        x.artigo = m_chave;
+        // The settings of the line's document type, read again only when the type changes.
+        const bool semTipo = q.nulo(cTipoDoc);
+        const qint64 tipoDoc = semTipo ? 0 : q.inteiro(cTipoDoc);
+        if (m_semTipo != semTipo || tipoDoc != m_tipoDoc || m_primeiroTipo) {
+            m_primeiroTipo = false;
+            m_semTipo = semTipo;
+            m_tipoDoc = tipoDoc;
+            m_semLetra = q.nulo(cDocTipo);
+            m_letra = q.texto(cDocTipo);
+            m_tipo = letraExt(q, cDocTipo);
+            m_efeitoValor = letraExt(q, cEfeitoValor);
+            m_efeitoQuantidade = letraExt(q, cEfeitoQtd);
+            m_efeitoPreco = letraExt(q, cEfeitoPreco);
+            m_abreviatura = impresso(cDocAbrv);
+        }
+        x.semLetra = m_semLetra;
+        x.letra = m_letra;
+        LinhaLidaExtracto& lida = x.lida;
+        lida.data = q.data(cData);
+        lida.armazem = qint32(q.numero(cArmazem));
+        lida.armazemDestino = qint32(q.numero(cArmazem2));
+        lida.tipo = m_tipo;
+        lida.quantidade = q.numero(cQuantidade);
+        lida.temPreco = !q.nulo(cPreco);
+        lida.preco = q.numero(cPreco);
+        lida.cambio = q.numero(cCambio);
+        lida.efeitoValor = m_efeitoValor;
+        lida.efeitoQuantidade = m_efeitoQuantidade;
+        lida.efeitoPreco = m_efeitoPreco;
+        lida.tipoTerceiro = m_tipo == u'N' ? letraExt(q, cTipoTerceiro) : QChar();
+        lida.desc1 = q.numero(cDesc1);
+        lida.desc2 = q.numero(cDesc2);
+        x.fecho = !q.nulo(cTipoCab) && q.inteiro(cTipoCab) == PosicaoStock::kTipoFecho;
+        if (!(lida.data < m_de)) {
+            x.codigo = m_codigoLido;
+            x.nome = m_nome;
+            x.armazem = impresso(cArmazem);
+            x.armazem2 = impresso(cArmazem2);
+            x.abreviatura = m_abreviatura;
+            x.numero = impresso(cNumero);
+            x.terceiro = impresso(cTerceiro);
+            x.quantidade = impresso(cQuantidade);
+        }
+        return x;
+    }
+
+    void aplica(const LinhaDia& l, std::vector<QVariantList>& bloco)
+    {
+        if (l.artigo != m_artigo || m_primeira) {
+            m_primeira = false;
+            m_artigo = l.artigo;
+            m_calculo.novoArtigo();
+            std::fill(std::begin(m_transporte), std::end(m_transporte), 0.0);
+            m_anterior = 0;
+        }
+        const LinhaExtracto x = m_calculo.aplica(l.lida, l.fecho);
+        if (l.lida.data < m_de) {
+            // Read and counted, not printed.
+            for (int t = 0; t < 6; ++t)
+                if (x.conta[t]) {
+                    m_transporte[2 * t] += x.quantidade;
+                    m_transporte[2 * t + 1] += x.valor;
+                }
+            m_anterior = x.existencia;
+            return;
+        }
+        QVariantList v;
+        v.reserve(16 + 24);
+        v << l.codigo << m_artigo << l.nome << l.lida.data << l.armazem << l.armazem2 << l.abreviatura << l.numero
+          << l.terceiro << l.quantidade << x.quantidade << x.valor << x.preco << x.existencia << x.custoMedio << m_anterior;
+        for (int t = 0; t < 6; ++t)
+            v << (x.conta[t] ? x.quantidade : 0.0) << (x.conta[t] ? x.valor : 0.0);
+        for (int t = 0; t < 6; ++t) {
+            v << (x.conta[t] ? x.quantidade : 0.0) + m_transporte[2 * t]
+              << (x.conta[t] ? x.valor : 0.0) + m_transporte[2 * t + 1];
+            m_transporte[2 * t] = m_transporte[2 * t + 1] = 0;
+        }
+        bloco.push_back(std::move(v));
+    }
+
+    // A value handed to the report as the driver hands it (SQLite: Null as an empty text).
+    QVariant impresso(int c) const
+    {
+        if (m_sqlite && m_leitura->nulo(c))
+            return QVariant(QMetaType::fromType<QString>());
+        return m_leitura->valor(c);
+    }
+
+    // The letter of a setting, upper-cased; none when the text is not one letter.
+    static QChar letraExt(const Dialecto::Leitura& q, int c)
+    {
+        if (q.nulo(c))
+            return {};
+        const QString t = q.texto(c).trimmed();
+        return t.size() == 1 ? t.at(0).toUpper() : QChar();
+    }
+
     QSqlDatabase m_db;
     Consulta m_consulta;
     CalculoExtracto m_calculo;
     QDate m_de;
-    std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<Dialecto::Leitura> m_leitura;
+    bool m_sqlite = false;
+    // Reading: the day's lines, the first line of the next day, and the last code and
+    // document type read with what is kept of them.
+    std::vector<LinhaDia> m_dia;
+    size_t m_pos = 0;
+    LinhaDia m_seguinte;
+    bool m_temSeguinte = false;
+    bool m_primeiroCodigo = true;
+    QString m_codigo;       // as read
+    QString m_chave;        // and upper-cased: the article
+    QVariant m_codigoLido;  // the code and the name as handed to the report
+    QVariant m_nome;
+    bool m_primeiroTipo = true;
+    bool m_semTipo = false;
+    qint64 m_tipoDoc = 0;
+    bool m_semLetra = true;
+    QString m_letra;
+    QChar m_tipo, m_efeitoValor, m_efeitoQuantidade, m_efeitoPreco;
+    QVariant m_abreviatura;
+    // Valuing: the article and its running state.
     bool m_primeira = true;
-    QString m_codigo;       // the code of the last line, as read
-    QString m_artigo;       // and upper-cased: the article
-    QString m_textoData;    // the date of the last line, as read, and as a date
-    QDate m_data;
+    QString m_artigo;
     double m_transporte[12] = {};
     double m_anterior = 0;
 };
@@ -402,16 +507,21 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
     // and date (ix_artmaiusdata): the date is then no range of an index to read and sort.
     const QString data = f.listar == 0 ? Dialecto::semIndice(tipo, QStringLiteral("l.DATA_DOC_LS"))
                                        : QStringLiteral("l.DATA_DOC_LS");
-    c.sql = QStringLiteral(
-        "SELECT l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, d.DOC_TIPO, d.DOC_ABRV, l.NRDOC_LS, "
-        "l.TIPTER_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, f.ART_FAMILIA, d.DOC_VALSTK, "
-        "d.DOC_QTDSTK, d.DOC_PRMSTK, t.TIPOS_TIPO, l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S AS TIPO_DOC_LS "
+    // Only what the report uses, in the order of ColunaExt; the family is joined only when it
+    // chooses or orders the articles, and the third party's type is read only for orders.
+    const bool familia = f.listar >= 2;
+    c.sql = QStringLiteral("SELECT ") + Dialecto::juncaoPelaOrdem(tipo) + QStringLiteral(
+        "l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, l.TIPO_DOC_LS, d.DOC_TIPO, d.DOC_ABRV, "
+        "d.DOC_VALSTK, d.DOC_QTDSTK, d.DOC_PRMSTK, l.NRDOC_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, "
+        "l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S, "
+        "CASE WHEN UPPER(TRIM(d.DOC_TIPO)) = :encomenda THEN (SELECT t.TIPOS_TIPO FROM vreltip t WHERE t.TIPOS_ABRV = h.TIPTER_S) END "
         "FROM vrellinstk l INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
         "INNER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
-        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD "
-        "LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA "
-        "LEFT JOIN vreltip t ON h.TIPTER_S = t.TIPOS_ABRV "
+        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD ")
+        + (familia ? QStringLiteral("LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA ") : QString())
+        + QStringLiteral(
         "WHERE ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND %1 < :ateSeguinte").arg(data);
+    p.insert(QStringLiteral("encomenda"), QStringLiteral("N"));
     p.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
     if (fecho.isValid()) {
         // From the closing's own lines on its day; the other lines of that day are in its count.
@@ -437,11 +547,18 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         c.sql += QStringLiteral(" AND d.DOC_QTDSTK <> :semStock");
         p.insert(QStringLiteral("semStock"), QStringLiteral("N"));
     }
-    // Within a day, the closing last: it holds the stock at the end of its day.
-    const QString linhas = QStringLiteral(
-        "l.DATA_DOC_LS, CASE WHEN h.TIPO_DOC_S = :tipoFechoOrdem THEN 1 ELSE 0 END, d.DOC_TIPO, l.TIPO_DOC_LS, "
-        "l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
-    p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
+    // Within a day, the closing last: it holds the stock at the end of its day. A server sorts
+    // the lines by their own columns alone, before it joins them to their documents (sorting
+    // every joined row is three times as long): the reader puts each article's day in the
+    // closing's and the type's order.
+    QString linhas;
+    if (tipo == Dialecto::TipoBD::SQLite) {
+        linhas = QStringLiteral("l.DATA_DOC_LS, CASE WHEN h.TIPO_DOC_S = :tipoFechoOrdem THEN 1 ELSE 0 END, d.DOC_TIPO, "
+                                "l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+        p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
+    } else {
+        linhas = QStringLiteral("l.DATA_DOC_LS, l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+    }
     const QString codigo = Dialecto::ordemMaiusculas(tipo, QStringLiteral("l.CODART_LS")) + QStringLiteral(", ");
     switch (f.listar) {
     case 1: c.sql += QStringLiteral(" ORDER BY a.ART_NOME, ") + codigo + linhas; break;
