@@ -43,49 +43,80 @@ QString textoEscapado(MYSQL* mysql, const QString& texto)
     return QLatin1Char('\'') + QString::fromUtf8(escapado.constData(), qsizetype(n)) + QLatin1Char('\'');
 }
 
-// One value as an SQL literal of MySQL.
-QString literalMySQL(MYSQL* mysql, const QVariant& v)
+// How a bound value goes to the server: the literal writer and the cursor's binder sort values
+// the same way.
+enum class NaturezaValor { Nulo, Logico, Inteiro, SemSinal, Real, Data, Hora, DataHora, Bytes, Texto };
+
+NaturezaValor natureza(const QVariant& v)
 {
     if (ligaComoNulo(v))
-        return QStringLiteral("NULL");
+        return NaturezaValor::Nulo;
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return NaturezaValor::Logico;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Char:
     case QMetaType::SChar:
-        return QString::number(v.toLongLong());
+        return NaturezaValor::Inteiro;
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UChar:
-        return QString::number(v.toULongLong());
+        return NaturezaValor::SemSinal;
     case QMetaType::Double:
-    case QMetaType::Float: {
+    case QMetaType::Float:
+        return NaturezaValor::Real;
+    case QMetaType::QDate:
+        return NaturezaValor::Data;
+    case QMetaType::QTime:
+        return NaturezaValor::Hora;
+    case QMetaType::QDateTime:
+        return NaturezaValor::DataHora;
+    case QMetaType::QByteArray:
+        return NaturezaValor::Bytes;
+    default:
+        return NaturezaValor::Texto;
+    }
+}
+
+// One value as an SQL literal of MySQL.
+QString literalMySQL(MYSQL* mysql, const QVariant& v)
+{
+    switch (natureza(v)) {
+    case NaturezaValor::Nulo:
+        return QStringLiteral("NULL");
+    case NaturezaValor::Logico:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case NaturezaValor::Inteiro:
+        return QString::number(v.toLongLong());
+    case NaturezaValor::SemSinal:
+        return QString::number(v.toULongLong());
+    case NaturezaValor::Real: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return QStringLiteral("NULL");
         // The shortest text that reads back as the same double.
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
-    case QMetaType::QDate:
+    case NaturezaValor::Data:
         return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-    case QMetaType::QTime:
+    case NaturezaValor::Hora:
         return QLatin1Char('\'') + v.toTime().toString(Qt::ISODateWithMs) + QLatin1Char('\'');
-    case QMetaType::QDateTime: {
+    case NaturezaValor::DataHora: {
         const QDateTime dt = v.toDateTime();
         return QLatin1Char('\'') + dt.date().toString(Qt::ISODate) + QLatin1Char(' ')
              + dt.time().toString(Qt::ISODateWithMs) + QLatin1Char('\'');
     }
-    case QMetaType::QByteArray:
+    case NaturezaValor::Bytes:
         return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
-    default:
-        return textoEscapado(mysql, v.toString());
+    case NaturezaValor::Texto:
+        break;
     }
+    return textoEscapado(mysql, v.toString());
 }
 
 } // namespace
@@ -389,70 +420,60 @@ public:
             const QVariant& v = valores.at(i);
             MYSQL_BIND& b = ligados[size_t(i)];
             std::memset(&b, 0, sizeof b);
-            if (ligaComoNulo(v)) {
+            const NaturezaValor k = natureza(v);
+            switch (k) {
+            case NaturezaValor::Nulo:
                 b.buffer_type = MYSQL_TYPE_NULL;
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::Short:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UInt:
-            case QMetaType::UShort:
-            case QMetaType::UChar:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong: {
-                const bool semSinal = v.typeId() == QMetaType::ULong || v.typeId() == QMetaType::ULongLong;
+                break;
+            case NaturezaValor::Logico:
+            case NaturezaValor::Inteiro:
+            case NaturezaValor::SemSinal: {
+                const bool semSinal = k == NaturezaValor::SemSinal;
                 inteiros[size_t(i)] = semSinal ? static_cast<long long>(v.toULongLong()) : v.toLongLong();
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
                 b.buffer = &inteiros[size_t(i)];
                 b.is_unsigned = semSinal;
                 break;
             }
-            case QMetaType::Double:
-            case QMetaType::Float:
+            case NaturezaValor::Real:
                 duplos[size_t(i)] = v.toDouble();
                 b.buffer_type = MYSQL_TYPE_DOUBLE;
                 b.buffer = &duplos[size_t(i)];
                 break;
-            case QMetaType::QDate:
-            case QMetaType::QTime:
-            case QMetaType::QDateTime: {
+            case NaturezaValor::Data:
+            case NaturezaValor::Hora:
+            case NaturezaValor::DataHora: {
                 MYSQL_TIME& t = tempos[size_t(i)];
                 std::memset(&t, 0, sizeof t);
-                const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
-                const QTime h = v.typeId() == QMetaType::QTime ? v.toTime() : v.toDateTime().time();
-                if (v.typeId() != QMetaType::QTime) {
+                const QDate d = k == NaturezaValor::Data ? v.toDate() : v.toDateTime().date();
+                const QTime h = k == NaturezaValor::Hora ? v.toTime() : v.toDateTime().time();
+                if (k != NaturezaValor::Hora) {
                     t.year = unsigned(d.year());
                     t.month = unsigned(d.month());
                     t.day = unsigned(d.day());
                 }
-                if (v.typeId() != QMetaType::QDate) {
+                if (k != NaturezaValor::Data) {
                     t.hour = unsigned(h.hour());
                     t.minute = unsigned(h.minute());
                     t.second = unsigned(h.second());
                     t.second_part = static_cast<unsigned long>(h.msec()) * 1000;
                 }
-                t.time_type = v.typeId() == QMetaType::QDate   ? MYSQL_TIMESTAMP_DATE
-                            : v.typeId() == QMetaType::QTime ? MYSQL_TIMESTAMP_TIME
-                                                             : MYSQL_TIMESTAMP_DATETIME;
-                b.buffer_type = v.typeId() == QMetaType::QDate   ? MYSQL_TYPE_DATE
-                              : v.typeId() == QMetaType::QTime ? MYSQL_TYPE_TIME
-                                                               : MYSQL_TYPE_DATETIME;
+                t.time_type = k == NaturezaValor::Data ? MYSQL_TIMESTAMP_DATE
+                            : k == NaturezaValor::Hora ? MYSQL_TIMESTAMP_TIME
+                            : MYSQL_TIMESTAMP_DATETIME;
+                b.buffer_type = k == NaturezaValor::Data ? MYSQL_TYPE_DATE
+                              : k == NaturezaValor::Hora ? MYSQL_TYPE_TIME
+                              : MYSQL_TYPE_DATETIME;
                 b.buffer = &t;
                 break;
             }
-            case QMetaType::QByteArray:
+            case NaturezaValor::Bytes:
                 bytes[size_t(i)] = v.toByteArray();
                 b.buffer_type = MYSQL_TYPE_BLOB;
                 b.buffer = bytes[size_t(i)].data();
                 b.buffer_length = static_cast<unsigned long>(bytes[size_t(i)].size());
                 break;
-            default:
+            case NaturezaValor::Texto:
                 bytes[size_t(i)] = v.toString().toUtf8();
                 b.buffer_type = MYSQL_TYPE_STRING;
                 b.buffer = bytes[size_t(i)].data();
