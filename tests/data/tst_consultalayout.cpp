@@ -393,6 +393,25 @@ private slots:
         QVERIFY(consulta.proxima(v, &erro));
         QCOMPARE(v.value(0).toInt(), 3);
     }
+
+    // A layout's parameters are named without regard to case: a statement that spells one
+    // name two ways gets the given value in both places.
+    void parametroEmDuasGrafias_data() { testsupport::linhasTiposBD(); }
+    void parametroEmDuasGrafias()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        QVERIFY2(consulta.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD >= :Minimo AND MV_COD >= :minimo"),
+                               {{QStringLiteral("MINIMO"), 2}}, &erro),
+                 qPrintable(erro));
+        QVariantList v;
+        QVERIFY2(consulta.proxima(v, &erro), qPrintable(erro));
+        QCOMPARE(v.value(0).toInt(), 2);
+    }
 };
 
 OVINTRA_SUITE(TstConsultaLayout)

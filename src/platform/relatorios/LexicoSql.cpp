@@ -261,7 +261,7 @@ QStringList parametrosSql(const QString& sql, const RegrasSql& regras)
     auto it = nome.globalMatch(le(sql, regras).texto);
     while (it.hasNext()) {
         const QString n = it.next().captured(1);
-        if (!r.contains(n, Qt::CaseInsensitive))
+        if (!r.contains(n))
             r << n;
     }
     return r;

@@ -37,7 +37,8 @@ bool sqlSomenteLeitura(const QString& sql, QString* motivo = nullptr);
 // set of rules, each once: table aliases, and the databases a statement reaches into.
 QStringList qualificadoresSql(const QString& sql);
 
-// The names of the :name parameters of a statement read by the rules, each once, in order.
+// The names of the :name parameters of a statement read by the rules, in order: each spelling
+// once, since an engine may tell :Data from :data although the layout means one parameter.
 QStringList parametrosSql(const QString& sql, const RegrasSql& regras);
 
 } // namespace Relatorios
