@@ -114,9 +114,10 @@ FrmCopias* abreCopiasPrograma(const FrmMain::Ganchos& g)
         }
     };
     c.principalAberta = [] { return FrmMain::instancia() && FrmMain::instancia()->isVisible(); };
+    // A restore closes the main window without the backup offer and keeps this window open.
     c.fechaPrincipal = [] {
         FrmMain* m = FrmMain::instancia();
-        return !m || !m->isVisible() || m->close();
+        return !m || !m->isVisible() || m->fechaParaRestauro(FrmCopias::instancia());
     };
     c.mostraPrincipal = [g] {
         auto* m = new FrmMain(g);

@@ -13,6 +13,7 @@
 #include "shell/FrmAbout.h"
 #include "shell/FrmNav.h"
 #include "windows/Interfaces.h"
+#include "windows/administracao/FrmCopias.h"
 #include "platform/ModFUndo.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
@@ -440,7 +441,14 @@ FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
     });
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain()
+{
+    // The children go after this destructor, when the window is a plain widget: the work area
+    // still says that its active window changed, the windows' frames that they went. Nothing
+    // they say may reach this window's members any more.
+    for (QObject* o : findChildren<QObject*>())
+        disconnect(o, nullptr, this, nullptr);
+}
 
 FrmMain* FrmMain::instancia()
 {
@@ -718,7 +726,7 @@ bool FrmMain::fechaTodas()
             return false;
     QList<QPointer<QWidget>> janelas;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)
+        if (w != this && w != m_fica && w->isVisible() && !qobject_cast<QMenu*>(w)
             && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
             janelas << w;
     for (const QPointer<QWidget>& w : std::as_const(janelas))
@@ -974,8 +982,24 @@ void FrmMain::verificaEstadoJanela()
     }
 }
 
+bool FrmMain::fechaParaRestauro(QWidget* fica)
+{
+    m_fica = fica;
+    m_semOferta = true;
+    if (close())
+        return true;
+    m_fica = nullptr;
+    m_semOferta = false;
+    return false;
+}
+
 void FrmMain::closeEvent(QCloseEvent* e)
 {
+    // A backup or a restore that runs keeps the program, and the company, as they are.
+    if (FrmCopias* copias = FrmCopias::instancia(); copias && copias->emCurso()) {
+        e->ignore();
+        return;
+    }
     // Every other window closes first, each asking about its own unsaved work as when it is
     // closed by itself; one the user keeps open keeps the program running.
     if (!m_aFechar && !fechaTodas()) {
@@ -989,8 +1013,9 @@ void FrmMain::closeEvent(QCloseEvent* e)
     hide();
     e->accept();
     QMainWindow::closeEvent(e);
-    // The backup offer keeps the program running until it is left.
-    if (m_ganchos.ofereceCopia)
+    // The backup offer keeps the program running until it is left; a restore shows the main
+    // window again itself.
+    if (m_ganchos.ofereceCopia && !m_semOferta)
         m_ganchos.ofereceCopia(this);
 }
 

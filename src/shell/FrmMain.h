@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 
@@ -82,6 +83,12 @@ public:
     // The load sequence: the built-in layout (also written to "0.tb2", unless made ahead), the
     // company list, the state file, the company opening, the user's layout and the background.
     void Carrega();
+
+    // Closes the window for a restore: every other window but fica closes first, asking about
+    // its unsaved work, then the company closes and the state file is written, as at any close,
+    // but no backup is offered: the restore shows a main window again when it ends. False, with
+    // everything left open, when the user keeps a window open.
+    bool fechaParaRestauro(QWidget* fica);
 
     // Public operations.
     void FazFundo();
@@ -190,6 +197,9 @@ private:
     int m_ultimoEstado = 2;
     QDate m_ultimaData;
     bool m_aFechar = false;
+    // The close of a restore: the window that stays open, and no backup offer.
+    QPointer<QWidget> m_fica;
+    bool m_semOferta = false;
     bool m_deReserva = false;
     bool m_basePronta = false;
     bool m_tabelasDinamicas = false;

@@ -5,6 +5,7 @@
 #include "platform/grelhas/Grelha.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -18,7 +19,8 @@ inline bool editaCelula(Grelhas::Grelha* g, int linha, int coluna, const QString
     const QModelIndex i = t->model()->index(linha, coluna);
     t->setCurrentIndex(i);
     t->edit(i);
-    QLineEdit* editor = nullptr;
+    // The view deletes the editor once it is committed: it is watched, never read once gone.
+    QPointer<QLineEdit> editor;
     for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible())
             editor = e;
@@ -26,7 +28,8 @@ inline bool editaCelula(Grelhas::Grelha* g, int linha, int coluna, const QString
         return false;
     editor->setText(texto);
     QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !editor->isVisible() || t->viewport()->findChildren<QLineEdit*>().isEmpty(); }, 2000);
+    return QTest::qWaitFor([&] { return !editor || !editor->isVisible() || t->viewport()->findChildren<QLineEdit*>().isEmpty(); },
+                           2000);
 }
 
 } // namespace testejanelas

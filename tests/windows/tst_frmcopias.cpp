@@ -17,6 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -210,6 +213,70 @@ private slots:
         QVERIFY(db && db->open());
         Dialecto::preparaSessao(*db);
         QVERIFY(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")) > 0);
+    }
+
+    // The folder tree opens on the folder the program starts in, shown; a folder picked in it
+    // by typing its name is where the backup goes.
+    void pastaEscrita()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase p = empresa.principal();
+        QVERIFY(testsupport::executa(p, QStringLiteral("DELETE FROM mainempresas")));
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
+        testsupport::PromptRoteiro prompt;
+        const QString base = QDir(m_dir.filePath(QStringLiteral("arvore"))).absolutePath();
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/destino")));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/outra")));
+        const QString antes = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(base));
+        struct Volta {
+            QString pasta;
+            ~Volta() { QDir::setCurrent(pasta); }
+        } volta{antes};
+
+        Principal m;
+        auto* f = new FrmCopias(p, m.ganchos());
+        QPointer<FrmCopias> vivo(f);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        auto* modelo = qobject_cast<QFileSystemModel*>(f->Dir1->model());
+        QVERIFY(modelo);
+        QCOMPARE(f->pasta(), base);
+        QCOMPARE(modelo->filePath(f->Dir1->currentIndex()), base);
+        // Shown: its folders open down to it and it in view.
+        QTRY_VERIFY(f->Dir1->viewport()->rect().intersects(f->Dir1->visualRect(f->Dir1->currentIndex())));
+        for (QModelIndex i = f->Dir1->currentIndex().parent(); i.isValid(); i = i.parent())
+            QVERIFY2(f->Dir1->isExpanded(i), qPrintable(modelo->filePath(i)));
+        captura(f, QStringLiteral("FrmCopias-arvore.png"));
+
+        // The user opens it and types the name of a folder in it.
+        f->Dir1->setFocus();
+        QTest::keyClick(f->Dir1, Qt::Key_Right);
+        QTRY_COMPARE(modelo->rowCount(f->Dir1->currentIndex()), 2);
+        QTRY_VERIFY(f->Dir1->isExpanded(f->Dir1->currentIndex()));
+        QTest::keyClicks(f->Dir1, QStringLiteral("destino"));
+        const QString destino = base + QStringLiteral("/destino");
+        QCOMPARE(modelo->filePath(f->Dir1->currentIndex()), destino);
+        QCOMPARE(f->pasta(), destino);
+
+        QTest::mouseClick(f->CmdB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->emCurso(), 30000);
+        QVERIFY2(f->ultimo().ok, qPrintable(f->ultimo().mensagem));
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("BackUp concluído."));
+        const QString zip = Copias::nomeArquivo(7, QDate::currentDate());
+        QVERIFY(QFileInfo::exists(QDir(destino).filePath(zip)));
+        QVERIFY(!QFileInfo::exists(QDir(base).filePath(zip)));
+        QCOMPARE(f->File1->count(), 1);
+        // Opened again, the tree is on the folder used.
+        f->close();
+        QTRY_VERIFY(!vivo);
+        auto* g = new FrmCopias(p, m.ganchos());
+        QPointer<FrmCopias> outro(g);
+        g->show();
+        QCOMPARE(qobject_cast<QFileSystemModel*>(g->Dir1->model())->filePath(g->Dir1->currentIndex()), g->pasta());
+        g->close();
+        QTRY_VERIFY(!outro);
     }
 };
 

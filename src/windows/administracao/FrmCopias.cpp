@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -33,6 +35,54 @@ QRect caixaCopias(int x, int y, int w, int h) { return QRect(px(x), px(y), px(w)
 constexpr int kLargura = 6330;
 constexpr int kAlturaToda = 7350;
 constexpr int kAlturaSaida = 2190;   // the picture, the warnings and "Sair" and "Detalhes >>"
+
+// The modal progress of a backup or a restore: the last line of the work and its percentage,
+// over every window of the program, and nothing that closes it before the work ends.
+class ProgressoCopia : public QDialog {
+public:
+    explicit ProgressoCopia(QWidget* pai)
+        : QDialog(pai, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    {
+        setObjectName(QStringLiteral("ProgressoCopia"));
+        setWindowTitle(pai->windowTitle());
+        setWindowModality(Qt::ApplicationModal);
+        auto* l = new QVBoxLayout(this);
+        texto = new QLabel(this);
+        texto->setObjectName(QStringLiteral("Texto"));
+        texto->setMinimumWidth(px(5100));
+        barra = new QProgressBar(this);
+        barra->setObjectName(QStringLiteral("Barra"));
+        barra->setRange(0, 100);
+        barra->setValue(0);
+        l->addWidget(texto);
+        l->addWidget(barra);
+    }
+    void termina()
+    {
+        m_terminado = true;
+        close();
+    }
+
+    QLabel* texto = nullptr;
+    QProgressBar* barra = nullptr;
+
+protected:
+    void reject() override
+    {
+        if (m_terminado)
+            QDialog::reject();
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (m_terminado)
+            QDialog::closeEvent(e);
+        else
+            e->ignore();
+    }
+
+private:
+    bool m_terminado = false;
+};
 
 } // namespace
 
@@ -141,8 +191,14 @@ FrmCopias::FrmCopias(QSqlDatabase principal, Ganchos ganchos, QWidget* pai)
         }
         mudaPasta(d);
     });
-    connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& i) { mudaPasta(m_modeloPastas->filePath(i)); });
+    connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &FrmCopias::pastaDaArvore);
+    // The folder model reads the folders in the background: once one on the way to the folder
+    // in use is read, the tree opens down to it.
+    connect(m_modeloPastas, &QFileSystemModel::directoryLoaded, this, [this](const QString& lida) {
+        const QString l = QDir(lida).absolutePath();
+        if (m_pasta == l || m_pasta.startsWith(l.endsWith(QLatin1Char('/')) ? l : l + QLatin1Char('/')))
+            mostraPastaNaArvore();
+    });
 
     if (m_ganchos.activaSelectores)
         m_ganchos.activaSelectores(false);
@@ -167,13 +223,37 @@ FrmCopias::~FrmCopias() = default;
 void FrmCopias::mudaPasta(const QString& pasta)
 {
     m_pasta = QDir(pasta).absolutePath();
+    // The tree's current folder is the one used: made current the view knows it, so that what
+    // the user types or moves to in the tree starts from there.
     const QModelIndex i = m_modeloPastas->index(m_pasta);
-    if (i.isValid() && Dir1->currentIndex() != i) {
-        const QSignalBlocker b(Dir1->selectionModel());
+    if (i.isValid() && Dir1->currentIndex() != i)
         Dir1->setCurrentIndex(i);
-        Dir1->scrollTo(i);
-    }
+    mostraPastaNaArvore();
     leFicheiros();
+}
+
+// The folder the user moves to in the tree, with the mouse or by typing its name.
+void FrmCopias::pastaDaArvore(const QModelIndex& i)
+{
+    if (!i.isValid())
+        return;
+    const QString pasta = QDir(m_modeloPastas->filePath(i)).absolutePath();
+    if (pasta == m_pasta)
+        return;
+    m_pasta = pasta;
+    leFicheiros();
+}
+
+// The folder in use in view: the folders above it open and it scrolled to.
+void FrmCopias::mostraPastaNaArvore()
+{
+    const QModelIndex i = m_modeloPastas->index(m_pasta);
+    if (!i.isValid())
+        return;
+    for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
+        if (!Dir1->isExpanded(p))
+            Dir1->expand(p);
+    Dir1->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 void FrmCopias::leFicheiros()
@@ -200,19 +280,20 @@ void FrmCopias::Detalhes()
     CmdS->hide();
 }
 
+// The program ends only once the window has closed: never while a backup or restore runs.
 void FrmCopias::Sair()
 {
-    close();
-    if (m_ganchos.termina)
-        m_ganchos.termina();
+    const auto termina = m_ganchos.termina;
+    if (close() && termina)
+        termina();
 }
 
 void FrmCopias::Fechar()
 {
     const bool saida = emModoSaida();
-    close();
-    if (saida && m_ganchos.termina)
-        m_ganchos.termina();
+    const auto termina = m_ganchos.termina;
+    if (close() && saida && termina)
+        termina();
 }
 
 void FrmCopias::mostraLista(bool lista)
@@ -229,22 +310,37 @@ void FrmCopias::acrescentaLinha(const QString& texto)
     List1->scrollToBottom();
 }
 
+void FrmCopias::activaBotoes(bool activos)
+{
+    for (QWidget* w : {static_cast<QWidget*>(CmdB), static_cast<QWidget*>(CmdR), static_cast<QWidget*>(cmdSair),
+                       static_cast<QWidget*>(CmbEmp), static_cast<QWidget*>(CmdS), static_cast<QWidget*>(CmdD)})
+        w->setEnabled(activos);
+}
+
+// Runs the service on a thread of its own under the modal progress; the user-interface thread
+// goes on, and fim gets the outcome there once the service has ended.
 void FrmCopias::correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim)
 {
     m_emCurso = true;
-    for (QWidget* w : {static_cast<QWidget*>(CmdB), static_cast<QWidget*>(CmdR), static_cast<QWidget*>(cmdSair),
-                       static_cast<QWidget*>(CmbEmp), static_cast<QWidget*>(CmdS), static_cast<QWidget*>(CmdD)})
-        w->setEnabled(false);
+    activaBotoes(false);
+    auto* modal = new ProgressoCopia(this);
+    m_modal = modal;
+    m_modalTexto = modal->texto;
+    m_modalBarra = modal->barra;
+    modal->show();
     auto* resultado = new Resultado;
     QThread* t = QThread::create([servico = std::move(servico), resultado] { *resultado = servico(); });
-    connect(t, &QThread::finished, this, [this, t, resultado, fim = std::move(fim)] {
+    connect(t, &QThread::finished, this, [this, t, resultado, modal, fim = std::move(fim)] {
         m_ultimo = *resultado;
         delete resultado;
         t->deleteLater();
+        m_modal = nullptr;
+        m_modalTexto = nullptr;
+        m_modalBarra = nullptr;
+        modal->termina();
+        modal->deleteLater();
         m_emCurso = false;
-        for (QWidget* w : {static_cast<QWidget*>(CmdB), static_cast<QWidget*>(CmdR), static_cast<QWidget*>(cmdSair),
-                           static_cast<QWidget*>(CmbEmp), static_cast<QWidget*>(CmdS), static_cast<QWidget*>(CmdD)})
-            w->setEnabled(true);
+        activaBotoes(true);
         fim(m_ultimo);
         emit terminado();
     });
@@ -261,10 +357,22 @@ Copias::Acompanhamento FrmCopias::comecaLista()
     QPointer<FrmCopias> eu(this);
     Copias::Acompanhamento a;
     a.linha = [eu](const QString& l) {
-        QMetaObject::invokeMethod(eu, [eu, l] { if (eu) eu->acrescentaLinha(l); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(eu, [eu, l] {
+            if (!eu)
+                return;
+            eu->acrescentaLinha(l);
+            if (eu->m_modalTexto)
+                eu->m_modalTexto->setText(l);
+        }, Qt::QueuedConnection);
     };
     a.percentagem = [eu](int p) {
-        QMetaObject::invokeMethod(eu, [eu, p] { if (eu) eu->Progresso->setValue(p); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(eu, [eu, p] {
+            if (!eu)
+                return;
+            eu->Progresso->setValue(p);
+            if (eu->m_modalBarra)
+                eu->m_modalBarra->setValue(p);
+        }, Qt::QueuedConnection);
     };
     return a;
 }
@@ -311,6 +419,8 @@ void FrmCopias::Restore()
     if (Prompt::mensagem(QString::fromUtf8("Deseja realmente substituir o/s ficheiro/s existente/s?"), Prompt::Botoes::SimNao,
                          Prompt::Icone::Pergunta, QStringLiteral("Protector da base de dados")) != Prompt::Sim)
         return;
+    // The company's windows close first, each asking about its unsaved work, and the company
+    // with the main window; a window the user keeps open stops the restore here.
     if (m_ganchos.fechaPrincipal && !m_ganchos.fechaPrincipal())
         return;
     const Copias::Acompanhamento a = comecaLista();
@@ -324,15 +434,21 @@ void FrmCopias::Restore()
                      else
                          Prompt::mostraFalha(r);
                      mostraLista(false);
+                     // The main window again, loaded afresh with its company, whatever came of the
+                     // restore. This window stays on screen until it shows, so that the program
+                     // never finds itself without a window: the main window's load closes the
+                     // other windows, and this one waits for it.
+                     m_reabre = true;
                      if (m_ganchos.mostraPrincipal)
                          m_ganchos.mostraPrincipal();
+                     m_reabre = false;
                      close();
                  });
 }
 
 void FrmCopias::closeEvent(QCloseEvent* e)
 {
-    if (m_emCurso) {
+    if (m_emCurso || m_reabre) {
         e->ignore();
         return;
     }

@@ -2,7 +2,10 @@
 // the user picks, and restores such an archive over the company (administrator only). A single
 // modeless top-level window, in two layouts: from the menu (backup, restore, "Fechar") and at
 // the main window's close (a backup offer: "Sair" or "Detalhes >>", no restore). The work runs
-// off the user-interface thread, with the progress list and a progress bar.
+// off the user-interface thread under a modal progress, with the progress list and a progress
+// bar; while it runs neither this window nor the main window closes, and the program does not
+// end. A restore closes the company's windows and the main window first and shows the main
+// window again, with its company, when it ends, whatever its outcome.
 #pragma once
 
 #include "base/Resultado.h"
@@ -14,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -27,8 +31,10 @@ public:
     // What the window asks of the main window.
     struct Ganchos {
         std::function<void(bool)> activaSelectores;   // its company and date selectors
-        std::function<bool()> fechaPrincipal;         // closes it; false when it stays open
-        std::function<void()> mostraPrincipal;        // shows it again, loaded afresh
+        // Closes it for a restore: the company's windows first (asking about their unsaved
+        // work), then the company; this window stays. False when the user keeps a window open.
+        std::function<bool()> fechaPrincipal;
+        std::function<void()> mostraPrincipal;        // shows it again, loaded afresh, with its company
         std::function<bool()> principalAberta;
         std::function<void()> termina;                // ends the program
     };
@@ -49,10 +55,13 @@ public:
     void Detalhes();
     void Sair();
     void Fechar();
-    // The folder the archive goes to or is read from.
+    // The folder the archive goes to or is read from: the one current in the folder tree.
     void mudaPasta(const QString& pasta);
     QString pasta() const { return m_pasta; }
+    // A backup or a restore runs: the window, and the program, stay until it ends.
     bool emCurso() const { return m_emCurso; }
+    // The modal progress of the backup or restore that runs (nullptr when none runs).
+    QDialog* progressoModal() const { return m_modal; }
     // The outcome of the last backup or restore.
     const Resultado& ultimo() const { return m_ultimo; }
 
@@ -90,10 +99,17 @@ private:
     void acrescentaLinha(const QString& texto);
     Copias::Acompanhamento comecaLista();
     void correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim);
+    void activaBotoes(bool activos);
+    void pastaDaArvore(const QModelIndex& i);
+    void mostraPastaNaArvore();
 
     Ganchos m_ganchos;
     QFileSystemModel* m_modeloPastas = nullptr;
     QString m_pasta;
     bool m_emCurso = false;
+    bool m_reabre = false;   // the main window is being shown again after a restore
+    QDialog* m_modal = nullptr;
+    QLabel* m_modalTexto = nullptr;
+    QProgressBar* m_modalBarra = nullptr;
     Resultado m_ultimo;
 };
