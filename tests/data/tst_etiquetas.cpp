@@ -220,8 +220,18 @@ private slots:
             vistos << texto(c.second);
         QCOMPARE(vistos, (QStringList{"B", "C", "D'Almeida", "E"}));
 
-        // By code, one a row: every label at the left margin; nobody in the range: no label.
+        // By code: in code order, whatever the names.
         f.por = ListaEtiquetas::Codigo;
+        f.codigoDe = 1;
+        f.codigoAte = 5;
+        doc = listagensteste::corre(relatorioEtiquetas(db, f));
+        QVERIFY(doc);
+        vistos.clear();
+        for (const auto& c : celulas(*doc, 0))
+            vistos << texto(c.second);
+        QCOMPARE(vistos, (QStringList{"B", "A", "D'Almeida", "C", "E"}));
+
+        // By code, one a row: every label at the left margin; nobody in the range: no label.
         f.codigoDe = 2;
         f.codigoAte = 3;
         f.folha.porLinha = 1;

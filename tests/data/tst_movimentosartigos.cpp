@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("header cascade") << l(2, 100, 10, 5) << false << QVariant(2.0) << QVariant(171.0) << 171.0;
         QTest::newRow("header and line") << l(1, 100, 10, 0, 10) << false << QVariant(1.0) << QVariant(81.0) << 81.0;
         QTest::newRow("negative discount") << l(1, 100, 0, 0, -10) << false << QVariant(1.0) << QVariant(100.0) << 100.0;
-        QTest::newRow("credit") << l(2, 50, 0, 0, 0, 1.0, "c") << false << QVariant(-2.0) << QVariant(100.0) << -100.0;
+        QTest::newRow("credit") << l(2, 50, 0, 0, 0, 1.0, "c") << false << QVariant(-2.0) << QVariant(-100.0) << -100.0;
         QTest::newRow("no rate") << l(3, 10, 0, 0, 0, QVariant()) << false << QVariant(3.0) << QVariant() << 0.0;
         QTest::newRow("credit without rate") << l(3, 10, 0, 0, 0, 0.0, "C") << true << QVariant(-3.0) << QVariant() << 0.0;
         QTest::newRow("chosen currency") << l(1, 2004.82, 0, 0, 0, 200.482) << true << QVariant(1.0) << QVariant(20.0)
