@@ -239,16 +239,16 @@ const std::vector<Caso>& casos()
         // Alfa's balance in escudos, each movement converted on its own: debits 27.125 + 5.513 +
         // 8.821 + 4.411, credits 6.616 + 3.308 + 13.563 (not 203 x 110,265 = 22.384).
         {"Balancete CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioBalancete(db, filtroBalancete(kCve))); },
-         "Alfa Lda", 3, 0, "22 383,00"},
+         "Alfa Lda", 3, 0, "22.383,00"},
         {"Extracto CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioExtracto(db, filtroExtracto(kCve, QDate(2026, 1, 1)))); },
-         "Total Ano:", 3, 0, "22 383,00"},
+         "Total Ano:", 3, 0, "22.383,00 CVE"},
         // The same as an opening balance.
         {"Extracto CVE: saldo anterior", [](QSqlDatabase db) { return corre(relatorioExtracto(db, filtroExtracto(kCve, QDate(2026, 3, 12)))); },
-         "Total Ano:", 3, 0, "22 383,00"},
+         "Total Ano:", 3, 0, "22.383,00 CVE"},
         {"Pendentes CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(kCve, 1))); },
-         "Total Geral:", 3, 0, "22 383,00"},
+         "Total Geral:", 1, 0, "22.383,00"},
         {"Pendentes EUR: Cabo", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(1, 3))); },
-         "Total Geral:", 3, 0, "585,99"},
+         "Total Geral:", 1, 0, "585,99"},
     };
     return c;
 }
@@ -285,6 +285,10 @@ private slots:
         QVERIFY(prepara(e.bd()));
         const Caso& c = casos()[size_t(caso)];
         const QStringList t = c.corre(e.bd());
+        // A copy of the ranking's pages to look at, when asked for.
+        if (caso == 1 && qEnvironmentVariableIsSet("OVINTRA_GUARDA_ABC"))
+            if (auto doc = listagensteste::corre(relatorioAnaliseArtigos(e.bd(), filtroArtigos())))
+                Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_ABC"));
         QVERIFY2(aSeguir(t, QString::fromUtf8(c.rotulo), c.salto, c.ocorrencia) == QString::fromUtf8(c.esperado),
                  qPrintable(t.join(QLatin1Char('|'))));
     }
@@ -325,7 +329,7 @@ private slots:
         // Total 293,00, settled 90,00, open 203,00; the credit note -123,00.
         QVERIFY2(alfa.contains(QStringLiteral("Total 293,00 90,00 203,00")), qPrintable(alfa));
         QVERIFY2(alfa.contains(QStringLiteral("Valor em dívida 203,00 EUR")), qPrintable(alfa));
-        QVERIFY2(alfa.contains(QStringLiteral("-123,00 -123,00")), qPrintable(alfa));
+        QVERIFY2(alfa.contains(QStringLiteral("NC NC 1 10-03-2026 -123,00 0,00 -123,00")), qPrintable(alfa));
         QVERIFY2(alfa.contains(QStringLiteral("246,00 60,00 186,00")), qPrintable(alfa));
         QVERIFY2(alfa.contains(QString::fromUtf8("Página 1 de 1")), qPrintable(alfa));
         const QString bravo = paginas.at(1).simplified();

@@ -410,9 +410,10 @@ Consulta consultaAnaliseArtigos(const FiltroAnaliseArtigos& f, Dialecto::TipoBD)
     // off), brought from its document's currency to the base currency by the document's rate
     // (a missing rate counts as 1, as the money module's ContaUm): documents in several
     // currencies add as one. The run converts the sum to the listing's currency.
+    const QString divisor = ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
     const QString linha = QStringLiteral(
         "vrellinstk.PRECO_LS * vrellinstk.QUANTIDADE_LS * (1 - COALESCE(vrellinstk.DESC1_LS, 0) / 100.0) "
-        "* (1 - COALESCE(vrellinstk.DESC2_LS, 0) / 100.0) / ") + ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
+        "* (1 - COALESCE(vrellinstk.DESC2_LS, 0) / 100.0) / %1").arg(divisor);
     // Sales, debit notes and invoices add; every other kind (credit notes) subtracts.
     const QString valor = QStringLiteral("SUM(CASE WHEN vreldocstk.DOC_TIPO2 IN ('F', 'V', 'D') THEN (%1) "
                                          "ELSE -(%1) END)")
