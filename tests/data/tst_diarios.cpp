@@ -256,8 +256,10 @@ private slots:
                  (QStringList{QStringLiteral("40,00"), QStringLiteral("0,00"), QStringLiteral("40,00"),
                               QStringLiteral("23"), QStringLiteral("9,20"), QStringLiteral("49,20"),
                               QStringLiteral("EUR")}));
+        // A receipt's gross is what it settles: 200,00 received and 5,00 of discount (not the
+        // open amount its header keeps).
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total Documento:"), 2),
-                 (QStringList{QStringLiteral("0,00"), QStringLiteral("5,00"), QStringLiteral("5,00"),
+                 (QStringList{QStringLiteral("205,00"), QStringLiteral("5,00"), QStringLiteral("5,00"),
                               QStringLiteral("23"), QStringLiteral("1,15"), QStringLiteral("200,00"),
                               QStringLiteral("EUR")}));
         // 100 + 160 + 5 - 40; VAT at 23: 23 + 23 + 1,15 - 9,20.

@@ -176,15 +176,16 @@ private slots:
         QCOMPARE(doc->paginas(), 1);
         auto texto = [](const QString& t) { return t.section(QLatin1Char('\n'), 0, 0); };
         const Celulas cs = celulas(*doc, 0);
-        const QStringList nomes{"A", "A", "B", "B", "C", "C", "D'Almeida", "D'Almeida", "E", "E"};
-        // Rows A A B, B C C, D D E, and E with two empty cells.
+        // The default range is by code: in code order (1 B, 2 A, 3 D'Almeida, 4 C, 5 E), not by name.
+        const QStringList nomes{"B", "B", "A", "A", "D'Almeida", "D'Almeida", "C", "C", "E", "E"};
+        // Rows B B A, A D D, C C E, and E with two empty cells.
         QCOMPARE(cs.size(), nomes.size());
         for (int i = 0; i < cs.size(); ++i) {
             QCOMPARE(texto(cs[i].second), nomes[i]);
             const int linha = i / 3, k = i % 3;
             QCOMPARE(cs[i].first, QPointF(2 * 60 + k * (2000 + 60), 3 * 60 + linha * (1000 + 120)));
         }
-        QVERIFY(cs[0].second.startsWith(QStringLiteral("A\nRua A\n")));
+        QVERIFY(cs[0].second.startsWith(QStringLiteral("B\nRua B\n")));
         QCOMPARE(cs[0].second.count(QLatin1Char('\n')), 3);
 
         // The same on a PDF printer.
@@ -220,8 +221,18 @@ private slots:
             vistos << texto(c.second);
         QCOMPARE(vistos, (QStringList{"B", "C", "D'Almeida", "E"}));
 
-        // By code, one a row: every label at the left margin; nobody in the range: no label.
+        // By code: in code order, whatever the names.
         f.por = ListaEtiquetas::Codigo;
+        f.codigoDe = 1;
+        f.codigoAte = 5;
+        doc = listagensteste::corre(relatorioEtiquetas(db, f));
+        QVERIFY(doc);
+        vistos.clear();
+        for (const auto& c : celulas(*doc, 0))
+            vistos << texto(c.second);
+        QCOMPARE(vistos, (QStringList{"B", "A", "D'Almeida", "C", "E"}));
+
+        // By code, one a row: every label at the left margin; nobody in the range: no label.
         f.codigoDe = 2;
         f.codigoAte = 3;
         f.folha.porLinha = 1;

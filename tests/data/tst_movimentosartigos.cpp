@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("header cascade") << l(2, 100, 10, 5) << false << QVariant(2.0) << QVariant(171.0) << 171.0;
         QTest::newRow("header and line") << l(1, 100, 10, 0, 10) << false << QVariant(1.0) << QVariant(81.0) << 81.0;
         QTest::newRow("negative discount") << l(1, 100, 0, 0, -10) << false << QVariant(1.0) << QVariant(100.0) << 100.0;
-        QTest::newRow("credit") << l(2, 50, 0, 0, 0, 1.0, "c") << false << QVariant(-2.0) << QVariant(100.0) << -100.0;
+        QTest::newRow("credit") << l(2, 50, 0, 0, 0, 1.0, "c") << false << QVariant(-2.0) << QVariant(-100.0) << -100.0;
         QTest::newRow("no rate") << l(3, 10, 0, 0, 0, QVariant()) << false << QVariant(3.0) << QVariant() << 0.0;
         QTest::newRow("credit without rate") << l(3, 10, 0, 0, 0, 0.0, "C") << true << QVariant(-3.0) << QVariant() << 0.0;
         QTest::newRow("chosen currency") << l(1, 2004.82, 0, 0, 0, 200.482) << true << QVariant(1.0) << QVariant(20.0)
@@ -221,8 +221,8 @@ private slots:
                  QStringList({"FAC", "1", "01-03-2026", "2", "100,000", "10% + 5%", "171,00 EUR"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("81,00 EUR")),
                  QStringList({"FAC", "2", "02-03-2026", "1", "100,000", "10%", "10%", "81,00 EUR"}));
-        // A credit: negative quantity, positive value.
-        QCOMPARE(linhaDe(*doc, QStringLiteral("50,00 EUR")), QStringList({"NC", "3", "03-03-2026", "-1", "50,000", "50,00 EUR"}));
+        // A credit: its quantity and its value both negative.
+        QCOMPARE(linhaDe(*doc, QStringLiteral("-50,00 EUR")), QStringList({"NC", "3", "03-03-2026", "-1", "50,000", "-50,00 EUR"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Documento anulado")),
                  QStringList({"FAC", "4", "04-03-2026", "Documento anulado", " EUR"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Erro EUR")), QStringList({"FAC", "5", "05-03-2026", "3", "Erro", "Erro EUR"}));
@@ -241,7 +241,7 @@ private slots:
         f.semCreditos = true;
         doc = corre(relatorioMovimentosArtigos(db, f));
         QVERIFY(doc);
-        QVERIFY(!textos(*doc).contains(QStringLiteral("50,00 EUR")));
+        QVERIFY(!textos(*doc).contains(QStringLiteral("-50,00 EUR")));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total final:")), QStringList({"Total final:", "9", "32,444", "292,00 EUR"}));
 
         // One line per article: name (code).

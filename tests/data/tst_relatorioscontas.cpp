@@ -435,9 +435,10 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("(Acumulado ano)")));
         QVERIFY(texto.contains(QStringLiteral("Ângelo Silva")));
         QVERIFY(texto.contains(QStringLiteral("100,00")));
-        // Debits 100 + 100 + 0.01 + 57, credits 100 + 30.
-        QVERIFY2(texto.contains(QStringLiteral("257,01")) && texto.contains(QStringLiteral("130,00"))
-                     && texto.contains(QStringLiteral("127,01")),
+        // Debits 100 + 100 + 0.01 + 0.01 + 57, credits 100 + 30: each movement counts rounded on
+        // its own, as the monthly rows below and every other report count it.
+        QVERIFY2(texto.contains(QStringLiteral("257,02")) && texto.contains(QStringLiteral("130,00"))
+                     && texto.contains(QStringLiteral("127,02")),
                  qPrintable(texto));
         // The balanced party unprinted, still in the totals.
         f.saldadas = false;
@@ -445,13 +446,13 @@ private slots:
         QVERIFY(doc);
         texto = textosDe(*doc).join(QLatin1Char('\n'));
         QVERIFY2(!texto.contains(QStringLiteral("Ângelo Silva")), qPrintable(texto));
-        QVERIFY(texto.contains(QStringLiteral("257,01")));
+        QVERIFY(texto.contains(QStringLiteral("257,02")));
         f.saldadas = true;
         // Everything up to December: the year before too.
         f.modo = Listagens::ModoBalancete::AcumuladoGeral;
         doc = corre(Listagens::relatorioBalancete(db, f));
         QVERIFY(doc);
-        QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("1.257,01")));
+        QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("1.257,02")));
         // By month: March whole, each day's row rounded on its own.
         f.modo = Listagens::ModoBalancete::Mensal;
         f.mes = 3;

@@ -1,11 +1,17 @@
 #include "data/letras/ListaLetras.h"
 
+#include "base/Dinheiro.h"
 #include "data/ConsultaLayout.h"
+#include "data/DialectoExecucao.h"
+#include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/letras/Letras.h"
 #include "data/regras/ItensAbertosSql.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace Letras {
 
@@ -45,9 +51,10 @@ ConsultaLetras consultaLetras(TipoBD tipo, const FiltroLetras& f)
     // Each bill once: its own row, an item of the open items (which settles nothing); a pending
     // one has no row of its party that settles it, as the open items judge it.
     c.sql = QStringLiteral("SELECT m.MV_NR, m.MV_DATA, m.MV_CDL, d.DESCR_ABRV, m.MV_DO, m.MV_DTV, m.MV_VAL, m.ObsCCO, "
-                           "m.MV_COD, m.MV_TIPO, t.NOMETER FROM vrelmov m "
+                           "m.MV_COD, m.MV_TIPO, t.NOMETER, mo.MOEDAS_TER, mo.MOEDAS_CAMB FROM vrelmov m "
                            "LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
                            "LEFT JOIN vrelter t ON t.CODTER = m.MV_COD AND t.TIPOTER = m.MV_TIPO "
+                           "LEFT JOIN vrelmoe mo ON mo.MOEDAS_COD = t.CODMOEDATER "
                            "LEFT JOIN vreltip p ON p.TIPOS_ABRV = m.MV_TIPO "
                            "WHERE m.MV_CDL >= :tipoletra AND %1 AND p.TIPOS_TIPO = :kind "
                            "AND m.MV_DATA >= :de AND m.MV_DATA < :ate")
@@ -64,7 +71,7 @@ ConsultaLetras consultaLetras(TipoBD tipo, const FiltroLetras& f)
     return c;
 }
 
-Relatorios::Relatorio definicaoLetras(const FiltroLetras& f)
+Relatorios::Relatorio definicaoLetras(const FiltroLetras& f, const QString& moeda)
 {
     Relatorios::Relatorio r = Relatorios::novoRelatorio(QStringLiteral("Letras"));
     const double largura = r.larguraUtil();
@@ -105,6 +112,9 @@ Relatorios::Relatorio definicaoLetras(const FiltroLetras& f)
                                                     QStringLiteral("Total terceiro"))));
         g.rodape.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalTerceiro"), 4600, 50, 1500, 280,
                                                    QStringLiteral("MV_VAL"), Relatorios::AmbitoResumo::Grupo)));
+        // A party's bills are in its currency.
+        g.rodape.adiciona(negrito(Relatorios::campo(QStringLiteral("FMoedaTerceiro"), 6150, 50, 700, 280,
+                                                    QStringLiteral("MOEDAS_TER"))));
     }
 
     Relatorios::Seccao& d = r.detalhe;
@@ -130,8 +140,10 @@ Relatorios::Relatorio definicaoLetras(const FiltroLetras& f)
     rf.altura = 400;
     rf.adiciona(Relatorios::linhaHorizontal(QStringLiteral("LinhaTotal"), 4600, 20, 1500));
     rf.adiciona(negrito(Relatorios::texto(QStringLiteral("LTotalGeral"), 1900, 80, 2500, 280, QStringLiteral("Total geral")), 9));
-    rf.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalGeral"), 4600, 80, 1500, 280, QStringLiteral("MV_VAL"),
+    // Parties of several currencies: the general total adds each bill converted to the company's.
+    rf.adiciona(negrito(Relatorios::soma(QStringLiteral("FTotalGeral"), 4600, 80, 1500, 280, QStringLiteral("XVALOR"),
                                          Relatorios::AmbitoResumo::Relatorio)));
+    rf.adiciona(negrito(Relatorios::texto(QStringLiteral("FMoedaGeral"), 6150, 80, 700, 280, moeda)));
     return r;
 }
 
@@ -139,10 +151,36 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, cons
 {
     if (!f.dDe.isValid() || !f.dAte.isValid())
         return Resultado::falha(QString::fromUtf8("Indique as datas da listagem."));
+    // The company's currency: the active one of its currency setting (without one, the base
+    // currency to cents, unnamed).
+    QString nomeMoeda;
+    double cambioMoeda = 1;
+    int casasMoeda = Dinheiro::kCasasValor;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!Dialecto::corre(q, QStringLiteral("SELECT m.MOEDAS_TER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelmda d "
+                                               "INNER JOIN vrelmoe m ON m.MOEDAS_COD = d.EURO_ACT"), {}))
+            return ModBD::falhaDe(q, db);
+        if (q.next()) {
+            nomeMoeda = q.value(0).toString();
+            cambioMoeda = Dinheiro::cambio(q.value(1)).value_or(1);
+            casasMoeda = q.value(2).isNull() ? Dinheiro::kCasasValor : q.value(2).toInt();
+        } else if (q.lastError().isValid()) {
+            return ModBD::falhaDe(q, db);
+        }
+    }
     Relatorios::PreparacaoRelatorio p;
-    p.relatorio = definicaoLetras(f);
+    p.relatorio = definicaoLetras(f, nomeMoeda);
     const ConsultaLetras c = consultaLetras(Dialecto::tipoDe(db), f);
     auto fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
+    // Each bill from its party's currency (a missing rate counts as 1), rounded on its own.
+    fonte->aoBuscar = [cambioMoeda, casasMoeda](Relatorios::Execucao&, Relatorios::Linha& l) {
+        l.define(QStringLiteral("XVALOR"),
+                 *Dinheiro::converte(Dinheiro::valorGuardado(l.valor(QStringLiteral("MV_VAL"))),
+                                     l.valor(QStringLiteral("MOEDAS_CAMB")), Dinheiro::SemCambio::ContaUm, casasMoeda,
+                                     cambioMoeda));
+    };
     // Every visible detail field opens the bill: its own row's key as stored.
     fonte->aoFormatar = [](Relatorios::Execucao& ex, Relatorios::Seccao& s) {
         if (s.tipo != Relatorios::TipoSeccao::Detalhe)

@@ -41,8 +41,9 @@ struct ConsultaLetras {
 };
 ConsultaLetras consultaLetras(TipoBD tipo, const FiltroLetras& f);
 
-// The report's layout for the filter.
-Relatorios::Relatorio definicaoLetras(const FiltroLetras& f);
+// The report's layout for the filter: each party's total in its currency, the general total in
+// the company's (moeda, its name), each bill converted on its own (XVALOR).
+Relatorios::Relatorio definicaoLetras(const FiltroLetras& f, const QString& moeda);
 
 // The report and its data source, ready for the report window to run; a failure without dates.
 ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, const FiltroLetras& f);

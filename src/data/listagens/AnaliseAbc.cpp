@@ -4,6 +4,7 @@
 #include "base/Rotinas.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Construtores.h"
@@ -193,10 +194,14 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
 {
     Consulta c;
     QVariantMap& p = c.parametros;
-    // Debits less credits for the balance; the movements of the type's side otherwise.
-    const QString valor = f.saldos ? QStringLiteral("SUM(CASE WHEN vrelmov.MV_TRG = 0 THEN vrelmov.MV_VAL "
-                                                    "ELSE -(vrelmov.MV_VAL) END)")
-                                   : QStringLiteral("SUM(vrelmov.MV_VAL)");
+    // Debits less credits for the balance; the movements of the type's side otherwise. A party's
+    // movements are held in its currency: its sum is brought to the base currency by that
+    // currency's rate (none, or a missing rate, counts as 1), so that parties of several
+    // currencies rank and add as one; the run converts it to the listing's currency.
+    const QString valor = (f.saldos ? QStringLiteral("SUM(CASE WHEN vrelmov.MV_TRG = 0 THEN vrelmov.MV_VAL "
+                                                     "ELSE -(vrelmov.MV_VAL) END)")
+                                    : QStringLiteral("SUM(vrelmov.MV_VAL)"))
+                          + QStringLiteral(" / ") + ModBD::sqlCambioEfectivo(QStringLiteral("moe.MOEDAS_CAMB"));
     QString sql = QStringLiteral("SELECT vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, "
                                  "vrelvend.VENDE_TER, ")
                   + valor
@@ -206,6 +211,7 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
                       "LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD "
                       "LEFT JOIN vrelzon ON vrelter.CODZONATER = vrelzon.ZONAS_COD "
                       "LEFT JOIN vrelvend ON vrelter.VENDTER = vrelvend.VENDE_COD "
+                      "LEFT JOIN vrelmoe moe ON vrelter.CODMOEDATER = moe.MOEDAS_COD "
                       "WHERE vrelter.TIPOTER = :tipo AND vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim");
     p.insert(QStringLiteral("tipo"), f.tipo);
     const PeriodoAnalise periodo = periodoAnalise(f.ano, f.mes, f.acumulado);
@@ -228,7 +234,7 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
         p.insert(QStringLiteral("lado"), lado == LadoAnalise::Debito ? 0 : 1);
     }
     sql += QStringLiteral(" GROUP BY vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, "
-                          "vrelvend.VENDE_TER ORDER BY ");
+                          "vrelvend.VENDE_TER, moe.MOEDAS_CAMB ORDER BY ");
     if (*d.campo)
         sql += QString::fromLatin1(d.coluna) + QStringLiteral(", ");
     // Ties by code in the listing by code, by name (then code) in the others.
@@ -400,10 +406,14 @@ Consulta consultaAnaliseArtigos(const FiltroAnaliseArtigos& f, Dialecto::TipoBD)
     Consulta c;
     QVariantMap& p = c.parametros;
     const QString colunas = colunasArtigos(f.listar);
-    // The line less its two discounts, one after the other; an empty discount takes nothing off.
+    // The line less its two discounts, one after the other (an empty discount takes nothing
+    // off), brought from its document's currency to the base currency by the document's rate
+    // (a missing rate counts as 1, as the money module's ContaUm): documents in several
+    // currencies add as one. The run converts the sum to the listing's currency.
+    const QString divisor = ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
     const QString linha = QStringLiteral(
         "vrellinstk.PRECO_LS * vrellinstk.QUANTIDADE_LS * (1 - COALESCE(vrellinstk.DESC1_LS, 0) / 100.0) "
-        "* (1 - COALESCE(vrellinstk.DESC2_LS, 0) / 100.0)");
+        "* (1 - COALESCE(vrellinstk.DESC2_LS, 0) / 100.0) / %1").arg(divisor);
     // Sales, debit notes and invoices add; every other kind (credit notes) subtracts.
     const QString valor = QStringLiteral("SUM(CASE WHEN vreldocstk.DOC_TIPO2 IN ('F', 'V', 'D') THEN (%1) "
                                          "ELSE -(%1) END)")

@@ -1,6 +1,7 @@
 #include "data/listagens/ClientesInactivos.h"
 
 #include "data/DialectoInstrucoes.h"
+#include "data/ModBD.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 
@@ -16,15 +17,18 @@ Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
     QVariantMap& p = c.parametros;
     c.sql = QStringLiteral(
                 "SELECT t.CODTER, t.NOMETER, MAX(c.DATA_DOC_S) AS MDATA_DOC_S,"
-                " SUM(CASE WHEN %1 = :anoAnterior THEN c.LIQU_TD ELSE 0 END) AS somaant,"
-                " SUM(CASE WHEN %1 = :anoActual THEN c.LIQU_TD ELSE 0 END) AS somaact"
+                " SUM(CASE WHEN %1 = :anoAnterior THEN c.LIQU_TD / %3 ELSE 0 END) AS somaant,"
+                " SUM(CASE WHEN %1 = :anoActual THEN c.LIQU_TD / %3 ELSE 0 END) AS somaact"
                 " FROM vrelter t"
                 " INNER JOIN vrelcabstk c ON c.TIPTER_S = t.TIPOTER AND c.NRCLI_S = t.CODTER"
                 " INNER JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD"
                 " WHERE t.TIPOTER = :tipo AND d.DOC_TIPO = 'V' AND d.DOC_TIPO2 IN ('F', 'V', 'D')"
                 " AND %2")
               .arg(ano)
-              .arg(Regras::sqlNaoAnulado(u"c"));
+              .arg(Regras::sqlNaoAnulado(u"c"))
+              // Each document's total from its currency to the base currency by its rate (a
+              // missing rate counts as 1), so that a customer's documents add as one currency.
+              .arg(ModBD::sqlCambioEfectivo(QStringLiteral("c.CAMBIO_S")));
     p.insert(QStringLiteral("tipo"), f.tipo);
     p.insert(QStringLiteral("anoAnterior"), f.dataTrabalho.year() - 1);
     p.insert(QStringLiteral("anoActual"), f.dataTrabalho.year());

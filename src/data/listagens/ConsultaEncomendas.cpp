@@ -1,6 +1,7 @@
 #include "data/listagens/ConsultaEncomendas.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -119,11 +120,18 @@ public:
         const double valorEnc = pedida * Campos::valorNumerico(l.valor(QStringLiteral("PRECO_LS")))
                                 * (1 - Campos::valorNumerico(l.valor(QStringLiteral("DESC1_LS"))) / 100)
                                 * (1 - Campos::valorNumerico(l.valor(QStringLiteral("DESC2_LS"))) / 100);
-        l.define(QStringLiteral("XValEnc"), valorEnc);
+        // The values in the base currency, by the order's rate (a missing rate counts as 1), so
+        // that the totals add orders of every currency as one.
+        const QVariant cambio = l.valor(QStringLiteral("CAMBIO_S"));
+        const auto base = [&cambio](double v) {
+            return *Dinheiro::converte(v, cambio, Dinheiro::SemCambio::ContaUm, Dinheiro::kCasasValor);
+        };
+        const double enc = base(valorEnc), ent = base(parte.valor);
+        l.define(QStringLiteral("XValEnc"), enc);
         l.define(QStringLiteral("XQtdEnt"), parte.quantidade);
-        l.define(QStringLiteral("XValEnt"), parte.valor);
+        l.define(QStringLiteral("XValEnt"), ent);
         l.define(QStringLiteral("XQtdPend"), pedida - parte.quantidade);
-        l.define(QStringLiteral("XValPend"), valorEnc - parte.valor);
+        l.define(QStringLiteral("XValPend"), Dinheiro::diferenca(enc, ent));
         l.define(QStringLiteral("XNome"), m_filtro.listar == ListarEncomendas::Artigos
                                               ? l.valor(QStringLiteral("NOME_CLIENTE_S"))
                                               : l.valor(QStringLiteral("DESIGNACAO_LS")));
@@ -301,7 +309,7 @@ Consulta consultaEncomendas(const FiltroConsultaEncomendas& f)
     c.sql = QStringLiteral(
                 "SELECT o.NRDOC_LS, o.CODART_LS, o.DESIGNACAO_LS, o.NRCLI_LS, c.NOME_CLIENTE_S, o.QUANTIDADE_LS,"
                 " o.PRECO_LS, o.DESC1_LS, o.DESC2_LS, o.DATA_DOC_LS, c.LOCAL_DESCARGA_S, cd.CONDE_TER,"
-                " c.MARCA_S AS MarcaAnul,"
+                " c.MARCA_S AS MarcaAnul, c.CAMBIO_S,"
                 " (SELECT SUM(e.QUANTIDADE_LS) FROM vrellinstk e WHERE %1) AS QUANTIDADE_ENTREGUE,"
                 " (SELECT SUM(COALESCE(e.QUANTIDADE_LS, 0) * COALESCE(e.PRECO_LS, 0)"
                 " * (1 - COALESCE(e.DESC1_LS, 0) / 100) * (1 - COALESCE(e.DESC2_LS, 0) / 100))"

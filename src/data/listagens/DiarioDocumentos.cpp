@@ -88,7 +88,10 @@ struct EstadoDiarioDocumentos : DiarioBase {
             // A document without a rate is left out of the figures.
             if (const std::optional<double> cambio = Dinheiro::cambio(l.valor(QStringLiteral("CAMBIO_S")))) {
                 const auto conv = [&](const QVariant& v) { return converte(v, *cambio); };
-                const double iliq = conv(l.valor(QStringLiteral("ILIQ_TD")));
+                const double iliq =
+                    conv(iliquidoDiario(l.valor(QStringLiteral("DOC_TIPO2")), l.valor(QStringLiteral("ILIQ_TD")),
+                                        l.valor(QStringLiteral("LIQU_TD")), l.valor(QStringLiteral("DSCLIN_TD")),
+                                        l.valor(QStringLiteral("ValRet"))));
                 const double liqu = conv(l.valor(QStringLiteral("LIQU_TD")));
                 const QVariant fin = l.valor(QStringLiteral("DSCFIN_TD"));
                 const QVariant lin = l.valor(QStringLiteral("DSCLIN_TD"));
@@ -313,7 +316,7 @@ Consulta consultaDiarioDocumentos(const FiltroDiarioDocumentos& f, Dialecto::Tip
         for (int i = 1; i <= kSlots; ++i)
             sql += QStringLiteral("h.") + n(col, i) + QStringLiteral(", ");
     sql += QStringLiteral(
-        "h.TOTIVA_TD, h.ILIQ_TD, h.DSCFIN_TD, h.DSCLIN_TD, h.MOEDA_S, h.CAMBIO_S, m.MOEDAS_TER, h.MARCA_S, h.LIQU_TD "
+        "h.TOTIVA_TD, h.ILIQ_TD, h.DSCFIN_TD, h.DSCLIN_TD, h.MOEDA_S, h.CAMBIO_S, m.MOEDAS_TER, h.MARCA_S, h.LIQU_TD, h.ValRet "
         "FROM vrelcabstk h INNER JOIN vreldocstk d ON h.TIPO_DOC_S = d.DOC_COD "
         "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD "
         "WHERE d.DOC_COD >= :doTipo AND d.DOC_COD <= :aoTipo AND h.DATA_DOC_S >= :de AND h.DATA_DOC_S < :ate");

@@ -126,7 +126,7 @@ Consulta consultaDiarioTerceiros(const FiltroDiarioTerceiros& f)
     c.sql = QStringLiteral(
         "SELECT h.NRCLI_S, h.NOME_CLIENTE_S, d.DOC_ABRV, d.DOC_TIPO2, h.NRDOC_S, h.DATA_DOC_S, h.ILIQ_TD, h.DESC1_S, "
         "h.DESC2_S, h.DSCFIN_TD, h.DSCLIN_TD, h.TOTIVA_TD, h.PORTES_S, h.LIQU_TD, h.MOEDA_S, h.CAMBIO_S, h.MARCA_S, "
-        "m.MOEDAS_TER FROM vrelcabstk h LEFT OUTER JOIN vreldocstk d ON d.DOC_COD = h.TIPO_DOC_S "
+        "m.MOEDAS_TER, h.ValRet FROM vrelcabstk h LEFT OUTER JOIN vreldocstk d ON d.DOC_COD = h.TIPO_DOC_S "
         "LEFT OUTER JOIN vrelmoe m ON h.MOEDA_S = m.MOEDAS_COD WHERE h.TIPTER_S = :tipoTer");
     c.parametros.insert(QStringLiteral("tipoTer"), f.tipoTerceiro);
     c.sql += caudaTerceiros(f, c.parametros);
@@ -180,6 +180,10 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
             const double cambio = cambioDocumento(l.valor(QStringLiteral("CAMBIO_S")));
             const double sinal =
                 l.valor(QStringLiteral("DOC_TIPO2")).toString().trimmed().toUpper() == QLatin1String("C") ? -1 : 1;
+            l.define(QStringLiteral("ILIQ_TD"),
+                     iliquidoDiario(l.valor(QStringLiteral("DOC_TIPO2")), l.valor(QStringLiteral("ILIQ_TD")),
+                                    l.valor(QStringLiteral("LIQU_TD")), l.valor(QStringLiteral("DSCLIN_TD")),
+                                    l.valor(QStringLiteral("ValRet"))));
             for (const char* v : kValoresTerceiros) {
                 const QVariant a = l.valor(QLatin1String(v));
                 const double convertido = estado->converte(a, cambio);

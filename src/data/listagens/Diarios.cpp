@@ -164,6 +164,15 @@ double cambioDocumento(const QVariant& cambio)
     return Dinheiro::cambio(cambio).value_or(0);
 }
 
+QVariant iliquidoDiario(const QVariant& tipo2, const QVariant& iliquido, const QVariant& liquido,
+                        const QVariant& desconto, const QVariant& retencao)
+{
+    if (tipo2.toString().trimmed().toUpper() != QLatin1String("R") || liquido.isNull())
+        return iliquido;
+    return Dinheiro::soma({Dinheiro::valorGuardado(liquido), Dinheiro::valorGuardado(desconto),
+                           Dinheiro::valorGuardado(retencao)});
+}
+
 double converte(const MoedaListagem& m, const QVariant& valor, double cambioDoc)
 {
     return *Dinheiro::converte(Dinheiro::valorGuardado(valor), cambioDoc, Dinheiro::SemCambio::ContaUm, m.casas, m.cambio);

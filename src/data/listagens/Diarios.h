@@ -68,6 +68,13 @@ double converte(const MoedaListagem& m, const QVariant& valor, double cambioDocu
 // 0, negative or no number).
 double cambioDocumento(const QVariant& cambio);
 
+// The gross amount ("Ilíquido") a journal prints for a document of the kind given (DOC_TIPO2):
+// the stored ILIQ_TD, but for a receipt what it settles, its amount received, its discount and
+// the tax withheld added (a receipt's ILIQ_TD holds what was open of its items before it, more
+// than it settles when it settles them in part). Each as stored, the sum rounded to cents.
+QVariant iliquidoDiario(const QVariant& tipo2, const QVariant& iliquido, const QVariant& liquido,
+                        const QVariant& desconto, const QVariant& retencao);
+
 // ---- Filter lists ----------------------------------------------------------------------------
 
 // The currencies as the table returns them (MOEDAS_TER, code MOEDAS_COD).

@@ -274,7 +274,9 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioEtiquetas(QSqlDatabase db,
             p.insert(QStringLiteral("ate"), f.ate);
         }
     }
-    sql += QStringLiteral(" ORDER BY vrelter.TIPOTER, vrelter.NOMETER");
+    // A range of codes prints in code order; the other ranges by name.
+    sql += f.por == ListaEtiquetas::Codigo ? QStringLiteral(" ORDER BY vrelter.TIPOTER, vrelter.CODTER")
+                                           : QStringLiteral(" ORDER BY vrelter.TIPOTER, vrelter.NOMETER, vrelter.CODTER");
 
     using namespace Relatorios;
     Relatorio r = novoRelatorio(QStringLiteral("AREtiq"));

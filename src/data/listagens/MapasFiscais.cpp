@@ -1,9 +1,15 @@
 #include "data/listagens/MapasFiscais.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/ValorItem.h"
+#include "data/listagens/AnaliseAbc.h"
+#include "data/listagens/FiltroContas.h"
+
+#include <memory>
 
 #include <cmath>
 
@@ -136,6 +142,18 @@ void detalheMapa(Seccao& d, double altura, const std::initializer_list<std::tupl
     }
 }
 
+// The maps' currency: the company's active one (without one, the base currency to cents).
+ResultadoDe<MoedaConta> moedaMapa(QSqlDatabase db)
+{
+    const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);
+    if (!activa)
+        return Resultado(activa);
+    auto moedas = MoedasContas::le(db, int(*activa));
+    if (!moedas)
+        return Resultado(moedas);
+    return moedas->moeda(int(*activa)).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
+}
+
 } // namespace
 
 QStringList textosOrdemMapa()
@@ -157,8 +175,7 @@ double valorAssinadoMapa(const QVariant& valor, const QVariant& lado)
 {
     if (valor.isNull())
         return 0;
-    const double v = Campos::valorNumerico(valor);
-    return Campos::valorNumerico(lado) != 0 ? -v : v;
+    return Regras::sinalLado(lado) * Campos::valorNumerico(valor) + 0.0;
 }
 
 Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f)
@@ -167,7 +184,7 @@ Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f)
     Consulta c;
     // Dates with a time of day count as their day: the period ends before the next day.
     c.sql = QStringLiteral("SELECT t.TIPOTER, t.CODTER, t.NOMETER, t.CONTRTER, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, "
-                           "m.MV_TRG, d.DESCR_ABRV FROM vrelter t "
+                           "m.MV_TRG, d.DESCR_ABRV, t.CODMOEDATER FROM vrelter t "
                            "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
                            "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
                            "WHERE t.TIPOTER = :tipo AND m.MV_DATA >= :inicio AND m.MV_DATA < :depoisFim "
@@ -186,7 +203,7 @@ Consulta consultaMapaRetencoes(const FiltroMapaRetencoes& f)
     Consulta c;
     // Cash sales and receipts with an amount withheld; a cancelled document declares nothing.
     c.sql = QStringLiteral("SELECT t.TIPOTER, t.CODTER, t.NOMETER, t.CONTRTER, c.NRDOC_S, c.DATA_DOC_S, c.ValRet, "
-                           "d.DOC_ABRV FROM vrelter t "
+                           "d.DOC_ABRV, c.CAMBIO_S FROM vrelter t "
                            "INNER JOIN vrelcabstk c ON c.TIPTER_S = t.TIPOTER AND c.NRCLI_S = t.CODTER "
                            "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
                            "WHERE t.TIPOTER = :tipo AND c.DATA_DOC_S >= :de AND c.DATA_DOC_S < :depoisAte "
@@ -205,18 +222,37 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
 {
     if (!f.trabalho.isValid())
         return Resultado::falha(QStringLiteral("Não há data de trabalho."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    // The map is in the company's currency: each movement, held in its party's currency, is
+    // converted and rounded on its own, then signed by its side, as every report totals a
+    // party's movements.
+    const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);
+    if (!activa)
+        return Resultado(activa);
+    auto moedas = MoedasContas::le(db, int(*activa));
+    if (!moedas)
+        return Resultado(moedas);
+    auto m = std::make_shared<MoedasContas>(std::move(*moedas));
+    const MoedaConta alvo = m->moeda(int(*activa)).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
     Relatorio r = esbocoMapa(QStringLiteral("Mapa Recapitulativo de ") + f.nomeTipo, f.empresa, QStringLiteral("Valor"),
                              QStringLiteral("TotalX"), QString(), f.detalhado);
+    if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")); diz && !alvo.nome.isEmpty())
+        diz->texto = QStringLiteral("Valores em ") + alvo.nome;
     detalheMapa(r.detalhe, 255,
                 {{"Field79", "MV_DATA", 5490, 1170, "dd-mm-yyyy"},
                  {"Field80", "DESCR_ABRV", 6750, 630, ""},
                  {"Field81", "MV_DO", 7380, 1260, ""},
                  {"Field5", "TotalX", 8640, 1800, "#,##0.00"}});
 
-    auto aoBuscar = [](Execucao&, Linha& row) {
+    auto aoBuscar = [m, alvo](Execucao&, Linha& row) {
         row.define(QStringLiteral("MV_DATA"), Campos::dataDeCampo(row.valor(QStringLiteral("MV_DATA"))));
-        row.define(QStringLiteral("TotalX"),
-                   valorAssinadoMapa(row.valor(QStringLiteral("MV_VAL")), row.valor(QStringLiteral("MV_TRG"))));
+        const QVariant v = row.valor(QStringLiteral("MV_VAL"));
+        const double convertido =
+            converteConta(Campos::valorNumerico(v), m->daConta(row.valor(QStringLiteral("CODMOEDATER"))), alvo);
+        row.define(QStringLiteral("TotalX"), v.isNull() ? 0.0
+                                                        : Regras::valorAssinado(convertido, row.valor(QStringLiteral("MV_TRG")),
+                                                                                alvo.casas));
     };
     // A third party's line shows when its amount without sign is above the minimum; its
     // movements and the final total are not affected. The sum is freed of the binary noise of
@@ -233,6 +269,11 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const F
 {
     if (!f.de.isValid() || !f.ate.isValid())
         return Resultado::falha(QStringLiteral("Indique as datas do mapa."));
+    if (!db.isOpen())
+        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
+    const ResultadoDe<MoedaConta> alvo = moedaMapa(db);
+    if (!alvo)
+        return Resultado(alvo);
     Relatorio r = esbocoMapa(QString::fromUtf8("Mapa Retenções IRS de ") + f.nomeTipo, f.empresa,
                              QStringLiteral("Valor retido"), QStringLiteral("ValRet"), QStringLiteral("TOTAL  "),
                              f.detalhado);
@@ -241,9 +282,15 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const F
                  {"Field80", "DOC_ABRV", 6750, 630, ""},
                  {"Field81", "NRDOC_S", 7380, 1260, ""},
                  {"Field5", "ValRet", 8640, 1800, "#,##0.00"}});
-    auto aoBuscar = [](Execucao&, Linha& row) {
+    if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")); diz && !alvo->nome.isEmpty())
+        diz->texto = QStringLiteral("Valores em ") + alvo->nome;
+    // Each document's amount from its currency to the company's, by the document's rate.
+    auto aoBuscar = [alvo = *alvo](Execucao&, Linha& row) {
         row.define(QStringLiteral("DATA_DOC_S"), Campos::dataDeCampo(row.valor(QStringLiteral("DATA_DOC_S"))));
-        row.define(QStringLiteral("ValRet"), Campos::valorNumerico(row.valor(QStringLiteral("ValRet"))));
+        row.define(QStringLiteral("ValRet"),
+                   *Dinheiro::converte(Campos::valorNumerico(row.valor(QStringLiteral("ValRet"))),
+                                       row.valor(QStringLiteral("CAMBIO_S")), Dinheiro::SemCambio::ContaUm, alvo.casas,
+                                       alvo.cambio));
     };
     return preparaListagem(db, std::move(r), consultaMapaRetencoes(f), std::move(aoBuscar));
 }

@@ -6,7 +6,10 @@
 //    the final total);
 //  - the withholding tax map: the income tax withheld on its cash sales and receipts in a date
 //    range, cancelled documents left out.
-// Amounts are taken as stored, without currency conversion. The third parties come in the
+// The recapitulative map prints in the company's currency: each movement is converted from its
+// party's currency and rounded on its own before the lines and the total add it (the page
+// header says which currency); the withholding map converts each document's amount by its rate.
+// The third parties come in the
 // chosen order and then by code, so that one third party's rows always form one line.
 #pragma once
 

@@ -281,16 +281,18 @@ ValoresLinhaMovimento calculaLinhaMovimento(const QVariantMap& linha, const Moed
     const auto converte = [&](double x) {
         return *Dinheiro::converte(x, *cambio, Dinheiro::SemCambio::DeixaDeFora, moeda.casas, moeda.cambio);
     };
+    // The value shown carries the sign its quantity carries (a credit note's line negative in
+    // both), as the total adds it.
     if (escolhida) {
         v.preco = preco.isNull() ? 0.0 : converte(preco.toDouble());
         const double x = converte(valor);
-        v.valor = x;
+        v.valor = sinal * x + 0.0;
         v.valorTotal = sinal * x + 0.0;
     } else {
         const int casasDoc = linha.value(QStringLiteral("MOEDAS_ARRD")).toInt();
         v.preco = preco.isNull() ? 0.0 : ModMain::ArredondaValor(preco.toDouble(), casasDoc);
         const double x = ModMain::ArredondaValor(valor, casasDoc);
-        v.valor = x;
+        v.valor = sinal * x + 0.0;
         v.valorTotal = sinal * converte(x) + 0.0;
     }
     return v;
@@ -385,8 +387,10 @@ Consulta consultaMovimentosArtigos(const FiltroMovimentosArtigos& f)
     const auto chave = [&](const ChaveMovArt& k) { return QLatin1String(f.porNome ? k.nomeSql : k.codigoSql); };
     // The groupings of one level still sort by the key they would have inside.
     const ChaveMovArt* interior = a.interior ? a.interior : (a.exterior == &kArtigo ? &kTerceiro : &kArtigo);
+    // Within a day, by document type and number, then each document's lines in their order: a
+    // total order on codes, the same on every kind of database.
     c.sql += QStringLiteral(" ORDER BY ") + chave(*a.exterior) + QStringLiteral(", ") + chave(*interior)
-             + QStringLiteral(", h.DATA_DOC_S, d.DOC_NOME, h.NRDOC_S");
+             + QStringLiteral(", h.DATA_DOC_S, h.TIPO_DOC_S, h.NRDOC_S, h.CHAVE_CABECALHO, l.CAB_LINHA");
     return c;
 }
 

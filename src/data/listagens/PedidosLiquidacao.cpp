@@ -5,6 +5,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/documentos/CMod.h"
 #include "data/regras/ItensAbertosSql.h"
+#include "data/regras/ValorItem.h"
+#include "base/Dinheiro.h"
 #include "platform/relatorios/LayoutXml.h"
 
 #include <QDir>
@@ -29,6 +31,19 @@ QDate comoDataPedido(const QVariant& v)
     return d.isValid() ? d : QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+// An item's amounts signed by its side, in the party's currency and to its decimals: VALOR,
+// LIQUIDADO and ABERTO (a credit negative), which the letters total.
+void defineValoresItem(Linha& linha)
+{
+    const QVariant arrd = linha.valor(QStringLiteral("MOEDAS_ARRD"));
+    const int casas = arrd.isNull() ? Dinheiro::kCasasValor : arrd.toInt();
+    const Regras::ValorItem v = Regras::valorItem(linha.valor(QStringLiteral("MV_VAL")), linha.valor(QStringLiteral("PAGO")),
+                                                  linha.valor(QStringLiteral("MV_TRG")), casas);
+    linha.define(QStringLiteral("VALOR"), v.valor);
+    linha.define(QStringLiteral("LIQUIDADO"), v.liquidado);
+    linha.define(QStringLiteral("ABERTO"), v.aberto);
+}
+
 // The items over the layout's rows, "Só vencidos" passing over those not overdue.
 class FontePedidos final : public FonteSql {
 public:
@@ -41,10 +56,13 @@ public:
     Busca buscaLinha(Execucao& ex, Linha& linha) override
     {
         const Busca b = FonteSql::buscaLinha(ex, linha);
-        if (b == Busca::Linha && m_vencidosEm
+        if (b != Busca::Linha)
+            return b;
+        if (m_vencidosEm
             && !itemVencido(linha.valor(QStringLiteral("MV_DTV")), linha.valor(QStringLiteral("MV_DATA")),
                             linha.valor(QStringLiteral("CONDE_DIA")), *m_vencidosEm))
             return Busca::Saltar;
+        defineValoresItem(linha);
         return b;
     }
 

@@ -35,6 +35,9 @@ ConsultaNomeada consultaPedidos(TipoBD tipo, const FiltroPedidos& f);
 // plus the days of its payment term before it; without either it never is.
 bool itemVencido(const QVariant& vencimento, const QVariant& data, const QVariant& diasPrazo, const QDate& hoje);
 
+// Each row the letters get adds VALOR, LIQUIDADO and ABERTO: the item's amount, what settles
+// it and what is left open, signed by its side (a credit negative) in the party's currency, so
+// that a letter's totals are what the party owes.
 // The letters, ready to run: the layout (a bare file name in the layouts folder) over the
 // items, "Só vencidos" leaving out the others, the script object answering from valores (the
 // company's details). A missing or unreadable layout is refused with a message.

@@ -6,11 +6,13 @@
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/regras/ItensAbertosSql.h"
+#include "data/regras/ValorItem.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <memory>
 
 namespace Listagens {
@@ -130,13 +132,18 @@ struct SomasLado {
 };
 
 // Every party's sums of debits and credits of the movements dated before a day (the period's
-// first day for the opening balance, the day after its last for the year totals).
-ResultadoDe<QHash<qint32, SomasLado>> somasAntes(QSqlDatabase db, const FiltroContas& f, const QDate& antesDe)
+// first day for the opening balance, the day after its last for the year totals), in the
+// report's currency: each movement converted and rounded on its own, then added, as the
+// statement's lines are. Movements of one party, side and amount are read once with their
+// count (each converts alike).
+ResultadoDe<QHash<qint32, SomasLado>> somasAntes(QSqlDatabase db, const FiltroContas& f, const QDate& antesDe,
+                                                 const std::function<double(double, const QVariant&)>& converte)
 {
     QVariantMap p;
-    const QString sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, SUM(vrelmov.MV_VAL)") + juncoesMovimentos()
-                        + QStringLiteral(" WHERE vrelmov.MV_DATA < :antesDe") + condicaoMovimentos(f, p)
-                        + QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG");
+    const QString sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL, vrelter.CODMOEDATER, COUNT(*)")
+                        + juncoesMovimentos() + QStringLiteral(" WHERE vrelmov.MV_DATA < :antesDe")
+                        + condicaoMovimentos(f, p)
+                        + QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL, vrelter.CODMOEDATER");
     p.insert(QStringLiteral("antesDe"), antesDe);
     ModBD::ConsultaLayout l(db);
     QString erro;
@@ -146,7 +153,7 @@ ResultadoDe<QHash<qint32, SomasLado>> somasAntes(QSqlDatabase db, const FiltroCo
     QVariantList v;
     while (l.proxima(v, &erro)) {
         SomasLado& s = r[qint32(Campos::codigoDeCampo(v.value(0)))];
-        const double soma = Campos::valorNumerico(v.value(2));
+        const double soma = double(Campos::codigoDeCampo(v.value(4))) * converte(Campos::valorNumerico(v.value(2)), v.value(3));
         if (Campos::codigoDeCampo(v.value(1)) == 0)
             s.debito += soma;
         else
@@ -296,11 +303,12 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
     } else {
         e->alvo = MoedaConta{0, QString(), 1, 2};
     }
-    auto abertura = somasAntes(db, f.contas, f.de);
+    const auto converte = [e](double valor, const QVariant& moeda) { return e->valor(valor, e->moedas.daConta(moeda)); };
+    auto abertura = somasAntes(db, f.contas, f.de, converte);
     if (!abertura)
         return Resultado(abertura);
     e->abertura = std::move(*abertura);
-    auto ano = somasAntes(db, f.contas, f.ate.addDays(1));
+    auto ano = somasAntes(db, f.contas, f.ate.addDays(1), converte);
     if (!ano)
         return Resultado(ano);
     e->ano = std::move(*ano);
@@ -342,7 +350,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
             e->contaFechada = e->conta;
             e->conta = conta;
             const SomasLado s = e->abertura.value(cod);
-            e->saldo = e->valor(s.debito, conta) - e->valor(s.credito, conta);
+            e->saldo = ModMain::ArredondaValor(s.debito - s.credito, e->alvo.casas);
             l.define(QStringLiteral("XANT"), e->saldo);
         }
         e->saldo += periodo;
@@ -364,8 +372,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
         const qint32 cod = qint32(Campos::codigoDeCampo(l.valor(QStringLiteral("MV_COD"))));
         const MoedaConta& conta = cod == e->anterior ? e->conta : e->contaFechada;
         const SomasLado a = e->ano.value(cod);
-        const double deb = e->valor(a.debito, conta);
-        const double cre = e->valor(a.credito, conta);
+        const double deb = ModMain::ArredondaValor(a.debito, e->alvo.casas);
+        const double cre = ModMain::ArredondaValor(a.credito, e->alvo.casas);
         const QString moeda = QStringLiteral("%1 ") + (e->converte(conta) ? e->alvo.nome : conta.nome);
         for (Controlo& c : s.controlos)
             if (c.tipo == TipoControlo::Campo)
@@ -526,9 +534,10 @@ ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const Filtr
         const double pendente = ContasCorrentes::abertoDe(valor, pago, e->alvo.casas);
         if (pendente == 0)
             return false;
-        const qint64 lado = Campos::codigoDeCampo(v[7]);
-        const bool directo = fornecedor ? lado == 1 : lado == 0;
-        const double xpend = directo ? pendente : -pendente;
+        // Signed by the item's side through the shared rule, the type's own side positive (a
+        // supplier's credits).
+        const int sinal = Regras::sinalLado(v[7]) * (fornecedor ? -1 : 1);
+        const double xpend = sinal * pendente + 0.0;
         static const QString nomes[] = {QStringLiteral("MV_COD"), QStringLiteral("MV_DATA"), QStringLiteral("DESCR_ABRV"),
                                         QStringLiteral("MV_DO")};
         static const int indices[] = {0, 3, 4, 5};
@@ -536,7 +545,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioPendentes(QSqlDatabase db, const Filtr
             l.define(nomes[i], v[indices[i]]);
         if (!grupo.isEmpty())
             l.define(grupo, v[11]);
-        l.define(QStringLiteral("XVAL"), directo ? valor : -valor);
+        l.define(QStringLiteral("XVAL"), sinal * valor + 0.0);
         l.define(QStringLiteral("XPEND"), xpend);
         QDate vence = dataDeContas(v[6]);
         if (!vence.isValid())
@@ -584,10 +593,12 @@ Listagens::Consulta consultaBalancete(const FiltroBalancete& f)
     Listagens::Consulta c;
     const QString grupo = colunaGrupo(f.contas.chave);
     const auto [de, ate] = periodoBalancete(f);
-    // One row per party, side and movement currency (and day, by month): each is converted and
-    // rounded on its own before the party's sums.
-    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_TRG, SUM(vrelmov.MV_VAL)")
-            + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo) + juncoesMovimentos()
+    // Each movement is converted and rounded on its own before the party's sums, as every report
+    // totals a party's movements: one row per party, side, amount and movement currency (and
+    // day, by month) with the count of its movements, which convert alike.
+    c.sql = QStringLiteral("SELECT vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_VAL")
+            + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo) + QStringLiteral(", COUNT(*)")
+            + juncoesMovimentos()
             + QStringLiteral(" WHERE vrelmov.MV_DATA < :ate");
     c.parametros.insert(QStringLiteral("ate"), ate);
     if (de.isValid()) {
@@ -595,7 +606,8 @@ Listagens::Consulta consultaBalancete(const FiltroBalancete& f)
         c.parametros.insert(QStringLiteral("de"), de);
     }
     c.sql += condicaoMovimentos(f.contas, c.parametros);
-    c.sql += QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_MOEDA")
+    c.sql += QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelter.NOMETER, vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_MOEDA, "
+                            "vrelmov.MV_VAL")
              + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo)
              + (f.modo == ModoBalancete::Mensal ? QStringLiteral(", vrelmov.MV_DATA") : QString());
     // Each party's rows together, namesakes apart.
@@ -694,10 +706,13 @@ ResultadoDe<PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const Filtr
 
     Relatorio r = novoRelatorio(QStringLiteral("Balancete contas correntes"));
     definicaoBalancete(r, f, alvo.nome);
-    // The row by position: MV_COD, NOMETER, CODMOEDATER, MV_TRG, the sum and the key's group name.
+    // The row by position: MV_COD, NOMETER, CODMOEDATER, MV_TRG, the amount, the key's group name
+    // (when it has one) and the count of movements of that amount.
     const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
     const auto preenche = [m, alvo, grupo](const QVariantList& v, Linha& l) {
-        const double valor = converteConta(Campos::valorNumerico(v[4]), m->daConta(v[2]), alvo);
+        const double n = double(Campos::codigoDeCampo(v[grupo.isEmpty() ? 5 : 6]));
+        const double valor =
+            ModMain::ArredondaValor(n * converteConta(Campos::valorNumerico(v[4]), m->daConta(v[2]), alvo), alvo.casas);
         const bool debito = Campos::codigoDeCampo(v[3]) == 0;
         const double d = debito ? valor : 0.0;
         const double c = debito ? 0.0 : valor;
@@ -917,8 +932,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioCobrancas(QSqlDatabase db, const Filtr
         const MoedaConta& conta = e->moedas.daConta(v[3]);
         const double valor = converteConta(Campos::valorNumerico(v[9]), conta, e->alvo);
         const double pago = converteConta(Campos::valorNumerico(v[10]), conta, e->alvo);
-        const bool proprio = Campos::codigoDeCampo(v[8]) == lado;
-        const double pendente = proprio ? ContasCorrentes::abertoDe(valor, pago, e->alvo.casas) : ContasCorrentes::abertoDe(pago, valor, e->alvo.casas);
+        const int sinal = Regras::sinalLado(v[8]) * (lado == 1 ? -1 : 1);
+        const double pendente = sinal * ContasCorrentes::abertoDe(valor, pago, e->alvo.casas) + 0.0;
         if (pendente == 0)
             return false;
         const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));

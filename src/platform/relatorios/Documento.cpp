@@ -319,6 +319,23 @@ bool Documento::acrescenta(const Pagina& pagina)
     return true;
 }
 
+int Documento::novaContagem()
+{
+    m_contagens.push_back(0);
+    return static_cast<int>(m_contagens.size() - 1);
+}
+
+void Documento::contaPagina(int contagem)
+{
+    if (contagem >= 0 && contagem < static_cast<int>(m_contagens.size()))
+        ++m_contagens[size_t(contagem)];
+}
+
+int Documento::paginasContagem(int contagem) const
+{
+    return contagem >= 0 && contagem < static_cast<int>(m_contagens.size()) ? m_contagens[size_t(contagem)] : 0;
+}
+
 void Documento::descarta()
 {
     m_posicoes.clear();
@@ -391,7 +408,19 @@ QString Documento::textoFinal(const Comando& c) const
     if (!c.tardio)
         return c.texto;
     QString t = c.texto;
-    return t.replace(marcaTotalPaginas(), m_completo ? QString::number(paginas()) : QStringLiteral("…"));
+    t.replace(marcaTotalPaginas(), m_completo ? QString::number(paginas()) : QStringLiteral("…"));
+    // A count of its own: "\u0001TP<n>\u0001".
+    for (qsizetype i = t.indexOf(QStringLiteral("\u0001TP")); i >= 0; i = t.indexOf(QStringLiteral("\u0001TP"), i)) {
+        const qsizetype fim = t.indexOf(QChar(0x0001), i + 3);
+        if (fim < 0)
+            break;
+        bool ok = false;
+        const int n = QStringView(t).mid(i + 3, fim - i - 3).toInt(&ok);
+        const QString total = ok && m_completo ? QString::number(paginasContagem(n)) : QStringLiteral("…");
+        t.replace(i, fim - i + 1, total);
+        i += total.size();
+    }
+    return t;
 }
 
 const QFont& Documento::fonteQt(int indice) const

@@ -90,6 +90,11 @@ private:
 
 // Mark in a text for the page count, which is known only once every page exists.
 inline QString marcaTotalPaginas() { return QStringLiteral("\u0001TP\u0001"); }
+// The same for the pages of one count of a document (a group numbered on its own pages).
+inline QString marcaTotalPaginas(int contagem)
+{
+    return contagem < 0 ? marcaTotalPaginas() : QStringLiteral("\u0001TP%1\u0001").arg(contagem);
+}
 
 class Documento {
 public:
@@ -122,6 +127,11 @@ public:
 
     // Building (the engine).
     bool acrescenta(const Pagina& pagina);
+    // Page counts of their own (a group numbered on its own pages): a new count, and one more
+    // page in it.
+    int novaContagem();
+    void contaPagina(int contagem);
+    int paginasContagem(int contagem) const;
     void defineCompleto() { m_completo = true; }
     // Drops every page and removes the spool file (a cancelled or failed run).
     void descarta();
@@ -153,6 +163,7 @@ private:
     qint64 m_fimSpool = 0;
     std::vector<QImage> m_imagens;
     std::vector<qint64> m_chavesImagens;
+    std::vector<int> m_contagens;
     mutable int m_ultimaLida = -1;
     mutable Pagina m_ultima;
 };

@@ -116,6 +116,7 @@ private:
                 }
                 Grupo& g = r.adicionaGrupo(attr("nome", QStringLiteral("Group%1").arg(r.grupos.size() + 1)),
                                            attr("quebra"));
+                g.paginasProprias = attr("paginas") == QLatin1String("grupo");
                 while (m_erro.isEmpty() && m_x.readNextStartElement()) {
                     if (m_x.name() == QLatin1String("cabecalho"))
                         leSeccao(g.cabecalho);

@@ -9,7 +9,8 @@
 //     <seccao tipo="CabecalhoRelatorio|CabecalhoPagina|Detalhe|RodapePagina|RodapeRelatorio"
 //             nome=".." altura=".." visivel="1" novaPagina="antes|depois|ambas"
 //             manterJunto="1" fundo="#rrggbb"> controls </seccao>
-//     <grupo nome="Group1" quebra="COLUNA">
+//     <grupo nome="Group1" quebra="COLUNA" paginas="grupo">   paginas="grupo": each value of the
+//                                              group on pages of its own, numbered from 1
 //       <cabecalho altura=".." ...> controls </cabecalho>
 //       <rodape altura=".." ...> controls </rodape>
 //     </grupo>                                 groups nest in document order, outermost first

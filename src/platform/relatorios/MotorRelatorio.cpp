@@ -428,6 +428,7 @@ private:
     void formata(Seccao& s) { m_def.formata(*this, s); }
     void coloca(Seccao& s, const Linha& dados, double reservaSeguinte = 0);
     void abrePagina();
+    void iniciaGrupo(const Grupo& g);
     void fechaPagina();
     void colocaCabecalhoPagina();
     void colocaDetalhe();
@@ -451,6 +452,8 @@ private:
     bool m_quebraPendente = false;
     bool m_temConteudo = false;      // something beyond the page header stands on the page
     int m_numPagina = 0;
+    int m_contagem = -1;             // the document's count the pages belong to (-1: the whole run)
+    bool m_novaContagem = false;     // the next page starts a count of its own
     double m_y = 0;
     double m_limite = 0;
     std::shared_ptr<EstadoInterrupcao> m_interrupcao;
@@ -719,11 +722,11 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 k.texto = QString::number(m_numPagina);
                 k.valor = m_numPagina;
             } else if (c.tipo == TipoControlo::TotalPaginas) {
-                k.texto = marcaTotalPaginas();
+                k.texto = marcaTotalPaginas(m_contagem);
                 k.tardio = true;
             } else if (c.tipo == TipoControlo::PaginaDe) {
                 const QString modelo = c.texto.isEmpty() ? QStringLiteral("Página %1 de %2") : c.texto;
-                k.texto = modelo.arg(m_numPagina).arg(marcaTotalPaginas());
+                k.texto = modelo.arg(m_numPagina).arg(marcaTotalPaginas(m_contagem));
                 k.tardio = true;
             } else {
                 const QVariant v = valorDe(c, s, dados, &pos);
@@ -777,8 +780,29 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
     return altura;
 }
 
+// A group numbered on its own pages starts a new count on a new page; a page still without
+// content (the run's first) becomes the count's first page.
+void Corrida::iniciaGrupo(const Grupo& g)
+{
+    if (!g.paginasProprias)
+        return;
+    if (m_paginaAberta && !m_temConteudo) {
+        m_contagem = m_doc->novaContagem();
+        m_numPagina = 1;
+        return;
+    }
+    fechaPagina();
+    m_quebraPendente = false;
+    m_novaContagem = true;
+}
+
 void Corrida::abrePagina()
 {
+    if (m_novaContagem) {
+        m_novaContagem = false;
+        m_contagem = m_doc->novaContagem();
+        m_numPagina = 0;
+    }
     ++m_numPagina;
     m_pagina.comandos.clear();
     m_paginaAberta = true;
@@ -817,6 +841,7 @@ void Corrida::fechaPagina()
     }
     if (!m_doc->acrescenta(m_pagina))
         throw ErroRelatorio(QStringLiteral("Não foi possível guardar a página %1 do relatório.").arg(m_numPagina));
+    m_doc->contaPagina(m_contagem);
     m_pagina.comandos.clear();
     m_paginaAberta = false;
     if (m_aoFazerPagina)
@@ -932,6 +957,7 @@ void Corrida::comeca(std::shared_ptr<Documento> doc)
         for (int g = 0; g < static_cast<int>(m_rel.grupos.size()); ++g) {
             zeraGrupo(g);
             Grupo& grp = m_rel.grupos[g];
+            iniciaGrupo(grp);
             coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
         }
 }
@@ -953,6 +979,7 @@ bool Corrida::avanca(int linhas)
                 for (int g = nivel; g < nGrupos; ++g) {
                     zeraGrupo(g);
                     Grupo& grp = m_rel.grupos[g];
+                    iniciaGrupo(grp);
                     coloca(grp.cabecalho, m_linha, grp.cabecalho.manterJunto ? m_rel.detalhe.altura : 0);
                 }
         }

@@ -124,6 +124,9 @@ struct Seccao {
 struct Grupo {
     QString nome;
     QString campoQuebra;          // the column (or calculated field) whose change starts a new group
+    // Each value of the group starts a new page and numbers its pages on its own, from 1: a
+    // letter of a run of letters reads "Página 1 de 2" of its own pages, not of the run's.
+    bool paginasProprias = false;
     Seccao cabecalho;
     Seccao rodape;
 };

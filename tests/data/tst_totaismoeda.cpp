@@ -1,0 +1,375 @@
+// One company whose parties keep their accounts in three currencies, and every report that adds
+// amounts of several documents or parties run on it: each total compared with its figure worked
+// out by hand. A euro customer with an invoice settled in part, bills (one settled in part) and a
+// credit note; a dollar customer (rate 1,1) with two invoices and a partial receipt; an escudo
+// (Cabo Verde, no decimals, rate 110,265) customer with an invoice and a partial receipt; sales
+// of one article in the three currencies and a credit note. Each amount is converted on its own
+// into the report's currency and rounded before it is added, a credit takes off, and the
+// settlement-request letter prints what is open. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
+#include "data/listagens/AnaliseAbc.h"
+#include "data/listagens/MapasFiscais.h"
+#include "data/listagens/MovimentosArtigos.h"
+#include "data/listagens/PedidosLiquidacao.h"
+#include "data/listagens/RelatoriosContas.h"
+#include "data/regras/ValorItem.h"
+#include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
+#include "support/ContasTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/ListagensTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <functional>
+
+namespace tst_totaismoeda {
+
+using namespace Listagens;
+using contasteste::Mov;
+using testsupport::executa;
+
+namespace {
+
+constexpr int kFt = 1001;   // the model company's invoice, credit note and receipt account types
+constexpr int kNc = 1003;
+constexpr int kRc = 1007;
+constexpr int kLt = 7201;   // bills
+constexpr int kUsd = 3;
+constexpr int kCve = 4;
+
+const QDate kDia(2026, 3, 10);
+const QDate kHoje(2026, 3, 31);
+
+bool prepara(QSqlDatabase db)
+{
+    if (!executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) VALUES "
+                                    "(3, 'USD', 1.1, 2), (4, 'CVE', 110.265, 0)"))
+        || !executa(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) VALUES "
+                                       "(7201, 'LT', 'Letra', 'N')"))
+        || !contasteste::gravaParte(db, {QStringLiteral("CLI"), 1, QStringLiteral("Alfa Lda"), 1})
+        || !contasteste::gravaParte(db, {QStringLiteral("CLI"), 2, QStringLiteral("Bravo Inc"), kUsd})
+        || !contasteste::gravaParte(db, {QStringLiteral("CLI"), 3, QStringLiteral("Cabo Lda"), kCve}))
+        return false;
+    const QString cli = QStringLiteral("CLI");
+    const auto liq = [&](int nr, int cod, int cdl, const QString& item, double valor) {
+        return Mov{nr, cli, cod, kDia.addDays(5), kRc, QStringLiteral("R%1").arg(nr), 1, valor, {}, cdl, item, kDia};
+    };
+    const Mov movs[] = {
+        // Alfa, in euros: invoice 246,00 (60,00 paid), bills 50,00 / 80,00 (30,00 paid) / 40,00,
+        // credit note 123,00. Open: 293,00 - 90,00 = 203,00.
+        {1, cli, 1, kDia, kFt, QStringLiteral("FT 1"), 0, 246.0},
+        liq(2, 1, kFt, QStringLiteral("FT 1"), 60.0),
+        {3, cli, 1, kDia, kLt, QStringLiteral("L1"), 0, 50.0},
+        {4, cli, 1, kDia, kLt, QStringLiteral("L2"), 0, 80.0},
+        liq(5, 1, kLt, QStringLiteral("L2"), 30.0),
+        {6, cli, 1, kDia, kLt, QStringLiteral("L3"), 0, 40.0},
+        {7, cli, 1, kDia, kNc, QStringLiteral("NC 1"), 1, 123.0},
+        // Bravo, in dollars: 203,50 (185,00 EUR) and 32,47 (29,52), 100,00 received (90,91).
+        {8, cli, 2, kDia, kFt, QStringLiteral("FT 2"), 0, 203.5},
+        {9, cli, 2, kDia, kFt, QStringLiteral("FT 3"), 0, 32.47},
+        liq(10, 2, kFt, QStringLiteral("FT 2"), 100.0),
+        // Cabo, in escudos: 74.614 (676,68 EUR), 10.000 received (90,69).
+        {11, cli, 3, kDia, kFt, QStringLiteral("FT 4"), 0, 74614.0},
+        liq(12, 3, kFt, QStringLiteral("FT 4"), 10000.0),
+    };
+    for (const Mov& m : movs)
+        if (!contasteste::insere(db, m))
+            return false;
+
+    // Sales of FAR001 in three currencies and a credit note; FAR002 sold in escudos.
+    if (!executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM) VALUES "
+                                    "('FAR001', 'Farinha', 1), ('FAR002', 'Arroz', 1)")))
+        return false;
+    struct Doc {
+        int chave, tipo, cliente, moeda;
+        double cambio;
+        const char* artigo;
+        double quantidade, preco;
+    } const docs[] = {
+        {1, 1, 1, 1, 1.0, "FAR001", 2, 100.0},          // 200,00
+        {2, 3, 1, 1, 1.0, "FAR001", 1, 21.0},           // credit note: -21,00
+        {3, 1, 2, kUsd, 1.1, "FAR001", 10, 20.35},      // 203,50 USD: 185,00
+        {4, 1, 3, kCve, 110.265, "FAR002", 1, 11026.5}, // 11.026,5 CVE: 100,00
+    };
+    for (const Doc& d : docs)
+        if (!executa(db,
+                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                    "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S) VALUES (?, ?, ?, ?, 'CLI', ?, 0, ?, ?)"),
+                     {d.chave, d.tipo, QString::number(d.chave), kDia, d.cliente, d.moeda, d.cambio})
+            || !executa(db,
+                        QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "
+                                       "TIPTER_LS, NRCLI_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS, DESC1_LS, DESC2_LS) "
+                                       "VALUES (?, 1, ?, ?, ?, 'CLI', ?, ?, ?, ?, 0, 0)"),
+                        {d.chave, kDia, d.tipo, QString::number(d.chave), d.cliente, QString::fromLatin1(d.artigo),
+                         d.quantidade, d.preco}))
+            return false;
+    return true;
+}
+
+FiltroContas contas(int moeda)
+{
+    FiltroContas f;
+    f.tipo = QStringLiteral("CLI");
+    f.moeda = moeda;
+    f.moedaActiva = 1;
+    f.empresa = QStringLiteral("Empresa Teste");
+    f.hoje = kHoje;
+    return f;
+}
+
+// The texts of a run, every page.
+QStringList corre(ResultadoDe<Relatorios::PreparacaoRelatorio> p)
+{
+    auto doc = listagensteste::corre(std::move(p));
+    return doc ? listagensteste::textos(*doc) : QStringList{QStringLiteral("(falhou)")};
+}
+
+// The n-th text after the k-th occurrence of a caption.
+QString aSeguir(const QStringList& t, const QString& rotulo, int n = 1, int ocorrencia = 0)
+{
+    for (int i = 0; i < t.size(); ++i)
+        if (t.at(i) == rotulo && ocorrencia-- == 0)
+            return i + n < t.size() ? t.at(i + n) : QStringLiteral("(fim)");
+    return QStringLiteral("(sem %1)").arg(rotulo);
+}
+
+struct Caso {
+    const char* nome;
+    std::function<QStringList(QSqlDatabase)> corre;
+    const char* rotulo;
+    int salto;
+    int ocorrencia;
+    const char* esperado;
+};
+
+FiltroAnaliseArtigos filtroArtigos()
+{
+    FiltroAnaliseArtigos f;
+    f.mes = 3;
+    f.ano = 2026;
+    f.acumulado = true;
+    f.moeda = 1;
+    f.nomeMoeda = QStringLiteral("EUR");
+    f.empresa = QStringLiteral("Empresa Teste");
+    f.hoje = kHoje;
+    return f;
+}
+
+FiltroAnaliseTerceiros filtroTerceiros(bool saldos)
+{
+    FiltroAnaliseTerceiros f;
+    f.tipo = QStringLiteral("CLI");
+    f.mes = 3;
+    f.ano = 2026;
+    f.moeda = 1;
+    f.nomeMoeda = QStringLiteral("EUR");
+    f.saldos = saldos;
+    f.empresa = QStringLiteral("Empresa Teste");
+    f.hoje = kHoje;
+    return f;
+}
+
+FiltroMapaRecapitulativo filtroMapa()
+{
+    FiltroMapaRecapitulativo f;
+    f.tipo = QStringLiteral("CLI");
+    f.nomeTipo = QStringLiteral("Clientes");
+    f.trabalho = kHoje;
+    f.empresa = QStringLiteral("Empresa Teste");
+    return f;
+}
+
+FiltroBalancete filtroBalancete(int moeda)
+{
+    FiltroBalancete f;
+    f.contas = contas(moeda);
+    f.modo = ModoBalancete::AcumuladoAno;
+    f.mes = 3;
+    f.ano = 2026;
+    return f;
+}
+
+FiltroExtracto filtroExtracto(int moeda, const QDate& de)
+{
+    FiltroExtracto f;
+    f.contas = contas(moeda);
+    f.contas.doCodigo = f.contas.aoCodigo = 1;
+    f.de = de;
+    f.ate = kHoje;
+    return f;
+}
+
+FiltroPendentes filtroPendentes(int moeda, qint32 codigo)
+{
+    FiltroPendentes f;
+    f.contas = contas(moeda);
+    f.contas.doCodigo = f.contas.aoCodigo = codigo;
+    return f;
+}
+
+const std::vector<Caso>& casos()
+{
+    static const std::vector<Caso> c = {
+        // 200,00 - 21,00 + 185,00; with FAR002's 100,00.
+        {"ABC artigos: FAR001", [](QSqlDatabase db) { return corre(relatorioAnaliseArtigos(db, filtroArtigos())); },
+         "Farinha", 1, 0, "364,00"},
+        {"ABC artigos: total", [](QSqlDatabase db) { return corre(relatorioAnaliseArtigos(db, filtroArtigos())); },
+         "Moeda (EUR)  -  Total final:", 1, 0, "464,00"},
+        // Debits: 416,00 + (203,50 + 32,47) / 1,1 + 74.614 / 110,265.
+        {"ABC terceiros: Bravo", [](QSqlDatabase db) { return corre(relatorioAnaliseTerceiros(db, filtroTerceiros(false))); },
+         "Bravo Inc", 1, 0, "214,52"},
+        {"ABC terceiros: total", [](QSqlDatabase db) { return corre(relatorioAnaliseTerceiros(db, filtroTerceiros(false))); },
+         "Total Final:", 1, 0, "1.307,20"},
+        // Balances: 203,00; 214,52 - 90,91; 676,68 - 90,69.
+        {"Saldos: total", [](QSqlDatabase db) { return corre(relatorioAnaliseTerceiros(db, filtroTerceiros(true))); },
+         "Total Final:", 1, 0, "912,60"},
+        // The map's types (invoices, credit notes, receipts): 246 - 60 - 30 - 123; 185,00 + 29,52
+        // - 90,91; 676,68 - 90,69.
+        {"Mapa recapitulativo: Bravo", [](QSqlDatabase db) { return corre(relatorioMapaRecapitulativo(db, filtroMapa())); },
+         "Bravo Inc", 2, 0, "123,61"},
+        {"Mapa recapitulativo: total", [](QSqlDatabase db) { return corre(relatorioMapaRecapitulativo(db, filtroMapa())); },
+         "Cabo Lda", 2, 0, "585,99"},
+        {"Balancete EUR: total", [](QSqlDatabase db) { return corre(relatorioBalancete(db, filtroBalancete(1))); },
+         "Total: ", 3, 0, "912,60"},
+        // Alfa's balance in escudos, each movement converted on its own: debits 27.125 + 5.513 +
+        // 8.821 + 4.411, credits 6.616 + 3.308 + 13.563 (not 203 x 110,265 = 22.384).
+        {"Balancete CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioBalancete(db, filtroBalancete(kCve))); },
+         "Alfa Lda", 3, 0, "22.383,00"},
+        {"Extracto CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioExtracto(db, filtroExtracto(kCve, QDate(2026, 1, 1)))); },
+         "Total Ano:", 3, 0, "22.383,00 CVE"},
+        // The same as an opening balance.
+        {"Extracto CVE: saldo anterior", [](QSqlDatabase db) { return corre(relatorioExtracto(db, filtroExtracto(kCve, QDate(2026, 3, 12)))); },
+         "Total Ano:", 3, 0, "22.383,00 CVE"},
+        {"Pendentes CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(kCve, 1))); },
+         "Total Geral:", 1, 0, "22.383,00"},
+        {"Pendentes EUR: Cabo", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(1, 3))); },
+         "Total Geral:", 1, 0, "585,99"},
+    };
+    return c;
+}
+
+// The text pdftotext reads of a PDF, laid out.
+QString textoPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TstTotaisMoeda : public QObject {
+    Q_OBJECT
+private slots:
+    void totais_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (int i = 0; i < int(casos().size()); ++i)
+                QTest::newRow(qPrintable(t + QStringLiteral(": ") + QString::fromUtf8(casos()[size_t(i)].nome))) << t << i;
+    }
+    void totais()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(prepara(e.bd()));
+        const Caso& c = casos()[size_t(caso)];
+        const QStringList t = c.corre(e.bd());
+        // A copy of the ranking's pages to look at, when asked for.
+        if (caso == 1 && qEnvironmentVariableIsSet("OVINTRA_GUARDA_ABC"))
+            if (auto doc = listagensteste::corre(relatorioAnaliseArtigos(e.bd(), filtroArtigos())))
+                Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_ABC"));
+        QVERIFY2(aSeguir(t, QString::fromUtf8(c.rotulo), c.salto, c.ocorrencia) == QString::fromUtf8(c.esperado),
+                 qPrintable(t.join(QLatin1Char('|'))));
+    }
+
+    // The letter of the euro customer: each item signed by its side, the credit note negative,
+    // and what the customer owes as its total; read from the PDF. The dollar customer's letter
+    // is in dollars. Each letter numbers its own pages.
+    void carta_data() { testsupport::linhasTiposBD(); }
+    void carta()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(prepara(e.bd()));
+        FiltroPedidos f;
+        f.terceiros = contas(0);
+        f.terceiros.aoCodigo = 2;
+        f.de = QDate(2026, 1, 1);
+        f.ate = kHoje;
+        f.hoje = kHoje;
+        Movimentos::ValoresLayout v;
+        v.sEmpNome = QStringLiteral("Empresa Teste");
+        const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
+        auto doc = listagensteste::corre(pedidosLiquidacao(e.bd(), f, pasta, QStringLiteral("pedidoliquidacao.rpx"), v));
+        QVERIFY(doc);
+        QCOMPARE(doc->paginas(), 2);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cartas.pdf"));
+        QString erro;
+        QVERIFY2(Relatorios::Exportacao::pdf(*doc, pdf, &erro), qPrintable(erro));
+        if (qEnvironmentVariableIsSet("OVINTRA_GUARDA_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("OVINTRA_GUARDA_PDF"));
+        const QString texto = textoPdf(pdf);
+        const QStringList paginas = texto.split(QLatin1Char('\f'));
+        QVERIFY2(paginas.size() >= 2, qPrintable(texto));
+        const QString alfa = paginas.at(0).simplified();
+        // Total 293,00, settled 90,00, open 203,00; the credit note -123,00.
+        QVERIFY2(alfa.contains(QStringLiteral("Total 293,00 90,00 203,00")), qPrintable(alfa));
+        QVERIFY2(alfa.contains(QStringLiteral("Valor em dívida 203,00 EUR")), qPrintable(alfa));
+        QVERIFY2(alfa.contains(QStringLiteral("NC NC 1 10-03-2026 -123,00 0,00 -123,00")), qPrintable(alfa));
+        QVERIFY2(alfa.contains(QStringLiteral("246,00 60,00 186,00")), qPrintable(alfa));
+        QVERIFY2(alfa.contains(QString::fromUtf8("Página 1 de 1")), qPrintable(alfa));
+        const QString bravo = paginas.at(1).simplified();
+        QVERIFY2(bravo.contains(QStringLiteral("Valor em dívida 135,97 USD")), qPrintable(bravo));
+        QVERIFY2(bravo.contains(QString::fromUtf8("Página 1 de 1")), qPrintable(bravo));
+    }
+
+    // The one routine that signs items: a credit takes off, what settles it too, Null is nothing.
+    void valorItem_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QVariant>("pago");
+        QTest::addColumn<QVariant>("lado");
+        QTest::addColumn<double>("aberto");
+        QTest::newRow("debit settled in part") << QVariant(246.0) << QVariant(60.0) << QVariant(0) << 186.0;
+        QTest::newRow("credit") << QVariant(123.0) << QVariant() << QVariant(1) << -123.0;
+        QTest::newRow("credit settled in part") << QVariant(QStringLiteral("50.005")) << QVariant(20.0) << QVariant(1)
+                                                << -30.01;
+        QTest::newRow("Null side: a debit") << QVariant(10.0) << QVariant() << QVariant() << 10.0;
+        QTest::newRow("settled in full: 0, not -0") << QVariant(5.0) << QVariant(5.0) << QVariant(1) << 0.0;
+    }
+    void valorItem()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(QVariant, pago);
+        QFETCH(QVariant, lado);
+        QFETCH(double, aberto);
+        const Regras::ValorItem v = Regras::valorItem(valor, pago, lado);
+        QCOMPARE(v.aberto, aberto);
+        if (aberto == 0)
+            QVERIFY(!std::signbit(v.aberto));
+        Regras::SomaItens s;
+        s.adiciona(valor, pago, lado);
+        s.adiciona(QVariant(100.0), QVariant(), QVariant(0));
+        QCOMPARE(s.aberto(), Dinheiro::soma({aberto, 100.0}));
+    }
+};
+
+OVINTRA_SUITE(TstTotaisMoeda)
+
+} // namespace tst_totaismoeda
+
+#include "tst_totaismoeda.moc"
