@@ -502,7 +502,8 @@ private slots:
                 for (int i = 0; i < kVendas; ++i) {
                     Movimentos::DocumentoMovimento d;
                     testegravacao::preparaFactura(d);
-                    d.cabecalho.sNumero.clear();
+                    // The number proposed: taken by an earlier sale, the save takes the next.
+                    d.sNumeroProposto = d.cabecalho.sNumero;
                     const auto r = Movimentos::gravaMovimento(outra.bd(), d, ctx);
                     if (r) {
                         ++gravadas;

@@ -634,7 +634,7 @@ private slots:
                 for (int a = 1; a <= 20; ++a)
                     OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"),
                                     {QStringLiteral("A%1").arg(a), QStringLiteral("Artigo %1").arg(a)});
-                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_QTDSTK = 'S' WHERE DOC_COD = ?"), {kTipo});
+                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_QTDSTK = 'A' WHERE DOC_COD = ?"), {kTipo});
                 if (valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")).toInt() == 0)
                     OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (NULL)"));
             }
