@@ -5,14 +5,22 @@
 // closing (with an earlier closing kept, and a re-run at the same date replacing the first),
 // the deletion of a date, the permissions, and a failure leaving nothing written. The database
 // cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "GravacaoMovimentoTeste.h"
 #include "StockTeste.h"
 
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
+#include "data/regras/DataFecho.h"
+
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 #include <QMap>
 #include <QTest>
@@ -442,12 +450,100 @@ private slots:
                                            "BEGIN SELECT RAISE(ABORT, 'armazém recusado'); END"));
         const int cab = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const int lin = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));
+        // The first run moved the closing date to its own; put back, a failed run leaves it so.
+        QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dia(6, 30)));
+        QVERIFY(testsupport::defineDataFecho(db, dia(1, 31)));
         const auto r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto());
+        QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dia(1, 31)));
         QVERIFY(!r);
         QVERIFY(!r.recusado());
         QVERIFY2(r.mensagem.contains(QStringLiteral("armazém recusado")), qPrintable(r.mensagem));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cab);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), lin);
+    }
+
+    // A closing while another desk saves sales dated before it, ten times over: every sale the
+    // other desk was told is stored is in the closing (its articles' quantities are the sales'),
+    // and every other one was refused by the closing date the closing moved to its own date.
+    // The closing date and the sales of a round stay for the next, whose closing replaces the
+    // one before it.
+    void vendasDuranteEncerramento_data() { testsupport::linhasTiposBD(); }
+    void vendasDuranteEncerramento()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testegravacao::defineCliente(db);
+        for (const char* a : {"A1", "B2", "C3"})
+            QVERIFY(artigoEnc(db, QString::fromLatin1(a)));
+        const QDate dataFecho = testegravacao::kData.addDays(30);
+        const QString recusada = Movimentos::textoDataFecho(dataFecho);
+        constexpr int kRondas = 10;
+        constexpr int kVendas = 20;
+        int guardadas = 0;
+        for (int ronda = 0; ronda < kRondas; ++ronda) {
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            std::atomic<int> feitas{0}, gravadas{0}, recusadas{0};
+            QMutex trinco;
+            QStringList outras;
+            std::unique_ptr<QThread> vendedor(QThread::create([&] {
+                testsupport::OutraSecretaria outra(QStringLiteral("vendas%1").arg(ronda));
+                if (!outra.aberta()) {
+                    QMutexLocker l(&trinco);
+                    outras << outra.erro();
+                    feitas = kVendas;
+                    return;
+                }
+                Movimentos::ContextoGravacao ctx;
+                ctx.iCodUtil = 1;
+                ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+                for (int i = 0; i < kVendas; ++i) {
+                    Movimentos::DocumentoMovimento d;
+                    testegravacao::preparaFactura(d);
+                    // The number proposed: taken by an earlier sale, the save takes the next.
+                    d.sNumeroProposto = d.cabecalho.sNumero;
+                    const auto r = Movimentos::gravaMovimento(outra.bd(), d, ctx);
+                    if (r) {
+                        ++gravadas;
+                    } else if (r.recusado() && r.texto() == recusada) {
+                        ++recusadas;
+                    } else {
+                        QMutexLocker l(&trinco);
+                        outras << r.texto();
+                    }
+                    ++feitas;
+                }
+            }));
+            vendedor->start();
+            // The closing starts once the other desk is saving.
+            while (feitas.load() < 3)
+                QThread::yieldCurrentThread();
+            const auto r = EncerramentoStock::encerra(db, escolhas(dataFecho), contexto());
+            QVERIFY(vendedor->wait(QDeadlineTimer(300000)));
+            OVINTRA_VERIFICA(r);
+            QVERIFY2(outras.isEmpty(), qPrintable(outras.join(QLatin1Char('\n'))));
+            QCOMPARE(gravadas.load() + recusadas.load(), kVendas);
+            guardadas += gravadas.load();
+            QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dataFecho));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                        {testegravacao::kFactura}),
+                     guardadas);
+            // Every stored sale in the closing: each article's line is what the sales took.
+            for (const char* a : {"A1", "B2", "C3"}) {
+                const double vendido = testsupport::valor(db, QStringLiteral("SELECT SUM(QUANTIDADE_LS) FROM vrellinstk WHERE "
+                                                                             "TIPO_DOC_LS = ? AND CODART_LS = ?"),
+                                                          {testegravacao::kFactura, QString::fromLatin1(a)})
+                                           .toDouble();
+                const double fechado = testsupport::valor(db, QStringLiteral("SELECT SUM(QUANTIDADE_LS) FROM vrellinstk WHERE "
+                                                                             "TIPO_DOC_LS = 1002 AND CODART_LS = ?"),
+                                                          {QString::fromLatin1(a)})
+                                           .toDouble();
+                QCOMPARE(fechado, -vendido);
+            }
+        }
+        QVERIFY(guardadas > 0);
     }
 
     // The reserved type is kept by an upsert: its values put back, other columns left.

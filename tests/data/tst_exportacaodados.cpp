@@ -274,6 +274,26 @@ private slots:
                 << QString::fromUtf8("Um movimento do ficheiro liquida 4.51 do documento 900 do terceiro CLI 1, mais do "
                                      "que está em aberto (4.50). ")
                        + nada;
+            // A document's totals are its lines': 2.5 x 2.00 at 23 % is 5.00 + 1.15.
+            const QByteArray linhaComPreco = "<PRECO_LS>2</PRECO_LS><IVA_LS>23</IVA_LS>";
+            QTest::newRow(linha("total que não é o das linhas"))
+                << t << ficheiro({}, "<LIQU_TD>999999</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>", linhaComPreco)
+                << QString::fromUtf8("Os totais do documento 1/900 no ficheiro (total 999999.00) não são os das suas linhas "
+                                     "(total 6.15). ")
+                       + nada;
+            QTest::newRow(linha("total das linhas"))
+                << t << ficheiro({}, "<LIQU_TD>6.15</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>", linhaComPreco)
+                << QString();
+            // A settling movement of a receipt that is neither in the file nor in the company.
+            QTest::newRow(linha("liquidação de recibo inexistente"))
+                << t
+                << ficheiro({}, {}, {}, {},
+                            "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-02</MV_DATA>"
+                            "<MV_CDL>1001</MV_CDL><MV_DO>R9</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB>"
+                            "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>1</MV_VAL></vrelmov>\n")
+                << QString::fromUtf8("Um movimento do ficheiro liquida o documento 900 do terceiro CLI 1 pelo documento "
+                                     "1/R9, que não está no ficheiro nem na empresa. ")
+                       + nada;
             QTest::newRow(linha("liquidação de todo o aberto"))
                 << t
                 << ficheiro({}, {}, {}, {},

@@ -5,7 +5,8 @@
 // the same data; also when one node is killed halfway, whose desk then gets a clear message.
 // Receipts of two series saved on different nodes over the same open items (GUID keys) never
 // settle an item twice, and every acknowledged receipt is stored whole. A stock closing run on one
-// node while two nodes save invoices completes after its reruns, telling no engine text.
+// node while two nodes save back-dated sales completes after its reruns, telling no engine text,
+// and holds every sale stored; the others are refused by its closing date.
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
 #include "RecibosTeste.h"
@@ -16,6 +17,8 @@
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/EncerramentoStock.h"
+#include "data/regras/DataFecho.h"
+#include "base/Rotinas.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "support/Suites.h"
@@ -611,11 +614,14 @@ private slots:
         remove(nome);
     }
 
-    // A stock closing on the first node, run again and again, while the two other nodes save
-    // invoices: the closing's writes and the saves' meet in the cluster's certification (the
-    // headers' keys, the closing type's row), and the closing runs its whole transaction again
-    // as a save does. Every closing and every save completes, and no desk is told the engine's
-    // own text.
+    // A stock closing on the first node, run again and again (the closing date put back before
+    // each run), while the two other nodes save sales dated before it through the save unit,
+    // which reads the closing date in its transaction: the closing's writes and the saves' meet
+    // in the cluster's certification, and the closing runs its whole transaction again as a save
+    // does. Every closing completes, every sale is stored or refused by the closing date the
+    // closing set (a sale that read the date before is aborted by the node that applies the new
+    // date, runs again and is refused), every stored sale is in the last closing, and no desk is
+    // told the engine's own text.
     void encerramentoEntreVendas()
     {
         OVINTRA_VERIFICA(preparaBase());
@@ -628,14 +634,19 @@ private slots:
                 for (int a = 1; a <= 20; ++a)
                     OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"),
                                     {QStringLiteral("A%1").arg(a), QStringLiteral("Artigo %1").arg(a)});
+                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_QTDSTK = 'A' WHERE DOC_COD = ?"), {kTipo});
+                if (valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")).toInt() == 0)
+                    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (NULL)"));
             }
             remove(adm);
         }
         constexpr int kEncerramentos = 8;
         constexpr int kVendas = 60;
+        const QDate dataVenda = kData.addDays(-20);
+        const QString recusada = ModMain::TextoDataFecho(kData);
         QStringList mensagens;
         QMutex trinco;
-        std::atomic<int> encerramentos{0}, vendas{0};
+        std::atomic<int> encerramentos{0}, vendas{0}, recusadas{0}, vendedoresProntos{0};
         const auto regista = [&](const QString& m) {
             QMutexLocker l(&trinco);
             if (!mensagens.contains(m))
@@ -647,17 +658,24 @@ private slots:
                 QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
                 if (!db.isOpen()) {
                     regista(db.lastError().text());
+                    ++vendedoresProntos;
                 } else if (Resultado r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
                            !r || !consulta(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm"))
                            || !consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"))) {
                     regista(QStringLiteral("node %1 not ready").arg(no));
+                    ++vendedoresProntos;
                 } else if (no == 0) {
                     EncerramentoStock::Escolhas e;
                     e.data = kData;
                     e.quantidade = true;
                     EncerramentoStock::Contexto c;
                     c.pergunta = [](const Prompt::Mensagem&) { return true; };
+                    while (vendedoresProntos.load() < kSecretarias - 1)
+                        QThread::msleep(10);
                     for (int i = 0; i < kEncerramentos; ++i) {
+                        if (Resultado r = consulta(db, QStringLiteral("UPDATE vrelprmstk SET fecho = NULL")); !r)
+                            regista(r.texto());
+                        QThread::msleep(50);
                         const ResultadoDe<EncerramentoStock::Resumo> r = EncerramentoStock::encerra(db, e, c);
                         if (r)
                             ++encerramentos;
@@ -665,17 +683,37 @@ private slots:
                             regista(r.texto());
                     }
                 } else {
-                    Cabecalho cab;
-                    cab.lCodTer = no + 1;
                     for (int i = 0; i < kVendas; ++i) {
+                        if (i == 1)
+                            ++vendedoresProntos;
                         ModBD::DocumentoAGravar d;
                         d.iTipoDoc = kTipo;
-                        d.dData = kData;
-                        cab.dblTotal = 10 + i;
-                        const ModBD::ResultadoGravacao g =
-                            ModBD::GravaDocumento(db, d, escritor(kTipo, kData, cab), {}, opcoesSecretaria());
+                        d.dData = dataVenda;
+                        d.bLeFecho = true;
+                        const ModBD::EscritorDocumento escreve = [&d, dataVenda, no](QSqlDatabase b, const QVariant& chave,
+                                                                                     const QString& numero) -> Resultado {
+                            // As a save does: refused by the closing date read with the type's row.
+                            if (d.fechoLido && Regras::dataFechada(dataVenda, *d.fechoLido))
+                                return Resultado::recusada(ModMain::TextoDataFecho(**d.fechoLido));
+                            QSqlQuery q(b);
+                            if (!Dialecto::corre(q,
+                                                 QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, "
+                                                                "NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_S, MOEDA_S, CAMBIO_S, MARCA_S) "
+                                                                "VALUES (?, ?, ?, ?, 'CLI', ?, 1, 1, 1, 0)"),
+                                                 {chave, dataVenda, kTipo, numero, no + 1})
+                                || !Dialecto::corre(q,
+                                                    QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, "
+                                                                   "ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, CODART_LS, QUANTIDADE_LS) "
+                                                                   "VALUES (?, 1, ?, 1, ?, ?, 'A1', 1)"),
+                                                    {chave, dataVenda, kTipo, numero}))
+                                return ModBD::falhaDe(q, b);
+                            return {};
+                        };
+                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escreve, {}, opcoesSecretaria());
                         if (g)
                             ++vendas;
+                        else if (g.recusado() && g.texto() == recusada)
+                            ++recusadas;
                         else
                             regista(g.texto());
                     }
@@ -695,7 +733,22 @@ private slots:
                 QVERIFY2(!m.contains(QLatin1String(cru)), qPrintable(m));
         QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(QLatin1Char('\n'))));
         QCOMPARE(encerramentos.load(), kEncerramentos);
-        QCOMPARE(vendas.load(), kVendas * (kSecretarias - 1));
+        QCOMPARE(vendas.load() + recusadas.load(), kVendas * (kSecretarias - 1));
+        // Every stored sale is in the last closing (the cluster read through a node that has
+        // applied every commit).
+        const QString adm = QStringLiteral("galera_stock_fim");
+        {
+            QSqlDatabase db = liga(m_nos.at(1), adm, kBase);
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            OVINTRA_VERIFICA(consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15")));
+            QCOMPARE(valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo}).toInt(),
+                     vendas.load());
+            QCOMPARE(valor(db, QStringLiteral("SELECT SUM(QUANTIDADE_LS) FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND "
+                                              "CODART_LS = 'A1' AND ARMAZEM_LS = 1"))
+                         .toDouble(),
+                     -double(vendas.load()));
+        }
+        remove(adm);
     }
 
     void cleanupTestCase()

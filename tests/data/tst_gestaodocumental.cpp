@@ -4,6 +4,7 @@
 // an export folder that is not set or does not exist; a failed write leaving the previous file.
 // OVINTRA_USES_MARIADB
 #include "data/documentos/GestaoDocumental.h"
+#include "data/regras/Permissao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -114,7 +115,7 @@ private slots:
                                            "TIPTER_S, NRCLI_S, NOME_CLIENTE_S, MOEDA_S, LIQU_TD) "
                                            "VALUES (?, 1, '12', ?, 'CLI', 1, 'A & B, Lda', 1, 1234.5)"),
                         {empresa.chavesGuid() ? QVariant(QStringLiteral("{guid-12}")) : QVariant(1), QDate(2026, 5, 4)});
-        OVINTRA_VERIFICA(GestaoDocumental::exportaClassificacao(db, pasta, QStringLiteral("Ana Sá"), 1, QStringLiteral("12")));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaClassificacao(db, 1, pasta, QStringLiteral("Ana Sá"), 1, QStringLiteral("12")));
         const QByteArray esperadoDoc = linhas({
             kDeclaracao,
             QStringLiteral("<classificacao>"),
@@ -147,7 +148,7 @@ private slots:
 
         // A document that is not there: empty values, a total of 0, the number given (escaped in
         // the attribute, made safe in the name).
-        OVINTRA_VERIFICA(GestaoDocumental::exportaClassificacao(db, pasta, QString(), 3, QStringLiteral("9\"<A>")));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaClassificacao(db, 1, pasta, QString(), 3, QStringLiteral("9\"<A>")));
         const QByteArray semDoc = le(QDir(pasta).filePath(QStringLiteral("3_9__A_.xml")));
         QVERIFY(semDoc.contains("<titulo> n.\xBA 9&quot;&lt;A&gt;</titulo>\r\n"));
         QVERIFY(semDoc.contains("<valor>0</valor>\r\n<autor></autor>\r\n<elaborado_em></elaborado_em>\r\n"));
@@ -172,7 +173,7 @@ private slots:
         const QString postal =
             testsupport::valor(db, QStringLiteral("SELECT MORADA3TER FROM vrelter WHERE TIPOTER = 'C' AND CODTER = 15"))
                 .toString();
-        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, pasta, QStringLiteral("C"), 10, 20));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, 1, pasta, QStringLiteral("C"), 10, 20));
         auto bloco = [](const QString& morada, const QString& cp, const QString& localidade, const QString& tel,
                         const QString& movel, const QString& fax, const QString& email, const QString& obs,
                         const QString& contrib) {
@@ -207,12 +208,12 @@ private slots:
         QCOMPARE(ter, esperadoTer);
 
         // No third party in the range: the declaration and the two root tags.
-        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, pasta, QStringLiteral("C"), 30, 40));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, 1, pasta, QStringLiteral("C"), 30, 40));
         QCOMPARE(le(QDir(pasta).filePath(QStringLiteral("Entidades_C30_40.xml"))),
                  linhas({kDeclaracao, QStringLiteral("<entidades>"), QStringLiteral("</entidades>")}));
 
         // The types 5 to 7.
-        OVINTRA_VERIFICA(GestaoDocumental::exportaTiposDoc(db, pasta, 5, 7));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTiposDoc(db, 1, pasta, 5, 7));
         const QByteArray tipos = le(QDir(pasta).filePath(QStringLiteral("TiposDoc.xml")));
         QCOMPARE(tipos, linhas({
                             kDeclaracao,
@@ -232,7 +233,7 @@ private slots:
         // The whole range: the user types from 100 up are there, the reserved ones (1000 up) not.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV) "
                                            "VALUES (150, 'V', 'Factura <150>', 'F150')"));
-        OVINTRA_VERIFICA(GestaoDocumental::exportaTiposDoc(db, pasta, 0, 99999999));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTiposDoc(db, 1, pasta, 0, 99999999));
         const QByteArray todos = le(QDir(pasta).filePath(QStringLiteral("TiposDoc.xml")));
         QVERIFY(todos.contains("<idtipodoc>150</idtipodoc>\r\n<descricao>Factura &lt;150&gt;</descricao>\r\n"));
         QVERIFY(todos.contains("<idtipodoc>23</idtipodoc>"));
@@ -243,6 +244,41 @@ private slots:
             QString erro;
             QVERIFY2(xmlValido(le(QDir(pasta).filePath(f)), &erro), qPrintable(f + QStringLiteral(": ") + erro));
         }
+    }
+
+    // The exports are the user's: a user from whom the administrator hides a document type may
+    // not export that type's documents nor the types, and one without the right to change third
+    // parties may not export them; refused, no file written. Another user exports the same.
+    void permissoes_data() { testsupport::linhasTiposBD(); }
+    void permissoes()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Um"))));
+        // User 5: type 1 hidden; user 6: no right to change third parties.
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 1, 0, 0, 0, 0)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (6, 0, 2, 0, 1, 0)"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir pasta(dir.path());
+        const auto recusado = [&](const Resultado& r, const QString& texto) {
+            QVERIFY2(!r.ok && r.recusado(), qPrintable(r.texto()));
+            QCOMPARE(r.recusa->texto, texto);
+            QCOMPARE(r.recusa->titulo, QStringLiteral("Acesso negado"));
+            QVERIFY(pasta.entryList(QDir::Files | QDir::Hidden).isEmpty());
+        };
+        recusado(GestaoDocumental::exportaClassificacao(db, 5, dir.path(), QString(), 1, QStringLiteral("12")),
+                 Regras::kTextoSemPermissaoExportar);
+        recusado(GestaoDocumental::exportaTiposDoc(db, 5, dir.path(), 1, 99), Regras::kTextoSemPermissaoExportar);
+        recusado(GestaoDocumental::exportaTerceiros(db, 6, dir.path(), QStringLiteral("CLI"), 1, 1),
+                 GestaoDocumental::kTextoSemPermissaoTerceiros);
+        // What is not hidden from them is theirs to export.
+        OVINTRA_VERIFICA(GestaoDocumental::exportaClassificacao(db, 5, dir.path(), QString(), 2, QStringLiteral("12")));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, 5, dir.path(), QStringLiteral("CLI"), 1, 1));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTiposDoc(db, 6, dir.path(), 1, 99));
     }
 
     // A failure is told and leaves the previous file whole; a folder not set writes nothing.
@@ -257,24 +293,24 @@ private slots:
 
         // A name that cannot be written (a folder holds it).
         QVERIFY(pasta.mkdir(QStringLiteral("TiposDoc.xml")));
-        const Resultado r = GestaoDocumental::exportaTiposDoc(db, dir.path(), 1, 2);
+        const Resultado r = GestaoDocumental::exportaTiposDoc(db, 1, dir.path(), 1, 2);
         QVERIFY(!r);
         QVERIFY2(r.mensagem.contains(QStringLiteral("TiposDoc.xml")), qPrintable(r.mensagem));
 
         // The reading fails: the file written before stays as it was, and no other is left.
         QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Um"))));
-        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, dir.path(), QStringLiteral("CLI"), 1, 1));
+        OVINTRA_VERIFICA(GestaoDocumental::exportaTerceiros(db, 1, dir.path(), QStringLiteral("CLI"), 1, 1));
         const QString ficheiro = pasta.filePath(QStringLiteral("Entidades_CLI1_1.xml"));
         const QByteArray antes = le(ficheiro);
         QVERIFY(antes.contains("<entidade>"));
         OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE vreltip RENAME TO vreltip_fora"));
-        QVERIFY(!GestaoDocumental::exportaTerceiros(db, dir.path(), QStringLiteral("CLI"), 1, 1));
+        QVERIFY(!GestaoDocumental::exportaTerceiros(db, 1, dir.path(), QStringLiteral("CLI"), 1, 1));
         OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE vreltip_fora RENAME TO vreltip"));
         QCOMPARE(le(ficheiro), antes);
         QCOMPARE(pasta.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Entidades_CLI1_1.xml")});
 
         // No folder: told, and nothing goes to the working folder.
-        const Resultado semPasta = GestaoDocumental::exportaTerceiros(db, QString(), QStringLiteral("CLI"), 1, 1);
+        const Resultado semPasta = GestaoDocumental::exportaTerceiros(db, 1, QString(), QStringLiteral("CLI"), 1, 1);
         QVERIFY(!semPasta);
         QVERIFY(!QFileInfo::exists(QStringLiteral("Entidades_CLI1_1.xml")));
     }

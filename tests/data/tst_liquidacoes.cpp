@@ -2,6 +2,7 @@
 // settling movements (updated in place on a re-save), loading, cancelling and the refusals, on
 // SQLite and MariaDB (OVINTRA_USES_MARIADB).
 #include "LiquidacoesTeste.h"
+#include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
@@ -420,6 +421,68 @@ private slots:
 
     // A supplier's invoice (a credit item) is settled on the debit side; a party that does not
     // exist stores rate 1 and currency 0.
+    // A settlement document follows the closing date as a receipt does: a new one dated on or
+    // before it, a stored one re-saved (at its date or moved past the closing date) and its
+    // cancelling are refused, titled "Data fecho", nothing written and no question asked.
+    void dataFecho_data() { testsupport::linhasTiposBD(); }
+    void dataFecho()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testeliq::defineTipo(db);
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        const QString ft = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 123);
+        LinhaLiquidacao l = Liquidacoes::linhaDeItem(*item(pendentes(db), ft, 1001));
+        l.dblCredito = 100;
+        LiquidacaoAGravar d = testeliq::documento({l});
+        OVINTRA_VERIFICA(gravaLiquidacao(db, d));
+        testeliq::comoCarregado(d);
+        QVERIFY(testsupport::defineDataFecho(db, testerec::kData));
+        const auto estado = [&] {
+            return QStringList{QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"))),
+                               QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"))),
+                               valor(db, QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov WHERE MV_CDL = 1030")).toString(),
+                               valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave})
+                                   .toString(),
+                               valor(db, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave})
+                                   .toString()};
+        };
+        const QStringList antes = estado();
+        const QString fechado = ModMain::TextoDataFecho(testerec::kData);
+
+        LinhaLiquidacao resto = Liquidacoes::linhaDeItem(*item(pendentes(db), ft, 1001));
+        LiquidacaoAGravar novo = testeliq::documento({resto});
+        ResultadoLiquidacao g = gravaLiquidacao(db, novo);
+        OVINTRA_RECUSA(g, fechado);
+        QCOMPARE(g.recusa->titulo, Recibos::kTituloDataFecho);
+        QVERIFY(novo.vChave.isNull());
+
+        LiquidacaoAGravar guardado = d;
+        OVINTRA_RECUSA(gravaLiquidacao(db, guardado), fechado);
+        guardado.dData = testerec::kData.addDays(5);
+        OVINTRA_RECUSA(gravaLiquidacao(db, guardado), fechado);
+
+        PedidoAnulacao p;
+        p.vChave = d.vChave;
+        p.iTipoDoc = d.iTipoDoc;
+        p.sNumero = d.sNumero;
+        p.iTipoCarregado = d.iTipoDoc;
+        p.sNumeroCarregado = d.sNumero;
+        bool perguntou = false;
+        const ResultadoAnulacao a = anulaLiquidacao(db, p, [&] {
+            perguntou = true;
+            return true;
+        });
+        OVINTRA_RECUSA(a, fechado);
+        QVERIFY(!perguntou);
+        QVERIFY(!a.bAnulado);
+        QCOMPARE(estado(), antes);
+        QCOMPARE(item(pendentes(db), ft, 1001)->dblAberto, 23.0);
+    }
+
     void fornecedor_data() { testsupport::linhasTiposBD(); }
     void fornecedor()
     {

@@ -3,6 +3,7 @@
 #include "RecibosTeste.h"
 #include "base/Extenso.h"
 #include "base/ModMain.h"
+#include "base/Rotinas.h"
 #include "data/Dialecto.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
@@ -291,6 +292,74 @@ private slots:
         QVERIFY(e.bFechaJanela);
         QCOMPARE(perguntas, 1);
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+    }
+
+    // A receipt follows the closing date like every other document, read inside each write:
+    // a new receipt dated on or before it, a stored one re-saved (at its own date or moved past
+    // the closing date) and the deletion of a stored one are refused, titled "Data fecho",
+    // nothing written in either database and no question asked. Moved back, the same deletion
+    // goes through.
+    void dataFecho_data() { testsupport::linhasTiposBD(); }
+    void dataFecho()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        Cenario c = guardaRecibo(db, tes, 1, true);
+        c.recibo.iTipoCarregado = c.recibo.iTipoDoc;
+        c.recibo.sNumeroCarregado = c.recibo.sNumero;
+        QVERIFY(testsupport::defineDataFecho(db, testerec::kData));
+        const auto estado = [&] {
+            return QStringList{
+                QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"))),
+                QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"))),
+                valor(db, QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov WHERE MV_CDL = 1007")).toString(),
+                valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toString(),
+                valor(db, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toString(),
+                QString::number(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs"))),
+                QString::number(conta(tes, QStringLiteral("SELECT COUNT(*) FROM abates")))};
+        };
+        const QStringList antes = estado();
+        const QString fechado = ModMain::TextoDataFecho(testerec::kData);
+
+        // A new receipt of what is still open, dated on the closing date.
+        const ResultadoDe<QList<ItemPendente>> itens = lePendentes(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        ReciboAGravar novo = testerec::recibo(1, {linhaDeItem(*item(*itens, c.f1))});
+        ResultadoRecibo g = gravaRecibo(db, tes, novo);
+        OVINTRA_RECUSA(g, fechado);
+        QCOMPARE(g.recusa->titulo, kTituloDataFecho);
+        QVERIFY(novo.vChave.isNull());
+
+        // The stored receipt re-saved as it is, and moved past the closing date.
+        ReciboAGravar guardado = c.recibo;
+        OVINTRA_RECUSA(gravaRecibo(db, tes, guardado), fechado);
+        guardado.dData = testerec::kData.addDays(5);
+        OVINTRA_RECUSA(gravaRecibo(db, tes, guardado), fechado);
+
+        // Deleted: refused before the question.
+        int perguntas = 0;
+        const auto pergunta = [&] {
+            ++perguntas;
+            return true;
+        };
+        ResultadoEliminacao e = eliminaRecibo(db, tes, pedidoDe(c.recibo), pergunta);
+        OVINTRA_RECUSA(e, fechado);
+        QCOMPARE(e.recusa->titulo, kTituloDataFecho);
+        QVERIFY(!e.bEliminado);
+        QCOMPARE(perguntas, 0);
+        QCOMPARE(estado(), antes);
+        QCOMPARE(pendenteDe(db, QStringLiteral("CLI"), 1, c.f1), 52.5);
+
+        QVERIFY(testsupport::defineDataFecho(db, testerec::kData.addDays(-1)));
+        e = eliminaRecibo(db, tes, pedidoDe(c.recibo), pergunta);
+        OVINTRA_VERIFICA(e);
+        QCOMPARE(perguntas, 1);
+        QCOMPARE(pendenteDe(db, QStringLiteral("CLI"), 1, c.f1), 100.0);
     }
 
     // Every refusal changes nothing in either database; which ones close the window.

@@ -4,6 +4,7 @@
 // OVINTRA_USES_MARIADB
 #include "base/TextoXml.h"
 #include "data/saft/ExportacaoSaft.h"
+#include "data/regras/Permissao.h"
 #include "data/saft/FormatoSaft.h"
 #include "data/saft/SeccoesSaft.h"
 #include "support/BaseDados.h"
@@ -459,6 +460,28 @@ private slots:
         QCOMPARE(ficheiros(pasta.path()), QStringList{QStringLiteral("saft.xml")});
         QVERIFY(igualAoEsperado(caminho, QStringLiteral("base.xml")));
         QVERIFY(valido(caminho));
+    }
+
+    // A user from whom the administrator hides a document type may not write the file, which
+    // carries every document: refused before anything is read, no file left. Another user writes
+    // it.
+    void semPermissao()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        OVINTRA_EXECUTA(e.bd(), QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 1, 0, 0, 0, 0)"));
+        QTemporaryDir pasta;
+        Saft::Pedido p = pedido(pasta.filePath(QStringLiteral("saft.xml")));
+        p.iCodUtil = 5;
+        const Resultado r = Saft::exporta(e.principal(), e.bd(), p);
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.texto()));
+        QCOMPARE(r.recusa->texto, Regras::kTextoSemPermissaoExportar);
+        QCOMPARE(r.recusa->titulo, QStringLiteral("Acesso negado"));
+        QVERIFY(ficheiros(pasta.path()).isEmpty());
+        p.iCodUtil = 6;
+        OVINTRA_VERIFICA(Saft::exporta(e.principal(), e.bd(), p));
+        QCOMPARE(ficheiros(pasta.path()), QStringList{QStringLiteral("saft.xml")});
     }
 
     // Every case above in one file, valid against the schema.

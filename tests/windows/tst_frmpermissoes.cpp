@@ -276,17 +276,34 @@ private slots:
         QVERIFY(w.CmdSave->isVisible());
         QCOMPARE(w.TxtData->date(), temFecho ? QDate(2025, 3, 31) : QDate::currentDate());
 
-        // Saved untouched: the same date again, or today.
+        // "Guardar" asks first, naming the date and what it locks; "Não" (the default) stores
+        // nothing.
+        const QDate primeira = temFecho ? QDate(2025, 3, 31) : QDate::currentDate();
+        const std::optional<QDate> antes = *Administracao::leDataFecho(db);
         prompt.limpa();
         QTest::mouseClick(w.CmdSave, Qt::LeftButton);
+        QCOMPARE(prompt.mostrados().size(), 1);
+        const Prompt::Mensagem pergunta = prompt.mostrados().first().mensagem;
+        QCOMPARE(pergunta.botoes, Prompt::Botoes::SimNao);
+        QCOMPARE(pergunta.padrao, 1);
+        QVERIFY2(pergunta.texto.contains(primeira.toString(QStringLiteral("dd-MM-yyyy"))), qPrintable(pergunta.texto));
+        QVERIFY2(pergunta.texto.contains(QStringLiteral("anulados")), qPrintable(pergunta.texto));
+        QCOMPARE(*Administracao::leDataFecho(db), antes);
+        QCOMPARE(ModMain::ctx().vDataFecho, temFecho ? std::optional<QDate>(primeira) : std::nullopt);
+
+        // Saved untouched after "Sim": the same date again, or today.
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        QTest::mouseClick(w.CmdSave, Qt::LeftButton);
+        QCOMPARE(prompt.mostrados().size(), 2);
         QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Fecho alterado com sucesso."));
         QCOMPARE(prompt.ultimoTitulo(), QString::fromUtf8("Informação"));
-        const QDate primeira = temFecho ? QDate(2025, 3, 31) : QDate::currentDate();
         QCOMPARE(ModMain::ctx().vDataFecho, std::optional<QDate>(primeira));
         QCOMPARE(*Administracao::leDataFecho(db), std::optional<QDate>(primeira));
 
         // Moved back, and saved again from the same window.
         w.TxtData->setDate(QDate(2024, 12, 31));
+        prompt.responde(Prompt::Sim);
         QTest::mouseClick(w.CmdSave, Qt::LeftButton);
         QCOMPARE(ModMain::ctx().vDataFecho, std::optional<QDate>(QDate(2024, 12, 31)));
         QCOMPARE(*Administracao::leDataFecho(db), std::optional<QDate>(QDate(2024, 12, 31)));
@@ -295,8 +312,9 @@ private slots:
         OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE vrelprmstk"));
         prompt.limpa();
         w.TxtData->setDate(QDate(2025, 8, 31));
+        prompt.responde(Prompt::Sim);
         QTest::mouseClick(w.CmdSave, Qt::LeftButton);
-        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.mostrados().size(), 2);
         QVERIFY(prompt.ultimoTexto() != QStringLiteral("Fecho alterado com sucesso."));
         QCOMPARE(ModMain::ctx().vDataFecho, std::optional<QDate>(QDate(2024, 12, 31)));
         ModMain::ctx().vDataFecho.reset();

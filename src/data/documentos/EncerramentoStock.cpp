@@ -12,6 +12,8 @@
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/CabecalhoDocumento.h"
+#include "data/regras/DataFecho.h"
 #include "data/regras/Permissao.h"
 
 #include <QDebug>
@@ -163,7 +165,6 @@ public:
         , m_sequencia(sequencia)
         , m_dia(ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate())
         , m_colunas(colunasCabecalho())
-        , m_sql(Dialecto::insercaoMultipla(QStringLiteral("vrelcabstk"), m_colunas, 1))
     {
     }
 
@@ -221,10 +222,7 @@ private:
             v << 1;   // CAMBIO_S
             for (int i = 0; i < 15; ++i)
                 v << 0;
-            QSqlQuery q(m_db);
-            if (!ModBD::corre(q, m_sql, v))
-                return ModBD::falhaDe(q, m_db);
-            return {};
+            return Regras::insereCabecalho(m_db, m_colunas, v);
         };
         QVariant chave;
         QVariant primeira;
@@ -246,7 +244,6 @@ private:
     int m_sequencia;
     QDate m_dia;
     QStringList m_colunas;
-    QString m_sql;
     qint32 m_armazem = 0;
     bool m_aberto = false;
     QVariant m_chave;
@@ -466,12 +463,46 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
             return Resultado::desistencia();
     }
 
+    // The period up to D closes first, in a transaction of its own committed before the closing
+    // reads: from then on every stock write dated on or before D (a save, a cancel, a deletion,
+    // each reading the closing date inside its own transaction) is refused, on every desk. A
+    // write that had read the date before holds the row's share lock until it commits, so the
+    // change waits for it; on a cluster the node that applies the change aborts such a write,
+    // which runs again and is refused. Either way a write dated in the period is stored before
+    // the closing reads, or not at all.
+    std::optional<QDate> fechoAnterior;
+    bool fechoMovido = false;
+    if (Resultado r = ModBD::emTransacao(db, [&](QSqlDatabase bd) { return Regras::fechaAte(bd, e.data, fechoAnterior, fechoMovido); });
+        !r)
+        return r;
+
     // One transaction, run again from the start when it loses a lock conflict with the desks
     // saving documents meanwhile.
     Resumo resumo;
     bool substituido = false;
     const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
         resumo = {};
+        // On a cluster node, every read waits until the node has applied what the cluster
+        // committed before it (the writes stored before the date moved among them); harmless on
+        // a single server.
+        if (Dialecto::tipoDe(bd) == Dialecto::TipoBD::MySQL) {
+            QSqlQuery q(bd);
+            if (!ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
+                return ModBD::falhaDe(q, bd);
+        }
+        // Before any other read: the closing date held (in share mode, so that the desks' saves,
+        // which read it so, go on meanwhile and refuse themselves), and closed again with the
+        // row locked for the change when another desk has moved it back since: a write that read
+        // the earlier date then ends before the reads below, which see it.
+        const ResultadoDe<std::optional<QDate>> agoraFecho = Regras::leDataFecho(bd);
+        if (!agoraFecho)
+            return agoraFecho;
+        if (!Regras::dataFechada(e.data, *agoraFecho)) {
+            std::optional<QDate> antes;
+            bool movido = false;
+            if (Resultado r = Regras::fechaAte(bd, e.data, antes, movido); !r)
+                return r;
+        }
         if (Resultado r = preparaTipo(bd); !r)
             return r;
         // Whatever is stored at the date now (also a closing another desk wrote after the
@@ -489,8 +520,26 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         substituido = *agora > 0;
         return corre(bd, e, ctx, resumo);
     });
-    if (!feito)
+    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL) {
+        QSqlQuery q(db);
+        ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
+    }
+    if (!feito) {
+        // Nothing was closed: the period is as it was before the run (unless another desk has
+        // set the date since).
+        if (fechoMovido) {
+            const Resultado reposto = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+                QSqlQuery q(bd);
+                if (!ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ? WHERE fecho = ?"),
+                                  {fechoAnterior ? QVariant(*fechoAnterior) : QVariant(QMetaType(QMetaType::QDate)), e.data}))
+                    return ModBD::falhaDe(q, bd);
+                return {};
+            });
+            if (!reposto)
+                qWarning().noquote() << QStringLiteral("Não foi possível repor a data de fecho: ") + reposto.mensagem;
+        }
         return feito;
+    }
     resumo.substituido = substituido;
     // Thousands of lines written at once: the planner's figures follow (a failure only makes
     // some reads slower, and is told in the log).

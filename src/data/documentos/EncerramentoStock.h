@@ -7,6 +7,18 @@
 // The quantities and costs come from the stock routine (data/artigos/PosicaoStock), asked for
 // one warehouse and a chunk of articles at a time, at D without the closings of D itself.
 //
+// A closing closes the period it counts: before it reads, the company's closing date
+// (vrelprmstk.fecho, data/regras/DataFecho) moves to D when it is earlier, with that row locked
+// for the change, in a transaction of its own committed before the closing reads. Every stock
+// write dated on or before D reads that row in share mode inside its own transaction, so the
+// change waits for a write that read the earlier date (on a cluster the node applying it aborts
+// such a write, which runs again), and a later write is refused: a write in the period is either
+// stored before the closing reads (and counted) or refused, never beside a closing that lacks
+// it. The closing's transaction holds the row in share mode before its first read (closing it
+// again, locked, when another desk has moved it back since), and on a cluster node reads only
+// what the node has applied of the cluster's commits. Writes after D go on meanwhile. When the
+// closing fails, the date is put back.
+//
 // A run is one transaction: a closing already stored at D is replaced (after the caller's
 // question) and the new documents written, or nothing changes. A deletion of a date's closing
 // is one transaction too. The service never shows anything.
@@ -87,7 +99,7 @@ struct Resumo {
 // Nothing when both are ticked.
 std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& escolhas);
 
-// The closing at escolhas.data. A box unticked is put to the caller's question first (No writes
+// The closing at escolhas.data, the closing date moved to it when earlier. A box unticked is put to the caller's question first (No writes
 // nothing). Refused without the permission to create documents (and to
 // delete them, when a closing at the date is replaced), or when the user declines replacing it.
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& escolhas, const Contexto& ctx);

@@ -1,5 +1,8 @@
 #include "data/documentos/GestaoDocumental.h"
 
+#include "data/empresa/DadosEmpresa.h"
+#include "data/regras/Permissao.h"
+
 #include "base/TextoXml.h"
 #include "data/DialectoLeitura.h"
 #include "data/ResultadoBD.h"
@@ -12,6 +15,9 @@
 #include <cmath>
 
 namespace GestaoDocumental {
+
+const QString kTextoSemPermissaoTerceiros =
+    QString::fromUtf8("Você não tem permissão para exportar terceiros!");
 
 namespace {
 
@@ -127,9 +133,11 @@ QString data(const QVariant& v)
     return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
-Resultado exportaClassificacao(QSqlDatabase db, const QString& pasta, const QString& autor, qint16 tipoDoc,
-                               const QString& numeroDoc)
+Resultado exportaClassificacao(QSqlDatabase db, qint16 codUtil, const QString& pasta, const QString& autor,
+                               qint16 tipoDoc, const QString& numeroDoc)
 {
+    if (const Resultado r = Regras::permiteExportar(db, codUtil, tipoDoc); !r)
+        return r;
     const QString nome = QStringLiteral("%1_%2").arg(tipoDoc).arg(numeroDoc);
     const ResultadoDe<QString> ficheiro = caminho(pasta, nome + QStringLiteral(".xml"));
     if (!ficheiro)
@@ -181,9 +189,11 @@ Resultado exportaClassificacao(QSqlDatabase db, const QString& pasta, const QStr
     return gravaFicheiroGd(*ficheiro, x.bytes());
 }
 
-Resultado exportaDocs(QSqlDatabase db, const QString& pasta, const QString& autor, const Relatorios::Documento& copia,
-                      qint16 tipoDoc, const QString& numeroDoc)
+Resultado exportaDocs(QSqlDatabase db, qint16 codUtil, const QString& pasta, const QString& autor,
+                      const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numeroDoc)
 {
+    if (const Resultado r = Regras::permiteExportar(db, codUtil, tipoDoc); !r)
+        return r;
     const ResultadoDe<QString> pdf = caminho(pasta, QStringLiteral("%1_%2.pdf").arg(tipoDoc).arg(numeroDoc));
     if (!pdf)
         return pdf;
@@ -191,11 +201,19 @@ Resultado exportaDocs(QSqlDatabase db, const QString& pasta, const QString& auto
     if (!Relatorios::Exportacao::pdf(copia, *pdf, &erro))
         return Resultado::falha(
             QStringLiteral("Não foi possível gravar o ficheiro %1.\n%2").arg(QDir::toNativeSeparators(*pdf), erro));
-    return exportaClassificacao(db, pasta, autor, tipoDoc, numeroDoc);
+    return exportaClassificacao(db, codUtil, pasta, autor, tipoDoc, numeroDoc);
 }
 
-Resultado exportaTerceiros(QSqlDatabase db, const QString& pasta, const QString& tipo, qint32 de, qint32 ate)
+Resultado exportaTerceiros(QSqlDatabase db, qint16 codUtil, const QString& pasta, const QString& tipo, qint32 de,
+                           qint32 ate)
 {
+    // The parties' file is theirs to keep up: the right to change third parties.
+    Resultado falha;
+    if (!Empresas::TemPermissao(db, codUtil, Regras::OperacaoPermissao::Alterar, Regras::AreaPermissao::Terceiros, &falha)) {
+        if (!falha)
+            return falha;
+        return Resultado::recusada(kTextoSemPermissaoTerceiros, QStringLiteral("Acesso negado"));
+    }
     const ResultadoDe<QString> ficheiro =
         caminho(pasta, QStringLiteral("Entidades_%1%2_%3.xml").arg(tipo).arg(de).arg(ate));
     if (!ficheiro)
@@ -245,8 +263,10 @@ Resultado exportaTerceiros(QSqlDatabase db, const QString& pasta, const QString&
     return gravaFicheiroGd(*ficheiro, x.bytes());
 }
 
-Resultado exportaTiposDoc(QSqlDatabase db, const QString& pasta, qint32 de, qint32 ate)
+Resultado exportaTiposDoc(QSqlDatabase db, qint16 codUtil, const QString& pasta, qint32 de, qint32 ate)
 {
+    if (const Resultado r = Regras::permiteExportar(db, codUtil); !r)
+        return r;
     const ResultadoDe<QString> ficheiro = caminho(pasta, QStringLiteral("TiposDoc.xml"));
     if (!ficheiro)
         return ficheiro;

@@ -22,25 +22,31 @@ class Documento;
 
 namespace GestaoDocumental {
 
+// Every export is the user's (codUtil): one document's needs its type shown to the user and the
+// types' every type shown (Regras::permiteExportar); the third parties' needs the right to change
+// third parties (kTextoSemPermissaoTerceiros). A user refused gets "Acesso negado" and no file
+// is written.
+extern const QString kTextoSemPermissaoTerceiros;   // "Você não tem permissão para exportar terceiros!"
+
 // The highest document type code the users create: the types export up to it.
 inline constexpr qint32 kUltimoTipoUtilizador = 999;
 
 // One document: every page of the rendered copy as "<type>_<number>.pdf" and its
 // classification as "<type>_<number>.xml" (the type code and the number as given; a document
 // that does not exist gives empty values and a total of 0). autor is the logged-in user's name.
-Resultado exportaDocs(QSqlDatabase db, const QString& pasta, const QString& autor, const Relatorios::Documento& copia,
+Resultado exportaDocs(QSqlDatabase db, qint16 codUtil, const QString& pasta, const QString& autor, const Relatorios::Documento& copia,
                       qint16 tipoDoc, const QString& numero);
 // Only the classification file of exportaDocs.
-Resultado exportaClassificacao(QSqlDatabase db, const QString& pasta, const QString& autor, qint16 tipoDoc,
+Resultado exportaClassificacao(QSqlDatabase db, qint16 codUtil, const QString& pasta, const QString& autor, qint16 tipoDoc,
                                const QString& numero);
 
 // The third parties of the type with codes from de to ate (both included), in code order, as
 // "Entidades_<type><de>_<ate>.xml".
-Resultado exportaTerceiros(QSqlDatabase db, const QString& pasta, const QString& tipo, qint32 de, qint32 ate);
+Resultado exportaTerceiros(QSqlDatabase db, qint16 codUtil, const QString& pasta, const QString& tipo, qint32 de, qint32 ate);
 
 // The document types with codes from de to ate (both included; ate capped at the last user
 // type), in code order, as "TiposDoc.xml".
-Resultado exportaTiposDoc(QSqlDatabase db, const QString& pasta, qint32 de, qint32 ate);
+Resultado exportaTiposDoc(QSqlDatabase db, qint16 codUtil, const QString& pasta, qint32 de, qint32 ate);
 
 // ---- Parts of the routines above, for their tests ------------------------------------------
 

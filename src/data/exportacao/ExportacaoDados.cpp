@@ -1,6 +1,7 @@
 #include "data/exportacao/ExportacaoDados.h"
 
 #include "data/RepeticaoConflitos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
@@ -13,6 +14,10 @@
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/LinhasMovimento.h"
+#include "data/documentos/TotaisDocumento.h"
+#include "data/regras/CabecalhoDocumento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/DataFecho.h"
 #include "data/regras/Permissao.h"
@@ -491,7 +496,7 @@ struct LinhaFicheiro {
 class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
-        : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_cabecalhos(db, kCabecalhos), m_linhas(db, kLinhas),
+        : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas),
           m_movimentos(db, kMovimentos), m_verificaNumero(db)
     {
         m_verificaNumero.setForwardOnly(true);
@@ -508,6 +513,12 @@ private:
     // adia: an item not found (yet) leaves the row for the end of the file (sem set), where it
     // is checked again.
     Resultado verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool& semItem);
+    // A sale's or purchase's header, kept (one entry per header) for verificaTotais.
+    Resultado guardaTotais(const LinhaFicheiro& l, const QString& nomeDoc, const QVariant& chave);
+    // Each kept header's totals against those its stored lines give through the save's own
+    // computation (Movimentos::CalculaValorTotal): a document whose totals are not its lines'
+    // is refused, named.
+    Resultado verificaTotais();
     Resultado insereMovimento(LinhaFicheiro& l);
     Resultado cabecalho(LinhaFicheiro& l);
     Resultado linhaDocumento(LinhaFicheiro& l);
@@ -517,7 +528,6 @@ private:
     ContextoImportacao m_ctx;
     TipoBD m_tipo;
     QHash<QString, ColunasTabela> m_colunas;
-    Insercao m_cabecalhos;
     Insercao m_linhas;
     Insercao m_movimentos;
     QSqlQuery m_verificaNumero;
@@ -535,6 +545,18 @@ private:
     // Settling rows read before the item they settle (a file of GUID keys lists the movements
     // in the keys' order): checked and written at the end.
     std::vector<LinhaFicheiro> m_liquidacoesAdiadas;
+    // The sales and purchases written, with the totals their headers carry.
+    struct TotaisFicheiro {
+        QString nome;
+        QVariant chave;
+        bool bPrecoComIva = false;
+        int decimais = 2;
+        double desc1 = 0, desc2 = 0;
+        double total = 0, incidencia = 0, iva = 0;
+    };
+    std::vector<TotaisFicheiro> m_totais;
+    QHash<int, std::optional<Movimentos::TipoAbertura>> m_tiposLidos;
+    QHash<qint64, int> m_decimaisMoeda;
     QStringList m_antesFecho;
     qint64 m_antesFechoAlem = 0;
     Contagem m_contagem;
@@ -619,11 +641,11 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         return {};
     }
 
-    QStringList colunas = l.colunas;
+    QStringList colunas = l.nomes;
     QVariantList valores = l.valores;
     int posChave = iChave;
     if (posChave < 0) {
-        colunas << Dialecto::citaIdentificador(m_db, kChaveCabecalho);
+        colunas << kChaveCabecalho;
         valores << QVariant();
         posChave = int(colunas.size()) - 1;
     }
@@ -632,11 +654,13 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         m_db, kCabecalhos, kChaveCabecalho, m_ctx.bChavesGuid,
         [&](const QVariant& chave) {
             valores[posChave] = chave;
-            return m_cabecalhos.insere(colunas, valores);
+            return Regras::insereCabecalho(m_db, colunas, valores);
         },
         &nova, m_proximaCabecalho);
     if (!r)
         return r;
+    if (Resultado t = guardaTotais(l, nomeDoc, nova); !t)
+        return t;
     if (!m_ctx.bChavesGuid)
         m_proximaCabecalho = nova.toLongLong() + 1;
     if (iChave >= 0)
@@ -711,6 +735,42 @@ Resultado Importacao::verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool
         return recusaTroca(QString::fromUtf8("Um movimento de liquidação do terceiro %1 não indica o documento que "
                                              "liquida. Nada foi importado.")
                                .arg(nome));
+    // The settling movement's own document (a receipt or a settlement document: its type plus
+    // 1000 and its number): in the company, where the file's headers are written by now.
+    const qint64 cdl = valor("MV_CDL").isNull() ? 0 : valor("MV_CDL").toLongLong();
+    if (cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max()) {
+        const int tipoProprio = int(cdl - 1000);
+        auto tipo = m_tiposLidos.constFind(tipoProprio);
+        if (tipo == m_tiposLidos.cend()) {
+            const ResultadoDe<std::optional<Movimentos::TipoAbertura>> lido = Movimentos::leTipoAbertura(m_db, tipoProprio);
+            if (!lido)
+                return lido;
+            tipo = m_tiposLidos.insert(tipoProprio, *lido);
+        }
+        if (*tipo) {
+            const QString doProprio = valor("MV_DO").toString();
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
+                                             "TIPTER_S = ? AND NRCLI_S = ?"),
+                              {tipoProprio, doProprio, tipoTer, codTer})
+                || !q.next())
+                return ModBD::falhaDe(q, m_db);
+            if (q.value(0).toLongLong() == 0) {
+                if (adia) {
+                    semItem = true;
+                    return {};
+                }
+                return recusaTroca(QString::fromUtf8("Um movimento do ficheiro liquida o documento %1 do terceiro %2 pelo "
+                                                     "documento %3/%4, que não está no ficheiro nem na empresa. Nada foi "
+                                                     "importado.")
+                                       .arg(ndoc, nome)
+                                       .arg(tipoProprio)
+                                       .arg(doProprio));
+            }
+        }
+    }
     const ContasCorrentes::IdentidadeItem item{int(ncdl), valor("MV_NDOC_AB").toString(), valor("MV_DATA_AB").toDate()};
     const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> s =
         ContasCorrentes::tomaItem(m_db, tipoTer, codTer, item);
@@ -730,6 +790,76 @@ Resultado Importacao::verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool
                                              "do que está em aberto (%4). Nada foi importado.")
                                .arg(QString::number(liquida, 'f', 2), ndoc, nome,
                                     QString::number((*s)->aberto(), 'f', 2)));
+    return {};
+}
+
+Resultado Importacao::guardaTotais(const LinhaFicheiro& l, const QString& nomeDoc, const QVariant& chave)
+{
+    const auto valor = [&](const char* coluna) {
+        const int i = l.indice(QString::fromLatin1(coluna));
+        return i >= 0 ? l.valores.at(i) : QVariant();
+    };
+    bool ok = false;
+    const int tipoDoc = valor("TIPO_DOC_S").toInt(&ok);
+    if (!ok)
+        return {};
+    auto tipo = m_tiposLidos.constFind(tipoDoc);
+    if (tipo == m_tiposLidos.cend()) {
+        const ResultadoDe<std::optional<Movimentos::TipoAbertura>> lido = Movimentos::leTipoAbertura(m_db, tipoDoc);
+        if (!lido)
+            return lido;
+        tipo = m_tiposLidos.insert(tipoDoc, *lido);
+    }
+    // Sales and purchases: the documents whose header totals are their lines' (and are posted).
+    if (!*tipo || ((*tipo)->docTipo != QLatin1String("V") && (*tipo)->docTipo != QLatin1String("C")))
+        return {};
+    const qint64 moeda = valor("MOEDA_S").toLongLong();
+    auto casas = m_decimaisMoeda.constFind(moeda);
+    if (casas == m_decimaisMoeda.cend()) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = ?"), {moeda}))
+            return ModBD::falhaDe(q, m_db);
+        const int d = q.next() && !q.value(0).isNull() ? int(Dinheiro::valorGuardado(q.value(0))) : 2;
+        casas = m_decimaisMoeda.insert(moeda, d);
+    }
+    TotaisFicheiro t;
+    t.nome = nomeDoc;
+    t.chave = chave;
+    t.bPrecoComIva = (*tipo)->bPrecoComIva;
+    t.decimais = *casas;
+    t.desc1 = Dinheiro::valorGuardado(valor("DESC1_S"));
+    t.desc2 = Dinheiro::valorGuardado(valor("DESC2_S"));
+    t.total = Dinheiro::valorGuardado(valor("LIQU_TD"));
+    t.incidencia = Dinheiro::valorGuardado(valor("TOTINC_TD"));
+    t.iva = Dinheiro::valorGuardado(valor("TOTIVA_TD"));
+    m_totais.push_back(std::move(t));
+    return {};
+}
+
+Resultado Importacao::verificaTotais()
+{
+    for (const TotaisFicheiro& t : m_totais) {
+        const ResultadoDe<std::vector<Movimentos::LinhaMovimento>> linhas =
+            Movimentos::leLinhas(m_db, t.chave, t.bPrecoComIva, t.decimais);
+        if (!linhas)
+            return linhas;
+        Movimentos::ParametrosTotais p;
+        p.bPrecoComIva = t.bPrecoComIva;
+        p.iDecimais = t.decimais;
+        p.dblDesc1 = t.desc1;
+        p.dblDesc2 = t.desc2;
+        const Movimentos::TotaisDocumento calculo = Movimentos::CalculaValorTotal(*linhas, p);
+        // What the lines' rounding may move (a cent a line at most), and no more.
+        const double folga = 0.01 * double(linhas->size() + 1);
+        const auto difere = [folga](double a, double b) { return !(std::fabs(a - b) <= folga); };
+        if (difere(t.total, calculo.dblTotalDocumento) || difere(t.incidencia, calculo.dblTotalIncidencia)
+            || difere(t.iva, calculo.dblTotalIVA))
+            return recusaTroca(QString::fromUtf8("Os totais do documento %1 no ficheiro (total %2) não são os das suas "
+                                                 "linhas (total %3). Nada foi importado.")
+                                   .arg(t.nome, QString::number(t.total, 'f', 2),
+                                        QString::number(calculo.dblTotalDocumento, 'f', 2)));
+    }
     return {};
 }
 
@@ -887,6 +1017,8 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
         return recusaTroca(t + QString::fromUtf8("\nNada foi importado."));
     }
     if (Resultado res = m_linhas.despeja(); !res)
+        return res;
+    if (Resultado res = verificaTotais(); !res)
         return res;
     for (LinhaFicheiro& l : m_liquidacoesAdiadas) {
         bool semItem = false;

@@ -84,8 +84,12 @@ struct ContextoImportacao {
 // A document's number is taken through its type's counter, as a save takes a number typed by
 // hand, so that no desk numbers a document with it meanwhile. A settling movement takes the item
 // it settles through the open items (ContasCorrentes::tomaItem), and is refused when it names no
-// document, the item is not in the company (nor earlier in the file), or it settles more than is
-// open. The transaction runs again when it loses a lock conflict with another desk
+// document, the item is not in the company (nor earlier in the file), its own receipt or
+// settlement document (its type plus 1000 and its number, for the same third party) is neither in
+// the file nor in the company, or it settles more than is open. A sale or purchase whose header
+// totals (LIQU_TD, TOTINC_TD, TOTIVA_TD) are not those its lines give through the save's own
+// computation (Movimentos::CalculaValorTotal, within a cent a line) is refused, named. Every
+// header goes through the one header writer (Regras::insereCabecalho). The transaction runs again when it loses a lock conflict with another desk
 // (ModBD::emTransacao); a failure of the database comes back in Portuguese, nothing written.
 ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx,
                               const Progresso& progresso = {});

@@ -1,6 +1,7 @@
 #include "data/recibos/GravacaoRecibo.h"
 
 #include "data/regras/CabecalhoDocumento.h"
+#include "data/regras/DataFecho.h"
 
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
@@ -36,6 +37,7 @@ const QString kTextoSemPermissaoAlterar = QString::fromUtf8("Você não tem perm
 const QString kTextoSemPermissaoCriar = QString::fromUtf8("Você não tem permissão para fazer movimentos!");
 const QString kTextoAnulado = QString::fromUtf8("Este recibo está anulado! Não é possivel gravá-lo.");
 const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
+const QString kTituloDataFecho = QStringLiteral("Data fecho");
 
 namespace {
 
@@ -115,12 +117,38 @@ ResultadoDe<bool> anteriorPosterior(QSqlDatabase db, int iTipoDoc, const QString
 struct Recusa {
     QString texto;               // empty: none
     bool bItemLiquidado = false;
+    QString titulo;
 };
 
 Resultado comRecusa(Recusa& destino, const QString& texto, bool itemLiquidado = false)
 {
-    destino = {texto, itemLiquidado};
+    destino = {texto, itemLiquidado, {}};
     return Resultado::falha(texto);
+}
+
+} // namespace
+
+Resultado recusaFechada(QSqlDatabase db, const QDate& data, const QDate& dataGuardada, QString& recusa)
+{
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+    if (!fecho)
+        return fecho;
+    if (Regras::dataFechada(data, *fecho) || Regras::dataFechada(dataGuardada, *fecho)) {
+        recusa = ModMain::TextoDataFecho(**fecho);
+        return Resultado::falha(recusa);
+    }
+    return {};
+}
+
+namespace {
+
+Resultado recusaFechada(QSqlDatabase db, const QDate& data, const QDate& dataGuardada, Recusa& recusa)
+{
+    QString texto;
+    Resultado r = Recibos::recusaFechada(db, data, dataGuardada, texto);
+    if (!texto.isEmpty())
+        recusa = {texto, false, kTituloDataFecho};
+    return r;
 }
 
 // Checks that every item the lines settle is still open for what they settle, the items taken
@@ -459,22 +487,29 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
         // The stored receipt's third party, whose settling movements of earlier saves are its own.
         QString tipoTerGuardado = r.sTipoTer;
         qint32 codTerGuardado = r.lCodTer;
+        QDate dataGuardada;
         if (!novo) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (!ModBD::corre(q,
-                              QStringLiteral("SELECT MARCA_S, TIPTER_S, NRCLI_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
+                              QStringLiteral("SELECT MARCA_S, TIPTER_S, NRCLI_S, DATA_DOC_S FROM vrelcabstk%1 WHERE "
+                                             "CHAVE_CABECALHO = ?%2")
                                   .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
                               {chave}))
                 return ModBD::falhaDe(q, db);
             if (q.next()) {
                 existe = true;
-                if (inteiro(q.value(0)) == 1)
+                if (Regras::anulado(q.value(0)))
                     return comRecusa(recusa, kTextoAnulado);
                 tipoTerGuardado = texto(q.value(1)).trimmed();
                 codTerGuardado = qint32(inteiro(q.value(2)));
+                dataGuardada = q.value(3).toDate();
             }
         }
+        // The closing date as it stands now: neither the receipt's date nor, for a stored one,
+        // the date it was stored with may be closed.
+        if (Resultado f = recusaFechada(db, r.dData, dataGuardada, recusa); !f)
+            return f;
         // The receipt's settling movements of earlier saves: its own alone (its type, number and
         // third party), never those of another party's receipt with the same type and number.
         QList<MovimentoProprio> proprios;
@@ -521,7 +556,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     recibo.sGravacaoPendente = doc.sGravacaoPendente;
     if (!g) {
         if (!recusa.texto.isEmpty()) {
-            ResultadoRecibo r = recusado(recusa.texto);
+            ResultadoRecibo r = recusado(recusa.texto, recusa.titulo);
             r.bItemLiquidado = recusa.bItemLiquidado;
             return r;
         }

@@ -60,7 +60,8 @@ struct ReciboAGravar {
 };
 
 // Refused, nothing written: no receipt type and a stored receipt whose number or type was
-// changed (shown as critical), the user's No to the date question (nothing to show), no right to
+// changed (shown as critical), a receipt dated on or before the closing date, or a stored one
+// that was (read inside the save's transaction; titled "Data fecho"), the user's No to the date question (nothing to show), no right to
 // create or change movements ("Acesso negado"), a cancelled receipt, an item no longer open for
 // what a line settles (bItemLiquidado), a receipt changed on another desk since it was loaded
 // (ModBD::kTextoAlteradoNoutroPosto), a number typed by hand that is taken
@@ -87,6 +88,7 @@ extern const QString kTextoSemPermissaoAlterar;
 extern const QString kTextoSemPermissaoCriar;
 extern const QString kTextoAnulado;
 extern const QString kTextoGravado;   // "Recibo gravado com sucesso!"
+extern const QString kTituloDataFecho;   // "Data fecho"
 // The refusal of a line whose item is no longer open for what the line settles.
 QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora);
 
@@ -130,6 +132,13 @@ struct MovimentoProprio {
 // number (numbered by hand) never loses its own; in key order.
 ResultadoDe<QList<MovimentoProprio>> leMovimentosProprios(QSqlDatabase db, int iTipoDoc, const QString& sNumero,
                                                           const QString& sTipoTer, qint32 lCodTer);
+
+// The closing-date check of a receipt's or settlement document's write, inside its transaction:
+// the closing date read now (Regras::leDataFecho), and the write refused when the date it
+// writes, or the date the stored document has (dataGuardada; invalid for a new one), is on or
+// before it. A refusal answers a failure and puts the program's closing-date message
+// (ModMain::TextoDataFecho) into recusa; recusa stays as it was otherwise.
+Resultado recusaFechada(QSqlDatabase db, const QDate& data, const QDate& dataGuardada, QString& recusa);
 
 // The currency (CODMOEDATER) of a third party; 0 when it does not exist.
 ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo);

@@ -81,6 +81,7 @@ bool mesmoItem(const Recibos::IdentidadeItem& a, const Recibos::IdentidadeItem& 
 struct Recusa {
     QString texto;               // empty: none
     bool bItemLiquidado = false;
+    QString titulo;
 };
 
 ResultadoLiquidacao recusado(const QString& texto, const QString& titulo = {},
@@ -161,6 +162,7 @@ ResultadoDe<QList<MovimentoGuardado>> leMovimentos(QSqlDatabase db, int iTipoDoc
 struct TerceiroGuardado {
     QString sTipoTer;
     qint32 lCodTer = 0;
+    QDate dData;   // the date the document is stored with
 };
 ResultadoDe<std::optional<TerceiroGuardado>> leTerceiroGuardado(QSqlDatabase db, const QVariant& chave)
 {
@@ -168,13 +170,14 @@ ResultadoDe<std::optional<TerceiroGuardado>> leTerceiroGuardado(QSqlDatabase db,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT TIPTER_S, NRCLI_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
+                      QStringLiteral("SELECT TIPTER_S, NRCLI_S, DATA_DOC_S FROM vrelcabstk%1 WHERE CHAVE_CABECALHO = ?%2")
                           .arg(Dialecto::dicaBloqueio(t), Dialecto::paraActualizar(t)),
                       {chave}))
         return ModBD::falhaDe(q, db);
     if (!q.next())
         return std::optional<TerceiroGuardado>();
-    return std::optional<TerceiroGuardado>(TerceiroGuardado{texto(q.value(0)).trimmed(), qint32(inteiro(q.value(1)))});
+    return std::optional<TerceiroGuardado>(
+        TerceiroGuardado{texto(q.value(0)).trimmed(), qint32(inteiro(q.value(1))), q.value(2).toDate()});
 }
 
 // Takes every item the lines settle and the document's earlier movements settled
@@ -209,7 +212,7 @@ Resultado verificaItens(QSqlDatabase db, const LiquidacaoAGravar& d, const QList
         const double valor = std::fabs(valorLinha(l));
         const bool mesmoSentido = !l.pendente || *l.pendente == 0 || (aberto > 0) == (*l.pendente > 0);
         if (valor > 0 && (aberto == 0 || !mesmoSentido || valor > r2(std::fabs(aberto)))) {
-            recusa = {textoItemLiquidado(l, aberto), true};
+            recusa = {textoItemLiquidado(l, aberto), true, {}};
             return Resultado::falha(recusa.texto);
         }
     }
@@ -356,7 +359,7 @@ ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, con
     LiquidacaoGuardada g;
     CabecalhoLiquidacao& c = g.cabecalho;
     c.vChave = q.value(0);
-    c.bAnulado = inteiro(q.value(1)) == 1;
+    c.bAnulado = Regras::anulado(q.value(1));
     c.dData = q.value(2).toDate();
     c.sTipoTer = texto(q.value(3)).trimmed();
     c.lCodTer = qint32(inteiro(q.value(4)));
@@ -485,12 +488,12 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
                 return ModBD::falhaDe(q, tx);
             while (q.next())
                 if (q.value(0).toString() != chave.toString()) {
-                    recusa = {textoNumeroRepetido(sNumero)};
+                    recusa = {textoNumeroRepetido(sNumero), false, {}};
                     return Resultado::falha(recusa.texto);
                 }
         }
         // The stored document's third party, under whose name its earlier movements stand.
-        TerceiroGuardado guardado{d.sTipoTer, d.lCodTer};
+        TerceiroGuardado guardado{d.sTipoTer, d.lCodTer, {}};
         bool existe = false;
         if (!novo) {
             const ResultadoDe<std::optional<TerceiroGuardado>> lido = leTerceiroGuardado(tx, chave);
@@ -499,6 +502,13 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
             existe = lido->has_value();
             if (existe)
                 guardado = **lido;
+        }
+        // The closing date as it stands now: neither the document's date nor the date it is
+        // stored with may be closed.
+        if (Resultado f = Recibos::recusaFechada(tx, d.dData, existe ? guardado.dData : QDate(), recusa.texto); !f) {
+            if (!recusa.texto.isEmpty())
+                recusa.titulo = Recibos::kTituloDataFecho;
+            return f;
         }
         QList<MovimentoGuardado> guardados;
         if (existe) {
@@ -551,7 +561,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, doc, escreve);
     if (!g) {
         if (!recusa.texto.isEmpty()) {
-            ResultadoLiquidacao r = recusado(recusa.texto);
+            ResultadoLiquidacao r = recusado(recusa.texto, recusa.titulo);
             r.bItemLiquidado = recusa.bItemLiquidado;
             return r;
         }
@@ -596,14 +606,27 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
         return recusa(kTextoAlterado, {}, Prompt::Icone::Critico);
     if (p.vChave.isNull() || p.vChave.toString().trimmed().isEmpty() || p.vChave.toString().trimmed() == QLatin1String("0"))
         return recusa({});
-    if (confirma && !confirma())
-        return recusa({});
-
     const auto falhou = [](const Resultado& f) {
         ResultadoAnulacao r;
         static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(f);   // never the engine's words
         return r;
     };
+    // A document in the closed period is refused before the question (and again inside the
+    // transaction, where the date is read as it stands then).
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {p.vChave}))
+            return falhou(ModBD::falhaDe(q, db));
+        const QDate data = q.next() ? q.value(0).toDate() : QDate();
+        q.finish();
+        QString fechada;
+        if (Resultado f = Recibos::recusaFechada(db, data, {}, fechada); !f)
+            return fechada.isEmpty() ? falhou(f) : recusa(fechada, Recibos::kTituloDataFecho);
+    }
+    if (confirma && !confirma())
+        return recusa({});
+
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
@@ -612,6 +635,11 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
         return falhou(guardado);
     if (!*guardado)
         return recusa(QString::fromUtf8("O documento já não existe."));
+    {
+        QString fechada;
+        if (Resultado f = Recibos::recusaFechada(db, (*guardado)->dData, {}, fechada); !f)
+            return fechada.isEmpty() ? falhou(f) : recusa(fechada, Recibos::kTituloDataFecho);
+    }
     // Its own movements, their items taken first (the items open again meet any desk settling
     // them on their rows), then removed by their keys.
     const ResultadoDe<QList<MovimentoGuardado>> movimentos =

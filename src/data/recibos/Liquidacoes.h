@@ -142,7 +142,8 @@ QString textoItemLiquidado(const LinhaLiquidacao& linha, double dblAbertoAgora);
 // document whose number or type was changed (both shown as critical), no right to create or
 // change movements ("Acesso negado"), a new document numbered "0" or nothing, a number another
 // document of the type has (or, typed over the proposal, one that is taken), two lines settling
-// the same item. A failure answers the database's message with nothing written. The number of a
+// the same item, a document dated on or before the closing date or a stored one that is (read
+// inside the transaction, Recibos::recusaFechada; titled "Data fecho"). A failure answers the database's message with nothing written. The number of a
 // new document of a type with automatic numbering is allocated inside the transaction (a number
 // typed over the proposal is kept, or refused when taken). Inside the transaction a stored
 // document changed on another desk since it was loaded is refused
@@ -177,7 +178,9 @@ extern const QString kTituloProtector;             // "Protector da base de dado
 // its header is marked cancelled (MARCA_S 1, its change counter raised); lines and counters
 // stay. Refused without the right to delete movements, when the window's number or type
 // differs from what was loaded (shown as critical), when confirma answers false and for a
-// document never stored (nothing to show), and for a key that no header has any more.
+// document never stored (nothing to show), for a key that no header has any more, and for a
+// document dated on or before the closing date (before the question, and again inside the
+// transaction; titled "Data fecho").
 ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& pedido, const std::function<bool()>& confirma);
 
 } // namespace Liquidacoes

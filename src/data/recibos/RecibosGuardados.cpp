@@ -13,6 +13,7 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ListasCabecalho.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/regras/DataFecho.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
@@ -49,6 +50,7 @@ struct CabecalhoEliminar {
     qint32 lCodTer = 0;
     bool bAnulado = false;
     qint64 iMovimento = 0;
+    QDate dData;
 };
 
 ResultadoDe<std::optional<CabecalhoEliminar>> leCabecalhoEliminar(QSqlDatabase db, const QVariant& chave, bool bloqueia)
@@ -57,7 +59,7 @@ ResultadoDe<std::optional<CabecalhoEliminar>> leCabecalhoEliminar(QSqlDatabase d
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, MARCA_S, dorsacab FROM vrelcabstk")
+                      QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, MARCA_S, dorsacab, DATA_DOC_S FROM vrelcabstk")
                           + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
                           + QStringLiteral(" WHERE CHAVE_CABECALHO = ?")
                           + (bloqueia ? Dialecto::paraActualizar(tipo) : QString()),
@@ -70,8 +72,9 @@ ResultadoDe<std::optional<CabecalhoEliminar>> leCabecalhoEliminar(QSqlDatabase d
     c.sNumero = q.value(1).isNull() ? QString() : q.value(1).toString();
     c.sTipoTer = q.value(2).isNull() ? QString() : q.value(2).toString().trimmed();
     c.lCodTer = qint32(std::llround(Dinheiro::valorGuardado(q.value(3))));
-    c.bAnulado = std::llround(Dinheiro::valorGuardado(q.value(4))) == 1;
+    c.bAnulado = Regras::anulado(q.value(4));
     c.iMovimento = movimentoDe(q.value(5));
+    c.dData = q.value(6).toDate();
     return std::optional<CabecalhoEliminar>(c);
 }
 
@@ -112,7 +115,7 @@ ResultadoDe<std::optional<ReciboGuardado>> leRecibo(QSqlDatabase db, const QVari
             return std::optional<ReciboGuardado>();
         CabecalhoRecibo& c = r.cabecalho;
         c.vChave = chave;
-        c.bAnulado = std::llround(Dinheiro::valorGuardado(q.value(0))) == 1;
+        c.bAnulado = Regras::anulado(q.value(0));
         c.dData = Campos::dataDeCampo(q.value(1));
         c.sTipoTer = Campos::textoDeCampo(q.value(2)).trimmed();
         c.lCodTer = qint32(std::llround(Dinheiro::valorGuardado(q.value(3))));
@@ -193,6 +196,13 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                           true);
         if ((*lido)->bAnulado)
             return recusa(kTextoJaAnulado, kTituloProtector, true);
+        // The closing date as it stands now (inside the transaction, read again there).
+        QString fechada;
+        if (const Resultado f = recusaFechada(empresa, (*lido)->dData, {}, fechada); !f) {
+            if (fechada.isEmpty())
+                return falhaEliminacao(f);
+            return recusa(fechada, kTituloDataFecho, false);
+        }
         if ((*lido)->iMovimento > 0 && !Movimentos::tesourariaAberta(tesouraria))
             return recusa(kTextoSemTesouraria, kTituloProtector, true);
         return std::nullopt;

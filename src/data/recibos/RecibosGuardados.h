@@ -82,7 +82,9 @@ using ConfirmaEliminacao = std::function<bool()>;
 // Deletes (cancels) the receipt. Refused, with nothing changed, without the permission to
 // delete movements, when the window's number or type differs from what was loaded (shown as
 // critical), when the user does not confirm (nothing to show), for a receipt that is already
-// cancelled, and for one with a treasury movement while the treasury link is closed. The settling movements removed are the
+// cancelled, for one dated on or before the closing date (titled "Data fecho"), and for one
+// with a treasury movement while the treasury link is closed; each of these before the
+// question, and read again inside the transaction. The settling movements removed are the
 // receipt's own: its type plus 1000, its number and its third party, as its header stores
 // them. A failure of the company transaction answers not ok with nothing changed; a failed
 // removal of the treasury movement after the commit answers ok, bEliminado, with

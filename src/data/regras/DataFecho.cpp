@@ -26,6 +26,48 @@ ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db)
     return r;
 }
 
+ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db)
+{
+    const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + Dialecto::dicaBloqueio(t) + Dialecto::paraActualizar(t),
+                      {}))
+        return ModBD::falhaDe(q, db);
+    std::optional<QDate> r;
+    if (q.next() && !q.value(0).isNull()) {
+        const QDate d = q.value(0).toDate();
+        if (d.isValid())
+            r = d;
+    }
+    return r;
+}
+
+Resultado fechaAte(QSqlDatabase db, const QDate& data, std::optional<QDate>& anterior, bool& movido)
+{
+    movido = false;
+    anterior.reset();
+    const ResultadoDe<std::optional<QDate>> fecho = tomaDataFecho(db);
+    if (!fecho)
+        return fecho;
+    anterior = *fecho;
+    if (!data.isValid() || dataFechada(data, *fecho))
+        return {};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk"), {}) || !q.next())
+        return ModBD::falhaDe(q, db);
+    const bool temLinha = q.value(0).toLongLong() > 0;
+    q.finish();
+    // The table holds one row: the update has no condition.
+    const bool feito = temLinha ? ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ?"), {data})
+                                : ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (?)"), {data});
+    if (!feito)
+        return ModBD::falhaDe(q, db);
+    movido = true;
+    return {};
+}
+
 bool dataFechada(const QDate& data, const std::optional<QDate>& fecho)
 {
     return fecho && fecho->isValid() && data.isValid() && data <= *fecho;

@@ -20,6 +20,19 @@ namespace Regras {
 // a change of the date waits until the write ends.
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db);
 
+// The closing date read with the row locked for a change (FOR UPDATE on the servers; SQLite's
+// write transaction already holds the file): every write that reads the date as leDataFecho
+// reads it waits until the caller's transaction ends, and one that read it before ends first.
+// For a write whose reads must come after every write dated in the period it covers (a stock
+// closing): take it before any other read.
+ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db);
+
+// Closes the period up to the date, inside the caller's transaction: the row taken as
+// tomaDataFecho takes it, and the closing date moved to the date when it is earlier or there is
+// none (the one row written, or added when the company has none). The closing date as it was is
+// put into anterior, and movido tells whether it changed.
+Resultado fechaAte(QSqlDatabase db, const QDate& data, std::optional<QDate>& anterior, bool& movido);
+
 // Whether a date is closed: on or before the closing date (an invalid date, or no closing date,
 // is never closed).
 bool dataFechada(const QDate& data, const std::optional<QDate>& fecho);

@@ -3,8 +3,12 @@
 // vrelperm (Doc 0) and an operation the flag column of that row (PermC, PermA, PermE).
 #pragma once
 
+#include "base/Resultado.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace Regras {
 
@@ -35,5 +39,15 @@ constexpr AreaPermissao areaDaTabela(qint32 tabela) { return static_cast<AreaPer
 constexpr OperacaoPermissao operacaoDoIndice(int indice) { return static_cast<OperacaoPermissao>(indice); }
 // The flag column of an operation in vrelperm.
 QString colunaPermissao(OperacaoPermissao o);
+
+// The right to take documents out of the company (the tax audit file, the document-management
+// export). The administrator hides a document type from a user with a vrelperm row of Tabela 0
+// naming the type in Doc; the user's register then leaves those documents out. An export may not
+// carry what the register hides: one document's export needs its type shown to the user (tipoDoc
+// given), and an export of the whole company or of a range (tipoDoc not given) needs every type
+// shown. Refused with kTextoSemPermissaoExportar titled "Acesso negado"; a failed read is a
+// failure.
+Resultado permiteExportar(QSqlDatabase db, qint16 codUtil, std::optional<int> tipoDoc = std::nullopt);
+extern const QString kTextoSemPermissaoExportar;   // "Você não tem permissão para exportar documentos!"
 
 } // namespace Regras

@@ -7,6 +7,7 @@
 #include "data/saft/EscritorLinhas.h"
 #include "data/saft/FormatoSaft.h"
 #include "data/saft/SeccoesSaft.h"
+#include "data/regras/Permissao.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -427,6 +428,10 @@ ResultadoDe<std::optional<QString>> contribuinteEmpresa(QSqlDatabase principal, 
 
 Resultado exporta(QSqlDatabase principal, QSqlDatabase empresa, const Pedido& pedido, const Progresso& progresso)
 {
+    // The file carries every sales document of the period: a user from whom the administrator
+    // hides a document type may not write it.
+    if (const Resultado r = Regras::permiteExportar(empresa, pedido.iCodUtil); !r)
+        return r;
     if (const Resultado r = verificaPedido(pedido); !r)
         return r;
     const ResultadoDe<DadosEmpresa> dados = leEmpresa(principal, pedido.empresa);

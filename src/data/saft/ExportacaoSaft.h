@@ -29,6 +29,7 @@ struct Pedido {
     QString caminho;          // the file
     QDate dataCriacao = QDate::currentDate();   // DateCreated
     QString versao;           // ProductVersion; empty: the program's (major.minor.revision)
+    qint16 iCodUtil = 0;      // the user who exports (Regras::permiteExportar of every type)
 };
 
 // Told what the export is doing ("A exportar clientes ... 100"), now and then: at each section
@@ -36,7 +37,9 @@ struct Pedido {
 using Progresso = std::function<void(const QString& texto)>;
 
 // Writes the file of the request. principal: the main database (mainempresa); empresa: the
-// company's database. A failure carries the message for the user; there is then no file.
+// company's database. A failure carries the message for the user; there is then no file. A
+// user from whom a document type is hidden is refused (Regras::permiteExportar), nothing
+// written.
 Resultado exporta(QSqlDatabase principal, QSqlDatabase empresa, const Pedido& pedido, const Progresso& progresso = {});
 
 // The company's tax number as stored (mainempresa.EMPCONTRIB, untrimmed; Null as empty text);

@@ -92,6 +92,14 @@ FrmFecho::FrmFecho(QSqlDatabase principal, QSqlDatabase empresa, QWidget* pai)
 
 FrmFecho::~FrmFecho() = default;
 
+QString FrmFecho::textoPerguntaFecho(const QDate& data)
+{
+    return QString::fromUtf8("Fechar a %1? Todos os documentos, recibos e movimentos com esta data ou anteriores "
+                             "deixam de poder ser criados, alterados, anulados ou eliminados, em todos os postos.\n"
+                             "Deseja continuar?")
+        .arg(data.toString(QStringLiteral("dd-MM-yyyy")));
+}
+
 void FrmFecho::verificaSenha()
 {
     if (m_desbloqueada)
@@ -117,6 +125,11 @@ void FrmFecho::GravaFecho()
     if (!m_desbloqueada)
         return;
     const QDate data = TxtData->date();
+    // Closing a period locks every document of it on every desk: only when the administrator
+    // says so, told the date and what it locks ("Não" the default).
+    if (Prompt::mensagem({textoPerguntaFecho(data), QStringLiteral("Fecho"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1})
+        != Prompt::Sim)
+        return;
     const Resultado r = Administracao::gravaDataFecho(m_principal, m_empresa, m_senha, data);
     if (!r) {
         Prompt::mostraFalha(r);

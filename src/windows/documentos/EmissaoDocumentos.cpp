@@ -33,7 +33,7 @@ OpcoesEmissao opcoesDoContexto(OpcoesEmissao opcoes)
     if (c.bExpPelmora && !opcoes.exportaGestaoDocumental)
         opcoes.exportaGestaoDocumental = [](const Relatorios::Documento& copia, qint16 tipoDoc, const QString& numero) {
             const ModMain::Contexto& agora = ModMain::ctx();
-            return GestaoDocumental::exportaDocs(ModBD::bdEmpresa(), agora.sPelmoraDir, agora.sNomeUtil, copia, tipoDoc, numero);
+            return GestaoDocumental::exportaDocs(ModBD::bdEmpresa(), agora.iCodUtil, agora.sPelmoraDir, agora.sNomeUtil, copia, tipoDoc, numero);
         };
     if (!opcoes.avisaGestaoDocumental)
         opcoes.avisaGestaoDocumental = [](const QString& aviso) {

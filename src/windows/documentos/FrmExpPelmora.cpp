@@ -112,9 +112,9 @@ bool FrmExpPelmora::Exporta()
                 txtTipo->setFocus();
                 return false;
             }
-            r = GestaoDocumental::exportaTerceiros(m_db, c.sPelmoraDir, tipo, *de, *ate);
+            r = GestaoDocumental::exportaTerceiros(m_db, c.iCodUtil, c.sPelmoraDir, tipo, *de, *ate);
         } else {
-            r = GestaoDocumental::exportaTiposDoc(m_db, c.sPelmoraDir, *de, *ate);
+            r = GestaoDocumental::exportaTiposDoc(m_db, c.iCodUtil, c.sPelmoraDir, *de, *ate);
         }
         if (!r) {
             falhaExp(r.mensagem);

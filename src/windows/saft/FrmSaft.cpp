@@ -255,6 +255,7 @@ void FrmSaft::ExportaSaft()
     p.fim = txtdataFim->date();
     p.total = cmbDados->currentIndex() == 0;
     p.caminho = caminho;
+    p.iCodUtil = c.iCodUtil;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Resultado r = Saft::exporta(ModBD::bdPrincipal(), ModBD::bdEmpresa(), p, [this](const QString& texto) {

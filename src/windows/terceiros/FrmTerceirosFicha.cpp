@@ -743,7 +743,7 @@ void FrmTerceirosFicha::Gravar()
     // While the company uses document management, each save rewrites the third party's file.
     if (ctx().bExpPelmora)
         p.exporta = [](QSqlDatabase db, const QString& tipo, qint32 de, qint32 ate) {
-            return GestaoDocumental::exportaTerceiros(db, ctx().sPelmoraDir, tipo, de, ate);
+            return GestaoDocumental::exportaTerceiros(db, ctx().iCodUtil, ctx().sPelmoraDir, tipo, de, ate);
         };
     Terceiros::ChamadasGravacao c;
     c.avisa = [](const Prompt::Mensagem& m) { Prompt::mensagem(m); };
