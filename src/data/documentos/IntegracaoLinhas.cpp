@@ -280,7 +280,7 @@ Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
                 return ModBD::falhaDe(p.q(), db);
             QSqlQuery& q = p.q();
             const bool existe = q.next();
-            aberta = existe && Campos::codigoDeCampo(q.value(0)) == 0;
+            aberta = existe && Regras::estadoDe(q.value(0)) == Regras::EstadoDocumento::Normal;
             numero = existe ? q.value(1).toString() : chave.toString();
             nome = existe ? q.value(2).toString() : QString();
         }
