@@ -290,7 +290,7 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
         if (Tivorn::colunaTexto(it.key()) || inteiro(it.key()))
             it.value()->setText(v.toString());
         else
-            it.value()->setText(QString::number(v.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+            it.value()->setText(QString::number(Dinheiro::valorGuardado(v), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
     }
     const QString end3 = dados.value(QStringLiteral("EMPEND3")).toString();
     static const QRegularExpression cp(QStringLiteral("^(\\d{4})-(\\d{3})\\s?(.*)$"));

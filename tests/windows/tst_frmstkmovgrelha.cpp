@@ -75,7 +75,7 @@ private slots:
         QVERIFY(escreve(f, 0, ColDesconto1, QStringLiteral("3")));
         for (const auto& [coluna, texto, antes] :
              {std::tuple{int(ColQuantidade), "1e400", "2,5"}, std::tuple{int(ColQuantidade), "2.5x", "2,5"},
-              std::tuple{int(ColQuantidade), "inf", "2,5"}, std::tuple{int(ColPreco), "1e400", "18,5"},
+              std::tuple{int(ColQuantidade), "inf", "2,5"}, std::tuple{int(ColPreco), "1e400", "18,50"},
               std::tuple{int(ColDesconto1), "1-2", "3"}}) {
             e.prompt.limpa();
             QVERIFY(escreve(f, 0, coluna, QString::fromLatin1(texto)));
