@@ -24,7 +24,7 @@ QString textoDeCampo(const QVariant& v)
 
 qint64 codigoDeCampo(const QVariant& v)
 {
-    return qint64(std::llround(valorNumerico(v)));
+    return Dinheiro::inteiroGuardado(v).value_or(0);
 }
 
 QDate dataDeBytes(QByteArrayView texto)

@@ -20,7 +20,8 @@ double valorNumerico(const QVariant& v);
 double valorNumericoDeBytes(QByteArrayView texto);
 // A stored text field, Null read as the empty text.
 QString textoDeCampo(const QVariant& v);
-// A stored code (a whole number): its numeric value rounded, Null or empty text 0.
+// A stored code (a whole number, Dinheiro::inteiroGuardado): read as a whole number, never
+// through a floating-point parse; Null, empty text and a text that is no code ("1e3") 0.
 qint64 codigoDeCampo(const QVariant& v);
 // The date of a stored date field, as the drivers give it (a date, a date and time, or the ISO
 // text SQLite keeps); an invalid date for Null or a text that is no date.

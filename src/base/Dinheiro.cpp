@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace Dinheiro {
 
@@ -372,10 +373,20 @@ std::optional<double> converte(double valor, const QVariant& cambioDocumento, Se
 
 // ---- Stored values -------------------------------------------------------------------------
 
+double cambioEfectivo(const QVariant& c)
+{
+    return cambio(c).value_or(1.0);
+}
+
 double valorGuardado(const QVariant& v)
 {
+    return numeroGuardado(v).value_or(0.0);
+}
+
+std::optional<double> numeroGuardado(const QVariant& v)
+{
     if (!v.isValid() || v.isNull())
-        return 0;
+        return std::nullopt;
     if (v.typeId() != QMetaType::QString) {
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -407,7 +418,76 @@ double valorGuardado(const QVariant& v)
     }
     bool ok = false;
     const double d = t.left(i).toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<qint64> inteiroGuardado(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return v.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        // Within ±2^63 the rounded value fits.
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return static_cast<qint64>(std::llround(d));
+    }
+    default:
+        break;
+    }
+    // Text (or bytes): digits, as a code is written, and nothing else but blanks around.
+    const QByteArray t = v.toString().trimmed().toLatin1();
+    const char* p = t.constData();
+    const char* const fim = p + t.size();
+    bool negativo = false;
+    if (p < fim && (*p == '-' || *p == '+')) {
+        negativo = *p == '-';
+        ++p;
+    }
+    const char* const digitos = p;
+    while (p < fim && *p >= '0' && *p <= '9')
+        ++p;
+    if (p == digitos)
+        return std::nullopt;
+    qint64 n = 0;
+    const std::from_chars_result r = std::from_chars(digitos, p, n);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    // A decimal column's text ("12.000", "12.5"): rounded half away from zero, as llround does.
+    if (p < fim && *p == '.') {
+        ++p;
+        const char* const decimais = p;
+        while (p < fim && *p >= '0' && *p <= '9')
+            ++p;
+        if (p > decimais && *decimais >= '5') {
+            if (n == std::numeric_limits<qint64>::max())
+                return std::nullopt;
+            ++n;
+        }
+    }
+    if (p != fim)
+        return std::nullopt;
+    return negativo ? -n : n;
 }
 
 double valorGuardadoDeBytes(QByteArrayView texto)
@@ -453,6 +533,7 @@ std::optional<double> numeroTecleado(const QString& texto, int casas)
     QString t = texto.trimmed();
     t.remove(QLatin1Char(' '));
     t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));   // the narrow one some locales group thousands with
     if (t.isEmpty())
         return std::nullopt;
     // "1.234,56" and "1234.56" both read as numbers.

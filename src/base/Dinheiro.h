@@ -74,6 +74,9 @@ std::optional<double> converte(double valor, const QVariant& cambioDocumento, Se
 // result is rounded.
 std::optional<double> converteValor(double valor, const QVariant& cambioDocumento, SemCambio politica,
                                     double cambioAlvo = 1);
+// A document's rate as the divisor it is written with: the rate rounded to kCasasCambio, a
+// missing one (Null, 0, negative or no number) 1. Regras::sqlCambioEfectivo is the same in SQL.
+double cambioEfectivo(const QVariant& cambioGuardado);
 
 // ---- Stored values -------------------------------------------------------------------------
 
@@ -82,6 +85,15 @@ std::optional<double> converteValor(double valor, const QVariant& cambioDocument
 // (blanks, a sign, digits, a point and decimals). Null, a text without a number and what is not
 // finite give 0.
 double valorGuardado(const QVariant& campo);
+// The same where a missing number must be told from 0: nothing for Null, for a text without a
+// leading number and for what is not finite.
+std::optional<double> numeroGuardado(const QVariant& campo);
+// A whole number a row's field holds (a code, a count, a setting): an integer as it is, a
+// floating-point number rounded, a text of digits (a sign, blanks around; a point and decimals
+// as the servers write a decimal column, rounded). Nothing for Null, for what is not finite and
+// for a text that is not written so ("1e3" and "12abc" are no codes), and for what a 64-bit
+// integer cannot hold.
+std::optional<qint64> inteiroGuardado(const QVariant& campo);
 // The same of a field as the bytes a client library hands over.
 double valorGuardadoDeBytes(QByteArrayView texto);
 

@@ -7,6 +7,7 @@
 #include "data/Esquema.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
+#include "base/Dinheiro.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
 
@@ -289,7 +290,7 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
         if (Tivorn::colunaTexto(it.key()) || inteiro(it.key()))
             it.value()->setText(v.toString());
         else
-            it.value()->setText(QString::number(v.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+            it.value()->setText(QString::number(Dinheiro::valorGuardado(v), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
     }
     const QString end3 = dados.value(QStringLiteral("EMPEND3")).toString();
     static const QRegularExpression cp(QStringLiteral("^(\\d{4})-(\\d{3})\\s?(.*)$"));
@@ -354,10 +355,14 @@ QVariantMap FrmEmpresas::leControlos(QString* erro) const
         }
         bool ok = false;
         QVariant v;
-        if (inteiro(it.key()))
+        if (inteiro(it.key())) {
             v = t.toLongLong(&ok);
-        else
-            v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        } else if (const std::optional<double> n = Dinheiro::numeroTecleado(t)) {
+            v = *n;
+            ok = true;
+        } else {
+            v = t;
+        }
         if (!ok && erro->isEmpty())
             *erro = QString::fromUtf8("O valor \"%1\" não é um número válido.").arg(t);
         d.insert(it.key(), v);

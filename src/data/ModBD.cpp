@@ -479,18 +479,6 @@ Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid)
                   [chavesGuid](QSqlDatabase db) { return Esquema::criaEsquemaEmpresa(db, chavesGuid); });
 }
 
-// ---- Rates ---------------------------------------------------------------------------------
-
-double cambioEfectivo(const QVariant& cambio)
-{
-    return Dinheiro::cambio(cambio).value_or(1);
-}
-
-QString sqlCambioEfectivo(const QString& coluna)
-{
-    return QStringLiteral("(CASE WHEN %1 IS NULL OR %1 <= 0 THEN 1 ELSE %1 END)").arg(coluna);
-}
-
 // ---- Parameters and last cost --------------------------------------------------------------
 
 ResultadoDe<QString> LeParametro(const QString& chave)

@@ -104,14 +104,6 @@ Resultado criaBDPrincipal();
 // chavesGuid: the key form of its headers, lines and movements (GUID texts, else numbers).
 Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid);
 
-// ---- Rates ---------------------------------------------------------------------------------
-
-// A document's exchange rate as divisor (Dinheiro::cambio): Null, 0 or negative count as 1.
-double cambioEfectivo(const QVariant& cambio);
-// The same as an SQL expression over a rate column: the one form of every statement that
-// converts by a document's rate.
-QString sqlCambioEfectivo(const QString& coluna);
-
 // ---- Parameters and last cost --------------------------------------------------------------
 
 // The value stored under the key in the company table param; the empty text when there is

@@ -152,32 +152,98 @@ private slots:
     {
         QTest::addColumn<QVariant>("campo");
         QTest::addColumn<double>("esperado");
-        QTest::newRow("double") << QVariant(12.5) << 12.5;
-        QTest::newRow("inteiro") << QVariant(qint64(-7)) << -7.0;
-        QTest::newRow("decimal em texto") << QVariant(QStringLiteral("1234.5600")) << 1234.56;
-        QTest::newRow("texto com brancos") << QVariant(QStringLiteral("  -3.25 ")) << -3.25;
-        QTest::newRow("número à frente") << QVariant(QStringLiteral("12kg")) << 12.0;
-        QTest::newRow("nulo") << QVariant() << 0.0;
-        QTest::newRow("nulo tipado") << QVariant(QMetaType::fromType<double>()) << 0.0;
-        QTest::newRow("vazio") << QVariant(QString()) << 0.0;
-        QTest::newRow("abc") << QVariant(QStringLiteral("abc")) << 0.0;
-        QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 0.0;
-        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 0.0;
-        QTest::newRow("1e400 em texto") << QVariant(QStringLiteral("1e400")) << 0.0;
-        QTest::newRow("expoente") << QVariant(QStringLiteral("1.5e-05")) << 1.5e-05;
-        QTest::newRow("e sem expoente") << QVariant(QStringLiteral("2e")) << 2.0;
-        QTest::newRow("400 algarismos") << QVariant(QString(400, QLatin1Char('9'))) << 0.0;
+        QTest::addColumn<bool>("haNumero");   // numeroGuardado tells it from a 0
+        QTest::newRow("double") << QVariant(12.5) << 12.5 << true;
+        QTest::newRow("inteiro") << QVariant(qint64(-7)) << -7.0 << true;
+        QTest::newRow("decimal em texto") << QVariant(QStringLiteral("1234.5600")) << 1234.56 << true;
+        QTest::newRow("texto com brancos") << QVariant(QStringLiteral("  -3.25 ")) << -3.25 << true;
+        QTest::newRow("número à frente") << QVariant(QStringLiteral("12kg")) << 12.0 << true;
+        QTest::newRow("nulo") << QVariant() << 0.0 << false;
+        QTest::newRow("nulo tipado") << QVariant(QMetaType::fromType<double>()) << 0.0 << false;
+        QTest::newRow("vazio") << QVariant(QString()) << 0.0 << false;
+        QTest::newRow("abc") << QVariant(QStringLiteral("abc")) << 0.0 << false;
+        QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 0.0 << false;
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 0.0 << false;
+        QTest::newRow("1e400 em texto") << QVariant(QStringLiteral("1e400")) << 0.0 << false;
+        QTest::newRow("expoente") << QVariant(QStringLiteral("1.5e-05")) << 1.5e-05 << true;
+        QTest::newRow("e sem expoente") << QVariant(QStringLiteral("2e")) << 2.0 << true;
+        QTest::newRow("400 algarismos") << QVariant(QString(400, QLatin1Char('9'))) << 0.0 << false;
     }
     void valorGuardado()
     {
         QFETCH(QVariant, campo);
         QFETCH(double, esperado);
+        QFETCH(bool, haNumero);
         QCOMPARE(Dinheiro::valorGuardado(campo), esperado);
         QCOMPARE(Campos::valorNumerico(campo), esperado);
+        QCOMPARE(Dinheiro::numeroGuardado(campo), haNumero ? Opcional(esperado) : Opcional());
         if (campo.typeId() == QMetaType::QString && !campo.isNull()) {
             const QByteArray bytes = campo.toString().toUtf8();
             QCOMPARE(Dinheiro::valorGuardadoDeBytes(bytes), esperado);
         }
+    }
+
+    // A stored code, count or setting is read as a whole number, never through a floating-point
+    // parse: a party code "1e3" is not party 1000.
+    void inteiroGuardado_data()
+    {
+        QTest::addColumn<QVariant>("campo");
+        QTest::addColumn<qint64>("esperado");
+        QTest::addColumn<bool>("haCodigo");
+        const qint64 maior = std::numeric_limits<qint64>::max();
+        QTest::newRow("inteiro") << QVariant(qint64(1234)) << qint64(1234) << true;
+        QTest::newRow("int negativo") << QVariant(-7) << qint64(-7) << true;
+        QTest::newRow("maior inteiro") << QVariant(maior) << maior << true;
+        QTest::newRow("sem sinal grande") << QVariant(qulonglong(maior) + 1) << qint64(0) << false;
+        QTest::newRow("double inteiro") << QVariant(12.0) << qint64(12) << true;
+        QTest::newRow("double arredondado") << QVariant(-2.5) << qint64(-3) << true;
+        QTest::newRow("double infinito") << QVariant(std::numeric_limits<double>::infinity()) << qint64(0) << false;
+        QTest::newRow("double nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << qint64(0) << false;
+        QTest::newRow("double 1e300") << QVariant(1e300) << qint64(0) << false;
+        QTest::newRow("texto") << QVariant(QStringLiteral(" 42 ")) << qint64(42) << true;
+        QTest::newRow("texto com sinal") << QVariant(QStringLiteral("-42")) << qint64(-42) << true;
+        QTest::newRow("decimal do servidor") << QVariant(QStringLiteral("12.000")) << qint64(12) << true;
+        QTest::newRow("decimal a meio") << QVariant(QStringLiteral("12.5")) << qint64(13) << true;
+        QTest::newRow("ponto sem decimais") << QVariant(QStringLiteral("12.")) << qint64(12) << true;
+        QTest::newRow("1e3") << QVariant(QStringLiteral("1e3")) << qint64(0) << false;
+        QTest::newRow("1E3") << QVariant(QStringLiteral("1E3")) << qint64(0) << false;
+        QTest::newRow("12abc") << QVariant(QStringLiteral("12abc")) << qint64(0) << false;
+        QTest::newRow("inf") << QVariant(QStringLiteral("inf")) << qint64(0) << false;
+        QTest::newRow("0x10") << QVariant(QStringLiteral("0x10")) << qint64(0) << false;
+        QTest::newRow("só sinal") << QVariant(QStringLiteral("-")) << qint64(0) << false;
+        QTest::newRow("vazio") << QVariant(QString()) << qint64(0) << false;
+        QTest::newRow("nulo") << QVariant() << qint64(0) << false;
+        QTest::newRow("nulo tipado") << QVariant(QMetaType::fromType<qint64>()) << qint64(0) << false;
+        QTest::newRow("20 algarismos") << QVariant(QStringLiteral("99999999999999999999")) << qint64(0) << false;
+    }
+    void inteiroGuardado()
+    {
+        QFETCH(QVariant, campo);
+        QFETCH(qint64, esperado);
+        QFETCH(bool, haCodigo);
+        QCOMPARE(Dinheiro::inteiroGuardado(campo), haCodigo ? std::optional<qint64>(esperado) : std::nullopt);
+        QCOMPARE(Campos::codigoDeCampo(campo), esperado);
+    }
+
+    // The rate a document is written with: a missing one counts as 1.
+    void cambioEfectivo_data()
+    {
+        QTest::addColumn<QVariant>("cambio");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("nulo") << QVariant() << 1.0;
+        QTest::newRow("zero") << QVariant(0.0) << 1.0;
+        QTest::newRow("negativo") << QVariant(-3.0) << 1.0;
+        QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity()) << 1.0;
+        QTest::newRow("texto") << QVariant(QStringLiteral("abc")) << 1.0;
+        QTest::newRow("escudo") << QVariant(200.482) << 200.482;
+        QTest::newRow("decimal do servidor") << QVariant(QStringLiteral("200.482000000")) << 200.482;
+        QTest::newRow("além das casas") << QVariant(0.0000000004) << 1.0;
+    }
+    void cambioEfectivo()
+    {
+        QFETCH(QVariant, cambio);
+        QFETCH(double, esperado);
+        QCOMPARE(Dinheiro::cambioEfectivo(cambio), esperado);
     }
 
     // What a user types in a box or a cell.

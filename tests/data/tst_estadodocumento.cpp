@@ -193,6 +193,7 @@ private slots:
                     << t << "naoAnulado" << a << QStringList{"40", "42", "43"};
                 QTest::newRow(("cancelled, " + s).constData()) << t << "anulado" << a << QStringList{"41"};
                 QTest::newRow(("normal, " + s).constData()) << t << "normal" << a << QStringList{"40", "43"};
+                QTest::newRow(("closed, " + s).constData()) << t << "fechado" << a << QStringList{"42"};
             }
         }
     }
@@ -216,6 +217,7 @@ private slots:
         }
         const QString c = condicao == QLatin1String("naoAnulado") ? Regras::sqlNaoAnulado(alias)
                           : condicao == QLatin1String("anulado")  ? Regras::sqlAnulado(alias)
+                          : condicao == QLatin1String("fechado")  ? Regras::sqlFechado(alias)
                                                                   : Regras::sqlNormal(alias);
         const QString sql = QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk%1 WHERE TIPO_DOC_S = 999 AND %2 "
                                            "ORDER BY CHAVE_CABECALHO")

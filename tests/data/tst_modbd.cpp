@@ -1,5 +1,6 @@
 // Opening the main and company databases per kind, the company database creation window, the
 // parameter store and the last purchase cost. OVINTRA_USES_MARIADB
+#include "data/regras/Cambio.h"
 #include "data/Dialecto.h"
 #include "windows/empresa/FrmCriAno.h"
 #include "data/ModBD.h"
@@ -432,13 +433,10 @@ private slots:
         QVERIFY(empresa.aberta());
         testsupport::PromptRoteiro prompt;
         QSqlDatabase db = empresa.bd();
-        QCOMPARE(ModBD::cambioEfectivo(QVariant()), 1.0);
-        QCOMPARE(ModBD::cambioEfectivo(0.0), 1.0);
-        QCOMPARE(ModBD::cambioEfectivo(200.482), 200.482);
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, LIQU_TD, CAMBIO_S) VALUES (1, 10, 0), "
                                            "(2, 10, NULL), (3, 10, 2)"));
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT SUM(LIQU_TD / %1) FROM vrelcabstk")
-                                            .arg(ModBD::sqlCambioEfectivo(QStringLiteral("CAMBIO_S"))))
+                                            .arg(Regras::sqlCambioEfectivo(QStringLiteral("CAMBIO_S"))))
                      .toDouble(),
                  25.0);
     }

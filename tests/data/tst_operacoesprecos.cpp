@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace tst_operacoesprecos {
 
@@ -164,6 +165,37 @@ private slots:
                                escudoAssumido(QStringLiteral("ND 4")),
                                QStringLiteral("->O movimento ND 4 não possui um valor pago válido. '0' foi assumido."),
                            }));
+    }
+
+    // A stored value that is no finite number (SQLite keeps an infinity a REAL column was given)
+    // is not converted by: a price is reported and written as 0, the active currency's infinite
+    // rate refuses the run, which would otherwise divide by nothing and leave the prices in
+    // escudos while recording them converted.
+    void valoresNaoFinitos()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(empresaEscudos(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_PRC1 = 1e999 WHERE ART_COD = 'A1'"));
+        QVERIFY(std::isinf(valor(db, QStringLiteral("SELECT ART_PRC1 FROM vrelart WHERE ART_COD = 'A1'")).toDouble()));
+        const ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, {}, kAdmin);
+        OVINTRA_VERIFICA(r);
+        QVERIFY2(r.linhas.contains(QStringLiteral("O preço 1 do artigo A1 não é válido. '0' foi assumido.")),
+                 qPrintable(r.linhas.join(QLatin1Char('\n'))));
+        QCOMPARE(precosDe(db, QStringLiteral("A1")), (QList<double>{0, 9.98, 1000}));
+    }
+    void cambioNaoFinito()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(empresaEscudos(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1e999 WHERE MOEDAS_COD = 2"));
+        const QStringList antes = retrato(db);
+        const ConversaoEuro::Desfecho r = ConversaoEuro::converte(db, {}, kAdmin);
+        OVINTRA_RECUSA(r, QStringLiteral("Não existe câmbio definido para a moeda actual!"));
+        QCOMPARE(retrato(db), antes);
     }
 
     // Which third parties "Da moeda:" converts, and the three boxes.

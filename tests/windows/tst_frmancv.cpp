@@ -143,6 +143,12 @@ private slots:
         QTest::keyClicks(w.TxtMin, QStringLiteral("12.5"));
         QCOMPARE(w.TxtMin->text(), QStringLiteral("12,5"));
         QCOMPARE(w.filtro().minimo, 12.5);
+        // Thousands grouped the Portuguese way read as typed; what is no finite number is no minimum.
+        for (const auto& [tecleado, minimo] : {std::pair{"1.234,5", 1234.5}, std::pair{"nan", 0.0}, std::pair{"inf", 0.0},
+                                                std::pair{"1e400", 0.0}}) {
+            w.TxtMin->setText(QString::fromLatin1(tecleado));
+            QCOMPARE(w.filtro().minimo, minimo);
+        }
     }
 
     // No currency: the warning, and nothing runs.

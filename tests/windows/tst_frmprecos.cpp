@@ -140,6 +140,37 @@ private slots:
         QCOMPARE(prompt.mostrados().last().mensagem.icone, Prompt::Icone::Nenhum);
     }
 
+    // The example of the conversion reads the typed value as every box does: the Portuguese
+    // way with blanks between thousands, and what is no finite number as nothing (0).
+    void exemploTecleado_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("exemplo");
+        QTest::newRow("decimais") << QStringLiteral("12,345") << QStringLiteral("12,35");
+        QTest::newRow("milhares com brancos") << QStringLiteral("1 234,5") << QStringLiteral("1234,50");
+        QTest::newRow("inf") << QStringLiteral("inf") << QStringLiteral("0,00");
+        QTest::newRow("-inf") << QStringLiteral("-inf") << QStringLiteral("0,00");
+        QTest::newRow("nan") << QStringLiteral("nan") << QStringLiteral("0,00");
+        QTest::newRow("1e400") << QStringLiteral("1e400") << QStringLiteral("0,00");
+        QTest::newRow("texto") << QStringLiteral("abc") << QStringLiteral("0,00");
+    }
+    void exemploTecleado()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, exemplo);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"));
+        QVERIFY(empresa.aberta());
+        FrmConvE f(empresa.bd());
+        f.show();
+        auto* val0 = f.findChild<QLineEdit*>(QStringLiteral("TxtVal(0)"));
+        auto* val1 = f.findChild<QLineEdit*>(QStringLiteral("TxtVal(1)"));
+        QVERIFY(val0 && val1);
+        val0->clear();
+        QTest::keyClicks(val0, tecleado);
+        QCOMPARE(val0->text(), tecleado);
+        QCOMPARE(val1->text(), exemplo);
+    }
+
     void importacao_data() { testsupport::linhasTiposBD(); }
     void importacao()
     {

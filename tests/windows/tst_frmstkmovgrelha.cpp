@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QMenu>
+#include <tuple>
 
 namespace tst_frmstkmovgrelha {
 
@@ -53,8 +54,9 @@ class TstFrmStkMovGrelha : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
 
-    // A full stop is the decimal comma and letters are not typed; a value that is no number is
-    // told and becomes 0; a code another line holds warns once, with "Não Avisa" never.
+    // A full stop is the decimal comma; a value that is no number ("1e400", a letter typed) is
+    // told and the cell keeps the value it had; a code another line holds warns once, with
+    // "Não Avisa" never.
     void valoresERepetidos_data() { testsupport::linhasTiposBD(); }
     void valoresERepetidos()
     {
@@ -66,13 +68,22 @@ private slots:
         QVERIFY(f);
         QVERIFY(escreve(f, 0, ColCodigo, QStringLiteral("a1")));
         QCOMPARE(celula(f, 0, ColQuantidade), QStringLiteral("0"));   // the code's acceptance
-        QVERIFY(escreve(f, 0, ColQuantidade, QStringLiteral("2.5x")));
+        QVERIFY(escreve(f, 0, ColQuantidade, QStringLiteral("2.5")));
         QCOMPARE(celula(f, 0, ColQuantidade), QStringLiteral("2,5"));
         QCOMPARE(celula(f, 0, ColValor), QStringLiteral("46,25"));
         QVERIFY(e.prompt.textos().isEmpty());
-        QVERIFY(escreve(f, 0, ColDesconto1, QStringLiteral("1-2")));
-        QCOMPARE(e.prompt.ultimoTexto(), invalido());
-        QCOMPARE(celula(f, 0, ColDesconto1), QStringLiteral("0"));
+        QVERIFY(escreve(f, 0, ColDesconto1, QStringLiteral("3")));
+        for (const auto& [coluna, texto, antes] :
+             {std::tuple{int(ColQuantidade), "1e400", "2,5"}, std::tuple{int(ColQuantidade), "2.5x", "2,5"},
+              std::tuple{int(ColQuantidade), "inf", "2,5"}, std::tuple{int(ColPreco), "1e400", "18,50"},
+              std::tuple{int(ColDesconto1), "1-2", "3"}}) {
+            e.prompt.limpa();
+            QVERIFY(escreve(f, 0, coluna, QString::fromLatin1(texto)));
+            QVERIFY2(e.prompt.textos() == QStringList{invalido()}, texto);
+            QCOMPARE(celula(f, 0, coluna), QString::fromLatin1(antes));
+            QCOMPARE(celula(f, 0, ColValor), QStringLiteral("46,25"));
+        }
+        e.prompt.limpa();
 
         // The grid's new row, then the same article again.
         tecla(f, 0, ColCodigo, Qt::Key_Down);

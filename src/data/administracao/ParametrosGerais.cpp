@@ -17,11 +17,7 @@ namespace {
 
 int inteiroParam(const QVariant& v, int seVazio)
 {
-    if (v.isNull())
-        return seVazio;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? int(std::lround(d)) : seVazio;
+    return int(Dinheiro::inteiroGuardado(v).value_or(seVazio));
 }
 
 QString textoParam(const QVariant& v)

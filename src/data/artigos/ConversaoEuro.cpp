@@ -40,16 +40,16 @@ Desfecho falhaBD(const QSqlQuery& q, const QSqlDatabase& db)
     return de(falha(q, db));
 }
 
+// An amount or a rate as stored; nothing when the row holds no finite number, which the run
+// reports (a price assumed 0, a rate missing) instead of converting by it.
 std::optional<double> numero(const QVariant& v)
 {
-    if (v.isNull())
-        return std::nullopt;
-    return v.toDouble();
+    return Dinheiro::numeroGuardado(v);
 }
 
 int codigo(const QVariant& v)
 {
-    return v.isNull() ? 0 : qRound(v.toString().trimmed().toDouble());
+    return int(Dinheiro::inteiroGuardado(v).value_or(0));
 }
 
 struct LinhaMoeda {
@@ -387,7 +387,7 @@ Desfecho converteUmaVez(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos:
                                             "WHERE DTE_PRECO IS NOT NULL"), {}))
             return falhaBD(q, db);
         while (q.next())
-            especiais.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4).toDouble()});
+            especiais.push_back({q.value(0), q.value(1), q.value(2), q.value(3), Dinheiro::valorGuardado(q.value(4))});
         for (const Especial& e : especiais) {
             if (!ModBD::corre(u, QStringLiteral("UPDATE vreldte SET DTE_PRECO = ? WHERE DTE_TIPO = ? AND DTE_COD = ? "
                                                 "AND DTE_FAM = ? AND DTE_ART = ?"),
@@ -403,7 +403,7 @@ Desfecho converteUmaVez(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos:
                           {QStringLiteral("V")}))
             return falhaBD(q, db);
         while (q.next())
-            escaloes.emplace_back(q.value(0).toString(), q.value(1).toDouble());
+            escaloes.emplace_back(q.value(0).toString(), Dinheiro::valorGuardado(q.value(1)));
         for (const auto& [cod, valor] : escaloes) {
             if (!ModBD::corre(u, QStringLiteral("UPDATE vrelesc SET ESC_PERC = ? WHERE ESC_COD = ?"),
                               {converte(valor, cambioActivo, o.casas), cod}))

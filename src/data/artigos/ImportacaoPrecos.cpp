@@ -4,6 +4,7 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/ValoresGravados.h"
 
@@ -71,7 +72,7 @@ ResultadoDe<QList<Familia>> familias(QSqlDatabase db)
         return ModBD::falhaDe(q, db);
     QList<Familia> r;
     while (q.next()) {
-        const int cod = q.value(0).isNull() ? 0 : qRound(q.value(0).toString().trimmed().toDouble());
+        const int cod = int(Dinheiro::inteiroGuardado(q.value(0)).value_or(0));
         r << Familia{cod, textoFamilia(q.value(1).toString(), cod)};
     }
     return r;

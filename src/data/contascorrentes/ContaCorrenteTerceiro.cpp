@@ -1,5 +1,6 @@
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -14,7 +15,7 @@ namespace ContasCorrentes {
 
 namespace {
 
-double arredonda(const QVariant& v) { return v.isNull() ? 0.0 : ModMain::ArredondaValor(v.toDouble(), 2); }
+double arredonda(const QVariant& v) { return Dinheiro::ArredondaValor(Dinheiro::valorGuardado(v), Dinheiro::kCasasValor); }
 
 QDate comoData(const QVariant& v)
 {

@@ -11,6 +11,7 @@
 #include "data/Esquema.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/ItensAbertosSql.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -127,9 +128,9 @@ ResultadoDe<std::optional<DocumentoPago>> mmProcuraDocumento(QSqlDatabase db, co
 {
     const TipoBD tipo = Dialecto::tipoDe(db);
     QString sql = QStringLiteral("SELECT MV_NR, MV_CDL, MV_DO, MV_DATA, MV_VAL, MV_DTV, MV_TRG FROM vrelmov "
-                                 "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DO = ? AND %1 = %2 "
-                                 "AND (MV_NCDL_AB IS NULL OR MV_NCDL_AB <= 0) AND (MV_NDOC_AB IS NULL OR MV_NDOC_AB = '')")
-                      .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_DO")), Dialecto::textoExacto(tipo, QStringLiteral("?")));
+                                 "WHERE MV_TIPO = ? AND MV_COD = ? AND MV_DO = ? AND %1 = %2")
+                      .arg(Dialecto::textoExacto(tipo, QStringLiteral("MV_DO")), Dialecto::textoExacto(tipo, QStringLiteral("?")))
+                  + Regras::condicaoItem({});
     QVariantList valores{sTipoTer, lCodTer, sNumero, sNumero};
     if (iCdl) {
         sql += QStringLiteral(" AND MV_CDL = ?");

@@ -210,7 +210,7 @@ DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, con
     d.sTipo = c.sAbrv;
     d.sNumero = c.sNumero;
     d.dData = c.dData;
-    if (c.iMarca == 1) {
+    if (Regras::anulado(c.iMarca)) {
         d.estado = EstadoCorreccao::Anulado;
         return d;
     }

@@ -58,11 +58,7 @@ QString textoAve(const QVariant& v)
 
 qint64 inteiroAve(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? std::llround(d) : 0;
+    return Dinheiro::inteiroGuardado(v).value_or(0);
 }
 
 std::optional<QDate> dataAve(const QVariant& v)

@@ -2,6 +2,7 @@
 
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
+#include "base/Dinheiro.h"
 
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
@@ -139,7 +140,7 @@ void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QStr
         // no longer be the rate its VAT was taken at.
         valores << e.dblIncidencia << e.dblTaxa << e.dblIVA;
     }
-    par("CAMBIO_S", ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7));
+    par("CAMBIO_S", ModMain::ArredondaValor(Dinheiro::cambioEfectivo(c.vCambio), 7));
     par("ILIQ_TD", ModMain::ArredondaValor(t.dblTotalMercadoria, d));
     par("TOTINC_TD", ModMain::ArredondaValor(t.dblTotalIncidencia, d));
     par("TOTIVA_TD", ModMain::ArredondaValor(t.dblTotalIVA, d));
@@ -163,7 +164,7 @@ ContasCorrentes::CabecalhoLancamento cabecalhoDoLancamento(const DocumentoMovime
     h.dData = c.dData;
     h.dblTotal = ModMain::ArredondaValor(t.dblTotalDocumento, t.iDecimais);
     h.iMoeda = int(c.iMoeda);
-    h.dblCambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
+    h.dblCambio = ModMain::ArredondaValor(Dinheiro::cambioEfectivo(c.vCambio), 7);
     return h;
 }
 

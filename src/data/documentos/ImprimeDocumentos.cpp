@@ -13,6 +13,7 @@
 #include "platform/relatorios/Impressao.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
+#include "base/Dinheiro.h"
 #include "base/Extenso.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
@@ -436,7 +437,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
                 *semEndereco << nomeTipo + QStringLiteral(" nº ") + d.numero;
             continue;
         }
-        paraLayout.sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(d.total.toDouble(), d.moeda);
+        paraLayout.sExtenso = d.total.isNull() ? QString() : ModMain::EscreveExtenso(Dinheiro::valorGuardado(d.total), d.moeda);
 
         if (ficheiroLayout(opcoes.pastaLayouts, layout).isEmpty()
             || (opcoes.exigeLayoutDoTipo && ficheiroLayout(opcoes.pastaLayouts, layoutDoTipo).isEmpty()))

@@ -719,7 +719,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
                 << QStringLiteral("TBIVA_TD_%1").arg(i + 1);
         valores << s.dblIncidencia << s.dblTaxa << s.dblIVA;
     }
-    par("CAMBIO_S", ModMain::ArredondaValor(ModBD::cambioEfectivo(p.cambio), 7));
+    par("CAMBIO_S", ModMain::ArredondaValor(Dinheiro::cambioEfectivo(p.cambio), 7));
     par("ILIQ_TD", ModMain::ArredondaValor(t.dblTotalMercadoria, casas));
     par("TOTINC_TD", ModMain::ArredondaValor(t.dblTotalIncidencia, casas));
     par("TOTIVA_TD", ModMain::ArredondaValor(t.dblTotalIVA, casas));

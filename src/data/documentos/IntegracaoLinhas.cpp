@@ -1,5 +1,6 @@
 #include "data/documentos/IntegracaoLinhas.h"
 
+#include "base/Dinheiro.h"
 #include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
@@ -200,7 +201,7 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
                 QVector<QVariant> v(16);
                 for (int i = 0; i < 16; ++i)
                     v[i] = q.value(i);
-                linhasDoc.insert(int(std::llround(v.at(5).toDouble())), v);
+                linhasDoc.insert(int(Dinheiro::inteiroGuardado(v.at(5)).value_or(0)), v);
             }
             doc = lidas.insert(chaveTexto, linhasDoc);
         }
@@ -234,7 +235,7 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
         r.quantidade = valor(8);
         r.preco = valor(9);
         if (!valor(8).isNull() && !valor(9).isNull())
-            r.valor = valor(9).toDouble() * valor(8).toDouble();
+            r.valor = Dinheiro::valorGuardado(valor(9)) * Dinheiro::valorGuardado(valor(8));
         r.desc1 = valor(10);
         r.desc2 = valor(11);
         r.iva = valor(12);
@@ -280,7 +281,7 @@ Resultado fechaOrigens(QSqlDatabase db, const QVariantList& chaves)
                 return ModBD::falhaDe(p.q(), db);
             QSqlQuery& q = p.q();
             const bool existe = q.next();
-            aberta = existe && Campos::codigoDeCampo(q.value(0)) == 0;
+            aberta = existe && Regras::estadoDe(q.value(0)) == Regras::EstadoDocumento::Normal;
             numero = existe ? q.value(1).toString() : chave.toString();
             nome = existe ? q.value(2).toString() : QString();
         }

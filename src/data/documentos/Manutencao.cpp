@@ -266,8 +266,7 @@ Lista lista(TipoBD tipo, const PedidoLista& pedido)
         sql += QStringLiteral(" AND ") + Regras::sqlAnulado(u"c");
         break;
     case Situacao::Fechados:
-        sql += QStringLiteral(" AND c.MARCA_S = ?");
-        v << 2;
+        sql += QStringLiteral(" AND ") + Regras::sqlFechado(u"c");
         break;
     case Situacao::Transformados:
         sql += QStringLiteral(" AND ") + transformado;
@@ -364,7 +363,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!*lido)
         return recusa(textoNaoExiste(), kTituloDesconhecido);
 
-    if (pedido.marca == 1) {
+    if (pedido.marca == Regras::valorMarca(Regras::EstadoDocumento::Anulado)) {
         // Cancelling is the editor's: its refusals, its question, and what it removes.
         Movimentos::PedidoAnulacao p;
         p.vChave = pedido.vChave;
@@ -382,7 +381,8 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         r.sAvisoTesouraria = a.sAvisoTesouraria;
         return r;
     }
-    if (pedido.marca != 0 && pedido.marca != 2)
+    if (pedido.marca != Regras::valorMarca(Regras::EstadoDocumento::Normal)
+        && pedido.marca != Regras::valorMarca(Regras::EstadoDocumento::Fechado))
         return falha(Resultado::falha(QStringLiteral("Situação desconhecida: %1").arg(pedido.marca)));
 
     Resultado falhaPermissao;
@@ -416,7 +416,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return recusa(textoNaoExiste(), kTituloDesconhecido);
     if (const std::optional<ResultadoSituacao> f = fechado(**lido))
         return *f;
-    const bool estavaAnulado = (*lido)->iMarca == 1;
+    const bool estavaAnulado = Regras::anulado((*lido)->iMarca);
     // Only the kinds the editor posts (sales and purchases) are posted again.
     const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*lido)->sDocTipo);
     const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;

@@ -146,7 +146,7 @@ ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QS
     if (!vazio(q.value(1)) && std::llround(numeroOuZero(q.value(1))) == c.iMoeda)
         return preco;
     // From the earlier document's rate to this one's, as its header stores it (7 decimals).
-    const double cambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
+    const double cambio = ModMain::ArredondaValor(Dinheiro::cambioEfectivo(c.vCambio), 7);
     return *Dinheiro::converte(preco, q.value(2), Dinheiro::SemCambio::ContaUm, 4, cambio);
 }
 

@@ -5,6 +5,7 @@
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/Cambio.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ namespace {
 // A document's rate as a divisor: an empty or zero rate counts as 1.
 const QString& divisorCambioGrafico()
 {
-    static const QString s = ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
+    static const QString s = Regras::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
     return s;
 }
 

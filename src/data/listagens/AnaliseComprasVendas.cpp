@@ -9,6 +9,7 @@
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/Cambio.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,7 +86,7 @@ QString campoItem(const FiltroAnalise& f)
 // A document's rate as a divisor: an empty or zero rate counts as 1.
 QString divisorCambio()
 {
-    return ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
+    return Regras::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
 }
 
 QString nomeMes(int m, const char* prefixo)

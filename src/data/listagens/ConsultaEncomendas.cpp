@@ -111,9 +111,9 @@ public:
             parteEntregue(pedida, Campos::valorNumerico(l.valor(QStringLiteral("QTD_ANTERIOR"))),
                           Campos::codigoDeCampo(l.valor(QStringLiteral("LINHAS_SEGUINTES"))) == 0,
                           Campos::valorNumerico(entregue), Campos::valorNumerico(l.valor(QStringLiteral("VALOR_ENTREGUE"))));
-        const qint64 estado = Campos::codigoDeCampo(l.valor(QStringLiteral("MarcaAnul")));
+        const Regras::EstadoDocumento estado = Regras::estadoDe(l.valor(QStringLiteral("MarcaAnul")));
         const bool pendente = pedida - parte.quantidade > kFolgaQuantidade;
-        if (m_filtro.entregues ? (estado != 2 && pendente) : !pendente)
+        if (m_filtro.entregues ? (estado != Regras::EstadoDocumento::Fechado && pendente) : !pendente)
             return Busca::Saltar;
 
         l.define(QStringLiteral("SomaDeQUANTIDADE_LS"), entregue.isNull() ? QVariant() : QVariant(parte.quantidade));
@@ -141,7 +141,7 @@ public:
         else if (m_filtro.ordenacao == OrdenacaoEncomendas::Zonas)
             grupo = l.valor(QStringLiteral("ZONAS_TER"));
         l.define(QStringLiteral("XGrupo1"), Campos::textoDeCampo(grupo));
-        l.define(QStringLiteral("XAnulada"), estado == 1);
+        l.define(QStringLiteral("XAnulada"), estado == Regras::EstadoDocumento::Anulado);
         return b;
     }
 

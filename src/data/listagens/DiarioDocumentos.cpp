@@ -77,10 +77,10 @@ struct EstadoDiarioDocumentos : DiarioBase {
         };
 
         std::array<double, kSlots> inc{}, taxa{}, iva{};
-        const int marca = Regras::anulado(l.valor(QStringLiteral("MARCA_S"))) ? 1 : 0;
+        const bool anulado = Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
         const QString kind = l.valor(QStringLiteral("DOC_TIPO2")).toString().trimmed().toUpper();
         int sinal = 0;   // in the final totals: 1, -1 (credit notes) or 0
-        if (marca == 1) {
+        if (anulado) {
             zeraValores(false);
         } else {
             for (int b = 0; b < kSlots; ++b)
@@ -127,7 +127,7 @@ struct EstadoDiarioDocumentos : DiarioBase {
             l.define(n("TBINC_TD_", b + 1), inc[b]);
             l.define(n("TBTAX_TD_", b + 1), taxa[b]);
             l.define(n("TBIVA_TD_", b + 1), iva[b]);
-            if (marca == 1 || inc[b] == 0)
+            if (anulado || inc[b] == 0)
                 continue;
             const int g = grupo.slot(taxa[b], true);
             if (g >= 0) {

@@ -8,6 +8,7 @@
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/regras/SinaisStock.h"
+#include "data/regras/Cambio.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -71,7 +72,7 @@ QString txt(const char* s)
 // A document's rate as a divisor: an empty or zero rate counts as 1.
 QString divisorMargem(const QString& cabecalho)
 {
-    return ModBD::sqlCambioEfectivo(cabecalho + QStringLiteral(".CAMBIO_S"));
+    return Regras::sqlCambioEfectivo(cabecalho + QStringLiteral(".CAMBIO_S"));
 }
 
 // The net price of the purchase line that costs a sale: of the lines of the row's article up to

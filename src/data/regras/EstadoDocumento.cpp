@@ -50,6 +50,11 @@ QString sqlNormal(QStringView alias)
     return QStringLiteral("(%1 IS NULL OR %1 = %2)").arg(c).arg(valorMarca(EstadoDocumento::Normal));
 }
 
+QString sqlFechado(QStringView alias)
+{
+    return QStringLiteral("%1 = %2").arg(colunaMarca(alias)).arg(valorMarca(EstadoDocumento::Fechado));
+}
+
 QString sqlMarca(EstadoDocumento estado)
 {
     return QStringLiteral("MARCA_S = %1").arg(valorMarca(estado));

@@ -32,6 +32,8 @@ QString sqlNaoAnulado(QStringView alias = {});
 QString sqlAnulado(QStringView alias = {});
 // normal only: not cancelled and not closed (a header without a mark included).
 QString sqlNormal(QStringView alias = {});
+// closed (its lines pulled into another document).
+QString sqlFechado(QStringView alias = {});
 // The header in the state given, for the SET list of an UPDATE of vrelcabstk ("MARCA_S = 1").
 QString sqlMarca(EstadoDocumento estado);
 // The mark as the column stores it, for a bound value.

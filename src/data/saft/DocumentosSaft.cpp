@@ -1,6 +1,7 @@
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/regras/EstadoDocumento.h"
 #include "data/DialectoLeitura.h"
 #include "data/ResultadoBD.h"
 #include "data/saft/EscritorLinhas.h"
@@ -229,7 +230,7 @@ public:
         const bool autofacturacao = terceiro && !l.nulo(LAutofac) && l.numero(LAutofac) != 0;
         m_f.abreTag("Invoice");
         m_f.elemento("InvoiceNo", numeroFactura(l.inteiro(LTipoDoc), l.texto(LSerie), l.texto(LNumero)));
-        m_f.elemento("InvoiceStatus", l.inteiro(LMarca) == 1 ? u"A" : autofacturacao ? u"S" : u"N");
+        m_f.elemento("InvoiceStatus", Regras::anulado(l.valor(LMarca)) ? u"A" : autofacturacao ? u"S" : u"N");
         m_f.linha("<Hash>0</Hash>");
         m_f.elemento("Period", QString::number(d.data.month()));
         const QString dataDoc = data(d.data);

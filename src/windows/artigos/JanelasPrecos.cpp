@@ -1,5 +1,6 @@
 #include "windows/artigos/JanelasPrecos.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 
@@ -44,15 +45,7 @@ OperacoesPrecos::Progresso progressoEm(QProgressBar* barra)
 
 std::optional<double> leNumero(const QString& texto)
 {
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return Dinheiro::numeroTecleado(texto);
 }
 
 } // namespace JanelasPrecos

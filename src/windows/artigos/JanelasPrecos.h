@@ -21,7 +21,8 @@ void mostraFalha(const OperacoesPrecos::Desfecho& d);
 // A progress report that moves the bar and lets it repaint now and then (user input waits).
 OperacoesPrecos::Progresso progressoEm(QProgressBar* barra);
 
-// A number typed with a decimal comma (or point); nothing for an empty or invalid text.
+// A number typed with a decimal comma (or point, Dinheiro::numeroTecleado); nothing for an empty,
+// invalid or infinite text.
 std::optional<double> leNumero(const QString& texto);
 
 } // namespace JanelasPrecos

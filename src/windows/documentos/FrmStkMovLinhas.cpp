@@ -68,7 +68,7 @@ void FrmStkMov::ligaGrelhaLinhas()
     Grid->defineBotaoCelula(Movimentos::ColCodigo);
     Grid->defineBotaoCelula(Movimentos::ColPreco);
     connect(Grid, &Grelhas::Grelha::botaoPremido, this, [this](int, int coluna) { botaoCelula(coluna); });
-    // Text that is no number goes through the acceptance, which tells it and puts 0.
+    // Text that is no number goes through the acceptance, which tells it and keeps the cell.
     if (auto* d = qobject_cast<Grelhas::DelegadoGrelha*>(Grid->tabela()->itemDelegate()))
         connect(d, &Grelhas::DelegadoGrelha::numeroInvalido, this, [this](const QModelIndex& i, const QString& texto) {
             Movimentos::ModeloLinhas& m = m_doc.linhas();
@@ -103,12 +103,12 @@ bool FrmStkMov::aceitaCelula(int linha, int coluna, QVariant& valor)
     if (!numericaEditavel(coluna))
         return true;
 
+    // What is no number ("1e400", "2,5x") is told, and the cell keeps the value it had.
     const std::optional<double> n = Movimentos::numeroCelula(valor);
     if (!n) {
         Prompt::mensagem(textoValorInvalido(), Prompt::Botoes::Ok, Prompt::Icone::Critico);
         Grid->tabela()->setFocus();
-        valor = 0.0;
-        return true;
+        return false;
     }
     valor = *n;
     const Movimentos::ConfiguracaoTipo& cfg = m_doc.configuracao;
@@ -351,7 +351,9 @@ bool FrmStkMov::teclaLinhas(QWidget* w, QKeyEvent* k)
         return true;
     }
 
-    // The numeric columns take digits, signs and the decimal comma (a full stop is one).
+    // In the numeric columns a full stop types the decimal comma. Every other character reaches
+    // the cell as typed: a letter dropped on the way would turn "1e400" into 1400 without a word,
+    // while a text that is no number is told when the cell is left.
     const QString texto = k->text();
     if (!numericaEditavel(coluna) || texto.size() != 1 || (mod & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
@@ -365,7 +367,5 @@ bool FrmStkMov::teclaLinhas(QWidget* w, QKeyEvent* k)
         }
         return true;
     }
-    if (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('\b'))
-        return false;
-    return c.isPrint() || c == QLatin1Char('\r');
+    return c == QLatin1Char('\r');
 }

@@ -1,5 +1,6 @@
 #include "windows/listagens/FrmAnCV.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/listagens/Diarios.h"
@@ -260,10 +261,7 @@ void FrmAnCV::cmdCod_Click(int i)
 
 double FrmAnCV::minimo() const
 {
-    QString t = TxtMin->text().trimmed();
-    t.remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
+    return Dinheiro::numeroTecleado(TxtMin->text()).value_or(0);
 }
 
 Listagens::FiltroAnalise FrmAnCV::filtro() const

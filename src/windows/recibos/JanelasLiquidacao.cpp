@@ -1,5 +1,6 @@
 #include "windows/recibos/JanelasLiquidacao.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -35,7 +36,8 @@ void visualiza(const VisualizacaoDocumento& visualizacao, const QString& tipoTer
     if (!visualizacao || linha < 0 || linha >= pendentes.size())
         return;
     const Recibos::ItemPendente& i = pendentes.at(linha);
-    visualizacao(tipoTer, codTer.trimmed().toDouble(), i.id.dData, i.id.iCdl, i.id.sNumero);
+    // The party's code as a code: "1e3" is no party, not party 1000.
+    visualizacao(tipoTer, double(Dinheiro::inteiroGuardado(codTer).value_or(0)), i.id.dData, i.id.iCdl, i.id.sNumero);
 }
 
 QKeyEvent* teclaNaJanela(QWidget* janela, QObject* objecto, QEvent* evento, QLabel* chave, QLabel* outra)

@@ -1,5 +1,6 @@
 #include "windows/terceiros/FrmTerceirosDesc.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "platform/Barras.h"
@@ -250,10 +251,14 @@ void FrmTerceirosDesc::CarregaD(qint32 codigo)
     if (familias.empty())
         familias.push_back({QString(), QString(), QString(), QString()});
     m_familias->defineLinhas(std::move(familias));
+    // The price in the user's number format without thousands separators, so that it reads back
+    // as a typed number (Dinheiro::numeroTecleado) whatever the decimal separator.
+    QLocale formato;
+    formato.setNumberOptions(formato.numberOptions() | QLocale::OmitGroupSeparator);
     std::vector<QVariantList> artigos;
     for (const Terceiros::DescontoArtigo& a : d->artigos)
         artigos.push_back({a.sArtigo, a.sNome, a.sNiveis[0], a.sNiveis[1],
-                           QLocale().toString(a.dblPreco, 'f', QLocale::FloatingPointShortest)});
+                           formato.toString(a.dblPreco, 'f', QLocale::FloatingPointShortest)});
     if (artigos.empty())
         artigos.push_back({QString(), QString(), QString(), QString(), QString()});
     m_artigos->defineLinhas(std::move(artigos));
@@ -297,10 +302,9 @@ void FrmTerceirosDesc::GridA_RowColChange()
     TxtArt->setText(m_artigos->valor(l, 1).toString());
     escolheTexto(CmbAD[0], m_artigos->valor(l, 2).toString());
     escolheTexto(CmbAD[1], m_artigos->valor(l, 3).toString());
-    bool ok = false;
-    const double preco = QLocale().toDouble(m_artigos->valor(l, 4).toString(), &ok);
-    if (ok && preco >= TxtPreco->minimum() && preco <= TxtPreco->maximum())
-        TxtPreco->setValue(preco);
+    const std::optional<double> preco = Dinheiro::numeroTecleado(m_artigos->valor(l, 4));
+    if (preco && *preco >= TxtPreco->minimum() && *preco <= TxtPreco->maximum())
+        TxtPreco->setValue(*preco);
 }
 
 void FrmTerceirosDesc::picProcuraTer_Click()
@@ -357,10 +361,8 @@ void FrmTerceirosDesc::CmdAgrupada_Click()
     const int l = GridA->linhaActual();
     if (l >= 0) {
         alt.txtCodArt->setText(m_artigos->valor(l, 0).toString());
-        bool ok = false;
-        const double preco = QLocale().toDouble(m_artigos->valor(l, 4).toString(), &ok);
-        if (ok)
-            alt.TxtPreco->setValue(preco);
+        if (const std::optional<double> preco = Dinheiro::numeroTecleado(m_artigos->valor(l, 4)))
+            alt.TxtPreco->setValue(*preco);
     }
     alt.exec();
 }
