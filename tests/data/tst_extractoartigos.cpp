@@ -236,6 +236,9 @@ private slots:
             QVERIFY2(plano.join('\n').contains(QStringLiteral("SCAN l USING INDEX vrellinstk_ix_artdata")),
                      qPrintable(plano.join('\n')));
             QVERIFY2(!plano.join('\n').contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")), qPrintable(plano.join('\n')));
+        } else {
+            // The lines read over a range of that index, nothing sorted.
+            QVERIFY2(!plano.join('\n').contains(QStringLiteral("filesort"), Qt::CaseInsensitive), qPrintable(plano.join('\n')));
         }
         QVERIFY2(c.sql.contains(QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, ")), qPrintable(c.sql));
         QVERIFY(!c.sql.contains(QStringLiteral("UPPER(l.CODART_LS")));

@@ -568,7 +568,15 @@ Consulta consultaExtracto(const FiltroExtractoArtigos& f, const QDate& fecho, Di
         p.insert(QStringLiteral("tipoFecho"), PosicaoStock::kTipoFecho);
     }
     switch (f.listar) {
-    case 0: c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.doCodigo, f.aoCodigo, QStringLiteral("art"), p); break;
+    case 0:
+        c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.doCodigo, f.aoCodigo, QStringLiteral("art"), p);
+        // MySQL reads a joined table in an index's order only over a range of it: with no first
+        // code, the range from the empty code, which every line joined to its article is in.
+        if (f.doCodigo.isEmpty() && porIndice && !Dialecto::indiceParaOrdem(tipo, QStringLiteral("ix_artdata")).isEmpty()) {
+            c.sql += QStringLiteral(" AND l.CODART_LS >= :artInicio");
+            p.insert(QStringLiteral("artInicio"), QString(QLatin1String("")));
+        }
+        break;
     case 1: c.sql += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.doNome, f.aoNome, QStringLiteral("nom"), p); break;
     default:
         c.sql += QStringLiteral(" AND f.ART_FAMILIA IS NOT NULL")
