@@ -187,7 +187,7 @@ QList<Instrucao> alteraColuna(TipoBD tipo, const Tabela& t, const Campo& c)
 
     QList<Indice> indices;
     for (const Indice& i : t.indices)
-        if (contemNome(i.colunas, c.nome) && Esquema::indiceNoTipo(tipo, t, i))
+        if (contemNome(i.colunas, c.nome))
             indices << i;
     if (naChave)
         r << instrucao(Dialecto::sqlRemoveChave(tipo, t.nome));
@@ -247,8 +247,7 @@ QList<Instrucao> refazTabela(TipoBD tipo, const Tabela& t, QStringList copiadas,
     r << Instrucao{QStringLiteral("DROP TABLE %1").arg(t.nome), {}, false};
     r << Instrucao{Dialecto::sqlRenomeiaTabela(tipo, nova.nome, t.nome), {}, false};
     for (const Indice& i : t.indices)
-        if (Esquema::indiceNoTipo(tipo, t, i))
-            r << Instrucao{sqlIndice(tipo, t, i), {}};
+        r << Instrucao{sqlIndice(tipo, t, i), {}};
     return r;
 }
 
@@ -313,7 +312,7 @@ QList<Instrucao> instrucoesPasso(TipoBD tipo, const Passo& p, bool guid)
             r << Instrucao{Dialecto::sqlAdicionaColuna(tipo, t.nome, c.nome, tipoSql(tipo, c, guid)), {}};
             // The table's indexes that need this column, once every column they name is there.
             for (const Indice& i : t.indices) {
-                if (!contemNome(i.colunas, c.nome) || !Esquema::indiceNoTipo(tipo, t, i))
+                if (!contemNome(i.colunas, c.nome))
                     continue;
                 bool pronto = true;
                 for (const QString& outra : i.colunas) {
@@ -556,6 +555,21 @@ Instrucao instrucaoIndicePrograma(TipoBD tipo, const IndicePrograma& i)
     return Instrucao{Dialecto::sqlCriaIndice(tipo, i.tabela, i.indice.nome, Esquema::colunasIndice(tipo, i.indice)), {}};
 }
 
+QList<IndicePrograma> indicesRetirados()
+{
+    // The lines by article code upper-cased and date (SQLite only): every line written paid for
+    // the expression; the article statement reads its order from ix_artdata.
+    return {IndicePrograma{QStringLiteral("vrellinstk"),
+                           Esquema::Indice{QStringLiteral("ix_artmaiusdata"), {QStringLiteral("CODART_LS"), QStringLiteral("DATA_DOC_LS")},
+                                           Esquema::Origem::Programa}}};
+}
+
+Instrucao instrucaoRemoveIndiceRetirado(TipoBD tipo, const IndicePrograma& i)
+{
+    const Dialecto::Comando c = Dialecto::sqlRemoveIndiceSeExiste(tipo, i.tabela, i.indice.nome);
+    return Instrucao{c.sql, c.valores};
+}
+
 QList<ColunaPrograma> colunasPrograma()
 {
     QList<ColunaPrograma> r;
@@ -628,16 +642,29 @@ namespace {
 ResultadoDe<QList<IndicePrograma>> indicesEmFalta(QSqlDatabase db)
 {
     QList<IndicePrograma> r;
-    const TipoBD tipo = Dialecto::tipoDe(db);
     for (const IndicePrograma& i : indicesPrograma()) {
-        // An index the kind does not make (another one gives its order there) is never missing.
-        const Tabela* t = Esquema::tabela(i.tabela);
-        if (!Dialecto::existeTabela(db, i.tabela) || (t && !Esquema::indiceNoTipo(tipo, *t, i.indice)))
+        if (!Dialecto::existeTabela(db, i.tabela))
             continue;
         const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
         if (!existe)
             return existe;
         if (!*existe)
+            r << i;
+    }
+    return r;
+}
+
+// The retired indexes the database's tables still have.
+ResultadoDe<QList<IndicePrograma>> indicesRetiradosPresentes(QSqlDatabase db)
+{
+    QList<IndicePrograma> r;
+    for (const IndicePrograma& i : indicesRetirados()) {
+        if (!Dialecto::existeTabela(db, i.tabela))
+            continue;
+        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
+        if (!existe)
+            return existe;
+        if (*existe)
             r << i;
     }
     return r;
@@ -650,7 +677,12 @@ ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
     const ResultadoDe<QList<IndicePrograma>> falta = indicesEmFalta(db);
     if (!falta)
         return falta;
-    return !falta->isEmpty();
+    if (!falta->isEmpty())
+        return true;
+    const ResultadoDe<QList<IndicePrograma>> retirados = indicesRetiradosPresentes(db);
+    if (!retirados)
+        return retirados;
+    return !retirados->isEmpty();
 }
 
 namespace {
@@ -817,7 +849,20 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
 Resultado ActualizaBD::executaIndicesPrograma(QSqlDatabase db)
 {
     m_indicesFeitos.clear();
+    m_indicesRetirados.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
+    const ResultadoDe<QList<IndicePrograma>> retirados = indicesRetiradosPresentes(db);
+    if (!retirados)
+        return retirados;
+    for (const IndicePrograma& i : *retirados) {
+        if (Resultado r = executaInstrucoes(db, {instrucaoRemoveIndiceRetirado(tipo, i)},
+                                            QStringLiteral("Actualização do índice %1 da tabela %2 falhou")
+                                                .arg(i.indice.nome, i.tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_indicesRetirados << i.tabela + QLatin1Char('.') + i.indice.nome;
+    }
     const ResultadoDe<QList<IndicePrograma>> falta = indicesEmFalta(db);
     if (!falta)
         return falta;

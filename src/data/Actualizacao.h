@@ -127,7 +127,13 @@ struct IndicePrograma {
 QList<IndicePrograma> indicesPrograma();
 // The statement that makes one of them.
 Instrucao instrucaoIndicePrograma(Dialecto::TipoBD tipo, const IndicePrograma& i);
-// Whether a company database lacks one of them (a table it does not have needs none).
+// The indexes of the program's own that it no longer makes: the driver drops each one a
+// database still has, after the steps, under the same rule.
+QList<IndicePrograma> indicesRetirados();
+// The statement that drops one of them.
+Instrucao instrucaoRemoveIndiceRetirado(Dialecto::TipoBD tipo, const IndicePrograma& i);
+// Whether a company database lacks one of them (a table it does not have needs none), or still
+// has a retired one.
 ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db);
 
 // The columns of this program's own outside any key (Esquema::Campo of origin Programa), such as
@@ -195,6 +201,8 @@ public:
     const QStringList& tabelasChaveRegistoFeitas() const { return m_chavesFeitas; }
     // The indexes made ("table.index").
     const QStringList& indicesProgramaFeitos() const { return m_indicesFeitos; }
+    // The retired indexes dropped ("table.index").
+    const QStringList& indicesRetiradosFeitos() const { return m_indicesRetirados; }
     // The columns added ("table.column").
     const QStringList& colunasProgramaFeitas() const { return m_colunasFeitas; }
     // The tables of the program's own made.
@@ -220,6 +228,7 @@ private:
     QStringList m_tabelasFeitas;
     QStringList m_chavesFeitas;
     QStringList m_indicesFeitos;
+    QStringList m_indicesRetirados;
     QStringList m_colunasFeitas;
     QStringList m_tabelasProgramaFeitas;
     QString m_avisoEstatisticas;

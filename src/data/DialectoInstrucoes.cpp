@@ -88,11 +88,6 @@ QString textoExacto(TipoBD tipo, const QString& expr)
     return expr;
 }
 
-QString ordemMaiusculas(TipoBD tipo, const QString& expr)
-{
-    return tipo == TipoBD::SQLite ? QStringLiteral("UPPER(%1)").arg(expr) : expr;
-}
-
 QString semIndice(TipoBD tipo, const QString& expr)
 {
     return tipo == TipoBD::SQLite ? QLatin1Char('+') + expr : expr;
@@ -101,6 +96,11 @@ QString semIndice(TipoBD tipo, const QString& expr)
 QString juncaoPelaOrdem(TipoBD tipo)
 {
     return tipo == TipoBD::MySQL ? QStringLiteral("STRAIGHT_JOIN ") : QString();
+}
+
+QString indiceParaOrdem(TipoBD tipo, const QString& indice)
+{
+    return tipo == TipoBD::MySQL ? QStringLiteral(" FORCE INDEX (%1)").arg(indice) : QString();
 }
 
 QString comprimento(TipoBD tipo, const QString& expr)

@@ -31,10 +31,6 @@ QString comprimento(TipoBD tipo, const QString& expr);
 // A text expression compared byte for byte, for joins and groupings on codes the program wrote
 // itself (cheaper than the collation's rules on MariaDB; SQLite compares so already).
 QString textoExacto(TipoBD tipo, const QString& expr);
-// A code in the order of its upper-cased text, as an index can give it: UPPER(expr) on SQLite,
-// whose texts compare with case (an index on that expression gives the order); the expression
-// itself on the servers, whose collation already ignores case (an index on the column gives it).
-QString ordemMaiusculas(TipoBD tipo, const QString& expr);
 // A column compared in a condition without choosing its index for the statement: on SQLite a
 // unary plus (the planner then reads the rows in the order of the index that gives the
 // statement's order, rather than by a range it would sort afterwards); elsewhere the column.
@@ -44,6 +40,11 @@ QString semIndice(TipoBD tipo, const QString& expr);
 // planner would otherwise start from a small table and sort every joined row afterwards;
 // nothing on the other kinds.
 QString juncaoPelaOrdem(TipoBD tipo);   // "STRAIGHT_JOIN " or ""
+// After a table's name and alias: the words that make MySQL read that table through the index
+// of that name (of the model, as nomeIndice names it), in its order, where its planner would
+// rather read the whole table and sort it; nothing on the other kinds, whose planners take the
+// index that gives the order. The index must exist.
+QString indiceParaOrdem(TipoBD tipo, const QString& indice);   // " FORCE INDEX (ix)" or ""
 
 // Insert-or-update of one row by its key, every column a positional parameter in the order of
 // colunas (keys included, anywhere in the list). Every identifier must pass identificadorValido.

@@ -6,6 +6,7 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -236,6 +237,58 @@ Leitura::Leitura(const QSqlDatabase& db, int linhasPorIda)
     }
     if (!m_nativa)
         m_nativa = std::make_unique<LeituraQt>(db);
+}
+
+namespace {
+
+// One whole number a PRAGMA answers; false when it answers nothing.
+bool pragmaInteiro(sqlite3* h, const char* sql, qint64& valor)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    const bool ok = sqlite3_step(s) == SQLITE_ROW;
+    if (ok)
+        valor = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return ok;
+}
+
+} // namespace
+
+CacheDaLeitura::CacheDaLeitura(const QSqlDatabase& db, int limiteMiB) : m_db(db)
+{
+    if (tipoDe(db) != TipoBD::SQLite)
+        return;
+    m_sqlite = sqliteDaLigacao(db);
+    qint64 paginas = 0, tamanhoPagina = 0;
+    if (!m_sqlite || !pragmaInteiro(m_sqlite, "PRAGMA cache_size", m_anterior)
+        || !pragmaInteiro(m_sqlite, "PRAGMA page_count", paginas) || !pragmaInteiro(m_sqlite, "PRAGMA page_size", tamanhoPagina))
+        return;
+    const qint64 antes = m_anterior < 0 ? -m_anterior : m_anterior * tamanhoPagina / 1024;
+    m_kib = antes;
+    // The file and a tenth more for the indexes' and the statement's own pages.
+    const qint64 ficheiro = paginas * tamanhoPagina / 1024;
+    const qint64 pedido = std::min<qint64>(ficheiro + ficheiro / 10, qint64(limiteMiB) * 1024);
+    if (pedido <= antes)
+        return;
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(pedido);
+    if (sqlite3_exec(m_sqlite, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        m_mudou = true;
+        m_kib = pedido;
+    }
+}
+
+CacheDaLeitura::~CacheDaLeitura()
+{
+    // A connection closed meanwhile (and opened again) has its own cache already.
+    if (!m_mudou || sqliteDaLigacao(m_db) != m_sqlite)
+        return;
+    // A smaller cache lets the pages above it go.
+    const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(m_anterior);
+    sqlite3_exec(m_sqlite, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 std::unique_ptr<LeituraNativa> leituraPorCursor(const QSqlDatabase& db, int linhasPorIda)

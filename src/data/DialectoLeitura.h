@@ -23,7 +23,32 @@
 #include <QVariantList>
 #include <memory>
 
+struct sqlite3;
+
 namespace Dialecto {
+
+// While it lives, a SQLite connection's page cache holds as much as its database file, up to
+// limiteMiB, and never less than it held: a long read that visits a large table out of its
+// stored order (by an index) then takes each page from the file once, instead of again and again
+// once the file outgrows the cache. The former size comes back when it ends. Nothing on the other
+// kinds (their servers keep their own cache).
+class CacheDaLeitura {
+public:
+    CacheDaLeitura(const QSqlDatabase& db, int limiteMiB);
+    ~CacheDaLeitura();
+    CacheDaLeitura(const CacheDaLeitura&) = delete;
+    CacheDaLeitura& operator=(const CacheDaLeitura&) = delete;
+
+    // The cache's size now, in KiB (0 on the other kinds).
+    qint64 kib() const { return m_kib; }
+
+private:
+    QSqlDatabase m_db;
+    sqlite3* m_sqlite = nullptr;
+    qint64 m_anterior = 0;   // as PRAGMA cache_size gave it (negative: KiB; positive: pages)
+    qint64 m_kib = 0;
+    bool m_mudou = false;
+};
 
 // The reading of one kind (DialectoLeitura.cpp, DialectoMySql.cpp).
 class LeituraNativa {

@@ -183,11 +183,9 @@ QList<Tabela> constroiEmpresa()
                                 {"TIPTER_LS", "NRCLI_LS"}, {"DOCPAGO_LS", "DOCPAGONUM_LS"}, {"TIPO_DOC_LS"},
                                 {"NRDOC_LS", "TIPTER_LS", "NRCLI_LS", "CODART_LS"},
                                 {"Encom_LS", "TIPTER_LS", "NRCLI_LS", "CODART_LS"}}));
-        // Lines of an article up to a date (last cost, article statements, stock).
+        // Lines of an article up to a date (last cost, stock), and the article statements'
+        // order (code, then date) read from the index without sorting every line.
         t.indices << Indice{QStringLiteral("ix_artdata"), cols({"CODART_LS", "DATA_DOC_LS"})};
-        // Lines by article code upper-cased, then date: the order of the article statements and
-        // balances, read from the index without sorting every line.
-        t.indices << Indice{QStringLiteral("ix_artmaiusdata"), cols({"CODART_LS", "DATA_DOC_LS"}), Origem::Programa, true};
         r << t;
     }
     r << tab("vreltrf", {pq("TIPODOC_ORG1"), tx("NRDOC_ORG1", 255), in("TIPODOC_DES2"), tx("NRDOC_DES2", 50)},
@@ -381,24 +379,9 @@ const Tabela* tabela(const QString& nome)
     return nullptr;
 }
 
-QStringList colunasIndice(TipoBD tipo, const Indice& i)
+QStringList colunasIndice(TipoBD, const Indice& i)
 {
-    QStringList r = i.colunas;
-    if (i.maiusculas && !r.isEmpty())
-        r.first() = Dialecto::ordemMaiusculas(tipo, r.first());
-    return r;
-}
-
-bool indiceNoTipo(TipoBD tipo, const Tabela& t, const Indice& i)
-{
-    if (!i.maiusculas)
-        return true;
-    const QStringList colunas = colunasIndice(tipo, i);
-    for (const Indice& outro : t.indices)
-        if (&outro != &i && !outro.maiusculas && outro.nome.compare(i.nome, Qt::CaseInsensitive) != 0
-            && outro.colunas == colunas)
-            return false;
-    return true;
+    return i.colunas;
 }
 
 QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
@@ -426,15 +409,13 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
     const bool indicesNaTabela = Dialecto::indicesNaTabela(tipo);
     if (indicesNaTabela)
         for (const Indice& i : t.indices)
-            if (indiceNoTipo(tipo, t, i))
-                linhas << Dialecto::clausulaIndice(i.nome, colunasIndice(tipo, i));
+            linhas << Dialecto::clausulaIndice(i.nome, colunasIndice(tipo, i));
     QStringList r;
     r << QStringLiteral("CREATE TABLE ") + t.nome + QStringLiteral(" (") + linhas.join(QStringLiteral(", "))
              + QLatin1Char(')') + Dialecto::sufixoTabela(tipo);
     if (!indicesNaTabela)
         for (const Indice& i : t.indices)
-            if (indiceNoTipo(tipo, t, i))
-                r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, colunasIndice(tipo, i));
+            r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, colunasIndice(tipo, i));
     return r;
 }
 

@@ -61,11 +61,6 @@ struct Indice {
     // Base: every older database has it (or gets it with its table or column); Programa: older
     // databases get it from the upgrade run after its steps (ModBD::indicesPrograma).
     Origem origem = Origem::Base;
-    // The first column in the order of its upper-cased text (Dialecto::ordemMaiusculas): an
-    // index on the expression where texts compare with case; where the column's collation
-    // already ignores case it is the plain column's, and a kind where another index of the
-    // table has those columns makes none (indiceNoTipo).
-    bool maiusculas = false;
 };
 
 struct Tabela {
@@ -86,10 +81,9 @@ const QList<Tabela>& tabelasEmpresa();
 // A table of either database by name (case-insensitive); nullptr when unknown.
 const Tabela* tabela(const QString& nome);
 
-// The columns of an index as a kind makes it, and whether that kind makes it at all (not when
-// they are the columns of another index of the table).
+// The columns of an index as a kind makes it (every kind alike: plain columns, no expression
+// that every write of the table would pay for).
 QStringList colunasIndice(Dialecto::TipoBD tipo, const Indice& i);
-bool indiceNoTipo(Dialecto::TipoBD tipo, const Tabela& t, const Indice& i);
 
 // DDL of one table: CREATE TABLE and then its CREATE INDEX statements (MySQL declares the
 // indexes inside CREATE TABLE). guid chooses the GUID form of the key columns of headers, lines

@@ -134,7 +134,8 @@ FrmLogin::FrmLogin(FrmMain::Ganchos ganchos, QWidget* pai)
 
     const QString ultimo =
         Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")).value_or(QString());
-    m_util->setText(ultimo.isEmpty() ? QStringLiteral("Zelbor") : ultimo);
+    m_semUltimo = ultimo.isEmpty();
+    m_util->setText(m_semUltimo ? QStringLiteral("Zelbor") : ultimo);
 }
 
 FrmLogin::~FrmLogin()
@@ -166,8 +167,10 @@ bool FrmLogin::event(QEvent* e)
         m_pass->setFocus();
         if (!m_bdAberta)
             QTimer::singleShot(0, this, [this] {
-                if (abreBD())
+                if (abreBD()) {
+                    propoeUtilizador();
                     preparaPrincipal();
+                }
             });
     }
     return QWidget::event(e);
@@ -199,6 +202,19 @@ bool FrmLogin::abreBD()
         close();
     }
     return m_bdAberta;
+}
+
+// On a desk where no one has logged in yet, an installation with one user (its administrator)
+// offers that user's name, unless a name was typed meanwhile.
+void FrmLogin::propoeUtilizador()
+{
+    if (!m_semUltimo || m_util->isModified())
+        return;
+    m_semUltimo = false;
+    QSqlDatabase principal = ModBD::bdPrincipal();
+    const ResultadoDe<QString> unico = Login::utilizadorUnico(principal);
+    if (unico && !unico->isEmpty())
+        m_util->setText(*unico);
 }
 
 // While the user types, the main window is made and its built-in layout applied: a good login

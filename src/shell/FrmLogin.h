@@ -48,6 +48,7 @@ protected:
 private:
     bool abreBD();
     void preparaPrincipal();
+    void propoeUtilizador();
 
     FrmMain::Ganchos m_ganchos;
     QLineEdit* m_util = nullptr;
@@ -58,4 +59,6 @@ private:
     bool m_bdAberta = false;
     bool m_soEntrar = false;
     bool m_aceite = false;
+    // No name kept from a last login: the box offers a name found in the main database.
+    bool m_semUltimo = false;
 };

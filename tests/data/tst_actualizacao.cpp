@@ -547,21 +547,25 @@ private slots:
             QVERIFY(i.nome != QLatin1String("ix_itensabertos"));
         // So are the index of the headers' save marks and that of a type's documents by date.
         const QList<ModBD::IndicePrograma> programa = ModBD::indicesPrograma();
-        QCOMPARE(programa.size(), 4);
+        QCOMPARE(programa.size(), 3);
         QCOMPARE(programa.first().tabela, QStringLiteral("vrelcabstk"));
         QCOMPARE(programa.first().indice.colunas, QStringList{QString::fromLatin1(Esquema::kMarcaGravacao)});
         QCOMPARE(programa.at(1).tabela, QStringLiteral("vrelcabstk"));
         QCOMPARE(programa.at(1).indice.colunas, (QStringList{"TIPO_DOC_S", "DATA_DOC_S"}));
-        // The lines by code upper-cased and date: an index on the expression where texts compare
-        // with case; on the servers the collation ignores case, and the index of the lines by
-        // code and date gives that order already.
-        QCOMPARE(programa.at(2).tabela, QStringLiteral("vrellinstk"));
-        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, programa.at(2)).sql,
-                 QStringLiteral("CREATE INDEX vrellinstk_ix_artmaiusdata ON vrellinstk (UPPER(CODART_LS), DATA_DOC_LS)"));
+        // No index of the model is on an expression, which every write of its table would pay
+        // for: the lines by code upper-cased and date is retired.
+        for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
+            for (const Esquema::Indice& i : t.indices)
+                for (const TipoBD k : {TipoBD::SQLite, TipoBD::MySQL, TipoBD::SQLServer})
+                    QCOMPARE(Esquema::colunasIndice(k, i), i.colunas);
         const Esquema::Tabela* linhas = Esquema::tabela(QStringLiteral("vrellinstk"));
-        QVERIFY(Esquema::indiceNoTipo(TipoBD::SQLite, *linhas, programa.at(2).indice));
-        QVERIFY(!Esquema::indiceNoTipo(TipoBD::MySQL, *linhas, programa.at(2).indice));
-        QVERIFY(!Esquema::ddlTabela(TipoBD::MySQL, *linhas).join(' ').contains(QStringLiteral("ix_artmaiusdata")));
+        for (const TipoBD k : {TipoBD::SQLite, TipoBD::MySQL})
+            QVERIFY(!Esquema::ddlTabela(k, *linhas).join(' ').contains(QStringLiteral("ix_artmaiusdata")));
+        const QList<ModBD::IndicePrograma> retirados = ModBD::indicesRetirados();
+        QCOMPARE(retirados.size(), 1);
+        QCOMPARE(retirados.first().tabela, QStringLiteral("vrellinstk"));
+        QCOMPARE(ModBD::instrucaoRemoveIndiceRetirado(TipoBD::SQLite, retirados.first()).sql,
+                 QStringLiteral("DROP INDEX IF EXISTS vrellinstk_ix_artmaiusdata"));
         QCOMPARE(programa.last().tabela, QStringLiteral("vrelmov"));
         QCOMPARE(programa.last().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
                                                               "MV_DATA_AB", "MV_VAL"}));
@@ -603,6 +607,36 @@ private slots:
         QVERIFY(!Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
         OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
         QVERIFY(d.indicesProgramaFeitos().isEmpty());
+    }
+
+    // A company of the last version on SQLite has the lines' index on the code upper-cased and
+    // date, which every line written paid for: opening it asks for the upgrade, whose run drops
+    // it (a second run drops nothing); the article statement reads its order from the index by
+    // code and date all the same.
+    void indiceRetirado()
+    {
+        InstalacaoTeste inst;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("CREATE INDEX vrellinstk_ix_artmaiusdata ON vrellinstk (UPPER(CODART_LS), DATA_DOC_LS)"));
+        const ResultadoDe<bool> falta = ModBD::faltaIndicePrograma(empresa);
+        OVINTRA_VERIFICA(falta);
+        QVERIFY(*falta);
+        QVERIFY(Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.passosExecutados().isEmpty());
+        QCOMPARE(d.indicesRetiradosFeitos(), QStringList{QStringLiteral("vrellinstk.ix_artmaiusdata")});
+        QVERIFY(d.indicesProgramaFeitos().isEmpty());
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'vrellinstk_ix_artmaiusdata'")).toInt(), 0);
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'vrellinstk_ix_artdata'")).toInt(), 1);
+        QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
+        QVERIFY(!Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.indicesRetiradosFeitos().isEmpty());
     }
 
     // The change counters of document headers and current-account movements are the program's
@@ -715,10 +749,8 @@ private slots:
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
-        QStringList feitos{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata"),
-                           QStringLiteral("vrellinstk.ix_artmaiusdata"), QStringLiteral("vrelmov.ix_itensabertos")};
-        if (Dialecto::tipoDe(empresa) != TipoBD::SQLite)
-            feitos.removeAt(2);
+        const QStringList feitos{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata"),
+                                 QStringLiteral("vrelmov.ix_itensabertos")};
         QCOMPARE(d.indicesProgramaFeitos(), feitos);
         QCOMPARE(versaoDe(empresa), 2010016.0);
         // The planner has figures for the upgraded tables.

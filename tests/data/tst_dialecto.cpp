@@ -296,6 +296,53 @@ private slots:
     // as corre binds them (a date compares as the stored dates do, a text with a quote stays a
     // text). A failed statement and a wrong count of values fail with the error, and a reading
     // left half way leaves the connection free for the next statement.
+    // A long read's page cache on SQLite: as large as the file (and a tenth), within its limit,
+    // never smaller than it was, and back to its former size when the read ends; the other
+    // kinds keep their own.
+    void cacheDaLeitura_data() { testsupport::linhasTiposBD(); }
+    void cacheDaLeitura()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = preparada(inst, QStringLiteral("cl"));
+        if (Dialecto::tipoDe(db) != TipoBD::SQLite) {
+            QCOMPARE(Dialecto::CacheDaLeitura(db, 512).kib(), 0);
+            return;
+        }
+        const auto cache = [&db] { return testsupport::valor(db, QStringLiteral("PRAGMA cache_size")).toLongLong(); };
+        const auto kibFicheiro = [&db] {
+            return testsupport::valor(db, QStringLiteral("PRAGMA page_count")).toLongLong()
+                 * testsupport::valor(db, QStringLiteral("PRAGMA page_size")).toLongLong() / 1024;
+        };
+        for (int i = 0; i < 400; ++i)
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO kv (k, v, n) VALUES (?, ?, ?)"),
+                            {QString::number(i), QString(200, QLatin1Char('x')), i});
+        const qint64 ficheiro = kibFicheiro();
+        QVERIFY(ficheiro > 40);
+        // The connection's own cache (128 MiB) holds the file already: it stays.
+        {
+            Dialecto::CacheDaLeitura c(db, 512);
+            QCOMPARE(c.kib(), -cache());
+            QCOMPARE(cache(), qint64(-131072));
+        }
+        // A small cache grows to the file; the limit bounds it; the former size comes back.
+        OVINTRA_EXECUTA(db, QStringLiteral("PRAGMA cache_size = 2"));
+        {
+            Dialecto::CacheDaLeitura c(db, 512);
+            QCOMPARE(c.kib(), ficheiro + ficheiro / 10);
+            QCOMPARE(cache(), -(ficheiro + ficheiro / 10));
+        }
+        QCOMPARE(cache(), qint64(2));
+        OVINTRA_EXECUTA(db, QStringLiteral("PRAGMA cache_size = -8"));
+        {
+            Dialecto::CacheDaLeitura c(db, 0);
+            QCOMPARE(c.kib(), qint64(8));
+            QCOMPARE(cache(), qint64(-8));
+        }
+        QCOMPARE(cache(), qint64(-8));
+    }
+
     void leitura_data() { testsupport::linhasTiposBD(); }
     void leitura()
     {

@@ -198,12 +198,10 @@ private slots:
         OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
         comparaTabelas(db, kEmpresa);
 
-        // The indexes the program's queries need, as the optimisation names them.
-        // The lines have one more on SQLite: by code upper-cased and date, which on the servers
-        // (whose collation ignores case) the index by code and date is.
-        const bool sqlite = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite;
+        // The indexes the program's queries need, as the optimisation names them, alike on every
+        // kind (none on an expression).
         const std::pair<const char*, int> indices[] = {
-            {"vrelcabstk", 13}, {"vrellinstk", sqlite ? 10 : 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
+            {"vrelcabstk", 13}, {"vrellinstk", 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
             {"vreltrf", 1}, {"vrelart", 5}, {"vreldocstk", 4},
         };
         for (const auto& [tabela, n] : indices)

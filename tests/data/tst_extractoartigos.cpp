@@ -189,10 +189,31 @@ private slots:
         QCOMPARE(linhaExt(*doc, QStringLiteral("FAC")).mid(9, 1), QStringList({"11,00"}));
     }
 
-    // By code the statement's order comes from the lines' index by code upper-cased and date:
-    // on SQLite the plan reads that index and sorts only the lines of one article and day; on
-    // the servers the code's collation ignores case, so the code is ordered as it stands (the
-    // index by code and date holds that order) and the plan is read all the same.
+    // Two documents of one type on one day go by their number as text ("10" before "2"), as the
+    // statement orders them on every kind, whatever order their keys and the index give.
+    void ordemPeloNumero_data() { tipos_data(); }
+    void ordemPeloNumero()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(preparaExt(db, {{1, 1002, QDate(2026, 2, 28)}, {2, 801, QDate(2026, 3, 5)}, {10, 801, QDate(2026, 3, 5)}},
+                           {{1, "A1", 10, 5}, {2, "A1", 4, 6}, {10, "A1", 1, 1}}));
+        auto doc = corre(relatorioExtractoArtigos(db, filtroExt()));
+        QVERIFY(doc);
+        const QStringList primeira = linhaExt(*doc, QStringLiteral("VFA")), segunda = linhaExt(*doc, QStringLiteral("VFA"), 1);
+        QVERIFY2(primeira.contains(QStringLiteral("10")), qPrintable(primeira.join('|')));
+        QCOMPARE(primeira.mid(9, 1), QStringList({"11,00"}));
+        QVERIFY2(segunda.contains(QStringLiteral("2")), qPrintable(segunda.join('|')));
+        QCOMPARE(segunda.mid(9, 1), QStringList({"15,00"}));
+    }
+
+    // By code the statement's order comes from the lines' index by code and date, the code
+    // ordered as its range compares it: on SQLite the plan reads that index and sorts only the
+    // lines of one article and day, with no index on an expression for the lines' writers to
+    // keep; on the servers the index by code and date holds the collation's order.
     void planoPeloIndice_data() { tipos_data(); }
     void planoPeloIndice()
     {
@@ -212,12 +233,15 @@ private slots:
         const QStringList plano = *lido;
         QVERIFY(!plano.isEmpty());
         if (sqlite) {
-            QVERIFY2(plano.join('\n').contains(QStringLiteral("SCAN l USING INDEX vrellinstk_ix_artmaiusdata")),
+            QVERIFY2(plano.join('\n').contains(QStringLiteral("SCAN l USING INDEX vrellinstk_ix_artdata")),
                      qPrintable(plano.join('\n')));
             QVERIFY2(!plano.join('\n').contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")), qPrintable(plano.join('\n')));
         } else {
-            QVERIFY(c.sql.contains(QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, ")));
+            // The lines read over a range of that index, nothing sorted.
+            QVERIFY2(!plano.join('\n').contains(QStringLiteral("filesort"), Qt::CaseInsensitive), qPrintable(plano.join('\n')));
         }
+        QVERIFY2(c.sql.contains(QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, ")), qPrintable(c.sql));
+        QVERIFY(!c.sql.contains(QStringLiteral("UPPER(l.CODART_LS")));
         // The statement gives the report's rows as before.
         auto doc = corre(relatorioExtractoArtigos(db, filtroExt()));
         QVERIFY(doc);

@@ -7,6 +7,7 @@
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QLabel>
@@ -163,6 +164,66 @@ private slots:
         Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), QStringLiteral(" vendas"));
         FrmLogin outro;
         QCOMPARE(outro.findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->text(), QStringLiteral(" vendas"));
+    }
+
+    // A new installation has one user, its administrator, whatever its name: the first login on
+    // a desk offers that name. Several users, or a name kept from a last login, leave the box as
+    // it was.
+    void utilizadorUnico_data() { testsupport::linhasTiposBD(); }
+    void utilizadorUnico()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
+        QCOMPARE(*Login::utilizadorUnico(db), QString());
+        insereUtilizador(db, 1, QStringLiteral("Gestor Álvaro"), Senhas::cria(QStringLiteral("segredo")), QStringLiteral("ADMIN"));
+        QCOMPARE(*Login::utilizadorUnico(db), QStringLiteral("Gestor Álvaro"));
+        insereUtilizador(db, 2, QStringLiteral("vendas"), Senhas::cria(QStringLiteral("x")), QStringLiteral("OPERA1"));
+        QCOMPARE(*Login::utilizadorUnico(db), QString());
+    }
+
+    void janelaOfereceAdministrador()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase db = inst.abreVazia(QStringLiteral("tivorn"), QString::fromLatin1(ModMain::kCnPrincipal));
+        OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
+        insereUtilizador(db, 1, QStringLiteral("Gestor"), Senhas::cria(QStringLiteral("segredo")), QStringLiteral("ADMIN"));
+        Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"));
+
+        QPointer<FrmLogin> login = new FrmLogin;
+        auto* util = login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"));
+        QCOMPARE(util->text(), QStringLiteral("Zelbor"));
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        QTRY_COMPARE(util->text(), QStringLiteral("Gestor"));
+        // The name offered logs in.
+        login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(QStringLiteral("segredo"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QTRY_VERIFY(!login);
+        QCOMPARE(ModMain::ctx().sNomeUtil, QStringLiteral("Gestor"));
+        QPointer<FrmMain> m = FrmMain::instancia();
+        QVERIFY(m);
+        m->close();
+        QTRY_VERIFY(!m);
+
+        // A name kept from a last login stays, one user or not.
+        Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), QStringLiteral("outro"));
+        login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        // The main database is open once the main window is made ahead.
+        QTRY_VERIFY([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<FrmMain*>(w))
+                    return true;
+            return false;
+        }());
+        QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->text(), QStringLiteral("outro"));
+        QTest::keyClick(login, Qt::Key_Escape);
+        QTRY_VERIFY(!login);
     }
 
     // Without the main database no login is examined: the window closes.

@@ -69,4 +69,15 @@ ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador
     return r;
 }
 
+ResultadoDe<QString> utilizadorUnico(QSqlDatabase& principal)
+{
+    QSqlQuery q(principal);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*), MIN(UTILNOME) FROM mainutilizadores"), {}))
+        return ModBD::falhaCompletaDe(q, principal);
+    if (!q.next() || q.value(0).toLongLong() != 1 || q.value(1).isNull())
+        return QString();
+    return q.value(1).toString();
+}
+
 } // namespace Login

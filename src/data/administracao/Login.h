@@ -26,4 +26,9 @@ struct Entrada {
 // database's message.
 ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha);
 
+// The name the login offers when no name was kept from a last login: the only user's (a new
+// installation's administrator), or empty when there are none or several. A failure carries the
+// database's message.
+ResultadoDe<QString> utilizadorUnico(QSqlDatabase& principal);
+
 } // namespace Login

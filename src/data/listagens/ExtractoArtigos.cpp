@@ -2,6 +2,7 @@
 
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoLeitura.h"
@@ -62,6 +63,9 @@ enum ColunaExt {
 
 // The rows a round trip of the server's cursor brings.
 constexpr int kLinhasPorIdaExt = 2000;
+// The most SQLite's page cache holds while the statement is read: the lines come in the order of
+// the article, not of the file, so a cache smaller than the file takes its pages again and again.
+constexpr int kCacheExtMiB = 512;
 
 // The rows of the report: the statement read in order, every line through the article's
 // running state; only the lines of the period are handed on, the first of each article carrying
@@ -81,6 +85,7 @@ public:
     bool le(std::vector<QVariantList>& bloco, QString& erro)
     {
         if (!m_leitura) {
+            m_cache = std::make_unique<Dialecto::CacheDaLeitura>(m_db, kCacheExtMiB);
             m_leitura = std::make_unique<Dialecto::Leitura>(m_db, kLinhasPorIdaExt);
             m_sqlite = Dialecto::tipoDe(m_db) == Dialecto::TipoBD::SQLite;
             const Dialecto::Posicional p = Dialecto::posicional(m_consulta.sql, m_consulta.parametros);
@@ -112,6 +117,11 @@ private:
         bool fecho = false;
         bool semLetra = true;  // the type's letter as the statement orders it (Null first)
         QString letra;
+        // A server's statement leaves the type and the number to the reader too (Null first).
+        bool semTipo = true;
+        qint64 tipoDoc = 0;
+        bool semNumero = true;
+        QString numeroOrdem;
         QVariant codigo, nome, armazem, armazem2, abreviatura, numero, terceiro, quantidade;
     };
 
@@ -124,23 +134,36 @@ private:
             m_dia.push_back(std::move(m_seguinte));
             m_temSeguinte = false;
         }
+        bool fim = true;
         while (m_leitura->proxima()) {
             LinhaDia x = leLinha();
             if (!m_dia.empty() && (x.lida.data != m_dia.front().lida.data || x.artigo != m_dia.front().artigo)) {
                 m_seguinte = std::move(x);
                 m_temSeguinte = true;
+                fim = false;
                 break;
             }
             m_dia.push_back(std::move(x));
         }
+        if (fim)
+            m_cache.reset();   // the cache goes back to its size once the rows are read
         if (m_dia.size() > 1) {
-            const Qt::CaseSensitivity cs = m_sqlite ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            std::stable_sort(m_dia.begin(), m_dia.end(), [cs](const LinhaDia& a, const LinhaDia& b) {
+            const bool servidor = !m_sqlite;
+            const Qt::CaseSensitivity cs = servidor ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            std::stable_sort(m_dia.begin(), m_dia.end(), [cs, servidor](const LinhaDia& a, const LinhaDia& b) {
                 if (a.fecho != b.fecho)
                     return b.fecho;
                 if (a.semLetra != b.semLetra)
                     return a.semLetra;
-                return a.letra.compare(b.letra, cs) < 0;
+                if (const int c = a.letra.compare(b.letra, cs); c != 0 || !servidor)
+                    return c < 0;
+                if (a.semTipo != b.semTipo)
+                    return a.semTipo;
+                if (a.tipoDoc != b.tipoDoc)
+                    return a.tipoDoc < b.tipoDoc;
+                if (a.semNumero != b.semNumero)
+                    return a.semNumero;
+                return a.numeroOrdem.compare(b.numeroOrdem, cs) < 0;
             });
         }
         return !m_dia.empty();
@@ -176,6 +199,12 @@ private:
         }
         x.semLetra = m_semLetra;
         x.letra = m_letra;
+        if (!m_sqlite) {
+            x.semTipo = m_semTipo;
+            x.tipoDoc = m_tipoDoc;
+            x.semNumero = q.nulo(cNumero);
+            x.numeroOrdem = q.texto(cNumero);
+        }
         LinhaLidaExtracto& lida = x.lida;
         lida.data = q.data(cData);
         lida.armazem = qint32(q.numero(cArmazem));
@@ -257,6 +286,7 @@ private:
     }
 
     QSqlDatabase m_db;
+    std::unique_ptr<Dialecto::CacheDaLeitura> m_cache;
     Consulta m_consulta;
     CalculoExtracto m_calculo;
     QDate m_de;
@@ -499,12 +529,18 @@ LinhaExtracto CalculoExtracto::aplica(const LinhaLidaExtracto& l, bool fecho)
     return x;
 }
 
-Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho, Dialecto::TipoBD tipo)
+namespace {
+
+// The statement; porIndice: a server reads the lines by code through their index by code and
+// date (which a company whose indexes were changed by hand may lack).
+Consulta consultaExtracto(const FiltroExtractoArtigos& f, const QDate& fecho, Dialecto::TipoBD tipo, bool porIndice)
 {
     Consulta c;
     QVariantMap& p = c.parametros;
-    // By code, the lines come in the statement's order from their index by code upper-cased
-    // and date (ix_artmaiusdata): the date is then no range of an index to read and sort.
+    // By code, the lines come in the statement's order from their index by code and date
+    // (ix_artdata): the date is then no range of an index to read and sort. The code is ordered
+    // as its range compares it (as it is stored on SQLite, by the collation on the servers), so
+    // no index on an expression taxes every line written.
     const QString data = f.listar == 0 ? Dialecto::semIndice(tipo, QStringLiteral("l.DATA_DOC_LS"))
                                        : QStringLiteral("l.DATA_DOC_LS");
     // Only what the report uses, in the order of ColunaExt; the family is joined only when it
@@ -515,7 +551,8 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         "d.DOC_VALSTK, d.DOC_QTDSTK, d.DOC_PRMSTK, l.NRDOC_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, "
         "l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S, "
         "CASE WHEN UPPER(TRIM(d.DOC_TIPO)) = :encomenda THEN (SELECT t.TIPOS_TIPO FROM vreltip t WHERE t.TIPOS_ABRV = h.TIPTER_S) END "
-        "FROM vrellinstk l INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
+        "FROM vrellinstk l") + (f.listar == 0 && porIndice ? Dialecto::indiceParaOrdem(tipo, QStringLiteral("ix_artdata")) : QString())
+        + QStringLiteral(" INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
         "INNER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
         "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD ")
         + (familia ? QStringLiteral("LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA ") : QString())
@@ -531,7 +568,15 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
         p.insert(QStringLiteral("tipoFecho"), PosicaoStock::kTipoFecho);
     }
     switch (f.listar) {
-    case 0: c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.doCodigo, f.aoCodigo, QStringLiteral("art"), p); break;
+    case 0:
+        c.sql += condicaoIntervalo(QStringLiteral("l.CODART_LS"), f.doCodigo, f.aoCodigo, QStringLiteral("art"), p);
+        // MySQL reads a joined table in an index's order only over a range of it: with no first
+        // code, the range from the empty code, which every line joined to its article is in.
+        if (f.doCodigo.isEmpty() && porIndice && !Dialecto::indiceParaOrdem(tipo, QStringLiteral("ix_artdata")).isEmpty()) {
+            c.sql += QStringLiteral(" AND l.CODART_LS >= :artInicio");
+            p.insert(QStringLiteral("artInicio"), QString(QLatin1String("")));
+        }
+        break;
     case 1: c.sql += condicaoIntervalo(QStringLiteral("a.ART_NOME"), f.doNome, f.aoNome, QStringLiteral("nom"), p); break;
     default:
         c.sql += QStringLiteral(" AND f.ART_FAMILIA IS NOT NULL")
@@ -557,9 +602,11 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
                                 "l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
         p.insert(QStringLiteral("tipoFechoOrdem"), PosicaoStock::kTipoFecho);
     } else {
-        linhas = QStringLiteral("l.DATA_DOC_LS, l.TIPO_DOC_LS, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+        // The order of the index by code and date, whose entries end with the key of the line:
+        // the server reads the lines in order from it and sorts nothing.
+        linhas = QStringLiteral("l.DATA_DOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
     }
-    const QString codigo = Dialecto::ordemMaiusculas(tipo, QStringLiteral("l.CODART_LS")) + QStringLiteral(", ");
+    const QString codigo = QStringLiteral("l.CODART_LS, ");
     switch (f.listar) {
     case 1: c.sql += QStringLiteral(" ORDER BY a.ART_NOME, ") + codigo + linhas; break;
     case 2: c.sql += QStringLiteral(" ORDER BY f.ART_FAMILIA, ") + codigo + linhas; break;
@@ -567,6 +614,13 @@ Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fe
     default: c.sql += QStringLiteral(" ORDER BY ") + codigo + linhas; break;
     }
     return c;
+}
+
+} // namespace
+
+Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho, Dialecto::TipoBD tipo)
+{
+    return consultaExtracto(f, fecho, tipo, true);
 }
 
 ResultadoDe<PreparacaoRelatorio> relatorioExtractoArtigos(QSqlDatabase db, const FiltroExtractoArtigos& f)
@@ -584,7 +638,13 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtractoArtigos(QSqlDatabase db, const
     const ResultadoDe<QDate> fecho = PosicaoStock::ultimoFecho(db, f.de.addDays(-1));
     if (!fecho)
         return static_cast<const Resultado&>(fecho);
-    auto leitor = std::make_shared<LeitorExtracto>(db, consultaExtractoArtigos(f, *fecho, Dialecto::tipoDe(db)), *moeda, f);
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    bool porIndice = true;
+    if (f.listar == 0 && !Dialecto::indiceParaOrdem(tipo, QStringLiteral("ix_artdata")).isEmpty()) {
+        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, QStringLiteral("vrellinstk"), QStringLiteral("ix_artdata"));
+        porIndice = existe && *existe;
+    }
+    auto leitor = std::make_shared<LeitorExtracto>(db, consultaExtracto(f, *fecho, tipo, porIndice), *moeda, f);
     auto fonte = std::make_unique<FonteBlocos>(colunasExt(), [leitor](std::vector<QVariantList>& bloco, QString& erro) {
         return leitor->le(bloco, erro);
     });

@@ -92,8 +92,9 @@ private:
     QDate m_diaFecho;
 };
 
-// The statement of the lines, in the statement's order: by article (the code upper-cased, as
-// the kind's index of the lines holds it), then date, the closing last in its day.
+// The statement of the lines, in the statement's order: by article (the code as its range
+// compares it, which the lines' index by code and date holds), then date, the closing last in
+// its day.
 Consulta consultaExtractoArtigos(const FiltroExtractoArtigos& f, const QDate& fecho, Dialecto::TipoBD tipo);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExtractoArtigos(QSqlDatabase db, const FiltroExtractoArtigos& f);
 
