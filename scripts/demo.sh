@@ -18,12 +18,16 @@ demo=$raiz/demo
 cmake --install "$build" --prefix "$demo" >/dev/null
 if [ ! -f "$demo/.instalada" ]; then
   palavra=$(head -c 6 /dev/urandom | od -An -tx1 | tr -d ' \n')
-  utilizador=$(OVINTRA_PASSWORD_ADMIN="$palavra" "$build/bin/ovintra-instalar" "$demo" --demo)
-  echo "$utilizador" > "$demo/.utilizador"
+  # The tool's last line says with which user name and password to log in.
+  (umask 077; OVINTRA_PASSWORD_ADMIN="$palavra" "$build/bin/ovintra-instalar" "$demo" --demo > "$demo/.entrada")
   touch "$demo/.instalada"
   echo "$palavra" > "$demo/.password"
   chmod 600 "$demo/.password"
 fi
 echo "Instalação de demonstração: $demo"
-echo "Entrar como utilizador \"$(cat "$demo/.utilizador")\" com a password: $(cat "$demo/.password")"
+if [ -f "$demo/.entrada" ]; then
+  cat "$demo/.entrada"
+else
+  echo "Entrar como utilizador \"$(cat "$demo/.utilizador")\" com a password: $(cat "$demo/.password")"
+fi
 exec "$demo/Ovintra/ovintra" "$@"

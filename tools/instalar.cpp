@@ -2,8 +2,10 @@
 // data folders, and the shared configuration file. With --demo it also creates, through the
 // program's data layer, the main database with the administrator (password from the
 // environment variable OVINTRA_PASSWORD_ADMIN, stored hashed) and a demo company with its
-// database, writes the main program's state file with the navigation panel shown, and prints
-// the administrator's user name.
+// database, writes the main program's state file with the navigation panel shown, and says
+// with which user name and password to log in. The default document layouts are copied into the
+// layouts folder (those already there are kept), so that a first start prints without an
+// install step. --help, or any switch it does not know, prints its usage and writes nothing.
 #include "data/Instalacao.h"
 #include "base/Configuracao.h"
 #include "base/ModMain.h"
@@ -13,21 +15,91 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <cstdio>
+
+namespace {
+
+void mostraUso(std::FILE* saida)
+{
+    std::fprintf(saida,
+                 "uso: ovintra-instalar <pasta da instalação> [--demo]\n"
+                 "  Cria as pastas da instalação e o ficheiro tivorn.ini (um que já exista fica como está)\n"
+                 "  e copia os formatos de impressão de origem para a pasta dos formatos.\n"
+                 "  --demo   cria também a base de dados principal, o administrador (password em\n"
+                 "           OVINTRA_PASSWORD_ADMIN) e a empresa de demonstração.\n"
+                 "  --help   mostra este texto.\n");
+}
+
+// The layouts the program comes with: those the build installs beside the tool, else the
+// source tree's that the build knows.
+QString pastaLayoutsOrigem()
+{
+    const QDir exe(QCoreApplication::applicationDirPath());
+    for (const QString& c : {exe.absoluteFilePath(QStringLiteral("../Erps")), QStringLiteral(OVINTRA_PASTA_LAYOUTS)})
+        if (QFileInfo(c).isDir() && !QDir(c).entryList({QStringLiteral("*.rpx")}, QDir::Files).isEmpty())
+            return QDir(c).absolutePath();
+    return {};
+}
+
+// Copies the layouts missing from the installation's layouts folder; false when one could not
+// be written.
+bool copiaLayouts(const QString& destino)
+{
+    const QString origem = pastaLayoutsOrigem();
+    if (origem.isEmpty()) {
+        std::fprintf(stderr, "não foram encontrados os formatos de impressão de origem\n");
+        return true;
+    }
+    const QDir o(origem);
+    const QDir d(destino);
+    if (o.absolutePath() == d.absolutePath())
+        return true;
+    for (const QString& f : o.entryList(QDir::Files)) {
+        const QString alvo = d.absoluteFilePath(f);
+        if (QFileInfo::exists(alvo))
+            continue;
+        if (!QFile::copy(o.absoluteFilePath(f), alvo)) {
+            std::fprintf(stderr, "não foi possível copiar %s\n", qPrintable(alvo));
+            return false;
+        }
+        QFile::setPermissions(alvo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (args.size() != 1) {
-        std::fprintf(stderr, "uso: ovintra-instalar <pasta da instalação> [--demo]\n");
+    // Switches first: a help request or a switch it does not know writes nothing at all (a
+    // folder named "--help" is no installation).
+    bool demo = false;
+    QStringList pastas;
+    for (const QString& a : std::as_const(args)) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            mostraUso(stdout);
+            return 0;
+        }
+        if (a == QLatin1String("--demo"))
+            demo = true;
+        else if (a.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "opção desconhecida: %s\n", qPrintable(a));
+            mostraUso(stderr);
+            return 2;
+        } else
+            pastas << a;
+    }
+    if (pastas.size() != 1) {
+        mostraUso(stderr);
         return 2;
     }
-    const QDir raiz(args.at(0));
+    const QDir raiz(pastas.at(0));
     for (const char* pasta : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
         raiz.mkpath(QString::fromLatin1(pasta));
     const QString pastaPrograma = raiz.absoluteFilePath(QStringLiteral("Ovintra"));
@@ -38,6 +110,14 @@ int main(int argc, char* argv[])
     }
     // Which database kind the installation uses, and whether ConnectG overrides Connect.
     std::fprintf(stderr, "%s\n", qPrintable(ModMain::notaTipoBaseDados(ModMain::leTipoBaseDados(ini), ini)));
+    auto& c = ModMain::ctx();
+    c.sAppPath = pastaPrograma;
+    c.sIniFicheiro = ini;
+    ModMain::LeIni();
+    const QString pastaLayouts = c.sErpsDir.isEmpty() ? raiz.absoluteFilePath(QStringLiteral("Erps")) : c.sErpsDir;
+    QDir().mkpath(pastaLayouts);
+    if (!copiaLayouts(pastaLayouts))
+        return 1;
     if (!demo)
         return 0;
 
@@ -46,10 +126,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "defina a password do administrador em OVINTRA_PASSWORD_ADMIN\n");
         return 2;
     }
-    auto& c = ModMain::ctx();
-    c.sAppPath = pastaPrograma;
-    c.sIniFicheiro = ini;
-    ModMain::LeIni();
     const Resultado r = Instalacao::criaDemo(senha, c.bUseGUID);
     for (const QString& n : QSqlDatabase::connectionNames()) {
         QSqlDatabase::database(n, false).close();
@@ -68,6 +144,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "não foi possível escrever %s\n", qPrintable(estado));
         return 1;
     }
-    std::printf("%s\n", qPrintable(Instalacao::kUtilizadorAdmin));
+    std::printf("%s\n", qPrintable(QString::fromUtf8("Entre no programa com o utilizador \"%1\" e a password \"%2\".")
+                                         .arg(Instalacao::kUtilizadorAdmin, senha)));
     return 0;
 }

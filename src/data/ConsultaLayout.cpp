@@ -342,6 +342,11 @@ QString ConsultaLayout::motivoFalha(const QSqlError& e)
         m_limiteAtingido = true;
         return mensagemMaxValor(m_maxValor);
     }
+    // The server went away before or while the rows were read: the client library's English
+    // text means nothing to the user.
+    if (Dialecto::erroLigacaoPerdida(e, Dialecto::tipoDe(m_bd)))
+        return QString::fromUtf8("perdeu-se a ligação ao servidor da base de dados durante a leitura dos dados, e o "
+                                 "relatório ficou por concluir. Tente de novo.");
     return e.text();
 }
 

@@ -43,6 +43,31 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
         return r;
 
     QSqlDatabase p = ModBD::bdPrincipal();
+    // Whether an earlier run registered the demo company: only then is a server database of its
+    // name this installation's own. One that another program or installation made is left as it
+    // is, and nothing is written.
+    bool registada = false;
+    {
+        QSqlQuery q(p);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = ?"), {kEmpresaDemo}))
+            return ModBD::falhaDe(q, p);
+        registada = q.next() && q.value(0).toLongLong() > 0;
+    }
+    bool criadaAgora = false;
+    if (!ficheiro && !registada) {
+        const Resultado r = ModBD::criaBDEmpresa(kEmpresaDemo, chavesGuid);
+        const QString jaExiste = QStringLiteral("A base de dados já existe: ");
+        if (!r && r.mensagem.startsWith(jaExiste))
+            return Resultado::falha(
+                QString::fromUtf8("A base de dados %1 já existe no servidor e não foi criada por esta instalação: a "
+                                  "demonstração não a usa nem a altera. Apague-a, ou indique outro servidor em "
+                                  "tivorn.ini, e volte a correr a instalação.")
+                    .arg(r.mensagem.mid(jaExiste.size()).trimmed()));
+        if (!r)
+            return r;
+        criadaAgora = true;
+    }
     const QString nome = QStringLiteral("Demonstração Comercial, Lda");
     {
         Dialecto::Transacao tr(p);
@@ -91,7 +116,7 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
     // The demo company's database, unless it is there already.
     const bool existe = ficheiro ? QFileInfo::exists(ModBD::ficheiroBDEmpresa(kEmpresaDemo)) : false;
     if (!existe) {
-        const Resultado r = ModBD::criaBDEmpresa(kEmpresaDemo, chavesGuid);
+        const Resultado r = criadaAgora ? Resultado() : ModBD::criaBDEmpresa(kEmpresaDemo, chavesGuid);
         if (!r && (ficheiro || !r.mensagem.startsWith(QStringLiteral("A base de dados já existe"))))
             return r;
         if (r) {

@@ -17,7 +17,8 @@ inline constexpr int kEmpresaDemo = 1;
 // database when missing, writes the administrator (code 1, profile "ADMIN") with the password's
 // hash, the demo company in mainempresas and mainempresa, and the demo company's database when
 // missing, with its dynamic tables on. Running it again replaces the administrator's password and
-// the company's details and keeps everything else. An empty password is refused. chavesGuid: the key form of the demo
+// the company's details and keeps everything else. An empty password is refused, and so is a
+// server database of the demo company's name that no earlier run registered (another's data). chavesGuid: the key form of the demo
 // company's database (the configuration's). The failure tells why.
 Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid);
 

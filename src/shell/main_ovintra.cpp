@@ -14,12 +14,24 @@
 #include "platform/VersaoExecutavel.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 // The version stamp the executable check reads from this program's file.
 OVINTRA_MARCA_VERSAO()
 
 int main(int argc, char* argv[])
 {
+    // A request for help is answered on the terminal before any window (or display) is needed.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "/?") == 0) {
+            std::fputs("uso: ovintra [/printdoc <empresa> <tipo de documento> <primeiro número> <último número>]\n"
+                       "  Sem argumentos mostra a janela de entrada no programa.\n"
+                       "  /printdoc  pede a entrada e imprime esses documentos da empresa.\n"
+                       "  --help     mostra este texto.\n",
+                       stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zelbor"));
     QApplication::setApplicationName(QStringLiteral("Ovintra"));

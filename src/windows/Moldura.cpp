@@ -3,11 +3,18 @@
 #include "platform/Registo.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace Moldura {
 
@@ -186,4 +193,150 @@ void acompanha(QWidget* janela, const QString& nome, bool aoMostrar)
         new Acompanhante(janela, nome, aoMostrar);
 }
 
+namespace {
+
+// The work area of the main window on screen; nullptr when there is none.
+QMdiArea* areaPrincipal(const QWidget* excepto)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* m = qobject_cast<QMainWindow*>(w);
+        if (!m || m == excepto || !m->isVisible() || m->isMinimized())
+            continue;
+        if (auto* a = m->findChild<QMdiArea*>())
+            return a;
+    }
+    return nullptr;
+}
+
+// A position along one side that keeps [pos, pos + tamanho) inside [inicio, inicio + espaco).
+int dentro(int pos, int tamanho, int inicio, int espaco)
+{
+    return std::clamp(pos, inicio, std::max(inicio, inicio + espaco - tamanho));
+}
+
+constexpr const char* kTamanhoPedido = "ovintraTamanhoPedido";
+constexpr const char* kColocada = "ovintraColocada";
+
+// A window taken into the work area is given its size hint there, not the size it gave itself
+// (a preview window would open a few lines tall): the size it asked for before it went in is
+// given back, as far as the area holds it.
+void tamanhoPedido(QMdiSubWindow* s)
+{
+    QWidget* w = s->widget();
+    if (!w || !s->mdiArea())
+        return;
+    const QSize pedido = w->property(kTamanhoPedido).toSize();
+    if (!pedido.isValid())
+        return;
+    const QSize moldura = s->size() - w->size();
+    const QSize t = (pedido + moldura).boundedTo(s->mdiArea()->viewport()->size());
+    if (t.width() > s->width() || t.height() > s->height())
+        s->resize(s->size().expandedTo(t));
+}
+
+// Runs the rule on each frame the first time it is shown, and once more when its opener has
+// had its turn (a window that places itself after it is shown); the children of a work area
+// again when the area becomes smaller (a bar shown under it, the main window made smaller).
+class Colocacao : public QObject {
+protected:
+    bool eventFilter(QObject* objecto, QEvent* evento) override
+    {
+        const QEvent::Type tipo = evento->type();
+        if ((tipo != QEvent::Show && tipo != QEvent::Resize && tipo != QEvent::ParentAboutToChange
+             && tipo != QEvent::ParentChange)
+            || !objecto->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(objecto);
+        if (tipo == QEvent::ParentAboutToChange || tipo == QEvent::ParentChange) {
+            const bool antes = tipo == QEvent::ParentAboutToChange ? w->isWindow()
+                                                                    : qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr;
+            if (antes && w->testAttribute(Qt::WA_Resized) && !w->property(kTamanhoPedido).isValid())
+                w->setProperty(kTamanhoPedido, w->size());
+            return false;
+        }
+        if (tipo == QEvent::Resize) {
+            if (auto* a = qobject_cast<QMdiArea*>(w->parentWidget()); a && a->viewport() == w) {
+                const auto* r = static_cast<QResizeEvent*>(evento);
+                if (r->size().width() < r->oldSize().width() || r->size().height() < r->oldSize().height())
+                    for (QMdiSubWindow* s : a->subWindowList())
+                        if (s->isVisible())
+                            colocaNaArea(s);
+            }
+            return false;
+        }
+        auto* s = qobject_cast<QMdiSubWindow*>(w);
+        if (!s && !w->isWindow())
+            return false;
+        if (w->property(kColocada).toBool())
+            return false;
+        w->setProperty(kColocada, true);
+        if (s)
+            tamanhoPedido(s);
+        colocaNaArea(w);
+        QTimer::singleShot(0, w, [w] { colocaNaArea(w); });
+        return false;
+    }
+};
+
+void instalaColocacao()
+{
+    if (auto* app = QCoreApplication::instance(); app && qobject_cast<QApplication*>(app))
+        app->installEventFilter(new Colocacao);
+}
+
+} // namespace
+
+void colocaNaArea(QWidget* moldura)
+{
+    if (!moldura)
+        return;
+    if (moldura->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    if (auto* s = qobject_cast<QMdiSubWindow*>(moldura)) {
+        QMdiArea* a = s->mdiArea();
+        if (!a)
+            return;
+        const QRect area = a->viewport()->rect();
+        const QSize t = s->size().boundedTo(area.size()).expandedTo(s->minimumSize());
+        const QRect r(dentro(s->x(), t.width(), area.x(), area.width()), dentro(s->y(), t.height(), area.y(), area.height()),
+                      t.width(), t.height());
+        if (r != s->geometry())
+            s->setGeometry(r);
+        return;
+    }
+    if (!moldura->isWindow())
+        return;
+    const Qt::WindowType tipo = moldura->windowType();
+    if (tipo != Qt::Window && tipo != Qt::Dialog)
+        return;
+    if (qobject_cast<QMainWindow*>(moldura) && moldura->findChild<QMdiArea*>())
+        return;
+    QMdiArea* a = areaPrincipal(moldura);
+    if (!a)
+        return;
+    QWidget* v = a->viewport();
+    const QRect area(v->mapToGlobal(QPoint(0, 0)), v->size());
+    // The frame (title bar and borders) around the window's own rectangle.
+    const QRect janela = moldura->geometry();
+    const QRect quadro = moldura->frameGeometry();
+    const QMargins margens(janela.left() - quadro.left(), janela.top() - quadro.top(), quadro.right() - janela.right(),
+                           quadro.bottom() - janela.bottom());
+    const QSize util(area.width() - margens.left() - margens.right(), area.height() - margens.top() - margens.bottom());
+    const QSize t = janela.size().boundedTo(util).expandedTo(moldura->minimumSize());
+    const QSize f = t.grownBy(margens);
+    const QPoint canto(dentro(quadro.x(), f.width(), area.x(), area.width()),
+                       dentro(quadro.y(), f.height(), area.y(), area.height()));
+    if (t != janela.size())
+        moldura->resize(t);
+    if (canto != quadro.topLeft())
+        moldura->move(canto);
+}
+
 } // namespace Moldura
+
+// Every program that has the windows has the rule, from the moment its application exists.
+static void instalaColocacaoNoArranque()
+{
+    Moldura::instalaColocacao();
+}
+Q_COREAPP_STARTUP_FUNCTION(instalaColocacaoNoArranque)

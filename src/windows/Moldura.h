@@ -45,4 +45,16 @@ bool restaura(QWidget* janela, const QString& nome);
 // opener does not place them).
 void acompanha(QWidget* janela, const QString& nome, bool aoMostrar = false);
 
+// Where windows open: every window of the program opens inside the main window's work area (the
+// area below its menu and bars, beside the navigation panel). A child of the work area, a window
+// of its own and a dialog alike: a frame larger than the area is made as large as the area (not
+// below its minimum size), and one that reaches past an edge is moved back in, so that its
+// title bar and its buttons can be reached; a frame that fits stays where its opener put it.
+// The main window (a main window with a work area) and windows opened while there is none are
+// left alone.
+//
+// colocaNaArea applies the rule to one frame now. The rule also runs by itself on every frame
+// the first time it is shown, once the program's application object exists.
+void colocaNaArea(QWidget* moldura);
+
 } // namespace Moldura

@@ -394,6 +394,46 @@ private slots:
         QCOMPARE(v.value(0).toInt(), 3);
     }
 
+    // The server connection lost while a report reads its rows (a node restarted behind a proxy):
+    // the user is told so in Portuguese, never in the client library's English.
+    void ligacaoPerdidaALer()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        const QString sql = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %1) "
+                                           "SELECT n FROM r")
+                                .arg(5 * ModBD::ConsultaLayout::kLinhasPorIda);
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        QVERIFY2(consulta.abre(sql, {}, &erro), qPrintable(erro));
+        QVariantList v;
+        QVERIFY2(consulta.proxima(v, &erro), qPrintable(erro));
+        // Every other connection to the database is cut from a connection of its own.
+        {
+            QSqlDatabase matador = QSqlDatabase::cloneDatabase(b.bd, QStringLiteral("matador"));
+            QVERIFY(matador.open());
+            QSqlQuery q(matador);
+            QVERIFY(q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                                          "AND DB = DATABASE()")));
+            QList<qint64> ids;
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            QVERIFY(!ids.isEmpty());
+            for (const qint64 id : std::as_const(ids))
+                q.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+            q.finish();
+            matador.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("matador"));
+        while (consulta.proxima(v, &erro)) {
+        }
+        QVERIFY2(erro.contains(QString::fromUtf8("perdeu-se a ligação ao servidor")), qPrintable(erro));
+        QVERIFY2(!erro.contains(QLatin1String("Lost connection"), Qt::CaseInsensitive)
+                     && !erro.contains(QLatin1String("Unable to fetch"), Qt::CaseInsensitive),
+                 qPrintable(erro));
+    }
+
     // A layout's parameters are named without regard to case: a statement that spells one
     // name two ways gets the given value in both places.
     void parametroEmDuasGrafias_data() { testsupport::linhasTiposBD(); }

@@ -234,6 +234,28 @@ private slots:
         QVERIFY(!*Terceiros::carrega(db, kCli, 41));
     }
 
+    // A new third party saved with no country chosen is in Portugal; one chosen is kept.
+    void paisPorOmissao_data() { testsupport::linhasTiposBD(); }
+    void paisPorOmissao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelpai (PAISES_COD, PAISES_TER, PAISES_ABR) VALUES (7, 'Espanha', 'ES')"));
+        const int portugal = testsupport::valor(db, QStringLiteral("SELECT PAISES_COD FROM vrelpai WHERE PAISES_ABR = 'PT'")).toInt();
+        QVERIFY(portugal > 0);
+        Ficha f = ficha(kCli, QStringLiteral("Sem país"));
+        f.pais = 0;
+        OVINTRA_VERIFICA(grava(db, f, 21));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT CODPAISTER FROM vrelter WHERE CODTER = 21")).toInt(), portugal);
+        Ficha e = ficha(kCli, QStringLiteral("Em Espanha"));
+        e.pais = 7;
+        OVINTRA_VERIFICA(grava(db, e, 22));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT CODPAISTER FROM vrelter WHERE CODTER = 22")).toInt(), 7);
+    }
+
     // Each refusal shows its message and writes nothing: not the third party, not its fee.
     void recusasDaGravacao_data()
     {

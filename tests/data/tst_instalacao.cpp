@@ -9,6 +9,7 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace tst_instalacao {
@@ -98,6 +99,39 @@ private slots:
         };
         QCOMPARE(totais(1), (QList<double>{52.38, 3.14, 55.52}));
         QCOMPARE(totais(3), (QList<double>{34.50, 7.94, 42.44}));
+    }
+
+    // A server that already holds a database of the demo company's name, made by someone else:
+    // refused in Portuguese, that database as it was, no company registered; after the
+    // installation's own run, a second run takes its own database again.
+    void bdAlheiaNoServidor()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
+        testsupport::PromptRoteiro prompt;
+        {
+            QSqlDatabase alheia = inst.abreVazia(QStringLiteral("vrel1"), QStringLiteral("alheia"));
+            QVERIFY(alheia.isOpen());
+            QVERIFY(testsupport::executa(alheia, QStringLiteral("CREATE TABLE contas (n INT)")));
+            QVERIFY(testsupport::executa(alheia, QStringLiteral("INSERT INTO contas VALUES (7)")));
+        }
+        const Resultado r = Instalacao::criaDemo(QStringLiteral("demo"), false);
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.contains(QString::fromUtf8("não foi criada por esta instalação"))
+                     && r.mensagem.contains(QStringLiteral("vrel1")),
+                 qPrintable(r.mensagem));
+        QCOMPARE(testsupport::conta(ModBD::bdPrincipal(), QStringLiteral("SELECT COUNT(*) FROM mainempresas")), 0);
+        QCOMPARE(testsupport::conta(ModBD::bdPrincipal(), QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")), 0);
+        QSqlDatabase alheia = QSqlDatabase::database(QStringLiteral("alheia"));
+        QCOMPARE(testsupport::conta(alheia, QStringLiteral("SELECT COUNT(*) FROM contas")), 1);
+        QCOMPARE(alheia.tables().size(), 1);
+
+        // Gone, the installation makes its own, and a run again keeps it.
+        QVERIFY(testsupport::executa(alheia, QStringLiteral("DROP DATABASE vrel1")));
+        alheia.close();
+        OVINTRA_VERIFICA(Instalacao::criaDemo(QStringLiteral("demo"), false));
+        OVINTRA_VERIFICA(Instalacao::criaDemo(QStringLiteral("demo"), false));
+        QCOMPARE(testsupport::conta(ModBD::bdPrincipal(), QStringLiteral("SELECT COUNT(*) FROM mainempresas")), 1);
     }
 };
 

@@ -646,6 +646,9 @@ private slots:
         } else if (caso == QLatin1String("superior")) {
             d.linhas[0].dblCredito = 100.01;
             esperada = textoItemLiquidado(d.linhas[0], 100);
+            // Nothing settled it meanwhile: the message says the line asks more than is open.
+            QVERIFY2(esperada.contains(QString::fromUtf8("mais do que está em aberto")), qPrintable(esperada));
+            QVERIFY2(!esperada.contains(QStringLiteral("noutro posto")), qPrintable(esperada));
         }
         const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
         const int linhas = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));

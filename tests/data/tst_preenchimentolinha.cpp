@@ -229,6 +229,13 @@ const QList<CasoTipo>& casosTipo()
         {.nome = "abertura: sem preço", .tipoDoc = 23, .ePreco = 0.0},
         {.nome = "venda: comissão e último custo", .tipoDoc = 1, .ePreco = 10.0, .eComissao = 3.0, .eCusto = 6.0},
         {.nome = "saída", .tipoDoc = 22, .ePreco = 10.0, .eComissao = 3.0, .eCusto = 6.0},
+        // The article's own prices at the document's rate: 10 at 1,1 (11 with VAT at 23 %).
+        {.nome = "venda noutra moeda", .tipoDoc = 1, .moeda = 2, .cambio = 1.1, .ePreco = 11.0, .eComissao = 3.0,
+         .eCusto = 6.0},
+        {.nome = "venda noutra moeda com IVA", .tipoDoc = 1, .moeda = 2, .cambio = 1.1, .comIva = true, .ePreco = 13.53,
+         .eComissao = 3.0, .eCusto = 6.0},
+        {.nome = "compra pelo preço de custo noutra moeda", .tipoDoc = 32, .codigo = QStringLiteral("C3"), .moeda = 2,
+         .cambio = 1.1, .ePreco = 8.25, .eD1 = 0.0, .eD2 = 0.0},
         {.nome = "venda: custo até à data", .tipoDoc = 1, .data = QDate(2024, 1, 31), .ePreco = 10.0, .eComissao = 3.0,
          .eCusto = 5.0},
     };
@@ -244,6 +251,7 @@ struct CasoCondicao {
     int codTer = 5;
     bool comIva = false;
     double ePreco, eD1, eD2;
+    double cambio = 1;
 };
 
 const QList<CasoCondicao>& casosCondicao()
@@ -251,6 +259,8 @@ const QList<CasoCondicao>& casosCondicao()
     static const QList<CasoCondicao> casos{
         // D4 (10 %) from the article's row, C3 (1.50 off) from the family's, the special price 20.
         {.nome = "artigo, família e terceiro", .ePreco = 18.5, .eD1 = 10, .eD2 = 2},
+        // The same in a document at 1,1: 18,50 becomes 20,35.
+        {.nome = "noutra moeda", .ePreco = 20.35, .eD1 = 10, .eD2 = 2, .cambio = 1.1},
         {.nome = "preço especial em documento com IVA", .comIva = true, .ePreco = 23.1, .eD1 = 10, .eD2 = 2},
         {.nome = "família e terceiro", .codigo = QStringLiteral("F8"), .ePreco = 2.5, .eD1 = 3, .eD2 = 1},
         {.nome = "só o terceiro", .codigo = QStringLiteral("G9"), .ePreco = 1, .eD1 = 3, .eD2 = 4},
@@ -349,6 +359,10 @@ private slots:
         QSqlDatabase db = m_empresas.de(tipo);
         ContextoLinha c = contexto(1, k.tipoTer, k.codTer);
         c.bPrecoComIva = k.comIva;
+        if (k.cambio != 1) {
+            c.iMoeda = 2;
+            c.vCambio = k.cambio;
+        }
         const ResultadoDe<LinhaPreenchida> r = preenche(db, c, digitada(k.codigo, {}, 1.0), ColCodigo, true);
         OVINTRA_VERIFICA(r);
         comparaCelula(r->linha, ColPreco, k.ePreco, "preço");

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,7 +43,15 @@ private slots:
         p.start(ferramenta, {dir.path(), QStringLiteral("--demo")});
         QVERIFY2(p.waitForFinished(120000), qPrintable(ferramenta));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Zelbor"));
+        // The first login's user name and password, said as a sentence.
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("Entre no programa com o utilizador \"Zelbor\" e a password \"demo\"."));
+        // The default layouts are there without an install step.
+        const QDir layouts(QDir(dir.path()).filePath(QStringLiteral("Erps")));
+        const QStringList origem =
+            QDir(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts")).entryList({QStringLiteral("*.rpx")}, QDir::Files);
+        QVERIFY(!origem.isEmpty());
+        QCOMPARE(layouts.entryList({QStringLiteral("*.rpx")}, QDir::Files), origem);
 
         // The state file: the demo company, the automatic date and the panel shown.
         const QString programa = QDir(dir.path()).filePath(QStringLiteral("Ovintra"));
@@ -90,6 +99,61 @@ private slots:
                      qPrintable(QStringLiteral("tree %1: %2 > %3").arg(i).arg(t->header()->sectionSize(0)).arg(t->viewport()->width())));
         }
         ModBD::fechaBDEmpresa();
+    }
+
+    // "--help", and a switch it does not know, print the usage and write nothing: no folder
+    // named after the switch, nothing in the folder named beside it.
+    void ajudaNaoEscreve_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("saida");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0;
+        QTest::newRow("-h com pasta") << QStringList{QStringLiteral("pasta"), QStringLiteral("-h")} << 0;
+        QTest::newRow("--help com --demo") << QStringList{QStringLiteral("--demo"), QStringLiteral("--help")} << 0;
+        QTest::newRow("desconhecida") << QStringList{QStringLiteral("--demos"), QStringLiteral("pasta")} << 2;
+        QTest::newRow("sem pasta") << QStringList{QStringLiteral("--demo")} << 2;
+    }
+    void ajudaNaoEscreve()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, saida);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString ferramenta = qEnvironmentVariable("OVINTRA_BINARY_DIR") + QStringLiteral("/bin/ovintra-instalar");
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OVINTRA_PASSWORD_ADMIN"), QStringLiteral("demo"));
+        p.setProcessEnvironment(env);
+        p.start(ferramenta, argumentos);
+        QVERIFY2(p.waitForFinished(60000), qPrintable(ferramenta));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), saida);
+        const QString texto = QString::fromUtf8(saida == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
+        QVERIFY2(texto.contains(QStringLiteral("uso: ovintra-instalar")), qPrintable(texto));
+        QVERIFY2(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
+                 qPrintable(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' '))));
+    }
+
+    // The main program's "--help" prints its usage and ends, without a display and without the
+    // login.
+    void programaAjuda()
+    {
+        const QString programa = qEnvironmentVariable("OVINTRA_BINARY_DIR") + QStringLiteral("/bin/ovintra");
+        if (!QFileInfo::exists(programa))
+            QSKIP("the main program was not built");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(programa, {QStringLiteral("--help")});
+        QVERIFY2(p.waitForFinished(30000), qPrintable(programa));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(texto.startsWith(QStringLiteral("uso: ovintra")), qPrintable(texto + QString::fromUtf8(p.readAllStandardError())));
     }
 
     // A configuration file that already has ConnectG=Access beside Connect=ODBC: the tool keeps

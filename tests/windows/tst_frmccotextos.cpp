@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -190,7 +191,13 @@ private slots:
             QVERIFY(prompt.ultimoTexto().endsWith(QString::fromUtf8("\rNão foi possivel abrir o ficheiro seleccionado.")));
             QCOMPARE(QDir(pastaCartas).entryList(QDir::Files).size(), 2);
         }
-        // Closing the window takes its letters away.
+        // The letters outlive the window (an editor may still have them open), in the user's
+        // folder of letters; a later run removes only the folders old enough.
+        QCOMPARE(QDir(pastaCartas).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QFileInfo(pastaCartas).absolutePath(), QDir(FrmCcoTextos::pastaBaseCartas()).absolutePath());
+        FrmCcoTextos::limpaCartasAntigas(FrmCcoTextos::pastaBaseCartas(), QDateTime::currentDateTime().addDays(-1));
+        QVERIFY(QFileInfo::exists(pastaCartas));
+        FrmCcoTextos::limpaCartasAntigas(FrmCcoTextos::pastaBaseCartas(), QDateTime::currentDateTime().addSecs(60));
         QVERIFY(!QFileInfo::exists(pastaCartas));
     }
 

@@ -209,6 +209,8 @@ private slots:
         QVERIFY(!f.GravaCodigos());
         QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("repetido")));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM dynatab WHERE codtab = 4")), 3);
+        // The refused row is dropped (asked first).
+        prompt.responde(Prompt::Sim);
         f.CmbTab->setCurrentIndex(1);
         QCOMPARE(f.Grid->tabela()->model()->rowCount(), 1);
         if (!destino.isEmpty()) {

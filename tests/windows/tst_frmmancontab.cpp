@@ -12,6 +12,7 @@
 #include "platform/Barras.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/documentos/FrmMan.h"
+#include "windows/Alteracoes.h"
 #include "windows/recibos/FrmManContab.h"
 #include "support/Suites.h"
 
@@ -92,7 +93,9 @@ private slots:
         escolheTerceiro(w, QStringLiteral("CLI"), 1);
         QCOMPARE(w->CmbNome->currentText(), QStringLiteral("Terceiro 1"));
         QCOMPARE(w->LMda->text(), QStringLiteral("EUR"));
-        QCOMPARE(w->LMda2->text(), QStringLiteral("Esc"));
+        // A euro document shows no escudo total.
+        QVERIFY(w->LMda2->isHidden());
+        QVERIFY(w->TxtTot2->isHidden());
         QCOMPARE(w->FGrid->tabela()->model()->rowCount(), 2);
         pausaParaEcra();
         QCOMPARE(w->FGrid->tabela()->model()->index(linhaPendente(w, nc, 1003), 6).data().toString(), QStringLiteral("C"));
@@ -114,7 +117,6 @@ private slots:
         QCOMPARE(w->linhas().at(0).dblCredito, 123.0);
         QCOMPARE(w->linhas().at(1).dblDebito, 23.0);
         QCOMPARE(w->TxtTot->text(), QStringLiteral("-100,00"));
-        QCOMPARE(w->TxtTot2->text(), QStringLiteral("-20048,00"));
 
         // The invoice settled by 100 only, and a free line typed into the blank row.
         QVERIFY(testejanelas::editaCelula(w->RGrid, 0, FrmManContab::LCredito, QStringLiteral("100.00")));
@@ -131,6 +133,7 @@ private slots:
         prompt.responde(Prompt::Nao);
         w->Gravar();
         QVERIFY2(prompt.mostrou(Liquidacoes::kTextoGravadoImprimir), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QVERIFY(Liquidacoes::kTextoGravadoImprimir.startsWith(QString::fromUtf8("Liquidação gravada")));
         QCOMPARE(w->TxtCod->text(), QStringLiteral("2024000002"));
         QVERIFY(w->linhas().isEmpty());
         const QVariant chave = valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = 30 AND NRDOC_S = ?"),
@@ -306,7 +309,11 @@ private slots:
         w.TxtCli->setFocus();
         QTest::keyClick(w.TxtCli, Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != w.CmdCli);
+        // What was typed is not saved: Esc asks first.
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
         QTest::keyClick(w.TxtCli, Qt::Key_Escape);
+        QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
         QVERIFY(!w.isVisible());
     }
 };

@@ -10,6 +10,7 @@
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
+#include "windows/Alteracoes.h"
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/GrelhaTeste.h"
 #include "support/Suites.h"
@@ -228,10 +229,13 @@ private slots:
 
         // A row without a description is shown but cannot be saved over.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_IVA, ART_PRC1) VALUES ('PARCIAL', 6, 9)"));
+        // The fixed cost typed above is not saved: asked first, and dropped.
         prompt.limpa();
+        prompt.responde(Prompt::Sim);
         carrega(f, QStringLiteral("PARCIAL"));
         QVERIFY(!f.codigoCarregado());
-        QVERIFY(prompt.textos().size() == 1);
+        QCOMPARE(prompt.textos().size(), 2);
+        QCOMPARE(prompt.textos().constFirst(), Janelas::Alteracoes::kPergunta);
         prompt.limpa();
         f.Gravar();
         QVERIFY(prompt.ultimoTexto().endsWith(QStringLiteral("Gravação abortada.")));

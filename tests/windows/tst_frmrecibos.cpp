@@ -27,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -113,14 +114,34 @@ private slots:
             auto* d = qobject_cast<FrmRecibosAltera*>(QApplication::activeModalWidget());
             QVERIFY(d);
             QCOMPARE(d->TxtVRec->text(), QStringLiteral("250,00"));
-            d->TxtVRec->setText(QStringLiteral("300"));
+            // Opened from "Valor Rec.", the cursor is in the amount received, its figure
+            // selected: what is typed replaces it, and the discount stays as it was.
+            QTRY_COMPARE(QApplication::focusWidget(), d->TxtVRec);
+            QCOMPARE(d->TxtVRec->selectedText(), QStringLiteral("250,00"));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+            QCOMPARE(d->TxtVRec->text(), QStringLiteral("300"));
+            QCOMPARE(d->TxtPDesc->text(), QStringLiteral("0,00"));
+            QCOMPARE(d->TxtVDesc->text(), QStringLiteral("0,00"));
             QTest::mouseClick(d->CmdAlterar, Qt::LeftButton);
             QVERIFY(prompt.mostrou(Recibos::kTextoRecebidoSuperior));
             d->TxtVRec->setText(QStringLiteral("40"));
             QTest::mouseClick(d->CmdAlterar, Qt::LeftButton);
             QTest::mouseClick(d->CmdFechar, Qt::LeftButton);
         });
-        w->abreEditor(1);
+        // Double-click on the line's "Valor Rec.".
+        {
+            QTableView* t = w->RGrid->tabela();
+            int coluna = -1;
+            for (int c = 0; c < t->model()->columnCount(); ++c)
+                if (t->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Valor Rec."))
+                    coluna = c;
+            QVERIFY(coluna >= 0);
+            const QModelIndex i = t->model()->index(1, coluna);
+            t->scrollTo(i);
+            const QPoint p = t->visualRect(i).center();
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+        }
         QCOMPARE(w->linhas().at(1).dblRecebido, 40.0);
         QCOMPARE(w->TxtTot->text(), QStringLiteral("130,00"));
         // Reloaded, the open items leave out the items already in the lines.

@@ -122,7 +122,8 @@ private slots:
             QCOMPARE(f->TxtAno->value(), ano);
             QCOMPARE(f->txtdataInicio->date(), QDate(ano, 1, 1));
             QCOMPARE(f->txtdataFim->date(), QDate(ano, 12, 31));
-            QCOMPARE(f->labMsg->text(), QStringLiteral("A exportar ..."));
+            // Nothing runs yet: the progress label says nothing.
+            QCOMPARE(f->labMsg->text(), QString());
 
             // The year moves both dates and keeps their days and months; 29 February becomes
             // the 28th in a year without it.
@@ -160,7 +161,8 @@ private slots:
             QVERIFY(testsupport::leFicheiro(caminho).contains("<CustomerID>1</CustomerID>"));
             QVERIFY(testsupport::leFicheiro(caminho).contains("<NumberOfEntries>1</NumberOfEntries>"));
             QVERIFY(testsupport::leFicheiro(caminho).contains("<CreditAmount>2.5</CreditAmount>"));
-            QVERIFY(f->labMsg->text().startsWith(QStringLiteral("A exportar")));
+            // Done: the label says so, not the last document it exported.
+            QCOMPARE(f->labMsg->text(), QStringLiteral("Ficheiro criado com sucesso!"));
 
             // The same name again: "Não" leaves the file as it was.
             QVERIFY(testsupport::escreveFicheiro(caminho, "anterior"));

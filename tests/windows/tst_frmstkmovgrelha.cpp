@@ -287,6 +287,11 @@ private slots:
         e.prompt.limpa();
         QVERIFY(escreve(f, 0, ColQuantidade, QStringLiteral("1")));
         QVERIFY(e.prompt.textos().isEmpty());
+        // A new document shows no stock of the previous one's article.
+        e.prompt.responde(Prompt::Sim);
+        f->BNovo();
+        QVERIFY2(f->txtExist->text().isEmpty(), qPrintable(f->txtExist->text()));
+        QVERIFY(f->txtStkMin->text().isEmpty());
         fecha(f);
     }
 

@@ -150,6 +150,15 @@ ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QS
     return *Dinheiro::converte(preco, q.value(2), Dinheiro::SemCambio::ContaUm, 4, cambio);
 }
 
+// A price of the article's own (its price levels, its fixed cost, a special price), kept in the
+// base currency, in the document's currency at the document's rate (as its header stores it):
+// 18,50 in a document at 1,1 is 20,35.
+double naMoedaDocumento(const ContextoLinha& c, double preco)
+{
+    const double cambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
+    return *Dinheiro::converte(preco, 1.0, Dinheiro::SemCambio::ContaUm, 4, cambio);
+}
+
 // A price without VAT as the document shows it.
 double noModo(const ContextoLinha& c, double preco, double taxa)
 {
@@ -347,7 +356,7 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
         const double taxa = numeroOuZero(cel[ColIva]);
         if (letra == QLatin1String("E") || letra == QLatin1String("C") || letra == QLatin1String("T")) {
             if (tipo->iPreco == 1) {
-                defineNumero(r.linha, ColPreco, r.dblPrecoArt);
+                defineNumero(r.linha, ColPreco, naMoedaDocumento(c, r.dblPrecoArt));
             } else {
                 const ResultadoDe<double> ultimo = ultimoPreco(db, codigoLinha, letra, c);
                 if (!ultimo)
@@ -368,7 +377,8 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
                 Terceiros::aplicaCondicoesEspeciais(db, pedido, base, c.bPrecoComIva, taxa);
             if (!p)
                 return Resultado(p);
-            defineNumero(r.linha, ColPreco, p->dblPreco);
+            // The article's prices and the special ones are in the base currency.
+            defineNumero(r.linha, ColPreco, naMoedaDocumento(c, p->dblPreco));
             defineNumero(r.linha, ColDesconto1, p->dblDescontos[0]);
             defineNumero(r.linha, ColDesconto2, p->dblDescontos[1]);
             defineNumero(r.linha, ColComissao, r.dblComissaoArt);
@@ -378,6 +388,8 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
             defineNumero(r.linha, ColCusto, *custo);
         }
     }
+
+    r.dblPrecoArt = naMoedaDocumento(c, r.dblPrecoArt);
 
     // The line's value.
     const std::optional<double> quantidade = numeroCelula(cel[ColQuantidade]);

@@ -8,6 +8,8 @@
 //    level, then the third party's special price and discount levels, the commission of the
 //    article and its last purchase cost;
 //  - any other kind: no price.
+// The article's own prices (its levels, its fixed cost, a special price) are in the base
+// currency: a document in another currency gets them at its rate.
 // A type whose default price is the fixed cost (DOC_PRECO 1) takes the article's ART_PRCF.
 //
 // Every price a line receives is in the document's price mode: in a document whose prices
@@ -73,7 +75,7 @@ struct LinhaPreenchida {
     bool bCodigoInexistente = false;  // refused: the code is no article (the grid keeps the focus)
     bool bArtigo = false;             // an article was found and the line filled from it
     // The working values of the filling.
-    double dblPrecoArt = 0;           // the article's price in the document's price mode
+    double dblPrecoArt = 0;           // the article's price in the document's price mode and currency
     double dblComissaoArt = 0;
     qint32 lFamiliaArt = 0;
 };

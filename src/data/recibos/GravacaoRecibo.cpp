@@ -35,7 +35,7 @@ const QString kTextoDataAnterior = QString::fromUtf8(
     "assim ?");
 const QString kTextoSemPermissaoAlterar = QString::fromUtf8("Você não tem permissão para alterar movimentos!");
 const QString kTextoSemPermissaoCriar = QString::fromUtf8("Você não tem permissão para fazer movimentos!");
-const QString kTextoAnulado = QString::fromUtf8("Este recibo está anulado! Não é possivel gravá-lo.");
+const QString kTextoAnulado = QString::fromUtf8("Este recibo está anulado! Não é possível gravá-lo.");
 const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
 const QString kTituloDataFecho = QStringLiteral("Data fecho");
 
@@ -400,6 +400,12 @@ ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 c
 
 QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora)
 {
+    // Open now as much as when the line took it: no other desk settled it, the line asks more.
+    if (dblPendenteAgora != 0 && linha.pendente
+        && ModMain::ArredondaValor(std::fabs(*linha.pendente), 2) == ModMain::ArredondaValor(std::fabs(dblPendenteAgora), 2))
+        return QString::fromUtf8("O documento %1 %2 tem %3 em aberto: este recibo liquida mais do que está em aberto.\n"
+                                 "O recibo não foi gravado.")
+            .arg(linha.sAbreviatura, linha.item.sNumero, formata(std::fabs(dblPendenteAgora)));
     return QString::fromUtf8("O documento %1 %2 já não está pendente pelo valor que este recibo liquida "
                              "(pendente agora: %3).\nFoi liquidado entretanto noutro posto. Retire a linha e escolha-o "
                              "de novo nos pendentes.\nO recibo não foi gravado.")

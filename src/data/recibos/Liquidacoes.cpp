@@ -36,8 +36,8 @@ const QString kTextoSemPermissaoCriar = QString::fromUtf8("Você não tem permis
 const QString kTextoSemPermissaoAlterar = QString::fromUtf8("Você não tem permissão para alterar movimentos!");
 const QString kTextoNumeroInvalido =
     QString::fromUtf8("O número do documento não pode ser 0. Indique o número do documento antes de o gravar.");
-const QString kTextoGravado = QString::fromUtf8("Recibo gravado com sucesso!");
-const QString kTextoGravadoImprimir = QString::fromUtf8("Recibo gravado com sucesso.\rDeseja imprimir?");
+const QString kTextoGravado = QString::fromUtf8("Liquidação gravada com sucesso!");
+const QString kTextoGravadoImprimir = QString::fromUtf8("Liquidação gravada com sucesso.\rDeseja imprimir?");
 const QString kTextoSemPermissaoEliminar = QString::fromUtf8("Você não tem permissão para eliminar movimentos!");
 const QString kTextoPerguntaEliminar = QString::fromUtf8("Deseja realmente eliminar este movimento?");
 const QString kTituloProtector = QString::fromUtf8("Protector da base de dados");
@@ -403,6 +403,12 @@ QString textoNumeroRepetido(const QString& sNumero)
 
 QString textoItemLiquidado(const LinhaLiquidacao& linha, double dblAbertoAgora)
 {
+    // Open now as much as when the line took it: no other desk settled it, the line asks more.
+    if (dblAbertoAgora != 0 && linha.pendente && r2(std::fabs(*linha.pendente)) == r2(std::fabs(dblAbertoAgora)))
+        return QString::fromUtf8("O documento %1 %2 tem %3 em aberto: esta linha liquida mais do que está em aberto.\n"
+                                 "O documento não foi gravado.")
+            .arg(linha.sAbreviatura, linha.item.sNumero,
+                 QLocale(QLocale::Portuguese, QLocale::Portugal).toString(std::fabs(dblAbertoAgora), 'f', 2));
     return QString::fromUtf8("O documento %1 %2 já não está pendente pelo valor que esta linha liquida "
                              "(pendente agora: %3).\nFoi liquidado entretanto noutro posto. Retire a linha e escolha-o "
                              "de novo nos pendentes.\nO documento não foi gravado.")

@@ -131,8 +131,8 @@ extern const QString kTextoAlterado;             // "Alterou o nº ou o tipo de 
 extern const QString kTextoSemPermissaoCriar;    // "Você não tem permissão para fazer movimentos!"
 extern const QString kTextoSemPermissaoAlterar;  // "Você não tem permissão para alterar movimentos!"
 extern const QString kTextoNumeroInvalido;
-extern const QString kTextoGravado;              // "Recibo gravado com sucesso!"
-extern const QString kTextoGravadoImprimir;      // "Recibo gravado com sucesso." + CR + "Deseja imprimir?"
+extern const QString kTextoGravado;              // "Liquidação gravada com sucesso!"
+extern const QString kTextoGravadoImprimir;      // "Liquidação gravada com sucesso." + CR + "Deseja imprimir?"
 QString textoNumeroRepetido(const QString& sNumero);
 QString textoItemRepetido(const LinhaLiquidacao& linha);
 // The refusal of a line whose item is no longer open for what it settles.

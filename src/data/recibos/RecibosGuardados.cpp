@@ -29,10 +29,10 @@ const QString kTextoAlteradoEliminar =
     QString::fromUtf8("Alterou o nº ou o tipo de documento! Não é possivel continuar esta operação.");
 const QString kTextoPerguntaEliminar = QStringLiteral("Deseja realmente eliminar este recibo?");
 const QString kTituloProtector = QStringLiteral("Protector da base de dados");
-const QString kTextoJaAnulado = QString::fromUtf8("Este recibo já está anulado! Não é possivel eliminá-lo.");
+const QString kTextoJaAnulado = QString::fromUtf8("Este recibo já está anulado! Não é possível eliminá-lo.");
 const QString kTextoSemTesouraria = QString::fromUtf8(
     "Este recibo tem um movimento na tesouraria e a ligação à tesouraria não está aberta. "
-    "Não é possivel eliminá-lo.");
+    "Não é possível eliminá-lo.");
 
 namespace {
 

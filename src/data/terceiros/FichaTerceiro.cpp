@@ -409,10 +409,23 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
                                Prompt::Icone::Exclamacao, QStringLiteral("Protector da software")));
     }
 
+    // A new third party with no country chosen is in Portugal (the countries' "PT"), not in a
+    // country 0 that no list, report or tax audit file knows.
+    Ficha comPais = f;
+    if (novo && comPais.pais <= 0) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT PAISES_COD FROM vrelpai WHERE PAISES_ABR = ? ORDER BY PAISES_COD"),
+                          {QStringLiteral("PT")}))
+            return falha(ModBD::falhaDe(q, db));
+        if (q.next())
+            comPais.pais = int(q.value(0).toLongLong());
+    }
+
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    QVariantList v = valores(f, desactivado);
+    QVariantList v = valores(comPais, desactivado);
     if (novo) {
         QStringList marcas;
         for (qsizetype i = 0; i < colunas().size() + 2; ++i)

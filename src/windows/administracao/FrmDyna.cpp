@@ -1,5 +1,6 @@
 #include "windows/administracao/FrmDyna.h"
 
+#include "base/Dinheiro.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
 #include "data/administracao/TabelasDinamicas.h"
@@ -8,6 +9,7 @@
 #include "platform/TeclaDecimal.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Alteracoes.h"
 #include "windows/GrelhasJanela.h"
 #include "windows/Moldura.h"
 
@@ -91,8 +93,8 @@ void ordenaDyna(Grelhas::ModeloMemoria& m, int coluna, bool numero, int colunas)
         linhas.pop_back();
     std::stable_sort(linhas.begin(), linhas.end(), [&](const QVariantList& a, const QVariantList& b) {
         if (numero) {
-            const double x = a.value(coluna).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-            const double y = b.value(coluna).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            const double x = Dinheiro::numeroTecleado(a.value(coluna)).value_or(0);
+            const double y = Dinheiro::numeroTecleado(b.value(coluna)).value_or(0);
             return x < y;
         }
         return Grelhas::comparaTextos(a.value(coluna).toString(), b.value(coluna).toString()) < 0;
@@ -162,9 +164,16 @@ FrmDynaToc::FrmDynaToc(QSqlDatabase db, QWidget* pai)
     l->addLayout(botoes);
     setFixedSize(px(7500), px(5200));
 
+    m_alteracoes = new Janelas::Alteracoes(this);
     connect(CmdMenu[0], &QPushButton::clicked, this, [this] { GravaTabelas(); });
-    connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this] { garanteLinhaDyna(*m_modelo, 4); });
-    connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] { garanteLinhaDyna(*m_modelo, 4); });
+    connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this] {
+        m_alteracoes->marca();
+        garanteLinhaDyna(*m_modelo, 4);
+    });
+    connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] {
+        m_alteracoes->marca();
+        garanteLinhaDyna(*m_modelo, 4);
+    });
     Grid->tabela()->horizontalHeader()->setSortIndicatorShown(false);
     connect(Grid->tabela()->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ordena(c); });
     Carrega();
@@ -186,6 +195,7 @@ void FrmDynaToc::Carrega()
             linhas.push_back({l.at(0), l.at(1), l.at(2), l.at(3)});
     m_modelo->defineLinhas(std::move(linhas));
     garanteLinhaDyna(*m_modelo, 4);
+    m_alteracoes->limpa();
 }
 
 void FrmDynaToc::ordena(int coluna)
@@ -199,7 +209,10 @@ bool FrmDynaToc::GravaTabelas()
 {
     // The cell being edited is committed first.
     CmdMenu[0]->setFocus();
-    return confirmaGravacaoDyna(TabelasDinamicas::gravaCatalogo(m_db, linhasDyna(*m_modelo, 4)));
+    if (!confirmaGravacaoDyna(TabelasDinamicas::gravaCatalogo(m_db, linhasDyna(*m_modelo, 4))))
+        return false;
+    m_alteracoes->limpa();
+    return true;
 }
 
 void FrmDynaToc::resizeEvent(QResizeEvent* e)
@@ -255,17 +268,33 @@ FrmDynaTab::FrmDynaTab(QSqlDatabase db, QWidget* pai)
     l->addLayout(botoes);
     setFixedSize(px(7500), px(5800));
 
+    // Choosing another table loads its rows: it is no edit, but it asks before it drops one.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    disconnect(CmbTab, &QComboBox::activated, m_alteracoes, nullptr);
     connect(CmdMenu[0], &QPushButton::clicked, this, [this] { GravaCodigos(); });
     connect(imgPrint, &QToolButton::clicked, this, [this] { Janelas::imprimeGrelha(this, Grid, tituloImpressao()); });
-    connect(CmbTab, &QComboBox::currentIndexChanged, this, [this] { CarregaCodigos(); });
+    connect(CmbTab, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        if (m_aCarregar)
+            return;
+        if (indice != m_tabelaCarregada && !m_alteracoes->podeDescartar()) {
+            const QScopedValueRollback<bool> c(m_aCarregar, true);
+            CmbTab->setCurrentIndex(m_tabelaCarregada);
+            return;
+        }
+        CarregaCodigos();
+    });
     connect(Grid, &Grelhas::Grelha::edicaoConfirmada, this, [this](int linha, int coluna) {
         if (m_aCarregar)
             return;
+        m_alteracoes->marca();
         if (coluna == 0)
             verificaCodigo(linha);
         garanteLinhaDyna(*m_modelo, 3);
     });
-    connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] { garanteLinhaDyna(*m_modelo, 3); });
+    connect(Grid, &Grelhas::Grelha::linhaEliminada, this, [this] {
+        m_alteracoes->marca();
+        garanteLinhaDyna(*m_modelo, 3);
+    });
     Grid->tabela()->horizontalHeader()->setSortIndicatorShown(false);
     connect(Grid->tabela()->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ordena(c); });
 
@@ -306,6 +335,8 @@ void FrmDynaTab::CarregaCodigos()
     const QScopedValueRollback<bool> c(m_aCarregar, true);
     m_modelo->defineLinhas(std::move(linhas));
     garanteLinhaDyna(*m_modelo, 3);
+    m_tabelaCarregada = CmbTab->currentIndex();
+    m_alteracoes->limpa();
 }
 
 void FrmDynaTab::verificaCodigo(int linha)
@@ -345,8 +376,11 @@ bool FrmDynaTab::GravaCodigos()
     if (CmbTab->currentIndex() < 0)
         return false;   // no table chosen: nothing to save
     CmdMenu[0]->setFocus();
-    return confirmaGravacaoDyna(
-        TabelasDinamicas::gravaEntradas(m_db, CmbTab->currentData().toLongLong(), linhasDyna(*m_modelo, 3)));
+    if (!confirmaGravacaoDyna(
+            TabelasDinamicas::gravaEntradas(m_db, CmbTab->currentData().toLongLong(), linhasDyna(*m_modelo, 3))))
+        return false;
+    m_alteracoes->limpa();
+    return true;
 }
 
 QString FrmDynaTab::tituloImpressao() const { return QStringLiteral("Tabela de ") + CmbTab->currentText(); }

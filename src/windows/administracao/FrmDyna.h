@@ -14,6 +14,9 @@ class QComboBox;
 class QPushButton;
 class QToolButton;
 
+namespace Janelas {
+class Alteracoes;
+}
 namespace Grelhas {
 class Grelha;
 class ModeloMemoria;
@@ -45,6 +48,7 @@ protected:
 private:
     QSqlDatabase m_db;
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
 };
 
 class FrmDynaTab : public QWidget {
@@ -81,4 +85,6 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;
     bool m_aCarregar = false;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
+    int m_tabelaCarregada = -1;   // the entry of CmbTab whose rows the grid holds
 };

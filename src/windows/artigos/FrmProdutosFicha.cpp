@@ -14,6 +14,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Alteracoes.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "data/regras/Permissao.h"
@@ -160,6 +161,9 @@ FrmProdutosFicha::FrmProdutosFicha(Janelas::Principal* principal, QSqlDatabase d
 
     Carrega();
     Limpar();
+    // The code box names the record: typing there loads another, it is no edit of this one.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    disconnect(TxtCodigo, &QLineEdit::textEdited, m_alteracoes, nullptr);
     if (m_principal && !m_principal->navegadorVisivel())
         m_principal->acolhe(this);
 }
@@ -660,10 +664,14 @@ void FrmProdutosFicha::Limpar()
     Image2->clear();
     mostraComposicao({});
     m_carregando = false;
+    if (m_alteracoes)
+        m_alteracoes->limpa();
 }
 
 void FrmProdutosFicha::Novo()
 {
+    if (!m_alteracoes->podeDescartar())
+        return;
     TabStrip1->setCurrentIndex(0);
     Limpar();
     m_codigoCarregado = TxtCodigo->text();
@@ -675,6 +683,17 @@ void FrmProdutosFicha::Abrir() { Limpar(); }
 void FrmProdutosFicha::Existe()
 {
     const QString codigo = TxtCodigo->text().toUpper();
+    // Another article asked for while this one has unsaved edits: kept unless the user drops them.
+    if (m_alteracoes && m_alteracoes->existem() && m_codigoCarregado && codigo != m_codigoCarregado->toUpper()
+        && !m_alteracoes->podeDescartar()) {
+        const QSignalBlocker b(TxtCodigo);
+        TxtCodigo->setText(*m_codigoCarregado);
+        TxtCodigo->setModified(false);
+        actualizaTitulo();
+        return;
+    }
+    if (m_alteracoes)
+        m_alteracoes->limpa();
     {
         const QSignalBlocker b(TxtCodigo);
         Limpar();
@@ -841,6 +860,7 @@ void FrmProdutosFicha::Gravar()
         Prompt::mostraFalha(r);
         return;
     }
+    m_alteracoes->limpa();
     switch (*r) {
     case Artigos::Gravado::Criado:
         Prompt::mensagem(QStringLiteral("Ficha de artigo criada com sucesso."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
@@ -1014,6 +1034,8 @@ void FrmProdutosFicha::calculaTotalComposicao()
 
 void FrmProdutosFicha::componenteEditado(int linha, int coluna)
 {
+    if (!m_carregando && m_alteracoes)
+        m_alteracoes->marca();
     if (coluna == CompostoCodigo) {
         const QString codigo = m_composicao->valor(linha, CompostoCodigo).toString().trimmed().toUpper();
         if (codigo.isEmpty()) {
@@ -1102,12 +1124,16 @@ bool FrmProdutosFicha::escolheImagem(const QString& ficheiro)
         return false;
     }
     m_imagem = *r;
+    if (m_alteracoes)
+        m_alteracoes->marca();
     mostraImagem();
     return true;
 }
 
 void FrmProdutosFicha::removeImagem()
 {
+    if (!m_imagem.isEmpty() && m_alteracoes)
+        m_alteracoes->marca();
     m_imagem.clear();
     Image2->clear();
 }

@@ -26,6 +26,9 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 
+namespace Janelas {
+class Alteracoes;
+}
 namespace Barras {
 class Barra;
 }
@@ -113,6 +116,7 @@ private:
     bool m_dadosSuficientes = false;
     bool m_recarregar = false;
     bool m_carregando = false;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     double m_existencia = 0;
 
 public:

@@ -24,6 +24,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QDateTime>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -354,6 +356,19 @@ QString FrmCcoTextos::caminhoModelo() const
 
 QString FrmCcoTextos::pastaCartas() const { return m_cartas ? m_cartas->path() : QString(); }
 
+QString FrmCcoTextos::pastaBaseCartas()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("ovintra/cartas"));
+}
+
+void FrmCcoTextos::limpaCartasAntigas(const QString& base, const QDateTime& antesDe)
+{
+    for (const QFileInfo& i : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (i.lastModified() < antesDe)
+            QDir(i.absoluteFilePath()).removeRecursively();
+}
+
 void FrmCcoTextos::AllFalse()
 {
     for (int i = 4; i < 14; ++i)
@@ -458,7 +473,14 @@ Listagens::PedidoCartas FrmCcoTextos::pedido() const
 void FrmCcoTextos::CmdPrint_Click()
 {
     if (!m_cartas) {
-        m_cartas = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("ovintra-cartas-XXXXXX")));
+        // The letters go to the word processor or the desktop, which may still have them open
+        // when this window closes: they live in a folder of the user's, and the folders of
+        // earlier runs are removed once they are old enough for no editor to hold them still.
+        const QString base = pastaBaseCartas();
+        QDir().mkpath(base);
+        limpaCartasAntigas(base, QDateTime::currentDateTime().addDays(-kDiasCartas));
+        m_cartas = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("XXXXXX")));
+        m_cartas->setAutoRemove(false);
         if (!m_cartas->isValid()) {
             Prompt::aviso(m_cartas->errorString(), Prompt::tituloPrograma());
             m_cartas.reset();

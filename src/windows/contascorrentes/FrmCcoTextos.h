@@ -23,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QDateTime;
 class QTemporaryDir;
 class QTreeView;
 class QFileSystemModel;
@@ -44,6 +45,12 @@ public:
     void escolheModelo(const QString& caminho);
     // The folder of this window's letters (made on the first print).
     QString pastaCartas() const;
+    // Where the merged letters of every run are kept (a folder of the user's cache), and the
+    // removal of the runs' folders last changed before a time. A run's folder stays this many
+    // days after the window closed.
+    static QString pastaBaseCartas();
+    static void limpaCartasAntigas(const QString& base, const QDateTime& antesDe);
+    static constexpr int kDiasCartas = 7;
     // The editor shown in LPath.
     const Cartas::Editor& editor() const { return m_editor; }
     // Makes a program the user's editor of letters (kept in the user's settings); an empty one

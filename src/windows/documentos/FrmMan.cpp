@@ -17,6 +17,7 @@
 #include "windows/Moldura.h"
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
+#include "windows/recibos/JanelasLiquidacao.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -311,6 +312,11 @@ void FrmMan::CarregaDocs()
             Prompt::mostraFalha(tipos);
         if (CmbDoc->count() > 0)
             CmbDoc->setCurrentIndex(0);
+        // A company without a settlement type (a new one) is told where to add one.
+        const bool semLiquidacao =
+            tipos && CmbDoc->count() == 0 && Manutencao::editorDaAba(aba()) == Manutencao::Editor::Contabilisticos;
+        CmbDoc->setPlaceholderText(semLiquidacao ? JanelasLiquidacao::kTextoAcrescenteTipoLiquidacao : QString());
+        CmbDoc->setToolTip(semLiquidacao ? JanelasLiquidacao::kTextoSemTipoLiquidacao : QString());
     }
     actualizaFerramentas();
     Carrega();

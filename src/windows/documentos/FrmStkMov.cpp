@@ -1081,6 +1081,9 @@ void FrmStkMov::BLimpar()
         m_doc.totais = {};
         m_doc.calculo = {};
         mostraTotais();
+        // The stock shown is the last article's of the previous document.
+        txtExist->clear();
+        txtStkMin->clear();
         txtObs->clear();
         LCod->clear();
         m_doc.vChave = QVariant();

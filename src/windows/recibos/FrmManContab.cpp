@@ -12,6 +12,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Alteracoes.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
@@ -88,6 +89,7 @@ FrmManContab::FrmManContab(QSqlDatabase empresa, Janelas::Principal* principal, 
     m_carregando = false;
     m_visualiza = JanelasLiquidacao::visualizacaoDoPrincipal(m_principal);
     Limpar();
+    m_alteracoes = new Janelas::Alteracoes(this);
     qApp->installEventFilter(this);
 }
 
@@ -240,6 +242,7 @@ void FrmManContab::constroi()
     TxtTot2->setReadOnly(true);
     linhaTotal2->addWidget(TxtTot2);
     lado->addLayout(linhaTotal2);
+    mostraSegundoTotal();
     baixo->addLayout(lado, 1);
     geral->addLayout(baixo, 45);
 
@@ -318,13 +321,18 @@ void FrmManContab::Limpar()
     TxtObs->clear();
     LMda->clear();
     LMda2->clear();
+    mostraSegundoTotal();
     m_carregando = false;
     Busca();
     Pend();
+    if (m_alteracoes)
+        m_alteracoes->limpa();
 }
 
 void FrmManContab::Novo()
 {
+    if (m_alteracoes && !m_alteracoes->podeDescartar())
+        return;
     if (CmbDocs->count() == 0) {
         // Opened from the menu, not for a type: the settlement types are offered.
         if (const ResultadoDe<QList<Recibos::TipoRecibo>> tipos = Liquidacoes::tiposLiquidacao(m_empresa))
@@ -334,6 +342,9 @@ void FrmManContab::Novo()
         CmbDocs->setVisible(CmbDocs->count() > 1);
         if (CmbDocs->count() > 0)
             setWindowTitle(CmbDocs->currentText().mid(6));
+        else
+            Prompt::mensagem(JanelasLiquidacao::kTextoSemTipoLiquidacao, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
+                             QStringLiteral("Informação"));
     }
     Limpar();
     if (CmbDocs->currentIndex() >= 0) {
@@ -360,6 +371,7 @@ void FrmManContab::mostraMoeda(const QString& sMoeda, double dblCambio)
 {
     LMda->setText(sMoeda);
     LMda2->setText(sMoeda.isEmpty() && dblCambio == 0 ? QString() : Liquidacoes::legendaSegundaMoeda(sMoeda));
+    mostraSegundoTotal();
     txtCambio->setText(QString::number(dblCambio));
     mostraTotal();
 }
@@ -380,6 +392,7 @@ void FrmManContab::BuscaNome()
         CmbNome->setEditText(QString());
         LMda->clear();
         LMda2->clear();
+        mostraSegundoTotal();
         txtCambio->setText(QStringLiteral("0"));
         m_carregando = false;
         mostraTotal();
@@ -483,6 +496,15 @@ void FrmManContab::mostraLinhas()
     mostraTotal();
 }
 
+// The total in the second currency shows only a euro equivalent of a document in another
+// currency: the escudo has had no use since 2002, so a euro document shows one total.
+void FrmManContab::mostraSegundoTotal()
+{
+    const bool mostra = !LMda2->text().isEmpty() && LMda2->text() != QLatin1String("Esc");
+    LMda2->setVisible(mostra);
+    TxtTot2->setVisible(mostra);
+}
+
 void FrmManContab::mostraTotal()
 {
     m_dblTotal = Liquidacoes::totalLiquidacao(m_linhas);
@@ -497,6 +519,7 @@ void FrmManContab::tomaItem(int linha)
     if (linha < 0 || linha >= m_pendentes.size())
         return;
     const ItemPendente item = m_pendentes.takeAt(linha);
+    m_alteracoes->marca();
     m_linhas << Liquidacoes::linhaDeItem(item);
     mostraLinhas();
     mostraPendentes();
@@ -508,6 +531,7 @@ void FrmManContab::eliminaLinha(int linha)
     if (linha < 0 || linha >= m_linhas.size())
         return;
     const LinhaLiquidacao l = m_linhas.takeAt(linha);
+    m_alteracoes->marca();
     if (l.liquida()) {
         bool listado = false;
         for (const ItemPendente& i : std::as_const(m_pendentes))
@@ -539,6 +563,7 @@ void FrmManContab::linhaEditada(int linha, int coluna, const QVariant& valor)
             return;
         m_linhas << LinhaLiquidacao();
     }
+    m_alteracoes->marca();
     LinhaLiquidacao& l = m_linhas[linha];
     switch (coluna) {
     case LDescritivo:
@@ -606,6 +631,7 @@ void FrmManContab::Gravar()
         Prompt::mostraFalha(g, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return;
     }
+    m_alteracoes->limpa();
     LAnul->hide();
     TxtCod->setText(d.sNumero);
     LCod->setText(d.vChave.toString());
@@ -661,6 +687,7 @@ void FrmManContab::abreGuardado(const QVariant& chave, const QString& numero)
     // The items the lines already settle are not offered again.
     if (!m_linhas.isEmpty())
         Pend();
+    m_alteracoes->limpa();
 }
 
 void FrmManContab::BuscaCab()
@@ -683,6 +710,7 @@ void FrmManContab::BuscaCab()
         TxtObs->clear();
         LMda->clear();
         LMda2->clear();
+        mostraSegundoTotal();
         txtCambio->setText(QStringLiteral("0"));
         m_carregando = false;
         Pend();
@@ -706,6 +734,7 @@ void FrmManContab::BuscaCab()
     TxtObs->setPlainText(c.sObs);
     LMda->setText(c.sMoeda);
     LMda2->setText(Liquidacoes::legendaSegundaMoeda(c.sMoeda));
+    mostraSegundoTotal();
     txtCambio->setText(QString::number(c.dblCambio));
     m_carregando = false;
     Pend();

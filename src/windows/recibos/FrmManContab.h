@@ -28,6 +28,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
+namespace Janelas {
+class Alteracoes;
+}
 namespace Barras {
 class Barra;
 }
@@ -127,6 +130,7 @@ private:
     void mostraLinhas();
     void mostraPendentes();
     void mostraTotal();
+    void mostraSegundoTotal();
     void linhaEditada(int linha, int coluna, const QVariant& valor);
     void procuraTerceiro(bool escolheTipo);
     void escolheNome(int indice);
@@ -136,6 +140,7 @@ private:
     QSqlDatabase m_empresa;
     Janelas::Principal* m_principal = nullptr;
     QPointer<QWidget> m_origem;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     ProcuraTerceiro m_procura;
     VisualizacaoDocumento m_visualiza;
     Movimentos::OpcoesEmissao m_opcoesImpressao;

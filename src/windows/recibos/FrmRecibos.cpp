@@ -17,6 +17,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
 #include "windows/Controlos.h"
+#include "windows/Alteracoes.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/recibos/FrmRecibosAltera.h"
@@ -125,6 +126,7 @@ FrmRecibos::FrmRecibos(QSqlDatabase empresa, QSqlDatabase tesouraria, Janelas::P
     if (JanelasLiquidacao::VisualizacaoDocumento v = JanelasLiquidacao::visualizacaoDoPrincipal(m_principal))
         defineVisualizacao(std::move(v));
     Limpar();
+    m_alteracoes = new Janelas::Alteracoes(this);
     qApp->installEventFilter(this);
 }
 
@@ -508,10 +510,14 @@ void FrmRecibos::Limpar()
     bloqueiaTerceiro(false);
     m_carregando = false;
     Pend();
+    if (m_alteracoes)
+        m_alteracoes->limpa();
 }
 
 void FrmRecibos::Novo()
 {
+    if (m_alteracoes && !m_alteracoes->podeDescartar())
+        return;
     if (CmbDocs->count() == 0) {
         // Opened from the menu, not for a type: the receipt types are offered.
         m_carregando = true;
@@ -531,6 +537,8 @@ void FrmRecibos::Novo()
 
 void FrmRecibos::Abrir()
 {
+    if (!m_alteracoes->podeDescartar())
+        return;
     Limpar();
     TxtData->setFocus();
 }
@@ -673,6 +681,7 @@ void FrmRecibos::tomaItem(int linha)
             Prompt::mostraFalha(r);
     }
     m_linhas << l;
+    m_alteracoes->marca();
     m_pendentes.removeAt(linha);
     mostraLinhas();
     mostraPendentes();
@@ -685,6 +694,7 @@ void FrmRecibos::eliminaLinha(int linha)
     if (linha < 0 || linha >= m_linhas.size())
         return;
     const LinhaRecibo l = m_linhas.takeAt(linha);
+    m_alteracoes->marca();
     bool listado = false;
     for (const ItemPendente& i : std::as_const(m_pendentes))
         if (i.id == l.item)
@@ -707,6 +717,7 @@ void FrmRecibos::linhaEditada(int linha, int coluna, const QVariant& valor)
 {
     if (m_mostrandoLinhas || linha < 0 || linha >= m_linhas.size())
         return;
+    m_alteracoes->marca();
     LinhaRecibo& l = m_linhas[linha];
     const std::optional<double> n = numeroLido(valor);
     switch (coluna) {
@@ -741,6 +752,8 @@ void FrmRecibos::teclaF9()
     if (linha < 0 || linha >= m_linhas.size())
         return;
     LinhaRecibo& l = m_linhas[linha];
+    if (coluna == LPercDesc || coluna == LRegIva)
+        m_alteracoes->marca();
     if (coluna == LPercDesc)
         l.dblDesconto = Recibos::descontoDePercentagem(l.dblPercDesconto, l.pendente.value_or(0));
     else if (coluna == LRegIva) {
@@ -760,6 +773,14 @@ void FrmRecibos::abreEditor(int linha)
         return;
     FrmRecibosAltera editor(m_empresa, m_linhas.at(linha), [this, linha](const LinhaRecibo& v) { aplicaLinha(linha, v); },
                             this);
+    // The field of the column double-clicked; the amount received from any other column.
+    switch (RGrid->tabela()->currentIndex().column()) {
+    case LPercDesc: editor.comecaEm(editor.TxtPDesc); break;
+    case LDesconto: editor.comecaEm(editor.TxtVDesc); break;
+    case LRegIva: editor.comecaEm(editor.TxtVReg); break;
+    case LRetencao: editor.comecaEm(editor.txtVRet); break;
+    default: break;
+    }
     editor.exec();
 }
 
@@ -767,6 +788,7 @@ void FrmRecibos::aplicaLinha(int linha, const LinhaRecibo& valores)
 {
     if (linha < 0 || linha >= m_linhas.size())
         return;
+    m_alteracoes->marca();
     LinhaRecibo& l = m_linhas[linha];
     l.dblPercDesconto = valores.dblPercDesconto;
     l.dblDesconto = valores.dblDesconto;
@@ -852,6 +874,7 @@ void FrmRecibos::Gravar()
             Pend();
         return;
     }
+    m_alteracoes->limpa();
     LAnul->hide();
     TxtCod->setText(r.sNumero);
     LCod->setText(r.vChave.toString());
@@ -900,6 +923,7 @@ void FrmRecibos::abreGuardado(const QVariant& chave, const QString& numero)
     LCod->setText(chave.toString().trimmed());
     BuscaCab();
     BuscaLinhas();
+    m_alteracoes->limpa();
 }
 
 void FrmRecibos::BuscaCab()

@@ -33,6 +33,9 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
+namespace Janelas {
+class Alteracoes;
+}
 namespace Barras {
 class Barra;
 }
@@ -181,6 +184,7 @@ private:
     QSqlDatabase m_tesouraria;
     Janelas::Principal* m_principal = nullptr;
     QPointer<QWidget> m_origem;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     ProcuraTerceiro m_procura;
     ImpressaoRecibo m_impressao;
     VisualizacaoDocumento m_visualiza;

@@ -92,6 +92,16 @@ FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Ap
     });
     connect(CmdAlterar, &QPushButton::clicked, this, [this] { Alterar(); });
     connect(CmdFechar, &QPushButton::clicked, this, &QDialog::reject);
+    // The dialog opens on the amount received, its figure selected: what is typed replaces it.
+    comecaEm(TxtVRec);
+}
+
+void FrmRecibosAltera::comecaEm(QLineEdit* campo)
+{
+    if (!campo)
+        return;
+    campo->setFocus(Qt::OtherFocusReason);
+    campo->selectAll();
 }
 
 void FrmRecibosAltera::escreve(QLineEdit* e, double v)

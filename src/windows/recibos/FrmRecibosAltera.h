@@ -31,6 +31,10 @@ public:
     // empty text or one that is no number.
     static std::optional<double> numeroDigitado(QString texto);
 
+    // The field that has the focus when the dialog opens, its text selected (the amount
+    // received unless the opener says otherwise).
+    void comecaEm(QLineEdit* campo);
+
     // The amounts as the fields hold them.
     Recibos::LinhaRecibo valores() const;
 

@@ -26,6 +26,13 @@ struct ItemPendente;
 
 namespace JanelasLiquidacao {
 
+// What a company without a settlement-document type (a new one) is told where one is needed.
+inline const QString kTextoSemTipoLiquidacao = QString::fromUtf8(
+    "Não existe nenhum tipo de documento de liquidação. Acrescente-o primeiro em \"Configuração documentos\".");
+// The same, short, where a list of types shows it.
+inline const QString kTextoAcrescenteTipoLiquidacao =
+    QString::fromUtf8("Acrescente um tipo em \"Configuração documentos\"");
+
 // The preview of the document behind an open item (FrmTerceirosPreview): the party's type and
 // code, the item's date, its current-account type (a document type plus 1000 for a document's
 // posting) and its number.

@@ -116,7 +116,8 @@ FrmSaft::FrmSaft(QWidget* pai)
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
         d->setFixedWidth(120);
     }
-    labMsg = new QLabel(QStringLiteral("A exportar ..."), this);
+    // The progress label says what the export is doing while it runs, and nothing before.
+    labMsg = new QLabel(this);
     labMsg->setObjectName(QStringLiteral("labMsg"));
     labMsg->setAlignment(Qt::AlignCenter);
     cmdExp = new QPushButton(QStringLiteral("&Exportar"), this);
@@ -264,8 +265,12 @@ void FrmSaft::ExportaSaft()
     });
     QApplication::restoreOverrideCursor();
     if (!r) {
+        labMsg->clear();
         Prompt::mostraFalha(r, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
+    // The last line of the progress ("A exportar documentos de venda ... FT 12") is no news once
+    // the file is written.
+    labMsg->setText(QStringLiteral("Ficheiro criado com sucesso!"));
     Prompt::mensagem(QStringLiteral("Ficheiro criado com sucesso!"));
 }

@@ -159,6 +159,9 @@ void FrmTerceirosFicha::constroi()
     TxtPostal2 = caixaNumero(QStringLiteral("TxtPostal2"), p1, 45);
     TxtPostal2->setValidator(new QIntValidator(0, 999, TxtPostal2));
     TxtLocalidade = caixa(QStringLiteral("TxtLocalidade"), p1);
+    // The country beside the address: a customer abroad is not exported as one in Portugal
+    // because its country was on a tab nobody opened.
+    CmbPais = Controlos::lista(QStringLiteral("CmbPais"), p1);
     TxtContrib = caixa(QStringLiteral("TxtContrib"), p1, 120);
     TxtTel1 = caixa(QStringLiteral("TxtTel1"), p1, 120);
     TxtTel2 = caixa(QStringLiteral("TxtTel2"), p1, 120);
@@ -199,6 +202,8 @@ void FrmTerceirosFicha::constroi()
     g1->addWidget(TxtMorada2, l++, 1);
     g1->addWidget(rotuloDireita(QString::fromUtf8("Cód.postal:"), p1), l, 0);
     g1->addLayout(linhaPostal, l++, 1);
+    g1->addWidget(rotuloDireita(QStringLiteral("Pais:"), p1), l, 0);
+    g1->addWidget(CmbPais, l++, 1, Qt::AlignLeft);
     g1->addWidget(rotuloDireita(QStringLiteral("Contribuinte:"), p1), l, 0);
     g1->addWidget(TxtContrib, l++, 1);
     g1->addWidget(rotuloDireita(QStringLiteral("Telefones :"), p1), l, 0);
@@ -269,7 +274,6 @@ void FrmTerceirosFicha::constroi()
     // Page 2.
     QWidget* p2 = pagina(2, QStringLiteral("Detalhes"));
     auto* g2 = new QGridLayout(p2);
-    CmbPais = Controlos::lista(QStringLiteral("CmbPais"), p2);
     TxtConta = caixa(QStringLiteral("TxtConta"), p2);
     CmbBanco = Controlos::lista(QStringLiteral("CmbBanco"), p2);
     CmbZona = Controlos::lista(QStringLiteral("CmbZona"), p2);
@@ -283,7 +287,6 @@ void FrmTerceirosFicha::constroi()
         g2->addWidget(rotuloDireita(QString::fromUtf8(legenda), p2), l2, 0);
         g2->addWidget(w, l2++, 1);
     };
-    linha2("Pais:", CmbPais);
     linha2("Banco:", CmbBanco);
     linha2("Conta", TxtConta);
     linha2("Zona:", CmbZona);

@@ -1,0 +1,116 @@
+#include "windows/Alteracoes.h"
+
+#include "base/Prompt.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+
+namespace Janelas {
+
+const QString Alteracoes::kPergunta = QStringLiteral("Existem alterações que não foram guardadas.\n"
+                                                     "Deseja continuar sem guardar as alterações efectuadas?");
+
+namespace {
+
+// Whether the control (or a part of it) has the focus: a change the program makes while the
+// user is elsewhere is not the user's edit.
+bool comFoco(const QWidget* w)
+{
+    const QWidget* f = QApplication::focusWidget();
+    return f && (f == w || w->isAncestorOf(f));
+}
+
+} // namespace
+
+Alteracoes::Alteracoes(QWidget* janela)
+    : QObject(janela)
+    , m_janela(janela)
+{
+    setObjectName(QStringLiteral("Alteracoes"));
+    janela->installEventFilter(this);
+    vigia(janela);
+}
+
+void Alteracoes::vigia(QWidget* raiz)
+{
+    if (!raiz)
+        return;
+    // Signals that only the user's own edits raise.
+    for (QLineEdit* e : raiz->findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textEdited, this, [this] { marca(); });
+    for (QComboBox* c : raiz->findChildren<QComboBox*>())
+        connect(c, &QComboBox::activated, this, [this] { marca(); });
+    for (QAbstractButton* b : raiz->findChildren<QAbstractButton*>())
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+            connect(b, &QAbstractButton::clicked, this, [this] { marca(); });
+    // Those the program raises too count while the control has the focus.
+    for (QDateTimeEdit* d : raiz->findChildren<QDateTimeEdit*>())
+        connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d] {
+            if (comFoco(d))
+                marca();
+        });
+    for (QSpinBox* s : raiz->findChildren<QSpinBox*>())
+        connect(s, &QSpinBox::valueChanged, this, [this, s] {
+            if (comFoco(s))
+                marca();
+        });
+    for (QDoubleSpinBox* s : raiz->findChildren<QDoubleSpinBox*>())
+        connect(s, &QDoubleSpinBox::valueChanged, this, [this, s] {
+            if (comFoco(s))
+                marca();
+        });
+    for (QPlainTextEdit* t : raiz->findChildren<QPlainTextEdit*>())
+        connect(t, &QPlainTextEdit::textChanged, this, [this, t] {
+            if (comFoco(t) && !t->isReadOnly())
+                marca();
+        });
+    for (QTextEdit* t : raiz->findChildren<QTextEdit*>())
+        connect(t, &QTextEdit::textChanged, this, [this, t] {
+            if (comFoco(t) && !t->isReadOnly())
+                marca();
+        });
+}
+
+bool Alteracoes::podeDescartar()
+{
+    if (!m_alterada)
+        return true;
+    // "Não" (the second button) is the default.
+    if (Prompt::mensagem(kPergunta, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QString(), 1) != Prompt::Sim)
+        return false;
+    m_alterada = false;
+    return true;
+}
+
+bool Alteracoes::eventFilter(QObject* objecto, QEvent* evento)
+{
+    if (objecto == m_janela && evento->type() == QEvent::Close && !podeDescartar()) {
+        evento->ignore();
+        return true;
+    }
+    return QObject::eventFilter(objecto, evento);
+}
+
+Alteracoes* alteracoesDe(QWidget* janela)
+{
+    return janela ? janela->findChild<Alteracoes*>(QStringLiteral("Alteracoes"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool podeDescartar(QWidget* janela)
+{
+    Alteracoes* a = alteracoesDe(janela);
+    return !a || a->podeDescartar();
+}
+
+} // namespace Janelas

@@ -1,0 +1,185 @@
+// Every window of the catalogue at the smallest screen users have (1366×768), the navigation
+// panel shown: opened as its command opens it, its frame lies inside the main window's work
+// area (a window of its own and a dialog included: none covers the menu bar), its buttons are
+// inside that area, and a report preview it shows takes at least half the window's height. The
+// suite runs on a screen of that size (OVINTRA_ECRA_1366).
+#include "base/ModMain.h"
+#include "platform/Barras.h"
+#include "platform/relatorios/VisorRelatorio.h"
+#include "support/EmpresaTeste.h"
+#include "support/JanelasPrograma.h"
+#include "support/PromptRoteiro.h"
+#include "support/Suites.h"
+#include "windows/Moldura.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace tst_janelasnaarea {
+
+namespace {
+
+// The work area of the main window, in screen coordinates.
+QRect areaGlobal(FrmMain& m)
+{
+    QWidget* v = m.mdiArea->viewport();
+    return QRect(v->mapToGlobal(QPoint(0, 0)), v->size());
+}
+
+// What is wrong with one window shown (its frame in screen coordinates against the area).
+QStringList falhas(FrmMain& m, QWidget* janela)
+{
+    QStringList f;
+    const QRect area = areaGlobal(m);
+    QWidget* moldura = janela;
+    if (auto* s = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
+        moldura = s;
+    const QRect r = moldura->isWindow() ? moldura->frameGeometry()
+                                        : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+    // A window of its own shown maximised (the preview of a document) covers the main window
+    // whole, on purpose.
+    const bool maximizada = moldura->isWindow() && moldura->isMaximized();
+    if (!maximizada && !area.contains(r))
+        f << QStringLiteral("frame %1,%2 %3x%4 outside the area %5,%6 %7x%8")
+                 .arg(r.x() - area.x()).arg(r.y() - area.y()).arg(r.width()).arg(r.height())
+                 .arg(0).arg(0).arg(area.width()).arg(area.height());
+    for (QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) || !b->isVisible())
+            continue;
+        // A button scrolled with a list's contents is reached by scrolling it.
+        bool rolado = false;
+        for (QWidget* p = b->parentWidget(); p && p != janela; p = p->parentWidget())
+            if (auto* a = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); a && a->viewport() == p)
+                rolado = true;
+        if (rolado)
+            continue;
+        const QRect rb(b->mapToGlobal(QPoint(0, 0)), b->size());
+        if (!(maximizada ? janela->screen()->availableGeometry() : area).contains(rb))
+            f << QStringLiteral("button \"%1\" (%2) at %3,%4 %5x%6")
+                     .arg(b->text(), b->objectName())
+                     .arg(rb.x() - area.x()).arg(rb.y() - area.y()).arg(rb.width()).arg(rb.height());
+    }
+    // The preview's pages: the largest scrolling part of the viewer.
+    for (Relatorios::VisorRelatorio* v : janela->findChildren<Relatorios::VisorRelatorio*>()) {
+        if (!v->isVisible())
+            continue;
+        int paginas = 0;
+        for (QAbstractScrollArea* a : v->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible())
+                paginas = std::max(paginas, a->height());
+        if (paginas * 2 < janela->height())
+            f << QStringLiteral("preview %1 px tall in a window of %2").arg(paginas).arg(janela->height());
+    }
+    return f;
+}
+
+} // namespace
+
+class TstJanelasNaArea : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void cabemNaArea()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        // The administrator, who may open every window.
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        m.AlteraMenu();
+        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
+        m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        QVERIFY(m.mostra());
+        const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR");
+
+        QStringList erros;
+        for (const QString& nome : Catalogo::programa().nomes()) {
+            const Catalogo::Janela* j = Catalogo::programa().janela(nome);
+            QStringList f;
+            QPointer<QWidget> aberta;
+            if (j->dialogo) {
+                // A dialog runs modal: looked at, then closed, from inside its loop.
+                bool visto = false;
+                QTimer olhador;
+                olhador.setInterval(20);
+                QObject::connect(&olhador, &QTimer::timeout, &m, [&] {
+                    QWidget* d = QApplication::activeModalWidget();
+                    if (!d || visto)
+                        return;
+                    visto = true;
+                    olhador.stop();
+                    QTest::qWait(50);
+                    f = falhas(m, d);
+                    if (!pasta.isEmpty())
+                        d->grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
+                    if (auto* dl = qobject_cast<QDialog*>(d))
+                        dl->reject();
+                    else
+                        d->close();
+                });
+                olhador.start();
+                // A dialog its command opens as a window of its own comes back shown.
+                aberta = m.abreJanela(nome);
+                olhador.stop();
+                if (aberta && !visto) {
+                    visto = true;
+                    QTest::qWait(50);
+                    f = falhas(m, aberta);
+                }
+                if (!visto)
+                    f << QStringLiteral("did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
+                prompt.limpa();
+            } else {
+                aberta = m.abreJanela(nome);
+                if (!aberta) {
+                    // A single window already open is brought forward instead.
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (w->objectName() == nome)
+                            aberta = w;
+                }
+                if (!aberta) {
+                    erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
+                    prompt.limpa();
+                    continue;
+                }
+                QTest::qWait(50);
+                f = falhas(m, aberta);
+                if (!pasta.isEmpty())
+                    (aberta->isWindow() ? aberta->grab() : m.grab()).save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
+            }
+            if (!f.isEmpty())
+                erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+            // Closed again, whatever it asks.
+            for (int i = 0; i < 5; ++i)
+                prompt.responde(Prompt::Sim);
+            if (aberta)
+                Moldura::fecha(aberta);
+            for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+                s->close();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != &m && w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
+                    w->close();
+            QTest::qWait(10);
+        }
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+};
+
+OVINTRA_SUITE(TstJanelasNaArea)
+
+} // namespace tst_janelasnaarea
+#include "tst_janelasnaarea.moc"
