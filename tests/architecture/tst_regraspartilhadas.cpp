@@ -41,20 +41,12 @@ const QStringList& tabelasCabecalho()
     return t;
 }
 
-// Copies that other changes, made at the same time, take out of these files: each pair is a
-// file and the rule it still breaks there. Each goes from this list when its change lands (the
-// stock closing's and the XML import's header rows through the header writer; the receipts'
-// and settlements' cancel mark through Regras::estadoDe); an entry whose file no longer breaks
-// its rule fails the test, so that the list never hides a new copy.
+// Files allowed, for a while, to break one rule (a file and the rule), while a change that takes
+// the copy out is under way. Empty now; an entry whose file no longer breaks its rule fails the
+// test, so that the list never hides a new copy.
 const QList<QPair<QString, QString>>& excepcoesConhecidas()
 {
-    static const QList<QPair<QString, QString>> l{
-        {QStringLiteral("data/documentos/EncerramentoStock.cpp"), kCabecalho},
-        {QStringLiteral("data/exportacao/ExportacaoDados.cpp"), kCabecalho},
-        {QStringLiteral("data/recibos/Liquidacoes.cpp"), kAnulado},
-        {QStringLiteral("data/recibos/GravacaoRecibo.cpp"), kAnulado},
-        {QStringLiteral("data/recibos/RecibosGuardados.cpp"), kAnulado},
-    };
+    static const QList<QPair<QString, QString>> l{};
     return l;
 }
 

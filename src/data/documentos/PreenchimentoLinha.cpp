@@ -155,7 +155,7 @@ ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QS
 // 18,50 in a document at 1,1 is 20,35.
 double naMoedaDocumento(const ContextoLinha& c, double preco)
 {
-    const double cambio = ModMain::ArredondaValor(ModBD::cambioEfectivo(c.vCambio), 7);
+    const double cambio = ModMain::ArredondaValor(Dinheiro::cambioEfectivo(c.vCambio), 7);
     return *Dinheiro::converte(preco, 1.0, Dinheiro::SemCambio::ContaUm, 4, cambio);
 }
 

@@ -4,6 +4,7 @@
 #include "base/Rotinas.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
+#include "data/regras/Cambio.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
@@ -201,7 +202,7 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
     const QString valor = (f.saldos ? QStringLiteral("SUM(CASE WHEN vrelmov.MV_TRG = 0 THEN vrelmov.MV_VAL "
                                                      "ELSE -(vrelmov.MV_VAL) END)")
                                     : QStringLiteral("SUM(vrelmov.MV_VAL)"))
-                          + QStringLiteral(" / ") + ModBD::sqlCambioEfectivo(QStringLiteral("moe.MOEDAS_CAMB"));
+                          + QStringLiteral(" / ") + Regras::sqlCambioEfectivo(QStringLiteral("moe.MOEDAS_CAMB"));
     QString sql = QStringLiteral("SELECT vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, "
                                  "vrelvend.VENDE_TER, ")
                   + valor
@@ -410,7 +411,7 @@ Consulta consultaAnaliseArtigos(const FiltroAnaliseArtigos& f, Dialecto::TipoBD)
     // off), brought from its document's currency to the base currency by the document's rate
     // (a missing rate counts as 1, as the money module's ContaUm): documents in several
     // currencies add as one. The run converts the sum to the listing's currency.
-    const QString divisor = ModBD::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
+    const QString divisor = Regras::sqlCambioEfectivo(QStringLiteral("vrelcabstk.CAMBIO_S"));
     const QString linha = QStringLiteral(
         "vrellinstk.PRECO_LS * vrellinstk.QUANTIDADE_LS * (1 - COALESCE(vrellinstk.DESC1_LS, 0) / 100.0) "
         "* (1 - COALESCE(vrellinstk.DESC2_LS, 0) / 100.0) / %1").arg(divisor);

@@ -1,6 +1,7 @@
 #include "data/listagens/ClientesInactivos.h"
 
 #include "data/DialectoInstrucoes.h"
+#include "data/regras/Cambio.h"
 #include "data/ModBD.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
@@ -28,7 +29,7 @@ Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
               .arg(Regras::sqlNaoAnulado(u"c"))
               // Each document's total from its currency to the base currency by its rate (a
               // missing rate counts as 1), so that a customer's documents add as one currency.
-              .arg(ModBD::sqlCambioEfectivo(QStringLiteral("c.CAMBIO_S")));
+              .arg(Regras::sqlCambioEfectivo(QStringLiteral("c.CAMBIO_S")));
     p.insert(QStringLiteral("tipo"), f.tipo);
     p.insert(QStringLiteral("anoAnterior"), f.dataTrabalho.year() - 1);
     p.insert(QStringLiteral("anoActual"), f.dataTrabalho.year());
