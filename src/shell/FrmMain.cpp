@@ -697,26 +697,37 @@ bool FrmMain::LeEmpresas()
     return true;
 }
 
-void FrmMain::fechaJanelas()
+bool FrmMain::fechaJanelas()
 {
     auto fica = [](const QWidget* w) {
         const QString n = w->objectName().toUpper();
         return n == QLatin1String("FRMMAIN") || n == QLatin1String("FRMNAV") || n == QLatin1String("FRMMAN");
     };
+    // Each window closes as when it is closed by itself, asking about its unsaved work; one the
+    // user keeps open stops here.
     for (QMdiSubWindow* s : mdiArea->subWindowList()) {
         if (s->widget() && fica(s->widget()))
             continue;
         s->setAttribute(Qt::WA_DeleteOnClose);
-        s->close();
+        if (!s->close())
+            return false;
     }
+    QList<QPointer<QWidget>> janelas;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == this || !w->isVisible() || qobject_cast<QMenu*>(w) || fica(w))
             continue;
         if (!(w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
             continue;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->close();
+        janelas << w;
     }
+    for (const QPointer<QWidget>& w : std::as_const(janelas)) {
+        if (!w || !w->isVisible())
+            continue;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!w->close())
+            return false;
+    }
+    return true;
 }
 
 bool FrmMain::fechaTodas()
@@ -1026,6 +1037,17 @@ void FrmMain::CmbEmpresa_Click()
     ModMain::Contexto& c = ModMain::ctx();
     if (c.bCarregando || CmbEmpresa->currentIndex() < 0)
         return;
+    // The company's windows close first, each asking about its unsaved work; one the user keeps
+    // open keeps the company open and the list on it.
+    if (ModBD::empresaAberta() && !fechaJanelas()) {
+        const int i = CmbEmpresa->findData(int(c.iCodEmpresa));
+        if (i >= 0) {
+            c.bCarregando = true;
+            CmbEmpresa->setCurrentIndex(i);
+            c.bCarregando = false;
+        }
+        return;
+    }
     c.iCodEmpresa = qint16(CmbEmpresa->currentData().toInt());
     c.sNomeEmpresa = Empresas::nomeDeItem(CmbEmpresa->currentText());
     AlteraLocal();

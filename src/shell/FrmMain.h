@@ -183,7 +183,7 @@ private:
     void depoisDaBarra();
     void actualizaListaJanelas();
     void preencheMenuJanelas();
-    void fechaJanelas();
+    bool fechaJanelas();
     // Closes every other window, each through its own closing question: false, with the rest
     // left open, when the user keeps one open.
     bool fechaTodas();

@@ -352,6 +352,49 @@ private slots:
         QVERIFY(!ModBD::empresaAberta());
     }
 
+    // Changing the company with an editor holding changes asks, as closing it does: "Não" keeps
+    // the editor, the company and the list on it; "Sim" closes the editor and opens the other.
+    void mudancaEmpresaComAlteracoes()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao());
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));
+        FrmStkMov::Pedido p;
+        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+        p.iTipoDoc = 1;
+        p.sTextoTipo = QStringLiteral("FT    Factura");
+        QPointer<FrmStkMov> f = FrmStkMov::abre(p, m);
+        QVERIFY(f);
+        f->TxtCod->setText(QStringLiteral("0"));
+        f->documento().bAlterado = true;
+        const QString pergunta = QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?");
+        const int beta = m->CmbEmpresa->findData(2);
+        QVERIFY(beta >= 0);
+
+        prompt.limpa();
+        prompt.responde(Prompt::Nao);
+        m->CmbEmpresa->setCurrentIndex(beta);
+        emit m->CmbEmpresa->activated(beta);
+        QCOMPARE(prompt.textos(), QStringList{pergunta});
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 1);
+
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        m->CmbEmpresa->setCurrentIndex(beta);
+        emit m->CmbEmpresa->activated(beta);
+        QCOMPARE(prompt.textos(), QStringList{pergunta});
+        QTRY_VERIFY(!f);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(2));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        m->close();
+    }
+
     // A company that cannot be opened leaves the one that was open selected and open.
     void empresaQueFalha()
     {
