@@ -60,6 +60,9 @@ QString pastaDeExecucaoInterrompida(const QString& area)
     int estado = 0;
     if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
         return {};
+    // The child drew its folder's name from a copy of this process's generator: one draw here,
+    // elsewhere, keeps this process from drawing that name again once the folder is gone.
+    QTemporaryDir umaTiragem;
     QFile f(saida);
     if (!f.open(QIODevice::ReadOnly))
         return {};
