@@ -154,12 +154,14 @@ if [ "$sanitizadores" = 1 ]; then
   # hundred is left out: each process it starts pays the sanitizers' start-up, which on two cores
   # makes it take longer than its limit, and the saves it drives run under the other suites.
   # Leaks are not looked for: Qt and the database clients keep their singletons to the end of
-  # the process.
+  # the process. Strict string checks are off: the X keyboard library that the suites drawn on
+  # an X server load (through Qt's xcb platform) copies its replies with strndup, which those
+  # checks read past the length it is given.
   estado_san=0
   env -u OVINTRA_TEST_MYSQL_HOST -u OVINTRA_TEST_MYSQL_USER -u OVINTRA_TEST_MYSQL_PASSWORD \
     -u OVINTRA_TEST_MYSQL_LAYOUT_USER -u OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD -u OVINTRA_TEST_REQUIRE_MYSQL \
     -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_REQUIRE_GALERA \
-    ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1 \
+    ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$build_san" -j"$nucleos" -LE galera -E '^data_tst_gravacaoprocessos$' --output-on-failure \
     --timeout 900 "$@" || estado_san=$?
