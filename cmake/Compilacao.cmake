@@ -35,9 +35,9 @@ endfunction()
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
 # A build with AddressSanitizer and UndefinedBehaviorSanitizer (the test command's second build):
-# the layers below the windows and the tests over them are instrumented, and every program and
+# every layer, the two programs and the test executables are instrumented, and every program and
 # library links the sanitizers' run-time. A fault stops the program with its report.
-option(OVINTRA_SANITIZADORES "Instrument base, platform, data and their tests with ASan and UBSan" OFF)
+option(OVINTRA_SANITIZADORES "Instrument the layers, the programs and the tests with ASan and UBSan" OFF)
 if(OVINTRA_SANITIZADORES)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -19,6 +19,7 @@
 #     Courier New's metrics) the reports print with on every machine, and xdg-utils, whose
 #     xdg-open opens merged letters and the layouts folder in the desktop's own applications
 #     where no word processor or layout editor is set;
+#   - for the tests, faketime, which runs the send folders' suite with the clock moved ahead;
 #   - for the cluster benchmark, beside the test packages: HAProxy, and socat, which serves each
 #     node's health check to it.
 # A package that cannot be installed stops the script with an error that names it.
@@ -29,7 +30,7 @@ programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev li
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev zlib1g-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)
-testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3)
+testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime)
 cluster=(haproxy socat)
 
 case "${1:-programa}" in

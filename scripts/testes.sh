@@ -6,9 +6,10 @@
 # names the build targets to bring up to date first (all of them by default), for a developer who
 # runs a few suites.
 # A run of the whole suite (no arguments, no OVINTRA_ALVOS, as in CI) also makes a second build
-# with AddressSanitizer and UndefinedBehaviorSanitizer over base, platform and data, and runs the
-# data and platform suites under it on SQLite: any report fails the run. OVINTRA_SANITIZADORES=1
-# runs that job in any run (with the same ctest arguments), =0 leaves it out.
+# with AddressSanitizer and UndefinedBehaviorSanitizer over every layer, the programs and every
+# suite, and runs the suites under it on SQLite: any report fails the run. OVINTRA_SANITIZADORES=1
+# runs that job in any run (with the same ctest arguments; OVINTRA_ALVOS names its targets too),
+# =0 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -19,7 +20,9 @@ build=${OVINTRA_BUILD_DIR:-$raiz/build-testes}
 # ccache shares its cache between clones of the project: paths are taken relative to the clone.
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables only (-g1): a failing test's stack still names files and lines, and every unit
+# compiles in about two thirds of the time full debug information takes.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 # shellcheck disable=SC2086
 ninja -C "$build" ${OVINTRA_ALVOS:-}
 
@@ -29,10 +32,11 @@ if [ -z "$sanitizadores" ]; then
 fi
 build_san=$build-sanitizadores
 if [ "$sanitizadores" = 1 ]; then
-  # Optimised lightly, with line tables for the reports' stacks; only the suites it runs.
+  # Optimised lightly, with line tables for the reports' stacks; every suite, no benchmarks.
   cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="data;platform" -DOVINTRA_BENCH=OFF >/dev/null
-  ninja -C "$build_san" testes_data testes_platform catalogo-campos
+    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF >/dev/null
+  # shellcheck disable=SC2086
+  ninja -C "$build_san" ${OVINTRA_ALVOS:-}
 fi
 
 # Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
@@ -145,17 +149,19 @@ ctest --test-dir "$build" -j"$nucleos" --resource-spec-file "$dados/recursos.jso
   estado=$?
 
 if [ "$sanitizadores" = 1 ]; then
-  echo "== Suites data e platform com AddressSanitizer e UndefinedBehaviorSanitizer (SQLite) =="
+  echo "== Suites com AddressSanitizer e UndefinedBehaviorSanitizer (SQLite) =="
   # On SQLite only: no server named, none required. The suite that kills saving processes by the
   # hundred is left out: each process it starts pays the sanitizers' start-up, which on two cores
   # makes it take longer than its limit, and the saves it drives run under the other suites.
   # Leaks are not looked for: Qt and the database clients keep their singletons to the end of
-  # the process.
+  # the process. Strict string checks are off: the X keyboard library that the suites drawn on
+  # an X server load (through Qt's xcb platform) copies its replies with strndup, which those
+  # checks read past the length it is given.
   estado_san=0
   env -u OVINTRA_TEST_MYSQL_HOST -u OVINTRA_TEST_MYSQL_USER -u OVINTRA_TEST_MYSQL_PASSWORD \
     -u OVINTRA_TEST_MYSQL_LAYOUT_USER -u OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD -u OVINTRA_TEST_REQUIRE_MYSQL \
     -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_REQUIRE_GALERA \
-    ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1 \
+    ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$build_san" -j"$nucleos" -LE galera -E '^data_tst_gravacaoprocessos$' --output-on-failure \
     --timeout 900 "$@" || estado_san=$?
