@@ -14,6 +14,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/DialectoColacao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoVistas.h"
 #include "data/administracao/ColunasDocumento.h"
