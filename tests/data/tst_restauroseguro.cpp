@@ -250,8 +250,8 @@ private slots:
             };
             if (sqlite(t)) {
                 linha("sem tabela", "faltam-lhe tabelas da empresa (vrelcabstk)");
-                linha("só versão", "faltam-lhe tabelas da empresa (");
-                linha("sem versão", "falta-lhe a versão");
+                linha("so a versao", "faltam-lhe tabelas da empresa (");
+                linha("sem versao", "falta-lhe a versão");
                 linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
                 linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
                 linha("coluna calculada", "uma coluna calculada (vrelfam.calc)");
@@ -320,7 +320,7 @@ private slots:
         };
         const QHash<QString, QList<QByteArray>> sqliteForjado{
             {QStringLiteral("sem tabela"), {"DROP TABLE vrelcabstk"}},
-            {QStringLiteral("sem versão"), {"DROP TABLE versao"}},
+            {QStringLiteral("sem versao"), {"DROP TABLE versao"}},
             {QStringLiteral("tabela estranha"), {"CREATE TABLE intrusa (a INTEGER)"}},
             {QStringLiteral("coluna estranha"), {"ALTER TABLE vrelfam ADD COLUMN espia TEXT"}},
             {QStringLiteral("coluna calculada"), {"ALTER TABLE vrelfam ADD COLUMN calc INTEGER GENERATED ALWAYS AS (1) VIRTUAL"}},
@@ -342,7 +342,7 @@ private slots:
             return injecta(f, injeccoes.value(caso));
         };
         auto mudaSqlite = [&](const QString& f) {
-            if (caso == QLatin1String("só versão")) {
+            if (caso == QLatin1String("so a versao")) {
                 bool ok = false;
                 {
                     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forjalista"));
@@ -427,7 +427,7 @@ private slots:
         QTest::addColumn<QString>("caso");
         for (const QString& t : testsupport::tiposBD()) {
             const QStringList casos = sqlite(t) ? QStringList{QStringLiteral("check"), QStringLiteral("gatilho"), QStringLiteral("vista"),
-                                                              QStringLiteral("página")}
+                                                              QStringLiteral("pagina")}
                                                 : QStringList{QStringLiteral("modo")};
             for (const QString& c : casos)
                 QTest::newRow(qPrintable(t + QLatin1Char('/') + c)) << t << c;
@@ -451,7 +451,7 @@ private slots:
                                        "WHERE name = 'vrelfam'"}},
             {QStringLiteral("gatilho"), {"CREATE TRIGGER apaga AFTER INSERT ON vrelfam BEGIN DELETE FROM vrelfam; END"}},
             {QStringLiteral("vista"), {"CREATE VIEW espia AS SELECT * FROM vrelfam"}},
-            {QStringLiteral("página"), {"PRAGMA journal_mode = DELETE", "PRAGMA page_size = 1024", "VACUUM"}},
+            {QStringLiteral("pagina"), {"PRAGMA journal_mode = DELETE", "PRAGMA page_size = 1024", "VACUUM"}},
         };
         const QString zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
             if (!sqlite(tipo))
