@@ -112,8 +112,10 @@ private slots:
         QVERIFY(recusado.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")));
         QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QCOMPARE(bases(), 0);
-        // And once the first is done, the next restore runs.
+        // And once the first is done, the next restore runs, through the third node.
         OVINTRA_VERIFICA(Copias::restaura(ambienteNo(2), pedido));
+        // The first node applies the third's drops of its staging databases in their turn.
+        QTRY_COMPARE_WITH_TIMEOUT(bases(), 0, 30000);
     }
 
     // A restore through one node while desks log in through another: each login's cleanup

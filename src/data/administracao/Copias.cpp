@@ -626,6 +626,12 @@ ResultadoDe<QSqlDatabase> abreRestauro(const ModBD::LigacaoTemporaria& l, const 
         return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
     }
     Dialecto::preparaSessao(*db);
+    // On a Galera cluster a read waits for what the other nodes committed before it: a guard row
+    // or a staging database another node made a moment ago is seen here.
+    if (Dialecto::tipoDe(*db) == Dialecto::TipoBD::MySQL) {
+        QSqlQuery q(*db);
+        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    }
     return *db;
 }
 
@@ -1442,7 +1448,19 @@ Resultado limpaRestos(const Ambiente& ambiente)
     if (Dialecto::tipoBDActual() != Dialecto::TipoBD::MySQL)
         return r;
     // Staging databases of runs that are no longer alive: no guard row of theirs that still
-    // speaks (and, for the names of older versions, none of their company's).
+    // speaks (and, for the names of older versions, none of their company's). The databases are
+    // listed first and the guard rows read after: a run's row is committed before its staging
+    // database is made, so a staging database listed here has its row seen below.
+    ModBD::LigacaoTemporaria l(QStringLiteral("limparestos"));
+    ResultadoDe<QSqlDatabase> srv = abreRestauro(l, QString(), QStringLiteral("servidor"), ambiente.conta);
+    if (!srv)
+        return srv;
+    QSqlQuery q(*srv);
+    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_%'")))
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as bases de dados do servidor."));
+    QStringList bases;
+    while (q.next())
+        bases << q.value(0).toString();
     QSet<QString> execucoesVivas;
     QSet<int> empresasVivas;
     {
@@ -1462,16 +1480,6 @@ Resultado limpaRestos(const Ambiente& ambiente)
                 }
         }
     }
-    ModBD::LigacaoTemporaria l(QStringLiteral("limparestos"));
-    ResultadoDe<QSqlDatabase> srv = abreRestauro(l, QString(), QStringLiteral("servidor"), ambiente.conta);
-    if (!srv)
-        return srv;
-    QSqlQuery q(*srv);
-    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_%'")))
-        return Resultado::falha(QString::fromUtf8("Não foi possível ler as bases de dados do servidor."));
-    QStringList bases;
-    while (q.next())
-        bases << q.value(0).toString();
     const QRegularExpression re(QStringLiteral("^vrel(\\d+)_(?:[ra]([0-9a-f]{12})|repor|antiga)$"));
     for (const QString& b : std::as_const(bases)) {
         const auto m = re.match(b);
