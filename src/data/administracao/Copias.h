@@ -78,12 +78,14 @@ struct Copia {
 
 // Backs the company up into the folder, under nomeArquivo(codigo, dia), with every "*.rpx" of
 // the layouts folder; refused for a company the user may not open. SQLite: the online backup of
-// the live file; MySQL: mariadb-dump of the company's tables in one consistent transaction, the
-// account handed over in an options file that has no name on disk; SQL Server: the server's
+// the live file; MySQL: mariadb-dump of the company's tables in one consistent transaction, every
+// row written with its columns' names, the account handed over in an options file that has no
+// name on disk; SQL Server: the server's
 // BACKUP DATABASE into the main folder's "Backup" folder. The views (the users' queries) and
 // any trigger stay out of the archive. The work is done in a locked folder beside the data; the
 // archive is readable by its owner only. Any step that fails fails the whole backup, and an
-// archive already there is left as it was.
+// archive already there is left as it was; its message (Portuguese, without the engine's) says
+// that the company was not changed.
 ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta,
                             const QDate& dia, const Acompanhamento& acomp = {});
 
