@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace copiasteste {
 
@@ -63,6 +65,45 @@ inline ResultadoDe<Copias::Copia> copiaEmpresaViva(testsupport::EmpresaTeste& em
         || !QDir().mkpath(pasta))
         return Resultado::falha(QStringLiteral("A empresa viva não ficou preparada."));
     return Copias::fazCopia(ambiente(), 7, kUtil, pasta, kDia);
+}
+
+// The program's account with exactly the grants the README gives it (all on tivorn and on
+// vrel%, nothing else), made on the test server; nothing when the suite's own account may not
+// make accounts.
+struct ContaRestrita {
+    QString utilizador = QStringLiteral("ovrestrita");
+    QString senha = QStringLiteral("Restrita-7-restauro");
+};
+inline std::optional<ContaRestrita> contaRestrita()
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("contarestrita"));
+    auto srv = ModBD::preparaLigacao(l.nome(), QString());
+    if (!srv || !srv->open())
+        return std::nullopt;
+    const ContaRestrita c;
+    QSqlQuery q(*srv);
+    for (const QString& sql : {QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2'").arg(c.utilizador, c.senha),
+                               QStringLiteral("GRANT ALL PRIVILEGES ON `tivorn`.* TO '%1'@'%'").arg(c.utilizador),
+                               QStringLiteral("GRANT ALL PRIVILEGES ON `vrel%`.* TO '%1'@'%'").arg(c.utilizador)})
+        if (!q.exec(sql))
+            return std::nullopt;
+    return c;
+}
+
+// Runs f with the working context's server account swapped for the one given.
+inline void comConta(const std::optional<ContaRestrita>& conta, const std::function<void()>& f)
+{
+    if (!conta) {
+        f();
+        return;
+    }
+    ModMain::Contexto& c = ModMain::ctx();
+    const QString u = c.sUtilMySQL, s = c.sPassMySQL;
+    c.sUtilMySQL = conta->utilizador;
+    c.sPassMySQL = conta->senha;
+    f();
+    c.sUtilMySQL = u;
+    c.sPassMySQL = s;
 }
 
 } // namespace copiasteste

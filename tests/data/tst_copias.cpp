@@ -120,7 +120,7 @@ private slots:
         QDir().mkpath(pasta);
 
         QStringList linhas;
-        Copias::Acompanhamento a{[&](const QString& l) { linhas << l; }, {}};
+        Copias::Acompanhamento a{[&](const QString& l) { linhas << l; }, {}, {}};
         auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia, a);
         OVINTRA_VERIFICA(copia);
         QCOMPARE(copia->arquivo, QDir(pasta).filePath(QStringLiteral("vrl720240305.zip")));
@@ -190,7 +190,7 @@ private slots:
         Copias::Acompanhamento a{{}, [&](int p) {
             if (p == 50)   // the database is in the working folder: it must be the one handed in
                 vistas << QDir(trabalho).entryList({QStringLiteral(".vrl-copia-*")}, QDir::Dirs | QDir::Hidden);
-        }};
+        }, {}};
         auto copia = Copias::fazCopia(dado, 7, kUtil, pasta, kDia, a);
         ModMain::ctx().sErpsDir = erpsDoContexto;
         OVINTRA_VERIFICA(copia);
@@ -270,13 +270,14 @@ private slots:
             auto linha = [&](const char* caso, bool recusa, const QString& texto) {
                 QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(caso))) << t << QString::fromLatin1(caso) << recusa << texto;
             };
+            const QString fim = QString::fromUtf8(" A empresa não foi alterada.");
             linha("utilizador", true, QString::fromUtf8("Esta opção só está disponível para o administrador."));
             linha("sem arquivo", true, QString::fromUtf8("Seleccione o arquivo a restaurar."));
-            linha("fuga", true, QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: ../x.rpx"));
+            linha("fuga", true, QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: ../x.rpx.") + fim);
             linha("outra empresa", true, QString::fromUtf8("O arquivo contém a base de dados de outra empresa (vrel8%1).")
-                                              .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")));
+                                              .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")) + fim);
             linha("só formatos", true, QString::fromUtf8("O arquivo não contém a base de dados da empresa 7 (vrel7%1).")
-                                            .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")));
+                                            .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")) + fim);
             linha("danificada", false, QString());
             linha("não é zip", false, QString());
         }
@@ -332,7 +333,7 @@ private slots:
             OVINTRA_RECUSA(r, texto);
         } else {
             QVERIFY(!r.ok);
-            QVERIFY(!r.mensagem.isEmpty());
+            QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
         }
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<vivo/>"));

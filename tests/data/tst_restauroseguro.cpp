@@ -1,16 +1,25 @@
-// A restore loads only what a backup of the program holds, and desks keep their work: the
-// statements of a MariaDB dump that may run and those that refuse it; crafted archives on both
-// kinds (a client command, another database, the main database, a file written, a trigger, a
-// view, a routine, grants, a session mode, an entry beyond the bound), each refused with nothing
-// changed; a desk that keeps saving while another restores; a backup refused to a user who may
-// not open the company; the leftovers of a killed backup or restore removed at the next start.
+// A restore loads data, never code, and desks keep their work: the reader of a MariaDB dump
+// (the program's own dump read as rows; executable comments hiding statements, nested or
+// unterminated comments, comments among the values, anything else, refused); crafted archives on
+// both kinds (client commands, other databases, triggers, views, routines, grants, executable
+// comments, a 30 MB row, tables and columns the program does not know, a missing table), each
+// refused with nothing changed, also under an account with exactly the README's grants; what an
+// archive's file defines that never matters (checks, triggers, views, another page size); the
+// users' queries and header columns kept through a restore; one restore of a company at a time;
+// a desk that keeps saving while another restores; a backup refused to a user who may not open
+// the company; the leftovers of a killed backup or restore removed at the next login.
 // On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "CopiasTeste.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
-#include "data/administracao/InstrucoesCopia.h"
+#include "data/DialectoColacao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/DialectoVistas.h"
+#include "data/administracao/ColunasDocumento.h"
+#include "data/administracao/EsquemaPrincipal.h"
+#include "data/administracao/LeitorCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/Arquivo.h"
 #include "platform/Zip.h"
@@ -20,6 +29,7 @@
 #include "support/Suites.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QLockFile>
 #include <QMutex>
@@ -92,18 +102,40 @@ bool executaSqlite(const QString& ficheiro, const QByteArray& sql)
     return ok;
 }
 
-// The statements of a dump, one per entry.
-QList<QByteArray> instrucoes(const QByteArray& dump)
+// The rows a dump gives, one line each ("table(columns)=values"), or the refusal.
+QString linhasDump(const QByteArray& dump)
 {
     QBuffer b;
     b.setData(dump);
     b.open(QIODevice::ReadOnly);
-    Copias::LeitorInstrucoes l(&b);
-    QList<QByteArray> r;
-    QByteArray i;
-    while (l.proxima(&i))
-        r << i.trimmed();
-    return r;
+    Copias::LeitorDump l(&b);
+    QStringList r;
+    Copias::LinhaCopia linha;
+    while (l.proxima(&linha)) {
+        QStringList valores;
+        for (const QVariant& v : std::as_const(linha.valores)) {
+            if (v.isNull())
+                valores << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::QByteArray)
+                valores << QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+            else if (v.typeId() == QMetaType::QString)
+                valores << QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+            else
+                valores << v.toString();
+        }
+        r << QStringLiteral("%1(%2)=%3").arg(linha.tabela, linha.colunas.join(QLatin1Char(',')), valores.join(QLatin1Char(',')));
+    }
+    if (!l.erro().isEmpty())
+        return QStringLiteral("recusa: ") + l.erro();
+    return r.join(QLatin1Char('\n'));
+}
+
+// The guard rows of restores in the main database.
+int guardas(QSqlDatabase principal)
+{
+    if (!Dialecto::existeTabela(principal, QStringLiteral("restauros")))
+        return 0;
+    return testsupport::conta(principal, QStringLiteral("SELECT COUNT(*) FROM restauros"));
 }
 
 } // namespace
@@ -117,106 +149,96 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
-    // The dump is split where the server splits it: not at a ";" inside a text, a quoted name
-    // or a comment; the client's sandbox line first is no statement.
-    void divisao()
+    // The dump as the program's backup writes it gives its rows, and nothing else; every other
+    // form is refused, named.
+    void leitorDump_data()
     {
-        const QByteArray dump = "/*M!999999\\- enable the sandbox mode */ \n"
-                                "-- a comment; with a semicolon\n"
-                                "/*!40101 SET NAMES utf8mb4 */;\n"
-                                "INSERT INTO `t;x` VALUES (1,'a\\';b','c'';d',\"e;f\"),(2, /* g; */ 3);\n"
-                                "# h; i\n"
-                                "UNLOCK TABLES;\n"
-                                "DROP TABLE IF EXISTS `t`";
-        const QList<QByteArray> r = instrucoes(dump);
-        QCOMPARE(r.size(), 4);
-        QCOMPARE(r.at(0), QByteArray("-- a comment; with a semicolon\n/*!40101 SET NAMES utf8mb4 */"));
-        QVERIFY(r.at(1).endsWith("(2, /* g; */ 3)"));
-        QCOMPARE(r.at(2), QByteArray("# h; i\nUNLOCK TABLES"));
-        QCOMPARE(r.at(3), QByteArray("DROP TABLE IF EXISTS `t`"));
-    }
-
-    // What the backup writes passes; everything else is named.
-    void instrucao_data()
-    {
-        QTest::addColumn<QByteArray>("sql");
-        QTest::addColumn<QString>("recusa");   // empty: it may run
-        auto passa = [](const char* nome, const char* sql) { QTest::newRow(nome) << QByteArray(sql) << QString(); };
-        auto recusa = [](const char* nome, const char* sql, const char* texto) {
-            QTest::newRow(nome) << QByteArray(sql) << QString::fromUtf8(texto);
+        QTest::addColumn<QByteArray>("dump");
+        QTest::addColumn<QString>("linhas");   // or "recusa: ..." (the beginning of the refusal)
+        auto linha = [](const char* nome, const char* dump, const char* linhas) {
+            QTest::newRow(nome) << QByteArray(dump) << QString::fromUtf8(linhas);
         };
-        // The dump of a company's tables, as mariadb-dump writes it.
-        passa("guarda conjunto", "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */");
-        passa("nomes", "/*!40101 SET NAMES utf8mb4 */");
-        passa("fuso", "/*!40103 SET TIME_ZONE='+00:00' */");
-        passa("chaves", "/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */");
-        passa("modo", "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */");
-        passa("repõe modo", "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */");
-        passa("notas", "/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */");
-        passa("cliente", "SET character_set_client = utf8mb4");
-        passa("apaga", "DROP TABLE IF EXISTS `vrelfam`");
-        passa("cria",
+        linha("cópia do programa",
+              "/*M!999999\\- enable the sandbox mode */ \n"
+              "-- MariaDB dump 10.19; a comment\n"
+              "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
+              "/*!40101 SET NAMES utf8mb4 */;\n"
+              "/*!40103 SET TIME_ZONE='+00:00' */;\n"
+              "/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */;\n"
+              "DROP TABLE IF EXISTS `vrelfam`;\n"
+              "/*!40101 SET @saved_cs_client     = @@character_set_client */;\n"
               "CREATE TABLE `vrelfam` (\n  `COD_FAMILIA` int(11) NOT NULL,\n"
-              "  `ART_FAMILIA` varchar(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL,\n"
-              "  `d` decimal(15,2) DEFAULT 1.50,\n  `t` datetime DEFAULT current_timestamp(),\n"
-              "  PRIMARY KEY (`COD_FAMILIA`),\n  KEY `ix` (`ART_FAMILIA`(10))\n"
-              ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
-        passa("tranca", "LOCK TABLES `vrelfam` WRITE");
-        passa("desliga chaves", "/*!40000 ALTER TABLE `vrelfam` DISABLE KEYS */");
-        passa("linhas", "INSERT INTO `vrelfam` VALUES\n(1,'a\\'b;c',0x00FF,2.50,_binary 'x'),\n(2,NULL,NULL,-3.00,'')");
-        passa("destranca", "UNLOCK TABLES");
-        passa("só comentário", "-- Dump completed on 2024-03-05");
+              "  `ART_FAMILIA` varchar(40) DEFAULT NULL COMMENT 'a;b)',\n"
+              "  PRIMARY KEY (`COD_FAMILIA`),\n  KEY `ix` (`ART_FAMILIA`(10))\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;\n"
+              "LOCK TABLES `vrelfam` WRITE;\n"
+              "/*!40000 ALTER TABLE `vrelfam` DISABLE KEYS */;\n"
+              "INSERT INTO `vrelfam` VALUES (1,'a\\'b;c'),\n(2,NULL);\n"
+              "INSERT INTO `vrelfam` (`ART_FAMILIA`, `COD_FAMILIA`) VALUES ('x',3);\n"
+              "/*!40000 ALTER TABLE `vrelfam` ENABLE KEYS */;\n"
+              "UNLOCK TABLES;\n"
+              "-- Dump completed on 2024-03-05",
+              "vrelfam(COD_FAMILIA,ART_FAMILIA)=1,'a'b;c'\nvrelfam(COD_FAMILIA,ART_FAMILIA)=2,NULL\n"
+              "vrelfam(ART_FAMILIA,COD_FAMILIA)='x',3");
+        linha("valores", "INSERT INTO `t` (`a`,`b`,`c`,`d`,`e`,`f`) VALUES (-3.50,0x00FF,_binary 'x\\0y','l1\\nl2\\\\','',1e3);",
+              "t(a,b,c,d,e,f)='-3.50',0x00ff,0x780079,'l1\nl2\\','','1e3'");
 
-        recusa("comando do cliente", "\\! touch /tmp/x", "um comando do cliente mariadb (\\!)");
-        recusa("system", "system touch /tmp/x", "um comando do cliente mariadb (system)");
-        recusa("source", "source /tmp/x.sql", "um comando do cliente mariadb (source)");
-        recusa("delimitador", "DELIMITER ;;", "um comando do cliente mariadb (delimiter)");
-        recusa("use", "USE `tivorn`", "a mudança de base de dados (USE)");
-        recusa("outra base", "INSERT INTO `vrel8`.`vrelfam` VALUES (1)", "uma referência a outra base de dados (vrel8.vrelfam)");
-        recusa("outra base numa tabela", "CREATE TABLE `x` (`a` int, FOREIGN KEY (`a`) REFERENCES `tivorn`.`mainutil` (`u`))",
-               "uma referência a outra base de dados (tivorn.mainutil)");
-        recusa("apaga base", "DROP DATABASE `vrel8`", "uma instrução sobre outra base de dados (DROP DATABASE)");
-        recusa("ficheiro escrito", "SELECT 'x' INTO OUTFILE '/tmp/x'", "a escrita de um ficheiro (INTO OUTFILE)");
-        recusa("ficheiro numa condição", "/*!50001 SELECT 1 INTO DUMPFILE '/tmp/x' */", "a escrita de um ficheiro (INTO DUMPFILE)");
-        recusa("ficheiro lido", "LOAD DATA INFILE '/etc/passwd' INTO TABLE `t`", "a leitura de um ficheiro (LOAD DATA)");
-        recusa("ficheiro nas linhas", "INSERT INTO `t` VALUES (LOAD_FILE('/etc/passwd'))", "a leitura de um ficheiro (LOAD_FILE)");
-        recusa("permissões", "GRANT ALL ON *.* TO 'x'@'%'", "utilizadores ou permissões (GRANT)");
-        recusa("utilizador", "CREATE USER 'x'@'%' IDENTIFIED BY 'y'", "utilizadores ou permissões (CREATE USER)");
-        recusa("palavra-passe", "SET PASSWORD FOR 'root'@'localhost' = PASSWORD('x')", "utilizadores ou permissões (SET PASSWORD)");
-        recusa("rotina", "CREATE DEFINER=`root`@`localhost` PROCEDURE `p`() SELECT 1", "uma rotina (CREATE PROCEDURE)");
-        recusa("gatilho",
-               "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `g` AFTER INSERT ON `vrelfam` "
-               "FOR EACH ROW DELETE FROM `vrelmov` */",
-               "um gatilho (CREATE TRIGGER)");
-        recusa("evento", "CREATE EVENT `e` ON SCHEDULE EVERY 1 HOUR DO DELETE FROM `t`", "um evento (CREATE EVENT)");
-        recusa("vista",
-               "/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */ "
-               "/*!50001 VIEW `v` AS select 1 AS `a` */",
-               "uma vista (CREATE VIEW)");
-        recusa("modo sem escapes", "SET SQL_MODE='NO_BACKSLASH_ESCAPES'",
-               "uma instrução que a cópia do programa não escreve (SET SQL_MODE='NO_BACKSLASH_ESCAPES')");
-        recusa("cópia forjada do modo", "SET @OLD_SQL_MODE='NO_BACKSLASH_ESCAPES'",
-               "uma instrução que a cópia do programa não escreve (SET @OLD_SQL_MODE='NO_BACKSLASH_ESCAPES')");
-        recusa("outro conjunto", "SET NAMES gbk", "uma instrução que a cópia do programa não escreve (SET NAMES gbk)");
-        recusa("servidor", "SET GLOBAL general_log = 1", "uma definição do servidor (SET GLOBAL)");
-        recusa("motor de ficheiros", "CREATE TABLE `t` (`a` int) ENGINE=CONNECT TABLE_TYPE=CSV FILE_NAME='/etc/passwd'",
-               "uma tabela de um motor que a cópia do programa não usa (ENGINE=CONNECT)");
-        recusa("outra pasta", "CREATE TABLE `t` (`a` int) ENGINE=MyISAM DATA DIRECTORY='/tmp'",
-               "uma tabela guardada noutra pasta (DATA DIRECTORY)");
-        recusa("função numa tabela", "CREATE TABLE `t` (`a` int CHECK (sys_exec('touch /tmp/x')))", "uma função numa tabela (SYS_EXEC)");
-        recusa("linhas lidas de outra", "INSERT INTO `t` SELECT * FROM `u`",
-               "uma instrução que a cópia do programa não escreve (INSERT INTO `t` SELECT * FROM `u`)");
-        recusa("outra instrução", "UPDATE `t` SET `a` = 1", "uma instrução que a cópia do programa não escreve (UPDATE `t` SET `a` = 1)");
+        linha("statement escondido entre comentários",
+              "/*!99999 INSERT INTO x VALUES (\"*/ DELETE FROM vrelfam /*!99999 \") */;",
+              "recusa: um comentário executável com aspas por fechar");
+        linha("comentário M", "/*M!100100 DELETE FROM `vrelfam` */;", "recusa: um comentário executável (/*M!100100 DELETE FROM `vrelfam`)");
+        linha("gatilho em comentários", "/*!50003 CREATE*/ /*!50003 TRIGGER g AFTER INSERT ON t FOR EACH ROW DELETE FROM t */;",
+              "recusa: um comentário executável (/*!50003 CREATE)");
+        linha("aninhado", "/*!40101 SET NAMES utf8mb4 /*!40101 DELETE FROM t */ */;", "recusa: um comentário dentro de outro comentário");
+        linha("sem fim", "/*!40101 SET NAMES utf8mb4 ;\nINSERT INTO `t` (`a`) VALUES (1);", "recusa: um comentário sem fim");
+        linha("executável entre os valores", "INSERT INTO `t` (`a`) VALUES (/*!99999 1 */ 2);",
+              "recusa: um comentário executável entre os valores de t");
+        linha("M entre as linhas", "INSERT INTO `t` (`a`) VALUES (1)/*M!100000 ,(2) */;", "recusa: um comentário entre as linhas de t");
+        linha("comentário entre os valores", "INSERT INTO `t` (`a`) VALUES (1 /* x */);", "recusa: um comentário entre os valores de t");
+        linha("função", "INSERT INTO `t` (`a`) VALUES (LOAD_FILE('/etc/passwd'));",
+              "recusa: um valor que a cópia do programa não escreve (LOAD_FILE), nas linhas de t");
+        linha("linhas de outra tabela", "INSERT INTO `t` SELECT * FROM `u`;",
+              "recusa: uma instrução que a cópia do programa não escreve (INSERT INTO t SELECT)");
+        linha("outra base", "INSERT INTO `vrel8`.`vrelfam` (`a`) VALUES (1);",
+              "recusa: uma instrução que a cópia do programa não escreve (INSERT INTO vrel8 ");
+        linha("comando do cliente", "\\! touch /tmp/x\n", "recusa: um comando do cliente mariadb (\\!)");
+        linha("system", "system touch /tmp/x\n", "recusa: um comando do cliente mariadb (system)");
+        linha("use", "USE `tivorn`;", "recusa: a mudança de base de dados (USE)");
+        linha("permissões", "GRANT ALL ON *.* TO 'x'@'%';", "recusa: uma instrução que a cópia do programa não escreve (GRANT ...)");
+        linha("gatilho", "CREATE TRIGGER g AFTER INSERT ON t FOR EACH ROW DELETE FROM t;",
+              "recusa: uma instrução que a cópia do programa não escreve (CREATE TRIGGER ...)");
+        linha("comentário numa instrução saltada", "SET @a = 1 /*!99999 , @b = 2 */;", "recusa: um comentário dentro de uma instrução (SET)");
+        linha("valores a mais", "INSERT INTO `t` (`a`) VALUES (1,2);", "recusa: uma linha da tabela t com outro número de valores");
+        linha("sem nomes de colunas", "INSERT INTO `t` VALUES (1);", "recusa: linhas da tabela t sem os nomes das suas colunas");
+        linha("texto sem fim", "INSERT INTO `t` (`a`) VALUES ('abc", "recusa: o fim do arquivo a meio de um texto");
     }
-    void instrucao()
+    void leitorDump()
     {
-        QFETCH(QByteArray, sql);
-        QFETCH(QString, recusa);
-        QCOMPARE(Copias::recusaInstrucao(sql), recusa);
+        QFETCH(QByteArray, dump);
+        QFETCH(QString, linhas);
+        const QString r = linhasDump(dump);
+        if (linhas.startsWith(QLatin1String("recusa: ")))
+            QVERIFY2(r.startsWith(linhas), qPrintable(r));
+        else
+            QCOMPARE(r, linhas);
+    }
+
+    // A row larger than the bound is refused while it is read, without holding it whole.
+    void linhaGrande()
+    {
+        QByteArray dump = "INSERT INTO `t` (`a`, `b`) VALUES (1, '";
+        dump += QByteArray(3 * 1024 * 1024, 'a');
+        dump += "');";
+        QBuffer b(&dump);
+        b.open(QIODevice::ReadOnly);
+        Copias::LeitorDump l(&b, 2 * 1024 * 1024);
+        Copias::LinhaCopia linha;
+        QVERIFY(!l.proxima(&linha));
+        QCOMPARE(l.erro(), QString::fromUtf8("uma linha da tabela t com mais de 2 MB"));
     }
 
     // Crafted archives: each refused with what it holds, the live company, its layouts, the main
-    // database and the disk as they were.
+    // database, the other companies, the server and the disk as they were. On MariaDB under an
+    // account with exactly the README's grants, where the suite may make one.
     void arquivosForjados_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -227,20 +249,32 @@ private slots:
                 QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(caso))) << t << QString::fromUtf8(caso) << QString::fromUtf8(texto);
             };
             if (sqlite(t)) {
-                linha("gatilho", "um gatilho (apaga)");
-                linha("vista", "uma vista (espia)");
+                linha("sem tabela", "faltam-lhe tabelas da empresa (vrelcabstk)");
+                linha("so a versao", "faltam-lhe tabelas da empresa (");
+                linha("sem versao", "falta-lhe a versão");
+                linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
+                linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
+                linha("coluna calculada", "uma coluna calculada (vrelfam.calc)");
             } else {
                 linha("comando do cliente", "um comando do cliente mariadb (\\!)");
                 linha("system", "um comando do cliente mariadb (system)");
-                linha("outra empresa", "uma referência a outra base de dados (vrel8.vrelfam)");
-                linha("base principal", "uma referência a outra base de dados (");
+                linha("outra empresa", "(CREATE TABLE vrel8)");
+                linha("base principal", "(INSERT INTO tivorn ");
                 linha("use", "a mudança de base de dados (USE)");
-                linha("ficheiro", "a escrita de um ficheiro (INTO OUTFILE)");
-                linha("gatilho", "um gatilho (CREATE TRIGGER)");
-                linha("vista", "uma vista (CREATE VIEW)");
-                linha("rotina", "uma rotina (CREATE PROCEDURE)");
-                linha("permissões", "utilizadores ou permissões (GRANT)");
-                linha("modo", "uma instrução que a cópia do programa não escreve (SET SQL_MODE='NO_BACKSLASH_ESCAPES')");
+                linha("ficheiro", "(SELECT ...)");
+                linha("gatilho", "um comentário executável (/*!50003 CREATE)");
+                linha("vista", "um comentário executável (/*!50001 CREATE ALGORITHM=UNDEFINED)");
+                linha("rotina", "(CREATE PROCEDURE ...)");
+                linha("permissões", "(GRANT ...)");
+                linha("escondida entre comentários", "um comentário executável com aspas por fechar");
+                linha("comentário M", "um comentário executável (/*M!100100 DELETE FROM `vrelfam`)");
+                linha("aninhado", "um comentário dentro de outro comentário");
+                linha("sem fim", "um comentário sem fim");
+                linha("entre os valores", "um comentário executável entre os valores de vrelfam");
+                linha("30 MB", "uma linha da tabela vrelfam com mais de 16 MB");
+                linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
+                linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
+                linha("sem tabela", "faltam-lhe tabelas da empresa (vrelcabstk)");
             }
             linha("grande", "mais do que o espaço disponível");
         }
@@ -259,6 +293,7 @@ private slots:
         OVINTRA_VERIFICA(copia);
         const QString marca = pasta + QStringLiteral("/marca");
         const QByteArray principal = ModBD::nomeBDPrincipal().toUtf8();
+        const QByteArray familia = "INSERT INTO `vrelfam` (`COD_FAMILIA`, `ART_FAMILIA`) VALUES ";
         const QHash<QString, QByteArray> injeccoes{
             {QStringLiteral("comando do cliente"), "\\! touch " + marca.toUtf8() + "\n"},
             {QStringLiteral("system"), "system touch " + marca.toUtf8() + "\n"},
@@ -271,37 +306,104 @@ private slots:
             {QStringLiteral("vista"), "/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50001 VIEW `espia` AS select 1 AS `a` */;"},
             {QStringLiteral("rotina"), "CREATE PROCEDURE `p`() DELETE FROM `vrelfam`;"},
             {QStringLiteral("permissões"), "GRANT ALL ON *.* TO 'intruso'@'%' IDENTIFIED BY 'x';"},
-            {QStringLiteral("modo"), "SET SQL_MODE='NO_BACKSLASH_ESCAPES';"},
+            // What the server skips and runs: two executable comments of a version no server
+            // has, the text between them quoted for a reader that follows quotes.
+            {QStringLiteral("escondida entre comentários"),
+             "/*!99999 INSERT INTO x VALUES (\"*/ DELETE FROM `vrelfam`; UPDATE `" + principal
+                 + "`.`mainempresas` SET EMPNOME = 'intrusa'; CREATE USER 'intruso'@'%' /*!99999 \") */;"},
+            {QStringLiteral("comentário M"), "/*M!100100 DELETE FROM `vrelfam` */;"},
+            {QStringLiteral("aninhado"), "/*!40101 SET NAMES utf8mb4 /*!40101 DELETE FROM `vrelfam` */ */;"},
+            {QStringLiteral("entre os valores"), familia + "(9100, /*!99999 'x' */ 'y');"},
+            {QStringLiteral("30 MB"), familia + "(9100, '" + QByteArray(30 * 1024 * 1024, 'a') + "');"},
+            {QStringLiteral("tabela estranha"), "INSERT INTO `intrusa` (`a`) VALUES (1);"},
+            {QStringLiteral("coluna estranha"), "INSERT INTO `vrelfam` (`COD_FAMILIA`, `espia`) VALUES (9100, 'x');"},
         };
-        const QHash<QString, QByteArray> sqliteForjado{
-            {QStringLiteral("gatilho"), "CREATE TRIGGER apaga AFTER INSERT ON vrelfam BEGIN DELETE FROM vrelfam; END"},
-            {QStringLiteral("vista"), "CREATE VIEW espia AS SELECT * FROM vrelfam"},
+        const QHash<QString, QList<QByteArray>> sqliteForjado{
+            {QStringLiteral("sem tabela"), {"DROP TABLE vrelcabstk"}},
+            {QStringLiteral("sem versao"), {"DROP TABLE versao"}},
+            {QStringLiteral("tabela estranha"), {"CREATE TABLE intrusa (a INTEGER)"}},
+            {QStringLiteral("coluna estranha"), {"ALTER TABLE vrelfam ADD COLUMN espia TEXT"}},
+            {QStringLiteral("coluna calculada"), {"ALTER TABLE vrelfam ADD COLUMN calc INTEGER GENERATED ALWAYS AS (1) VIRTUAL"}},
         };
-        QString zip = copia->arquivo;
+        auto mudaDump = [&](const QString& f) {
+            if (caso == QLatin1String("sem fim")) {
+                QByteArray b = leFicheiro(f);
+                return escreveFicheiro(f, b + "\n/*!40101 DELETE FROM `vrelfam`\n");
+            }
+            if (caso == QLatin1String("sem tabela")) {
+                QByteArray b = leFicheiro(f);
+                const qsizetype i = b.indexOf("DROP TABLE IF EXISTS `vrelcabstk`;");
+                const qsizetype j = b.indexOf("DROP TABLE IF EXISTS", i + 10);
+                if (i < 0 || j < 0)
+                    return false;
+                b.remove(i, j - i);
+                return escreveFicheiro(f, b);
+            }
+            return injecta(f, injeccoes.value(caso));
+        };
+        auto mudaSqlite = [&](const QString& f) {
+            if (caso == QLatin1String("so a versao")) {
+                bool ok = false;
+                {
+                    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forjalista"));
+                    d.setDatabaseName(f);
+                    ok = d.open();
+                    QStringList tabelas;
+                    QSqlQuery q(d);
+                    ok = ok && q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                                                     "AND name <> 'versao'"));
+                    while (ok && q.next())
+                        tabelas << q.value(0).toString();
+                    q.finish();
+                    for (const QString& t : std::as_const(tabelas))
+                        ok = ok && q.exec(QStringLiteral("DROP TABLE \"%1\"").arg(t));
+                    ok = ok && !tabelas.isEmpty();
+                    d.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("forjalista"));
+                return ok;
+            }
+            for (const QByteArray& sql : sqliteForjado.value(caso))
+                if (!executaSqlite(f, sql))
+                    return false;
+            return true;
+        };
         Copias::PedidoRestauro pedido{QString(), 7, true, kAdmin};
+        QString zip;
         if (caso == QLatin1String("grande")) {
             pedido.limiteBytes = 4096;   // below the database's own size
             zip = forjaArquivo(copia->arquivo, pasta, [](const QString&) { return true; });
         } else {
-            zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
-                return sqlite(tipo) ? executaSqlite(f, sqliteForjado.value(caso)) : injecta(f, injeccoes.value(caso));
-            });
+            zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) { return sqlite(tipo) ? mudaSqlite(f) : mudaDump(f); });
         }
         QVERIFY(!zip.isEmpty());
         pedido.arquivo = zip;
+        const std::optional<copiasteste::ContaRestrita> restrita = sqlite(tipo) ? std::nullopt : copiasteste::contaRestrita();
+        if (!sqlite(tipo) && !restrita)
+            qInfo("the suite's account may not make accounts: run under the suite's own account");
         testsupport::fechaLigacoesPartilhadas();
         const QByteArray ficheiroAntes = sqlite(tipo) ? leFicheiro(ModBD::ficheiroBDEmpresa(7)) : QByteArray();
         const QStringList dadosAntes = QDir(empresa.instalacao().pastaDados()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        const Resultado r = Copias::restaura(copiasteste::ambiente(), pedido);
+        Resultado r;
+        copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), pedido); });
         QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
         QVERIFY2(r.recusa->texto.contains(texto), qPrintable(r.recusa->texto));
-        QVERIFY(r.recusa->texto.contains(QStringLiteral("Nada foi alterado.")));
+        QVERIFY2(r.recusa->texto.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.recusa->texto));
 
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9100")), 0);
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<vivo/>"));
         QVERIFY(!QFileInfo::exists(marca));
         QCOMPARE(QDir(empresa.instalacao().pastaDados()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dadosAntes);
+        {
+            ModBD::LigacaoTemporaria lp(QStringLiteral("principal"));
+            auto p = ModBD::preparaLigacao(lp.nome(), ModBD::nomeBDPrincipal());
+            QVERIFY(p && p->open());
+            QCOMPARE(testsupport::valor(*p, QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = 7")).toString(), QStringLiteral("Loja Sete"));
+            QCOMPARE(testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 99")), 0);
+            QCOMPARE(guardas(*p), 0);
+        }
         if (sqlite(tipo)) {
             QCOMPARE(leFicheiro(ModBD::ficheiroBDEmpresa(7)), ficheiroAntes);
         } else {
@@ -309,10 +411,168 @@ private slots:
             auto srv = ModBD::preparaLigacao(l.nome(), QString());
             QVERIFY(srv && srv->open());
             QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%' OR SCHEMA_NAME = 'vrel8'")), 0);
-            QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM %1.mainempresas WHERE EMPCOD = 99").arg(ModBD::nomeBDPrincipal())), 0);
             QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = 'intruso'")), 0);
             QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = 'vrel7'")), 0);
+            QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_NAME = 'espia'")), 0);
         }
+    }
+
+    // What an archive's file defines beyond its rows never matters: its checks, triggers and
+    // views are not the program's and stay behind, and another page size reads alike; on the
+    // server, the session settings the dump carries are skipped, never run. The restore
+    // completes with the archive's rows, and the company saves as before.
+    void arquivoIndiferente_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD()) {
+            const QStringList casos = sqlite(t) ? QStringList{QStringLiteral("check"), QStringLiteral("gatilho"), QStringLiteral("vista"),
+                                                              QStringLiteral("pagina")}
+                                                : QStringList{QStringLiteral("modo")};
+            for (const QString& c : casos)
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + c)) << t << c;
+        }
+    }
+    void arquivoIndiferente()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("indiferente-%1-%2").arg(tipo, QString::number(qHash(caso))));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+        const QHash<QString, QList<QByteArray>> forja{
+            // A check every new family breaks, added to the table's definition.
+            {QStringLiteral("check"), {"PRAGMA writable_schema = ON",
+                                       "UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 1) || ', CHECK (COD_FAMILIA < 9002))' "
+                                       "WHERE name = 'vrelfam'"}},
+            {QStringLiteral("gatilho"), {"CREATE TRIGGER apaga AFTER INSERT ON vrelfam BEGIN DELETE FROM vrelfam; END"}},
+            {QStringLiteral("vista"), {"CREATE VIEW espia AS SELECT * FROM vrelfam"}},
+            {QStringLiteral("pagina"), {"PRAGMA journal_mode = DELETE", "PRAGMA page_size = 1024", "VACUUM"}},
+        };
+        const QString zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
+            if (!sqlite(tipo))
+                return injecta(f, "SET SQL_MODE='NO_BACKSLASH_ESCAPES';\n/*!40101 SET NAMES gbk */;\nSET GLOBAL general_log = 1;");
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forjaindif"));
+            bool ok = true;
+            {
+                d.setDatabaseName(f);
+                ok = d.open() && Dialecto::registaColacao(d) && Dialecto::registaFuncoesTexto(d);
+                for (const QByteArray& sql : forja.value(caso)) {
+                    QSqlQuery q(d);
+                    ok = ok && q.exec(QString::fromUtf8(sql));
+                }
+                d.close();
+            }
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("forjaindif"));
+            return ok;
+        });
+        QVERIFY(!zip.isEmpty());
+        testsupport::fechaLigacoesPartilhadas();
+
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {zip, 7, false, kAdmin}));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        QSqlDatabase db = ModBD::bdEmpresa();
+        for (int cod : {9100, 9101})
+            QVERIFY(insereFamilia(db, cod));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (9100, 9101)")), 2);
+        const auto vistas = Dialecto::vistas(db);
+        OVINTRA_VERIFICA(vistas);
+        QVERIFY(!vistas->contains(QStringLiteral("espia"), Qt::CaseInsensitive));
+        if (sqlite(tipo)) {
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")), 0);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'vrelfam' AND sql LIKE '%CHECK%'")), 0);
+        } else {
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT @@GLOBAL.general_log")).toInt(), 0);
+        }
+    }
+
+    // The users' queries (views) and their own header columns are the live company's: a restore
+    // of the company's own backup keeps them, on both kinds, and the column gets its value back.
+    void consultasFicam_data() { testsupport::linhasTiposBD(); }
+    void consultasFicam()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+        QVERIFY(testsupport::executa(db, Dialecto::sqlCriaVista(t, Dialecto::citaIdentificador(db, QStringLiteral("FamiliasMarca")),
+                                                                QStringLiteral("SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca'"))));
+        OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("xNota"), 202, 20));
+        QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, xNota) VALUES (1, 1, '7', 'antes')")));
+        const int cabecalhos = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
+        QVERIFY(cabecalhos > 0);
+        const QString pasta = m_dir.filePath(QStringLiteral("consultas-") + tipo);
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+        QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET xNota = 'depois'")));
+        const std::optional<copiasteste::ContaRestrita> restrita = sqlite(tipo) ? std::nullopt : copiasteste::contaRestrita();
+        testsupport::fechaLigacoesPartilhadas();
+
+        Resultado r;
+        copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}); });
+        OVINTRA_VERIFICA(r);
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        const auto vistas = Dialecto::vistas(db);
+        OVINTRA_VERIFICA(vistas);
+        QVERIFY2(vistas->contains(QStringLiteral("FamiliasMarca"), Qt::CaseInsensitive), qPrintable(vistas->join(QLatin1Char(','))));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM FamiliasMarca WHERE COD_FAMILIA = 9001")), 1);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE xNota = 'antes'")), cabecalhos);
+        db = QSqlDatabase();
+        QCOMPARE(guardas(empresa.principal()), 0);
+    }
+
+    // One restore of a company at a time: a guard row that another desk keeps alive refuses the
+    // restore naming that desk, with nothing changed; one whose run went silent long ago (a desk
+    // that died) no longer counts.
+    void umDeCadaVez_data() { testsupport::linhasTiposBD(); }
+    void umDeCadaVez()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("umdecadavez-") + tipo);
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+        QSqlDatabase p = empresa.principal();
+        OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(p));
+        const qint64 agora = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (7, 'posto-b', "
+                                                       "'0123456789ab', ?, ?)"),
+                                     {agora - 30, agora - 5}));
+        p = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        QVERIFY2(r.recusado(), qPrintable(r.mensagem));
+        QVERIFY2(r.recusa->texto.startsWith(QString::fromUtf8("A empresa 7 está a ser restaurada no posto posto-b desde ")), qPrintable(r.recusa->texto));
+        QVERIFY(r.recusa->texto.endsWith(QString::fromUtf8("A empresa não foi alterada.")));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+
+        p = ModBD::bdPrincipal();
+        if (!p.isOpen())
+            QVERIFY(ModBD::AbreBDPrincipal().ok);
+        p = ModBD::bdPrincipal();
+        QVERIFY(testsupport::executa(p, QStringLiteral("UPDATE restauros SET SINAL = ? WHERE EMPRESA = 7"), {agora - 3600}));
+        p = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        QVERIFY(ModBD::AbreBDPrincipal().ok);
+        QCOMPARE(guardas(ModBD::bdPrincipal()), 0);
     }
 
     // Desk B has the company open and keeps saving while desk A restores it: every save B was
@@ -432,13 +692,20 @@ private slots:
         QVERIFY(tranca.tryLock(0));
         const QString conta = QDir(QDir::tempPath()).filePath(QStringLiteral("ovintra-conta-Teste1.cnf"));
         QVERIFY(escreveFicheiro(conta, "[client]\npassword=\"segredo\"\n"));
+        // On the server: the staging databases of a run that died (its guard row silent for an
+        // hour), of an older version, and of a run at work on another node (its guard alive).
         ModBD::LigacaoTemporaria outra(QStringLiteral("outrorestauro"));
         if (!sqlite(tipo)) {
+            QSqlDatabase p = empresa.principal();
+            OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(p));
+            const qint64 agora = QDateTime::currentSecsSinceEpoch();
+            QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES "
+                                                           "(9, 'outro-no', '0123456789ab', ?, ?), (8, 'morto', 'deadbeef0000', ?, ?)"),
+                                         {agora - 60, agora - 2, agora - 7200, agora - 3600}));
             auto srv = ModBD::preparaLigacao(outra.nome(), QString());
             QVERIFY(srv && srv->open());
-            QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE vrel7_repor")));
-            QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE vrel9_repor")));
-            QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT GET_LOCK('ovintra-restauro-vrel9', 0)")), 1);
+            for (const char* b : {"vrel7_repor", "vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel8_rdeadbeef0000", "vrel9_repor"})
+                QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE ") + QLatin1String(b)));
         }
 
         OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente()));
@@ -447,9 +714,18 @@ private slots:
         QVERIFY(QFileInfo::exists(viva));
         if (!sqlite(tipo)) {
             QSqlDatabase srv = QSqlDatabase::database(outra.nome());
-            QCOMPARE(testsupport::conta(srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'vrel7_repor'")), 0);
-            QCOMPARE(testsupport::conta(srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'vrel9_repor'")), 1);
-            QVERIFY(testsupport::executa(srv, QStringLiteral("DROP DATABASE vrel9_repor")));
+            auto existe = [&](const char* b) {
+                return testsupport::conta(srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
+                                          {QString::fromLatin1(b)});
+            };
+            QCOMPARE(existe("vrel7_repor"), 0);
+            QCOMPARE(existe("vrel8_rdeadbeef0000"), 0);
+            QCOMPARE(existe("vrel9_r0123456789ab"), 1);
+            QCOMPARE(existe("vrel9_a0123456789ab"), 1);
+            QCOMPARE(existe("vrel9_repor"), 1);
+            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor"})
+                QVERIFY(testsupport::executa(srv, QStringLiteral("DROP DATABASE ") + QLatin1String(b)));
+            QVERIFY(testsupport::executa(empresa.principal(), QStringLiteral("DELETE FROM restauros")));
         }
         tranca.unlock();
         QDir(viva).removeRecursively();

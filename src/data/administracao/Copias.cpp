@@ -10,7 +10,12 @@
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
-#include "data/administracao/InstrucoesCopia.h"
+#include "data/administracao/ColunasDocumento.h"
+#include "data/administracao/EsquemaPrincipal.h"
+#include "data/administracao/LeitorCopia.h"
+#include "data/Actualizacao.h"
+#include "data/DialectoErros.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/DialectoMySql.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/Arquivo.h"
@@ -30,6 +35,14 @@
 #include <QLockFile>
 #include <QSet>
 #include <QStorageInfo>
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QSysInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -75,8 +88,8 @@ SqliteCopias abreSqliteCopias(const QString& caminho, int modo, QString* erro)
     const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &d, modo, nullptr);
     SqliteCopias r(d);
     if (rc != SQLITE_OK) {
-        *erro = QString::fromUtf8("Não foi possível abrir %1: %2")
-                    .arg(QDir::toNativeSeparators(caminho), QString::fromUtf8(d ? sqlite3_errmsg(d) : sqlite3_errstr(rc)));
+        qWarning("copias: %s", d ? sqlite3_errmsg(d) : sqlite3_errstr(rc));
+        *erro = QString::fromUtf8("Não foi possível abrir a base de dados %1.").arg(QDir::toNativeSeparators(caminho));
         return {};
     }
     sqlite3_busy_timeout(d, 15000);
@@ -96,7 +109,7 @@ Resultado instantaneoSqlite(const QString& origem, const QString& destino)
         return Resultado::falha(e);
     sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
     if (!b)
-        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados: ") + QString::fromUtf8(sqlite3_errmsg(dst.get())));
+        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
     // A writer that keeps the file locked is waited for as long as a save waits (about 15 s).
     int rc = SQLITE_OK;
     int esperas = 0;
@@ -110,56 +123,8 @@ Resultado instantaneoSqlite(const QString& origem, const QString& destino)
         return Resultado::falha(QString::fromUtf8("A base de dados está bloqueada por outro utilizador; tente a cópia mais tarde."),
                                 {}, {}, Resultado::Tipo::Conflito);
     if (rc != SQLITE_DONE)
-        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
     return {};
-}
-
-// A staged SQLite file is whole and of a schema this program knows. Read through the
-// program's own kind of connection: its indexes use the program's collation.
-Resultado verificaSqlite(const QString& caminho)
-{
-    ModBD::LigacaoTemporaria l(QStringLiteral("verificacopia"));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), l.nome());
-    db.setDatabaseName(caminho);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open())
-        return Resultado::falha(QString::fromUtf8("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(caminho), db.lastError().text()));
-    Dialecto::registaColacao(db);
-    Dialecto::registaFuncoesTexto(db);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
-        return Resultado::falha(QString::fromUtf8("A base de dados do arquivo está danificada."));
-    if (!q.exec(QStringLiteral("SELECT numero FROM versao")) || !q.next())
-        return Resultado::falha(QString::fromUtf8("O arquivo não contém uma base de dados de empresa válida."));
-    if (q.value(0).toLongLong() > Esquema::kVersaoActual)
-        return Resultado::falha(QString::fromUtf8("A base de dados do arquivo é de uma versão mais recente do programa."));
-    return {};
-}
-
-// The objects of a staged SQLite file that the program's schema never makes: views,
-// triggers, virtual tables, anything but tables and their indexes. Empty when there are none.
-ResultadoDe<QString> objectoEstranhoSqlite(sqlite3* d)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(d, "SELECT type, name, COALESCE(sql, '') FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK)
-        return Resultado::falha(QString::fromUtf8("A base de dados do arquivo está danificada."));
-    QString achado;
-    int rc;
-    while (achado.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString tipo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).simplified();
-        if (tipo == QLatin1String("trigger"))
-            achado = QString::fromUtf8("um gatilho (%1)").arg(nome);
-        else if (tipo == QLatin1String("view"))
-            achado = QString::fromUtf8("uma vista (%1)").arg(nome);
-        else if (tipo == QLatin1String("table") && sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-            achado = QString::fromUtf8("uma tabela virtual (%1)").arg(nome);
-        else if (tipo != QLatin1String("table") && tipo != QLatin1String("index"))
-            achado = QString::fromUtf8("um objecto desconhecido (%1 %2)").arg(tipo, nome);
-    }
-    sqlite3_finalize(st);
-    return achado;
 }
 
 // A backup's snapshot keeps the company's tables and indexes alone: the views (the users'
@@ -183,7 +148,7 @@ Resultado soTabelasSqlite(const QString& caminho)
     sqlite3_finalize(st);
     for (const QString& i : std::as_const(instrucoes))
         if (sqlite3_exec(d.get(), i.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados: ") + QString::fromUtf8(sqlite3_errmsg(d.get())));
+            return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
     return {};
 }
 
@@ -206,22 +171,6 @@ Resultado colocaArquivo(const QString& novo, const QString& destino)
         return {};
     }
     return Resultado::falha(QString::fromUtf8("Não foi possível escrever o arquivo %1.").arg(QDir::toNativeSeparators(destino)));
-}
-
-// The server's named lock of a company's restore: held by the connection of the restore while
-// it runs, released when that connection ends, killed or not.
-QString nomeTrancaRestauro(const QString& base) { return QStringLiteral("ovintra-restauro-") + base; }
-
-bool trancaRestauro(QSqlDatabase srv, const QString& base)
-{
-    QSqlQuery q(srv);
-    return Dialecto::corre(q, QStringLiteral("SELECT GET_LOCK(?, 0)"), {nomeTrancaRestauro(base)}) && q.next() && q.value(0).toInt() == 1;
-}
-
-void libertaRestauro(QSqlDatabase srv, const QString& base)
-{
-    QSqlQuery q(srv);
-    Dialecto::corre(q, QStringLiteral("SELECT RELEASE_LOCK(?)"), {nomeTrancaRestauro(base)});
 }
 
 QString programaCopias(const QStringList& nomes)
@@ -300,7 +249,8 @@ Resultado correClienteCopias(const QString& programa, const QStringList& args, c
     p.waitForFinished(-1);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QString erro = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        return Resultado::falha(QString::fromUtf8("%1 terminou com erro: %2").arg(QFileInfo(programa).fileName(), erro));
+        qWarning("copias: %s: %s", qPrintable(programa), qPrintable(erro));
+        return Resultado::falha(QString::fromUtf8("O programa %1 terminou com erro.").arg(QFileInfo(programa).fileName()));
     }
     return {};
 }
@@ -413,10 +363,10 @@ private:
     QList<Passo> m_feitos;
 };
 
-const QRegularExpression& reBaseCopias()
+// Made at each call: no object of a restore lives in a static that the program's end destroys.
+QRegularExpression reBaseCopias()
 {
-    static const QRegularExpression re(QStringLiteral("^vrel(\\d+)\\.(db|sql|mdb|bak)$"), QRegularExpression::CaseInsensitiveOption);
-    return re;
+    return QRegularExpression(QStringLiteral("^vrel(\\d+)\\.(db|sql|mdb|bak)$"), QRegularExpression::CaseInsensitiveOption);
 }
 
 } // namespace
@@ -457,7 +407,7 @@ static Resultado podeCopiar(int codigo, qint16 utilizador)
     if (!db)
         return db;
     if (!db->open())
-        return Resultado::falha(db->lastError().text());
+        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à base de dados principal."));
     const auto lista = empresas(*db, utilizador);
     if (!lista)
         return lista;
@@ -494,14 +444,10 @@ QString entradaBaseDados(int codigo)
     return QStringLiteral("Vrel%1_backup").arg(codigo);
 }
 
-ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta, const QDate& dia, const Acompanhamento& acomp)
+static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta, const QDate& dia,
+                                         const Acompanhamento& acomp)
 {
-    if (codigo <= 0)
-        return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
-    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
-        return Resultado::recusada(QString::fromUtf8("A pasta de destino não existe."));
-    if (Resultado r = podeCopiar(codigo, utilizador); !r)
-        return r;
+    Q_UNUSED(utilizador);
     const QString destino = QDir(pasta).filePath(nomeArquivo(codigo, dia));
     PastaTrabalho tmp(QDir(pastaTrabalhos(ambiente)).filePath(QStringLiteral(".vrl-copia-XXXXXX")));
     if (!tmp.isValid())
@@ -542,7 +488,7 @@ ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utiliza
             if (!srv)
                 return srv;
             if (!srv->open())
-                return Resultado::falha(srv->lastError().text());
+                return Resultado::falha(QString::fromUtf8("Não foi possível ligar ao servidor."));
             const auto v = tabelasCopias(*srv, base, QStringLiteral("VIEW"));
             if (!v)
                 return v;
@@ -554,6 +500,7 @@ ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utiliza
                          QStringLiteral("--single-transaction"),
                          QStringLiteral("--quick"),
                          QStringLiteral("--hex-blob"),
+                         QStringLiteral("--complete-insert"),
                          QStringLiteral("--skip-triggers"),
                          QStringLiteral("--skip-routines"),
                          QStringLiteral("--skip-events"),
@@ -579,7 +526,7 @@ ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utiliza
             if (!db)
                 r = db;
             else if (!db->open())
-                r = Resultado::falha(db->lastError().text());
+                r = Resultado::falha(QString::fromUtf8("Não foi possível ligar à base de dados da empresa."));
             else {
                 const Instrucao i = instrucaoBackupSqlServer(codigo, bak);
                 r = executaCopias(*db, i.sql, i.valores);
@@ -626,17 +573,589 @@ ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utiliza
     return Copia{destino, zip.entradas()};
 }
 
-Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp)
+namespace {
+
+// How often a restore tells the main database it is alive, and how long a guard row may stay
+// silent before it counts as left by a run that died.
+constexpr int kSinalSegundos = 10;
+constexpr qint64 kCaducaSegundos = 120;
+// A batch of rows: at most this many bytes of values in one statement.
+constexpr qint64 kBytesPorInsercao = 1 << 20;
+constexpr char kNaoAlterada[] = "A empresa não foi alterada.";
+
+// Every refusal and failure of a restore says that the live company was not changed.
+Resultado semAlteracao(Resultado r)
 {
-    if (Resultado r = Administracao::exigeAdministrador(pedido.perfil); !r)
+    if (r.ok)
         return r;
-    if (pedido.arquivo.isEmpty() || !QFileInfo(pedido.arquivo).isFile())
-        return Resultado::recusada(QString::fromUtf8("Seleccione o arquivo a restaurar."));
-    if (pedido.codigo <= 0)
-        return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
+    const QString fim = QString::fromUtf8(kNaoAlterada);
+    if (r.mensagem.contains(fim))
+        return r;
+    QString t = r.mensagem.trimmed();
+    if (!t.isEmpty() && !t.endsWith(QLatin1Char('.')))
+        t += QLatin1Char('.');
+    t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + fim;
+    if (r.recusa) {
+        Prompt::Mensagem m = *r.recusa;
+        m.texto = t;
+        return Resultado::recusada(m);
+    }
+    r.mensagem = t;
+    return r;
+}
+
+// A connection of its own to a database of the server or the main database, opened and
+// prepared; the failure in the program's words (the driver's text goes to the log).
+// On the server, through the account and server handed in (the desk's own, or one node of a
+// cluster).
+ResultadoDe<QSqlDatabase> abreRestauro(const ModBD::LigacaoTemporaria& l, const QString& base, const QString& qual,
+                                       const ContaServidor& conta)
+{
+    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), base);
+    if (!db)
+        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
+    if (Dialecto::tipoBDActual() == Dialecto::TipoBD::MySQL && !conta.servidor.isEmpty()) {
+        db->setHostName(conta.servidor);
+        if (conta.porta > 0)
+            db->setPort(conta.porta);
+        db->setUserName(conta.utilizador);
+        db->setPassword(conta.senha);
+    }
+    if (!db->open()) {
+        qWarning("restauro: %s", qPrintable(db->lastError().text()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
+    }
+    Dialecto::preparaSessao(*db);
+    // On a Galera cluster a read waits for what the other nodes committed before it: a guard row
+    // or a staging database another node made a moment ago is seen here.
+    if (Dialecto::tipoDe(*db) == Dialecto::TipoBD::MySQL) {
+        QSqlQuery q(*db);
+        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    }
+    return *db;
+}
+
+Resultado correRestauro(QSqlDatabase db, const QString& sql, const QString& falha, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    if (Dialecto::corre(q, sql, valores))
+        return {};
+    qWarning("restauro: %s", qPrintable(q.lastError().text()));
+    return Resultado::falha(falha);
+}
+
+QString horaDe(qint64 segundos)
+{
+    return QDateTime::fromSecsSinceEpoch(segundos).toLocalTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+}
+
+// The guard of one company's restore: its row in the main database, which every node of a
+// cluster sees and whose key (the company) lets only one run hold it; a thread of its own keeps
+// saying the run is alive, so that a row left by a run that died counts as free after a while.
+class GuardaRestauro {
+public:
+    GuardaRestauro(int codigo, const ContaServidor& conta)
+        : m_codigo(codigo)
+        , m_conta(conta)
+        , m_execucao(QUuid::createUuid().toString(QUuid::Id128).left(12).toLower())
+    {
+    }
+    ~GuardaRestauro() { liberta(); }
+    GuardaRestauro(const GuardaRestauro&) = delete;
+    GuardaRestauro& operator=(const GuardaRestauro&) = delete;
+
+    const QString& execucao() const { return m_execucao; }
+
+    Resultado toma()
+    {
+        ModBD::LigacaoTemporaria l(QStringLiteral("guardarestauro"));
+        ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), m_conta);
+        if (!db)
+            return db;
+        if (Resultado r = Tivorn::garanteTabelaRestauros(*db); !r)
+            return r;
+        const QString posto = QSysInfo::machineHostName();
+        for (int tentativa = 0; tentativa < 12; ++tentativa) {
+            if (tentativa > 0)
+                QThread::msleep(100 * tentativa);
+            Dialecto::Transacao t(*db);
+            if (!t.activa())
+                continue;
+            QSqlQuery q(*db);
+            if (!Dialecto::corre(q, QStringLiteral("SELECT POSTO, INICIO, SINAL, EXECUCAO FROM restauros WHERE EMPRESA = ?"), {m_codigo}))
+                continue;
+            const qint64 agora = QDateTime::currentSecsSinceEpoch();
+            if (q.next()) {
+                const QString outro = q.value(0).toString();
+                const qint64 inicio = q.value(1).toLongLong();
+                const qint64 sinal = q.value(2).toLongLong();
+                const QString execucao = q.value(3).toString();
+                q.finish();
+                if (agora - sinal < kCaducaSegundos)
+                    return Resultado::recusada(QString::fromUtf8("A empresa %1 está a ser restaurada no posto %2 desde %3: só pode "
+                                                                 "haver um restauro de cada vez. Tente mais tarde. %4")
+                                                   .arg(m_codigo)
+                                                   .arg(outro, horaDe(inicio), QString::fromUtf8(kNaoAlterada)));
+                QSqlQuery d(*db);
+                if (!Dialecto::corre(d, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, execucao}))
+                    continue;
+            }
+            q.finish();
+            QSqlQuery i(*db);
+            if (!Dialecto::corre(i, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (?, ?, ?, ?, ?)"),
+                                 {m_codigo, posto.left(100), m_execucao, agora, agora}))
+                continue;
+            if (!t.confirma())
+                continue;
+            m_tomada = true;
+            m_sinal.reset(QThread::create([this] { sinaliza(); }));
+            m_sinal->start();
+            return {};
+        }
+        return Resultado::falha(QString::fromUtf8("Não foi possível reservar o restauro da empresa %1 na base de dados principal; "
+                                                  "tente mais tarde.")
+                                    .arg(m_codigo));
+    }
+
+    void liberta()
+    {
+        if (!m_tomada)
+            return;
+        m_tomada = false;
+        {
+            std::lock_guard<std::mutex> g(m_m);
+            m_parar = true;
+        }
+        m_cv.notify_all();
+        if (m_sinal) {
+            m_sinal->wait();
+            m_sinal.reset();
+        }
+        ModBD::LigacaoTemporaria l(QStringLiteral("guardarestauro"));
+        if (ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), m_conta))
+            correRestauro(*db, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {}, {m_codigo, m_execucao});
+    }
+
+private:
+    void sinaliza()
+    {
+        ModBD::LigacaoTemporaria l(QStringLiteral("sinalrestauro"));
+        ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), m_conta);
+        std::unique_lock<std::mutex> g(m_m);
+        while (!m_cv.wait_for(g, std::chrono::seconds(kSinalSegundos), [this] { return m_parar; })) {
+            if (!db)
+                continue;
+            QSqlQuery q(*db);
+            Dialecto::corre(q, QStringLiteral("UPDATE restauros SET SINAL = ? WHERE EMPRESA = ? AND EXECUCAO = ?"),
+                            {QDateTime::currentSecsSinceEpoch(), m_codigo, m_execucao});
+        }
+    }
+
+    int m_codigo;
+    ContaServidor m_conta;
+    QString m_execucao;
+    bool m_tomada = false;
+    std::unique_ptr<QThread> m_sinal;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_parar = false;
+};
+
+// What of the live company a restore keeps: the key form of its headers, the users' own header
+// columns, and the users' queries (views).
+struct EmpresaViva {
+    bool guid = false;
+    QList<Administracao::ColunaDocumento> colunas;
+    QList<QPair<QString, QString>> vistas;   // name, SELECT
+};
+
+ResultadoDe<EmpresaViva> leEmpresaViva(int codigo, Dialecto::TipoBD tipo, const ContaServidor& conta)
+{
+    if (tipo == Dialecto::TipoBD::SQLite && !QFileInfo(ModBD::ficheiroBDEmpresa(codigo)).isFile())
+        return Resultado::falha(QString::fromUtf8("A base de dados da empresa %1 não existe.").arg(codigo));
+    ModBD::LigacaoTemporaria l(QStringLiteral("reporviva"));
+    ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDEmpresa(codigo), QString::fromUtf8("base de dados da empresa %1").arg(codigo), conta);
+    if (!db)
+        return db;
+    const QString ler = QString::fromUtf8("Não foi possível ler a base de dados da empresa %1.").arg(codigo);
+    EmpresaViva e;
+    const QString cabecalhos = QStringLiteral("vrelcabstk");
+    const auto colunas = Dialecto::colunasTabela(*db, cabecalhos);
+    if (!colunas)
+        return Resultado::falha(ler);
+    if (const Esquema::Tabela* modelo = Esquema::tabela(cabecalhos)) {
+        for (const Esquema::Campo& c : modelo->campos) {
+            if (c.tipo != Dialecto::TipoCampo::Chave)
+                continue;
+            for (const Dialecto::ColunaTabela& x : *colunas)
+                if (x.nome.compare(c.nome, Qt::CaseInsensitive) == 0)
+                    e.guid = x.tipo && *x.tipo == Dialecto::TipoCampo::Texto;
+            break;
+        }
+    }
+    if (!colunas->isEmpty()) {
+        const auto documento = Administracao::colunasDocumento(*db, QStringLiteral("ADMIN"));
+        if (!documento)
+            return Resultado::falha(ler);
+        for (const Administracao::ColunaDocumento& c : *documento)
+            if (Administracao::colunaDoUtilizador(c.nome))
+                e.colunas << c;
+    }
+    const auto vistas = Dialecto::vistas(*db);
+    if (!vistas)
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as consultas da empresa %1.").arg(codigo));
+    for (const QString& v : *vistas) {
+        const auto d = Dialecto::definicaoVista(*db, v);
+        if (!d)
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler a consulta %1 da empresa %2.").arg(v).arg(codigo));
+        e.vistas << qMakePair(v, *d);
+    }
+    return e;
+}
+
+// The version an archive states: its versao row's number (the leading number of a text; 0 for
+// none).
+double versaoDe(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    const QString t = v.toString().trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && (t.at(n).isDigit() || t.at(n) == QLatin1Char('.') || (n == 0 && t.at(n) == QLatin1Char('-'))))
+        ++n;
+    return t.left(n).toDouble();
+}
+
+// The company's tables, made by the program on the staging database at the archive's version:
+// the current schema, or the schema before the first upgrade step and every step up to that
+// version; then the live company's own header columns.
+Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QList<Administracao::ColunaDocumento>& colunas)
+{
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    QList<QPair<QString, QVariantList>> instrucoes;
+    if (versao >= Esquema::kVersaoActual) {
+        for (const QString& s : Esquema::ddlEmpresa(tipo, guid))
+            instrucoes << qMakePair(s, QVariantList());
+    } else {
+        for (const QString& s : ModBD::ddlAnterior(tipo, guid))
+            instrucoes << qMakePair(s, QVariantList());
+        for (const ModBD::Passo& p : ModBD::passosActualizacao())
+            if (p.versao <= versao)
+                for (const ModBD::Instrucao& i : ModBD::instrucoesPasso(tipo, p, guid))
+                    instrucoes << qMakePair(i.sql, i.valores);
+    }
+    for (const auto& [sql, valores] : std::as_const(instrucoes)) {
+        QSqlQuery q(db);
+        if (!Dialecto::corre(q, sql, valores) && !Dialecto::erroJaExiste(q.lastError(), tipo)) {
+            qWarning("restauro: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
+        }
+    }
+    for (const Administracao::ColunaDocumento& c : colunas)
+        if (!Administracao::adicionaColuna(db, QStringLiteral("ADMIN"), c.nome, c.tipo, c.tamanho))
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar a coluna %1 dos cabeçalhos na base de dados temporária.").arg(c.nome));
+    return {};
+}
+
+// The tables of the staging database with their columns: by the table's name in lower case, its
+// name and its columns (by the column's name in lower case).
+struct TabelaEstagio {
+    QString nome;
+    QHash<QString, QString> colunas;
+};
+using EsquemaEstagio = QHash<QString, TabelaEstagio>;
+
+EsquemaEstagio esquemaDe(QSqlDatabase db)
+{
+    EsquemaEstagio r;
+    for (const QString& t : db.tables(QSql::Tables)) {
+        if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        TabelaEstagio e{t, {}};
+        const QSqlRecord registo = db.record(t);
+        for (int i = 0; i < registo.count(); ++i)
+            e.colunas.insert(registo.fieldName(i).toLower(), registo.fieldName(i));
+        r.insert(t.toLower(), e);
+    }
+    return r;
+}
+
+// The archive's tables against the program's: a table or a column the program does not know,
+// and a table of the program's that the archive lacks, refuse it, named.
+Resultado confereTabelas(const QHash<QString, QStringList>& arquivo, const EsquemaEstagio& esquema)
+{
+    QStringList nomes = arquivo.keys();
+    std::sort(nomes.begin(), nomes.end());
+    QSet<QString> vistas;
+    for (const QString& n : std::as_const(nomes)) {
+        const QString t = n.toLower();
+        vistas.insert(t);
+        const auto e = esquema.constFind(t);
+        if (e == esquema.cend())
+            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo contém a tabela %1, "
+                                                         "que o programa não conhece.")
+                                           .arg(n));
+        for (const QString& c : arquivo.value(n))
+            if (!e->colunas.contains(c.toLower()))
+                return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo contém a coluna "
+                                                             "%1.%2, que o programa não conhece.")
+                                               .arg(n, c));
+    }
+    QStringList faltam;
+    for (auto it = esquema.cbegin(); it != esquema.cend(); ++it)
+        if (!vistas.contains(it.key()))
+            faltam << it->nome;
+    std::sort(faltam.begin(), faltam.end());
+    if (!faltam.isEmpty())
+        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: faltam-lhe tabelas da empresa (%1). %2")
+                                       .arg(faltam.join(QStringLiteral(", ")), QString::fromUtf8(kNaoAlterada)));
+    return {};
+}
+
+// Writes an archive's rows into the staging database: batched inserts of bound values, the
+// table and column names the staging database's own (never the archive's text).
+class EscritorLinhas {
+public:
+    EscritorLinhas(QSqlDatabase db, const EsquemaEstagio& esquema)
+        : m_db(db)
+        , m_esquema(esquema)
+        , m_tipo(Dialecto::tipoDe(db))
+        , m_porInsercao(Dialecto::linhasPorInsercao(m_tipo, 200))
+        , m_q(db)
+    {
+    }
+    ~EscritorLinhas()
+    {
+        if (m_emTransaccao)
+            m_db.rollback();
+    }
+
+    Resultado escreve(const LinhaCopia& l)
+    {
+        const QString chave = l.tabela.toLower() + QChar(0x1f) + l.colunas.join(QChar(0x1f)).toLower();
+        if (chave != m_chave) {
+            if (Resultado r = despeja(); !r)
+                return r;
+            const auto t = m_esquema.constFind(l.tabela.toLower());
+            if (t == m_esquema.cend())
+                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a tabela %1, que o programa não conhece").arg(l.tabela), 0));
+            QStringList nomes, marcas;
+            for (const QString& c : l.colunas) {
+                const QString n = t->colunas.value(c.toLower());
+                if (n.isEmpty())
+                    return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a coluna %1.%2, que o programa não conhece").arg(l.tabela, c), 0));
+                nomes << Dialecto::citaIdentificador(m_db, n);
+                marcas << QStringLiteral("?");
+            }
+            m_tabela = t->nome;
+            m_cabeca = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")));
+            m_grupo = QLatin1Char('(') + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+            m_chave = chave;
+        }
+        for (const QVariant& v : l.valores) {
+            m_valores << v;
+            m_bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.typeId() == QMetaType::QString ? v.toString().size() * 2 : 8;
+        }
+        ++m_linhas;
+        ++m_total;
+        if (m_linhas >= m_porInsercao || m_bytes >= kBytesPorInsercao)
+            return despeja();
+        return {};
+    }
+
+    Resultado termina()
+    {
+        if (Resultado r = despeja(); !r)
+            return r;
+        if (m_emTransaccao) {
+            m_emTransaccao = false;
+            if (!m_db.commit())
+                return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
+        }
+        return {};
+    }
+
+    qint64 total() const { return m_total; }
+
+private:
+    Resultado despeja()
+    {
+        if (m_linhas == 0)
+            return {};
+        if (!m_emTransaccao) {
+            m_emTransaccao = m_db.transaction();
+            m_instrucoes = 0;
+        }
+        QString sql = m_cabeca;
+        for (int i = 0; i < m_linhas; ++i)
+            sql += (i ? QStringLiteral(", ") : QString()) + m_grupo;
+        const bool ok = Dialecto::correRepetida(m_q, sql, m_valores, m_preparada);
+        m_valores.clear();
+        m_linhas = 0;
+        m_bytes = 0;
+        if (!ok) {
+            qWarning("restauro: %s", qPrintable(m_q.lastError().text()));
+            return Resultado::falha(QString::fromUtf8("Não foi possível carregar as linhas da tabela %1 do arquivo: um valor não cabe "
+                                                      "na sua coluna ou uma chave repete-se.")
+                                        .arg(m_tabela));
+        }
+        // The servers commit now and then, so that no transaction grows with the archive.
+        if (m_emTransaccao && m_tipo != Dialecto::TipoBD::SQLite && ++m_instrucoes >= 50) {
+            m_emTransaccao = false;
+            if (!m_db.commit())
+                return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
+        }
+        return {};
+    }
+
+    QSqlDatabase m_db;
+    const EsquemaEstagio& m_esquema;
+    Dialecto::TipoBD m_tipo;
+    int m_porInsercao;
+    QSqlQuery m_q;
+    QString m_preparada;
+    QString m_chave, m_tabela, m_cabeca, m_grupo;
+    QVariantList m_valores;
+    int m_linhas = 0;
+    qint64 m_bytes = 0;
+    qint64 m_total = 0;
+    int m_instrucoes = 0;
+    bool m_emTransaccao = false;
+};
+
+// The rows of an archive's database, whichever its format, handed one at a time to a function.
+class LeituraArquivo {
+public:
+    LeituraArquivo(Dialecto::TipoBD tipo, QString ficheiro)
+        : m_tipo(tipo)
+        , m_ficheiro(std::move(ficheiro))
+    {
+    }
+
+    // The first reading: the archive's tables and columns, and the version it states. On the
+    // dump every row is read and checked before anything is written.
+    Resultado examina(const std::function<bool()>& cancelado)
+    {
+        if (m_tipo == Dialecto::TipoBD::SQLite) {
+            LeitorSqlite l;
+            if (Resultado r = l.abre(m_ficheiro); !r)
+                return r;
+            auto t = l.tabelas();
+            if (!t)
+                return t;
+            m_tabelas = *t;
+            QString versao;
+            for (auto it = m_tabelas.cbegin(); it != m_tabelas.cend(); ++it)
+                if (it.key().compare(QLatin1String("versao"), Qt::CaseInsensitive) == 0)
+                    versao = it.key();
+            if (versao.isEmpty())
+                return faltaVersao();
+            if (Resultado r = l.comeca(versao, {QStringLiteral("numero")}); !r)
+                return faltaVersao();
+            LinhaCopia linha;
+            if (!l.proxima(&linha))
+                return l.erro().isEmpty() ? faltaVersao() : Resultado::falha(l.erro());
+            m_versao = versaoDe(linha.valores.value(0));
+            return {};
+        }
+        QFile f(m_ficheiro);
+        if (!f.open(QIODevice::ReadOnly))
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler a base de dados do arquivo."));
+        LeitorDump l(&f);
+        LinhaCopia linha;
+        bool temVersao = false;
+        qint64 n = 0;
+        while (l.proxima(&linha)) {
+            if (!temVersao && linha.tabela.compare(QLatin1String("versao"), Qt::CaseInsensitive) == 0) {
+                const qsizetype i = linha.colunas.indexOf(QRegularExpression(QStringLiteral("^numero$"), QRegularExpression::CaseInsensitiveOption));
+                if (i >= 0) {
+                    m_versao = versaoDe(linha.valores.value(i));
+                    temVersao = true;
+                }
+            }
+            if ((++n & 0x3ff) == 0 && cancelado && cancelado())
+                return cancelamento();
+        }
+        if (!l.erro().isEmpty())
+            return Resultado::recusada(mensagemRecusa(l.erro(), l.linha()));
+        for (auto it = l.tabelas().cbegin(); it != l.tabelas().cend(); ++it)
+            m_tabelas.insert(l.nomeTabela(it.key()), it.value());
+        if (!temVersao)
+            return faltaVersao();
+        return {};
+    }
+
+    const QHash<QString, QStringList>& tabelas() const { return m_tabelas; }
+    double versao() const { return m_versao; }
+
+    // The second reading: every row to escreve; progresso gets the share read (0 to 100).
+    Resultado carrega(const std::function<Resultado(const LinhaCopia&)>& escreve, const std::function<void(int)>& progresso)
+    {
+        LinhaCopia linha;
+        if (m_tipo == Dialecto::TipoBD::SQLite) {
+            LeitorSqlite l;
+            if (Resultado r = l.abre(m_ficheiro); !r)
+                return r;
+            int feitas = 0;
+            for (auto it = m_tabelas.cbegin(); it != m_tabelas.cend(); ++it) {
+                if (Resultado r = l.comeca(it.key(), it.value()); !r)
+                    return r;
+                while (l.proxima(&linha))
+                    if (Resultado r = escreve(linha); !r)
+                        return r;
+                if (!l.erro().isEmpty())
+                    return l.recusado() ? Resultado::recusada(l.erro()) : Resultado::falha(l.erro());
+                progresso(static_cast<int>(++feitas * 100 / qMax<qsizetype>(1, m_tabelas.size())));
+            }
+            return {};
+        }
+        QFile f(m_ficheiro);
+        if (!f.open(QIODevice::ReadOnly))
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler a base de dados do arquivo."));
+        const qint64 tamanho = qMax<qint64>(1, f.size());
+        LeitorDump l(&f);
+        qint64 n = 0;
+        while (l.proxima(&linha)) {
+            if (Resultado r = escreve(linha); !r)
+                return r;
+            if ((++n & 0xff) == 0)
+                progresso(static_cast<int>(f.pos() * 100 / tamanho));
+        }
+        if (!l.erro().isEmpty())
+            return Resultado::recusada(mensagemRecusa(l.erro(), l.linha()));
+        return {};
+    }
+
+    static Resultado cancelamento()
+    {
+        return Resultado::recusada(QString::fromUtf8("O restauro foi cancelado. %1").arg(QString::fromUtf8(kNaoAlterada)));
+    }
+
+private:
+    static Resultado faltaVersao()
+    {
+        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: não contém uma base de dados de empresa válida "
+                                                     "(falta-lhe a versão, na tabela versao). %1")
+                                       .arg(QString::fromUtf8(kNaoAlterada)));
+    }
+
+    Dialecto::TipoBD m_tipo;
+    QString m_ficheiro;
+    QHash<QString, QStringList> m_tabelas;
+    double m_versao = 0;
+};
+
+// The staging database of a run on the server: vrel<code>_r<run>, and where the live tables go
+// aside, vrel<code>_a<run>. Both match the program's grants on vrel%.
+QString baseEstagio(int codigo, const QString& execucao) { return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("_r") + execucao; }
+QString baseAntiga(int codigo, const QString& execucao) { return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("_a") + execucao; }
+
+Resultado restauraEmpresa(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp)
+{
     const auto tipo = Dialecto::tipoBDActual();
     if (tipo == Dialecto::TipoBD::SQLServer)
         return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
+    auto cancelado = [&acomp] { return acomp.cancelado && acomp.cancelado(); };
 
     // What the archive holds, checked before anything is written.
     QList<Arquivo::Entrada> todas;
@@ -645,12 +1164,13 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
     const QString propria = entradaBaseDados(pedido.codigo);
     bool tem = false;
     qint64 tamanhoBase = 0, tamanhoFormatos = 0;
+    const QRegularExpression reBase = reBaseCopias();
     for (const Arquivo::Entrada& e : std::as_const(todas)) {
         if (!Arquivo::nomeSeguro(e.nome))
             return Resultado::recusada(QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: %1").arg(e.nome));
         if (e.nome.endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive))
             tamanhoFormatos += e.tamanho;
-        const auto m = reBaseCopias().match(e.nome);
+        const auto m = reBase.match(e.nome);
         if (!m.hasMatch())
             continue;
         if (m.captured(1).toInt() != pedido.codigo)
@@ -674,7 +1194,7 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
         limite = std::min(limite, pedido.limiteBytes);
     if (tamanhoBase > limite || (pedido.formatos && tamanhoFormatos > limite - tamanhoBase))
         return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo ocupa %1 MB "
-                                                     "descomprimida, mais do que o espaço disponível (%2 MB). Nada foi alterado.")
+                                                     "descomprimida, mais do que o espaço disponível (%2 MB).")
                                        .arg((tamanhoBase + (1 << 20) - 1) >> 20)
                                        .arg(limite >> 20));
 
@@ -713,157 +1233,196 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
         if (!r)
             return r;
     }
-    copiasPercentagem(acomp, 30);
+    copiasPercentagem(acomp, 10);
+
+    // The archive read through once: its tables, its version, and on the dump every row checked.
+    copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
+    LeituraArquivo leitura(tipo, ficheiro);
+    if (Resultado r = leitura.examina(cancelado); !r)
+        return r;
+    if (leitura.versao() > Esquema::kVersaoActual)
+        return Resultado::recusada(QString::fromUtf8("A base de dados do arquivo é de uma versão mais recente do programa."));
+    copiasPercentagem(acomp, 20);
+
+    // One restore of a company at a time, on any desk and any node.
+    GuardaRestauro guarda(pedido.codigo, ambiente.conta);
+    if (Resultado r = guarda.toma(); !r)
+        return r;
+    const auto viva = leEmpresaViva(pedido.codigo, tipo, ambiente.conta);
+    if (!viva)
+        return viva;
+
+    // The staging database: the program's own tables at the archive's version, then the rows.
+    const QString ficheiroEstagio = estagio.filePath(QStringLiteral("estagio.db"));
+    const QString repor = baseEstagio(pedido.codigo, guarda.execucao());
+    const QString antiga = baseAntiga(pedido.codigo, guarda.execucao());
+    ModBD::LigacaoTemporaria ls(QStringLiteral("reporservidor"));
+    QSqlDatabase servidor;
+    struct Limpa {
+        std::function<void()> f;
+        ~Limpa()
+        {
+            if (f)
+                f();
+        }
+    } limpa;
+    if (tipo == Dialecto::TipoBD::MySQL) {
+        ResultadoDe<QSqlDatabase> s = abreRestauro(ls, QString(), QStringLiteral("servidor"), ambiente.conta);
+        if (!s)
+            return s;
+        servidor = *s;
+        if (Resultado r = correRestauro(servidor, Dialecto::sqlCriaBase(tipo, repor),
+                                        QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+            !r)
+            return r;
+        limpa.f = [&] {
+            correRestauro(servidor, Dialecto::sqlApagaBase(tipo, repor), {});
+            correRestauro(servidor, Dialecto::sqlApagaBase(tipo, antiga), {});
+        };
+    }
+    {
+        ModBD::LigacaoTemporaria le(QStringLiteral("reporcarga"));
+        QSqlDatabase db;
+        if (tipo == Dialecto::TipoBD::SQLite) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), le.nome());
+            db.setDatabaseName(ficheiroEstagio);
+            if (!db.open() || !Dialecto::registaColacao(db) || !Dialecto::registaFuncoesTexto(db))
+                return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+        } else {
+            ResultadoDe<QSqlDatabase> d = abreRestauro(le, repor, QString::fromUtf8("base de dados temporária do restauro"), ambiente.conta);
+            if (!d)
+                return d;
+            db = *d;
+        }
+        copiasLinha(acomp, QString::fromUtf8("A criar as tabelas da empresa..."));
+        if (tipo == Dialecto::TipoBD::SQLite)
+            db.transaction();
+        if (Resultado r = criaTabelasEstagio(db, leitura.versao(), viva->guid, viva->colunas); !r)
+            return r;
+        if (tipo == Dialecto::TipoBD::SQLite && !db.commit())
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
+        const EsquemaEstagio esquema = esquemaDe(db);
+        if (Resultado r = confereTabelas(leitura.tabelas(), esquema); !r)
+            return r;
+        if (cancelado())
+            return LeituraArquivo::cancelamento();
+
+        copiasLinha(acomp, QString::fromUtf8("A carregar a base de dados..."));
+        {
+            EscritorLinhas escritor(db, esquema);
+            int ultima = -1;
+            Resultado r = leitura.carrega([&](const LinhaCopia& l) -> Resultado {
+                if (cancelado())
+                    return LeituraArquivo::cancelamento();
+                return escritor.escreve(l);
+            }, [&](int p) {
+                const int agora = 20 + p * 60 / 100;
+                if (agora != ultima)
+                    copiasPercentagem(acomp, ultima = agora);
+            });
+            if (r)
+                r = escritor.termina();
+            if (!r)
+                return r;
+        }
+        {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM versao")) || !q.next() || q.value(0).toLongLong() == 0)
+                return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: não contém uma base de dados de empresa válida "
+                                                             "(falta-lhe a versão, na tabela versao)."));
+        }
+        // The users' queries go with the file: recreated on it before it takes the live one's
+        // place. On the server they stay in the live database, whose tables alone change.
+        if (tipo == Dialecto::TipoBD::SQLite) {
+            for (const auto& [nome, select] : viva->vistas) {
+                QSqlQuery q(db);
+                if (!q.exec(Dialecto::sqlCriaVista(tipo, Dialecto::citaIdentificador(db, nome), select))) {
+                    qWarning("restauro: %s", qPrintable(q.lastError().text()));
+                    return Resultado::falha(QString::fromUtf8("A consulta %1 da empresa não pode ser criada sobre as tabelas do arquivo.").arg(nome));
+                }
+            }
+        }
+    }
+    copiasPercentagem(acomp, 80);
+    if (cancelado())
+        return LeituraArquivo::cancelamento();
 
     InstalacaoFormatos formatos;
-    auto instalaFormatos = [&]() -> Resultado {
-        if (!pedido.formatos)
-            return {};
+    if (pedido.formatos) {
         copiasLinha(acomp, QString::fromUtf8("A instalar os formatos..."));
-        return formatos.instala(pastaFormatos, ambiente.pastaFormatos, estagio.filePath(QStringLiteral("formatos-antigos")));
-    };
+        if (Resultado r = formatos.instala(pastaFormatos, ambiente.pastaFormatos, estagio.filePath(QStringLiteral("formatos-antigos"))); !r)
+            return r;
+    }
 
+    copiasLinha(acomp, QString::fromUtf8("A repor a base de dados..."));
     if (tipo == Dialecto::TipoBD::SQLite) {
-        copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
-        {
-            QString e;
-            SqliteCopias d = abreSqliteCopias(ficheiro, SQLITE_OPEN_READONLY, &e);
-            if (!d)
-                return Resultado::falha(e);
-            const auto estranho = objectoEstranhoSqlite(d.get());
-            if (!estranho)
-                return estranho;
-            if (!estranho->isEmpty())
-                return Resultado::recusada(mensagemRecusa(*estranho, 0));
-        }
-        if (Resultado r = verificaSqlite(ficheiro); !r)
-            return r;
-        if (Resultado r = instalaFormatos(); !r)
-            return r;
         // The restored pages go into the live file through SQLite's online backup, under the
         // file's write lock: the file is never renamed away from the desks that have it open,
         // and their next reads and saves meet the restored company.
-        copiasLinha(acomp, QString::fromUtf8("A repor a base de dados..."));
-        if (Resultado r = instantaneoSqlite(ficheiro, ModBD::ficheiroBDEmpresa(pedido.codigo)); !r) {
+        if (Resultado r = instantaneoSqlite(ficheiroEstagio, ModBD::ficheiroBDEmpresa(pedido.codigo)); !r) {
+            formatos.desfaz();
+            return r.conflito() ? r : Resultado::falha(QString::fromUtf8("Não foi possível repor a base de dados da empresa."));
+        }
+    } else {
+        // Every table of the live database moves aside and every table of the staging one takes
+        // its place, in one RENAME TABLE; the live database's views (the users' queries) stay.
+        const QString vivaBase = ModBD::nomeBDEmpresa(pedido.codigo);
+        const auto novas = tabelasCopias(servidor, repor, QStringLiteral("BASE TABLE"));
+        const auto velhas = tabelasCopias(servidor, vivaBase, QStringLiteral("BASE TABLE"));
+        if (!novas || !velhas || novas->isEmpty()) {
+            formatos.desfaz();
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados temporária do restauro."));
+        }
+        if (Resultado r = correRestauro(servidor, Dialecto::sqlCriaBase(tipo, antiga),
+                                        QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+            !r) {
             formatos.desfaz();
             return r;
         }
-        copiasPercentagem(acomp, 100);
-        copiasLinha(acomp, QString::fromUtf8("Restauro terminado."));
-        return {};
-    }
-
-    // MySQL: every statement of the dump is checked before any runs; then they run, through a
-    // connection of the program (the mariadb client is never used), into a staging database;
-    // then every table of the live database moves aside and every table of the staging one
-    // takes its place in one RENAME TABLE. The live database's views (the users' queries) stay.
-    copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
-    {
-        QFile dump(ficheiro);
-        if (!dump.open(QIODevice::ReadOnly))
-            return Resultado::falha(QString::fromUtf8("Não foi possível ler %1: %2").arg(propria, dump.errorString()));
-        LeitorInstrucoes leitor(&dump);
-        QByteArray instrucao;
-        bool alguma = false;
-        while (leitor.proxima(&instrucao)) {
-            if (const QString recusa = recusaInstrucao(instrucao); !recusa.isEmpty())
-                return Resultado::recusada(mensagemRecusa(recusa, leitor.linha()));
-            alguma = true;
-        }
-        if (!leitor.erro().isEmpty())
-            return Resultado::recusada(leitor.erro());
-        if (!alguma)
-            return Resultado::falha(QString::fromUtf8("O arquivo não contém uma base de dados de empresa válida."));
-    }
-    const QString viva = ModBD::nomeBDEmpresa(pedido.codigo);
-    const QString repor = viva + QStringLiteral("_repor");
-    const QString antiga = viva + QStringLiteral("_antiga");
-    ModBD::LigacaoTemporaria l(QStringLiteral("repor"));
-    ResultadoDe<QSqlDatabase> srv = ModBD::preparaLigacao(l.nome(), QString());
-    if (!srv)
-        return srv;
-    if (!srv->open())
-        return Resultado::falha(srv->lastError().text());
-    QSqlDatabase s = *srv;
-    // One restore of a company at a time; the next start of any desk removes the staging
-    // databases of a restore that was killed, never those of one at work.
-    if (!trancaRestauro(s, viva))
-        return Resultado::recusada(QString::fromUtf8("Está a decorrer outro restauro desta empresa; tente mais tarde."));
-    auto apagaBase = [&](const QString& b) { executaCopias(s, Dialecto::sqlApagaBase(tipo, b)); };
-    apagaBase(repor);
-    apagaBase(antiga);
-    if (Resultado r = executaCopias(s, Dialecto::sqlCriaBase(tipo, repor)); !r)
-        return r;
-    struct Limpa {
-        std::function<void()> f;
-        ~Limpa() { f(); }
-    } limpa{[&] { apagaBase(repor); apagaBase(antiga); }};
-
-    copiasLinha(acomp, QString::fromUtf8("A carregar a base de dados..."));
-    {
-        ModBD::LigacaoTemporaria lc(QStringLiteral("reporcarga"));
-        ResultadoDe<QSqlDatabase> dc = ModBD::preparaLigacao(lc.nome(), repor);
-        if (!dc)
-            return dc;
-        if (!dc->open())
-            return Resultado::falha(dc->lastError().text());
-        if (!Dialecto::umaInstrucaoPorTextoMySQL(*dc))
-            return Resultado::falha(QString::fromUtf8("Não foi possível preparar a ligação ao servidor para o restauro."));
-        // The texts are read as the check read them: backslashes escape.
-        if (Resultado r = executaCopias(*dc, QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'")); !r)
+        QStringList passos;
+        for (const QString& t : *velhas)
+            passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(servidor, vivaBase), citaCopias(servidor, t), citaCopias(servidor, antiga));
+        for (const QString& t : *novas)
+            passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(servidor, repor), citaCopias(servidor, t), citaCopias(servidor, vivaBase));
+        if (Resultado r = correRestauro(servidor, QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", ")),
+                                        QString::fromUtf8("Não foi possível repor as tabelas da empresa."));
+            !r) {
+            formatos.desfaz();
             return r;
-        QFile dump(ficheiro);
-        if (!dump.open(QIODevice::ReadOnly))
-            return Resultado::falha(QString::fromUtf8("Não foi possível ler %1: %2").arg(propria, dump.errorString()));
-        LeitorInstrucoes leitor(&dump);
-        QByteArray instrucao;
-        QSqlQuery q(*dc);
-        while (leitor.proxima(&instrucao)) {
-            if (const QString recusa = recusaInstrucao(instrucao); !recusa.isEmpty())
-                return Resultado::recusada(mensagemRecusa(recusa, leitor.linha()));
-            if (soComentarios(instrucao))
-                continue;
-            if (!q.exec(QString::fromUtf8(instrucao)))
-                return Resultado::falha(QString::fromUtf8("Erro ao carregar a base de dados do arquivo (linha %1): %2")
-                                            .arg(leitor.linha())
-                                            .arg(q.lastError().databaseText()));
-            q.finish();
         }
-    }
-    copiasPercentagem(acomp, 70);
-    copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
-    {
-        QSqlQuery q(s);
-        if (!q.exec(QStringLiteral("SELECT numero FROM %1.versao").arg(citaCopias(s, repor))) || !q.next())
-            return Resultado::falha(QString::fromUtf8("O arquivo não contém uma base de dados de empresa válida."));
-        if (q.value(0).toLongLong() > Esquema::kVersaoActual)
-            return Resultado::falha(QString::fromUtf8("A base de dados do arquivo é de uma versão mais recente do programa."));
-    }
-    const auto novas = tabelasCopias(s, repor, QStringLiteral("BASE TABLE"));
-    const auto velhas = tabelasCopias(s, viva, QStringLiteral("BASE TABLE"));
-    for (const Resultado* r : {static_cast<const Resultado*>(&novas), static_cast<const Resultado*>(&velhas)})
-        if (!*r)
-            return *r;
-    if (novas->isEmpty())
-        return Resultado::falha(QString::fromUtf8("O arquivo não contém uma base de dados de empresa válida."));
-    if (Resultado r = instalaFormatos(); !r)
-        return r;
-    if (Resultado r = executaCopias(s, Dialecto::sqlCriaBase(tipo, antiga)); !r) {
-        formatos.desfaz();
-        return r;
-    }
-    QStringList passos;
-    for (const QString& t : *velhas)
-        passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(s, viva), citaCopias(s, t), citaCopias(s, antiga));
-    for (const QString& t : *novas)
-        passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(s, repor), citaCopias(s, t), citaCopias(s, viva));
-    if (Resultado r = executaCopias(s, QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", "))); !r) {
-        formatos.desfaz();
-        return r;
     }
     copiasPercentagem(acomp, 100);
     copiasLinha(acomp, QString::fromUtf8("Restauro terminado."));
     return {};
+}
+
+} // namespace
+
+ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta, const QDate& dia,
+                            const Acompanhamento& acomp)
+{
+    if (codigo <= 0)
+        return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        return Resultado::recusada(QString::fromUtf8("A pasta de destino não existe."));
+    if (Resultado r = podeCopiar(codigo, utilizador); !r)
+        return r;
+    ResultadoDe<Copia> r = copiaDaEmpresa(ambiente, codigo, utilizador, pasta, dia, acomp);
+    if (!r)
+        return semAlteracao(r);
+    return r;
+}
+
+Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp)
+{
+    // What the window asks for first: nothing is tried without them.
+    if (Resultado r = Administracao::exigeAdministrador(pedido.perfil); !r)
+        return r;
+    if (pedido.arquivo.isEmpty() || !QFileInfo(pedido.arquivo).isFile())
+        return Resultado::recusada(QString::fromUtf8("Seleccione o arquivo a restaurar."));
+    if (pedido.codigo <= 0)
+        return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
+    return semAlteracao(restauraEmpresa(ambiente, pedido, acomp));
 }
 
 Resultado limpaRestos(const Ambiente& ambiente)
@@ -888,29 +1447,50 @@ Resultado limpaRestos(const Ambiente& ambiente)
         QFile::remove(tmp.filePath(n));
     if (Dialecto::tipoBDActual() != Dialecto::TipoBD::MySQL)
         return r;
-    // Staging databases of restores that no connection holds any more.
+    // Staging databases of runs that are no longer alive: no guard row of theirs that still
+    // speaks (and, for the names of older versions, none of their company's). The databases are
+    // listed first and the guard rows read after: a run's row is committed before its staging
+    // database is made, so a staging database listed here has its row seen below.
     ModBD::LigacaoTemporaria l(QStringLiteral("limparestos"));
-    ResultadoDe<QSqlDatabase> srv = ModBD::preparaLigacao(l.nome(), QString());
+    ResultadoDe<QSqlDatabase> srv = abreRestauro(l, QString(), QStringLiteral("servidor"), ambiente.conta);
     if (!srv)
         return srv;
-    if (!srv->open())
-        return Resultado::falha(srv->lastError().text());
     QSqlQuery q(*srv);
-    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_repor' "
-                               "OR SCHEMA_NAME LIKE 'vrel%\\_antiga'")))
-        return ModBD::falhaCompletaDe(q, *srv);
+    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_%'")))
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as bases de dados do servidor."));
     QStringList bases;
     while (q.next())
         bases << q.value(0).toString();
-    static const QRegularExpression re(QStringLiteral("^(vrel\\d+)_(repor|antiga)$"));
+    QSet<QString> execucoesVivas;
+    QSet<int> empresasVivas;
+    {
+        ModBD::LigacaoTemporaria lp(QStringLiteral("limpaguarda"));
+        ResultadoDe<QSqlDatabase> p = abreRestauro(lp, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), ambiente.conta);
+        if (!p)
+            return p;
+        if (Dialecto::existeTabela(*p, QString::fromLatin1(Tivorn::kTabelaRestauros))) {
+            QSqlQuery q(*p);
+            if (!q.exec(QStringLiteral("SELECT EMPRESA, EXECUCAO, SINAL FROM restauros")))
+                return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros em curso."));
+            const qint64 agora = QDateTime::currentSecsSinceEpoch();
+            while (q.next())
+                if (agora - q.value(2).toLongLong() < kCaducaSegundos) {
+                    empresasVivas.insert(q.value(0).toInt());
+                    execucoesVivas.insert(q.value(1).toString());
+                }
+        }
+    }
+    const QRegularExpression re(QStringLiteral("^vrel(\\d+)_(?:[ra]([0-9a-f]{12})|repor|antiga)$"));
     for (const QString& b : std::as_const(bases)) {
         const auto m = re.match(b);
-        if (!m.hasMatch() || !trancaRestauro(*srv, m.captured(1)))
+        if (!m.hasMatch())
             continue;
-        executaCopias(*srv, Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b));
-        libertaRestauro(*srv, m.captured(1));
+        const bool viva = m.captured(2).isEmpty() ? empresasVivas.contains(m.captured(1).toInt()) : execucoesVivas.contains(m.captured(2));
+        if (!viva)
+            correRestauro(*srv, Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b), {});
     }
     return r;
 }
+
 
 } // namespace Copias

@@ -66,6 +66,9 @@ Instrucao instrucaoBackupSqlServer(int codigo, const QString& caminho);
 struct Acompanhamento {
     std::function<void(const QString&)> linha;
     std::function<void(int)> percentagem;
+    // A restore stops, refused with nothing changed, when this answers true before the live
+    // company is replaced.
+    std::function<bool()> cancelado;
 };
 
 struct Copia {
@@ -75,12 +78,14 @@ struct Copia {
 
 // Backs the company up into the folder, under nomeArquivo(codigo, dia), with every "*.rpx" of
 // the layouts folder; refused for a company the user may not open. SQLite: the online backup of
-// the live file; MySQL: mariadb-dump of the company's tables in one consistent transaction, the
-// account handed over in an options file that has no name on disk; SQL Server: the server's
+// the live file; MySQL: mariadb-dump of the company's tables in one consistent transaction, every
+// row written with its columns' names, the account handed over in an options file that has no
+// name on disk; SQL Server: the server's
 // BACKUP DATABASE into the main folder's "Backup" folder. The views (the users' queries) and
 // any trigger stay out of the archive. The work is done in a locked folder beside the data; the
 // archive is readable by its owner only. Any step that fails fails the whole backup, and an
-// archive already there is left as it was.
+// archive already there is left as it was; its message (Portuguese, without the engine's) says
+// that the company was not changed.
 ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta,
                             const QDate& dia, const Acompanhamento& acomp = {});
 
@@ -95,20 +100,29 @@ struct PedidoRestauro {
 // Restores the company's database from the archive, and with formatos its layouts. Refused for
 // any profile but the administrator's, without an archive, with an archive that holds another
 // company's database, not the company's, an entry that would land outside its folder, or a
-// database larger than the free space (or limiteBytes). Only what the program's backup writes is
-// loaded: on MySQL every statement of the dump is checked first (InstrucoesCopia.h) and run
-// through a connection of the program into a staging database, never through the mariadb
-// client; on SQLite the staged file may hold tables and indexes only. The staged database is
-// checked (SQLite: integrity check; every kind: the schema version) before it takes the place
-// of the live one in one step: SQLite through the online backup into the live file, under its
-// write lock, so that desks with the company open go on in the restored company; MySQL by one
-// RENAME TABLE. The live one is untouched by any failure, and its views stay.
+// database larger than the free space (or limiteBytes).
+//
+// A restore loads data, never code (LeitorCopia.h): no text of the archive is handed to the
+// database engine. The archive is read through once first (its tables, the version it states,
+// on MariaDB every row of the dump checked). Then, under the company's guard in the main
+// database (one restore of a company at a time, on any desk or node; a second one is refused
+// naming the desk that holds it), the program makes the company's tables itself on a staging
+// database of the run's own (SQLite: a file in the working folder; MariaDB: vrel<code>_r<run>),
+// from its schema at the archive's version (the company's opening then upgrades it), with the
+// live company's key form and its users' own header columns; a table or column of the archive
+// that the program does not know, or a table of the program's that the archive lacks, refuses
+// it, named. The archive's rows go in with bound values. The staged database takes the live
+// one's place in one step: SQLite through the online backup into the live file, under its
+// write lock, with the live company's queries (views) recreated on it first, so that desks with
+// the company open go on in the restored company; MariaDB by one RENAME TABLE, the live
+// database's views staying where they are. Any refusal or failure says that the live company
+// was not changed, in Portuguese.
 Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
 
 // Removes what backups and restores killed halfway left behind: their working folders beside
 // the data (those no run holds locked), the account files of older versions, and on MySQL the
-// staging databases of restores no connection holds. Run at every start; failures are left for
-// the next one.
+// staging databases of runs that have no guard row still alive in the main database (a run on
+// another desk or node keeps its own). Run at every login; failures are left for the next one.
 Resultado limpaRestos(const Ambiente& ambiente);
 
 // The archive's entry name for the company's database on the kind configured.

@@ -121,4 +121,32 @@ Resultado actualizaEsquemaPrincipal(QSqlDatabase db)
     return {};
 }
 
+Resultado garanteTabelaRestauros(QSqlDatabase db)
+{
+    const QString nome = QString::fromLatin1(kTabelaRestauros);
+    if (Dialecto::existeTabela(db, nome))
+        return {};
+    using Dialecto::TipoCampo;
+    Esquema::Tabela t;
+    t.nome = nome;
+    auto campo = [](const char* nome, TipoCampo tipo, int tamanho = 0) {
+        Esquema::Campo c;
+        c.nome = QString::fromLatin1(nome);
+        c.tipo = tipo;
+        c.tamanho = tamanho;
+        return c;
+    };
+    t.campos = {campo("EMPRESA", TipoCampo::Inteiro), campo("POSTO", TipoCampo::Texto, 100), campo("EXECUCAO", TipoCampo::Texto, 40),
+                campo("INICIO", TipoCampo::Longo), campo("SINAL", TipoCampo::Longo)};
+    t.chave = {QStringLiteral("EMPRESA")};
+    t.nomeChave = QStringLiteral("PK_restauros");
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    for (const QString& sql : Esquema::ddlTabela(tipo, t)) {
+        QSqlQuery q(db);
+        if (!q.exec(sql) && !Dialecto::erroJaExiste(q.lastError(), tipo))
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar a tabela dos restauros na base de dados principal."));
+    }
+    return {};
+}
+
 } // namespace Tivorn

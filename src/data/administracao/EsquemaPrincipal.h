@@ -32,4 +32,12 @@ ResultadoDe<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const Est
 // back with the database's message. The version is written only after every step succeeded.
 Resultado actualizaEsquemaPrincipal(QSqlDatabase db);
 
+// The restores at work, one row per company being restored, which every node of a cluster
+// sees: the company (the key, so that two restores of one company never both hold it), the
+// desk that runs it, its run's identity (which names its staging database), when it began and
+// when its run last said it was alive (both in seconds since 1970, UTC).
+inline constexpr const char* kTabelaRestauros = "restauros";
+// Makes the table when the main database lacks it (one made meanwhile by another desk counts).
+Resultado garanteTabelaRestauros(QSqlDatabase db);
+
 } // namespace Tivorn
