@@ -3,7 +3,6 @@
 #include "data/RepeticaoConflitos.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
-#include "data/Chaves.h"
 #include "data/Dialecto.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
@@ -228,8 +227,7 @@ private:
         QVariant primeira;
         if (!m_ctx.bChavesGuid && m_chave.isValid())
             primeira = m_chave.toLongLong() + 1;
-        if (Resultado r = Chaves::insereComNovaChave(m_db, QStringLiteral("vrelcabstk"), QStringLiteral("CHAVE_CABECALHO"),
-                                                     m_ctx.bChavesGuid, insere, &chave, primeira);
+        if (Resultado r = Regras::insereCabecalhoComNovaChave(m_db, m_ctx.bChavesGuid, insere, &chave, primeira);
             !r)
             return r;
         m_chave = chave;

@@ -650,8 +650,8 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         posChave = int(colunas.size()) - 1;
     }
     QVariant nova;
-    Resultado r = Chaves::insereComNovaChave(
-        m_db, kCabecalhos, kChaveCabecalho, m_ctx.bChavesGuid,
+    Resultado r = Regras::insereCabecalhoComNovaChave(
+        m_db, m_ctx.bChavesGuid,
         [&](const QVariant& chave) {
             valores[posChave] = chave;
             return Regras::insereCabecalho(m_db, colunas, valores);

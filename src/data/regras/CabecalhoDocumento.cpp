@@ -1,5 +1,6 @@
 #include "data/regras/CabecalhoDocumento.h"
 
+#include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Preparadas.h"
 #include "data/ResultadoBD.h"
@@ -42,6 +43,12 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
     if (!p.ok())
         return ModBD::falhaDe(p.q(), db);
     return {};
+}
+
+Resultado insereCabecalhoComNovaChave(QSqlDatabase db, bool guid, const std::function<Resultado(const QVariant& chave)>& insere,
+                                      QVariant* chave, const QVariant& primeira)
+{
+    return Chaves::insereComNovaChave(db, QStringLiteral("vrelcabstk"), kColunaChaveCabecalho, guid, insere, chave, primeira);
 }
 
 } // namespace Regras

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace Regras {
 
 // Inserts one header row with the columns given and their values (bound, in the same order),
@@ -17,5 +19,11 @@ namespace Regras {
 // it (a key clash, a lock conflict or a lost connection told apart, for the caller's save unit
 // to run again or word for the user).
 Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores);
+
+// A new header row under a key the program takes (a new GUID, or the highest key plus one, from
+// primeira on when given), retried on a key clash as every new key is: insere stores the row
+// with the key it is given, through insereCabecalho. chave, when given, receives the key used.
+Resultado insereCabecalhoComNovaChave(QSqlDatabase db, bool guid, const std::function<Resultado(const QVariant& chave)>& insere,
+                                      QVariant* chave = nullptr, const QVariant& primeira = {});
 
 } // namespace Regras
