@@ -5,12 +5,15 @@
 // suite runs on a screen of that size (OVINTRA_ECRA_1366).
 #include "base/ModMain.h"
 #include "platform/Barras.h"
+#include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/VisorRelatorio.h"
 #include "support/EmpresaTeste.h"
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/Moldura.h"
+#include "windows/contascorrentes/FrmCcoLetras.h"
+#include "windows/contascorrentes/FrmCcoLetrasMan.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -23,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -176,6 +181,69 @@ private slots:
             QTest::qWait(10);
         }
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // "Letras Manutenção" is no window of the catalogue: it opens from the list of bills'
+    // "Novo", taken into the work area beside the list.
+    void letraNaArea()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        m.AlteraMenu();
+        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
+        m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        QVERIFY(m.mostra());
+        auto* lista = qobject_cast<FrmCcoLetras*>(m.abreJanela(QStringLiteral("FrmCcoLetras")));
+        QVERIFY(lista);
+        QTest::qWait(50);
+        QTest::mouseClick(lista->CmdNovo, Qt::LeftButton);
+        QPointer<FrmCcoLetrasMan> letra = lista->janelaLetra();
+        QVERIFY(letra);
+        QVERIFY(qobject_cast<QMdiSubWindow*>(letra->parentWidget()));
+        QTest::qWait(50);
+        const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR");
+        if (!pasta.isEmpty())
+            m.grab().save(QDir(pasta).filePath(QStringLiteral("FrmCcoLetrasMan.png")));
+        const QStringList f = falhas(m, letra);
+        QVERIFY2(f.isEmpty(), qPrintable(f.join(QStringLiteral("; "))));
+        // Its two grids lie whole inside the area.
+        for (QWidget* g : {static_cast<QWidget*>(letra->Grid), static_cast<QWidget*>(letra->GridP)})
+            QVERIFY(areaGlobal(m).contains(QRect(g->mapToGlobal(QPoint(0, 0)), g->size())));
+        for (int i = 0; i < 5; ++i)
+            prompt.responde(Prompt::Sim);
+        Moldura::fecha(letra);
+        Moldura::fecha(lista);
+    }
+
+    // The inventory's filters, the right-hand group included, are seen whole beside its buttons:
+    // the strip that holds them does not scroll.
+    void inventarioSemRolar()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+        m.AlteraMenu();
+        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
+        m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        QVERIFY(m.mostra());
+        QPointer<QWidget> inv = m.abreJanela(QStringLiteral("FrmInv"));
+        QVERIFY(inv);
+        QTest::qWait(50);
+        QCOMPARE(falhas(m, inv), QStringList());
+        for (QScrollArea* a : inv->findChildren<QScrollArea*>())
+            if (a->isVisible())
+                QVERIFY2(!a->horizontalScrollBar()->isVisible(), qPrintable(a->objectName()));
+        auto* cambios = inv->findChild<QWidget*>(QStringLiteral("CmbCamb"));
+        QVERIFY(cambios);
+        QVERIFY(areaGlobal(m).contains(QRect(cambios->mapToGlobal(QPoint(0, 0)), cambios->size())));
+        Moldura::fecha(inv);
     }
 };
 

@@ -4,10 +4,13 @@
 // the drawing); a reversed range empties the selection; "Tipo análise" counts from the next
 // redraw; the types of third party choose sales or purchases; a failed statement is shown and the
 // chart keeps working; the chart kinds draw their values; the drag modes, "Eixo Fixo", Esc and
-// "Reset" act on the view; and the chart prints to a PDF page.
+// "Reset" act on the view; the chart prints to a PDF page; and in a main window of 1600×1000 the
+// screen shows the strip under the chart as the window draws it.
 // OVINTRA_USES_XVFB
 #include "support/EmpresaTeste.h"
 #include "support/GraficosTeste.h"
+#include "support/JanelasPrograma.h"
+#include "base/ModMain.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/graficos/FrmGraf.h"
@@ -26,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <QScreen>
 
 namespace tst_frmgraf {
 
@@ -282,6 +286,60 @@ private slots:
         const AngulosVista reposta = w.vista();
         QCOMPARE(reposta.primeiro, inicial.primeiro);
         QCOMPARE(reposta.segundo, inicial.segundo);
+    }
+
+    // In the main window at 1600×1000, opened there or the main window grown to it while the
+    // chart is open: what the screen shows of the strip under the chart (the arrows, the
+    // selection, the types and the buttons) is the window's own drawing of it, once, at the
+    // places the last layout gave.
+    void fitaNoEcra_data()
+    {
+        QTest::addColumn<QSize>("inicial");
+        QTest::newRow("aberta a 1600x1000") << QSize(1600, 1000);
+        QTest::newRow("principal aumentada") << QSize(1366, 768);
+    }
+    void fitaNoEcra()
+    {
+        QFETCH(QSize, inicial);
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        m.setGeometry(QRect(QPoint(0, 0), inicial));
+        m.AlteraMenu();
+        QVERIFY(m.mostra());
+        auto* w = qobject_cast<FrmGraf*>(m.abreJanela(QStringLiteral("FrmGraf")));
+        QVERIFY(w);
+        QTest::qWait(200);
+        if (!w->graficoDisponivel())
+            QSKIP("no OpenGL on this display");
+        w->CmdMenu[0]->click();
+        m.resize(1600, 1000);
+        QTest::qWait(300);
+        QCOMPARE(m.size(), QSize(1600, 1000));
+        QVERIFY(w->width() > 1200);
+
+        // The strip: from under the chart to the window's bottom, as far as the screen shows it.
+        auto* area = w->findChild<QWidget*>(QStringLiteral("Chart3D"));
+        QVERIFY(area);
+        QRect fita(0, area->geometry().bottom() + 1, w->width(), w->height() - area->geometry().bottom() - 1);
+        const QRect ecra = w->screen()->geometry();
+        fita &= QRect(w->mapFrom(w->window(), w->window()->mapFromGlobal(ecra.topLeft())), ecra.size());
+        QVERIFY(fita.height() > w->CmdMenu[9]->height());
+        for (QWidget* c : {static_cast<QWidget*>(w->Seta[0]), static_cast<QWidget*>(w->CmbSel),
+                           static_cast<QWidget*>(w->cmbTan), static_cast<QWidget*>(w->CmbTipo),
+                           static_cast<QWidget*>(w->CmdGraf), static_cast<QWidget*>(w->CmdMenu[9])})
+            QVERIFY(w->rect().contains(c->geometry()));
+        const QPoint global = w->mapToGlobal(fita.topLeft());
+        const QImage visto = w->screen()->grabWindow(0, global.x(), global.y(), fita.width(), fita.height())
+                                 .toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage propria = w->grab(fita).toImage().convertToFormat(QImage::Format_RGB32);
+        if (visto != propria) {
+            const QString pasta = QDir::temp().filePath(QStringLiteral("tst_frmgraf"));
+            QDir().mkpath(pasta);
+            visto.save(QDir(pasta).filePath(QStringLiteral("ecra.png")));
+            propria.save(QDir(pasta).filePath(QStringLiteral("janela.png")));
+            QFAIL(qPrintable(QStringLiteral("the screen shows another strip (%1)").arg(pasta)));
+        }
     }
 
 private:

@@ -130,6 +130,11 @@ FrmInv::FrmInv(QSqlDatabase db, QSize principal, QWidget* pai)
     go->addWidget(CmbCamb, 5, 1);
     linha->addWidget(opcoes, 2);
 
+    // The boxes of a few short choices take the width of their entries, not the filter boxes'
+    // wide one: the three groups fit beside the buttons at 1366×768 with the panel shown.
+    for (QComboBox* c : {CmbListar, cmbTipArt, CmbTip, cmbStk, CmbCamb})
+        c->setMinimumWidth(0);
+
     // The "to" code follows the "from" code.
     connect(TxtCod[0], &QLineEdit::textChanged, this, [this](const QString& t) { TxtCod[1]->setText(t); });
     connect(CmbListar, &QComboBox::currentIndexChanged, this, [this] { CmbListar_Click(); });
