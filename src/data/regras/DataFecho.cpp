@@ -10,6 +10,21 @@
 
 namespace Regras {
 
+namespace {
+
+// The closing date of the row the statement read: none when it is Null or not a date.
+std::optional<QDate> fechoLido(QSqlQuery& q)
+{
+    if (q.next() && !q.value(0).isNull()) {
+        const QDate d = q.value(0).toDate();
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -17,13 +32,7 @@ ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db)
     if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + Dialecto::paraPartilhar(Dialecto::tipoDe(db)),
                       {}))
         return ModBD::falhaCompletaDe(q, db);
-    std::optional<QDate> r;
-    if (q.next() && !q.value(0).isNull()) {
-        const QDate d = q.value(0).toDate();
-        if (d.isValid())
-            r = d;
-    }
-    return r;
+    return fechoLido(q);
 }
 
 ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db)
@@ -34,13 +43,7 @@ ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db)
     if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + Dialecto::dicaBloqueio(t) + Dialecto::paraActualizar(t),
                       {}))
         return ModBD::falhaDe(q, db);
-    std::optional<QDate> r;
-    if (q.next() && !q.value(0).isNull()) {
-        const QDate d = q.value(0).toDate();
-        if (d.isValid())
-            r = d;
-    }
-    return r;
+    return fechoLido(q);
 }
 
 Resultado fechaAte(QSqlDatabase db, const QDate& data, std::optional<QDate>& anterior, bool& movido)
