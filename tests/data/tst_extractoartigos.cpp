@@ -223,6 +223,15 @@ private slots:
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
         QVERIFY(extractoteste::casoExemplo(db));
+        // A few documents of many lines: a server would rather read the documents into a join
+        // buffer than by their key, and that loses the lines' order.
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(extractoteste::executa(
+                db,
+                QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
+                               "PRECO_LS, TIPTER_LS, NRCLI_LS, NRDOC_LS, DATA_DOC_LS, TIPO_DOC_LS, ARMAZEM_LS) "
+                               "VALUES (2, ?, 'A1', 'A1', 0, 1, 'CLI', 1, '2', ?, 801, 1)"),
+                {100 + i, QDate(2026, 3, 1)}));
         const Dialecto::TipoBD t = Dialecto::tipoDe(db);
         const Consulta c = consultaExtractoArtigos(filtroExt(), QDate(2026, 2, 28), t);
         const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
@@ -237,7 +246,7 @@ private slots:
                      qPrintable(plano.join('\n')));
             QVERIFY2(!plano.join('\n').contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")), qPrintable(plano.join('\n')));
         } else {
-            // The lines read over a range of that index, nothing sorted.
+            // The lines read over a range of that index, each joined by its key, nothing sorted.
             QVERIFY2(!plano.join('\n').contains(QStringLiteral("filesort"), Qt::CaseInsensitive), qPrintable(plano.join('\n')));
         }
         QVERIFY2(c.sql.contains(QStringLiteral(" ORDER BY l.CODART_LS, l.DATA_DOC_LS, ")), qPrintable(c.sql));

@@ -546,15 +546,21 @@ Consulta consultaExtracto(const FiltroExtractoArtigos& f, const QDate& fecho, Di
     // Only what the report uses, in the order of ColunaExt; the family is joined only when it
     // chooses or orders the articles, and the third party's type is read only for orders.
     const bool familia = f.listar >= 2;
+    // A server keeps the lines' order only while every other table is read by its key, one row
+    // per line: with few documents of many lines it would rather scan the documents into a join
+    // buffer, which loses that order and sorts the whole statement. Each join names its key.
+    const auto pelaOrdem = [&](const QString& indice) {
+        return f.listar == 0 && porIndice ? Dialecto::indiceParaOrdem(tipo, indice) : QString();
+    };
     c.sql = QStringLiteral("SELECT ") + Dialecto::juncaoPelaOrdem(tipo) + QStringLiteral(
         "l.CODART_LS, a.ART_NOME, l.DATA_DOC_LS, l.ARMAZEM_LS, h.ARMAZEM_2, l.TIPO_DOC_LS, d.DOC_TIPO, d.DOC_ABRV, "
         "d.DOC_VALSTK, d.DOC_QTDSTK, d.DOC_PRMSTK, l.NRDOC_LS, h.NOME_CLIENTE_S, l.QUANTIDADE_LS, l.PRECO_LS, h.CAMBIO_S, "
         "l.DESC1_LS, l.DESC2_LS, h.TIPO_DOC_S, "
         "CASE WHEN UPPER(TRIM(d.DOC_TIPO)) = :encomenda THEN (SELECT t.TIPOS_TIPO FROM vreltip t WHERE t.TIPOS_ABRV = h.TIPTER_S) END "
-        "FROM vrellinstk l") + (f.listar == 0 && porIndice ? Dialecto::indiceParaOrdem(tipo, QStringLiteral("ix_artdata")) : QString())
-        + QStringLiteral(" INNER JOIN vrelart a ON l.CODART_LS = a.ART_COD "
-        "INNER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
-        "LEFT JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD ")
+        "FROM vrellinstk l") + pelaOrdem(QStringLiteral("ix_artdata"))
+        + QStringLiteral(" INNER JOIN vrelart a") + pelaOrdem(QStringLiteral("PRIMARY")) + QStringLiteral(" ON l.CODART_LS = a.ART_COD "
+        "INNER JOIN vrelcabstk h") + pelaOrdem(QStringLiteral("PRIMARY")) + QStringLiteral(" ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
+        "LEFT JOIN vreldocstk d") + pelaOrdem(QStringLiteral("PRIMARY")) + QStringLiteral(" ON l.TIPO_DOC_LS = d.DOC_COD ")
         + (familia ? QStringLiteral("LEFT JOIN vrelfam f ON a.ART_FAM = f.COD_FAMILIA ") : QString())
         + QStringLiteral(
         "WHERE ") + Regras::sqlNaoAnulado(u"h") + QStringLiteral(" AND %1 < :ateSeguinte").arg(data);
