@@ -8,6 +8,7 @@
 #include "GravacaoMovimentoTeste.h"
 #include "StockTeste.h"
 
+#include "base/Rotinas.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "support/DadosTeste.h"
@@ -432,6 +433,50 @@ private slots:
         OVINTRA_RECUSA(EncerramentoStock::elimina(db, dia(6, 30), 1),
                        QStringLiteral("Você não tem permissão para eliminar documentos!"));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 1);
+    }
+
+    // A closing moves the company's closing date to its own: the user is told first, naming the
+    // date, "Não" the default, and "Não" writes nothing and leaves the date where it was. A
+    // closing at a date closed already does not ask.
+    void perguntaDataFecho_data() { testsupport::linhasTiposBD(); }
+    void perguntaDataFecho()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(artigoEnc(db, QStringLiteral("A1")));
+        insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 5, 2));
+        QVERIFY(testsupport::defineDataFecho(db, dia(1, 31)));
+        QList<Prompt::Mensagem> perguntas;
+        EncerramentoStock::Contexto c = contexto();
+        c.pergunta = [&](const Prompt::Mensagem& m) {
+            perguntas << m;
+            return false;
+        };
+        const auto r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), c);
+        QVERIFY(!r && r.desistiu());
+        QCOMPARE(perguntas.size(), 1);
+        QVERIFY2(perguntas[0].texto.contains(QStringLiteral("data de fecho da empresa"))
+                     && perguntas[0].texto.contains(ModMain::TextoData(dia(6, 30))),
+                 qPrintable(perguntas[0].texto));
+        QCOMPARE(perguntas[0].botoes, Prompt::Botoes::SimNao);
+        QCOMPARE(perguntas[0].padrao, 1);
+        QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dia(1, 31)));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+
+        // "Sim": the closing, and the date moved.
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto()));
+        QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dia(6, 30)));
+        // At a date closed already: only the question of replacing the closing stored there.
+        perguntas.clear();
+        QVERIFY(!EncerramentoStock::perguntaFecho(dia(5, 31), dia(6, 30)));
+        const auto r2 = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), c);
+        QVERIFY(!r2 && r2.desistiu());
+        QCOMPARE(perguntas.size(), 1);
+        QCOMPARE(perguntas[0].texto, EncerramentoStock::textoSubstituir(dia(6, 30)));
     }
 
     // A statement that fails half-way (the second warehouse's header) leaves nothing written,

@@ -1,11 +1,13 @@
 // The window "Encerramento Stocks" as the main window's command 213 opens it, modal, both boxes
 // ticked: one unticked asks first and "Não" writes nothing; a closing with both boxes ticked
-// ends with "Encerramento concluído!" and its row in the history; the Delete key on that row,
+// says first that it moves the company's closing date ("Não", the default, writes nothing) and,
+// answered "Sim", ends with "Encerramento concluído!" and its row in the history; the Delete key on that row,
 // answered Yes, deletes the date's closing, and the history is empty again. While a run goes
 // the window cannot be closed.
 #include "base/ModMain.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "platform/Barras.h"
+#include "platform/PromptWidgets.h"
 #include "platform/grelhas/Grelha.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -110,12 +113,44 @@ private slots:
             QCOMPARE(grelha->modelo()->rowCount(), 0);
             QVERIFY(ok->isEnabled());
 
-            // Both ticked: no question, the closing.
+            // Both ticked: the closing moves the company's closing date, and says so first;
+            // its default, "Não", writes nothing and leaves the period open.
             quanta->setChecked(true);
             prompt.limpa();
             QTest::mouseClick(ok, Qt::LeftButton);
             QCOMPARE(prompt.textos().size(), 1);
+            const Prompt::Mensagem fecho = prompt.mostrados().value(0).mensagem;
+            QVERIFY2(fecho.texto.contains(QStringLiteral("data de fecho da empresa"))
+                         && fecho.texto.contains(QStringLiteral("30-06-2024"))
+                         && fecho.texto.contains(QStringLiteral("deixam de poder ser criados, alterados, anulados ou eliminados")),
+                     qPrintable(fecho.texto));
+            QCOMPARE(fecho.botoes, Prompt::Botoes::SimNao);
+            QCOMPARE(fecho.padrao, 1);
+            QCOMPARE(fecho.titulo, QStringLiteral("Protector da base de dados"));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk WHERE fecho IS NOT NULL")), 0);
+            QCOMPARE(grelha->modelo()->rowCount(), 0);
+            QVERIFY(ok->isEnabled());
+            if (const QString ficheiro = qEnvironmentVariable("OVINTRA_CAPTURA_FECHO"); !ficheiro.isEmpty()) {
+                // The box as the program shows it, over the window.
+                QTimer::singleShot(200, w, [ficheiro] {
+                    if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        caixa->window()->grab().save(ficheiro);
+                        caixa->reject();
+                    }
+                });
+                Prompt::ServicoWidgets().mensagem(fecho);
+            }
+
+            // "Sim": the closing, and the period up to its date closed.
+            prompt.limpa();
+            prompt.responde(Prompt::Sim);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(prompt.textos().size(), 2);
             QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Encerramento concluído!"));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk WHERE fecho = ?"),
+                                        {QDate(2024, 6, 30)}),
+                     1);
             QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Informação"));
             QCOMPARE(grelha->modelo()->rowCount(), 1);
             QCOMPARE(grelha->modelo()->index(0, 0).data(Qt::EditRole).toDate(), QDate(2024, 6, 30));
@@ -152,6 +187,7 @@ private slots:
         QVERIFY(preparaEnc(db));
         ModMain::ctx().iCodUtil = 1;
         testsupport::PromptRoteiro prompt;
+        prompt.responde(Prompt::Sim);   // the closing date moves
         FrmUtilEnc w(db);
         w.show();
         auto* ok = filhoEnc<QPushButton>(&w, QStringLiteral("cmdOK"));

@@ -436,6 +436,18 @@ std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& e)
                             kTituloProtector, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1};
 }
 
+std::optional<Prompt::Mensagem> perguntaFecho(const QDate& data, const std::optional<QDate>& fecho)
+{
+    if (!data.isValid() || Regras::dataFechada(data, fecho))
+        return std::nullopt;
+    return Prompt::Mensagem{QStringLiteral("O encerramento a %1 passa também a data de fecho da empresa para esse dia: "
+                                           "todos os documentos, recibos e movimentos com esta data ou anteriores "
+                                           "deixam de poder ser criados, alterados, anulados ou eliminados, em todos "
+                                           "os postos.\r\nDeseja continuar?")
+                                .arg(ModMain::TextoData(data)),
+                            kTituloProtector, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1};
+}
+
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
     if (!e.data.isValid())
@@ -458,6 +470,15 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
             return r;
         Prompt::Mensagem m{textoSubstituir(e.data), kTituloProtector, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1};
         if (!ctx.pergunta || !ctx.pergunta(m))
+            return Resultado::desistencia();
+    }
+    // Closing the stock closes the period too: the user is told before, when the date moves.
+    {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+        if (!fecho)
+            return Resultado(fecho);
+        if (const std::optional<Prompt::Mensagem> m = perguntaFecho(e.data, *fecho);
+            m && (!ctx.pergunta || !ctx.pergunta(*m)))
             return Resultado::desistencia();
     }
 

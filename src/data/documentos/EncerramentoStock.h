@@ -99,9 +99,16 @@ struct Resumo {
 // Nothing when both are ticked.
 std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& escolhas);
 
-// The closing at escolhas.data, the closing date moved to it when earlier. A box unticked is put to the caller's question first (No writes
-// nothing). Refused without the permission to create documents (and to
-// delete them, when a closing at the date is replaced), or when the user declines replacing it.
+// The question put before a closing that moves the company's closing date (fecho, the date as
+// it stands, earlier than the closing's or none): from then on no document dated on or before
+// the closing's date can be created, changed or cancelled. "Não" is the default. Nothing when
+// the date is closed already.
+std::optional<Prompt::Mensagem> perguntaFecho(const QDate& data, const std::optional<QDate>& fecho);
+
+// The closing at escolhas.data, the closing date moved to it when earlier. A box unticked is put
+// to the caller's question first, and then the move of the closing date (No writes nothing).
+// Refused without the permission to create documents (and to delete them, when a closing at
+// the date is replaced), or when the user declines replacing it.
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& escolhas, const Contexto& ctx);
 
 // Deletes every closing document of the date (headers and lines), with the permission to
