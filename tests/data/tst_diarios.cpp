@@ -375,6 +375,54 @@ private slots:
                  QStringLiteral("ATENÇÃO! Não seleccionou tipos de documentos a listar!"));
     }
 
+    // Receipts beside invoices: a payment takes off from what was charged, as a credit note
+    // does; a run of receipts alone, or of sales alone, keeps its own figures.
+    void recibosTerceiros_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<int>("doTipo");
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("total");
+        for (const QString& t : testsupport::tiposBD()) {
+            // 123,00 - 49,20 - 50,00.
+            QTest::newRow(qPrintable(t + QStringLiteral(": Todos"))) << t << 0 << 901 << QStringLiteral("-50,00 EUR")
+                                                                      << QStringLiteral("23,80 EUR");
+            QTest::newRow(qPrintable(t + QStringLiteral(": Recibos"))) << t << 9 << 901 << QStringLiteral("50,00 EUR")
+                                                                        << QStringLiteral("50,00 EUR");
+            QTest::newRow(qPrintable(t + QStringLiteral(": Todos, receipts type only")))
+                << t << 0 << 903 << QStringLiteral("50,00 EUR") << QStringLiteral("50,00 EUR");
+            QTest::newRow(qPrintable(t + QStringLiteral(": Venda"))) << t << 2 << 901 << QString()
+                                                                      << QStringLiteral("73,80 EUR");
+        }
+    }
+    void recibosTerceiros()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, movimento);
+        QFETCH(int, doTipo);
+        QFETCH(QString, linha);
+        QFETCH(QString, total);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        QVERIFY(documentosTerceiros(db));
+        QVERIFY(cabecalho(db, {16, 903, "1", 8, 0, 50, {}}));
+        FiltroDiarioTerceiros f = filtroTerceiros();
+        f.doNumero = f.aoNumero = 1;
+        f.movimento = movimento;
+        f.doTipo = doTipo;
+        auto doc = corre(relatorioDiarioTerceiros(db, f));
+        QVERIFY(doc);
+        const QStringList t = textos(*doc);
+        if (!linha.isEmpty())
+            QVERIFY2(t.contains(linha), qPrintable(t.join(QLatin1Char('|'))));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total Cliente:")).last(), total);
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")).last(), total);
+    }
+
     void formatoExterno_data() { moedas_data(); }
     void formatoExterno()
     {

@@ -1,6 +1,8 @@
 #include "data/listagens/DiarioTerceiros.h"
 
 #include "data/ConsultaLayout.h"
+#include "data/DialectoExecucao.h"
+#include "data/ResultadoBD.h"
 #include "data/documentos/CMod.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
@@ -8,6 +10,8 @@
 #include "data/regras/EstadoDocumento.h"
 
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 
 namespace Listagens {
@@ -118,6 +122,38 @@ Relatorio definicaoTerceiros(const FiltroDiarioTerceiros& f, const MoedaListagem
     return r;
 }
 
+// Whether the run lists receipts beside other documents: its document types (the range and the
+// movement type chosen) hold a kind other than receipts. Then a receipt, a payment of what the
+// other documents charge, takes off from the totals as a credit note does; a run of receipts
+// alone adds them.
+ResultadoDe<bool> recibosAbatem(QSqlDatabase db, const FiltroDiarioTerceiros& f)
+{
+    QVariantMap p;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM vreldocstk WHERE vreldocstk.DOC_COD >= :doTipo "
+                                 "AND vreldocstk.DOC_COD <= :aoTipo "
+                                 "AND (vreldocstk.DOC_TIPO2 IS NULL OR vreldocstk.DOC_TIPO2 <> 'R')");
+    p.insert(QStringLiteral("doTipo"), f.doTipo);
+    p.insert(QStringLiteral("aoTipo"), f.aoTipo);
+    sql += condicaoMovimento(ListaMovimentos::Documentos, f.movimento, QStringLiteral("vreldocstk"), p);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Dialecto::correNomeado(q, sql, p))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return q.lastError().isValid() ? ResultadoDe<bool>(ModBD::falhaDe(q, db)) : ResultadoDe<bool>(false);
+    return q.value(0).toLongLong() > 0;
+}
+
+// A document's sign in the journal: a credit note negative, a receipt negative beside other
+// documents (recibosAbatem), every other document as it is.
+double sinalTerceiros(const QVariant& tipo2, bool abateRecibos)
+{
+    const QString k = tipo2.toString().trimmed().toUpper();
+    if (k == QLatin1String("C") || (abateRecibos && k == QLatin1String("R")))
+        return -1;
+    return 1;
+}
+
 } // namespace
 
 Consulta consultaDiarioTerceiros(const FiltroDiarioTerceiros& f)
@@ -156,12 +192,15 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
     const ResultadoDe<MoedaListagem> moeda = moedaListagem(db, f.moeda, CasasEmFalta{0, 2});
     if (!moeda)
         return static_cast<const Resultado&>(moeda);
+    const ResultadoDe<bool> abateRecibos = recibosAbatem(db, f);
+    if (!abateRecibos)
+        return static_cast<const Resultado&>(abateRecibos);
     auto estado = std::make_shared<DiarioBase>();
     estado->moeda = *moeda;
     const bool escolhida = f.moeda.escolhida;
     return preparaListagem(
         db, definicaoTerceiros(f, *moeda), consultaDiarioTerceiros(f),
-        [estado, escolhida](Execucao&, Linha& l) {
+        [estado, escolhida, abate = *abateRecibos](Execucao&, Linha& l) {
             const bool anulado = Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
             const QString nomeMoeda = escolhida ? estado->moeda.nome : l.valor(QStringLiteral("MOEDAS_TER")).toString();
             if (anulado) {
@@ -178,8 +217,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
                                                   + QLatin1Char('%'));
             // A document without a rate counts with rate 1.
             const double cambio = cambioDocumento(l.valor(QStringLiteral("CAMBIO_S")));
-            const double sinal =
-                l.valor(QStringLiteral("DOC_TIPO2")).toString().trimmed().toUpper() == QLatin1String("C") ? -1 : 1;
+            const double sinal = sinalTerceiros(l.valor(QStringLiteral("DOC_TIPO2")), abate);
             l.define(QStringLiteral("ILIQ_TD"),
                      iliquidoDiario(l.valor(QStringLiteral("DOC_TIPO2")), l.valor(QStringLiteral("ILIQ_TD")),
                                     l.valor(QStringLiteral("LIQU_TD")), l.valor(QStringLiteral("DSCLIN_TD")),

@@ -1,7 +1,9 @@
 // The journal of third parties: the document headers of one type of third party, by a range of
 // codes or of names, dates and document types (optionally of one movement type), third party by
 // third party, with a total per third party and for the report. The lines keep each document's
-// own currency when no currency is chosen; the totals are always converted. Instead of the
+// own currency when no currency is chosen; the totals are always converted. A credit note counts
+// negative, and so does a receipt where the run lists other documents beside receipts (a
+// payment takes off from what was charged); a run of receipts alone adds them. Instead of the
 // built-in report, an external layout in the layouts folder may print the same documents.
 #pragma once
 
