@@ -255,6 +255,9 @@ private slots:
         QCOMPARE(depoisDe(textos, QStringLiteral("Total:"), 6),
                  QStringList({"17,000", "25,00", "18,000", "35,00", "-1,000", "-10,00"}));
         QVERIFY(textos.contains(QStringLiteral("(por cliente)")));
+        // The values' currency, the company's, named under the period.
+        QVERIFY2(textos.contains(QStringLiteral("Encomendas de 01-01-2026 a 31-12-2026 - Entregues: Sim - Valores em EUR")),
+                 qPrintable(textos.join(QLatin1Char('|'))));
 
         // Totals only: no order line printed, the same sums.
         f.soTotais = true;

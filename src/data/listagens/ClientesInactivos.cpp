@@ -3,6 +3,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/regras/Cambio.h"
 #include "data/ModBD.h"
+#include "data/listagens/FiltroContas.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 
@@ -10,7 +11,7 @@ namespace Listagens {
 
 using namespace Relatorios;
 
-Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
+Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f, double cambioAlvo)
 {
     const Dialecto::TipoBD t = Dialecto::tipoDe(db);
     const QString ano = Dialecto::ano(t, QStringLiteral("c.DATA_DOC_S"));
@@ -18,8 +19,8 @@ Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
     QVariantMap& p = c.parametros;
     c.sql = QStringLiteral(
                 "SELECT t.CODTER, t.NOMETER, MAX(c.DATA_DOC_S) AS MDATA_DOC_S,"
-                " SUM(CASE WHEN %1 = :anoAnterior THEN c.LIQU_TD / %3 ELSE 0 END) AS somaant,"
-                " SUM(CASE WHEN %1 = :anoActual THEN c.LIQU_TD / %3 ELSE 0 END) AS somaact"
+                " SUM(CASE WHEN %1 = :anoAnterior THEN c.LIQU_TD / %3 * :cambioAlvo ELSE 0 END) AS somaant,"
+                " SUM(CASE WHEN %1 = :anoActual THEN c.LIQU_TD / %3 * :cambioAlvo ELSE 0 END) AS somaact"
                 " FROM vrelter t"
                 " INNER JOIN vrelcabstk c ON c.TIPTER_S = t.TIPOTER AND c.NRCLI_S = t.CODTER"
                 " INNER JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD"
@@ -27,10 +28,11 @@ Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f)
                 " AND %2")
               .arg(ano)
               .arg(Regras::sqlNaoAnulado(u"c"))
-              // Each document's total from its currency to the base currency by its rate (a
-              // missing rate counts as 1), so that a customer's documents add as one currency.
+              // Each document's total from its currency to the report's by its rate (a missing
+              // rate counts as 1), so that a customer's documents add as one currency.
               .arg(Regras::sqlCambioEfectivo(QStringLiteral("c.CAMBIO_S")));
     p.insert(QStringLiteral("tipo"), f.tipo);
+    p.insert(QStringLiteral("cambioAlvo"), cambioAlvo > 0 ? cambioAlvo : 1.0);
     p.insert(QStringLiteral("anoAnterior"), f.dataTrabalho.year() - 1);
     p.insert(QStringLiteral("anoActual"), f.dataTrabalho.year());
     if (f.porNome) {
@@ -60,6 +62,10 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioInactivos(QSqlDatabase db,
 {
     if (!f.dataTrabalho.isValid())
         return Resultado::falha(QStringLiteral("Não há data de trabalho."));
+    // The sums are in the company's currency, named under the company's name.
+    const ResultadoDe<MoedaConta> moeda = moedaEmpresa(db);
+    if (!moeda)
+        return Resultado(moeda);
     Relatorio r = novoRelatorio(QStringLiteral("Clientes Inactivos"));
     definePagina(r, false);
     const double L = kLarguraRetrato;
@@ -67,6 +73,7 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioInactivos(QSqlDatabase db,
     cab.titulo = QStringLiteral("Clientes Inactivos");
     cab.empresa = f.empresa;
     cab.hoje = f.hoje;
+    cab.intervalo = textoValoresEm(*moeda);
     cabecalhoPadrao(r, cab, L);
     if (Controlo* d = r.cabecalhoPagina.controlo(QStringLiteral("LData")))
         d->nome = QStringLiteral("FData");
@@ -114,7 +121,7 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioInactivos(QSqlDatabase db,
         row.define(QStringLiteral("MDATA_DOC_S"), ultimo.isValid() ? QVariant(ultimo) : QVariant());
         row.define(QStringLiteral("Dias"), ultimo.isValid() ? ultimo.daysTo(trabalho) : QVariant());
     };
-    return preparaListagem(db, std::move(r), consultaInactivos(db, f), aoBuscar);
+    return preparaListagem(db, std::move(r), consultaInactivos(db, f, moeda->cambio), aoBuscar);
 }
 
 } // namespace Listagens

@@ -5,7 +5,8 @@
 // A sale is a document whose type moves as a sale ("V") and is an invoice, a sale or a debit
 // note (kinds "F", "V", "D"); credit notes, other documents and cancelled documents count for
 // nothing. One aggregate per customer gives the last sale and the two yearly sums, and the days
-// asked for are a condition of the statement itself. Amounts are added as stored.
+// asked for are a condition of the statement itself. Each document's total is converted by its
+// rate into the company's currency, which the report names ("Valores em EUR").
 #pragma once
 
 #include "base/Resultado.h"
@@ -29,7 +30,8 @@ struct FiltroInactivos {
     QDate hoje = QDate::currentDate();
 };
 
-Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f);
+// The sums in the currency of the rate cambioAlvo (1: the base currency).
+Consulta consultaInactivos(QSqlDatabase db, const FiltroInactivos& f, double cambioAlvo = 1);
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioInactivos(QSqlDatabase db, const FiltroInactivos& f);
 
 } // namespace Listagens

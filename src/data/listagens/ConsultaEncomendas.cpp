@@ -6,6 +6,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
+#include "data/listagens/FiltroContas.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 
@@ -95,8 +96,9 @@ constexpr double kFolgaQuantidade = 1e-9;
 // and the row filter of "Entregues:", which passes over the rows it does not list.
 class FonteEncomendas final : public FonteSql {
 public:
-    FonteEncomendas(std::unique_ptr<ExecutorConsulta> executor, const Consulta& c, const FiltroConsultaEncomendas& f)
-        : FonteSql(std::move(executor), c.sql, c.parametros), m_filtro(f)
+    FonteEncomendas(std::unique_ptr<ExecutorConsulta> executor, const Consulta& c, const FiltroConsultaEncomendas& f,
+                    const MoedaConta& moeda)
+        : FonteSql(std::move(executor), c.sql, c.parametros), m_filtro(f), m_moeda(moeda)
     {
     }
 
@@ -120,11 +122,11 @@ public:
         const double valorEnc = pedida * Campos::valorNumerico(l.valor(QStringLiteral("PRECO_LS")))
                                 * (1 - Campos::valorNumerico(l.valor(QStringLiteral("DESC1_LS"))) / 100)
                                 * (1 - Campos::valorNumerico(l.valor(QStringLiteral("DESC2_LS"))) / 100);
-        // The values in the base currency, by the order's rate (a missing rate counts as 1), so
-        // that the totals add orders of every currency as one.
+        // The values in the company's currency, by the order's rate (a missing rate counts as
+        // 1), so that the totals add orders of every currency as one.
         const QVariant cambio = l.valor(QStringLiteral("CAMBIO_S"));
-        const auto base = [&cambio](double v) {
-            return *Dinheiro::converte(v, cambio, Dinheiro::SemCambio::ContaUm, Dinheiro::kCasasValor);
+        const auto base = [&cambio, this](double v) {
+            return *Dinheiro::converte(v, cambio, Dinheiro::SemCambio::ContaUm, m_moeda.casas, m_moeda.cambio);
         };
         const double enc = base(valorEnc), ent = base(parte.valor);
         l.define(QStringLiteral("XValEnc"), enc);
@@ -158,6 +160,7 @@ public:
 
 private:
     FiltroConsultaEncomendas m_filtro;
+    MoedaConta m_moeda;
 };
 
 QString tituloListarEncomendas(ListarEncomendas l)
@@ -170,7 +173,7 @@ QString tituloListarEncomendas(ListarEncomendas l)
     return QStringLiteral("(por artigo)");
 }
 
-Relatorio definicaoEncomendas(const FiltroConsultaEncomendas& f)
+Relatorio definicaoEncomendas(const FiltroConsultaEncomendas& f, const MoedaConta& moeda)
 {
     Relatorio r = novoRelatorio(QStringLiteral("Consulta de encomendas"), true);
     definePagina(r, true);
@@ -183,8 +186,12 @@ Relatorio definicaoEncomendas(const FiltroConsultaEncomendas& f)
     cabecalhoPadrao(r,
                     Cabecalho{r.nome, tituloListarEncomendas(f.listar), f.empresa,
                               QStringLiteral("Encomendas de %1 a %2 - Entregues: %3")
-                                  .arg(f.de.toString(QStringLiteral("dd-MM-yyyy")), f.ate.toString(QStringLiteral("dd-MM-yyyy")),
-                                       f.entregues ? QStringLiteral("Sim") : QStringLiteral("Não")),
+                                      .arg(f.de.toString(QStringLiteral("dd-MM-yyyy")),
+                                           f.ate.toString(QStringLiteral("dd-MM-yyyy")),
+                                           f.entregues ? QStringLiteral("Sim") : QStringLiteral("Não"))
+                                  // The valued report's currency.
+                                  + (f.valorizada && !moeda.nome.isEmpty() ? QStringLiteral(" - ") + textoValoresEm(moeda)
+                                                                           : QString()),
                               f.hoje, 0, 11},
                     largura);
     Seccao& ph = r.cabecalhoPagina;
@@ -377,10 +384,13 @@ ResultadoDe<PreparacaoRelatorio> relatorioEncomendas(QSqlDatabase db, const Filt
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
     if (!f.de.isValid() || !f.ate.isValid())
         return Resultado::falha(QStringLiteral("Indique as datas das encomendas."));
+    const ResultadoDe<MoedaConta> moeda = moedaEmpresa(db);
+    if (!moeda)
+        return Resultado(moeda);
     PreparacaoRelatorio prep;
-    prep.relatorio = definicaoEncomendas(f);
+    prep.relatorio = definicaoEncomendas(f, *moeda);
     prep.definicao = std::make_unique<FonteEncomendas>(std::make_unique<ModBD::ConsultaLayout>(db),
-                                                       consultaEncomendas(f), f);
+                                                       consultaEncomendas(f), f, *moeda);
     return prep;
 }
 

@@ -1,5 +1,7 @@
 #include "data/listagens/FiltroContas.h"
 
+#include "data/listagens/AnaliseAbc.h"
+
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
@@ -191,6 +193,22 @@ double converteConta(double valor, const MoedaConta& conta, const MoedaConta& al
     if (conta.codigo == alvo.codigo)
         return ModMain::ArredondaValor(valor, alvo.casas);
     return *Dinheiro::converte(valor, conta.cambio, Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
+}
+
+ResultadoDe<MoedaConta> moedaEmpresa(QSqlDatabase db)
+{
+    const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);
+    if (!activa)
+        return Resultado(activa);
+    auto moedas = MoedasContas::le(db, int(*activa));
+    if (!moedas)
+        return Resultado(moedas);
+    return moedas->moeda(int(*activa)).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
+}
+
+QString textoValoresEm(const MoedaConta& moeda)
+{
+    return moeda.nome.isEmpty() ? QString() : QStringLiteral("Valores em ") + moeda.nome;
 }
 
 } // namespace Listagens

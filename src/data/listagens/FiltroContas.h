@@ -89,6 +89,12 @@ private:
     MoedaConta m_semMoeda;   // a party's when neither it nor the active one has a usable currency
 };
 
+// The currency of the reports that print in the company's currency: its active one (vrelmda),
+// or without one the base currency (rate 1) to cents with no name.
+ResultadoDe<MoedaConta> moedaEmpresa(QSqlDatabase db);
+// The caption of such a report: "Valores em " and the currency's name; empty without a name.
+QString textoValoresEm(const MoedaConta& moeda);
+
 // The currencies in the table's order, for the windows' currency lists.
 ResultadoDe<QList<MoedaConta>> listaMoedas(QSqlDatabase db);
 

@@ -142,18 +142,6 @@ void detalheMapa(Seccao& d, double altura, const std::initializer_list<std::tupl
     }
 }
 
-// The maps' currency: the company's active one (without one, the base currency to cents).
-ResultadoDe<MoedaConta> moedaMapa(QSqlDatabase db)
-{
-    const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);
-    if (!activa)
-        return Resultado(activa);
-    auto moedas = MoedasContas::le(db, int(*activa));
-    if (!moedas)
-        return Resultado(moedas);
-    return moedas->moeda(int(*activa)).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
-}
-
 } // namespace
 
 QStringList textosOrdemMapa()
@@ -234,11 +222,14 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
     if (!moedas)
         return Resultado(moedas);
     auto m = std::make_shared<MoedasContas>(std::move(*moedas));
-    const MoedaConta alvo = m->moeda(int(*activa)).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
+    const ResultadoDe<MoedaConta> daEmpresa = moedaEmpresa(db);
+    if (!daEmpresa)
+        return Resultado(daEmpresa);
+    const MoedaConta alvo = *daEmpresa;
     Relatorio r = esbocoMapa(QStringLiteral("Mapa Recapitulativo de ") + f.nomeTipo, f.empresa, QStringLiteral("Valor"),
                              QStringLiteral("TotalX"), QString(), f.detalhado);
-    if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")); diz && !alvo.nome.isEmpty())
-        diz->texto = QStringLiteral("Valores em ") + alvo.nome;
+    if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")))
+        diz->texto = textoValoresEm(alvo);
     detalheMapa(r.detalhe, 255,
                 {{"Field79", "MV_DATA", 5490, 1170, "dd-mm-yyyy"},
                  {"Field80", "DESCR_ABRV", 6750, 630, ""},
@@ -271,7 +262,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const F
         return Resultado::falha(QStringLiteral("Indique as datas do mapa."));
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
-    const ResultadoDe<MoedaConta> alvo = moedaMapa(db);
+    const ResultadoDe<MoedaConta> alvo = moedaEmpresa(db);
     if (!alvo)
         return Resultado(alvo);
     Relatorio r = esbocoMapa(QString::fromUtf8("Mapa Retenções IRS de ") + f.nomeTipo, f.empresa,
@@ -282,8 +273,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const F
                  {"Field80", "DOC_ABRV", 6750, 630, ""},
                  {"Field81", "NRDOC_S", 7380, 1260, ""},
                  {"Field5", "ValRet", 8640, 1800, "#,##0.00"}});
-    if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")); diz && !alvo->nome.isEmpty())
-        diz->texto = QStringLiteral("Valores em ") + alvo->nome;
+    if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")))
+        diz->texto = textoValoresEm(*alvo);
     // Each document's amount from its currency to the company's, by the document's rate.
     auto aoBuscar = [alvo = *alvo](Execucao&, Linha& row) {
         row.define(QStringLiteral("DATA_DOC_S"), Campos::dataDeCampo(row.valor(QStringLiteral("DATA_DOC_S"))));
