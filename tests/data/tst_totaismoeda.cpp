@@ -5,9 +5,12 @@
 // (Cabo Verde, no decimals, rate 110,265) customer with an invoice and a partial receipt; sales
 // of one article in the three currencies and a credit note. Each amount is converted on its own
 // into the report's currency and rounded before it is added, a credit takes off, and the
-// settlement-request letter prints what is open. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// settlement-request letter prints what is open; a document of several movements adds them so
+// converted in every account report, its summary forms too. On SQLite and MariaDB.
+// OVINTRA_USES_MARIADB
 #include "base/Dinheiro.h"
 #include "data/listagens/AnaliseAbc.h"
+#include "data/listagens/ClientesInactivos.h"
 #include "data/listagens/MapasFiscais.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "data/listagens/PedidosLiquidacao.h"
@@ -204,6 +207,61 @@ FiltroExtracto filtroExtracto(int moeda, const QDate& de)
     return f;
 }
 
+// Bravo's receipt R20 of two rows of 0,05 USD (one document, two movements): each is 0,05 EUR
+// on its own, their sum converted only 0,09. With an invoice of 10,00 USD (9,09) for the second
+// row to settle, so that each settled item keeps one settling row. Bravo's balance in euros:
+// 185,00 + 29,52 + 9,09 - 90,91 - 0,05 - 0,05 = 132,60.
+bool reciboDuplo(QSqlDatabase db)
+{
+    const QString cli = QStringLiteral("CLI");
+    const Mov movs[] = {
+        {13, cli, 2, kDia, kFt, QStringLiteral("FT 5"), 0, 10.0},
+        {14, cli, 2, kDia.addDays(6), kRc, QStringLiteral("R20"), 1, 0.05, {}, kFt, QStringLiteral("FT 3"), kDia},
+        {15, cli, 2, kDia.addDays(6), kRc, QStringLiteral("R20"), 1, 0.05, {}, kFt, QStringLiteral("FT 5"), kDia},
+    };
+    for (const Mov& m : movs)
+        if (!contasteste::insere(db, m))
+            return false;
+    return true;
+}
+
+FiltroExtracto filtroExtractoDe(int moeda, qint32 codigo, bool sintetico)
+{
+    FiltroExtracto f = filtroExtracto(moeda, QDate(2026, 1, 1));
+    f.contas.doCodigo = f.contas.aoCodigo = codigo;
+    f.sintetico = sintetico;
+    return f;
+}
+
+FiltroDiarioContas filtroDiarioContas(int moeda, qint32 codigo, ModoDiarioContas modo)
+{
+    FiltroDiarioContas f;
+    f.contas = contas(moeda);
+    f.contas.doCodigo = f.contas.aoCodigo = codigo;
+    f.de = QDate(2026, 1, 1);
+    f.ate = kHoje;
+    f.modo = modo;
+    return f;
+}
+
+// The customers with no sale since the working date, Bravo's sale in dollars (203,50 USD).
+FiltroInactivos filtroInactivos()
+{
+    FiltroInactivos f;
+    f.tipo = QStringLiteral("CLI");
+    f.dataTrabalho = kHoje;
+    f.empresa = QStringLiteral("Empresa Teste");
+    f.hoje = kHoje;
+    return f;
+}
+
+QStringList inactivos(QSqlDatabase db)
+{
+    if (!executa(db, QStringLiteral("UPDATE vrelcabstk SET LIQU_TD = 203.5 WHERE CHAVE_CABECALHO = 3")))
+        return {QStringLiteral("(falhou)")};
+    return corre(relatorioInactivos(db, filtroInactivos()));
+}
+
 FiltroPendentes filtroPendentes(int moeda, qint32 codigo)
 {
     FiltroPendentes f;
@@ -249,6 +307,39 @@ const std::vector<Caso>& casos()
          "Total Geral:", 1, 0, "22.383,00"},
         {"Pendentes EUR: Cabo", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(1, 3))); },
          "Total Geral:", 1, 0, "585,99"},
+        // One document of two movements: every report adds them converted one by one, so that
+        // Bravo's balance is one figure.
+        {"Receipt of two rows: balance sheet EUR",
+         [](QSqlDatabase db) { return reciboDuplo(db) ? corre(relatorioBalancete(db, filtroBalancete(1))) : QStringList(); },
+         "Bravo Inc", 3, 0, "132,60"},
+        {"Receipt of two rows: pending EUR",
+         [](QSqlDatabase db) { return reciboDuplo(db) ? corre(relatorioPendentes(db, filtroPendentes(1, 2))) : QStringList(); },
+         "Total Geral:", 1, 0, "132,60"},
+        {"Receipt of two rows: statement EUR",
+         [](QSqlDatabase db) {
+             return reciboDuplo(db) ? corre(relatorioExtracto(db, filtroExtractoDe(1, 2, false))) : QStringList();
+         },
+         "Total Extracto:", 3, 0, "132,60 EUR"},
+        {"Receipt of two rows: summary statement EUR",
+         [](QSqlDatabase db) {
+             return reciboDuplo(db) ? corre(relatorioExtracto(db, filtroExtractoDe(1, 2, true))) : QStringList();
+         },
+         "Total Extracto:", 3, 0, "132,60 EUR"},
+        {"Receipt of two rows: summary statement's line",
+         [](QSqlDatabase db) {
+             return reciboDuplo(db) ? corre(relatorioExtracto(db, filtroExtractoDe(1, 2, true))) : QStringList();
+         },
+         "R20", 5, 0, "0,10"},
+        // Credits 90,91 + 0,05 + 0,05.
+        {"Receipt of two rows: summary journal EUR",
+         [](QSqlDatabase db) {
+             return reciboDuplo(db) ? corre(relatorioDiarioContas(db, filtroDiarioContas(1, 2, ModoDiarioContas::Sintetico)))
+                                    : QStringList();
+         },
+         "Total: ", 2, 0, "91,01"},
+        // The inactive customers' sums in the company's currency, which the page names.
+        {"Clientes inactivos: Bravo", inactivos, "Bravo Inc", 4, 0, "185,00"},
+        {"Clientes inactivos: currency", inactivos, "De Empresa Teste", 1, 0, "Valores em EUR"},
     };
     return c;
 }

@@ -1,6 +1,7 @@
 #include "data/listagens/RelatoriosContas.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/ConsultaLayout.h"
 #include "data/ResultadoBD.h"
@@ -50,6 +51,7 @@ public:
 
     void inicia(Execucao& ex) override
     {
+        m_temSeguinte = false;
         QString motivo;
         if (!sqlSomenteLeitura(m_consulta.sql, &motivo))
             throw ErroRelatorio(motivo);
@@ -59,14 +61,38 @@ public:
             throw ErroRelatorio(motivo);
     }
 
+    // The amount of a movement in the report's currency, converted and rounded on its own: the
+    // one order of conversion of every account report (a party's balance is the sum of its
+    // movements so converted, as the trial balance and the pending items add them).
+    struct Valor {
+        int coluna = -1;                                    // the amount's position in the row
+        std::function<double(const QVariantList&)> converte;
+        int casas = 2;
+        // Rows that agree in every other column (a document's movements, in the summary forms,
+        // read one by one in an order that keeps them together) make one row, whose amount is
+        // the sum of theirs, each converted first.
+        bool agrupa = false;
+    };
+    // From then on the filler gets each row's amount converted (and summed, when grouping).
+    void defineValor(Valor v) { m_valor = std::move(v); }
+
     Busca buscaLinha(Execucao&, Linha& linha) override
     {
-        QString erro;
         for (;;) {
-            if (!m_executor.proxima(m_valores, &erro)) {
-                if (!erro.isEmpty())
-                    throw ErroRelatorio(erro);
+            if (!le())
                 return Busca::Fim;
+            if (m_valor.converte) {
+                double soma = m_valor.converte(m_valores);
+                if (m_valor.agrupa) {
+                    while (leSeguinte()) {
+                        if (!mesmoGrupo(m_valores, m_seguinte)) {
+                            m_temSeguinte = true;
+                            break;
+                        }
+                        soma = Dinheiro::soma({soma, m_valor.converte(m_seguinte)}, m_valor.casas);
+                    }
+                }
+                m_valores[m_valor.coluna] = soma;
             }
             if (m_preenche(m_valores, linha))
                 return Busca::Linha;
@@ -82,10 +108,43 @@ public:
     void termina(Execucao&) override { m_executor.fecha(); }
 
 private:
+    // The next row into m_valores: the one read ahead when there is one.
+    bool le()
+    {
+        if (m_temSeguinte) {
+            m_valores = std::move(m_seguinte);
+            m_temSeguinte = false;
+            return true;
+        }
+        return proxima(m_valores);
+    }
+    bool leSeguinte() { return proxima(m_seguinte); }
+    bool proxima(QVariantList& v)
+    {
+        QString erro;
+        if (m_executor.proxima(v, &erro))
+            return true;
+        if (!erro.isEmpty())
+            throw ErroRelatorio(erro);
+        return false;
+    }
+    bool mesmoGrupo(const QVariantList& a, const QVariantList& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (i != m_valor.coluna && (a[i].isNull() != b[i].isNull() || (!a[i].isNull() && a[i] != b[i])))
+                return false;
+        return true;
+    }
+
     ModBD::ConsultaLayout m_executor;
     Listagens::Consulta m_consulta;
     Preenche m_preenche;
     QVariantList m_valores;
+    QVariantList m_seguinte;
+    bool m_temSeguinte = false;
+    Valor m_valor;
 };
 
 // The key's group ("País:", "Zona:", "Vendedor:" and the name), for the keys that have one.
@@ -264,8 +323,10 @@ Listagens::Consulta consultaExtracto(const FiltroExtracto& f)
                                      " vrelmov.MV_DO, vrelmov.MV_DI, vrelmov.MV_TRG");
     if (const QString g = colunaGrupo(f.contas.chave); !g.isEmpty())
         colunas += QStringLiteral(", ") + g;
+    // The summary reads every movement too: the report converts each on its own and adds a
+    // document's movements (the rows equal in every column but the amount) itself.
     c.sql = QStringLiteral("SELECT ") + colunas
-            + (f.sintetico ? QStringLiteral(", SUM(vrelmov.MV_VAL) AS MV_VAL")
+            + (f.sintetico ? QStringLiteral(", vrelmov.MV_VAL")
                            : QStringLiteral(", vrelmov.MV_VAL, d2.DESCR_ABRV AS DESCR_ABRV2, vrelmov.MV_NDOC_AB"))
             + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
             + (f.sintetico ? QString() : QStringLiteral(" LEFT JOIN vreldoccco d2 ON vrelmov.MV_NCDL_AB = d2.DESCR_COD"))
@@ -273,14 +334,13 @@ Listagens::Consulta consultaExtracto(const FiltroExtracto& f)
             + condicaoMovimentos(f.contas, c.parametros);
     c.parametros.insert(QStringLiteral("de"), f.de);
     c.parametros.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
-    if (f.sintetico)
-        c.sql += QStringLiteral(" GROUP BY ") + colunas;
-    // Movements of one party on one day keep the order in which they were entered.
+    // Movements of one party on one day keep the order in which they were entered; in the
+    // summary a document's movements come together.
     c.sql += QStringLiteral(" ORDER BY ") + ordemTerceiros(f.contas.chave) + QStringLiteral(", vrelmov.MV_DATA");
     if (!f.sintetico)
         c.sql += QStringLiteral(", vrelmov.MV_NR");
     else
-        c.sql += QStringLiteral(", vrelmov.MV_DO");
+        c.sql += QStringLiteral(", vrelmov.MV_DO, ") + colunas;
     return c;
 }
 
@@ -323,7 +383,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
     const auto preenche = [e, grupo, iValor, sintetico](const QVariantList& v, Linha& l) {
         const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
         const MoedaConta& conta = e->moedas.daConta(v[2]);
-        const double valor = e->valor(Campos::valorNumerico(v[iValor]), conta);
+        const double valor = Campos::valorNumerico(v[iValor]);   // converted by the source
         const bool debito = Campos::codigoDeCampo(v[7]) == 0;
         const double v1 = debito ? valor : 0.0;
         const double v2 = debito ? 0.0 : valor;
@@ -383,6 +443,11 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
         s.controlo(QStringLiteral("FSAno"))->defineValor(ModMain::ArredondaValor(deb - cre, e->alvo.casas));
     };
     auto fonte = std::make_unique<FonteContas>(db, consultaExtracto(f), preenche);
+    fonte->defineValor({iValor,
+                        [e, iValor](const QVariantList& v) {
+                            return e->valor(Campos::valorNumerico(v[iValor]), e->moedas.daConta(v[2]));
+                        },
+                        e->alvo.casas, sintetico});
     fonte->aoFormatar = aoFormatar;
     PreparacaoRelatorio p;
     p.relatorio = std::move(r);
@@ -1007,8 +1072,10 @@ Listagens::Consulta consultaDiarioContas(const FiltroDiarioContas& f)
     const bool sintetico = f.modo == ModoDiarioContas::Sintetico;
     const QString grupo = colunaGrupo(f.contas.chave);
     const QString colunas = QString::fromLatin1(kColunasDiario) + (grupo.isEmpty() ? QString() : QStringLiteral(", ") + grupo);
+    // The summary reads every movement too: the report converts each on its own and adds a
+    // document's movements (the rows equal in every column but the amount) itself.
     c.sql = QStringLiteral("SELECT ") + colunas
-            + (sintetico ? QStringLiteral(", SUM(vrelmov.MV_VAL) AS MV_VAL")
+            + (sintetico ? QStringLiteral(", vrelmov.MV_VAL")
                          : QStringLiteral(", vrelmov.MV_VAL, d2.DESCR_ABRV AS DESCR_ABRV2, vrelmov.MV_NDOC_AB"))
             + juncoesMovimentos() + QStringLiteral(" LEFT JOIN vreldoccco d ON vrelmov.MV_CDL = d.DESCR_COD")
             + (sintetico ? QString() : QStringLiteral(" LEFT JOIN vreldoccco d2 ON vrelmov.MV_NCDL_AB = d2.DESCR_COD"))
@@ -1016,8 +1083,6 @@ Listagens::Consulta consultaDiarioContas(const FiltroDiarioContas& f)
             + condicaoMovimentos(f.contas, c.parametros);
     c.parametros.insert(QStringLiteral("de"), f.de);
     c.parametros.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
-    if (sintetico)
-        c.sql += QStringLiteral(" GROUP BY ") + colunas;
 
     // The group's column first; with party totals the party next, so that each party's rows
     // come together; then the chosen keys. The entry order is no column of the summary lines.
@@ -1041,8 +1106,9 @@ Listagens::Consulta consultaDiarioContas(const FiltroDiarioContas& f)
         default: break;
         }
     }
-    // Rows equal in every key keep one order on every kind of database.
-    ordem << (sintetico ? QStringLiteral("vrelmov.MV_TRG") : QStringLiteral("vrelmov.MV_NR"));
+    // Rows equal in every key keep one order on every kind of database; in the summary a
+    // document's movements come together.
+    ordem << (sintetico ? QStringLiteral("vrelmov.MV_TRG, ") + colunas : QStringLiteral("vrelmov.MV_NR"));
     c.sql += QStringLiteral(" ORDER BY ") + ordem.join(QStringLiteral(", "));
     return c;
 }
@@ -1166,8 +1232,9 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioContas(QSqlDatabase db, const Fi
             l.define(nomes[i], v[i]);
         if (!grupo.isEmpty())
             l.define(grupo, v[kValorDiario]);
-        // As stored, in the column of its side (a null side is a debit); never negated.
-        const double valor = converteConta(Campos::valorNumerico(v[iValor]), m->daConta(v[10]), alvo);
+        // In the column of its side (a null side is a debit); never negated. Converted by the
+        // source.
+        const double valor = Campos::valorNumerico(v[iValor]);
         const bool debito = Campos::codigoDeCampo(v[9]) == 0;
         l.define(QStringLiteral("MV_VAL1"), debito ? valor : 0.0);
         l.define(QStringLiteral("MV_VAL2"), debito ? 0.0 : valor);
@@ -1176,6 +1243,11 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioContas(QSqlDatabase db, const Fi
         return true;
     };
     auto fonte = std::make_unique<FonteContas>(db, consultaDiarioContas(f), preenche);
+    fonte->defineValor({iValor,
+                        [m, alvo, iValor](const QVariantList& v) {
+                            return converteConta(Campos::valorNumerico(v[iValor]), m->daConta(v[10]), alvo);
+                        },
+                        alvo.casas, f.modo == ModoDiarioContas::Sintetico});
     PreparacaoRelatorio p;
     p.relatorio = std::move(r);
     p.definicao = std::move(fonte);

@@ -6,7 +6,10 @@
 // anterior"), one line per movement ("Detalhado", with the settled document) or per document
 // and side ("Sintético"), a running balance, the period's totals ("Total Extracto:") and the
 // totals of everything up to the period's end ("Total Ano:"). The opening balances and the
-// year totals of every party of the run come from two grouped statements read once.
+// year totals of every party of the run come from two grouped statements read once. Every
+// figure adds movements each converted into the report's currency and rounded on its own (a
+// document's line of the "Sintético" form too), as the trial balance and the pending items
+// do, so that a party's balance is one figure in all of them.
 //
 // The pending items: the open items of the chosen parties less what settles them
 // ("Acumulado": every item and settlement; "Á data": the items and settlements up to a day;
@@ -87,7 +90,8 @@ QStringList legendasCobrancas(const std::array<int, 4>& dias);
 // The current-account journal: the movements of one type of party over a period, their debit
 // and credit converted to one currency (never negated by the kind of document), one line per
 // movement with the document it settles ("Detalhado"), one line per document and side
-// ("Sintético") or only the totals ("Só Totais"); under a country, zone, salesman or document
+// ("Sintético", its movements each converted and rounded before they are added) or only the
+// totals ("Só Totais"); under a country, zone, salesman or document
 // type range a group with its total per value, optionally a total per party, and the grand
 // totals.
 enum class ModoDiarioContas { Sintetico = 0, Detalhado, SoTotais };
