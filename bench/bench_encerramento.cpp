@@ -148,6 +148,7 @@ bool preenche(QSqlDatabase db, int linhas)
     e.casas = 2;
     EncerramentoStock::Contexto c;
     c.hoje = kFechoAnterior;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };   // the closing date moves
     const auto r = EncerramentoStock::encerra(QSqlDatabase(db), e, c);
     if (!r)
         std::fprintf(stderr, "earlier closing: %s\n", qPrintable(r.mensagem));

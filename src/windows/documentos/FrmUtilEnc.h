@@ -2,7 +2,8 @@
 // selling price for "P. V. P."), the currency of the values and whether quantities and costs
 // are written (both ticked as it opens: unticked, a box writes zeros and is confirmed first);
 // "&Encerrar" closes the stock of every warehouse at that date
-// (EncerramentoStock::encerra), replacing a closing already stored there after a question. The
+// (EncerramentoStock::encerra), after a question when it moves the company's closing date to
+// its own, and replacing a closing already stored there after another. The
 // history grid lists the closings stored; deleting a row, after the question, deletes every
 // closing document of its date. While a run goes the controls and the window's closing are
 // blocked. Modal.
