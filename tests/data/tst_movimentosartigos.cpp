@@ -196,6 +196,52 @@ private slots:
         QCOMPARE(v.erro, !linha.value(QStringLiteral("CAMBIO_S")).toDouble() && !v.anulada);
     }
 
+    // The lines of one article and third party on one day, stored out of order: by document
+    // type, then number (as text: "10" before "9"), then each document's lines in their order;
+    // the same on every kind of database. A credit's quantity and value both negative.
+    void mesmoDia_data() { relatorio_data(); }
+    void mesmoDia()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(prepara(db));
+        const QDate dia(2026, 3, 20);
+        const struct {
+            int chave, tipo;
+            const char* numero;
+        } cabs[] = {{22, 902, "1"}, {21, 901, "9"}, {20, 901, "10"}};
+        for (const auto& c : cabs)
+            QVERIFY(executa(db,
+                            QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                           "NRCLI_S, NOME_CLIENTE_S, CAMBIO_S, MARCA_S, MOEDA_S, NRVEND_S) "
+                                           "VALUES (?, ?, ?, ?, 'CLI', 4, 'Xavier', 1, 0, 1, 1)"),
+                            {c.chave, c.tipo, QString::fromLatin1(c.numero), dia}));
+        // (header, line, quantity), written in no useful order.
+        const int ls[][3] = {{22, 1, 14}, {20, 2, 12}, {21, 1, 13}, {20, 1, 11}};
+        for (const auto& l : ls)
+            QVERIFY(executa(db,
+                            QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, CODART_LS, DESIGNACAO_LS, "
+                                           "QUANTIDADE_LS, PRECO_LS, DESC1_LS, DESC2_LS, TIPTER_LS, NRCLI_LS, NRDOC_LS, "
+                                           "DATA_DOC_LS) VALUES (?, ?, 'A1', 'Parafuso', ?, 1, 0, 0, 'CLI', 4, "
+                                           "(SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?), ?)"),
+                            {l[0], l[1], double(l[2]), l[0], dia}));
+        FiltroMovimentosArtigos f = filtroBase();
+        f.doTerceiro = f.aoTerceiro = 4;
+        auto doc = corre(relatorioMovimentosArtigos(db, f));
+        QVERIFY(doc);
+        const QStringList t = textos(*doc);
+        QStringList valores;
+        for (const QString& x : t)
+            if (x.endsWith(QStringLiteral(",00 EUR")))
+                valores << x;
+        QVERIFY2(valores.size() >= 4, qPrintable(t.join(QLatin1Char('|'))));
+        QCOMPARE(valores.mid(0, 4), QStringList({"11,00 EUR", "12,00 EUR", "13,00 EUR", "-14,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("-14,00 EUR")), QStringList({"NC", "1", "20-03-2026", "-14", "1,000", "-14,00 EUR"}));
+    }
+
     void relatorio_data()
     {
         QTest::addColumn<QString>("tipo");
