@@ -612,11 +612,28 @@ void FrmMain::desfazPreparacao()
     m_avisoMoedasPrevio.clear();
 }
 
+void FrmMain::largaEmpresaPrevia()
+{
+    if (!m_empresaPrevia)
+        return;
+    ModBD::fechaBDEmpresa();
+    // Its values go; the currencies are those from before it.
+    ModBD::reiniciaValoresEmpresa();
+    ModMain::Contexto& c = ModMain::ctx();
+    if (m_contextoAntes) {
+        c.byMoedaEuro = m_contextoAntes->byMoedaEuro;
+        c.byMoedaEscudo = m_contextoAntes->byMoedaEscudo;
+        c.byMoedaActiva = m_contextoAntes->byMoedaActiva;
+        c.dblCambioActiva = m_contextoAntes->dblCambioActiva;
+    }
+    m_empresaPrevia.reset();
+    m_avisoMoedasPrevio.clear();
+}
+
 void FrmMain::Carrega()
 {
     ModMain::Contexto& c = ModMain::ctx();
     m_deReserva = false;
-    m_contextoAntes.reset();
     // The pictures, drawn once for the program (a window made ahead does not wait for them).
     PicLogo = ModFUndo::logoFundo();
     Fundo = ModFUndo::texturaFundo();
@@ -639,6 +656,11 @@ void FrmMain::Carrega()
     Abar->mostraBanda(QStringLiteral("Navegador"), false);
     Abar->defineLarguraBanda(QStringLiteral("Navegador"), kLarguraNavegador);
     leEstado();
+    // A company opened during the login that this user's list does not choose is closed
+    // before anything reads it.
+    if (m_empresaPrevia && !(listou && CmbEmpresa->currentIndex() >= 0 && c.iCodEmpresa == *m_empresaPrevia))
+        largaEmpresaPrevia();
+    m_contextoAntes.reset();
 
     // 9: the company, the user's layout, the background.
     c.bCarregando = false;
@@ -931,10 +953,11 @@ void FrmMain::AlteraMenu()
             Abar->defineControlo(QStringLiteral("Navegador"), QStringLiteral("FrmNav"), Nav);
             depoisDaBarra();
             Nav->Carrega();
+        } else {
+            Nav->CarregaFamiliasArt();
+            Nav->CarregaTiposTer();
+            Nav->CarregaDocs();
         }
-        Nav->CarregaFamiliasArt();
-        Nav->CarregaTiposTer();
-        Nav->CarregaDocs();
     }
     Abar->mostraBanda(QStringLiteral("Navegador"), navegador);
     Abar->recalcula();

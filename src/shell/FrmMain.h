@@ -171,6 +171,8 @@ protected:
 
 private:
     void preparaBase();
+    // Closes the company opened during the login, when the user's list chose another or none.
+    void largaEmpresaPrevia();
     void verificaEstadoJanela();
     void gravaBarra();
     void acaoSair();

@@ -405,6 +405,29 @@ private slots:
         feita->close();
         QTRY_VERIFY(!feita);
 
+        // A user barred from every company finds none open, the one opened during the check
+        // included.
+        insereUtilizador(p, 3, QStringLiteral("nenhuma"), Senhas::cria(QStringLiteral("n")), QStringLiteral("OPERA1"));
+        for (int cod : {1, 2})
+            testsupport::executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"),
+                                 {1, 3, cod, 1});
+        QVERIFY(Texto1252::escreveLinhas(EstadoPrograma::caminho(c.sAppPath),
+                                         {QStringLiteral("TPData=D"), QStringLiteral("DefEmp=2"), QStringLiteral("Navegador=0")}));
+        login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("nenhuma"));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(QStringLiteral("n"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QTRY_VERIFY(!login);
+        feita = FrmMain::instancia();
+        QVERIFY(feita);
+        QCOMPARE(c.iCodUtil, qint16(3));
+        QCOMPARE(feita->CmbEmpresa->count(), 0);
+        QVERIFY(!ModBD::empresaAberta());
+        feita->close();
+        QTRY_VERIFY(!feita);
+
         // The administrator's login takes the company opened during the check (the one the
         // state file names again).
         QVERIFY(Texto1252::escreveLinhas(EstadoPrograma::caminho(c.sAppPath),
