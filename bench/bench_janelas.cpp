@@ -277,6 +277,8 @@ void parametrosSenha(benchmark::State& estado)
     }
 }
 
+void captura(FrmMain* m, const QString& fim);
+
 void BM_Entrada(benchmark::State& estado)
 {
     std::vector<double> total, cpu, senha, propria, propriaCpu, senhaSo;
@@ -300,6 +302,10 @@ void BM_Entrada(benchmark::State& estado)
             return;
         }
         todas.push_back(e);
+        // The first login's main window as the screen shows it: OVINTRA_BENCH_CAPTURA's name
+        // ending in "-entrada".
+        if (todas.size() == 1)
+            captura(m, QStringLiteral("-entrada"));
         total.push_back(e.total);
         cpu.push_back(e.cpu);
         senha.push_back(e.senha);

@@ -594,10 +594,12 @@ void FrmMain::preparaAntesDoUtilizador()
             c = *m_contextoAntes;
         }
     }
-    // The layout and a first drawing at the maximised size, off screen.
+    // The layout and a first drawing at the maximised size, off screen, and the window made
+    // in the windowing system (not mapped): the show then only maps it.
     if (QScreen* ecra = QGuiApplication::primaryScreen())
         setGeometry(ecra->availableGeometry());
     grab();
+    winId();
 }
 
 void FrmMain::desfazPreparacao()
