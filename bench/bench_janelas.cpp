@@ -3,10 +3,15 @@
 // date range (SQLite). Each figure is printed beside its reference, measured in the same run:
 //   Entrada        login: from "OK" (the name and password typed in the login window) until
 //                  the main window is shown, painted and answers (what was queued meanwhile
-//                  has run); beside it the password check alone, and the run's first login
-//                  (as the program's one login: nothing drawn or laid out by an earlier one).
-//                  The same in processor time of the main thread (*_cpu_ms), which the other
-//                  work of a shared machine moves less.                         target 200 ms
+//                  has run). The password check (Argon2id, its parameters printed) runs on a
+//                  thread of its own while the main thread prepares what every login needs:
+//                  printed apart are the check's time inside the login (senha_ms), the
+//                  program's own part after the check's end (propria_ms), and the processor
+//                  time of the main thread from "OK" (*_cpu_ms, the check's work not in it),
+//                  which the other work of a shared machine moves less; the run's first login
+//                  (as the program's one login: nothing drawn or laid out by an earlier one)
+//                  and its second apart; beside them the check alone (senha_so_ms).
+//                                                      target: own part 100 ms after the check
 //   Registo        the register ("Manutenção") opened from the main window until its first
 //                  screen of rows is painted; beside it the list's statement run plainly to
 //                  its first chunk of rows.                                       target 100 ms
@@ -47,6 +52,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <sodium.h>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -177,12 +184,35 @@ bool espera(F condicao)
     return true;
 }
 
+qint64 agoraNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The times of one login (ms): from "OK" until the main window answers, wall and main-thread
+// processor; the password check inside it; from the check's end until the window answers.
+struct TemposEntrada {
+    double total = 0;
+    double cpu = 0;
+    double senha = 0;
+    double propria = 0;
+    double propriaCpu = 0;
+};
+
 // A login as the user makes it: the login window shown, a moment for typing the name and the
 // password, "OK". The main window it opened, shown, painted and answering; the time from "OK",
 // wall and processor.
-FrmMain* entra(double* desdeOk = nullptr, double* cpuDesdeOk = nullptr)
+FrmMain* entra(TemposEntrada* tempos = nullptr)
 {
     QPointer<FrmLogin> login = new FrmLogin;
+    qint64 inicioSenha = 0;
+    qint64 fimSenha = 0;
+    double cpuFimSenha = 0;
+    QObject::connect(login, &FrmLogin::senhaConferida, login, [&](qint64 i, qint64 f) {
+        inicioSenha = i;
+        fimSenha = f;
+        cpuFimSenha = cpuMs();
+    });
     login->show();
     if (!espera([&login] { return login && login->windowHandle() && login->windowHandle()->isExposed(); }))
         return nullptr;
@@ -203,10 +233,13 @@ FrmMain* entra(double* desdeOk = nullptr, double* cpuDesdeOk = nullptr)
     QTimer::singleShot(0, m, [&respondeu] { respondeu = true; });
     if (!espera([&respondeu] { return respondeu; }))
         return nullptr;
-    if (desdeOk)
-        *desdeOk = ms(t);
-    if (cpuDesdeOk)
-        *cpuDesdeOk = cpuMs() - cpu;
+    if (tempos) {
+        tempos->total = ms(t);
+        tempos->cpu = cpuMs() - cpu;
+        tempos->senha = (fimSenha - inicioSenha) / 1e6;
+        tempos->propria = (agoraNs() - fimSenha) / 1e6;
+        tempos->propriaCpu = cpuMs() - cpuFimSenha;
+    }
     return m;
 }
 
@@ -219,13 +252,40 @@ void sai(FrmMain* m)
     ModBD::fechaBDEmpresa();
 }
 
+// The stored hash's Argon2 parameters, as "$argon2id$v=19$m=65536,t=2,p=1$..." writes them.
+void parametrosSenha(benchmark::State& estado)
+{
+    QSqlQuery q(ModBD::bdPrincipal());
+    if (!Dialecto::corre(q, QStringLiteral("SELECT UTILPASSW FROM mainutilizadores WHERE UTILNOME = ?"), {kUtilizador})
+        || !q.next())
+        return;
+    const QString hash = q.value(0).toString();
+    const QStringList partes = hash.split(QLatin1Char('$'));
+    if (partes.size() < 4)
+        return;
+    std::fprintf(stderr, "password check: %s, %s (libsodium interactive limits: %llu passes, %zu MiB)\n",
+                 qPrintable(partes.value(1)), qPrintable(partes.value(3)),
+                 static_cast<unsigned long long>(crypto_pwhash_OPSLIMIT_INTERACTIVE),
+                 static_cast<size_t>(crypto_pwhash_MEMLIMIT_INTERACTIVE / (1024 * 1024)));
+    for (const QString& p : partes.value(3).split(QLatin1Char(','))) {
+        const QString chave = p.section(QLatin1Char('='), 0, 0);
+        const double valor = p.section(QLatin1Char('='), 1).toDouble();
+        if (chave == QLatin1String("m"))
+            estado.counters["senha_mem_kib"] = valor;
+        else if (chave == QLatin1String("t"))
+            estado.counters["senha_passagens"] = valor;
+    }
+}
+
+void captura(FrmMain* m, const QString& fim);
+
 void BM_Entrada(benchmark::State& estado)
 {
-    std::vector<double> programa, senha, programaCpu, senhaCpu;
+    std::vector<double> total, cpu, senha, propria, propriaCpu, senhaSo;
+    std::vector<TemposEntrada> todas;
     for (auto _ : estado) {
         QElapsedTimer t;
         t.start();
-        const double cpu = cpuMs();
         {
             QSqlDatabase p = ModBD::bdPrincipal();
             const auto r = Login::verifica(p, kUtilizador, kSenha);
@@ -234,26 +294,45 @@ void BM_Entrada(benchmark::State& estado)
                 return;
             }
         }
-        senha.push_back(ms(t));
-        senhaCpu.push_back(cpuMs() - cpu);
-        double tempo = 0;
-        double tempoCpu = 0;
-        FrmMain* m = entra(&tempo, &tempoCpu);
-        programa.push_back(tempo);
-        programaCpu.push_back(tempoCpu);
+        senhaSo.push_back(ms(t));
+        TemposEntrada e;
+        FrmMain* m = entra(&e);
         if (!m) {
             estado.SkipWithError("no main window");
             return;
         }
+        todas.push_back(e);
+        // The first login's main window as the screen shows it: OVINTRA_BENCH_CAPTURA's name
+        // ending in "-entrada".
+        if (todas.size() == 1)
+            captura(m, QStringLiteral("-entrada"));
+        total.push_back(e.total);
+        cpu.push_back(e.cpu);
+        senha.push_back(e.senha);
+        propria.push_back(e.propria);
+        propriaCpu.push_back(e.propriaCpu);
         sai(m);
     }
-    estado.counters["programa_ms"] = mediana(programa);
-    estado.counters["primeira_ms"] = programa.empty() ? 0 : programa.front();
+    const TemposEntrada primeira = todas.empty() ? TemposEntrada{} : todas.front();
+    const TemposEntrada segunda = todas.size() < 2 ? TemposEntrada{} : todas[1];
+    std::fprintf(stderr, "login   total   check   own after check: wall  CPU   main-thread CPU from OK (ms)\n");
+    for (size_t i = 0; i < todas.size(); ++i)
+        std::fprintf(stderr, "%5zu %7.1f %7.1f %22.1f %5.1f %17.1f\n", i + 1, todas[i].total, todas[i].senha,
+                     todas[i].propria, todas[i].propriaCpu, todas[i].cpu);
+    parametrosSenha(estado);
+    estado.counters["programa_ms"] = mediana(total);
+    estado.counters["propria_ms"] = mediana(propria);
+    estado.counters["propria_cpu_ms"] = mediana(propriaCpu);
+    estado.counters["programa_cpu_ms"] = mediana(cpu);
     estado.counters["senha_ms"] = mediana(senha);
-    estado.counters["programa_cpu_ms"] = mediana(programaCpu);
-    estado.counters["primeira_cpu_ms"] = programaCpu.empty() ? 0 : programaCpu.front();
-    estado.counters["senha_cpu_ms"] = mediana(senhaCpu);
-    estado.counters["alvo_ms"] = 200;
+    estado.counters["senha_so_ms"] = mediana(senhaSo);
+    estado.counters["primeira_propria_ms"] = primeira.propria;
+    estado.counters["primeira_propria_cpu_ms"] = primeira.propriaCpu;
+    estado.counters["primeira_cpu_ms"] = primeira.cpu;
+    estado.counters["segunda_propria_ms"] = segunda.propria;
+    estado.counters["segunda_propria_cpu_ms"] = segunda.propriaCpu;
+    estado.counters["segunda_cpu_ms"] = segunda.cpu;
+    estado.counters["alvo_ms"] = 100;
 }
 
 // The list's statement as the register builds it for its first type, run plainly until its

@@ -22,6 +22,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 const QString kMarca = QStringLiteral("Ovintra");
@@ -228,25 +231,59 @@ void FrmLogin::preparaPrincipal()
 
 void FrmLogin::cmdOk_Click()
 {
-    if (!abreBD())
+    if (m_conferindo || !abreBD())
         return;
-    ModMain::Contexto& c = ModMain::ctx();
-    c.sNomeUtil = m_util->text();
-    c.sPerfilUtil.clear();
-
+    const QString nome = m_util->text();
+    const QString senha = m_pass->text();
     QSqlDatabase principal = ModBD::bdPrincipal();
-    const ResultadoDe<Login::Entrada> r = Login::verifica(principal, m_util->text(), m_pass->text());
+    const ResultadoDe<Login::Pedido> pedido = Login::le(principal, nome);
+    if (!pedido) {
+        Prompt::mostraFalha(pedido, {QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + pedido.mensagem,
+                                     QStringLiteral("Erro de entrada"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
+        return;
+    }
+
+    // The password-hash work runs on a thread of its own (it reads no database); meanwhile this
+    // thread opens the company and lays out the main window, which every user's login needs.
+    // Nothing of it is shown, and a refusal undoes it.
+    const auto agora = [] { return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count()); };
+    const qint64 inicio = agora();
+    qint64 fim = 0;
+    m_conferindo = true;
+    std::future<Senhas::Verificacao> conferida =
+        std::async(std::launch::async, [p = *pedido, senha, &fim, agora] {
+            const Senhas::Verificacao v = Login::confere(p, senha);
+            fim = agora();
+            return v;
+        });
+    if (!m_soEntrar) {
+        preparaPrincipal();
+        if (m_reserva)
+            m_reserva->preparaAntesDoUtilizador();
+    }
+    const Senhas::Verificacao v = conferida.get();
+    m_conferindo = false;
+    emit senhaConferida(inicio, fim);
+
+    const ResultadoDe<Login::Entrada> r = Login::conclui(principal, *pedido, v, senha);
     if (!r) {
+        if (m_reserva)
+            m_reserva->desfazPreparacao();
         Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.mensagem,
                                 QStringLiteral("Erro de entrada"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;
     }
+    // The user and the user's rights, only now.
+    ModMain::Contexto& c = ModMain::ctx();
+    c.sNomeUtil = nome;
     c.sPerfilUtil = r->perfil;
     c.iCodUtil = r->codigo;
     // The name offered at the next start; a name already kept is not written again (the
     // write waits for the disk).
-    if (Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")) != m_util->text())
-        Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), m_util->text());
+    if (Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")) != nome)
+        Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"), nome);
     m_aceite = true;
     if (m_soEntrar) {
         close();

@@ -38,6 +38,8 @@ public:
 signals:
     // The window closed (a good login or a cancel).
     void fechada();
+    // The password check of an "OK" ran from inicio to fim (std::chrono::steady_clock, ns).
+    void senhaConferida(qint64 inicio, qint64 fim);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -59,6 +61,8 @@ private:
     bool m_bdAberta = false;
     bool m_soEntrar = false;
     bool m_aceite = false;
+    // An "OK" being checked: another waits for its answer.
+    bool m_conferindo = false;
     // No name kept from a last login: the box offers a name found in the main database.
     bool m_semUltimo = false;
 };

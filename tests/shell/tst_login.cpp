@@ -1,5 +1,8 @@
 // The login check and window, on every database kind. OVINTRA_USES_MARIADB
 #include "data/Esquema.h"
+#include "data/ModBD.h"
+#include "base/Texto1252.h"
+#include "shell/EstadoPrograma.h"
 #include "platform/Registo.h"
 #include "shell/FrmLogin.h"
 #include "data/administracao/Login.h"
@@ -10,6 +13,7 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -316,6 +320,133 @@ private slots:
         QTRY_VERIFY(!login);
         QTRY_VERIFY(!feita);
         QVERIFY(!FrmMain::instancia());
+    }
+
+    // The password is checked on a thread of its own while the main window made ahead opens
+    // the company the state file names. A wrong password opens nothing and leaves nothing
+    // behind: no user in the working context, no company open, no name kept, no main window;
+    // a right one applies that user's rights, whose list of companies may then choose
+    // another company than the one opened ahead.
+    void senhaErradaNaoConcede_data() { testsupport::linhasTiposBD(); }
+    void senhaErradaNaoConcede()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        QSqlDatabase p = ModBD::bdPrincipal();
+        insereUtilizador(p, 1, QStringLiteral("Administrador"), Senhas::cria(QStringLiteral("segredo")), QStringLiteral("ADMIN"));
+        insereUtilizador(p, 2, QStringLiteral("vendas"), Senhas::cria(QStringLiteral("abc")), QStringLiteral("OPERA1"));
+        for (int cod : {1, 2}) {
+            const QString nome = cod == 1 ? QStringLiteral("Alfa") : QStringLiteral("Beta");
+            testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
+            testsupport::executa(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
+            OVINTRA_VERIFICA(ModBD::criaBDEmpresa(cod, false));
+        }
+        // Company 2, the one the state file names, is barred to "vendas".
+        testsupport::executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 2, 2, 1});
+        QVERIFY(Texto1252::escreveLinhas(EstadoPrograma::caminho(ModMain::ctx().sAppPath),
+                                         {QStringLiteral("TPData=D"), QStringLiteral("DefEmp=2"), QStringLiteral("Navegador=0")}));
+        Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user"));
+        ModBD::fechaBDEmpresa();
+        ModMain::Contexto& c = ModMain::ctx();
+        c.sNomeUtil.clear();
+        c.sPerfilUtil.clear();
+        c.iCodUtil = 0;
+        c.iCodEmpresa = 0;
+
+        QPointer<FrmLogin> login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        QPointer<FrmMain> feita;
+        QTRY_VERIFY([&feita] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<FrmMain*>(w))
+                    feita = m;
+            return bool(feita);
+        }());
+        auto* util = login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"));
+        auto* pass = login->findChild<QLineEdit*>(QStringLiteral("TxtPass"));
+        auto* ok = login->findChild<QPushButton*>(QStringLiteral("cmdOk"));
+
+        for (const QString& nome : {QStringLiteral("vendas"), QStringLiteral("ninguem")}) {
+            prompt.limpa();
+            util->setText(nome);
+            pass->setText(QStringLiteral("errada"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Login inválido! Tente novamente."));
+            QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Erro de entrada"));
+            QVERIFY(login && login->isVisible());
+            QVERIFY(!FrmMain::instancia());
+            QVERIFY(feita && !feita->isVisible());
+            QVERIFY(!ModBD::empresaAberta());
+            QCOMPARE(c.sNomeUtil, QString());
+            QCOMPARE(c.sPerfilUtil, QString());
+            QCOMPARE(c.iCodUtil, qint16(0));
+            QCOMPARE(c.iCodEmpresa, qint16(0));
+            QCOMPARE(Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("user")), std::nullopt);
+        }
+
+        util->setText(QStringLiteral("vendas"));
+        pass->setText(QStringLiteral("abc"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(!login);
+        QCOMPARE(FrmMain::instancia(), feita.data());
+        QCOMPARE(c.sNomeUtil, QStringLiteral("vendas"));
+        QCOMPARE(c.iCodUtil, qint16(2));
+        QCOMPARE(c.sPerfilUtil, QStringLiteral("OPERA1"));
+        // The company barred to the user is neither open nor offered.
+        QCOMPARE(c.iCodEmpresa, qint16(1));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QCOMPARE(feita->CmbEmpresa->findData(2), -1);
+        QCOMPARE(feita->CmbEmpresa->currentData().toInt(), 1);
+        feita->close();
+        QTRY_VERIFY(!feita);
+
+        // A user barred from every company finds none open, the one opened during the check
+        // included.
+        insereUtilizador(p, 3, QStringLiteral("nenhuma"), Senhas::cria(QStringLiteral("n")), QStringLiteral("OPERA1"));
+        for (int cod : {1, 2})
+            testsupport::executa(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"),
+                                 {1, 3, cod, 1});
+        QVERIFY(Texto1252::escreveLinhas(EstadoPrograma::caminho(c.sAppPath),
+                                         {QStringLiteral("TPData=D"), QStringLiteral("DefEmp=2"), QStringLiteral("Navegador=0")}));
+        login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("nenhuma"));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(QStringLiteral("n"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QTRY_VERIFY(!login);
+        feita = FrmMain::instancia();
+        QVERIFY(feita);
+        QCOMPARE(c.iCodUtil, qint16(3));
+        QCOMPARE(feita->CmbEmpresa->count(), 0);
+        QVERIFY(!ModBD::empresaAberta());
+        feita->close();
+        QTRY_VERIFY(!feita);
+
+        // The administrator's login takes the company opened during the check (the one the
+        // state file names again).
+        QVERIFY(Texto1252::escreveLinhas(EstadoPrograma::caminho(c.sAppPath),
+                                         {QStringLiteral("TPData=D"), QStringLiteral("DefEmp=2"), QStringLiteral("Navegador=0")}));
+        login = new FrmLogin;
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"))->setText(QStringLiteral("Administrador"));
+        login->findChild<QLineEdit*>(QStringLiteral("TxtPass"))->setText(QStringLiteral("segredo"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QTRY_VERIFY(!login);
+        QPointer<FrmMain> m = FrmMain::instancia();
+        QVERIFY(m);
+        QCOMPARE(c.iCodUtil, qint16(1));
+        QCOMPARE(c.sPerfilUtil, QStringLiteral("ADMIN"));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 2);
+        m->close();
+        QTRY_VERIFY(!m);
     }
 
     // Cancel (or Esc) closes the window.

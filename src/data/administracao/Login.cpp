@@ -1,7 +1,6 @@
 #include "data/administracao/Login.h"
 
 #include "data/ResultadoBD.h"
-#include "base/Senhas.h"
 #include "data/Validacao.h"
 
 #include <QSqlDatabase>
@@ -21,33 +20,43 @@ Resultado loginInvalido()
 
 } // namespace
 
-ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
+ResultadoDe<Pedido> le(QSqlDatabase& principal, const QString& utilizador)
 {
-    Entrada r;
-    if (Validacao::temControlo(utilizador)) {
-        Senhas::verificaSemGuardada(senha);
-        return loginInvalido();
-    }
+    Pedido p;
+    if (Validacao::temControlo(utilizador))
+        return p;
     QSqlQuery q(principal);
     q.setForwardOnly(true);
     if (!ModBD::corre(q, QStringLiteral("SELECT UTILCOD, UTILPASSW, UTILPERM FROM mainutilizadores WHERE UTILNOME = ?"),
                       {utilizador}))
         return ModBD::falhaCompletaDe(q, principal);
-    if (!q.next()) {
-        Senhas::verificaSemGuardada(senha);
-        return loginInvalido();
-    }
-    const QVariant codigo = q.value(0);
-    const QString guardada = q.value(1).isNull() ? QString() : q.value(1).toString();
-    const QString perfil = q.value(2).isNull() ? QString() : q.value(2).toString();
+    if (!q.next())
+        return p;
+    p.conhecido = true;
+    p.codigo = q.value(0);
+    p.guardada = q.value(1).isNull() ? QString() : q.value(1).toString();
+    p.perfil = q.value(2).isNull() ? QString() : q.value(2).toString();
     q.finish();
+    return p;
+}
 
-    const Senhas::Verificacao v = Senhas::verifica(guardada, senha);
-    if (v == Senhas::Verificacao::Errada)
+Senhas::Verificacao confere(const Pedido& pedido, const QString& senha)
+{
+    if (!pedido.conhecido)
+        return Senhas::verificaSemGuardada(senha);
+    return Senhas::verifica(pedido.guardada, senha);
+}
+
+ResultadoDe<Entrada> conclui(QSqlDatabase& principal, const Pedido& pedido, Senhas::Verificacao v, const QString& senha)
+{
+    if (!pedido.conhecido || v == Senhas::Verificacao::Errada)
         return loginInvalido();
 
+    Entrada r;
+    const QVariant& codigo = pedido.codigo;
+    const QString& guardada = pedido.guardada;
     r.codigo = qint16(codigo.isNull() ? 0 : codigo.toInt());
-    r.perfil = perfil.isEmpty() ? QStringLiteral("ADMIN") : perfil;
+    r.perfil = pedido.perfil.isEmpty() ? QStringLiteral("ADMIN") : pedido.perfil;
     if (v == Senhas::Verificacao::CertaEmClaro) {
         // The clear password goes; only its hash stays. The old value is part of the
         // condition, so a change made meanwhile at another desk is not overwritten.
@@ -67,6 +76,14 @@ ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador
         }
     }
     return r;
+}
+
+ResultadoDe<Entrada> verifica(QSqlDatabase& principal, const QString& utilizador, const QString& senha)
+{
+    const ResultadoDe<Pedido> p = le(principal, utilizador);
+    if (!p)
+        return Resultado(p);
+    return conclui(principal, *p, confere(*p, senha), senha);
 }
 
 ResultadoDe<QString> utilizadorUnico(QSqlDatabase& principal)
