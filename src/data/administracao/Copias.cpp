@@ -255,37 +255,72 @@ Resultado correClienteCopias(const QString& programa, const QStringList& args, c
     return {};
 }
 
-// A working folder of a backup or a restore, beside the company's data, held by a lock file
-// while the work runs: the next start removes the folder of a run that was killed (its lock no
-// longer held), never one still at work on another desk.
+// A working folder of a backup or a restore, beside the company's data, held while the work runs
+// by two locks: one beside it ("<folder>.lock"), taken before the folder is made and let go only
+// once it is removed, so that the cleanup of another desk never finds the folder of a run that is
+// alive without its lock; and one inside it, the lock older versions of the program look for.
+// The next start removes the folder of a run that was killed (its locks no longer held), never
+// one still at work on another desk.
 constexpr char kTrancaTrabalho[] = "trabalho.lock";
+constexpr char kSufixoTranca[] = ".lock";
 
 class PastaTrabalho {
 public:
+    // modelo: the folder's path, ending in "XXXXXX" where the run's own letters go.
     explicit PastaTrabalho(const QString& modelo)
-        : m_dir(modelo)
     {
-        if (!m_dir.isValid())
-            return;
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_tranca = std::make_unique<QLockFile>(m_dir.filePath(QString::fromLatin1(kTrancaTrabalho)));
-        m_tranca->setStaleLockTime(0);
-        if (!m_tranca->tryLock(0))
-            m_tranca.reset();
+        const QString base = modelo.endsWith(QLatin1String("XXXXXX")) ? modelo.chopped(6) : modelo;
+        for (int tentativa = 0; tentativa < 50 && m_caminho.isEmpty(); ++tentativa) {
+            const QString caminho = base + QUuid::createUuid().toString(QUuid::Id128).left(6);
+            auto fora = std::make_unique<QLockFile>(caminho + QLatin1String(kSufixoTranca));
+            fora->setStaleLockTime(0);
+            if (!fora->tryLock(0)) {
+                if (fora->error() != QLockFile::LockFailedError) {
+                    m_erro = QString::fromUtf8("não foi possível criar %1").arg(QDir::toNativeSeparators(caminho + QLatin1String(kSufixoTranca)));
+                    return;
+                }
+                continue;
+            }
+            if (::mkdir(QFile::encodeName(caminho).constData(), S_IRWXU) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                m_erro = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            auto dentro = std::make_unique<QLockFile>(QDir(caminho).filePath(QString::fromLatin1(kTrancaTrabalho)));
+            dentro->setStaleLockTime(0);
+            if (!dentro->tryLock(0)) {
+                QDir(caminho).removeRecursively();
+                m_erro = QString::fromUtf8("não foi possível criar %1").arg(QDir::toNativeSeparators(dentro->fileName()));
+                return;
+            }
+            m_caminho = caminho;
+            m_fora = std::move(fora);
+            m_dentro = std::move(dentro);
+        }
+        if (m_caminho.isEmpty() && m_erro.isEmpty())
+            m_erro = QString::fromUtf8("não foi possível criar uma pasta em %1").arg(QDir::toNativeSeparators(QFileInfo(base).absolutePath()));
     }
     ~PastaTrabalho()
     {
-        if (m_tranca)
-            m_tranca->unlock();
+        if (m_caminho.isEmpty())
+            return;
+        m_dentro->unlock();
+        QDir(m_caminho).removeRecursively();
+        m_fora->unlock();
     }
-    bool isValid() const { return m_dir.isValid() && m_tranca; }
-    QString errorString() const { return m_dir.errorString(); }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& n) const { return m_dir.filePath(n); }
+    PastaTrabalho(const PastaTrabalho&) = delete;
+    PastaTrabalho& operator=(const PastaTrabalho&) = delete;
+
+    bool isValid() const { return !m_caminho.isEmpty(); }
+    QString errorString() const { return m_erro; }
+    QString path() const { return m_caminho; }
+    QString filePath(const QString& n) const { return QDir(m_caminho).filePath(n); }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QLockFile> m_tranca;
+    QString m_caminho;
+    QString m_erro;
+    std::unique_ptr<QLockFile> m_fora, m_dentro;
 };
 
 // Where the working folders go: the data folder, or the system's temporary folder when there is
@@ -1430,16 +1465,33 @@ Resultado limpaRestos(const Ambiente& ambiente)
     Resultado r;
     // Working folders whose lock no run holds any more.
     const QDir dados(pastaTrabalhos(ambiente));
-    for (const QString& n : dados.entryList({QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")},
-                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QStringList padroes{QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")};
+    for (const QString& n : dados.entryList(padroes, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString pasta = dados.filePath(n);
-        QLockFile tranca(QDir(pasta).filePath(QString::fromLatin1(kTrancaTrabalho)));
-        tranca.setStaleLockTime(0);
-        if (!tranca.tryLock(0))
+        // The lock beside it first: a run holds it from before its folder exists.
+        QLockFile fora(pasta + QLatin1String(kSufixoTranca));
+        fora.setStaleLockTime(0);
+        if (!fora.tryLock(0))
             continue;
-        tranca.unlock();
+        QLockFile dentro(QDir(pasta).filePath(QString::fromLatin1(kTrancaTrabalho)));
+        dentro.setStaleLockTime(0);
+        if (!dentro.tryLock(0))
+            continue;
+        dentro.unlock();
         if (!QDir(pasta).removeRecursively())
             r = Resultado::falha(QString::fromUtf8("Não foi possível apagar a pasta temporária %1.").arg(QDir::toNativeSeparators(pasta)));
+    }
+    // The locks of runs killed before they made their folder.
+    QStringList padroesTranca;
+    for (const QString& p : padroes)
+        padroesTranca << p + QLatin1String(kSufixoTranca);
+    for (const QString& n : dados.entryList(padroesTranca, QDir::Files | QDir::Hidden)) {
+        if (QFileInfo::exists(dados.filePath(n.chopped(int(std::strlen(kSufixoTranca))))))
+            continue;
+        QLockFile t(dados.filePath(n));
+        t.setStaleLockTime(0);
+        if (t.tryLock(0))
+            t.unlock();
     }
     // Account files that older versions of the program wrote for the mariadb programs.
     const QDir tmp(QDir::tempPath());
