@@ -78,6 +78,7 @@ struct Secretaria {
     int gravados = 0;          // saves acknowledged
     int durante = 0;           // of them, started and ended while the restore ran
     qint64 maisLongaMs = 0;    // the longest save that overlapped the restore
+    qint64 maisLongaInicioMs = 0;   // when it began, from the restore's start
     QStringList falhas;
 };
 
@@ -114,6 +115,9 @@ class TstRestauroGalera : public QObject {
         ModBD::LigacaoTemporaria l(QStringLiteral("bases"));
         auto srv = ModBD::preparaLigacao(l.nome(), QString());
         if (!srv || !srv->open())
+            return -1;
+        // After what every node committed before: a staging database another node dropped is gone here.
+        if (!testsupport::executa(*srv, QStringLiteral("SET SESSION wsrep_sync_wait = 1")))
             return -1;
         return testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%'"));
     }
@@ -291,8 +295,10 @@ private slots:
                         const qint64 depois = relogio.elapsed();
                         const qint64 ini = inicioMs, fi = fimMs;
                         const bool sobrepoe = ini >= 0 && depois >= ini && (fi < 0 || antes <= fi);
-                        if (sobrepoe)
-                            s.maisLongaMs = qMax(s.maisLongaMs, depois - antes);
+                        if (sobrepoe && depois - antes > s.maisLongaMs) {
+                            s.maisLongaMs = depois - antes;
+                            s.maisLongaInicioMs = antes - ini;
+                        }
                         if (!feito)
                             s.falhas << falha;
                         else {
@@ -312,18 +318,29 @@ private slots:
         a->start();
         b->start();
         QThread::msleep(1000);
+        // The restore's steps, with when each began, for the log.
+        QStringList passos;
+        QMutex passosM;
+        Copias::Acompanhamento acomp;
+        acomp.linha = [&](const QString& l) {
+            if (l.isEmpty() || !l.endsWith(QLatin1String("...")))
+                return;
+            QMutexLocker g(&passosM);
+            passos << QStringLiteral("%1 ms %2").arg(relogio.elapsed() - inicioMs).arg(l);
+        };
         inicioMs = relogio.elapsed();
-        const Resultado r = Copias::restaura(ambienteNo(0), {arquivo, 7, false, copiasteste::kAdmin});
+        const Resultado r = Copias::restaura(ambienteNo(0), {arquivo, 7, false, copiasteste::kAdmin}, acomp);
         fimMs = relogio.elapsed();
         QThread::msleep(1000);
         fim = true;
         QVERIFY(a->wait(120000) && b->wait(120000));
         OVINTRA_VERIFICA(r);
         const qint64 restauroMs = fimMs - inicioMs;
-        qInfo("restore of %d document lines: %lld ms", linhas, restauroMs);
+        qInfo("restore of %d document lines: %lld ms (%s)", linhas, restauroMs, qPrintable(passos.join(QStringLiteral("; "))));
         for (int n = 0; n < 2; ++n) {
             const Secretaria& s = secretarias.at(n);
-            qInfo("desk on node %d: %d saves, %d while the restore ran, longest %lld ms", n + 2, s.gravados, s.durante, s.maisLongaMs);
+            qInfo("desk on node %d: %d saves, %d while the restore ran, longest %lld ms, begun at %lld ms", n + 2, s.gravados, s.durante,
+                  s.maisLongaMs, s.maisLongaInicioMs);
             QVERIFY2(s.falhas.isEmpty(), qPrintable(s.falhas.join(QLatin1Char('\n'))));
             // The desk kept saving throughout, each save well within the restore's time.
             QVERIFY2(s.durante >= 3, qPrintable(QStringLiteral("%1 saves while the restore ran").arg(s.durante)));

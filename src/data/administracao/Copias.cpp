@@ -616,6 +616,8 @@ constexpr int kSinalSegundos = 10;
 constexpr qint64 kCaducaSegundos = 120;
 // A batch of rows: at most this many bytes of values in one statement.
 constexpr qint64 kBytesPorInsercao = 1 << 20;
+// On the servers, the batches of one transaction.
+constexpr int kInsercoesPorTransaccao = 1;
 constexpr char kNaoAlterada[] = "A empresa não foi alterada.";
 
 // Every refusal and failure of a restore says that the live company was not changed.
@@ -967,8 +969,9 @@ public:
 
     Resultado escreve(const LinhaCopia& l)
     {
-        const QString chave = l.tabela.toLower() + QChar(0x1f) + l.colunas.join(QChar(0x1f)).toLower();
-        if (chave != m_chave) {
+        // The reader hands the same table's rows with one shared list of columns: the insert is
+        // made again only when they change.
+        if (!m_temTabela || l.tabela != m_tabelaArquivo || l.colunas != m_colunasArquivo) {
             if (Resultado r = despeja(); !r)
                 return r;
             const auto t = m_esquema.constFind(l.tabela.toLower());
@@ -985,7 +988,9 @@ public:
             m_tabela = t->nome;
             m_cabeca = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")));
             m_grupo = QLatin1Char('(') + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
-            m_chave = chave;
+            m_tabelaArquivo = l.tabela;
+            m_colunasArquivo = l.colunas;
+            m_temTabela = true;
         }
         for (const QVariant& v : l.valores) {
             m_valores << v;
@@ -1034,8 +1039,11 @@ private:
                                                       "na sua coluna ou uma chave repete-se.")
                                         .arg(m_tabela));
         }
-        // The servers commit now and then, so that no transaction grows with the archive.
-        if (m_emTransaccao && m_tipo != Dialecto::TipoBD::SQLite && ++m_instrucoes >= 50) {
+        // The servers commit every batch: no transaction grows with the archive, and on a cluster
+        // each write set stays small, so that when the other nodes fall behind the load (and the
+        // cluster holds every node's commits until they catch up) they catch up in a moment, and
+        // the desks' saves on them go on.
+        if (m_emTransaccao && m_tipo != Dialecto::TipoBD::SQLite && ++m_instrucoes >= kInsercoesPorTransaccao) {
             m_emTransaccao = false;
             if (!m_db.commit())
                 return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
@@ -1049,7 +1057,10 @@ private:
     int m_porInsercao;
     QSqlQuery m_q;
     QString m_preparada;
-    QString m_chave, m_tabela, m_cabeca, m_grupo;
+    QString m_tabela, m_cabeca, m_grupo;
+    QString m_tabelaArquivo;   // the table being written and its columns, as the archive names them
+    QStringList m_colunasArquivo;
+    bool m_temTabela = false;
     QVariantList m_valores;
     int m_linhas = 0;
     qint64 m_bytes = 0;
