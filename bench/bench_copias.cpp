@@ -2,21 +2,29 @@
 // (OVINTRA_BENCH_COPIAS_LINHAS changes the count), with 20 layouts, on SQLite always and on
 // MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server, each beside the plain form of
 // the same work in the same run:
-//   Copia     the program's backup into vrl<code><date>.zip (copia_ms), beside a plain copy of
-//             the database file (SQLite) or a plain mariadb-dump to a file (MariaDB) (simples_ms).
-//   Restauro  the program's restore of that archive (restauro_ms), beside a plain copy of the
-//             file back (SQLite) or a plain load of the dump into a database (MariaDB) (simples_ms).
+//   Copia     the program's backup into vrl<code><date>.zip (copia_ms): the online backup of the
+//             live file (SQLite) or mariadb-dump (MariaDB), zipped; beside a plain copy of the
+//             database file (SQLite) or a plain mariadb-dump to a file (MariaDB) (simples_ms).
+//   Restauro  the program's restore of that archive (restauro_ms): the archive unpacked and read
+//             through once (its tables, its version; every row of the dump checked), the
+//             company's tables made by the program on a staging database, the archive's rows
+//             read again through the row reader and inserted with bound values, then the staged
+//             database put in the live one's place (the online backup into the live file; one
+//             RENAME TABLE on the server). No text of the archive reaches the engine. Beside a
+//             plain copy of the file back (SQLite) or a plain load of the dump into a database
+//             by the mariadb client, which runs the dump's statements (MariaDB) (simples_ms).
 // Both report the process's resident memory before the run (base_mib) and its peak during it
-// (pico_mib), which stays near it: the database never passes through the program's memory.
+// (pico_mib), which stays near it: rows are streamed, one batch of inserts at a time, and the
+// database never passes whole through the program's memory.
 // Targets: SQLite backup <= 20 s, restore <= 30 s; MariaDB backup <= 60 s, restore <= 180 s.
-// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load 17-23;
-// the tests' MariaDB server with its 64 MB buffer pool):
-//   sqlite, 1,000,000 lines:  backup 3.4 s (plain file copy 0.2 s), restore 15.3 s (copy back
-//                             0.2 s; most of it the integrity check); memory 176 -> 178 MiB
-//   mariadb, 1,000,000 lines: backup 3.6 s (plain mariadb-dump 2.4 s), restore about 420 s,
-//                             nearly all of it the mariadb client loading the dump into the
-//                             staging database (a plain load of the same dump took over 360 s and
-//                             had not ended when the run was stopped); memory flat
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds and test
+// runs, load 17-42; the tests' MariaDB server options with its 64 MB buffer pool):
+//   sqlite, 1,000,000 lines:  backup 3.8 s (plain file copy 0.4 s); restore 37.0 s, over its
+//                             target (copy back 0.4 s), 34.6 s of it CPU: the rows read and
+//                             inserted with bound values one batch at a time; memory 159 -> 180 MiB
+//   mariadb, 1,000,000 lines: backup 3.5 s (plain mariadb-dump 2.2 s); restore 143.8 s (the
+//                             mariadb client's plain load of the same dump 122.7 s); memory flat
+//                             (171 MiB)
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "base/ModMain.h"

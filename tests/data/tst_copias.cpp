@@ -1,13 +1,18 @@
 // Backups and restores of a company: the archive's name and contents; a backup taken while
 // another connection writes, restored to a database that passes its checks; the refusals of a
 // restore (not the administrator, no archive, an escaping entry, another company's database, no
-// database, a damaged one), each leaving the live database and layouts as they were.
+// database, a damaged one), each leaving the live database and layouts as they were; an archive
+// of an older version restored at that version and upgraded by the company's opening.
 // On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "CopiasTeste.h"
+#include "data/Actualizacao.h"
 #include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "support/BaseDados.h"
 #include "platform/Zip.h"
 #include "support/EmpresaTeste.h"
 #include "support/Ficheiros.h"
@@ -20,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <optional>
 
 namespace tst_copias {
 
@@ -45,6 +51,42 @@ QString arquivo(const QString& caminho, const QStringList& ficheiros)
     for (const QString& f : ficheiros)
         z.AddFileSpec(f);
     return z.Zip() == CZip::Ok ? caminho : QString();
+}
+
+// The company's database as an older program left it: every table made again as the schema
+// stood at that version (before the first upgrade step, then the steps up to it), with a third
+// party, a family, an article and two document types, and the version stated.
+bool refazAnterior(QSqlDatabase db, int versao)
+{
+    std::optional<Dialecto::Transacao> tr;
+    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite)
+        tr.emplace(db);
+    for (const QString& t : db.tables(QSql::Tables))
+        if (!t.startsWith(QLatin1String("sqlite_")) && !testsupport::executa(db, QStringLiteral("DROP TABLE ") + Dialecto::citaIdentificador(db, t)))
+            return false;
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    for (const QString& s : ModBD::ddlAnterior(tipo))
+        if (!testsupport::executa(db, s))
+            return false;
+    for (const ModBD::Passo& p : ModBD::passosActualizacao())
+        if (p.versao <= versao)
+            for (const ModBD::Instrucao& i : ModBD::instrucoesPasso(tipo, p))
+                if (!testsupport::executa(db, i.sql, i.valores))
+                    return false;
+    const QList<std::pair<QString, QVariantList>> linhas{
+        {QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"), {QStringLiteral("CLI"), 1, QString::fromUtf8("Álvaro d'Ávila")}},
+        {QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {30000, QStringLiteral("Diversos")}},
+        {QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_PRC1) VALUES (?, ?, ?, ?)"), {QStringLiteral("A1"), QStringLiteral("Artigo"), 30000, 12.5}},
+        {QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_QTDSTK, DOC_VALSTK) VALUES (?, ?, ?, ?, ?)"),
+         {2, QStringLiteral("C"), QStringLiteral("Compra"), QStringLiteral("A"), QStringLiteral("A")}},
+        {QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_QTDSTK, DOC_VALSTK) VALUES (?, ?, ?, ?, ?)"),
+         {4, QStringLiteral("E"), QStringLiteral("Entrada"), QStringLiteral("S"), QStringLiteral("A")}},
+        {QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {versao}},
+    };
+    for (const auto& [sql, valores] : linhas)
+        if (!testsupport::executa(db, sql, valores))
+            return false;
+    return !tr || tr->confirma();
 }
 
 } // namespace
@@ -160,6 +202,76 @@ private slots:
         // The restored company opens as the program opens it.
         ModMain::ctx().iCodEmpresa = 7;
         QVERIFY(ModBD::AbreBDEmpresa().ok);
+    }
+
+    // An archive of a company at an older version: the restore makes the tables as they stood at
+    // that version and loads the rows into them; the live company is then at that version, so
+    // its opening offers the upgrade, whose steps bring the restored rows to the current schema.
+    void versaoAnterior_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("versao");
+        for (const QString& t : testsupport::tiposBD())
+            for (int v : {0, 21})
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t).arg(v))) << t << v;
+    }
+    void versaoAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, versao);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(registaEmpresa(empresa.principal()));
+        const QString pasta = m_dir.filePath(QStringLiteral("anterior-%1-%2").arg(tipo).arg(versao));
+        QVERIFY(QDir().mkpath(pasta));
+        // The older company backed up; then the live company at the current version again.
+        QVERIFY(refazAnterior(empresa.bd(), versao));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        {
+            QSqlDatabase db = empresa.bd();
+            for (const QString& t : db.tables(QSql::Tables))
+                if (!t.startsWith(QLatin1String("sqlite_")))
+                    QVERIFY(testsupport::executa(db, QStringLiteral("DROP TABLE ") + Dialecto::citaIdentificador(db, t)));
+            OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
+            QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM versao")));
+            QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {Esquema::kVersaoActual}));
+            QVERIFY(insereFamilia(db, 9001));
+        }
+        testsupport::fechaLigacoesPartilhadas();
+
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        QSqlDatabase db = ModBD::bdEmpresa();
+        const auto lida = Empresas::versao(db);
+        OVINTRA_VERIFICA(lida);
+        QCOMPARE(*lida, versao);
+        QVERIFY(Empresas::precisaActualizacao(db, *lida));
+
+        // The upgrade the opening offers, as the administrator runs it.
+        ModBD::ActualizaBD d;
+        if (const auto s = testsupport::servidorMariaDB(); s && tipo != QLatin1String("sqlite")) {
+            d.setUtilizador(s->utilizador);
+            d.setPassword(s->password);
+        }
+        OVINTRA_VERIFICA(d.abreBDAdministrador(7));
+        OVINTRA_VERIFICA(d.executa(*lida, false));
+        d.fechaBDAdministrador();
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT numero FROM versao")).toDouble(), double(Esquema::kVersaoActual));
+        QVERIFY(!Empresas::precisaActualizacao(db, Esquema::kVersaoActual));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT NOMETER FROM vrelter WHERE CODTER = 1")).toString(),
+                 QString::fromUtf8("Álvaro d'Ávila"));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ART_PRC1 FROM vrelart WHERE ART_COD = 'A1'")).toDouble(), 12.5);
+        // The stock effects that a later step derives from the restored types' letters.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT doc_stkqtd FROM vreldocstk WHERE DOC_COD = 2")).toInt(), 1);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT doc_stkqtd FROM vreldocstk WHERE DOC_COD = 4")).toInt(), -1);
+        // And the company saves in the columns the steps added.
+        QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelart SET Larg = 2, Compr = 3 WHERE ART_COD = 'A1'")));
+        QVERIFY(insereFamilia(db, 9100));
+        QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (30000, 9100)")), 2);
     }
 
     // The folders and the server account are the caller's, whatever the working context holds:

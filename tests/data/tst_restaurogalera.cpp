@@ -1,10 +1,15 @@
 // Restores on a MariaDB Galera cluster of three nodes, started by the test command: two restores
 // of one company through two nodes at once, one refused in Portuguese naming the desk that holds
 // the company's guard and the other completing; a restore through one node while desks log in
-// on another, whose cleanup removes only the staging databases of runs that are gone, completes.
+// on another, whose cleanup removes only the staging databases of runs that are gone, completes;
+// a restore of a large archive through one node while desks on the two other nodes save documents
+// in another company and write the main database: every save completes, each well within the
+// restore's time, and the restore completes.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
+#include "DocumentosTeste.h"
 
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
 #include "support/EmpresaTeste.h"
@@ -12,6 +17,9 @@
 #include "support/Suites.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -36,6 +44,43 @@ QList<No> nos()
 }
 
 const QString kAviso = QString::fromUtf8("A empresa 7 está a ser restaurada no posto ");
+
+// The other company the desks save in while company 7 is restored, and its document type.
+constexpr int kOutra = 8;
+constexpr int kTipo = 340;
+const QDate kData(2024, 3, 5);
+
+QSqlDatabase liga(const No& no, const QString& conexao, const QString& base)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
+    db.setHostName(no.host);
+    db.setPort(no.porta);
+    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
+    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
+    db.setDatabaseName(base);
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    if (db.open())
+        Dialecto::preparaSessao(db);
+    return db;
+}
+
+void remove(const QString& conexao)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(conexao, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexao);
+}
+
+// What a desk did while the restore ran.
+struct Secretaria {
+    int gravados = 0;          // saves acknowledged
+    int durante = 0;           // of them, started and ended while the restore ran
+    qint64 maisLongaMs = 0;    // the longest save that overlapped the restore
+    qint64 maisLongaInicioMs = 0;   // when it began, from the restore's start
+    QStringList falhas;
+};
 
 } // namespace
 
@@ -70,6 +115,9 @@ class TstRestauroGalera : public QObject {
         ModBD::LigacaoTemporaria l(QStringLiteral("bases"));
         auto srv = ModBD::preparaLigacao(l.nome(), QString());
         if (!srv || !srv->open())
+            return -1;
+        // After what every node committed before: a staging database another node dropped is gone here.
+        if (!testsupport::executa(*srv, QStringLiteral("SET SESSION wsrep_sync_wait = 1")))
             return -1;
         return testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%'"));
     }
@@ -147,6 +195,170 @@ private slots:
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
         QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QCOMPARE(bases(), 0);
+    }
+
+    // A restore of a large archive through the first node while a desk on each other node saves
+    // documents in another company, one of them also writing the main database: the restore's
+    // staging, loading and swap never stop the cluster, so every save completes, each well within
+    // the restore's time, and the restore completes.
+    void gravacoesDurante()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        // Enough document lines that the restore takes a while.
+        const int linhas = qEnvironmentVariableIntValue("OVINTRA_TEST_RESTAURO_LINHAS") > 0
+                               ? qEnvironmentVariableIntValue("OVINTRA_TEST_RESTAURO_LINHAS")
+                               : 150000;
+        {
+            QSqlDatabase db = empresa.bd();
+            constexpr int kPorInsercao = 500;
+            QString grupos;
+            for (int i = 0; i < kPorInsercao; ++i)
+                grupos += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            const QString sql = QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, TIPTER_LS, "
+                                               "NRCLI_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, PRECO_LS) VALUES ")
+                                + grupos;
+            for (int feitas = 0; feitas < linhas; feitas += kPorInsercao) {
+                QVariantList v;
+                for (int i = feitas + 1; i <= feitas + kPorInsercao; ++i)
+                    v << (i - 1) / 10 + 1 << (i - 1) % 10 + 1 << kData.addDays(i % 365) << 901 << QString::number((i - 1) / 10 + 1)
+                      << QStringLiteral("C") << i % 500 + 1 << QStringLiteral("ART%1").arg(i % 2000)
+                      << QStringLiteral("Artigo de teste %1").arg(i % 2000) << 1.0 + i % 7 << 12.5;
+                QVERIFY(testsupport::executa(db, sql, v));
+            }
+        }
+        const QString arquivo = empresaComCopia(empresa, QStringLiteral("gravacoes"));
+        QVERIFY(!arquivo.isEmpty());
+
+        // The other company, made through the first node, and its row in the main database.
+        {
+            QSqlDatabase db = liga(m_nos.first(), QStringLiteral("restauro_outra"), QString());
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            const QString base = ModBD::nomeBDEmpresa(kOutra);
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
+            QVERIFY(testsupport::executa(db, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base)));
+            QVERIFY(testsupport::executa(db, QStringLiteral("USE ") + base));
+            OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
+            testedocs::defineTipo(db, kTipo, QStringLiteral("A"), 0, QStringLiteral("/R"));
+            for (int n = 1; n <= 2; ++n)
+                testedocs::defineTerceiro(db, QStringLiteral("CLI"), n);
+            QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM %1.mainempresas WHERE EMPCOD = ?").arg(ModBD::nomeBDPrincipal()), {kOutra}));
+            QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO %1.mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)").arg(ModBD::nomeBDPrincipal()),
+                                         {kOutra, QStringLiteral("Loja Oito")}));
+        }
+        remove(QStringLiteral("restauro_outra"));
+
+        std::atomic<bool> fim{false};
+        std::atomic<qint64> inicioMs{-1}, fimMs{-1};
+        QElapsedTimer relogio;
+        relogio.start();
+        QList<Secretaria> secretarias(2);
+        auto secretaria = [&](int n) {
+            Secretaria& s = secretarias[n];
+            const QString nome = QStringLiteral("restauro_secretaria%1").arg(n);
+            const QString nomePrincipal = nome + QStringLiteral("_principal");
+            {
+                const No& no = m_nos.at(n + 1);
+                QSqlDatabase db = liga(no, nome, ModBD::nomeBDEmpresa(kOutra));
+                QSqlDatabase principal = liga(no, nomePrincipal, ModBD::nomeBDPrincipal());
+                if (!db.isOpen() || !principal.isOpen()) {
+                    s.falhas << db.lastError().text() + principal.lastError().text();
+                } else {
+                    // This node has what the first made before the desk starts.
+                    testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+                    testsupport::executa(db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk"));
+                    testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+                    testedocs::Cabecalho c;
+                    c.lCodTer = n + 1;
+                    for (int i = 0; !fim && s.falhas.size() < 5; ++i) {
+                        const qint64 antes = relogio.elapsed();
+                        bool feito = false;
+                        QString falha;
+                        if (n == 1 && i % 2 == 1) {
+                            // The main database: the other company's name.
+                            QSqlQuery q(principal);
+                            feito = Dialecto::corre(q, QStringLiteral("UPDATE mainempresas SET EMPNOME = ? WHERE EMPCOD = ?"),
+                                                    {QStringLiteral("Loja Oito %1").arg(i), kOutra});
+                            if (!feito)
+                                falha = q.lastError().text();
+                        } else {
+                            ModBD::DocumentoAGravar d;
+                            d.iTipoDoc = kTipo;
+                            d.dData = kData;
+                            d.iCdlLiquidacao = 1;
+                            c.dblTotal = 100 + i;
+                            const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, testedocs::escritor(kTipo, kData, c));
+                            feito = static_cast<bool>(g);
+                            if (!feito)
+                                falha = g.texto();
+                        }
+                        const qint64 depois = relogio.elapsed();
+                        const qint64 ini = inicioMs, fi = fimMs;
+                        const bool sobrepoe = ini >= 0 && depois >= ini && (fi < 0 || antes <= fi);
+                        if (sobrepoe && depois - antes > s.maisLongaMs) {
+                            s.maisLongaMs = depois - antes;
+                            s.maisLongaInicioMs = antes - ini;
+                        }
+                        if (!feito)
+                            s.falhas << falha;
+                        else {
+                            ++s.gravados;
+                            if (ini >= 0 && antes >= ini && fi < 0)
+                                ++s.durante;
+                        }
+                        QThread::msleep(100);
+                    }
+                }
+            }
+            remove(nome);
+            remove(nomePrincipal);
+        };
+        std::unique_ptr<QThread> a(QThread::create(secretaria, 0));
+        std::unique_ptr<QThread> b(QThread::create(secretaria, 1));
+        a->start();
+        b->start();
+        QThread::msleep(1000);
+        // The restore's steps, with when each began, for the log.
+        QStringList passos;
+        QMutex passosM;
+        Copias::Acompanhamento acomp;
+        acomp.linha = [&](const QString& l) {
+            if (l.isEmpty() || !l.endsWith(QLatin1String("...")))
+                return;
+            QMutexLocker g(&passosM);
+            passos << QStringLiteral("%1 ms %2").arg(relogio.elapsed() - inicioMs).arg(l);
+        };
+        inicioMs = relogio.elapsed();
+        const Resultado r = Copias::restaura(ambienteNo(0), {arquivo, 7, false, copiasteste::kAdmin}, acomp);
+        fimMs = relogio.elapsed();
+        QThread::msleep(1000);
+        fim = true;
+        QVERIFY(a->wait(120000) && b->wait(120000));
+        OVINTRA_VERIFICA(r);
+        const qint64 restauroMs = fimMs - inicioMs;
+        qInfo("restore of %d document lines: %lld ms (%s)", linhas, restauroMs, qPrintable(passos.join(QStringLiteral("; "))));
+        for (int n = 0; n < 2; ++n) {
+            const Secretaria& s = secretarias.at(n);
+            qInfo("desk on node %d: %d saves, %d while the restore ran, longest %lld ms, begun at %lld ms", n + 2, s.gravados, s.durante,
+                  s.maisLongaMs, s.maisLongaInicioMs);
+            QVERIFY2(s.falhas.isEmpty(), qPrintable(s.falhas.join(QLatin1Char('\n'))));
+            // The desk kept saving throughout, each save well within the restore's time.
+            QVERIFY2(s.durante >= 3, qPrintable(QStringLiteral("%1 saves while the restore ran").arg(s.durante)));
+            QVERIFY2(s.maisLongaMs * 4 < restauroMs, qPrintable(QStringLiteral("a save took %1 ms of a restore of %2 ms").arg(s.maisLongaMs).arg(restauroMs)));
+        }
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        QCOMPARE(bases(), 0);
+        {
+            QSqlDatabase db = liga(m_nos.first(), QStringLiteral("restauro_outra"), QString());
+            QVERIFY(db.isOpen());
+            testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM %1.vrellinstk").arg(ModBD::nomeBDEmpresa(7))), linhas);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM %1.vrelcabstk").arg(ModBD::nomeBDEmpresa(kOutra))),
+                     secretarias.at(0).gravados + (secretarias.at(1).gravados + 1) / 2);
+            testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ModBD::nomeBDEmpresa(kOutra));
+            testsupport::executa(db, QStringLiteral("DELETE FROM %1.mainempresas WHERE EMPCOD = ?").arg(ModBD::nomeBDPrincipal()), {kOutra});
+        }
+        remove(QStringLiteral("restauro_outra"));
     }
 };
 

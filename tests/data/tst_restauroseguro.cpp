@@ -7,7 +7,8 @@
 // archive's file defines that never matters (checks, triggers, views, another page size); the
 // users' queries and header columns kept through a restore; one restore of a company at a time;
 // a desk that keeps saving while another restores; a backup refused to a user who may not open
-// the company; the leftovers of a killed backup or restore removed at the next login.
+// the company; the leftovers of a killed backup or restore removed at the next login, never the
+// working folder of a backup or restore that has just begun on another desk.
 // On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "CopiasTeste.h"
@@ -34,6 +35,7 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -665,6 +667,49 @@ private slots:
 
     // What a killed backup or restore left (its working folder, an account file of an older
     // version, a staging database) goes at the next start; the work of a run still going stays.
+    // Logins on other desks clean up again and again while backups and restores begin here: no
+    // cleanup ever takes the working folder of a run that has just made it, so every run
+    // completes, and nothing of theirs is left.
+    void limpezaAoComecar_data() { testsupport::linhasTiposBD(); }
+    void limpezaAoComecar()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("limpeza-") + tipo);
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        testsupport::fechaLigacoesPartilhadas();
+        // A run whose folder went from under it says so as it ends.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Could not remove our own lock file|QTemporaryDir: Unable to remove")));
+        std::atomic<bool> fim{false};
+        std::atomic<int> limpezas{0};
+        std::unique_ptr<QThread> logins(QThread::create([&] {
+            while (!fim) {
+                Copias::limpaRestos(copiasteste::ambiente());
+                ++limpezas;
+            }
+        }));
+        logins->start();
+        QStringList falhas;
+        for (int i = 0; i < 20; ++i) {
+            const auto c = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+            if (!c)
+                falhas << c.mensagem;
+            if (i % 3 == 0)
+                if (const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}); !r)
+                    falhas << r.mensagem;
+        }
+        fim = true;
+        QVERIFY(logins->wait(60000));
+        QVERIFY(limpezas > 0);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
+        QCOMPARE(QDir(empresa.instalacao().pastaDados()).entryList({QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")},
+                                                                  QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     void restosNoArranque_data() { testsupport::linhasTiposBD(); }
     void restosNoArranque()
     {
@@ -685,6 +730,9 @@ private slots:
         QVERIFY(escreveFicheiro(morta + QStringLiteral("/vrel7.db"), QByteArray(4096, 'x')));
         QVERIFY(escreveFicheiro(morta + QStringLiteral("/trabalho.lock"),
                                 QByteArray::number(pid) + "\nnenhum\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+        // A restore killed between taking its lock and making its folder.
+        const QString sem = dados.filePath(QStringLiteral(".vrel7-repor-Sem456.lock"));
+        QVERIFY(escreveFicheiro(sem, QByteArray::number(pid) + "\nnenhum\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
         // A restore at work on another desk: its lock held.
         const QString viva = dados.filePath(QStringLiteral(".vrel7-repor-XyZ789"));
         QVERIFY(QDir().mkpath(viva));
@@ -710,6 +758,7 @@ private slots:
 
         OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente()));
         QVERIFY(!QFileInfo::exists(morta));
+        QVERIFY(!QFileInfo::exists(sem));
         QVERIFY(!QFileInfo::exists(conta));
         QVERIFY(QFileInfo::exists(viva));
         if (!sqlite(tipo)) {

@@ -58,6 +58,21 @@ struct Principal {
     }
 };
 
+// Types the text into the widget key by key, accented letters as the keyboard gives them
+// (QTest::keyClicks takes ASCII alone).
+void escreve(QWidget* w, const QString& texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        const auto tecla = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, w, tecla, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, tecla, QString(c), Qt::NoModifier);
+    }
+}
+
 void captura(QWidget* w, const QString& nome)
 {
     const QString pasta = qEnvironmentVariable("OVINTRA_CAPTURAS");
@@ -216,17 +231,30 @@ private slots:
     }
 
     // The folder tree opens on the folder the program starts in, shown; a folder picked in it
-    // by typing its name is where the backup goes.
+    // by typing its name is where the backup goes: a plain name, one with blanks and accents,
+    // one made (in another program) after the window opened.
+    void pastaEscrita_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("depois");
+        QTest::newRow("simples") << QStringLiteral("destino") << false;
+        QTest::newRow("espaços e acentos") << QString::fromUtf8("Cópias de segurança 2º") << false;
+        QTest::newRow("feita depois") << QString::fromUtf8("nova pasta") << true;
+    }
     void pastaEscrita()
     {
+        QFETCH(QString, nome);
+        QFETCH(bool, depois);
         testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
         QVERIFY(empresa.aberta());
         QSqlDatabase p = empresa.principal();
         QVERIFY(testsupport::executa(p, QStringLiteral("DELETE FROM mainempresas")));
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
         testsupport::PromptRoteiro prompt;
-        const QString base = QDir(m_dir.filePath(QStringLiteral("arvore"))).absolutePath();
-        QVERIFY(QDir().mkpath(base + QStringLiteral("/destino")));
+        const QString base = QDir(m_dir.filePath(QStringLiteral("arvore-%1").arg(QTest::currentDataTag()))).absolutePath();
+        const QString destino = base + QLatin1Char('/') + nome;
+        if (!depois)
+            QVERIFY(QDir().mkpath(destino));
         QVERIFY(QDir().mkpath(base + QStringLiteral("/outra")));
         const QString antes = QDir::currentPath();
         QVERIFY(QDir::setCurrent(base));
@@ -248,17 +276,19 @@ private slots:
         QTRY_VERIFY(f->Dir1->viewport()->rect().intersects(f->Dir1->visualRect(f->Dir1->currentIndex())));
         for (QModelIndex i = f->Dir1->currentIndex().parent(); i.isValid(); i = i.parent())
             QVERIFY2(f->Dir1->isExpanded(i), qPrintable(modelo->filePath(i)));
-        captura(f, QStringLiteral("FrmCopias-arvore.png"));
+        captura(f, QStringLiteral("FrmCopias-arvore-%1.png").arg(QTest::currentDataTag()));
 
         // The user opens it and types the name of a folder in it.
         f->Dir1->setFocus();
         QTest::keyClick(f->Dir1, Qt::Key_Right);
-        QTRY_COMPARE(modelo->rowCount(f->Dir1->currentIndex()), 2);
         QTRY_VERIFY(f->Dir1->isExpanded(f->Dir1->currentIndex()));
-        QTest::keyClicks(f->Dir1, QStringLiteral("destino"));
-        const QString destino = base + QStringLiteral("/destino");
+        if (depois)
+            QVERIFY(QDir().mkpath(destino));
+        QTRY_COMPARE(modelo->rowCount(f->Dir1->currentIndex()), 2);
+        escreve(f->Dir1, nome);
         QCOMPARE(modelo->filePath(f->Dir1->currentIndex()), destino);
         QCOMPARE(f->pasta(), destino);
+        captura(f, QStringLiteral("FrmCopias-escrita-%1.png").arg(QTest::currentDataTag()));
 
         QTest::mouseClick(f->CmdB, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!f->emCurso(), 30000);

@@ -255,37 +255,72 @@ Resultado correClienteCopias(const QString& programa, const QStringList& args, c
     return {};
 }
 
-// A working folder of a backup or a restore, beside the company's data, held by a lock file
-// while the work runs: the next start removes the folder of a run that was killed (its lock no
-// longer held), never one still at work on another desk.
+// A working folder of a backup or a restore, beside the company's data, held while the work runs
+// by two locks: one beside it ("<folder>.lock"), taken before the folder is made and let go only
+// once it is removed, so that the cleanup of another desk never finds the folder of a run that is
+// alive without its lock; and one inside it, the lock older versions of the program look for.
+// The next start removes the folder of a run that was killed (its locks no longer held), never
+// one still at work on another desk.
 constexpr char kTrancaTrabalho[] = "trabalho.lock";
+constexpr char kSufixoTranca[] = ".lock";
 
 class PastaTrabalho {
 public:
+    // modelo: the folder's path, ending in "XXXXXX" where the run's own letters go.
     explicit PastaTrabalho(const QString& modelo)
-        : m_dir(modelo)
     {
-        if (!m_dir.isValid())
-            return;
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_tranca = std::make_unique<QLockFile>(m_dir.filePath(QString::fromLatin1(kTrancaTrabalho)));
-        m_tranca->setStaleLockTime(0);
-        if (!m_tranca->tryLock(0))
-            m_tranca.reset();
+        const QString base = modelo.endsWith(QLatin1String("XXXXXX")) ? modelo.chopped(6) : modelo;
+        for (int tentativa = 0; tentativa < 50 && m_caminho.isEmpty(); ++tentativa) {
+            const QString caminho = base + QUuid::createUuid().toString(QUuid::Id128).left(6);
+            auto fora = std::make_unique<QLockFile>(caminho + QLatin1String(kSufixoTranca));
+            fora->setStaleLockTime(0);
+            if (!fora->tryLock(0)) {
+                if (fora->error() != QLockFile::LockFailedError) {
+                    m_erro = QString::fromUtf8("não foi possível criar %1").arg(QDir::toNativeSeparators(caminho + QLatin1String(kSufixoTranca)));
+                    return;
+                }
+                continue;
+            }
+            if (::mkdir(QFile::encodeName(caminho).constData(), S_IRWXU) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                m_erro = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            auto dentro = std::make_unique<QLockFile>(QDir(caminho).filePath(QString::fromLatin1(kTrancaTrabalho)));
+            dentro->setStaleLockTime(0);
+            if (!dentro->tryLock(0)) {
+                QDir(caminho).removeRecursively();
+                m_erro = QString::fromUtf8("não foi possível criar %1").arg(QDir::toNativeSeparators(dentro->fileName()));
+                return;
+            }
+            m_caminho = caminho;
+            m_fora = std::move(fora);
+            m_dentro = std::move(dentro);
+        }
+        if (m_caminho.isEmpty() && m_erro.isEmpty())
+            m_erro = QString::fromUtf8("não foi possível criar uma pasta em %1").arg(QDir::toNativeSeparators(QFileInfo(base).absolutePath()));
     }
     ~PastaTrabalho()
     {
-        if (m_tranca)
-            m_tranca->unlock();
+        if (m_caminho.isEmpty())
+            return;
+        m_dentro->unlock();
+        QDir(m_caminho).removeRecursively();
+        m_fora->unlock();
     }
-    bool isValid() const { return m_dir.isValid() && m_tranca; }
-    QString errorString() const { return m_dir.errorString(); }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& n) const { return m_dir.filePath(n); }
+    PastaTrabalho(const PastaTrabalho&) = delete;
+    PastaTrabalho& operator=(const PastaTrabalho&) = delete;
+
+    bool isValid() const { return !m_caminho.isEmpty(); }
+    QString errorString() const { return m_erro; }
+    QString path() const { return m_caminho; }
+    QString filePath(const QString& n) const { return QDir(m_caminho).filePath(n); }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QLockFile> m_tranca;
+    QString m_caminho;
+    QString m_erro;
+    std::unique_ptr<QLockFile> m_fora, m_dentro;
 };
 
 // Where the working folders go: the data folder, or the system's temporary folder when there is
@@ -581,6 +616,8 @@ constexpr int kSinalSegundos = 10;
 constexpr qint64 kCaducaSegundos = 120;
 // A batch of rows: at most this many bytes of values in one statement.
 constexpr qint64 kBytesPorInsercao = 1 << 20;
+// On the servers, the batches of one transaction.
+constexpr int kInsercoesPorTransaccao = 1;
 constexpr char kNaoAlterada[] = "A empresa não foi alterada.";
 
 // Every refusal and failure of a restore says that the live company was not changed.
@@ -932,8 +969,9 @@ public:
 
     Resultado escreve(const LinhaCopia& l)
     {
-        const QString chave = l.tabela.toLower() + QChar(0x1f) + l.colunas.join(QChar(0x1f)).toLower();
-        if (chave != m_chave) {
+        // The reader hands the same table's rows with one shared list of columns: the insert is
+        // made again only when they change.
+        if (!m_temTabela || l.tabela != m_tabelaArquivo || l.colunas != m_colunasArquivo) {
             if (Resultado r = despeja(); !r)
                 return r;
             const auto t = m_esquema.constFind(l.tabela.toLower());
@@ -950,7 +988,9 @@ public:
             m_tabela = t->nome;
             m_cabeca = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")));
             m_grupo = QLatin1Char('(') + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
-            m_chave = chave;
+            m_tabelaArquivo = l.tabela;
+            m_colunasArquivo = l.colunas;
+            m_temTabela = true;
         }
         for (const QVariant& v : l.valores) {
             m_valores << v;
@@ -999,8 +1039,11 @@ private:
                                                       "na sua coluna ou uma chave repete-se.")
                                         .arg(m_tabela));
         }
-        // The servers commit now and then, so that no transaction grows with the archive.
-        if (m_emTransaccao && m_tipo != Dialecto::TipoBD::SQLite && ++m_instrucoes >= 50) {
+        // The servers commit every batch: no transaction grows with the archive, and on a cluster
+        // each write set stays small, so that when the other nodes fall behind the load (and the
+        // cluster holds every node's commits until they catch up) they catch up in a moment, and
+        // the desks' saves on them go on.
+        if (m_emTransaccao && m_tipo != Dialecto::TipoBD::SQLite && ++m_instrucoes >= kInsercoesPorTransaccao) {
             m_emTransaccao = false;
             if (!m_db.commit())
                 return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
@@ -1014,7 +1057,10 @@ private:
     int m_porInsercao;
     QSqlQuery m_q;
     QString m_preparada;
-    QString m_chave, m_tabela, m_cabeca, m_grupo;
+    QString m_tabela, m_cabeca, m_grupo;
+    QString m_tabelaArquivo;   // the table being written and its columns, as the archive names them
+    QStringList m_colunasArquivo;
+    bool m_temTabela = false;
     QVariantList m_valores;
     int m_linhas = 0;
     qint64 m_bytes = 0;
@@ -1430,16 +1476,33 @@ Resultado limpaRestos(const Ambiente& ambiente)
     Resultado r;
     // Working folders whose lock no run holds any more.
     const QDir dados(pastaTrabalhos(ambiente));
-    for (const QString& n : dados.entryList({QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")},
-                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QStringList padroes{QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")};
+    for (const QString& n : dados.entryList(padroes, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString pasta = dados.filePath(n);
-        QLockFile tranca(QDir(pasta).filePath(QString::fromLatin1(kTrancaTrabalho)));
-        tranca.setStaleLockTime(0);
-        if (!tranca.tryLock(0))
+        // The lock beside it first: a run holds it from before its folder exists.
+        QLockFile fora(pasta + QLatin1String(kSufixoTranca));
+        fora.setStaleLockTime(0);
+        if (!fora.tryLock(0))
             continue;
-        tranca.unlock();
+        QLockFile dentro(QDir(pasta).filePath(QString::fromLatin1(kTrancaTrabalho)));
+        dentro.setStaleLockTime(0);
+        if (!dentro.tryLock(0))
+            continue;
+        dentro.unlock();
         if (!QDir(pasta).removeRecursively())
             r = Resultado::falha(QString::fromUtf8("Não foi possível apagar a pasta temporária %1.").arg(QDir::toNativeSeparators(pasta)));
+    }
+    // The locks of runs killed before they made their folder.
+    QStringList padroesTranca;
+    for (const QString& p : padroes)
+        padroesTranca << p + QLatin1String(kSufixoTranca);
+    for (const QString& n : dados.entryList(padroesTranca, QDir::Files | QDir::Hidden)) {
+        if (QFileInfo::exists(dados.filePath(n.chopped(int(std::strlen(kSufixoTranca))))))
+            continue;
+        QLockFile t(dados.filePath(n));
+        t.setStaleLockTime(0);
+        if (t.tryLock(0))
+            t.unlock();
     }
     // Account files that older versions of the program wrote for the mariadb programs.
     const QDir tmp(QDir::tempPath());
