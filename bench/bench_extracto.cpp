@@ -46,7 +46,9 @@ int linhasExtBench()
 bool insereExt(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
                const std::function<void(int, QVariantList&)>& linha)
 {
-    const int lote = 200;
+    // SQLite's driver looks each bound value up among the statement's, so a lot's cost grows
+    // with the square of its values: smaller lots there.
+    const int lote = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite ? 20 : 200;
     for (int inicio = 1; inicio <= total; inicio += lote) {
         const int n = std::min(lote, total - inicio + 1);
         QVariantList v;
@@ -145,51 +147,59 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
                 std::fprintf(stderr, "plan: %s\n", qPrintable(l.join(QStringLiteral(" | "))));
             }
     }
+    // Each figure is the least of a few rounds (OVINTRA_BENCH_EXTRACTO_VEZES, 3 unless told): on a
+    // shared machine one reading of either side may be twice the other's.
+    const int vezes = std::max(1, qEnvironmentVariableIsSet("OVINTRA_BENCH_EXTRACTO_VEZES")
+                                      ? qEnvironmentVariableIntValue("OVINTRA_BENCH_EXTRACTO_VEZES")
+                                      : 3);
+    const auto menor = [](double& figura, double agora) { figura = figura > 0 ? std::min(figura, agora) : agora; };
     for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
+        for (int vez = 0; vez < vezes; ++vez) {
+            QElapsedTimer t;
+            t.start();
+            {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
+                    estado.SkipWithError(qPrintable(q.lastError().text()));
+                    return;
+                }
+                const int colunas = q.record().count();
+                linhas = 0;
+                while (q.next()) {
+                    for (int i = 0; i < colunas; ++i)
+                        benchmark::DoNotOptimize(q.value(i));
+                    ++linhas;
+                }
             }
-            const int colunas = q.record().count();
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < colunas; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
+            menor(sql, t.nsecsElapsed() / 1e6);
+            {
+                // The service alone: every line read and valued, the period's handed on, no page.
+                t.restart();
+                auto prep = Listagens::relatorioExtractoArtigos(db, f);
+                if (!prep || (impressas = benchlistagens::leDefinicao(*prep)) < 0) {
+                    estado.SkipWithError("the statement's rows");
+                    return;
+                }
+                menor(servico, t.nsecsElapsed() / 1e6);
             }
-        }
-        sql = t.nsecsElapsed() / 1e6;
-        {
-            // The service alone: every line read and valued, the period's handed on, no page.
+            benchlistagens::reiniciaPico();
             t.restart();
             auto prep = Listagens::relatorioExtractoArtigos(db, f);
-            if (!prep || (impressas = benchlistagens::leDefinicao(*prep)) < 0) {
-                estado.SkipWithError("the statement's rows");
+            if (!prep) {
+                estado.SkipWithError(qPrintable(prep.mensagem));
                 return;
             }
-            servico = t.nsecsElapsed() / 1e6;
+            Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
+            const auto doc = motor.executa(*prep->definicao);
+            menor(total, t.nsecsElapsed() / 1e6);
+            pico = std::max(pico, benchlistagens::picoMemoriaMiB());
+            if (!doc) {
+                estado.SkipWithError(qPrintable(motor.erro()));
+                return;
+            }
+            paginas = doc->paginas();
         }
-        benchlistagens::reiniciaPico();
-        t.restart();
-        auto prep = Listagens::relatorioExtractoArtigos(db, f);
-        if (!prep) {
-            estado.SkipWithError(qPrintable(prep.mensagem));
-            return;
-        }
-        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
-        const auto doc = motor.executa(*prep->definicao);
-        total = t.nsecsElapsed() / 1e6;
-        pico = benchlistagens::picoMemoriaMiB();
-        if (!doc) {
-            estado.SkipWithError(qPrintable(motor.erro()));
-            return;
-        }
-        paginas = doc->paginas();
     }
     estado.counters["linhas"] = static_cast<double>(linhas);
     estado.counters["sql_ms"] = sql;
