@@ -48,7 +48,9 @@ protected:
 // ---- The compact form of a page in the spool ------------------------------------------
 // Per page: the number of commands, then each command as a byte of kind and flags, the
 // rectangle (four whole twips as short integers, or four doubles), and only the fields that
-// differ from their defaults. The page's bytes are compressed (zlib, fastest level).
+// differ from their defaults. The page's bytes go in a zlib stream stored, not compressed: the
+// spool is a temporary file read back only here, and compressing its pages (to a third) took a
+// third of the time of laying them out.
 
 enum Marca : quint16 {
     kRectInteiro = 1 << 2,
@@ -307,7 +309,7 @@ bool Documento::acrescenta(const Pagina& pagina)
         m_temRico = m_temRico || c.rico;
     }
     if (!m_compressor)
-        m_compressor = std::make_unique<Compressor>();
+        m_compressor = std::make_unique<Compressor>(false);
     const QByteArray comprimido = m_compressor->comprimeQt(bruto);
     const qint64 pos = m_posicoes.empty() ? 0 : m_fimSpool;
     const quint32 n = quint32(comprimido.size());
