@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <QDir>
 #include <QPainter>
 #include <QAbstractTextDocumentLayout>
@@ -71,8 +72,9 @@ enum Marca : quint16 {
 
 class Escritor {
 public:
-    explicit Escritor(QByteArray& b) : m_b(b) {}
-    void u8(quint8 v) { m_b.append(char(v)); }
+    // A page's bytes, appended without a call into Qt for each of its fields.
+    explicit Escritor(std::string& b) : m_b(b) {}
+    void u8(quint8 v) { m_b.push_back(char(v)); }
     void varint(quint64 v)
     {
         char t[10];
@@ -82,10 +84,10 @@ public:
             v >>= 7;
         }
         t[n++] = char(v);
-        m_b.append(t, n);
+        m_b.append(t, size_t(n));
     }
     void inteiro(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
-    void bruto(const void* p, int n) { m_b.append(static_cast<const char*>(p), n); }
+    void bruto(const void* p, int n) { m_b.append(static_cast<const char*>(p), size_t(n)); }
     void texto(const QString& t)
     {
         varint(quint64(t.size()));
@@ -93,7 +95,7 @@ public:
     }
 
 private:
-    QByteArray& m_b;
+    std::string& m_b;
 };
 
 class Leitor {
@@ -300,8 +302,8 @@ bool Documento::acrescenta(const Pagina& pagina)
 {
     if (!m_spool || !m_spool->isOpen())
         return false;
-    QByteArray bruto;
-    bruto.reserve(qsizetype(pagina.comandos.size()) * 48 + 8);
+    std::string bruto;
+    bruto.reserve(pagina.comandos.size() * 48 + 8);
     Escritor e(bruto);
     e.varint(pagina.comandos.size());
     for (const auto& c : pagina.comandos) {
@@ -310,7 +312,7 @@ bool Documento::acrescenta(const Pagina& pagina)
     }
     if (!m_compressor)
         m_compressor = std::make_unique<Compressor>(false);
-    const QByteArray comprimido = m_compressor->comprimeQt(bruto);
+    const QByteArray comprimido = m_compressor->comprimeQt(QByteArray::fromRawData(bruto.data(), qsizetype(bruto.size())));
     const qint64 pos = m_posicoes.empty() ? 0 : m_fimSpool;
     const quint32 n = quint32(comprimido.size());
     if (!m_spool->seek(pos) || m_spool->write(reinterpret_cast<const char*>(&n), sizeof n) != sizeof n
