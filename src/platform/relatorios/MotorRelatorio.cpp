@@ -675,6 +675,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
 {
     double altura = s.altura;
     std::vector<Comando> cmds;
+    cmds.reserve(s.controlos.size());
     // The fields' columns, found once per section for the rows of one statement.
     std::vector<PosicaoCampo>& posicoes = m_posCampos[&s];
     if (posicoes.size() < s.controlos.size())
@@ -767,6 +768,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
         }
         cmds.push_back(std::move(k));
     }
+    saida.reserve(saida.size() + cmds.size() + 1);
     if (s.fundo.isValid()) {
         Comando f;
         f.tipo = Comando::Caixa;
