@@ -10,12 +10,12 @@
 // Target: the last page within 1.3 of the plain statement and within 5 s; memory flat in the
 // lines read before the period. Each figure is the least of OVINTRA_BENCH_EXTRACTO_VEZES rounds.
 // Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load
-// 12-30; MariaDB with a 512 MiB buffer pool), 1,009,990 lines read, 82,420 printed on 5,000 pages:
-//   sqlite:  plain 10.0 s, service 7.4 s, last page 9.9 s (0.99 of plain)
-//   mariadb: plain 13.0 s, service 11.5 s, last page 9.3 s (0.72 of plain)
+// 7-30; MariaDB with a 512 MiB buffer pool), 1,009,990 lines read, 82,420 printed on 5,000 pages:
+//   sqlite:  plain 6.2 s, service 5.0 s, last page 5.9 s (0.95 of plain)
+//   mariadb: plain 7.9 s, service 7.3 s, last page 8.1 s (1.03 of plain)
 // and 109,990 lines read, 8,250 printed on 2,358 pages (10,000 articles' headings and totals):
-//   sqlite:  plain 0.47-0.68 s, last page 1.27-1.40 of plain
-//   mariadb: plain 1.1-1.9 s, last page 0.76-1.06 of plain
+//   sqlite:  plain 0.45-0.65 s, last page 1.27-1.29 of plain
+//   mariadb: plain 0.72-0.91 s, last page 0.93-1.16 of plain
 // Most of the service is the engine's reading: one index entry, line and document looked up
 // per line (SQLite: the table seeks are a third of its time at 1M lines), the cursor's copy of
 // the result (MariaDB). Most of the rest is laying out the pages, which at 100k lines are
