@@ -7,14 +7,19 @@
 //             printed), with its pages and peak resident memory (pico_MiB); between them the
 //             service alone (servico_ms): every line read and valued, the month's handed on,
 //             none laid out.
-// Target: the last page within 5 s; memory flat in the lines read before the period.
-// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds),
-// 1,009,990 lines read, 82,420 printed on 5,000 pages:
-//   sqlite:  plain 5.2 s, service 4.5 s, last page 6.9 s (1.33 of plain)
-//   mariadb: plain 10.9 s, service 8.8 s, last page 13.5 s (1.23 of plain)
+// Target: the last page within 1.3 of the plain statement and within 5 s; memory flat in the
+// lines read before the period. Each figure is the least of OVINTRA_BENCH_EXTRACTO_VEZES rounds.
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds, load
+// 7-30; MariaDB with a 512 MiB buffer pool), 1,009,990 lines read, 82,420 printed on 5,000 pages:
+//   sqlite:  plain 6.2 s, service 5.0 s, last page 5.9 s (0.95 of plain)
+//   mariadb: plain 7.9 s, service 7.3 s, last page 8.1 s (1.03 of plain)
+// and 109,990 lines read, 8,250 printed on 2,358 pages (10,000 articles' headings and totals):
+//   sqlite:  plain 0.45-0.65 s, last page 1.27-1.29 of plain
+//   mariadb: plain 0.72-0.91 s, last page 0.93-1.16 of plain
 // Most of the service is the engine's reading: one index entry, line and document looked up
-// per line (SQLite), the lines sorted and then joined, and the cursor's copy of the result
-// (MariaDB). Most of the rest is laying out the 5,000 pages.
+// per line (SQLite: the table seeks are a third of its time at 1M lines), the cursor's copy of
+// the result (MariaDB). Most of the rest is laying out the pages, which at 100k lines are
+// mostly the articles' headings and totals.
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"
@@ -46,7 +51,9 @@ int linhasExtBench()
 bool insereExt(QSqlDatabase db, const QString& tabela, const QStringList& colunas, int total,
                const std::function<void(int, QVariantList&)>& linha)
 {
-    const int lote = 200;
+    // SQLite's driver looks each bound value up among the statement's, so a lot's cost grows
+    // with the square of its values: smaller lots there.
+    const int lote = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite ? 20 : 200;
     for (int inicio = 1; inicio <= total; inicio += lote) {
         const int n = std::min(lote, total - inicio + 1);
         QVariantList v;
@@ -145,51 +152,59 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
                 std::fprintf(stderr, "plan: %s\n", qPrintable(l.join(QStringLiteral(" | "))));
             }
     }
+    // Each figure is the least of a few rounds (OVINTRA_BENCH_EXTRACTO_VEZES, 3 unless told): on a
+    // shared machine one reading of either side may be twice the other's.
+    const int vezes = std::max(1, qEnvironmentVariableIsSet("OVINTRA_BENCH_EXTRACTO_VEZES")
+                                      ? qEnvironmentVariableIntValue("OVINTRA_BENCH_EXTRACTO_VEZES")
+                                      : 3);
+    const auto menor = [](double& figura, double agora) { figura = figura > 0 ? std::min(figura, agora) : agora; };
     for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
+        for (int vez = 0; vez < vezes; ++vez) {
+            QElapsedTimer t;
+            t.start();
+            {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
+                    estado.SkipWithError(qPrintable(q.lastError().text()));
+                    return;
+                }
+                const int colunas = q.record().count();
+                linhas = 0;
+                while (q.next()) {
+                    for (int i = 0; i < colunas; ++i)
+                        benchmark::DoNotOptimize(q.value(i));
+                    ++linhas;
+                }
             }
-            const int colunas = q.record().count();
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < colunas; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
+            menor(sql, t.nsecsElapsed() / 1e6);
+            {
+                // The service alone: every line read and valued, the period's handed on, no page.
+                t.restart();
+                auto prep = Listagens::relatorioExtractoArtigos(db, f);
+                if (!prep || (impressas = benchlistagens::leDefinicao(*prep)) < 0) {
+                    estado.SkipWithError("the statement's rows");
+                    return;
+                }
+                menor(servico, t.nsecsElapsed() / 1e6);
             }
-        }
-        sql = t.nsecsElapsed() / 1e6;
-        {
-            // The service alone: every line read and valued, the period's handed on, no page.
+            benchlistagens::reiniciaPico();
             t.restart();
             auto prep = Listagens::relatorioExtractoArtigos(db, f);
-            if (!prep || (impressas = benchlistagens::leDefinicao(*prep)) < 0) {
-                estado.SkipWithError("the statement's rows");
+            if (!prep) {
+                estado.SkipWithError(qPrintable(prep.mensagem));
                 return;
             }
-            servico = t.nsecsElapsed() / 1e6;
+            Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
+            const auto doc = motor.executa(*prep->definicao);
+            menor(total, t.nsecsElapsed() / 1e6);
+            pico = std::max(pico, benchlistagens::picoMemoriaMiB());
+            if (!doc) {
+                estado.SkipWithError(qPrintable(motor.erro()));
+                return;
+            }
+            paginas = doc->paginas();
         }
-        benchlistagens::reiniciaPico();
-        t.restart();
-        auto prep = Listagens::relatorioExtractoArtigos(db, f);
-        if (!prep) {
-            estado.SkipWithError(qPrintable(prep.mensagem));
-            return;
-        }
-        Relatorios::MotorRelatorio motor(std::move(prep->relatorio));
-        const auto doc = motor.executa(*prep->definicao);
-        total = t.nsecsElapsed() / 1e6;
-        pico = benchlistagens::picoMemoriaMiB();
-        if (!doc) {
-            estado.SkipWithError(qPrintable(motor.erro()));
-            return;
-        }
-        paginas = doc->paginas();
     }
     estado.counters["linhas"] = static_cast<double>(linhas);
     estado.counters["sql_ms"] = sql;

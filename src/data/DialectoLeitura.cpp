@@ -97,6 +97,15 @@ public:
         }
     }
 
+    bool textoIgual(int c, const QString& t) const override
+    {
+        if (sqlite3_column_type(m_stmt, c) != SQLITE_TEXT)
+            return texto(c) == t;
+        return QtPrivate::equalStrings(QUtf8StringView(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
+                                                       sqlite3_column_bytes(m_stmt, c)),
+                                       QStringView(t));
+    }
+
     QDate data(int c) const override
     {
         if (sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) {

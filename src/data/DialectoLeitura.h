@@ -63,6 +63,9 @@ public:
     virtual QVariant valor(int coluna) const = 0;
     // The names of the statement's columns, where the kind tells them.
     virtual QStringList colunas() const { return {}; }
+    // Whether the column holds the text t (as texto(coluna) == t), where the kind can tell it
+    // without making a text of it.
+    virtual bool textoIgual(int coluna, const QString& t) const { return texto(coluna) == t; }
     const QSqlError& erro() const { return m_erro; }
 
 protected:
@@ -102,6 +105,9 @@ public:
     qint64 inteiro(int coluna) const;
     // A text; Null is the null text, a number its decimal text.
     QString texto(int coluna) const { return m_nativa->texto(coluna); }
+    // texto(coluna) == t, without the text where the kind keeps its bytes (a row's key compared
+    // with the previous row's).
+    bool textoIgual(int coluna, const QString& t) const { return m_nativa->textoIgual(coluna, t); }
     // A date (the date part of a date and time); invalid for Null or a text that is no date.
     QDate data(int coluna) const { return m_nativa->data(coluna); }
     // The value as QSqlQuery hands it over (a whole number, a number, a text, a date), for the

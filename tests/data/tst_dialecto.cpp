@@ -384,6 +384,10 @@ private slots:
                 QVERIFY2(l.numero(c) == Campos::valorNumerico(v), qPrintable(onde));
                 QVERIFY2(l.texto(c) == Campos::textoDeCampo(v), qPrintable(onde));
                 QVERIFY2(l.data(c) == Campos::dataDeCampo(v), qPrintable(onde));
+                // Compared without a text made of it: equal to its own text only.
+                QVERIFY2(l.textoIgual(c, Campos::textoDeCampo(v)), qPrintable(onde));
+                QVERIFY2(!l.textoIgual(c, Campos::textoDeCampo(v) + QStringLiteral("Á")), qPrintable(onde));
+                QVERIFY2(!l.textoIgual(c, QStringLiteral("d'Avila")), qPrintable(onde));
             }
             QCOMPARE(l.valor(0), q.value(0));
             QCOMPARE(l.inteiro(3), Campos::codigoDeCampo(q.value(3)));

@@ -173,11 +173,11 @@ private:
     {
         const Dialecto::Leitura& q = *m_leitura;
         LinhaDia x;
-        const QString codigo = q.texto(cCodigo);
-        if (codigo != m_codigo || m_primeiroCodigo) {
+        // The code compared as it was read, made a text only when it changes.
+        if (m_primeiroCodigo || !q.textoIgual(cCodigo, m_codigo)) {
             m_primeiroCodigo = false;
-            m_codigo = codigo;
-            m_chave = codigo.toUpper();
+            m_codigo = q.texto(cCodigo);
+            m_chave = m_codigo.toUpper();
             m_nome = impresso(cNome);
             m_codigoLido = impresso(cCodigo);
         }

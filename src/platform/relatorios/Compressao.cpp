@@ -9,9 +9,9 @@ struct Compressor::Estado {
     bool pronto = false;
 };
 
-Compressor::Compressor() : d(std::make_unique<Estado>())
+Compressor::Compressor(bool comprime) : d(std::make_unique<Estado>())
 {
-    d->pronto = deflateInit(&d->z, Z_BEST_SPEED) == Z_OK;
+    d->pronto = deflateInit(&d->z, comprime ? Z_BEST_SPEED : Z_NO_COMPRESSION) == Z_OK;
 }
 
 Compressor::~Compressor()

@@ -10,7 +10,9 @@ namespace Relatorios {
 
 class Compressor {
 public:
-    Compressor();
+    // comprime false: the bytes stored in the stream as they are (zlib's level 0), which the same
+    // inflate reads back: a temporary file's pages at a fraction of the fastest level's time.
+    explicit Compressor(bool comprime = true);
     ~Compressor();
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;

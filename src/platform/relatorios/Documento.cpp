@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <QDir>
 #include <QPainter>
 #include <QAbstractTextDocumentLayout>
@@ -48,7 +49,9 @@ protected:
 // ---- The compact form of a page in the spool ------------------------------------------
 // Per page: the number of commands, then each command as a byte of kind and flags, the
 // rectangle (four whole twips as short integers, or four doubles), and only the fields that
-// differ from their defaults. The page's bytes are compressed (zlib, fastest level).
+// differ from their defaults. The page's bytes go in a zlib stream stored, not compressed: the
+// spool is a temporary file read back only here, and compressing its pages (to a third) took a
+// third of the time of laying them out.
 
 enum Marca : quint16 {
     kRectInteiro = 1 << 2,
@@ -69,8 +72,9 @@ enum Marca : quint16 {
 
 class Escritor {
 public:
-    explicit Escritor(QByteArray& b) : m_b(b) {}
-    void u8(quint8 v) { m_b.append(char(v)); }
+    // A page's bytes, appended without a call into Qt for each of its fields.
+    explicit Escritor(std::string& b) : m_b(b) {}
+    void u8(quint8 v) { m_b.push_back(char(v)); }
     void varint(quint64 v)
     {
         char t[10];
@@ -80,10 +84,10 @@ public:
             v >>= 7;
         }
         t[n++] = char(v);
-        m_b.append(t, n);
+        m_b.append(t, size_t(n));
     }
     void inteiro(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
-    void bruto(const void* p, int n) { m_b.append(static_cast<const char*>(p), n); }
+    void bruto(const void* p, int n) { m_b.append(static_cast<const char*>(p), size_t(n)); }
     void texto(const QString& t)
     {
         varint(quint64(t.size()));
@@ -91,7 +95,7 @@ public:
     }
 
 private:
-    QByteArray& m_b;
+    std::string& m_b;
 };
 
 class Leitor {
@@ -298,8 +302,8 @@ bool Documento::acrescenta(const Pagina& pagina)
 {
     if (!m_spool || !m_spool->isOpen())
         return false;
-    QByteArray bruto;
-    bruto.reserve(qsizetype(pagina.comandos.size()) * 48 + 8);
+    std::string bruto;
+    bruto.reserve(pagina.comandos.size() * 48 + 8);
     Escritor e(bruto);
     e.varint(pagina.comandos.size());
     for (const auto& c : pagina.comandos) {
@@ -307,8 +311,8 @@ bool Documento::acrescenta(const Pagina& pagina)
         m_temRico = m_temRico || c.rico;
     }
     if (!m_compressor)
-        m_compressor = std::make_unique<Compressor>();
-    const QByteArray comprimido = m_compressor->comprimeQt(bruto);
+        m_compressor = std::make_unique<Compressor>(false);
+    const QByteArray comprimido = m_compressor->comprimeQt(QByteArray::fromRawData(bruto.data(), qsizetype(bruto.size())));
     const qint64 pos = m_posicoes.empty() ? 0 : m_fimSpool;
     const quint32 n = quint32(comprimido.size());
     if (!m_spool->seek(pos) || m_spool->write(reinterpret_cast<const char*>(&n), sizeof n) != sizeof n

@@ -1,7 +1,9 @@
 #include "platform/relatorios/Formato.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Relatorios {
 
@@ -125,18 +127,143 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
     return literal(prefixo) + texto + literal(sufixo);
 }
 
+// A section's mask read once: a report formats every row's numbers with a few patterns.
+struct MascaraNumero {
+    QString padrao;
+    bool temDigitos = false;
+    QString prefixo, sufixo;   // without their quotes and backslashes
+    int casasMin = 0, casasMax = 0, digitosMin = 0;
+    QChar separador;           // of the thousands; none without grouping
+};
+
+MascaraNumero leMascara(const QString& padrao)
+{
+    MascaraNumero m;
+    m.padrao = padrao;
+    int ini = -1, fim = -1;
+    for (int i = 0; i < padrao.size(); ++i) {
+        const QChar c = padrao.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (ini < 0)
+                ini = i;
+            fim = i;
+        }
+    }
+    if (ini < 0)
+        return m;
+    m.temDigitos = true;
+    const auto literal = [](QString s) {
+        s.remove(QLatin1Char('"'));
+        s.remove(QLatin1Char('\\'));
+        return s;
+    };
+    m.prefixo = literal(padrao.left(ini));
+    m.sufixo = literal(padrao.mid(fim + 1));
+    const QString mascara = padrao.mid(ini, fim - ini + 1);
+    const int ponto = mascara.indexOf(QLatin1Char('.'));
+    const QString parteInt = ponto >= 0 ? mascara.left(ponto) : mascara;
+    const QString parteDec = ponto >= 0 ? mascara.mid(ponto + 1) : QString();
+    for (QChar c : parteDec) {
+        if (c == QLatin1Char('0')) {
+            ++m.casasMin;
+            ++m.casasMax;
+        } else if (c == QLatin1Char('#')) {
+            ++m.casasMax;
+        }
+    }
+    for (QChar c : parteInt)
+        if (c == QLatin1Char('0'))
+            ++m.digitosMin;
+    if (parteInt.contains(QLatin1Char(',')))
+        m.separador = QLatin1Char('.');
+    else if (parteInt.trimmed().contains(QLatin1Char(' ')))
+        m.separador = QLatin1Char(' ');
+    return m;
+}
+
+const MascaraNumero& mascaraDe(const QString& padrao)
+{
+    thread_local std::vector<MascaraNumero> lidas;
+    for (const MascaraNumero& m : lidas)
+        if (m.padrao == padrao)
+            return m;
+    if (lidas.size() >= 16)
+        lidas.erase(lidas.begin());
+    lidas.push_back(leMascara(padrao));
+    return lidas.back();
+}
+
+// numeroUmaSeccao without its texts in between: the value rounded to the mask's places as a
+// whole number of them, whose digits are the decimal text's while it stays below 10^15. Null
+// when the value does not fit.
+QString numeroRapido(double valor, const QString& padrao, bool semSinal)
+{
+    const MascaraNumero& m = mascaraDe(padrao);
+    if (!m.temDigitos)
+        return padrao;
+    if (m.casasMax > 15)
+        return {};
+    static constexpr double kPotencias[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double escala = kPotencias[m.casasMax];
+    const double n = std::floor(std::fabs(valor) * escala + 0.5 + 1e-9);
+    if (!(n < 1e15))
+        return {};
+    // The digits of the rounded value, at least one before the places.
+    char d[24];
+    int k = 0;
+    for (quint64 u = quint64(n); u; u /= 10)
+        d[k++] = char('0' + u % 10);
+    while (k < m.casasMax + 1)
+        d[k++] = '0';
+    // d holds them backwards: the places first.
+    int casas = m.casasMax;
+    while (casas > m.casasMin && d[m.casasMax - casas] == '0')
+        --casas;
+    const int primeiraCasa = m.casasMax - casas;   // the last place kept, backwards
+    int inteiros = k - m.casasMax;
+    if (inteiros == 1 && d[k - 1] == '0' && m.digitosMin == 0)
+        inteiros = 0;
+    bool zero = inteiros == 0;
+    for (int i = primeiraCasa; zero && i < m.casasMax; ++i)
+        zero = d[i] == '0';
+    const int largura = std::max(inteiros, m.digitosMin);
+    QString r;
+    r.reserve(m.prefixo.size() + m.sufixo.size() + largura + largura / 3 + casas + 2);
+    r += m.prefixo;
+    if (valor < 0 && !semSinal && !zero && (largura > 0 || casas > 0))
+        r += QLatin1Char('-');
+    for (int i = largura - 1; i >= 0; --i) {
+        r += QLatin1Char(i < inteiros ? d[m.casasMax + i] : '0');
+        if (!m.separador.isNull() && i > 0 && i % 3 == 0)
+            r += m.separador;
+    }
+    if (casas > 0) {
+        r += QLatin1Char(',');
+        for (int i = m.casasMax - 1; i >= primeiraCasa; --i)
+            r += QLatin1Char(d[i]);
+    }
+    r += m.sufixo;
+    return r;
+}
+
+QString umaSeccao(double valor, const QString& padrao, bool semSinal)
+{
+    QString r = numeroRapido(valor, padrao, semSinal);
+    return r.isNull() ? numeroUmaSeccao(valor, padrao, semSinal) : r;
+}
+
 } // namespace
 
 QString formataNumero(double valor, const QString& padrao)
 {
     if (!padrao.contains(QLatin1Char(';')))
-        return numeroUmaSeccao(valor, padrao, false);
+        return umaSeccao(valor, padrao, false);
     const QStringList seccoes = padrao.split(QLatin1Char(';'));
     if (seccoes.size() >= 3 && valor == 0)
-        return numeroUmaSeccao(0, seccoes.at(2), true);
+        return umaSeccao(0, seccoes.at(2), true);
     if (seccoes.size() >= 2 && valor < 0)
-        return numeroUmaSeccao(valor, seccoes.at(1), true);
-    return numeroUmaSeccao(valor, seccoes.at(0), false);
+        return umaSeccao(valor, seccoes.at(1), true);
+    return umaSeccao(valor, seccoes.at(0), false);
 }
 
 namespace {

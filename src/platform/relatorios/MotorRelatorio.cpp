@@ -435,7 +435,9 @@ private:
     double prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0);
     void preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linha& dados, const Comando& base,
                              std::vector<Comando>& cmds);
-    QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr);
+    // indice: the control's place in its section, where the caller knows it.
+    QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr,
+                     size_t indice = size_t(-1));
     QImage imagemDe(Controlo& c, qint64& chave);
 
     Relatorio& m_rel;
@@ -597,7 +599,7 @@ QImage Corrida::imagemDe(Controlo& c, qint64& chave)
     return c.dadosImagem;
 }
 
-QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos)
+QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos, size_t indice)
 {
     if (c.script != ChamadaScript::Nenhuma) {
         if (!m_script)
@@ -616,6 +618,12 @@ QVariant Corrida::valorDe(const Controlo& c, const Seccao& s, const Linha& dados
         }
     }
     if (c.resumo != Resumo::Nenhum) {
+        // The summary of the control's place first (a section of many sums compares one name
+        // each), then by its name alone.
+        if (indice != size_t(-1))
+            for (const auto& a : m_acumuladores)
+                if (a.seccao == &s && a.posControlo == indice && a.controlo == c.nome)
+                    return a.valor();
         for (const auto& a : m_acumuladores)
             if (a.seccao == &s && a.controlo == c.nome)
                 return a.valor();
@@ -675,6 +683,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
 {
     double altura = s.altura;
     std::vector<Comando> cmds;
+    cmds.reserve(s.controlos.size());
     // The fields' columns, found once per section for the rows of one statement.
     std::vector<PosicaoCampo>& posicoes = m_posCampos[&s];
     if (posicoes.size() < s.controlos.size())
@@ -729,7 +738,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 k.texto = modelo.arg(m_numPagina).arg(marcaTotalPaginas(m_contagem));
                 k.tardio = true;
             } else {
-                const QVariant v = valorDe(c, s, dados, &pos);
+                const QVariant v = valorDe(c, s, dados, &pos, posicao - 1);
                 k.texto = Relatorios::formata(v, c.formato);
                 // A field with a text shows its value inside it, and nothing without a value.
                 if (c.tipo == TipoControlo::Campo && !c.texto.isEmpty())
@@ -767,6 +776,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
         }
         cmds.push_back(std::move(k));
     }
+    saida.reserve(saida.size() + cmds.size() + 1);
     if (s.fundo.isValid()) {
         Comando f;
         f.tipo = Comando::Caixa;
