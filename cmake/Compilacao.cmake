@@ -50,3 +50,25 @@ function(ovintra_sanitiza)
       -fno-omit-frame-pointer)
   endforeach()
 endfunction()
+
+# AUTOMOC runs moc through cmake/moc.sh.in, which hands it only the project's include folders:
+# a cold build spent more on moc following the Qt headers for every file than on some of the
+# layers' compilation, for the same output.
+function(ovintra_moc_rapido)
+  get_target_property(mocQt Qt6::moc IMPORTED_LOCATION)
+  if(NOT mocQt)
+    return()
+  endif()
+  set(OVINTRA_MOC_QT ${mocQt})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${PROJECT_BINARY_DIR}/moc.sh @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  foreach(pasta ${ARGN})
+    get_property(alvos DIRECTORY ${pasta} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(alvo ${alvos})
+      get_target_property(tipo ${alvo} TYPE)
+      if(NOT tipo STREQUAL "INTERFACE_LIBRARY" AND NOT tipo STREQUAL "UTILITY")
+        set_target_properties(${alvo} PROPERTIES AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc.sh)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
