@@ -1069,6 +1069,194 @@ private:
     bool m_emTransaccao = false;
 };
 
+// The connection's own SQLite handle, or null when it is not on SQLite.
+sqlite3* sqliteDe(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// Writes a SQLite archive's rows into the SQLite staging file, engine to engine: each value of
+// the archive's row is bound as it stands (sqlite3_bind_value) to one prepared insert per table,
+// whose table and column names are the staging file's own, quoted; no text of the archive is
+// ever part of a statement. Commits every kLinhasPorTransaccaoSqlite rows. The staging file's
+// own indexes (those the program made on it, beside the keys) are set aside while the rows go in
+// and made again at the end, each in one sorted pass instead of one lookup per row.
+class EscritorSqlite;
+class EscritorSqlite {
+public:
+    static constexpr int kLinhasPorTransaccaoSqlite = 50000;
+
+    EscritorSqlite(QSqlDatabase db, const EsquemaEstagio& esquema)
+        : m_db(db)
+        , m_esquema(esquema)
+        , m_handle(sqliteDe(db))
+    {
+    }
+    ~EscritorSqlite()
+    {
+        if (m_st)
+            sqlite3_finalize(m_st);
+        if (m_emTransaccao)
+            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    EscritorSqlite(const EscritorSqlite&) = delete;
+    EscritorSqlite& operator=(const EscritorSqlite&) = delete;
+
+    // Sets the staging file's own indexes aside until termina().
+    Resultado adiaIndices()
+    {
+        if (!m_handle)
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_handle, "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st,
+                               nullptr)
+            != SQLITE_OK) {
+            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+            return falhaGravacao();
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_indices.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                              QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
+        sqlite3_finalize(st);
+        for (const Indice& i : std::as_const(m_indices)) {
+            const QByteArray sql = (QStringLiteral("DROP INDEX ") + Dialecto::citaIdentificador(m_db, i.nome)).toUtf8();
+            if (sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+                return falhaGravacao();
+            }
+        }
+        return {};
+    }
+
+    // The insert of a table's rows, the columns in the order the reader gives them.
+    Resultado comeca(const QString& tabela, const QStringList& colunas)
+    {
+        if (m_st) {
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+        }
+        if (!m_handle)
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+        const auto t = m_esquema.constFind(tabela.toLower());
+        if (t == m_esquema.cend())
+            return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a tabela %1, que o programa não conhece").arg(tabela), 0));
+        QStringList nomes, marcas;
+        for (const QString& c : colunas) {
+            const QString n = t->colunas.value(c.toLower());
+            if (n.isEmpty())
+                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a coluna %1.%2, que o programa não conhece").arg(tabela, c), 0));
+            nomes << Dialecto::citaIdentificador(m_db, n);
+            marcas << QStringLiteral("?");
+        }
+        m_tabela = t->nome;
+        m_colunas = static_cast<int>(colunas.size());
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v3(m_handle, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK) {
+            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+            m_st = nullptr;
+            return falhaCarga();
+        }
+        return {};
+    }
+
+    // One row, on the reader's statement (its columns in the order given to comeca).
+    Resultado escreve(sqlite3_stmt* origem)
+    {
+        if (!m_emTransaccao) {
+            if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return falhaGravacao();
+            m_emTransaccao = true;
+            m_linhas = 0;
+        }
+        int rc = SQLITE_OK;
+        for (int i = 0; i < m_colunas && rc == SQLITE_OK; ++i)
+            rc = sqlite3_bind_value(m_st, i + 1, sqlite3_column_value(origem, i));
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(m_st);
+        sqlite3_reset(m_st);
+        if (rc != SQLITE_DONE) {
+            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+            return falhaCarga();
+        }
+        ++m_total;
+        if (++m_linhas >= kLinhasPorTransaccaoSqlite)
+            return fechaTransaccao();
+        return {};
+    }
+
+    Resultado termina()
+    {
+        if (m_st) {
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+        }
+        if (m_emTransaccao)
+            if (Resultado r = fechaTransaccao(); !r)
+                return r;
+        if (m_indices.isEmpty())
+            return {};
+        // The indexes as the program made them on this file (their text is the staging file's,
+        // never the archive's), all in one transaction.
+        if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return falhaGravacao();
+        m_emTransaccao = true;
+        for (const Indice& i : std::as_const(m_indices))
+            if (sqlite3_exec(m_handle, i.sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+                m_tabela = i.tabela;
+                return falhaCarga();
+            }
+        m_indices.clear();
+        return fechaTransaccao();
+    }
+
+    qint64 total() const { return m_total; }
+
+private:
+    Resultado fechaTransaccao()
+    {
+        m_emTransaccao = false;
+        if (sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            return falhaGravacao();
+        }
+        return {};
+    }
+    Resultado falhaCarga() const
+    {
+        return Resultado::falha(QString::fromUtf8("Não foi possível carregar as linhas da tabela %1 do arquivo: um valor não cabe "
+                                                  "na sua coluna ou uma chave repete-se.")
+                                    .arg(m_tabela));
+    }
+    static Resultado falhaGravacao()
+    {
+        return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
+    }
+
+    struct Indice {
+        QString nome, tabela;
+        QByteArray sql;
+    };
+
+    QSqlDatabase m_db;
+    const EsquemaEstagio& m_esquema;
+    sqlite3* m_handle;
+    QList<Indice> m_indices;
+    sqlite3_stmt* m_st = nullptr;
+    QString m_tabela;
+    int m_colunas = 0;
+    int m_linhas = 0;
+    qint64 m_total = 0;
+    bool m_emTransaccao = false;
+};
+
 // The rows of an archive's database, whichever its format, handed one at a time to a function.
 class LeituraArquivo {
 public:
@@ -1170,6 +1358,33 @@ public:
         if (!l.erro().isEmpty())
             return Resultado::recusada(mensagemRecusa(l.erro(), l.linha()));
         return {};
+    }
+
+    // The second reading of a SQLite archive into the SQLite staging file, engine to engine:
+    // every row checked by the reader (its size) and handed to the writer as it stands.
+    Resultado carregaSqlite(EscritorSqlite& escritor, const std::function<bool()>& cancelado, const std::function<void(int)>& progresso)
+    {
+        LeitorSqlite l;
+        if (Resultado r = l.abre(m_ficheiro); !r)
+            return r;
+        int feitas = 0;
+        qint64 n = 0;
+        for (auto it = m_tabelas.cbegin(); it != m_tabelas.cend(); ++it) {
+            if (Resultado r = l.comeca(it.key(), it.value()); !r)
+                return r;
+            if (Resultado r = escritor.comeca(it.key(), it.value()); !r)
+                return r;
+            while (sqlite3_stmt* linha = l.proximaNativa()) {
+                if ((++n & 0x3ff) == 0 && cancelado())
+                    return cancelamento();
+                if (Resultado r = escritor.escreve(linha); !r)
+                    return r;
+            }
+            if (!l.erro().isEmpty())
+                return l.recusado() ? Resultado::recusada(l.erro()) : Resultado::falha(l.erro());
+            progresso(static_cast<int>(++feitas * 100 / qMax<qsizetype>(1, m_tabelas.size())));
+        }
+        return escritor.termina();
     }
 
     static Resultado cancelamento()
@@ -1355,19 +1570,29 @@ Resultado restauraEmpresa(const Ambiente& ambiente, const PedidoRestauro& pedido
 
         copiasLinha(acomp, QString::fromUtf8("A carregar a base de dados..."));
         {
-            EscritorLinhas escritor(db, esquema);
             int ultima = -1;
-            Resultado r = leitura.carrega([&](const LinhaCopia& l) -> Resultado {
-                if (cancelado())
-                    return LeituraArquivo::cancelamento();
-                return escritor.escreve(l);
-            }, [&](int p) {
+            const auto progresso = [&](int p) {
                 const int agora = 20 + p * 60 / 100;
                 if (agora != ultima)
                     copiasPercentagem(acomp, ultima = agora);
-            });
-            if (r)
-                r = escritor.termina();
+            };
+            Resultado r;
+            if (tipo == Dialecto::TipoBD::SQLite) {
+                // File to file: the values pass from engine to engine without being copied out.
+                EscritorSqlite escritor(db, esquema);
+                r = escritor.adiaIndices();
+                if (r)
+                    r = leitura.carregaSqlite(escritor, cancelado, progresso);
+            } else {
+                EscritorLinhas escritor(db, esquema);
+                r = leitura.carrega([&](const LinhaCopia& l) -> Resultado {
+                    if (cancelado())
+                        return LeituraArquivo::cancelamento();
+                    return escritor.escreve(l);
+                }, progresso);
+                if (r)
+                    r = escritor.termina();
+            }
             if (!r)
                 return r;
         }

@@ -708,10 +708,11 @@ Resultado LeitorSqlite::comeca(const QString& tabela, const QStringList& colunas
         return Resultado::falha(QString::fromUtf8("A base de dados do arquivo está danificada (tabela %1).").arg(tabela));
     m_tabela = tabela;
     m_colunas = colunas;
+    m_numeroColunas = static_cast<int>(colunas.size());
     return {};
 }
 
-bool LeitorSqlite::proxima(LinhaCopia* linha)
+bool LeitorSqlite::passo()
 {
     if (!m_st)
         return false;
@@ -725,34 +726,54 @@ bool LeitorSqlite::proxima(LinhaCopia* linha)
                    : QString::fromUtf8("A base de dados do arquivo está danificada (tabela %1).").arg(m_tabela);
         return false;
     }
-    linha->tabela = m_tabela;
-    linha->colunas = m_colunas;
-    linha->valores.clear();
+    // The row's size: the bytes of its texts and blobs, 8 for a number. The type is asked first,
+    // so that no number is turned into text to be measured.
     qint64 tamanho = 0;
-    for (int i = 0; i < m_colunas.size(); ++i) {
+    for (int i = 0; i < m_numeroColunas; ++i) {
         switch (sqlite3_column_type(m_st, i)) {
-        case SQLITE_INTEGER: linha->valores << QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_st, i))); tamanho += 8; break;
-        case SQLITE_FLOAT: linha->valores << QVariant(sqlite3_column_double(m_st, i)); tamanho += 8; break;
-        case SQLITE_TEXT: {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-            const int n = sqlite3_column_bytes(m_st, i);
-            linha->valores << QVariant(QString::fromUtf8(t, n));
-            tamanho += n;
-            break;
-        }
-        case SQLITE_BLOB: {
-            const int n = sqlite3_column_bytes(m_st, i);
-            linha->valores << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, i)), n));
-            tamanho += n;
-            break;
-        }
-        default: linha->valores << QVariant(); break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: tamanho += 8; break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: tamanho += sqlite3_column_bytes(m_st, i); break;
+        default: break;
         }
     }
     if (tamanho > m_maximo) {
         m_recusa = true;
         m_erro = mensagemRecusa(QString::fromUtf8("uma linha da tabela %1 com mais de %2 MB").arg(m_tabela).arg(m_maximo >> 20), 0);
         return false;
+    }
+    return true;
+}
+
+sqlite3_stmt* LeitorSqlite::proximaNativa()
+{
+    return passo() ? m_st : nullptr;
+}
+
+bool LeitorSqlite::proxima(LinhaCopia* linha)
+{
+    if (!passo())
+        return false;
+    linha->tabela = m_tabela;
+    linha->colunas = m_colunas;
+    linha->valores.clear();
+    for (int i = 0; i < m_numeroColunas; ++i) {
+        switch (sqlite3_column_type(m_st, i)) {
+        case SQLITE_INTEGER: linha->valores << QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_st, i))); break;
+        case SQLITE_FLOAT: linha->valores << QVariant(sqlite3_column_double(m_st, i)); break;
+        case SQLITE_TEXT: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+            linha->valores << QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const int n = sqlite3_column_bytes(m_st, i);
+            linha->valores << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, i)), n));
+            break;
+        }
+        default: linha->valores << QVariant(); break;
+        }
     }
     return true;
 }

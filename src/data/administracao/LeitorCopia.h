@@ -105,16 +105,23 @@ public:
     Resultado comeca(const QString& tabela, const QStringList& colunas);
     // The next row of the table begun; false at its end or on a failure (erro()).
     bool proxima(LinhaCopia* linha);
+    // The same, the row left on the reading's statement, its values in the columns' order, for a
+    // writer that binds them as they stand (sqlite3_column_value); null at the end or on a
+    // failure. The statement is the reader's, and the row lasts until the next call.
+    sqlite3_stmt* proximaNativa();
     // The failure's text, and whether it is a refusal of what the file holds (a row too large).
     const QString& erro() const { return m_erro; }
     bool recusado() const { return m_recusa; }
 
 private:
+    bool passo();
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_st = nullptr;
     qint64 m_maximo = kMaximoLinhaCopia;
     QString m_tabela;
     QStringList m_colunas;
+    int m_numeroColunas = 0;
     QString m_erro;
     bool m_recusa = false;
 };
