@@ -429,7 +429,7 @@ private slots:
         QTest::addColumn<QString>("caso");
         for (const QString& t : testsupport::tiposBD()) {
             const QStringList casos = sqlite(t) ? QStringList{QStringLiteral("check"), QStringLiteral("gatilho"), QStringLiteral("vista"),
-                                                              QStringLiteral("pagina")}
+                                                              QStringLiteral("pagina"), QStringLiteral("indices")}
                                                 : QStringList{QStringLiteral("modo")};
             for (const QString& c : casos)
                 QTest::newRow(qPrintable(t + QLatin1Char('/') + c)) << t << c;
@@ -446,6 +446,17 @@ private slots:
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+        // The company's indexes are the program's, whatever the archive's are.
+        const QString sqlIndices = QStringLiteral("SELECT name || ':' || sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+        QStringList indices;
+        if (sqlite(tipo)) {
+            QSqlQuery q(empresa.bd());
+            QVERIFY(q.exec(sqlIndices));
+            while (q.next())
+                indices << q.value(0).toString();
+            QVERIFY(!indices.isEmpty());
+        }
+        const QByteArray semIndice = "DROP INDEX \"" + indices.value(0).section(QLatin1Char(':'), 0, 0).toUtf8() + '"';
         const QHash<QString, QList<QByteArray>> forja{
             // A check every new family breaks, added to the table's definition.
             {QStringLiteral("check"), {"PRAGMA writable_schema = ON",
@@ -454,6 +465,8 @@ private slots:
             {QStringLiteral("gatilho"), {"CREATE TRIGGER apaga AFTER INSERT ON vrelfam BEGIN DELETE FROM vrelfam; END"}},
             {QStringLiteral("vista"), {"CREATE VIEW espia AS SELECT * FROM vrelfam"}},
             {QStringLiteral("pagina"), {"PRAGMA journal_mode = DELETE", "PRAGMA page_size = 1024", "VACUUM"}},
+            // One of the program's indexes missing, one of its own.
+            {QStringLiteral("indices"), {semIndice, "CREATE INDEX alheio ON vrelfam (COD_FAMILIA DESC)"}},
         };
         const QString zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
             if (!sqlite(tipo))
@@ -490,6 +503,12 @@ private slots:
         if (sqlite(tipo)) {
             QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")), 0);
             QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'vrelfam' AND sql LIKE '%CHECK%'")), 0);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(sqlIndices));
+            QStringList restaurados;
+            while (q.next())
+                restaurados << q.value(0).toString();
+            QCOMPARE(restaurados, indices);
         } else {
             QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT @@GLOBAL.general_log")).toInt(), 0);
         }
