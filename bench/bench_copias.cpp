@@ -8,7 +8,9 @@
 //   Restauro  the program's restore of that archive (restauro_ms): the archive unpacked and read
 //             through once (its tables, its version; every row of the dump checked), the
 //             company's tables made by the program on a staging database, the archive's rows
-//             read again through the row reader and inserted with bound values, then the staged
+//             read again through the row reader and inserted with bound values (SQLite: each
+//             value passed from the archive's statement to the staging file's prepared insert as
+//             it stands, the staging file's own indexes made again after the load), then the staged
 //             database put in the live one's place (the online backup into the live file; one
 //             RENAME TABLE on the server). No text of the archive reaches the engine. Beside a
 //             plain copy of the file back (SQLite) or a plain load of the dump into a database
@@ -19,9 +21,12 @@
 // Targets: SQLite backup <= 20 s, restore <= 30 s; MariaDB backup <= 60 s, restore <= 180 s.
 // Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds and test
 // runs, load 17-42; the tests' MariaDB server options with its 64 MB buffer pool):
-//   sqlite, 1,000,000 lines:  backup 3.8 s (plain file copy 0.4 s); restore 37.0 s, over its
-//                             target (copy back 0.4 s), 34.6 s of it CPU: the rows read and
-//                             inserted with bound values one batch at a time; memory 159 -> 180 MiB
+//   sqlite, 1,000,000 lines:  backup 4.1 s (plain file copy 0.3 s); restore 18.0 s (copy back
+//                             0.3 s), 15.2 s of it CPU, at load 10; memory 178 -> 224 MiB (the
+//                             index builds' sorts, bounded by the staging file's 128 MiB cache
+//                             setting). Before the values went engine to engine and the indexes
+//                             were built after the load, the same session's restore took 35.8 s
+//                             (33.7 s CPU, at load 2; memory flat, 179 MiB).
 //   mariadb, 1,000,000 lines: backup 3.5 s (plain mariadb-dump 2.2 s); restore 143.8 s (the
 //                             mariadb client's plain load of the same dump 122.7 s); memory flat
 //                             (171 MiB)
