@@ -21,6 +21,7 @@
 #include "base/Rotinas.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
+#include "support/NosGalera.h"
 #include "support/Suites.h"
 
 #include <QCryptographicHash>
@@ -55,43 +56,7 @@ ModBD::OpcoesGravacao opcoesSecretaria()
     return o;
 }
 
-struct No {
-    QString host;
-    int porta = 0;
-};
-
-QList<No> nos()
-{
-    QList<No> r;
-    for (const QString& s : QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_NODES")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const qsizetype dois = s.lastIndexOf(QLatin1Char(':'));
-        r << No{s.left(dois), s.mid(dois + 1).toInt()};
-    }
-    return r;
-}
-
-QSqlDatabase liga(const No& no, const QString& conexao, const QString& base)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
-    db.setHostName(no.host);
-    db.setPort(no.porta);
-    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
-    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
-    db.setDatabaseName(base);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    if (db.open())
-        Dialecto::preparaSessao(db);
-    return db;
-}
-
-void remove(const QString& conexao)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(conexao, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conexao);
-}
+using namespace testsupport::galera;
 
 // Runs the cluster helper of the test command (kill or restart a node).
 bool controla(const QString& comando, int no)

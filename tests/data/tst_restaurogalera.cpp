@@ -14,6 +14,7 @@
 #include "data/administracao/Copias.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
+#include "support/NosGalera.h"
 #include "support/Suites.h"
 
 #include <QDir>
@@ -28,20 +29,7 @@ namespace tst_restaurogalera {
 
 namespace {
 
-struct No {
-    QString host;
-    int porta = 0;
-};
-
-QList<No> nos()
-{
-    QList<No> r;
-    for (const QString& s : QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_NODES")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const qsizetype dois = s.lastIndexOf(QLatin1Char(':'));
-        r << No{s.left(dois), s.mid(dois + 1).toInt()};
-    }
-    return r;
-}
+using namespace testsupport::galera;
 
 const QString kAviso = QString::fromUtf8("A empresa 7 está a ser restaurada no posto ");
 
@@ -49,29 +37,6 @@ const QString kAviso = QString::fromUtf8("A empresa 7 está a ser restaurada no 
 constexpr int kOutra = 8;
 constexpr int kTipo = 340;
 const QDate kData(2024, 3, 5);
-
-QSqlDatabase liga(const No& no, const QString& conexao, const QString& base)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
-    db.setHostName(no.host);
-    db.setPort(no.porta);
-    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
-    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
-    db.setDatabaseName(base);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    if (db.open())
-        Dialecto::preparaSessao(db);
-    return db;
-}
-
-void remove(const QString& conexao)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(conexao, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conexao);
-}
 
 // What a desk did while the restore ran.
 struct Secretaria {

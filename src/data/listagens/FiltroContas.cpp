@@ -203,7 +203,12 @@ ResultadoDe<MoedaConta> moedaEmpresa(QSqlDatabase db)
     auto moedas = MoedasContas::le(db, int(*activa));
     if (!moedas)
         return Resultado(moedas);
-    return moedas->moeda(int(*activa)).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
+    return moedaEmpresa(*moedas, int(*activa));
+}
+
+MoedaConta moedaEmpresa(const MoedasContas& moedas, int activa)
+{
+    return moedas.moeda(activa).value_or(MoedaConta{0, QString(), 1, Dinheiro::kCasasValor});
 }
 
 QString textoValoresEm(const MoedaConta& moeda)

@@ -92,6 +92,8 @@ private:
 // The currency of the reports that print in the company's currency: its active one (vrelmda),
 // or without one the base currency (rate 1) to cents with no name.
 ResultadoDe<MoedaConta> moedaEmpresa(QSqlDatabase db);
+// The same among currencies already read, activa being the company's active one.
+MoedaConta moedaEmpresa(const MoedasContas& moedas, int activa);
 // The caption of such a report: "Valores em " and the currency's name; empty without a name.
 QString textoValoresEm(const MoedaConta& moeda);
 

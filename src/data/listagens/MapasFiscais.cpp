@@ -222,10 +222,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
     if (!moedas)
         return Resultado(moedas);
     auto m = std::make_shared<MoedasContas>(std::move(*moedas));
-    const ResultadoDe<MoedaConta> daEmpresa = moedaEmpresa(db);
-    if (!daEmpresa)
-        return Resultado(daEmpresa);
-    const MoedaConta alvo = *daEmpresa;
+    const MoedaConta alvo = moedaEmpresa(*m, int(*activa));
     Relatorio r = esbocoMapa(QStringLiteral("Mapa Recapitulativo de ") + f.nomeTipo, f.empresa, QStringLiteral("Valor"),
                              QStringLiteral("TotalX"), QString(), f.detalhado);
     if (Controlo* diz = r.cabecalhoPagina.controlo(QStringLiteral("TxtDiz")))

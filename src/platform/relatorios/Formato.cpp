@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -46,9 +47,10 @@ QString numeroSimples(double v)
     return s;
 }
 
-QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
+// Where a number pattern's digit mask starts and ends (its first and last '0' or '#'); -1, -1
+// without one.
+std::pair<int, int> mascaraDigitos(const QString& padrao)
 {
-    // Split into prefix literals, the digit mask and suffix literals.
     int ini = -1, fim = -1;
     for (int i = 0; i < padrao.size(); ++i) {
         const QChar c = padrao.at(i);
@@ -58,6 +60,13 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
             fim = i;
         }
     }
+    return {ini, fim};
+}
+
+QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
+{
+    // Split into prefix literals, the digit mask and suffix literals.
+    const auto [ini, fim] = mascaraDigitos(padrao);
     if (ini < 0)
         return padrao;
     // A blank, ',' or '.' directly inside the mask belongs to it.
@@ -140,15 +149,7 @@ MascaraNumero leMascara(const QString& padrao)
 {
     MascaraNumero m;
     m.padrao = padrao;
-    int ini = -1, fim = -1;
-    for (int i = 0; i < padrao.size(); ++i) {
-        const QChar c = padrao.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (ini < 0)
-                ini = i;
-            fim = i;
-        }
-    }
+    const auto [ini, fim] = mascaraDigitos(padrao);
     if (ini < 0)
         return m;
     m.temDigitos = true;

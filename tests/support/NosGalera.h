@@ -1,0 +1,53 @@
+// The nodes of the test cluster the test command starts (OVINTRA_TEST_GALERA_NODES, "host:port"
+// separated by commas), and a connection to one of them under the tests' account.
+#pragma once
+
+#include "data/DialectoExecucao.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace testsupport::galera {
+
+struct No {
+    QString host;
+    int porta = 0;
+};
+
+inline QList<No> nos()
+{
+    QList<No> r;
+    for (const QString& s : QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_NODES")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype dois = s.lastIndexOf(QLatin1Char(':'));
+        r << No{s.left(dois), s.mid(dois + 1).toInt()};
+    }
+    return r;
+}
+
+// A connection named conexao to the node, on the database base (none: no database chosen),
+// prepared as the program prepares its sessions when it opens.
+inline QSqlDatabase liga(const No& no, const QString& conexao, const QString& base)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexao);
+    db.setHostName(no.host);
+    db.setPort(no.porta);
+    db.setUserName(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER")));
+    db.setPassword(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD")));
+    db.setDatabaseName(base);
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    if (db.open())
+        Dialecto::preparaSessao(db);
+    return db;
+}
+
+inline void remove(const QString& conexao)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(conexao, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexao);
+}
+
+} // namespace testsupport::galera
