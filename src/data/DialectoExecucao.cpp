@@ -22,13 +22,39 @@ bool excedePacote(const QSqlDriver* driver, const QString& texto)
         return false;
     return qint64(texto.toUtf8().size()) + 1024 > limite;
 }
+
+// A transaction that begins with the connection's next statement (Transacao with
+// inicioComPrimeira): the mark is on the driver.
+const char* const kInicioPendente = "ovintra_inicio_pendente";
+
+bool inicioPendente(const QSqlDriver* driver)
+{
+    return driver && driver->property(kInicioPendente).toBool();
+}
+
+void marcaInicioPendente(const QSqlDriver* driver, bool pendente)
+{
+    if (driver && (pendente || inicioPendente(driver)))
+        const_cast<QSqlDriver*>(driver)->setProperty(kInicioPendente, pendente);
+}
+
+// A statement's text sent on MySQL: after the beginning of a transaction still to begin, in the
+// same round trip (the driver runs the several statements of one text), its own result read next.
+bool correTextoMySQL(QSqlQuery& q, const QString& texto)
+{
+    if (!inicioPendente(q.driver()))
+        return q.exec(texto);
+    marcaInicioPendente(q.driver(), false);
+    return q.exec(QStringLiteral("START TRANSACTION; ") + texto) && q.nextResult();
+}
+
 } // namespace
 
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
 {
     if (q.driver() && q.driver()->dbmsType() == QSqlDriver::MySqlServer) {
         if (valores.isEmpty())
-            return q.exec(sql);
+            return correTextoMySQL(q, sql);
         if (const std::optional<QString> texto = textoComValores(q.driver(), sql, valores)) {
             if (excedePacote(q.driver(), *texto)) {
                 // The server would drop the connection on a statement past its packet size: it
@@ -37,7 +63,7 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
                                          "'Os dados a gravar são demasiado longos para o servidor da base de dados.'"));
                 return false;
             }
-            return q.exec(*texto);
+            return correTextoMySQL(q, *texto);
         }
         // A count of values that does not match the statement: the server refuses it, so that
         // the failure is in q.lastError() like any other.
@@ -172,9 +198,19 @@ bool preparaSessao(const QSqlDatabase& db)
 
 // ---- Write transactions -------------------------------------------------------------------
 
-Transacao::Transacao(QSqlDatabase db)
+Transacao::Transacao(QSqlDatabase db, bool inicioComPrimeira)
     : m_db(std::move(db))
 {
+    if (inicioComPrimeira && tipoDe(m_db) == TipoBD::MySQL) {
+        // A connection the driver reported lost is opened again first, as below.
+        ModBD::garanteLigacao(m_db);
+        if (m_db.isOpen()) {
+            marcaInicioPendente(m_db.driver(), true);
+            m_activa = true;
+            ModBD::marcaTransacao(m_db.driver(), true);
+            return;
+        }
+    }
     if (tipoDe(m_db) == TipoBD::SQLite) {
         QSqlQuery q(m_db);
         m_activa = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -205,6 +241,13 @@ bool Transacao::confirma()
 {
     if (!m_activa)
         return false;
+    // Begun by nothing: nothing to commit.
+    if (inicioPendente(m_db.driver())) {
+        marcaInicioPendente(m_db.driver(), false);
+        m_activa = false;
+        ModBD::marcaTransacao(m_db.driver(), false);
+        return true;
+    }
     // SQLite's COMMIT runs as a statement, whose error keeps the database's code (the driver's
     // own commit drops it); the servers commit through the driver, which keeps it.
     if (tipoDe(m_db) == TipoBD::SQLite) {
@@ -232,7 +275,10 @@ void Transacao::desfaz()
 {
     if (!m_activa)
         return;
-    m_db.rollback();
+    if (inicioPendente(m_db.driver()))
+        marcaInicioPendente(m_db.driver(), false);
+    else
+        m_db.rollback();
     m_activa = false;
     ModBD::marcaTransacao(m_db.driver(), false);
 }

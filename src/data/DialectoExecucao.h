@@ -82,7 +82,10 @@ bool preparaSessao(const QSqlDatabase& db);
 // whatever was not committed.
 class Transacao {
 public:
-    explicit Transacao(QSqlDatabase db);
+    // inicioComPrimeira: on MySQL the transaction begins with the first statement run on the
+    // connection through corre, in the same round trip (the caller's first statement must go
+    // through corre); the other kinds begin at once.
+    explicit Transacao(QSqlDatabase db, bool inicioComPrimeira = false);
     ~Transacao();
     Transacao(const Transacao&) = delete;
     Transacao& operator=(const Transacao&) = delete;

@@ -215,8 +215,16 @@ QString clausulaEscape()
 
 bool identificadorValido(const QString& nome)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    return re.match(nome).hasMatch();
+    // ^[A-Za-z_][A-Za-z0-9_]{0,63}$, character by character.
+    if (nome.isEmpty() || nome.size() > 64)
+        return false;
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const char16_t c = nome.at(i).unicode();
+        const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letra && (i == 0 || c < u'0' || c > u'9'))
+            return false;
+    }
+    return true;
 }
 
 QString citaIdentificador(const QSqlDatabase& db, const QString& nome)

@@ -119,6 +119,80 @@ QString literalMySQL(MYSQL* mysql, const QVariant& v)
     return textoEscapado(mysql, v.toString());
 }
 
+// Whether the connection's character set is one of UTF-8's, where a text with none of the
+// characters the escaping changes stands in the statement as it is.
+bool conjuntoUtf8(MYSQL* mysql)
+{
+    const char* nome = mysql_character_set_name(mysql);
+    return nome && (qstrcmp(nome, "utf8mb4") == 0 || qstrcmp(nome, "utf8mb3") == 0 || qstrcmp(nome, "utf8") == 0);
+}
+
+// The characters the client library's escaping changes, in either SQL mode.
+bool precisaEscape(QStringView texto)
+{
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u == u'\'' || u == u'"' || u == u'\\' || u == 0 || u == u'\n' || u == u'\r' || u == 0x1a)
+            return true;
+    }
+    return false;
+}
+
+// A date of the years 1 to 9999 in ISO form, as Qt::ISODate writes it.
+void acrescentaData(QString& r, const QDate& d)
+{
+    const int a = d.year(), m = d.month(), dia = d.day();
+    const char16_t t[12] = {u'\'',
+                            char16_t(u'0' + a / 1000),
+                            char16_t(u'0' + a / 100 % 10),
+                            char16_t(u'0' + a / 10 % 10),
+                            char16_t(u'0' + a % 10),
+                            u'-',
+                            char16_t(u'0' + m / 10),
+                            char16_t(u'0' + m % 10),
+                            u'-',
+                            char16_t(u'0' + dia / 10),
+                            char16_t(u'0' + dia % 10),
+                            u'\''};
+    r.append(reinterpret_cast<const QChar*>(t), 12);
+}
+
+// One value as literalMySQL writes it, appended in place: the common kinds without a text of
+// their own.
+void acrescentaLiteral(QString& r, MYSQL* mysql, bool utf8, const QVariant& v)
+{
+    switch (natureza(v)) {
+    case NaturezaValor::Inteiro: {
+        char b[24];
+        const std::to_chars_result c = std::to_chars(b, b + sizeof b, v.toLongLong());
+        r += QLatin1String(b, qsizetype(c.ptr - b));
+        return;
+    }
+    case NaturezaValor::Data: {
+        const QDate d = v.toDate();
+        if (d.year() >= 1 && d.year() <= 9999) {
+            acrescentaData(r, d);
+            return;
+        }
+        break;
+    }
+    case NaturezaValor::Texto:
+        if (v.typeId() == QMetaType::QString && utf8) {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            if (!precisaEscape(t)) {
+                r += QLatin1Char('\'');
+                r += t;
+                r += QLatin1Char('\'');
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    r += literalMySQL(mysql, v);
+}
+
 } // namespace
 
 std::optional<QString> textoComValores(const QSqlDriver* driver, const QString& sql, const QVariantList& valores)
@@ -126,49 +200,59 @@ std::optional<QString> textoComValores(const QSqlDriver* driver, const QString& 
     MYSQL* mysql = handleMySQL(driver);
     if (!mysql)
         return std::nullopt;
+    const bool utf8 = conjuntoUtf8(mysql);
     // The placeholders are found as the server reads the text: not inside quoted texts (a
-    // backslash escapes, a doubled quote stands for itself), quoted names or comments.
+    // backslash escapes, a doubled quote stands for itself), quoted names or comments. The text
+    // between them is copied a run at a time.
     QString r;
     r.reserve(sql.size() + 16 * valores.size());
     qsizetype usados = 0;
     const qsizetype n = sql.size();
+    const QChar* p = sql.constData();
+    qsizetype corrida = 0;   // start of the text not yet copied
+    auto copia = [&](qsizetype ate) {
+        if (ate > corrida)
+            r.append(p + corrida, ate - corrida);
+        corrida = ate;
+    };
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        const QChar seg = i + 1 < n ? sql.at(i + 1) : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            const qsizetype inicio = i;
+        const char16_t c = p[i].unicode();
+        // Most characters are none of the ones below.
+        if (c != u'\'' && c != u'"' && c != u'`' && c != u'-' && c != u'#' && c != u'/' && c != u'?')
+            continue;
+        const char16_t seg = i + 1 < n ? p[i + 1].unicode() : 0;
+        if (c == u'\'' || c == u'"' || c == u'`') {
             for (++i; i < n; ++i) {
-                const QChar d = sql.at(i);
-                if (d == QLatin1Char('\\') && c != QLatin1Char('`')) {
+                const char16_t d = p[i].unicode();
+                if (d == u'\\' && c != u'`') {
                     ++i;
                 } else if (d == c) {
-                    if (i + 1 < n && sql.at(i + 1) == c)
+                    if (i + 1 < n && p[i + 1].unicode() == c)
                         ++i;
                     else
                         break;
                 }
             }
-            r += QStringView(sql).mid(inicio, qMin(i, n - 1) - inicio + 1);
-        } else if ((c == QLatin1Char('-') && seg == QLatin1Char('-')
-                    && (i + 2 >= n || sql.at(i + 2).isSpace() || sql.at(i + 2).unicode() < 0x20))
-                   || c == QLatin1Char('#')) {
-            const qsizetype inicio = i;
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
+            if (i >= n)
+                i = n - 1;
+        } else if ((c == u'-' && seg == u'-' && (i + 2 >= n || p[i + 2].isSpace() || p[i + 2].unicode() < 0x20))
+                   || c == u'#') {
+            while (i < n && p[i].unicode() != u'\n')
                 ++i;
-            r += QStringView(sql).mid(inicio, i - inicio + (i < n ? 1 : 0));
-        } else if (c == QLatin1Char('/') && seg == QLatin1Char('*')) {
+            if (i >= n)
+                i = n - 1;
+        } else if (c == u'/' && seg == u'*') {
             const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype ate = fim < 0 ? n : fim + 2;
-            r += QStringView(sql).mid(i, ate - i);
-            i = ate - 1;
-        } else if (c == QLatin1Char('?')) {
+            i = (fim < 0 ? n : fim + 2) - 1;
+        } else if (c == u'?') {
             if (usados >= valores.size())
                 return std::nullopt;
-            r += literalMySQL(mysql, valores.at(usados++));
-        } else {
-            r += c;
+            copia(i);
+            acrescentaLiteral(r, mysql, utf8, valores.at(usados++));
+            corrida = i + 1;
         }
     }
+    copia(n);
     if (usados != valores.size())
         return std::nullopt;
     return r;

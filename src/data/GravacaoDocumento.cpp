@@ -110,7 +110,9 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
                               DocumentoAGravar* tentado = nullptr)
 {
     const DocumentoAGravar original = doc;
-    Dialecto::Transacao t(db);
+    // A new document's first statement is the locked read of its type's row (leTipoNovo): on
+    // MySQL the transaction begins with it, in one round trip.
+    Dialecto::Transacao t(db, doc.vChave.isNull());
     if (!t.activa())
         return falhaEm(EtapaGravacao::Transacao, falhaTransacao(db, t));
     const QString marca = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -310,8 +312,11 @@ struct LeituraNova {
 Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGravacao& tipo, LeituraNova& lido)
 {
     const TipoBD t = tipoDe(db);
-    if (t == TipoBD::SQLServer)
-        return LeTipoGravacao(db, doc.iTipoDoc, true, tipo);
+    if (t == TipoBD::SQLServer) {
+        if (Resultado r = LeTipoGravacao(db, doc.iTipoDoc, true, tipo); !r)
+            return r;
+        return doc.verificacao ? doc.verificacao->verifica(db, nullptr, 0, tipo) : Resultado();
+    }
     const QString bloqueio = Dialecto::paraActualizar(t);
     const bool chaves = !doc.bChavesGuid;
     const bool movimentos = chaves && doc.bLancaCco;
@@ -343,6 +348,11 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         sql += QStringLiteral(", (SELECT 1 FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? LIMIT 1)");
         valores << doc.iTipoDoc << proposto;
     }
+    // The caller's checks, last.
+    if (doc.verificacao) {
+        sql += doc.verificacao->colunas;
+        valores += doc.verificacao->valores;
+    }
     sql += QStringLiteral(" FROM vreldocstk d ") + juncaoPeriodo(QStringLiteral("d"), QStringLiteral("n"));
     valores << doc.dData.year() << doc.dData.month();
     sql += QStringLiteral(" WHERE d.DOC_COD = ?") + bloqueio;
@@ -353,7 +363,7 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         return falhaDe(q, db);
     tipo = {};
     if (!q.next())
-        return {};
+        return doc.verificacao ? doc.verificacao->verifica(db, nullptr, 0, tipo) : Resultado();
     tipoDeRegisto(q, 0, tipo, &doc.dData);
     int col = 8;
     if (chaves) {
@@ -378,8 +388,9 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
     if (!proposto.isEmpty()) {
         tipo.sNumeroVisto = proposto;
         tipo.bNumeroVistoUsado = !q.value(col).isNull();
+        ++col;
     }
-    return {};
+    return doc.verificacao ? doc.verificacao->verifica(db, &q, col, tipo) : Resultado();
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "data/contascorrentes/Lancamentos.h"
+#include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -63,6 +65,20 @@ struct DocumentoAGravar {
     // value when none is set); nothing when it was not read there, and the writer reads it.
     bool bLeFecho = false;
     std::optional<std::optional<QDate>> fechoLido;
+    // A new document's checks read in the same statement as its type's row, locked (SQLite and
+    // MySQL): more columns for that statement, each a scalar subquery read once the row is locked
+    // (colunas starts with a comma), their values in order, and what runs on them before anything
+    // is written: with the row (its first column of these, and the type as read), or without a
+    // row (no type row, or a kind that reads the type apart), when it reads for itself. A refusal
+    // or a failure it returns ends the save, nothing written; it may set the document's posting
+    // (bLancaCco, iCdlLiquidacao, dVencimento, cabecalho) from what it read.
+    struct VerificacaoNaLeitura {
+        QString colunas;
+        QVariantList valores;
+        std::function<Resultado(QSqlDatabase db, const QSqlQuery* linha, int primeira, const TipoDocumentoGravacao& tipo)>
+            verifica;
+    };
+    std::optional<VerificacaoNaLeitura> verificacao;
 };
 
 // What the program learnt of a save whose connection was lost while its commit was under way.

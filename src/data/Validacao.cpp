@@ -38,6 +38,9 @@ Resultado tamanho(const QString& tabela, const QString& coluna, const QString& r
     if (!c || c->tipo != Dialecto::TipoCampo::Texto)
         return {};
     const int maximo = c->tamanho > 0 ? c->tamanho : 255;
+    // Never more code points than UTF-16 units: most texts need no count.
+    if (texto.size() <= maximo)
+        return {};
     // Characters as the servers count them: code points.
     const qsizetype n = texto.toUcs4().size();
     if (n <= maximo)
@@ -72,8 +75,12 @@ Resultado linha(const QString& tabela, const QStringList& colunas, const QVarian
         const QVariant& v = valores.at(i);
         if (v.typeId() != QMetaType::QString)
             continue;
-        if (Resultado r = tamanho(tabela, colunas.at(i), rotulos.value(colunas.at(i)), v.toString()); !r)
-            return r;
+        // An empty text fits any column; the label is only looked up for a message.
+        const QString& texto = *static_cast<const QString*>(v.constData());
+        if (texto.isEmpty())
+            continue;
+        if (Resultado r = tamanho(tabela, colunas.at(i), QString(), texto); !r)
+            return tamanho(tabela, colunas.at(i), rotulos.value(colunas.at(i)), texto);
     }
     return {};
 }

@@ -132,10 +132,16 @@ void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QStr
     par("UTILIZADOR_S", iCodUtil);
     par("Obs", c.sObs);
     par("matricula", c.sMatricula);
+    static const QStringList escaloes = [] {
+        QStringList r;
+        for (int i = 0; i < kEscaloesIva; ++i)
+            r << QStringLiteral("TBINC_TD_%1").arg(i + 1) << QStringLiteral("TBTAX_TD_%1").arg(i + 1)
+              << QStringLiteral("TBIVA_TD_%1").arg(i + 1);
+        return r;
+    }();
     for (int i = 0; i < kEscaloesIva; ++i) {
         const EscalaoIva& e = t.escaloes[std::size_t(i)];
-        colunas << QStringLiteral("TBINC_TD_%1").arg(i + 1) << QStringLiteral("TBTAX_TD_%1").arg(i + 1)
-                << QStringLiteral("TBIVA_TD_%1").arg(i + 1);
+        colunas << escaloes.at(3 * i) << escaloes.at(3 * i + 1) << escaloes.at(3 * i + 2);
         // The rate is stored as it is: a rate rounded to a currency without decimals would
         // no longer be the rate its VAT was taken at.
         valores << e.dblIncidencia << e.dblTaxa << e.dblIVA;
@@ -287,12 +293,12 @@ Resultado verificaValores(const DocumentoMovimento& doc)
         for (const auto& [valor, nome] : {std::pair{l.quantidade, "Quantidade"}, std::pair{l.preco, "Preço"},
                                           std::pair{l.ret, "Retenção"}, std::pair{l.custo, "Custo"},
                                           std::pair{l.quantidade * l.preco, "Valor"}})
-            if (Resultado v = ModBD::verificaValor(valor, campo(nome)); !v)
-                return v;
+            if (!ModBD::verificaValor(valor, QString()))   // the field's name only for the message
+                return ModBD::verificaValor(valor, campo(nome));
         for (const auto& [valor, nome] : {std::pair{l.desc1, "Desconto 1"}, std::pair{l.desc2, "Desconto 2"},
                                           std::pair{l.comissao, "Comissão"}})
-            if (Resultado v = ModBD::verificaPercentagem(valor, campo(nome)); !v)
-                return v;
+            if (!ModBD::verificaPercentagem(valor, QString()))
+                return ModBD::verificaPercentagem(valor, campo(nome));
     }
     return {};
 }
@@ -355,19 +361,13 @@ Resultado recusaDataFechadaMov(QSqlDatabase db, const QDate& data)
 
 } // namespace
 
-ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
-{
-    const CabecalhoMovimento& c = doc.cabecalho;
-    const bool novo = doc.novo();
+namespace {
 
-    // Every read of the checks in one statement, made where the first check reads: the third
-    // party with its currency, the document's currency, the document's type, the user's
-    // permission row, the payment condition, the closing date, whether each VAT rate of the
-    // lines is in the VAT table, and the date of the previous number under the series the
-    // number carries (read again below when the type's series is another).
-    const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
-    const QList<double> taxas = taxasDasLinhas(linhas);
-    const QString serieProvavel = serieDoNumero(c.sNumero);
+// What the checks read: the third party with its currency, the document's currency, the
+// document's type, the user's permission row, the payment condition, the closing date, whether
+// each VAT rate of the lines is in the VAT table, and the date of the previous number under the
+// series the number carries.
+struct DadosVerificacao {
     std::optional<QVariant> permissao;
     std::optional<qint64> diasCondicao;
     MoedaTerceiro moedaTer;
@@ -379,7 +379,14 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     std::optional<QDate> fecho;
     QList<bool> taxasExistem;
     QVariant dataAnterior;
-    {
+};
+
+// The checks' reads in one statement of their own, made where the first check reads.
+Resultado leVerificacao(QSqlDatabase db, const DocumentoMovimento& doc, const ContextoGravacao& ctx,
+                        const QList<double>& taxas, const QString& serieProvavel, DadosVerificacao& l)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    const bool novo = doc.novo();
     QString colunasTaxas;
     QVariantList valores;
     for (const double t : taxas) {
@@ -407,38 +414,131 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                       valores);
     QSqlQuery& q = p.q();
     if (!p.ok())
-        return falha(ModBD::falhaDe(q, db));
+        return ModBD::falhaDe(q, db);
     if (q.next()) {
         if (!q.value(0).isNull()) {
-            terceiroExiste = true;
-            plafond = q.value(1).toDouble();
-            desactivado = !q.value(2).isNull();
-            moedaTer.existe = true;
-            moedaTer.iMoeda = q.value(3).toInt();
-            moedaTer.vCambio = q.value(4);
-            moedaTer.vCasas = q.value(5);
+            l.terceiroExiste = true;
+            l.plafond = q.value(1).toDouble();
+            l.desactivado = !q.value(2).isNull();
+            l.moedaTer.existe = true;
+            l.moedaTer.iMoeda = q.value(3).toInt();
+            l.moedaTer.vCambio = q.value(4);
+            l.moedaTer.vCasas = q.value(5);
         }
-        moedaExiste = !q.value(6).isNull();
+        l.moedaExiste = !q.value(6).isNull();
         if (!q.value(7).isNull()) {
-            tipo.existe = true;
-            tipo.sAutoNum = q.value(8).toString();
-            tipo.sSerie = q.value(9).toString();
-            tipo.iMovCco = q.value(10).toInt();
-            tipo.sDocTipo = q.value(11).toString();
-            tipo.sDocTipo2 = q.value(12).toString();
+            l.tipo.existe = true;
+            l.tipo.sAutoNum = q.value(8).toString();
+            l.tipo.sSerie = q.value(9).toString();
+            l.tipo.iMovCco = q.value(10).toInt();
+            l.tipo.sDocTipo = q.value(11).toString();
+            l.tipo.sDocTipo2 = q.value(12).toString();
         }
         if (!q.value(13).isNull())
-            permissao = q.value(novo ? 14 : 15);
+            l.permissao = q.value(novo ? 14 : 15);
         if (!q.value(16).isNull())
-            diasCondicao = q.value(17).toLongLong();
+            l.diasCondicao = q.value(17).toLongLong();
         const QDate f = q.value(18).isNull() ? QDate() : q.value(18).toDate();
         if (f.isValid())
-            fecho = f;
-        dataAnterior = q.value(19);
+            l.fecho = f;
+        l.dataAnterior = q.value(19);
         for (qsizetype i = 0; i < taxas.size(); ++i)
-            taxasExistem << (q.value(20 + int(i)).toLongLong() > 0);
+            l.taxasExistem << (q.value(20 + int(i)).toLongLong() > 0);
     }
+    return {};
+}
+
+// The same reads as columns of the save's locked read of a new document's type (the type's row
+// and the closing date come with that read): each a scalar subquery, run once the type's row is
+// locked.
+QString colunasVerificacao(const DocumentoMovimento& doc, const ContextoGravacao& ctx, const QList<double>& taxas,
+                           const QString& serieProvavel, QVariantList& valores)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    const QString ter = QStringLiteral(" FROM vrelter t WHERE t.TIPOTER = ? AND t.CODTER = ? LIMIT 1)");
+    const QString moe = QStringLiteral(" FROM vrelter t JOIN vrelmoe m ON m.MOEDAS_COD = t.CODMOEDATER "
+                                       "WHERE t.TIPOTER = ? AND t.CODTER = ? LIMIT 1)");
+    const QString perm = QStringLiteral(" FROM vrelperm WHERE CodUtil = ? AND Doc = 0 AND Tabela = ? LIMIT 1)");
+    const QString cond = QStringLiteral(" FROM vrelcond WHERE CONDE_COD = ? LIMIT 1)");
+    QString sql = QStringLiteral(", (SELECT t.TIPOTER") + ter + QStringLiteral(", (SELECT t.PLAFONTER") + ter
+                + QStringLiteral(", (SELECT t.desactivado") + ter + QStringLiteral(", (SELECT t.CODMOEDATER") + ter
+                + QStringLiteral(", (SELECT m.MOEDAS_CAMB") + moe + QStringLiteral(", (SELECT m.MOEDAS_ARRD") + moe;
+    for (int i = 0; i < 6; ++i)
+        valores << c.sTipoTer << c.lCodTer;
+    sql += QStringLiteral(", (SELECT MOEDAS_COD FROM vrelmoe WHERE MOEDAS_COD = ? LIMIT 1)");
+    valores << c.iMoeda;
+    sql += QStringLiteral(", (SELECT CodUtil") + perm + (doc.novo() ? QStringLiteral(", (SELECT PermC")
+                                                                     : QStringLiteral(", (SELECT PermA"))
+         + perm;
+    for (int i = 0; i < 2; ++i)
+        valores << ctx.iCodUtil << Regras::tabelaDe(Regras::AreaPermissao::Movimentos);
+    sql += QStringLiteral(", (SELECT CONDE_COD") + cond + QStringLiteral(", (SELECT CONDE_DIA") + cond;
+    valores << c.iCondPag << c.iCondPag;
+    sql += QStringLiteral(", (SELECT DATA_DOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? LIMIT 1)");
+    valores << doc.iTipoDoc << numeroAnterior(c.sNumero, serieProvavel);
+    for (const double t : taxas) {
+        sql += QStringLiteral(", (SELECT COUNT(*) FROM vreliva WHERE ABS(TAX_IVA - ?) < 0.0001)");
+        valores << t;
     }
+    return sql;
+}
+
+// What colunasVerificacao read, from the column primeira on, with the type and the closing date
+// of the same read.
+void dadosDaLeitura(const QSqlQuery& q, int primeira, const ModBD::TipoDocumentoGravacao& tipo,
+                    const std::optional<std::optional<QDate>>& fecho, qsizetype nTaxas, DadosVerificacao& l)
+{
+    const auto v = [&](int i) { return q.value(primeira + i); };
+    if (!v(0).isNull()) {
+        l.terceiroExiste = true;
+        l.plafond = v(1).toDouble();
+        l.desactivado = !v(2).isNull();
+        l.moedaTer.existe = true;
+        l.moedaTer.iMoeda = v(3).toInt();
+        l.moedaTer.vCambio = v(4);
+        l.moedaTer.vCasas = v(5);
+    }
+    l.moedaExiste = !v(6).isNull();
+    if (!v(7).isNull())
+        l.permissao = v(8);
+    if (!v(9).isNull())
+        l.diasCondicao = v(10).toLongLong();
+    l.dataAnterior = v(11);
+    for (qsizetype i = 0; i < nTaxas; ++i)
+        l.taxasExistem << (v(12 + int(i)).toLongLong() > 0);
+    if (tipo.existe) {
+        l.tipo.existe = true;
+        l.tipo.sAutoNum = tipo.sAutoNum;
+        l.tipo.sSerie = tipo.sSerie;
+        l.tipo.iMovCco = tipo.iMovCco;
+        l.tipo.sDocTipo = tipo.sDocTipo;
+        l.tipo.sDocTipo2 = tipo.sDocTipo2;
+    }
+    if (fecho && *fecho)
+        l.fecho = **fecho;
+}
+
+// The checks, in their order, on what was read. With perguntaPendente the question of the
+// previous document's date is not asked: it is set and the checks stop there (a refusal with
+// nothing to show).
+ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx,
+                                             const std::vector<ValoresLinha>& linhas, const QList<double>& taxas,
+                                             const QString& serieProvavel, const DadosVerificacao& l,
+                                             bool* perguntaPendente)
+{
+    const CabecalhoMovimento& c = doc.cabecalho;
+    const bool novo = doc.novo();
+    const std::optional<QVariant>& permissao = l.permissao;
+    const std::optional<qint64>& diasCondicao = l.diasCondicao;
+    const MoedaTerceiro& moedaTer = l.moedaTer;
+    const double plafond = l.plafond;
+    const bool desactivado = l.desactivado;
+    const bool terceiroExiste = l.terceiroExiste;
+    const bool moedaExiste = l.moedaExiste;
+    const TipoLido& tipo = l.tipo;
+    const std::optional<QDate>& fecho = l.fecho;
+    const QList<bool>& taxasExistem = l.taxasExistem;
+    const QVariant& dataAnterior = l.dataAnterior;
 
     // Closing date: a document on or before it is refused (read again inside the save).
     if (Regras::dataFechada(c.dData, fecho))
@@ -532,6 +632,10 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
                 mensagem(QStringLiteral("Data do documento anterior superior á deste documento! Tal não é legalmente "
                                         "correcto! Pretende continuar mesmo assim ?"),
                          Prompt::Icone::Nenhum, {}, Prompt::Botoes::SimNao);
+            if (perguntaPendente) {
+                *perguntaPendente = true;
+                return recusa({});
+            }
             if (!ctx.pergunta || !ctx.pergunta(pergunta))
                 return recusa({});
         }
@@ -564,20 +668,39 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     return r;
 }
 
-ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
+} // namespace
+
+ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
 {
-    ResultadoGravacaoMovimento r = verificaGravacao(db, doc, ctx);
-    if (!r)
-        return r;
+    const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
+    const QList<double> taxas = taxasDasLinhas(linhas);
+    const QString serieProvavel = serieDoNumero(doc.cabecalho.sNumero);
+    DadosVerificacao l;
+    if (Resultado r = leVerificacao(db, doc, ctx, taxas, serieProvavel, l); !r)
+        return falha(r);
+    return avaliaVerificacao(db, doc, ctx, linhas, taxas, serieProvavel, l, nullptr);
+}
+
+namespace {
+
+// The save, its checks run first on their own or, with dobra (a new document), read with its
+// type's locked row inside the transaction. A save whose checks must ask the user is given up
+// there (*perguntar set, nothing written), to run again with the checks first.
+ResultadoGravacaoMovimento gravaUmaVez(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx,
+                                       bool dobra, bool* perguntar)
+{
+    ResultadoGravacaoMovimento r;
+    if (!dobra) {
+        r = verificaGravacao(db, doc, ctx);
+        if (!r)
+            return r;
+    } else {
+        r.bNovo = true;
+    }
 
     const CabecalhoMovimento& c = doc.cabecalho;
     const bool novo = r.bNovo;
     const QDateTime agora = ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime();
-
-    const ResultadoDe<QDate> vencimento = r.dVencimento ? ResultadoDe<QDate>(*r.dVencimento)
-                                                        : dataVencimento(db, c.dData, c.iCondPag);
-    if (!vencimento)
-        return falha(vencimento);
 
     ModBD::DocumentoAGravar d;
     d.iTipoDoc = doc.iTipoDoc;
@@ -590,15 +713,63 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     d.bRecusaLiquidado = true;
     d.bChavesGuid = ctx.bChavesGuid;
     d.sGravacaoPendente = doc.sGravacaoPendente;
-    d.dVencimento = *vencimento;
-    // Only sales and purchases are posted, and settled at once when asked.
-    d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && r.iMovCco > 0;
-    if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)
-        d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
     d.bLeFecho = true;
-    // A new document is posted from its header as the writer stores it.
-    if (novo)
+    // The posting as the checks found the type and the payment condition.
+    const auto lancamento = [&](const ResultadoGravacaoMovimento& v) -> Resultado {
+        const ResultadoDe<QDate> vencimento = v.dVencimento ? ResultadoDe<QDate>(*v.dVencimento)
+                                                            : dataVencimento(db, c.dData, c.iCondPag);
+        if (!vencimento)
+            return vencimento;
+        d.dVencimento = *vencimento;
+        // Only sales and purchases are posted, and settled at once when asked.
+        d.bLancaCco = (doc.iTipoMov == 1 || doc.iTipoMov == 2) && v.iMovCco > 0;
+        d.iCdlLiquidacao.reset();
+        if (d.bLancaCco && c.bAutoLiquida && c.iCdlLiquidacao != 0)
+            d.iCdlLiquidacao = qint16(c.iCdlLiquidacao);
+        // A new document is posted from its header as the writer stores it.
+        if (novo)
+            d.cabecalho = cabecalhoDoLancamento(doc);
+        return {};
+    };
+    // The checks' outcome when they stopped the save inside its transaction.
+    std::optional<ResultadoGravacaoMovimento> verificado;
+    if (!dobra) {
+        if (Resultado v = lancamento(r); !v)
+            return falha(v);
+    } else {
+        // Read with the type's row: whether the type posts is known then, so the read takes what a
+        // posting needs (the movements' end only for a type that posts to the current account).
+        d.bLancaCco = doc.iTipoMov == 1 || doc.iTipoMov == 2;
         d.cabecalho = cabecalhoDoLancamento(doc);
+        const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
+        const QList<double> taxas = taxasDasLinhas(linhas);
+        const QString serieProvavel = serieDoNumero(c.sNumero);
+        ModBD::DocumentoAGravar::VerificacaoNaLeitura v;
+        v.colunas = colunasVerificacao(doc, ctx, taxas, serieProvavel, v.valores);
+        v.verifica = [&, linhas, taxas, serieProvavel](QSqlDatabase bd, const QSqlQuery* linha, int primeira,
+                                                        const ModBD::TipoDocumentoGravacao& tipo) -> Resultado {
+            verificado.reset();
+            DadosVerificacao l;
+            if (linha) {
+                dadosDaLeitura(*linha, primeira, tipo, d.fechoLido, taxas.size(), l);
+            } else if (Resultado lido = leVerificacao(bd, doc, ctx, taxas, serieProvavel, l); !lido) {
+                return lido;
+            }
+            ResultadoGravacaoMovimento a = avaliaVerificacao(bd, doc, ctx, linhas, taxas, serieProvavel, l, perguntar);
+            if (a)
+                if (Resultado x = lancamento(a); !x)
+                    a = falha(x);
+            if (!a) {
+                // Nothing to write and nothing to run again: the checks' own answer is returned.
+                verificado = a;
+                return Resultado::desistencia();
+            }
+            r.iMovCco = a.iMovCco;
+            r.dVencimento = a.dVencimento;
+            return {};
+        };
+        d.verificacao = std::move(v);
+    }
 
     // A source of picked lines closed on another desk refuses the save inside the writer.
     const ModBD::EscritorDocumento escreve = [&](QSqlDatabase bd, const QVariant& chave, const QString& numero) -> Resultado {
@@ -664,6 +835,8 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     r.gravacao = ModBD::GravaDocumento(db, d, escreve, ctx.repete, ctx.opcoes);
     // A commit in doubt whose outcome is not known yet: the window keeps the document and its mark.
     doc.sGravacaoPendente = d.sGravacaoPendente;
+    if (verificado && r.gravacao.recusado())
+        return *verificado;
     if (r.gravacao.recusado()) {
         ResultadoGravacaoMovimento rr = recusa(r.gravacao.recusa->titulo.isEmpty()
                                                    ? mensagem(r.gravacao.texto(), Prompt::Icone::Exclamacao, kProtector)
@@ -687,6 +860,22 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
     r.bPosta = r.gravacao.lancamento.estado != ContasCorrentes::EstadoLancamento::NaoLancado;
     r.bLiquidado = r.gravacao.liquidacao.estado != ContasCorrentes::EstadoLancamento::NaoLancado;
     return r;
+}
+
+} // namespace
+
+ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
+{
+    // A new document's checks are read with its type's row, in the save's first statement; where
+    // they must ask the user (the previous document's date), the save runs again with the checks
+    // first, outside the transaction, as a changed document's save always does.
+    bool perguntar = false;
+    if (doc.novo()) {
+        ResultadoGravacaoMovimento r = gravaUmaVez(db, doc, ctx, true, &perguntar);
+        if (!perguntar)
+            return r;
+    }
+    return gravaUmaVez(db, doc, ctx, false, nullptr);
 }
 
 ResultadoDe<QString> layoutTipo(QSqlDatabase db, int iTipoDoc)
