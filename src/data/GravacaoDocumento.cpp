@@ -320,7 +320,8 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
     const QString bloqueio = Dialecto::paraActualizar(t);
     const bool chaves = !doc.bChavesGuid;
     const bool movimentos = chaves && doc.bLancaCco;
-    const bool terceiro = doc.bLancaCco && doc.cabecalho.has_value();
+    // Read here unless the caller's checks read it.
+    const bool terceiro = doc.bLancaCco && doc.cabecalho.has_value() && !doc.verificacao;
     QString sql = QStringLiteral("SELECT ") + colunasTipoGravacao(QStringLiteral("d"), true);
     if (chaves)
         sql += QStringLiteral(", (SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk%1)").arg(bloqueio);
@@ -390,7 +391,13 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         tipo.bNumeroVistoUsado = !q.value(col).isNull();
         ++col;
     }
-    return doc.verificacao ? doc.verificacao->verifica(db, &q, col, tipo) : Resultado();
+    if (!doc.verificacao)
+        return {};
+    doc.verificacao->terceiro.reset();
+    Resultado r = doc.verificacao->verifica(db, &q, col, tipo);
+    if (r && doc.bLancaCco && doc.cabecalho && doc.verificacao->terceiro)
+        lido.terceiro = doc.verificacao->terceiro;
+    return r;
 }
 
 } // namespace

@@ -77,6 +77,9 @@ struct DocumentoAGravar {
         QVariantList valores;
         std::function<Resultado(QSqlDatabase db, const QSqlQuery* linha, int primeira, const TipoDocumentoGravacao& tipo)>
             verifica;
+        // The third party's currency for a posting made from the header, as verifica read it (it
+        // sets it): the save does not read it again.
+        std::optional<ContasCorrentes::TerceiroLancamento> terceiro;
     };
     std::optional<VerificacaoNaLeitura> verificacao;
 };

@@ -755,6 +755,10 @@ ResultadoGravacaoMovimento gravaUmaVez(QSqlDatabase db, DocumentoMovimento& doc,
             } else if (Resultado lido = leVerificacao(bd, doc, ctx, taxas, serieProvavel, l); !lido) {
                 return lido;
             }
+            // The posting's third party as the checks read it.
+            if (d.verificacao)
+                d.verificacao->terceiro = ContasCorrentes::TerceiroLancamento{
+                    l.terceiroExiste, l.moedaTer.iMoeda, l.moedaTer.vCambio, l.moedaTer.vCasas};
             ResultadoGravacaoMovimento a = avaliaVerificacao(bd, doc, ctx, linhas, taxas, serieProvavel, l, perguntar);
             if (a)
                 if (Resultado x = lancamento(a); !x)
