@@ -17,6 +17,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "FacturasBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,15 +31,9 @@
 
 namespace {
 
-constexpr int kTipo = 1;   // the model's invoice: yearly numbering, posts to the current account
-const QDate kData(2024, 3, 5);
-
-double cpuAgora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
+using benchfacturas::cpuAgora;
+using benchfacturas::kData;
+using benchfacturas::kTipo;
 
 double mediana(QList<double> v)
 {
@@ -71,42 +66,11 @@ bool preparaEmpresa(QSqlDatabase db, bool comIndice, QString& erro)
     return true;
 }
 
-// One invoice of n lines through the editor's save, numbered as the document window proposes it.
+// One invoice of n lines through the editor's save, its articles spread over 5,000 codes.
 bool gravaFactura(QSqlDatabase db, int linhas, qint64& feitos, QString& erro)
 {
-    Movimentos::DocumentoMovimento d;
-    d.iTipoDoc = kTipo;
-    d.iTipoMov = 1;
-    d.sNumeroProposto = QString::number(2024000001 + feitos);
-    Movimentos::CabecalhoMovimento& c = d.cabecalho;
-    c.sNumero = d.sNumeroProposto;
-    c.dData = kData;
-    c.sTipoTer = QStringLiteral("CLI");
-    c.lCodTer = 1;
-    c.sNome = QStringLiteral("Cliente");
-    c.iCondPag = 2;
-    c.iMoeda = 1;
-    c.vCambio = 1.0;
-    c.iArmazem = 1;
-    std::vector<Movimentos::LinhaMovimento> v;
-    for (int i = 0; i < linhas; ++i) {
-        Movimentos::LinhaMovimento l;
-        l.celulas[Movimentos::ColCodigo] = QStringLiteral("ART%1").arg((feitos * 7 + i) % 5000);
-        l.celulas[Movimentos::ColDescricao] = QStringLiteral("Artigo %1").arg(i);
-        l.celulas[Movimentos::ColQuantidade] = 1 + i % 3;
-        l.celulas[Movimentos::ColPreco] = 2.5 + i;
-        l.celulas[Movimentos::ColIva] = i % 2 ? 23.0 : 6.0;
-        v.push_back(std::move(l));
-    }
-    d.linhas().defineLinhas(std::move(v));
-    Movimentos::ContextoGravacao ctx;
-    ctx.iCodUtil = 1;
-    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
-    if (!r)
-        erro = r.texto();
-    else
-        ++feitos;
-    return r.ok;
+    const qint64 base = feitos * 7;
+    return benchfacturas::grava(db, linhas, feitos, erro, [base](int i) { return QStringLiteral("ART%1").arg((base + i) % 5000); });
 }
 
 // n line rows in statements of 200, in one transaction; each round adds its rows to those of

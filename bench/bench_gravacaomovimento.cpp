@@ -7,6 +7,7 @@
 //
 //   bench_gravacaomovimento [documentos por ronda] [rondas]
 #include "BasesBench.h"
+#include "FacturasBench.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoColacao.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int kTipo = 1;       // the model's invoice: yearly numbering, posts to the current account
+using benchfacturas::kData;
+using benchfacturas::kTipo;
 constexpr int kLinhas = 20;
-const QDate kData(2024, 3, 5);
 
 bool preparaEmpresa(QSqlDatabase db, QString& erro)
 {
@@ -46,47 +47,10 @@ bool preparaEmpresa(QSqlDatabase db, QString& erro)
                                  "VALUES ('CLI', 1, 'Cliente', 1, 2)"));
 }
 
-Movimentos::LinhaMovimento linha(int i)
-{
-    Movimentos::LinhaMovimento l;
-    l.celulas[Movimentos::ColCodigo] = QStringLiteral("ART%1").arg(i);
-    l.celulas[Movimentos::ColDescricao] = QStringLiteral("Artigo %1").arg(i);
-    l.celulas[Movimentos::ColQuantidade] = 1 + i % 3;
-    l.celulas[Movimentos::ColPreco] = 2.5 + i;
-    l.celulas[Movimentos::ColIva] = i % 2 ? 23.0 : 6.0;
-    return l;
-}
-
-// One invoice through the editor's save, numbered as the document window proposes it (the next
-// number, which the harness keeps).
+// One invoice through the editor's save.
 bool gravaServico(QSqlDatabase db, qint64& feitos, QString& erro)
 {
-    Movimentos::DocumentoMovimento d;
-    d.iTipoDoc = kTipo;
-    d.iTipoMov = 1;
-    d.sNumeroProposto = QString::number(2024000001 + feitos);
-    Movimentos::CabecalhoMovimento& c = d.cabecalho;
-    c.sNumero = d.sNumeroProposto;
-    c.dData = kData;
-    c.sTipoTer = QStringLiteral("CLI");
-    c.lCodTer = 1;
-    c.sNome = QStringLiteral("Cliente");
-    c.iCondPag = 2;
-    c.iMoeda = 1;
-    c.vCambio = 1.0;
-    c.iArmazem = 1;
-    std::vector<Movimentos::LinhaMovimento> linhas;
-    for (int i = 0; i < kLinhas; ++i)
-        linhas.push_back(linha(i));
-    d.linhas().defineLinhas(std::move(linhas));
-    Movimentos::ContextoGravacao ctx;
-    ctx.iCodUtil = 1;
-    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
-    if (!r)
-        erro = r.texto();
-    else
-        ++feitos;
-    return r.ok;
+    return benchfacturas::grava(db, kLinhas, feitos, erro);
 }
 
 // The same statements as plain SQL text: the checks' one read, the type's row read locked with

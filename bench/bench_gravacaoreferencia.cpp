@@ -15,6 +15,7 @@
 //
 //   bench_gravacaoreferencia [documentos por ronda] [rondas]
 #include "BasesBench.h"
+#include "FacturasBench.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
@@ -39,15 +40,9 @@
 
 namespace {
 
-constexpr int kTipo = 1;   // the model's invoice: yearly numbering, posts to the current account
-const QDate kData(2024, 3, 5);
-
-double cpuAgora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
+using benchfacturas::cpuAgora;
+using benchfacturas::kData;
+using benchfacturas::kTipo;
 
 bool preparaEmpresa(QSqlDatabase db, QString& erro)
 {
@@ -70,43 +65,10 @@ bool preparaEmpresa(QSqlDatabase db, QString& erro)
     return true;
 }
 
-// One invoice of n lines through the program's save, numbered as the document window proposes
-// it (the next number, which the harness keeps: the company starts with none).
+// One invoice of n lines through the program's save.
 bool gravaPrograma(QSqlDatabase db, int linhas, qint64& feitos, QString& erro)
 {
-    Movimentos::DocumentoMovimento d;
-    d.iTipoDoc = kTipo;
-    d.iTipoMov = 1;
-    d.sNumeroProposto = QString::number(2024000001 + feitos);
-    Movimentos::CabecalhoMovimento& c = d.cabecalho;
-    c.sNumero = d.sNumeroProposto;
-    c.dData = kData;
-    c.sTipoTer = QStringLiteral("CLI");
-    c.lCodTer = 1;
-    c.sNome = QStringLiteral("Cliente");
-    c.iCondPag = 2;
-    c.iMoeda = 1;
-    c.vCambio = 1.0;
-    c.iArmazem = 1;
-    std::vector<Movimentos::LinhaMovimento> ls;
-    for (int i = 0; i < linhas; ++i) {
-        Movimentos::LinhaMovimento l;
-        l.celulas[Movimentos::ColCodigo] = QStringLiteral("ART%1").arg(i);
-        l.celulas[Movimentos::ColDescricao] = QStringLiteral("Artigo %1").arg(i);
-        l.celulas[Movimentos::ColQuantidade] = 1 + i % 3;
-        l.celulas[Movimentos::ColPreco] = 2.5 + i;
-        l.celulas[Movimentos::ColIva] = i % 2 ? 23.0 : 6.0;
-        ls.push_back(std::move(l));
-    }
-    d.linhas().defineLinhas(std::move(ls));
-    Movimentos::ContextoGravacao ctx;
-    ctx.iCodUtil = 1;
-    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
-    if (!r)
-        erro = r.texto();
-    else
-        ++feitos;
-    return r.ok;
+    return benchfacturas::grava(db, linhas, feitos, erro);
 }
 
 // The statements of the reference, with ? for the values that change from one document to the
