@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -41,6 +42,30 @@ inline void reiniciaPico()
 }
 
 using Preparacao = std::function<ResultadoDe<Relatorios::PreparacaoRelatorio>()>;
+
+// The statement run plainly, the first colunas columns (all of them: -1) of every row read: its
+// time in ms, the rows in linhas; negative, with the error set on estado, when it fails.
+inline double simples(benchmark::State& estado, QSqlDatabase db, const Listagens::Consulta& c, qint64& linhas,
+                      int colunas = -1)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
+        estado.SkipWithError(qPrintable(q.lastError().text()));
+        return -1;
+    }
+    if (colunas < 0)
+        colunas = q.record().count();
+    linhas = 0;
+    while (q.next()) {
+        for (int i = 0; i < colunas; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++linhas;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
 
 // The rows of a prepared report as its data source hands them to the engine, none laid out:
 // what the report's service costs apart from its pages. The count of rows, -1 on a failure.
@@ -121,24 +146,12 @@ inline void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, const Lista
     double sql = 0, leitor = 0;
     qint64 linhas = 0;
     for (auto _ : estado) {
+        const double ms = simples(estado, db, c, linhas, colunas);
+        if (ms < 0)
+            return;
+        sql = ms;
         QElapsedTimer t;
         t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < colunas; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
-            }
-        }
-        sql = t.nsecsElapsed() / 1e6;
-        t.restart();
         ModBD::ConsultaLayout l(db);
         QString erro;
         if (!l.abre(c.sql, c.parametros, &erro)) {

@@ -150,24 +150,12 @@ void linhasBalancete(benchmark::State& estado, QSqlDatabase db, int balancete)
     qint64 linhas = 0;
     int paginas = 0;
     for (auto _ : estado) {
+        const double ms = benchlistagens::simples(estado, db, c, linhas);
+        if (ms < 0)
+            return;
+        sql = ms;
         QElapsedTimer t;
         t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            const int colunas = q.record().count();
-            linhas = 0;
-            while (q.next()) {
-                for (int i = 0; i < colunas; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++linhas;
-            }
-        }
-        sql = t.nsecsElapsed() / 1e6;
         benchlistagens::reiniciaPico();
         auto prep = Listagens::relatorioBalanceteArtigos(db, f);
         if (!prep) {

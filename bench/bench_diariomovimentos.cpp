@@ -150,24 +150,12 @@ void linhasDiaMovBench(benchmark::State& estado, QSqlDatabase db)
     double sql = 0, definicao = 0;
     qint64 lidas = 0, linhas = 0;
     for (auto _ : estado) {
+        const double ms = benchlistagens::simples(estado, db, c, lidas);
+        if (ms < 0)
+            return;
+        sql = ms;
         QElapsedTimer t;
         t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                estado.SkipWithError(qPrintable(q.lastError().text()));
-                return;
-            }
-            const int colunas = q.record().count();
-            lidas = 0;
-            while (q.next()) {
-                for (int i = 0; i < colunas; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++lidas;
-            }
-        }
-        sql = t.nsecsElapsed() / 1e6;
         auto prep = Listagens::relatorioDiarioMovimentos(db, f);
         if (!prep) {
             estado.SkipWithError(qPrintable(prep.mensagem));

@@ -160,24 +160,12 @@ void extracto(benchmark::State& estado, QSqlDatabase db)
     const auto menor = [](double& figura, double agora) { figura = figura > 0 ? std::min(figura, agora) : agora; };
     for (auto _ : estado) {
         for (int vez = 0; vez < vezes; ++vez) {
+            const double ms = benchlistagens::simples(estado, db, c, linhas);
+            if (ms < 0)
+                return;
+            menor(sql, ms);
             QElapsedTimer t;
             t.start();
-            {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (!Dialecto::correNomeado(q, c.sql, c.parametros)) {
-                    estado.SkipWithError(qPrintable(q.lastError().text()));
-                    return;
-                }
-                const int colunas = q.record().count();
-                linhas = 0;
-                while (q.next()) {
-                    for (int i = 0; i < colunas; ++i)
-                        benchmark::DoNotOptimize(q.value(i));
-                    ++linhas;
-                }
-            }
-            menor(sql, t.nsecsElapsed() / 1e6);
             {
                 // The service alone: every line read and valued, the period's handed on, no page.
                 t.restart();
