@@ -176,7 +176,7 @@ void registaRankings(const QString& kind, QSqlDatabase db)
                                              Listagens::consultaAnaliseTerceiros(filtroTerceirosBench(saldos),
                                                                                  Listagens::LadoAnalise::Debito,
                                                                                  Dialecto::tipoDe(db)),
-                                             6);
+                                             9);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

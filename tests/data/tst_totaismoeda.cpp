@@ -11,11 +11,13 @@
 #include "base/Dinheiro.h"
 #include "data/listagens/AnaliseAbc.h"
 #include "data/listagens/ClientesInactivos.h"
+#include "data/listagens/DiarioDocumentos.h"
 #include "data/listagens/MapasFiscais.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "data/listagens/PedidosLiquidacao.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "data/regras/ValorItem.h"
+#include "data/saft/ExportacaoSaft.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/ContasTeste.h"
@@ -24,7 +26,9 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -262,6 +266,33 @@ QStringList inactivos(QSqlDatabase db)
     return corre(relatorioInactivos(db, filtroInactivos()));
 }
 
+// Two customers whose balance converts to one cent more when each movement is converted on its
+// own than when their sum is: Delta (dollars) with two invoices of 71,09 USD (64,63 EUR each,
+// 129,26; their 142,18 USD converted at once 129,25) and Eco (escudos) with 4.175 and 4.176 CVE
+// (37,86 + 37,87 = 75,73; their 8.351 CVE at once 75,74).
+bool saldosArredondados(QSqlDatabase db)
+{
+    const QString cli = QStringLiteral("CLI");
+    if (!contasteste::gravaParte(db, {cli, 4, QStringLiteral("Delta Corp"), kUsd})
+        || !contasteste::gravaParte(db, {cli, 5, QStringLiteral("Eco Lda"), kCve}))
+        return false;
+    const Mov movs[] = {
+        {21, cli, 4, kDia, kFt, QStringLiteral("FT 21"), 0, 71.09},
+        {22, cli, 4, kDia, kFt, QStringLiteral("FT 22"), 0, 71.09},
+        {23, cli, 5, kDia, kFt, QStringLiteral("FT 23"), 0, 4175.0},
+        {24, cli, 5, kDia, kFt, QStringLiteral("FT 24"), 0, 4176.0},
+    };
+    for (const Mov& m : movs)
+        if (!contasteste::insere(db, m))
+            return false;
+    return true;
+}
+
+QStringList comSaldosArredondados(QSqlDatabase db, ResultadoDe<Relatorios::PreparacaoRelatorio> (*relatorio)(QSqlDatabase))
+{
+    return saldosArredondados(db) ? corre(relatorio(db)) : QStringList{QStringLiteral("(falhou)")};
+}
+
 FiltroPendentes filtroPendentes(int moeda, qint32 codigo)
 {
     FiltroPendentes f;
@@ -337,11 +368,96 @@ const std::vector<Caso>& casos()
                                     : QStringList();
          },
          "Total: ", 2, 0, "91,01"},
+        // A party's balance in the rankings is the one the account reports give: each movement
+        // converted and rounded, then added.
+        {"Saldos: Delta (USD)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); });
+         },
+         "Delta Corp", 1, 0, "129,26"},
+        {"Saldos: Eco (CVE)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); });
+         },
+         "Eco Lda", 1, 0, "75,73"},
+        {"ABC terceiros: Delta (USD)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(false)); });
+         },
+         "Delta Corp", 1, 0, "129,26"},
+        {"Balancete EUR: Delta (USD)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); });
+         },
+         "Delta Corp", 3, 0, "129,26"},
+        {"Balancete EUR: Eco (CVE)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); });
+         },
+         "Eco Lda", 3, 0, "75,73"},
+        {"Pendentes EUR: Delta (USD)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioPendentes(d, filtroPendentes(1, 4)); });
+         },
+         "Total Geral:", 1, 0, "129,26"},
+        {"Mapa recapitulativo: Eco (CVE)",
+         [](QSqlDatabase db) {
+             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioMapaRecapitulativo(d, filtroMapa()); });
+         },
+         "Eco Lda", 2, 0, "75,73"},
         // The inactive customers' sums in the company's currency, which the page names.
         {"Clientes inactivos: Bravo", inactivos, "Bravo Inc", 4, 0, "185,00"},
         {"Clientes inactivos: currency", inactivos, "De Empresa Teste", 1, 0, "Valores em EUR"},
     };
     return c;
+}
+
+// Foxtrot, a dollar customer, and its invoice 5 of 36,90 USD issued at 1,2 (30,75 EUR) the day
+// after the others, posted as the save posts it (its type plus 1000, its number), while the
+// currency table says 1,1 today.
+const QDate kDiaFactura = kDia.addDays(1);
+
+bool facturaAoCambioDoDia(QSqlDatabase db)
+{
+    return contasteste::gravaParte(db, {QStringLiteral("CLI"), 6, QStringLiteral("Foxtrot Inc"), kUsd})
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, DATA_DOCUMENTO_S, "
+                                  "TIPTER_S, NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, TOTINC_TD, TOTIVA_TD, LIQU_TD) "
+                                  "VALUES (5, 1, '5', ?, ?, 'CLI', 6, 0, ?, 1.2, 30.0, 6.9, 36.9)"),
+                   {kDiaFactura, kDiaFactura, kUsd})
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "
+                                  "TIPTER_LS, NRCLI_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, PRECO_LS, DESC1_LS, "
+                                  "DESC2_LS, IVA_LS) VALUES (5, 1, ?, 1, '5', 'CLI', 6, 'FAR001', 'Farinha', 1, 30.0, 0, 0, 23)"),
+                   {kDiaFactura})
+        && contasteste::insere(db, Mov{31, QStringLiteral("CLI"), 6, kDiaFactura, kFt, QStringLiteral("5"), 0, 36.9});
+}
+
+// The tax audit file of the invoice's day, and the amounts of its GrossTotal elements.
+QStringList totaisSaft(testsupport::EmpresaTeste& e, const QString& pasta)
+{
+    if (!executa(e.principal(), QStringLiteral("DELETE FROM mainempresa"))
+        || !executa(e.principal(), QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB) "
+                                                  "VALUES (1, 'Empresa Teste', 'Rua Um, 1', '1000-001 Lisboa', 501234567)")))
+        return {QStringLiteral("(falhou)")};
+    Saft::Pedido p;
+    p.empresa = 1;
+    p.tipoCliente = QStringLiteral("CLI");
+    p.ano = kDiaFactura.year();
+    p.inicio = p.fim = kDiaFactura;
+    p.caminho = QDir(pasta).filePath(QStringLiteral("saft.xml"));
+    p.versao = QStringLiteral("1.0.0");
+    const Resultado r = Saft::exporta(e.principal(), e.bd(), p);
+    if (!r)
+        return {r.mensagem};
+    QFile f(p.caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(sem ficheiro)")};
+    QStringList totais;
+    static const QRegularExpression bruto(QStringLiteral("<GrossTotal>([^<]*)</GrossTotal>"));
+    for (auto it = bruto.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();)
+        totais << it.next().captured(1);
+    return totais;
 }
 
 // The text pdftotext reads of a PDF, laid out.
@@ -382,6 +498,40 @@ private slots:
                 Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_ABC"));
         QVERIFY2(aSeguir(t, QString::fromUtf8(c.rotulo), c.salto, c.ocorrencia) == QString::fromUtf8(c.esperado),
                  qPrintable(t.join(QLatin1Char('|'))));
+    }
+
+    // The recapitulative map declares what was invoiced: a document in dollars at its own rate
+    // (36,90 / 1,2), as the tax audit file and the documents journal of the day have it, and
+    // the same after the currency table's rate changes.
+    void mapaAoCambioDoDocumento_data() { testsupport::linhasTiposBD(); }
+    void mapaAoCambioDoDocumento()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(prepara(e.bd()));
+        QVERIFY(facturaAoCambioDoDia(e.bd()));
+        QTemporaryDir dir;
+        QCOMPARE(totaisSaft(e, dir.path()), QStringList{QStringLiteral("30.75")});
+
+        FiltroDiarioDocumentos d;
+        d.moeda = {true, 1, QStringLiteral("EUR")};
+        d.de = d.ate = kDiaFactura;
+        d.temTipos = true;
+        d.doTipo = d.aoTipo = 1;
+        d.moedaActiva = 1;
+        d.cambioActivo = 1;
+        d.empresa = QStringLiteral("Empresa Teste");
+        d.hoje = kHoje;
+        const QStringList diario = corre(relatorioDiarioDocumentos(e.bd(), d));
+        QVERIFY2(diario.contains(QStringLiteral("30,75")), qPrintable(diario.join(QLatin1Char('|'))));
+
+        QStringList t = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapa()));
+        QVERIFY2(aSeguir(t, QStringLiteral("Foxtrot Inc"), 2) == QStringLiteral("30,75"), qPrintable(t.join(QLatin1Char('|'))));
+        QVERIFY(executa(e.bd(), QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.5 WHERE MOEDAS_COD = ?"), {kUsd}));
+        t = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapa()));
+        QVERIFY2(aSeguir(t, QStringLiteral("Foxtrot Inc"), 2) == QStringLiteral("30,75"), qPrintable(t.join(QLatin1Char('|'))));
     }
 
     // The letter of the euro customer: each item signed by its side, the credit note negative,
