@@ -6,7 +6,10 @@
 // of one article in the three currencies and a credit note. Each amount is converted on its own
 // into the report's currency and rounded before it is added, a credit takes off, and the
 // settlement-request letter prints what is open; a document of several movements adds them so
-// converted in every account report, its summary forms too. On SQLite and MariaDB.
+// converted in every account report, its summary forms too, and a party's balance is one
+// figure in the rankings as in the account reports. The recapitulative map declares a document
+// at the rate it was issued at, as the tax audit file and the documents journal do. On SQLite
+// and MariaDB.
 // OVINTRA_USES_MARIADB
 #include "base/Dinheiro.h"
 #include "data/listagens/AnaliseAbc.h"
@@ -221,9 +224,12 @@ bool saldosArredondados(QSqlDatabase db)
     return true;
 }
 
-QStringList comSaldosArredondados(QSqlDatabase db, ResultadoDe<Relatorios::PreparacaoRelatorio> (*relatorio)(QSqlDatabase))
+// A report run on the company with Delta and Eco.
+std::function<QStringList(QSqlDatabase)> comSaldosArredondados(ResultadoDe<Relatorios::PreparacaoRelatorio> (*relatorio)(QSqlDatabase))
 {
-    return saldosArredondados(db) ? corre(relatorio(db)) : QStringList{QStringLiteral("(falhou)")};
+    return [relatorio](QSqlDatabase db) {
+        return saldosArredondados(db) ? corre(relatorio(db)) : QStringList{QStringLiteral("(falhou)")};
+    };
 }
 
 FiltroPendentes filtroPendentes(int moeda, qint32 codigo)
@@ -304,39 +310,25 @@ const std::vector<Caso>& casos()
         // A party's balance in the rankings is the one the account reports give: each movement
         // converted and rounded, then added.
         {"Saldos: Delta (USD)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); }),
          "Delta Corp", 1, 0, "129,26"},
         {"Saldos: Eco (CVE)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); }),
          "Eco Lda", 1, 0, "75,73"},
         {"ABC terceiros: Delta (USD)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(false)); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(false)); }),
          "Delta Corp", 1, 0, "129,26"},
         {"Balancete EUR: Delta (USD)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); }),
          "Delta Corp", 3, 0, "129,26"},
         {"Balancete EUR: Eco (CVE)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); }),
          "Eco Lda", 3, 0, "75,73"},
         {"Pendentes EUR: Delta (USD)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioPendentes(d, filtroPendentes(1, 4)); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioPendentes(d, filtroPendentes(1, 4)); }),
          "Total Geral:", 1, 0, "129,26"},
         {"Mapa recapitulativo: Eco (CVE)",
-         [](QSqlDatabase db) {
-             return comSaldosArredondados(db, [](QSqlDatabase d) { return relatorioMapaRecapitulativo(d, filtroMapa()); });
-         },
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioMapaRecapitulativo(d, filtroMapa()); }),
          "Eco Lda", 2, 0, "75,73"},
         // The inactive customers' sums in the company's currency, which the page names.
         {"Clientes inactivos: Bravo", inactivos, "Bravo Inc", 4, 0, "185,00"},
