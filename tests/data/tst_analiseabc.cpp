@@ -124,7 +124,7 @@ private slots:
         for (const char* proibido : {"VIEW", "AnSaldos", "year(", "MV_MES", "'CLI'", "Norte", "IIf", "IF("})
             QVERIFY2(!c.sql.contains(QString::fromLatin1(proibido), Qt::CaseInsensitive), proibido);
         QVERIFY(!c.sql.contains(QStringLiteral("SUM("), Qt::CaseInsensitive));
-        QVERIFY(c.sql.contains(QStringLiteral("vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_VAL ORDER BY")));
+        QVERIFY(c.sql.contains(QStringLiteral("GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL) m")));
         QCOMPARE(c.sql.contains(QStringLiteral("MV_TRG = :lado")), !saldos);
         QVERIFY(c.sql.contains(QStringLiteral("vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim")));
         QVERIFY(c.sql.endsWith(QStringLiteral("ORDER BY vrelzon.ZONAS_TER, vrelter.NOMETER, vrelter.CODTER")));

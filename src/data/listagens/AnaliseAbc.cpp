@@ -202,38 +202,42 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
     Consulta c;
     QVariantMap& p = c.parametros;
     // Each party's movements of the period (of the type's side, or both for the balance) by
-    // side and amount, with their count: the run converts each amount from the party's currency
-    // and adds them, as every account report totals a party's movements.
-    QString sql = QStringLiteral(
-        "SELECT vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER, "
-        "vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_VAL, COUNT(*) AS N "
-        "FROM vrelmov INNER JOIN vrelter ON vrelmov.MV_TIPO = vrelter.TIPOTER AND vrelmov.MV_COD = vrelter.CODTER "
-        "LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD "
-        "LEFT JOIN vrelzon ON vrelter.CODZONATER = vrelzon.ZONAS_COD "
-        "LEFT JOIN vrelvend ON vrelter.VENDTER = vrelvend.VENDE_COD "
-        "WHERE vrelter.TIPOTER = :tipo AND vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim");
+    // side and amount, with their count, grouped on the movements alone and then joined to
+    // their parties: the run converts each amount from the party's currency and adds them, as
+    // every account report totals a party's movements.
+    QString movimentos = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL, COUNT(*) AS N FROM vrelmov "
+                                        "WHERE vrelmov.MV_TIPO = :tipo AND vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim");
     p.insert(QStringLiteral("tipo"), f.tipo);
     const PeriodoAnalise periodo = periodoAnalise(f.ano, f.mes, f.acumulado);
     p.insert(QStringLiteral("inicio"), periodo.inicio);
     p.insert(QStringLiteral("fim"), periodo.fim);
+    if (!f.saldos && lado != LadoAnalise::Desconhecido) {
+        movimentos += QStringLiteral(" AND vrelmov.MV_TRG = :lado");
+        p.insert(QStringLiteral("lado"), lado == LadoAnalise::Debito ? 0 : 1);
+    }
     const ListarDef& d = listarDef(f.listar);
+    QString partes;
     if (f.listar == ListarAnalise::Codigo) {
-        sql += QStringLiteral(" AND vrelter.CODTER >= :doCodigo AND vrelter.CODTER <= :aoCodigo");
+        movimentos += QStringLiteral(" AND vrelmov.MV_COD >= :doCodigo AND vrelmov.MV_COD <= :aoCodigo");
         p.insert(QStringLiteral("doCodigo"), f.doCodigo);
         p.insert(QStringLiteral("aoCodigo"), f.aoCodigo);
     } else {
         const QString coluna = QString::fromLatin1(d.coluna);
         // A third party without a country, zone or salesman falls outside every range.
         if (f.listar != ListarAnalise::Nome)
-            sql += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
-        sql += condicaoIntervalo(coluna, f.de, f.ate, QStringLiteral("limite"), p);
+            partes += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
+        partes += condicaoIntervalo(coluna, f.de, f.ate, QStringLiteral("limite"), p);
     }
-    if (!f.saldos && lado != LadoAnalise::Desconhecido) {
-        sql += QStringLiteral(" AND vrelmov.MV_TRG = :lado");
-        p.insert(QStringLiteral("lado"), lado == LadoAnalise::Debito ? 0 : 1);
-    }
-    sql += QStringLiteral(" GROUP BY vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, "
-                          "vrelvend.VENDE_TER, vrelter.CODMOEDATER, vrelmov.MV_TRG, vrelmov.MV_VAL ORDER BY ");
+    movimentos += QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL");
+    QString sql = QStringLiteral(
+        "SELECT vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER, "
+        "vrelter.CODMOEDATER, m.MV_TRG, m.MV_VAL, m.N FROM (%1) m "
+        "INNER JOIN vrelter ON vrelter.CODTER = m.MV_COD "
+        "LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD "
+        "LEFT JOIN vrelzon ON vrelter.CODZONATER = vrelzon.ZONAS_COD "
+        "LEFT JOIN vrelvend ON vrelter.VENDTER = vrelvend.VENDE_COD WHERE vrelter.TIPOTER = :tipo")
+                      .arg(movimentos)
+                  + partes + QStringLiteral(" ORDER BY ");
     // Each party's rows together, in the group's order; ties of value keep this order: by code
     // in the listing by code, by name (then code) in the others.
     if (*d.campo)
