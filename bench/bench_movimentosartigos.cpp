@@ -124,13 +124,13 @@ Listagens::FiltroMovimentosArtigos filtro(bool anoInteiro)
 void primeiraPagina(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
     const Listagens::FiltroMovimentosArtigos f = filtro(anoInteiro);
-    benchlistagens::primeiraPagina(estado, db, Listagens::consultaMovimentosArtigos(f),
+    benchlistagens::primeiraPagina(estado, db, Listagens::consultaMovimentosArtigos(f, Dialecto::tipoDe(db)),
                                    [&] { return Listagens::relatorioMovimentosArtigos(db, f); });
 }
 
 void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, bool anoInteiro)
 {
-    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaMovimentosArtigos(filtro(anoInteiro)), 21);
+    benchlistagens::todasAsLinhas(estado, db, Listagens::consultaMovimentosArtigos(filtro(anoInteiro), Dialecto::tipoDe(db)), 21);
 }
 
 void regista(const QString& kind, QSqlDatabase db)

@@ -15,6 +15,10 @@
 //   sqlite, third parties Saldos: first row 823 ms, whole run 953 ms; runner 914 ms against 935 ms
 //   sqlite, articles by family:   first row 1.55 s, whole run 1.40 s, 45 pages, peak 239 MiB;
 //                                 runner 1.55 s against 1.44 s plain
+// Since the third parties' rankings convert each movement on its own (one row per party, side
+// and amount: 166,667 rows for ABC, 250,000 for Saldos), measured beside the sums per party on a
+// loaded machine: ABC whole run 954 ms (535 ms before), Saldos 1.45 s (884 ms), peak 196 MiB
+// (the same); at a tenth of the size ABC 77 ms and Saldos 104 ms, as before.
 // At a tenth of the size (OVINTRA_BENCH_RANKINGS_ESCALA=10), whole run against the plain statement:
 //   sqlite:  ABC 169 ms (54 ms plain), Saldos 157 ms (67 ms), articles 143 ms (116 ms)
 //   mariadb: ABC 185 ms (96 ms plain), Saldos 194 ms (104 ms), articles 297 ms (241 ms)
@@ -176,7 +180,7 @@ void registaRankings(const QString& kind, QSqlDatabase db)
                                              Listagens::consultaAnaliseTerceiros(filtroTerceirosBench(saldos),
                                                                                  Listagens::LadoAnalise::Debito,
                                                                                  Dialecto::tipoDe(db)),
-                                             6);
+                                             9);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

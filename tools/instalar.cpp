@@ -3,9 +3,11 @@
 // program's data layer, the main database with the administrator (password from the
 // environment variable OVINTRA_PASSWORD_ADMIN, stored hashed) and a demo company with its
 // database, writes the main program's state file with the navigation panel shown, and says
-// with which user name and password to log in. The default document layouts are copied into the
-// layouts folder (those already there are kept), so that a first start prints without an
-// install step. --help, or any switch it does not know, prints its usage and writes nothing.
+// with which user name and password to log in. The layouts the program ships are brought into
+// the layouts folder (Instalacao::actualizaFormatos): run again on an installation after an
+// update, it replaces each one the user has not edited and keeps one the user edited, with the
+// new version beside it and a note saying so. --help, or any switch it does not know, prints its
+// usage and writes nothing.
 #include "data/Instalacao.h"
 #include "base/Configuracao.h"
 #include "base/ModMain.h"
@@ -15,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <cstdio>
@@ -27,47 +28,24 @@ void mostraUso(std::FILE* saida)
     std::fprintf(saida,
                  "uso: ovintra-instalar <pasta da instalação> [--demo]\n"
                  "  Cria as pastas da instalação e o ficheiro tivorn.ini (um que já exista fica como está)\n"
-                 "  e copia os formatos de impressão de origem para a pasta dos formatos.\n"
+                 "  e actualiza os formatos de impressão da pasta dos formatos: um que não foi alterado\n"
+                 "  passa à versão do programa; um que foi alterado fica, com a versão nova ao lado.\n"
                  "  --demo   cria também a base de dados principal, o administrador (password em\n"
                  "           OVINTRA_PASSWORD_ADMIN) e a empresa de demonstração.\n"
                  "  --help   mostra este texto.\n");
 }
 
-// The layouts the program comes with: those the build installs beside the tool, else the
-// source tree's that the build knows.
-QString pastaLayoutsOrigem()
+// Brings the program's layouts into the installation's layouts folder and says what it kept;
+// false when one could not be written.
+bool actualizaLayouts(const QString& destino)
 {
-    const QDir exe(QCoreApplication::applicationDirPath());
-    for (const QString& c : {exe.absoluteFilePath(QStringLiteral("../Erps")), QStringLiteral(OVINTRA_PASTA_LAYOUTS)})
-        if (QFileInfo(c).isDir() && !QDir(c).entryList({QStringLiteral("*.rpx")}, QDir::Files).isEmpty())
-            return QDir(c).absolutePath();
-    return {};
-}
-
-// Copies the layouts missing from the installation's layouts folder; false when one could not
-// be written.
-bool copiaLayouts(const QString& destino)
-{
-    const QString origem = pastaLayoutsOrigem();
-    if (origem.isEmpty()) {
-        std::fprintf(stderr, "não foram encontrados os formatos de impressão de origem\n");
-        return true;
-    }
-    const QDir o(origem);
-    const QDir d(destino);
-    if (o.absolutePath() == d.absolutePath())
-        return true;
-    for (const QString& f : o.entryList(QDir::Files)) {
-        const QString alvo = d.absoluteFilePath(f);
-        if (QFileInfo::exists(alvo))
-            continue;
-        if (!QFile::copy(o.absoluteFilePath(f), alvo)) {
-            std::fprintf(stderr, "não foi possível copiar %s\n", qPrintable(alvo));
-            return false;
-        }
-        QFile::setPermissions(alvo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    return true;
+    const Instalacao::ActualizacaoFormatos a = Instalacao::actualizaFormatos(destino);
+    const QString nota = Instalacao::notaFormatosMantidos(a);
+    if (!nota.isEmpty())
+        std::printf("%s\n", qPrintable(nota));
+    for (const QString& e : a.erros)
+        std::fprintf(stderr, "%s\n", qPrintable(e));
+    return a.erros.isEmpty();
 }
 
 } // namespace
@@ -115,8 +93,7 @@ int main(int argc, char* argv[])
     c.sIniFicheiro = ini;
     ModMain::LeIni();
     const QString pastaLayouts = c.sErpsDir.isEmpty() ? raiz.absoluteFilePath(QStringLiteral("Erps")) : c.sErpsDir;
-    QDir().mkpath(pastaLayouts);
-    if (!copiaLayouts(pastaLayouts))
+    if (!actualizaLayouts(pastaLayouts))
         return 1;
     if (!demo)
         return 0;

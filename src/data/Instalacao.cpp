@@ -8,8 +8,16 @@
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 #include "base/Senhas.h"
+#include "base/Texto1252.h"
 
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -139,6 +147,180 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
         }
     }
     return {};
+}
+
+// ---- The layouts the program ships -----------------------------------------------------------
+
+namespace {
+
+// The program's copy of the layouts (the build puts the layouts folder of the sources there).
+const QString kPastaFormatos = QStringLiteral(":/formatos");
+
+// A layout's checksum: SHA-256 of its text with every CR LF taken as LF, in hexadecimal.
+QByteArray somaFormato(const QByteArray& conteudo)
+{
+    QByteArray texto = conteudo;
+    texto.replace("\r\n", "\n");
+    return QCryptographicHash::hash(texto, QCryptographicHash::Sha256).toHex();
+}
+
+// Every version shipped, by layout name: the lines "<sha256>  <name>" of the program's list.
+const QHash<QString, QSet<QByteArray>>& versoesEnviadas()
+{
+    static const QHash<QString, QSet<QByteArray>> versoes = [] {
+        QHash<QString, QSet<QByteArray>> r;
+        QFile f(kPastaFormatos + QStringLiteral("/versoes.sha256"));
+        if (!f.open(QIODevice::ReadOnly))
+            return r;
+        for (const QByteArray& linha : f.readAll().split('\n')) {
+            const QByteArray l = linha.trimmed();
+            const qsizetype espaco = l.indexOf(' ');
+            if (l.isEmpty() || l.startsWith('#') || espaco <= 0)
+                continue;
+            r[QString::fromUtf8(l.mid(espaco).trimmed())].insert(l.left(espaco).toLower());
+        }
+        return r;
+    }();
+    return versoes;
+}
+
+// Writes the file whole, or leaves what was there; the reason in erro.
+bool gravaFormato(const QString& caminho, const QByteArray& conteudo, QString& erro)
+{
+    QSaveFile f(caminho);
+    if (f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size() && f.commit())
+        return true;
+    erro = QString::fromUtf8("Não foi possível gravar o formato %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString());
+    return false;
+}
+
+// The installed file's text; nothing (and the reason in erro) when it cannot be read.
+std::optional<QByteArray> leFormato(const QString& caminho, QString& erro)
+{
+    QFile f(caminho);
+    if (f.open(QIODevice::ReadOnly))
+        return f.readAll();
+    erro = QString::fromUtf8("Não foi possível ler o formato %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString());
+    return std::nullopt;
+}
+
+// The note of one layout kept.
+QString notaFormato(const FormatoMantido& m)
+{
+    if (m.versaoNovaEscrita)
+        return QString::fromUtf8("O formato \"%1\" foi alterado nesta instalação e ficou como estava. A versão que vem com "
+                                 "esta versão do programa foi gravada ao lado, em \"%2\": compare os dois e passe para o seu "
+                                 "formato as alterações da versão nova, ou substitua-o por ela.")
+            .arg(m.nome, m.versaoNova);
+    return QString::fromUtf8("O formato \"%1\" foi alterado nesta instalação e ficou como estava. A versão que vem com esta "
+                             "versão do programa não foi gravada ao lado, porque \"%2\" também foi alterado: mude o nome a "
+                             "\"%2\" e volte a actualizar a instalação.")
+        .arg(m.nome, m.versaoNova);
+}
+
+} // namespace
+
+QStringList formatosDoPrograma()
+{
+    return QDir(kPastaFormatos).entryList({QStringLiteral("*.rpx")}, QDir::Files, QDir::Name);
+}
+
+QByteArray formatoDoPrograma(const QString& nome)
+{
+    if (!formatosDoPrograma().contains(nome))
+        return {};
+    QFile f(kPastaFormatos + QLatin1Char('/') + nome);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool versaoEnviada(const QString& nome, const QByteArray& conteudo)
+{
+    return versoesEnviadas().value(nome).contains(somaFormato(conteudo));
+}
+
+QString versaoNovaFormato(const QString& nome)
+{
+    const QFileInfo i(nome);
+    return i.completeBaseName() + QStringLiteral("-novo.") + i.suffix();
+}
+
+ActualizacaoFormatos actualizaFormatos(const QString& pasta)
+{
+    ActualizacaoFormatos a;
+    const QDir d(pasta);
+    if (!QDir().mkpath(pasta)) {
+        a.erros << QString::fromUtf8("Não foi possível criar a pasta dos formatos %1.").arg(QDir::toNativeSeparators(pasta));
+        return a;
+    }
+    for (const QString& nome : formatosDoPrograma()) {
+        const QByteArray actual = formatoDoPrograma(nome);
+        const QByteArray somaActual = somaFormato(actual);
+        const QString caminho = d.absoluteFilePath(nome);
+        QString erro;
+        if (!QFileInfo::exists(caminho)) {
+            if (gravaFormato(caminho, actual, erro))
+                a.escritos << nome;
+            else
+                a.erros << erro;
+            continue;
+        }
+        const std::optional<QByteArray> instalado = leFormato(caminho, erro);
+        if (!instalado) {
+            a.erros << erro;
+            continue;
+        }
+        if (somaFormato(*instalado) == somaActual)
+            continue;
+        if (versaoEnviada(nome, *instalado)) {
+            if (gravaFormato(caminho, actual, erro))
+                a.substituidos << nome;
+            else
+                a.erros << erro;
+            continue;
+        }
+        // Edited by the user: kept, the current version beside it, in a file of the program's
+        // (missing, or one of the versions it wrote there before).
+        FormatoMantido m{nome, versaoNovaFormato(nome), true};
+        const QString caminhoNovo = d.absoluteFilePath(m.versaoNova);
+        if (QFileInfo::exists(caminhoNovo)) {
+            const std::optional<QByteArray> novo = leFormato(caminhoNovo, erro);
+            if (!novo) {
+                a.erros << erro;
+                continue;
+            }
+            if (somaFormato(*novo) == somaActual)
+                continue;   // written by an earlier update, noted then
+            m.versaoNovaEscrita = versaoEnviada(nome, *novo);
+        }
+        if (m.versaoNovaEscrita && !gravaFormato(caminhoNovo, actual, erro)) {
+            a.erros << erro;
+            continue;
+        }
+        a.mantidos << m;
+    }
+    // The note file keeps each new version's note once: a version beside an edited one that
+    // this update wrote.
+    const QString nota = notaFormatosMantidos(a, true);
+    if (!nota.isEmpty()) {
+        const QString caminho = d.absoluteFilePath(kNotaFormatos);
+        QStringList linhas = Texto1252::leLinhas(caminho).value_or(QStringList());
+        if (!linhas.isEmpty())
+            linhas << QString();
+        linhas << QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char(':');
+        linhas << nota.split(QLatin1Char('\n'));
+        if (!Texto1252::escreveLinhas(caminho, linhas))
+            a.erros << QString::fromUtf8("Não foi possível gravar a nota %1.").arg(QDir::toNativeSeparators(caminho));
+    }
+    return a;
+}
+
+QString notaFormatosMantidos(const ActualizacaoFormatos& a, bool soNovas)
+{
+    QStringList paragrafos;
+    for (const FormatoMantido& m : a.mantidos)
+        if (m.versaoNovaEscrita || !soNovas)
+            paragrafos << notaFormato(m);
+    return paragrafos.join(QLatin1Char('\n'));
 }
 
 } // namespace Instalacao

@@ -3,6 +3,7 @@
 #include "base/Configuracao.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "data/Instalacao.h"
 #include "platform/Processos.h"
 #include "platform/VersaoExecutavel.h"
 
@@ -51,6 +52,8 @@ ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argument
             return ResultadoArranque::Terminar;
         }
         c.iCodEmpresa = pedido->empresa;
+        if (passos.actualizaFormatos)
+            passos.actualizaFormatos();
         // Nobody prints a company's documents without logging in first.
         if (!passos.loginModal || !passos.loginModal())
             return ResultadoArranque::Terminar;
@@ -61,10 +64,32 @@ ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argument
 
     if (passos.verificaVersaoServidor && passos.verificaVersaoServidor())
         return ResultadoArranque::Terminar;
+    if (passos.actualizaFormatos)
+        passos.actualizaFormatos();
 
     if (!passos.mostraLogin)
         return ResultadoArranque::Terminar;
     return passos.mostraLogin() ? ResultadoArranque::Continuar : ResultadoArranque::Terminar;
+}
+
+void ActualizaFormatos()
+{
+    const QString pasta = ctx().sErpsDir;
+    if (pasta.trimmed().isEmpty())
+        return;
+    const Instalacao::ActualizacaoFormatos a = Instalacao::actualizaFormatos(pasta);
+    const QString nota = Instalacao::notaFormatosMantidos(a, true);
+    QStringList textos;
+    if (!nota.isEmpty())
+        textos << nota.split(QLatin1Char('\n'))
+               << QString::fromUtf8("Esta nota ficou também no ficheiro \"%1\" da pasta dos formatos, para o administrador.")
+                      .arg(Instalacao::kNotaFormatos);
+    textos << a.erros;
+    if (textos.isEmpty())
+        return;
+    Prompt::mensagem(textos.join(QStringLiteral("\r\r")), Prompt::Botoes::Ok,
+                     a.erros.isEmpty() ? Prompt::Icone::Informacao : Prompt::Icone::Exclamacao,
+                     QString::fromUtf8("Formatos de impressão"));
 }
 
 bool VerificaVersaoServidor()

@@ -23,6 +23,10 @@ struct PedidoImpressao {
 struct PassosArranque {
     // Executable version check; true when an update was started and the program must end.
     std::function<bool()> verificaVersaoServidor;
+    // The program's layouts brought into the installation's layouts folder (ActualizaFormatos),
+    // before anything prints: on the normal road after the version check, so that a program
+    // about to be replaced leaves the folder as it is.
+    std::function<void()> actualizaFormatos;
     // Shows the login window for the normal road; true when the program goes on running.
     std::function<bool()> mostraLogin;
     // Logs a user in before a print request (modal); true on success.
@@ -43,6 +47,14 @@ enum class ResultadoArranque { Terminar, Continuar };
 // Records the program's folder, makes sure the configuration file exists, reads it and takes
 // the road of the command line. Continuar: the event loop must run (a window is open).
 ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argumentos, const PassosArranque& passos);
+
+// The start-up's update of the installation's layouts folder (ModMain.sErpsDir): each shipped
+// layout the user has not edited becomes the program's version; one the user edited stays, with
+// the new version beside it (Instalacao::actualizaFormatos). The user is told, through the
+// prompt service, of a new version written beside an edited layout (once: the note stays in
+// the folder for the administrator) and of a layout that could not be written; the start-up
+// goes on either way. Nothing without a layouts folder in the configuration.
+void ActualizaFormatos();
 
 // The start-up's version check against the central copy. When the copies differ it offers to
 // bring the older one up to date; on Yes it starts the companion program ("/Sinc1 /O" or

@@ -54,6 +54,7 @@ int main(int argc, char* argv[])
 
     ModMain::PassosArranque passos;
     passos.verificaVersaoServidor = ModMain::VerificaVersaoServidor;
+    passos.actualizaFormatos = ModMain::ActualizaFormatos;
     passos.mostraLogin = [&ganchos] {
         auto* login = new FrmLogin(ganchos);
         login->show();

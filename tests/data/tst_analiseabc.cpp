@@ -104,7 +104,8 @@ private slots:
     }
 
     // One statement for every kind (SQL Server too): no views, no functions on the dates, and
-    // every value a parameter.
+    // every value a parameter; each party's movements by side and amount, which the run
+    // converts one by one, in the group's and then the names' order.
     void instrucoes_data()
     {
         QTest::addColumn<bool>("saldos");
@@ -122,11 +123,11 @@ private slots:
         QVERIFY(c.sql.startsWith(QStringLiteral("SELECT ")));
         for (const char* proibido : {"VIEW", "AnSaldos", "year(", "MV_MES", "'CLI'", "Norte", "IIf", "IF("})
             QVERIFY2(!c.sql.contains(QString::fromLatin1(proibido), Qt::CaseInsensitive), proibido);
-        QCOMPARE(c.sql.contains(QStringLiteral("CASE WHEN vrelmov.MV_TRG = 0 THEN vrelmov.MV_VAL ELSE -(vrelmov.MV_VAL) END")),
-                 saldos);
+        QVERIFY(!c.sql.contains(QStringLiteral("SUM("), Qt::CaseInsensitive));
+        QVERIFY(c.sql.contains(QStringLiteral("GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL) m")));
         QCOMPARE(c.sql.contains(QStringLiteral("MV_TRG = :lado")), !saldos);
         QVERIFY(c.sql.contains(QStringLiteral("vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim")));
-        QVERIFY(c.sql.endsWith(QStringLiteral("ORDER BY vrelzon.ZONAS_TER, PAGO DESC, vrelter.NOMETER, vrelter.CODTER")));
+        QVERIFY(c.sql.endsWith(QStringLiteral("ORDER BY vrelzon.ZONAS_TER, vrelter.NOMETER, vrelter.CODTER")));
         QCOMPARE(c.parametros.value(QStringLiteral("limiteDe")).toString(), f.de);
         QCOMPARE(consultaAnaliseTerceiros(f, LadoAnalise::Debito, Dialecto::TipoBD::SQLite).sql, c.sql);
 

@@ -126,7 +126,7 @@ private slots:
         f.doCodigo.reset();
         f.ordem = OrdemMapa::Nome;
         const Consulta c = consultaMapaRecapitulativo(f);
-        QVERIFY(!c.sql.contains(QStringLiteral("CLI")));
+        QVERIFY(!c.sql.contains(QStringLiteral("CLI'")));
         QVERIFY(!c.sql.contains(QStringLiteral(":doCodigo")));
         QVERIFY(c.sql.contains(QStringLiteral("t.CODTER <= :aoCodigo")));
         QVERIFY(c.sql.endsWith(QStringLiteral("ORDER BY t.NOMETER, t.CODTER, m.MV_DATA, m.MV_CDL, m.MV_DO")));

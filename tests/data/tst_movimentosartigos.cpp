@@ -197,8 +197,9 @@ private slots:
     }
 
     // The lines of one article and third party on one day, stored out of order: by document
-    // type, then number (as text: "10" before "9"), then each document's lines in their order;
-    // the same on every kind of database. A credit's quantity and value both negative.
+    // type, then number as a number ("9" before "10"), of a manually numbered type (901) as of
+    // one numbered by the program (902), then each document's lines in their order; the same
+    // on every kind of database. A credit's quantity and value both negative.
     void mesmoDia_data() { relatorio_data(); }
     void mesmoDia()
     {
@@ -212,7 +213,8 @@ private slots:
         const struct {
             int chave, tipo;
             const char* numero;
-        } cabs[] = {{22, 902, "1"}, {21, 901, "9"}, {20, 901, "10"}};
+        } cabs[] = {{22, 902, "10"}, {23, 902, "9"}, {21, 901, "9"}, {20, 901, "10"}};
+        QVERIFY(executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'S' WHERE DOC_COD = 902")));
         for (const auto& c : cabs)
             QVERIFY(executa(db,
                             QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
@@ -220,7 +222,7 @@ private slots:
                                            "VALUES (?, ?, ?, ?, 'CLI', 4, 'Xavier', 1, 0, 1, 1)"),
                             {c.chave, c.tipo, QString::fromLatin1(c.numero), dia}));
         // (header, line, quantity), written in no useful order.
-        const int ls[][3] = {{22, 1, 14}, {20, 2, 12}, {21, 1, 13}, {20, 1, 11}};
+        const int ls[][3] = {{22, 1, 14}, {23, 1, 15}, {20, 2, 12}, {21, 1, 13}, {20, 1, 11}};
         for (const auto& l : ls)
             QVERIFY(executa(db,
                             QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, CODART_LS, DESIGNACAO_LS, "
@@ -237,9 +239,9 @@ private slots:
         for (const QString& x : t)
             if (x.endsWith(QStringLiteral(",00 EUR")))
                 valores << x;
-        QVERIFY2(valores.size() >= 4, qPrintable(t.join(QLatin1Char('|'))));
-        QCOMPARE(valores.mid(0, 4), QStringList({"11,00 EUR", "12,00 EUR", "13,00 EUR", "-14,00 EUR"}));
-        QCOMPARE(linhaDe(*doc, QStringLiteral("-14,00 EUR")), QStringList({"NC", "1", "20-03-2026", "-14", "1,000", "-14,00 EUR"}));
+        QVERIFY2(valores.size() >= 5, qPrintable(t.join(QLatin1Char('|'))));
+        QCOMPARE(valores.mid(0, 5), QStringList({"13,00 EUR", "11,00 EUR", "12,00 EUR", "-15,00 EUR", "-14,00 EUR"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("-14,00 EUR")), QStringList({"NC", "10", "20-03-2026", "-14", "1,000", "-14,00 EUR"}));
     }
 
     void relatorio_data()

@@ -137,6 +137,69 @@ private slots:
         QCOMPARE(itemVencido(dtv, data, dias, QDate(2024, 3, 15)), vencido);
     }
 
+    // A letter asks for payment only of a party that owes: one whose listed items leave it in
+    // credit, or settled, gets none; Beta, who owes 70,00, always gets its letter.
+    void soQuemDeve_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("cartaAlfa");
+        for (const QString& t : testsupport::tiposBD()) {
+            const auto linha = [&](const char* caso, bool carta) {
+                QTest::newRow(qPrintable(t + QStringLiteral(": ") + QLatin1String(caso))) << t << QString::fromLatin1(caso) << carta;
+            };
+            linha("a credit alone", false);
+            linha("settled in full", false);
+            linha("owes less its credit", true);
+            linha("overdue items in credit", false);
+        }
+    }
+    void soQuemDeve()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        QFETCH(bool, cartaAlfa);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        prepara(db);
+        const QDate dia(2024, 1, 5);
+        FiltroPedidos f = filtro(QDate(2024, 1, 1), QDate(2024, 3, 15));
+        if (caso == QLatin1String("a credit alone")) {
+            insere(db, 1, 1, dia, kRe, QStringLiteral("R1"), 1, 20.0);
+        } else if (caso == QLatin1String("settled in full")) {
+            insere(db, 1, 1, dia, kFt, QStringLiteral("A-1"), 0, 100.0);
+            insere(db, 2, 1, dia.addDays(3), kRe, QStringLiteral("R1"), 1, 100.0, {}, kFt, QStringLiteral("A-1"), dia);
+        } else if (caso == QLatin1String("owes less its credit")) {
+            insere(db, 1, 1, dia, kFt, QStringLiteral("A-1"), 0, 100.0);
+            insere(db, 2, 1, dia, kRe, QStringLiteral("R1"), 1, 20.0);
+        } else {
+            // Overdue: only the credit; the invoice falls due after the run's day.
+            insere(db, 1, 1, dia, kFt, QStringLiteral("A-1"), 0, 100.0, QDate(2024, 4, 30));
+            insere(db, 2, 1, dia, kRe, QStringLiteral("R1"), 1, 30.0, QDate(2024, 2, 1));
+            f.soVencidos = true;
+        }
+        insere(db, 3, 2, QDate(2024, 1, 6), kFt, QStringLiteral("B-1"), 0, 70.0, QDate(2024, 1, 30));
+        Movimentos::ValoresLayout c;
+        c.sEmpNome = QStringLiteral("Empresa Exemplo, Lda.");
+        const QString pasta = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts");
+        auto prep = pedidosLiquidacao(db, f, pasta, QStringLiteral("pedidoliquidacao.rpx"), c);
+        OVINTRA_VERIFICA(prep);
+        auto doc = Relatorios::CorridaRelatorio(std::move(prep.valor)).executaAteAoFim();
+        OVINTRA_VERIFICA(doc);
+        QStringList paginas;
+        for (int i = 0; i < doc.valor->paginas(); ++i)
+            paginas << Relatorios::Exportacao::linhasTexto(*doc.valor, i).join(QLatin1Char('\n'));
+        const QString todas = paginas.join(QStringLiteral("\n----\n"));
+        QCOMPARE(paginas.size(), cartaAlfa ? 2 : 1);
+        QVERIFY2(todas.contains(QStringLiteral("Alfa")) == cartaAlfa, qPrintable(todas));
+        QVERIFY2(paginas.constLast().contains(QStringLiteral("Beta")) && paginas.constLast().contains(QStringLiteral("70,00")),
+                 qPrintable(todas));
+        if (cartaAlfa)
+            QVERIFY2(paginas.constFirst().contains(QStringLiteral("80,00")), qPrintable(todas));
+    }
+
     // The run through the sample layout: one letter per party, "Só vencidos" leaving out what
     // is not overdue; a missing layout refused; "PedLiq.txt" read back exactly.
     void corrida_data() { testsupport::linhasTiposBD(); }

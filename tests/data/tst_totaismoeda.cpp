@@ -6,25 +6,33 @@
 // of one article in the three currencies and a credit note. Each amount is converted on its own
 // into the report's currency and rounded before it is added, a credit takes off, and the
 // settlement-request letter prints what is open; a document of several movements adds them so
-// converted in every account report, its summary forms too. On SQLite and MariaDB.
+// converted in every account report, its summary forms too, and a party's balance is one
+// figure in the rankings as in the account reports. The recapitulative map declares a document
+// at the rate it was issued at, as the tax audit file and the documents journal do. On SQLite
+// and MariaDB.
 // OVINTRA_USES_MARIADB
 #include "base/Dinheiro.h"
 #include "data/listagens/AnaliseAbc.h"
 #include "data/listagens/ClientesInactivos.h"
+#include "data/listagens/DiarioDocumentos.h"
 #include "data/listagens/MapasFiscais.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "data/listagens/PedidosLiquidacao.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "data/regras/ValorItem.h"
+#include "data/saft/ExportacaoSaft.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/ContasTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
+#include "support/MoedasTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -38,81 +46,13 @@ using testsupport::executa;
 
 namespace {
 
-constexpr int kFt = 1001;   // the model company's invoice, credit note and receipt account types
-constexpr int kNc = 1003;
-constexpr int kRc = 1007;
-constexpr int kLt = 7201;   // bills
-constexpr int kUsd = 3;
-constexpr int kCve = 4;
-
-const QDate kDia(2026, 3, 10);
-const QDate kHoje(2026, 3, 31);
-
-bool prepara(QSqlDatabase db)
-{
-    if (!executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) VALUES "
-                                    "(3, 'USD', 1.1, 2), (4, 'CVE', 110.265, 0)"))
-        || !executa(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) VALUES "
-                                       "(7201, 'LT', 'Letra', 'N')"))
-        || !contasteste::gravaParte(db, {QStringLiteral("CLI"), 1, QStringLiteral("Alfa Lda"), 1})
-        || !contasteste::gravaParte(db, {QStringLiteral("CLI"), 2, QStringLiteral("Bravo Inc"), kUsd})
-        || !contasteste::gravaParte(db, {QStringLiteral("CLI"), 3, QStringLiteral("Cabo Lda"), kCve}))
-        return false;
-    const QString cli = QStringLiteral("CLI");
-    const auto liq = [&](int nr, int cod, int cdl, const QString& item, double valor) {
-        return Mov{nr, cli, cod, kDia.addDays(5), kRc, QStringLiteral("R%1").arg(nr), 1, valor, {}, cdl, item, kDia};
-    };
-    const Mov movs[] = {
-        // Alfa, in euros: invoice 246,00 (60,00 paid), bills 50,00 / 80,00 (30,00 paid) / 40,00,
-        // credit note 123,00. Open: 293,00 - 90,00 = 203,00.
-        {1, cli, 1, kDia, kFt, QStringLiteral("FT 1"), 0, 246.0},
-        liq(2, 1, kFt, QStringLiteral("FT 1"), 60.0),
-        {3, cli, 1, kDia, kLt, QStringLiteral("L1"), 0, 50.0},
-        {4, cli, 1, kDia, kLt, QStringLiteral("L2"), 0, 80.0},
-        liq(5, 1, kLt, QStringLiteral("L2"), 30.0),
-        {6, cli, 1, kDia, kLt, QStringLiteral("L3"), 0, 40.0},
-        {7, cli, 1, kDia, kNc, QStringLiteral("NC 1"), 1, 123.0},
-        // Bravo, in dollars: 203,50 (185,00 EUR) and 32,47 (29,52), 100,00 received (90,91).
-        {8, cli, 2, kDia, kFt, QStringLiteral("FT 2"), 0, 203.5},
-        {9, cli, 2, kDia, kFt, QStringLiteral("FT 3"), 0, 32.47},
-        liq(10, 2, kFt, QStringLiteral("FT 2"), 100.0),
-        // Cabo, in escudos: 74.614 (676,68 EUR), 10.000 received (90,69).
-        {11, cli, 3, kDia, kFt, QStringLiteral("FT 4"), 0, 74614.0},
-        liq(12, 3, kFt, QStringLiteral("FT 4"), 10000.0),
-    };
-    for (const Mov& m : movs)
-        if (!contasteste::insere(db, m))
-            return false;
-
-    // Sales of FAR001 in three currencies and a credit note; FAR002 sold in escudos.
-    if (!executa(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM) VALUES "
-                                    "('FAR001', 'Farinha', 1), ('FAR002', 'Arroz', 1)")))
-        return false;
-    struct Doc {
-        int chave, tipo, cliente, moeda;
-        double cambio;
-        const char* artigo;
-        double quantidade, preco;
-    } const docs[] = {
-        {1, 1, 1, 1, 1.0, "FAR001", 2, 100.0},          // 200,00
-        {2, 3, 1, 1, 1.0, "FAR001", 1, 21.0},           // credit note: -21,00
-        {3, 1, 2, kUsd, 1.1, "FAR001", 10, 20.35},      // 203,50 USD: 185,00
-        {4, 1, 3, kCve, 110.265, "FAR002", 1, 11026.5}, // 11.026,5 CVE: 100,00
-    };
-    for (const Doc& d : docs)
-        if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S) VALUES (?, ?, ?, ?, 'CLI', ?, 0, ?, ?)"),
-                     {d.chave, d.tipo, QString::number(d.chave), kDia, d.cliente, d.moeda, d.cambio})
-            || !executa(db,
-                        QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "
-                                       "TIPTER_LS, NRCLI_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS, DESC1_LS, DESC2_LS) "
-                                       "VALUES (?, 1, ?, ?, ?, 'CLI', ?, ?, ?, ?, 0, 0)"),
-                        {d.chave, kDia, d.tipo, QString::number(d.chave), d.cliente, QString::fromLatin1(d.artigo),
-                         d.quantidade, d.preco}))
-            return false;
-    return true;
-}
+using moedasteste::kCve;
+using moedasteste::kDia;
+using moedasteste::kFt;
+using moedasteste::kHoje;
+using moedasteste::kRc;
+using moedasteste::kUsd;
+using moedasteste::prepara;
 
 FiltroContas contas(int moeda)
 {
@@ -262,6 +202,36 @@ QStringList inactivos(QSqlDatabase db)
     return corre(relatorioInactivos(db, filtroInactivos()));
 }
 
+// Two customers whose balance converts to one cent more when each movement is converted on its
+// own than when their sum is: Delta (dollars) with two invoices of 71,09 USD (64,63 EUR each,
+// 129,26; their 142,18 USD converted at once 129,25) and Eco (escudos) with 4.175 and 4.176 CVE
+// (37,86 + 37,87 = 75,73; their 8.351 CVE at once 75,74).
+bool saldosArredondados(QSqlDatabase db)
+{
+    const QString cli = QStringLiteral("CLI");
+    if (!contasteste::gravaParte(db, {cli, 4, QStringLiteral("Delta Corp"), kUsd})
+        || !contasteste::gravaParte(db, {cli, 5, QStringLiteral("Eco Lda"), kCve}))
+        return false;
+    const Mov movs[] = {
+        {21, cli, 4, kDia, kFt, QStringLiteral("FT 21"), 0, 71.09},
+        {22, cli, 4, kDia, kFt, QStringLiteral("FT 22"), 0, 71.09},
+        {23, cli, 5, kDia, kFt, QStringLiteral("FT 23"), 0, 4175.0},
+        {24, cli, 5, kDia, kFt, QStringLiteral("FT 24"), 0, 4176.0},
+    };
+    for (const Mov& m : movs)
+        if (!contasteste::insere(db, m))
+            return false;
+    return true;
+}
+
+// A report run on the company with Delta and Eco.
+std::function<QStringList(QSqlDatabase)> comSaldosArredondados(ResultadoDe<Relatorios::PreparacaoRelatorio> (*relatorio)(QSqlDatabase))
+{
+    return [relatorio](QSqlDatabase db) {
+        return saldosArredondados(db) ? corre(relatorio(db)) : QStringList{QStringLiteral("(falhou)")};
+    };
+}
+
 FiltroPendentes filtroPendentes(int moeda, qint32 codigo)
 {
     FiltroPendentes f;
@@ -337,11 +307,82 @@ const std::vector<Caso>& casos()
                                     : QStringList();
          },
          "Total: ", 2, 0, "91,01"},
+        // A party's balance in the rankings is the one the account reports give: each movement
+        // converted and rounded, then added.
+        {"Saldos: Delta (USD)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); }),
+         "Delta Corp", 1, 0, "129,26"},
+        {"Saldos: Eco (CVE)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(true)); }),
+         "Eco Lda", 1, 0, "75,73"},
+        {"ABC terceiros: Delta (USD)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioAnaliseTerceiros(d, filtroTerceiros(false)); }),
+         "Delta Corp", 1, 0, "129,26"},
+        {"Balancete EUR: Delta (USD)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); }),
+         "Delta Corp", 3, 0, "129,26"},
+        {"Balancete EUR: Eco (CVE)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioBalancete(d, filtroBalancete(1)); }),
+         "Eco Lda", 3, 0, "75,73"},
+        {"Pendentes EUR: Delta (USD)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioPendentes(d, filtroPendentes(1, 4)); }),
+         "Total Geral:", 1, 0, "129,26"},
+        {"Mapa recapitulativo: Eco (CVE)",
+         comSaldosArredondados([](QSqlDatabase d) { return relatorioMapaRecapitulativo(d, filtroMapa()); }),
+         "Eco Lda", 2, 0, "75,73"},
         // The inactive customers' sums in the company's currency, which the page names.
         {"Clientes inactivos: Bravo", inactivos, "Bravo Inc", 4, 0, "185,00"},
         {"Clientes inactivos: currency", inactivos, "De Empresa Teste", 1, 0, "Valores em EUR"},
     };
     return c;
+}
+
+// Foxtrot, a dollar customer, and its invoice 5 of 36,90 USD issued at 1,2 (30,75 EUR) the day
+// after the others, posted as the save posts it (its type plus 1000, its number), while the
+// currency table says 1,1 today.
+const QDate kDiaFactura = kDia.addDays(1);
+
+bool facturaAoCambioDoDia(QSqlDatabase db)
+{
+    return contasteste::gravaParte(db, {QStringLiteral("CLI"), 6, QStringLiteral("Foxtrot Inc"), kUsd})
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, DATA_DOCUMENTO_S, "
+                                  "TIPTER_S, NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, TOTINC_TD, TOTIVA_TD, LIQU_TD) "
+                                  "VALUES (5, 1, '5', ?, ?, 'CLI', 6, 0, ?, 1.2, 30.0, 6.9, 36.9)"),
+                   {kDiaFactura, kDiaFactura, kUsd})
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "
+                                  "TIPTER_LS, NRCLI_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, PRECO_LS, DESC1_LS, "
+                                  "DESC2_LS, IVA_LS) VALUES (5, 1, ?, 1, '5', 'CLI', 6, 'FAR001', 'Farinha', 1, 30.0, 0, 0, 23)"),
+                   {kDiaFactura})
+        && contasteste::insere(db, Mov{31, QStringLiteral("CLI"), 6, kDiaFactura, kFt, QStringLiteral("5"), 0, 36.9});
+}
+
+// The tax audit file of the invoice's day, and the amounts of its GrossTotal elements.
+QStringList totaisSaft(testsupport::EmpresaTeste& e, const QString& pasta)
+{
+    if (!executa(e.principal(), QStringLiteral("DELETE FROM mainempresa"))
+        || !executa(e.principal(), QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB) "
+                                                  "VALUES (1, 'Empresa Teste', 'Rua Um, 1', '1000-001 Lisboa', 501234567)")))
+        return {QStringLiteral("(falhou)")};
+    Saft::Pedido p;
+    p.empresa = 1;
+    p.tipoCliente = QStringLiteral("CLI");
+    p.ano = kDiaFactura.year();
+    p.inicio = p.fim = kDiaFactura;
+    p.caminho = QDir(pasta).filePath(QStringLiteral("saft.xml"));
+    p.versao = QStringLiteral("1.0.0");
+    const Resultado r = Saft::exporta(e.principal(), e.bd(), p);
+    if (!r)
+        return {r.mensagem};
+    QFile f(p.caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(sem ficheiro)")};
+    QStringList totais;
+    static const QRegularExpression bruto(QStringLiteral("<GrossTotal>([^<]*)</GrossTotal>"));
+    for (auto it = bruto.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();)
+        totais << it.next().captured(1);
+    return totais;
 }
 
 // The text pdftotext reads of a PDF, laid out.
@@ -382,6 +423,40 @@ private slots:
                 Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_ABC"));
         QVERIFY2(aSeguir(t, QString::fromUtf8(c.rotulo), c.salto, c.ocorrencia) == QString::fromUtf8(c.esperado),
                  qPrintable(t.join(QLatin1Char('|'))));
+    }
+
+    // The recapitulative map declares what was invoiced: a document in dollars at its own rate
+    // (36,90 / 1,2), as the tax audit file and the documents journal of the day have it, and
+    // the same after the currency table's rate changes.
+    void mapaAoCambioDoDocumento_data() { testsupport::linhasTiposBD(); }
+    void mapaAoCambioDoDocumento()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(prepara(e.bd()));
+        QVERIFY(facturaAoCambioDoDia(e.bd()));
+        QTemporaryDir dir;
+        QCOMPARE(totaisSaft(e, dir.path()), QStringList{QStringLiteral("30.75")});
+
+        FiltroDiarioDocumentos d;
+        d.moeda = {true, 1, QStringLiteral("EUR")};
+        d.de = d.ate = kDiaFactura;
+        d.temTipos = true;
+        d.doTipo = d.aoTipo = 1;
+        d.moedaActiva = 1;
+        d.cambioActivo = 1;
+        d.empresa = QStringLiteral("Empresa Teste");
+        d.hoje = kHoje;
+        const QStringList diario = corre(relatorioDiarioDocumentos(e.bd(), d));
+        QVERIFY2(diario.contains(QStringLiteral("30,75")), qPrintable(diario.join(QLatin1Char('|'))));
+
+        QStringList t = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapa()));
+        QVERIFY2(aSeguir(t, QStringLiteral("Foxtrot Inc"), 2) == QStringLiteral("30,75"), qPrintable(t.join(QLatin1Char('|'))));
+        QVERIFY(executa(e.bd(), QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.5 WHERE MOEDAS_COD = ?"), {kUsd}));
+        t = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapa()));
+        QVERIFY2(aSeguir(t, QStringLiteral("Foxtrot Inc"), 2) == QStringLiteral("30,75"), qPrintable(t.join(QLatin1Char('|'))));
     }
 
     // The letter of the euro customer: each item signed by its side, the credit note negative,

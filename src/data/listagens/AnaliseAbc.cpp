@@ -8,11 +8,14 @@
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/listagens/Diarios.h"
+#include "data/listagens/FiltroContas.h"
+#include "data/regras/ValorItem.h"
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
 namespace Listagens {
@@ -23,10 +26,10 @@ namespace {
 
 constexpr double kLarguraRanking = kLarguraRetrato;
 
-// The run of a ranking: the statement's rows, cut after the first N when a "Top" count is given.
+// The run of a ranking: its source's rows, cut after the first N when a "Top" count is given.
 class FonteRanking : public Definicao {
 public:
-    FonteRanking(std::unique_ptr<FonteSql> fonte, int top) : m_fonte(std::move(fonte)), m_top(top) {}
+    FonteRanking(std::unique_ptr<Definicao> fonte, int top) : m_fonte(std::move(fonte)), m_top(top) {}
     void inicia(Execucao& ex) override
     {
         m_lidas = 0;
@@ -45,13 +48,14 @@ public:
     void termina(Execucao& ex) override { m_fonte->termina(ex); }
 
 private:
-    std::unique_ptr<FonteSql> m_fonte;
+    std::unique_ptr<Definicao> m_fonte;
     int m_top;
     int m_lidas = 0;
 };
 
 // The positions and converted values of a run. Positions start again at 1 when the group
-// column (if any) changes.
+// column (if any) changes. Without a column of the value (colunaValor empty) the rows come with
+// their value in the listing's currency already.
 struct EstadoRanking {
     QString colunaGrupo;
     QString colunaValor;
@@ -73,17 +77,19 @@ void numeraLinha(EstadoRanking& e, Linha& row)
     }
     e.primeira = false;
     row.define(QStringLiteral("Pos"), ++e.posicao);
+    if (e.colunaValor.isEmpty())
+        return;
     // The statement gives the value in the base currency; it goes to the listing's.
     const double d = Dinheiro::valorGuardado(row.valor(e.colunaValor));
     row.define(e.campoValor, *Dinheiro::converte(d, 1.0, Dinheiro::SemCambio::ContaUm, e.casas, e.cambio));
 }
 
-ResultadoDe<PreparacaoRelatorio> preparaRanking(QSqlDatabase db, Relatorio r, const Consulta& c, int top,
-                                                std::shared_ptr<EstadoRanking> estado, bool escondeZeros)
+// A ranking over its source (a statement's rows, or the parties the third parties' ranking
+// reckons), numbered, cut at "Top" and, when asked, with the rows valued 0 unprinted.
+template <class Fonte>
+PreparacaoRelatorio preparaRanking(Relatorio r, std::unique_ptr<Fonte> fonte, int top,
+                                   std::shared_ptr<EstadoRanking> estado, bool escondeZeros)
 {
-    if (!db.isOpen())
-        return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
-    auto fonte = std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros);
     fonte->aoBuscar = [estado](Execucao&, Linha& row) { numeraLinha(*estado, row); };
     if (escondeZeros)
         // A row whose converted value is 0 keeps its position and its place in the count, unprinted.
@@ -195,56 +201,145 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
 {
     Consulta c;
     QVariantMap& p = c.parametros;
-    // Debits less credits for the balance; the movements of the type's side otherwise. A party's
-    // movements are held in its currency: its sum is brought to the base currency by that
-    // currency's rate (none, or a missing rate, counts as 1), so that parties of several
-    // currencies rank and add as one; the run converts it to the listing's currency.
-    const QString valor = (f.saldos ? QStringLiteral("SUM(CASE WHEN vrelmov.MV_TRG = 0 THEN vrelmov.MV_VAL "
-                                                     "ELSE -(vrelmov.MV_VAL) END)")
-                                    : QStringLiteral("SUM(vrelmov.MV_VAL)"))
-                          + QStringLiteral(" / ") + Regras::sqlCambioEfectivo(QStringLiteral("moe.MOEDAS_CAMB"));
-    QString sql = QStringLiteral("SELECT vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, "
-                                 "vrelvend.VENDE_TER, ")
-                  + valor
-                  + QStringLiteral(
-                      " AS PAGO FROM vrelmov INNER JOIN vrelter ON vrelmov.MV_TIPO = vrelter.TIPOTER "
-                      "AND vrelmov.MV_COD = vrelter.CODTER "
-                      "LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD "
-                      "LEFT JOIN vrelzon ON vrelter.CODZONATER = vrelzon.ZONAS_COD "
-                      "LEFT JOIN vrelvend ON vrelter.VENDTER = vrelvend.VENDE_COD "
-                      "LEFT JOIN vrelmoe moe ON vrelter.CODMOEDATER = moe.MOEDAS_COD "
-                      "WHERE vrelter.TIPOTER = :tipo AND vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim");
+    // Each party's movements of the period (of the type's side, or both for the balance) by
+    // side and amount, with their count, grouped on the movements alone and then joined to
+    // their parties: the run converts each amount from the party's currency and adds them, as
+    // every account report totals a party's movements.
+    QString movimentos = QStringLiteral("SELECT vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL, COUNT(*) AS N FROM vrelmov "
+                                        "WHERE vrelmov.MV_TIPO = :tipo AND vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim");
     p.insert(QStringLiteral("tipo"), f.tipo);
     const PeriodoAnalise periodo = periodoAnalise(f.ano, f.mes, f.acumulado);
     p.insert(QStringLiteral("inicio"), periodo.inicio);
     p.insert(QStringLiteral("fim"), periodo.fim);
+    if (!f.saldos && lado != LadoAnalise::Desconhecido) {
+        movimentos += QStringLiteral(" AND vrelmov.MV_TRG = :lado");
+        p.insert(QStringLiteral("lado"), lado == LadoAnalise::Debito ? 0 : 1);
+    }
     const ListarDef& d = listarDef(f.listar);
+    QString partes;
     if (f.listar == ListarAnalise::Codigo) {
-        sql += QStringLiteral(" AND vrelter.CODTER >= :doCodigo AND vrelter.CODTER <= :aoCodigo");
+        movimentos += QStringLiteral(" AND vrelmov.MV_COD >= :doCodigo AND vrelmov.MV_COD <= :aoCodigo");
         p.insert(QStringLiteral("doCodigo"), f.doCodigo);
         p.insert(QStringLiteral("aoCodigo"), f.aoCodigo);
     } else {
         const QString coluna = QString::fromLatin1(d.coluna);
         // A third party without a country, zone or salesman falls outside every range.
         if (f.listar != ListarAnalise::Nome)
-            sql += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
-        sql += condicaoIntervalo(coluna, f.de, f.ate, QStringLiteral("limite"), p);
+            partes += QStringLiteral(" AND %1 IS NOT NULL").arg(coluna);
+        partes += condicaoIntervalo(coluna, f.de, f.ate, QStringLiteral("limite"), p);
     }
-    if (!f.saldos && lado != LadoAnalise::Desconhecido) {
-        sql += QStringLiteral(" AND vrelmov.MV_TRG = :lado");
-        p.insert(QStringLiteral("lado"), lado == LadoAnalise::Debito ? 0 : 1);
-    }
-    sql += QStringLiteral(" GROUP BY vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, "
-                          "vrelvend.VENDE_TER, moe.MOEDAS_CAMB ORDER BY ");
+    movimentos += QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL");
+    QString sql = QStringLiteral(
+        "SELECT vrelter.CODTER, vrelter.NOMETER, vrelpai.PAISES_TER, vrelzon.ZONAS_TER, vrelvend.VENDE_TER, "
+        "vrelter.CODMOEDATER, m.MV_TRG, m.MV_VAL, m.N FROM (%1) m "
+        "INNER JOIN vrelter ON vrelter.CODTER = m.MV_COD "
+        "LEFT JOIN vrelpai ON vrelter.CODPAISTER = vrelpai.PAISES_COD "
+        "LEFT JOIN vrelzon ON vrelter.CODZONATER = vrelzon.ZONAS_COD "
+        "LEFT JOIN vrelvend ON vrelter.VENDTER = vrelvend.VENDE_COD WHERE vrelter.TIPOTER = :tipo")
+                      .arg(movimentos)
+                  + partes + QStringLiteral(" ORDER BY ");
+    // Each party's rows together, in the group's order; ties of value keep this order: by code
+    // in the listing by code, by name (then code) in the others.
     if (*d.campo)
         sql += QString::fromLatin1(d.coluna) + QStringLiteral(", ");
-    // Ties by code in the listing by code, by name (then code) in the others.
-    sql += QStringLiteral("PAGO DESC, ");
     sql += f.listar == ListarAnalise::Codigo ? QStringLiteral("vrelter.CODTER")
                                              : QStringLiteral("vrelter.NOMETER, vrelter.CODTER");
     c.sql = sql;
     return c;
 }
+
+namespace {
+
+// The parties of a third parties' ranking, one group at a time (the whole listing without
+// groups): each party's value adds its movements converted into the listing's currency and
+// rounded one by one (valorMovimentos, the balance sheet's order), a credit taking off in the
+// balance; the group's parties then go highest value first, ties in the statement's order.
+// Memory holds one group's parties, never their movements.
+class PartesRanking {
+public:
+    // The statement's columns by position (consultaAnaliseTerceiros).
+    enum Coluna { Codigo, Nome, Pais, Zona, Vendedor, Moeda, Lado, Valor, Contagem, NColunas };
+
+    PartesRanking(QSqlDatabase db, Consulta consulta, MoedasContas moedas, MoedaConta alvo, bool saldos, int colunaGrupo)
+        : m_executor(db), m_consulta(std::move(consulta)), m_moedas(std::move(moedas)), m_alvo(std::move(alvo)),
+          m_saldos(saldos), m_colunaGrupo(colunaGrupo)
+    {
+    }
+
+    static QStringList colunas()
+    {
+        return {QStringLiteral("CODTER"), QStringLiteral("NOMETER"), QStringLiteral("PAISES_TER"), QStringLiteral("ZONAS_TER"),
+                QStringLiteral("VENDE_TER"), QStringLiteral("Valor")};
+    }
+
+    bool leGrupo(std::vector<QVariantList>& bloco, QString& erro)
+    {
+        if (!m_aberto) {
+            m_aberto = true;
+            if (!m_executor.abre(m_consulta.sql, m_consulta.parametros, &erro))
+                return false;
+        }
+        struct Parte {
+            QVariantList valores;
+            Dinheiro::Soma soma;
+            double valor = 0;
+        };
+        std::vector<Parte> partes;
+        QVariantList v;
+        while (!m_fim && proxima(v, erro)) {
+            if (!partes.empty() && m_colunaGrupo >= 0 && v.value(m_colunaGrupo) != partes.front().valores.value(m_colunaGrupo)) {
+                m_seguinte = std::move(v);
+                m_temSeguinte = true;
+                break;
+            }
+            if (partes.empty() || Campos::codigoDeCampo(v.value(Codigo)) != Campos::codigoDeCampo(partes.back().valores.value(Codigo)))
+                partes.push_back({v.mid(Codigo, Moeda), Dinheiro::Soma(m_alvo.casas)});
+            const double valor = valorMovimentos(v.value(Valor), v.value(Contagem), m_moedas.daConta(v.value(Moeda)), m_alvo);
+            partes.back().soma += m_saldos ? Regras::sinalLado(v.value(Lado)) * valor : valor;
+        }
+        if (!erro.isEmpty())
+            return false;
+        for (Parte& p : partes)
+            p.valor = p.soma.valor();
+        std::stable_sort(partes.begin(), partes.end(), [](const Parte& a, const Parte& b) { return a.valor > b.valor; });
+        for (Parte& p : partes) {
+            p.valores << p.valor;
+            bloco.push_back(std::move(p.valores));
+        }
+        return true;
+    }
+
+private:
+    bool proxima(QVariantList& v, QString& erro)
+    {
+        if (m_temSeguinte) {
+            v = std::move(m_seguinte);
+            m_temSeguinte = false;
+            return true;
+        }
+        if (!m_executor.proxima(v, &erro)) {
+            m_fim = true;
+            m_executor.fecha();
+            return false;
+        }
+        while (v.size() < NColunas)
+            v.append(QVariant());
+        return true;
+    }
+
+    ModBD::ConsultaLayout m_executor;
+    Consulta m_consulta;
+    MoedasContas m_moedas;
+    MoedaConta m_alvo;
+    bool m_saldos;
+    int m_colunaGrupo;
+    bool m_aberto = false;
+    bool m_fim = false;
+    QVariantList m_seguinte;
+    bool m_temSeguinte = false;
+};
+
+} // namespace
 
 ResultadoDe<LadoAnalise> leLadoAnalise(QSqlDatabase db, const QString& tipo)
 {
@@ -275,14 +370,18 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseTerceiros(QSqlDatabase db, cons
     const ResultadoDe<LadoAnalise> lado = leLadoAnalise(db, f.tipo);
     if (!lado)
         return lado;
+    // The parties' currencies, a party without one taken as in the company's current currency.
+    const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);
+    if (!activa)
+        return activa;
+    ResultadoDe<MoedasContas> moedas = MoedasContas::le(db, int(*activa));
+    if (!moedas)
+        return moedas;
 
     auto estado = std::make_shared<EstadoRanking>();
     const ListarDef& d = listarDef(f.listar);
     estado->colunaGrupo = QString::fromLatin1(d.campo);
-    estado->colunaValor = QStringLiteral("PAGO");
     estado->campoValor = QStringLiteral("Valor");
-    estado->cambio = moeda->cambio;
-    estado->casas = moeda->casas;
 
     const double L = kLarguraRanking;
     Relatorio r = novoRelatorio(QString::fromUtf8(f.saldos ? "Análise Saldos" : "Análise ABC"));
@@ -352,8 +451,16 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseTerceiros(QSqlDatabase db, cons
     m82.fundo = cinza;
     m82.alinhamento = Qt::AlignHCenter | Qt::AlignVCenter;
 
-    return preparaRanking(db, std::move(r), consultaAnaliseTerceiros(f, *lado, Dialecto::tipoDe(db)), f.top, estado,
-                          true);
+    const MoedaConta alvo{int(*f.moeda), moeda->nome, moeda->cambio, moeda->casas};
+    const int colunaGrupo = f.listar == ListarAnalise::Pais       ? PartesRanking::Pais
+                            : f.listar == ListarAnalise::Zona     ? PartesRanking::Zona
+                            : f.listar == ListarAnalise::Vendedor ? PartesRanking::Vendedor
+                                                                  : -1;
+    auto partes = std::make_shared<PartesRanking>(db, consultaAnaliseTerceiros(f, *lado, Dialecto::tipoDe(db)),
+                                                  std::move(*moedas), alvo, f.saldos, colunaGrupo);
+    auto fonte = std::make_unique<FonteBlocos>(
+        PartesRanking::colunas(), [partes](std::vector<QVariantList>& bloco, QString& erro) { return partes->leGrupo(bloco, erro); });
+    return preparaRanking(std::move(r), std::move(fonte), f.top, estado, true);
 }
 
 ResultadoDe<QStringList> leTiposTerceiro(QSqlDatabase db)
@@ -539,7 +646,9 @@ ResultadoDe<PreparacaoRelatorio> relatorioAnaliseArtigos(QSqlDatabase db, const 
     r.rodapeRelatorio.adiciona(soma(QStringLiteral("Field83"), 9270, 45, 1890, 270, QStringLiteral("Valorx"),
                                     AmbitoResumo::Relatorio)).fundo = cinza;
 
-    return preparaRanking(db, std::move(r), consultaAnaliseArtigos(f, Dialecto::tipoDe(db)), f.top, estado, false);
+    const Consulta c = consultaAnaliseArtigos(f, Dialecto::tipoDe(db));
+    return preparaRanking(std::move(r), std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), c.sql, c.parametros),
+                          f.top, estado, false);
 }
 
 } // namespace Listagens

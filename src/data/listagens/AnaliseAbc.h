@@ -2,10 +2,15 @@
 // the type's own side ("ABC") or by their balance ("Saldos"), and articles by their sales value,
 // for one month of the working year or the year up to that month.
 //
-// Each ranking is one grouped statement that returns its rows already in the printed order,
-// highest value first; the run numbers the rows (within each country, zone or salesman for the
-// third parties), converts each value into the chosen currency (its rate times the stored sum,
-// rounded half up to its decimals) and stops after the first N rows when a "Top" count is given.
+// The third parties' ranking reads each party's movements by side and amount in one grouped
+// statement and values the party as every account report does: each movement converted from the
+// party's currency into the chosen one and rounded, then added (a credit taking off in the
+// balance), so that a party's balance is the balance sheet's; it then orders each group's
+// parties, highest value first. The articles' ranking is one grouped statement that returns its
+// rows in the printed order, each document's lines brought to the base currency by the
+// document's rate, and the run converts each value into the chosen currency (its rate times the
+// sum, rounded half up to its decimals). Both number the rows (within each country, zone or
+// salesman for the third parties) and stop after the first N when a "Top" count is given.
 #pragma once
 
 #include "base/Resultado.h"

@@ -195,6 +195,12 @@ double converteConta(double valor, const MoedaConta& conta, const MoedaConta& al
     return *Dinheiro::converte(valor, conta.cambio, Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
 }
 
+double valorMovimentos(const QVariant& valor, const QVariant& contagem, const MoedaConta& conta, const MoedaConta& alvo)
+{
+    return ModMain::ArredondaValor(double(Campos::codigoDeCampo(contagem)) * converteConta(Campos::valorNumerico(valor), conta, alvo),
+                                   alvo.casas);
+}
+
 ResultadoDe<MoedaConta> moedaEmpresa(QSqlDatabase db)
 {
     const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);

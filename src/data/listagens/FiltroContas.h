@@ -103,5 +103,10 @@ ResultadoDe<QList<MoedaConta>> listaMoedas(QSqlDatabase db);
 // An amount held in a party's currency converted to a target: target rate times the amount
 // divided by the party's rate, rounded half up to the target's decimals.
 double converteConta(double valor, const MoedaConta& conta, const MoedaConta& alvo);
+// The movements of one party, side and amount, counted in a grouped statement, in a report's
+// currency: the amount converted and rounded on its own (converteConta), times their count. The
+// one order of every report that totals a party's movements, so that its balance is one figure
+// in all of them.
+double valorMovimentos(const QVariant& valor, const QVariant& contagem, const MoedaConta& conta, const MoedaConta& alvo);
 
 } // namespace Listagens

@@ -142,6 +142,25 @@ void detalheMapa(Seccao& d, double altura, const std::initializer_list<std::tupl
     }
 }
 
+// A movement of the recapitulative map in the company's currency, without its sign. The posting
+// of a document counts at the rate the document was issued at, as the documents journal and the
+// tax audit file have it, whatever the currency table says today: held in the document's
+// currency (the party's own, or the party has none) it is converted by that rate; a document in
+// another currency than its party's was posted converted at the party's rate of the day, and
+// what it declares is the document's own total at its rate (a document posts one movement). A
+// movement without a document (entered by hand) is held in its party's currency at that
+// currency's rate, as the account reports convert it. A missing rate counts as 1.
+double valorDeclaradoMapa(const Linha& row, const MoedasContas& moedas, const MoedaConta& alvo)
+{
+    const double valor = Campos::valorNumerico(row.valor(QStringLiteral("MV_VAL")));
+    if (row.valor(QStringLiteral("CHAVE_CABECALHO")).isNull())
+        return converteConta(valor, moedas.daConta(row.valor(QStringLiteral("CODMOEDATER"))), alvo);
+    const qint64 moedaConta = Campos::codigoDeCampo(row.valor(QStringLiteral("CODMOEDATER")));
+    const bool naMoedaDoDocumento = moedaConta == 0 || moedaConta == Campos::codigoDeCampo(row.valor(QStringLiteral("MOEDA_S")));
+    return *Dinheiro::converte(naMoedaDoDocumento ? valor : Campos::valorNumerico(row.valor(QStringLiteral("LIQU_TD"))),
+                               row.valor(QStringLiteral("CAMBIO_S")), Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
+}
+
 } // namespace
 
 QStringList textosOrdemMapa()
@@ -171,10 +190,15 @@ Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f)
     const PeriodoMapa p = periodoMapaRecapitulativo(f.trabalho);
     Consulta c;
     // Dates with a time of day count as their day: the period ends before the next day.
+    // A document's posting (its third party, its type plus 1000, its number) comes with the
+    // document's currency, rate and total, so that it counts at the rate it was issued at.
     c.sql = QStringLiteral("SELECT t.TIPOTER, t.CODTER, t.NOMETER, t.CONTRTER, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, "
-                           "m.MV_TRG, d.DESCR_ABRV, t.CODMOEDATER FROM vrelter t "
+                           "m.MV_TRG, d.DESCR_ABRV, t.CODMOEDATER, h.CHAVE_CABECALHO, h.MOEDA_S, h.CAMBIO_S, h.LIQU_TD "
+                           "FROM vrelter t "
                            "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
                            "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
+                           "LEFT JOIN vrelcabstk h ON h.TIPO_DOC_S = m.MV_CDL - 1000 AND h.NRDOC_S = m.MV_DO "
+                           "AND h.TIPTER_S = m.MV_TIPO AND h.NRCLI_S = m.MV_COD "
                            "WHERE t.TIPOTER = :tipo AND m.MV_DATA >= :inicio AND m.MV_DATA < :depoisFim "
                            "AND d.DESCR_MR = 'S'");
     c.parametros.insert(QStringLiteral("tipo"), f.tipo);
@@ -212,9 +236,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
         return Resultado::falha(QStringLiteral("Não há data de trabalho."));
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
-    // The map is in the company's currency: each movement, held in its party's currency, is
-    // converted and rounded on its own, then signed by its side, as every report totals a
-    // party's movements.
+    // The map is in the company's currency and declares what was invoiced: each movement is
+    // converted and rounded on its own, then signed by its side.
     const ResultadoDe<qint64> activa = leMoedaActualAnalise(db);
     if (!activa)
         return Resultado(activa);
@@ -236,11 +259,10 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
     auto aoBuscar = [m, alvo](Execucao&, Linha& row) {
         row.define(QStringLiteral("MV_DATA"), Campos::dataDeCampo(row.valor(QStringLiteral("MV_DATA"))));
         const QVariant v = row.valor(QStringLiteral("MV_VAL"));
-        const double convertido =
-            converteConta(Campos::valorNumerico(v), m->daConta(row.valor(QStringLiteral("CODMOEDATER"))), alvo);
-        row.define(QStringLiteral("TotalX"), v.isNull() ? 0.0
-                                                        : Regras::valorAssinado(convertido, row.valor(QStringLiteral("MV_TRG")),
-                                                                                alvo.casas));
+        row.define(QStringLiteral("TotalX"),
+                   v.isNull() ? 0.0
+                              : Regras::valorAssinado(valorDeclaradoMapa(row, *m, alvo), row.valor(QStringLiteral("MV_TRG")),
+                                                      alvo.casas));
     };
     // A third party's line shows when its amount without sign is above the minimum; its
     // movements and the final total are not affected. The sum is freed of the binary noise of

@@ -6,11 +6,12 @@
 //    the final total);
 //  - the withholding tax map: the income tax withheld on its cash sales and receipts in a date
 //    range, cancelled documents left out.
-// The recapitulative map prints in the company's currency: each movement is converted from its
-// party's currency and rounded on its own before the lines and the total add it (the page
-// header says which currency); the withholding map converts each document's amount by its rate.
-// The third parties come in the
-// chosen order and then by code, so that one third party's rows always form one line.
+// Both maps print in the company's currency (the page header says which) and declare what was
+// invoiced: the recapitulative map converts each movement by the rate of the document it posts
+// (a movement entered by hand by its party's currency's) and rounds it on its own before the
+// lines and the total add it, so that it agrees with the documents journal and the tax audit
+// file; the withholding map converts each document's amount by its rate. The third parties come
+// in the chosen order and then by code, so that one third party's rows always form one line.
 #pragma once
 
 #include "base/Resultado.h"

@@ -340,7 +340,7 @@ ResultadoDe<QStringList> nomesComecados(QSqlDatabase db, NomesMovimento tabela, 
     return r;
 }
 
-Consulta consultaMovimentosArtigos(const FiltroMovimentosArtigos& f)
+Consulta consultaMovimentosArtigos(const FiltroMovimentosArtigos& f, Dialecto::TipoBD tipo)
 {
     const AgrupamentoMovArt& a = agrupamentoMovArt(f.agrupamento);
     const bool vendedor = agrupamentoPorVendedor(f.agrupamento);
@@ -387,10 +387,12 @@ Consulta consultaMovimentosArtigos(const FiltroMovimentosArtigos& f)
     const auto chave = [&](const ChaveMovArt& k) { return QLatin1String(f.porNome ? k.nomeSql : k.codigoSql); };
     // The groupings of one level still sort by the key they would have inside.
     const ChaveMovArt* interior = a.interior ? a.interior : (a.exterior == &kArtigo ? &kTerceiro : &kArtigo);
-    // Within a day, by document type and number, then each document's lines in their order: a
-    // total order on codes, the same on every kind of database.
+    // Within a day, by document type and number (as a number, "9" before "10", whether the type
+    // numbers its documents or the user does; then as text), then each document's lines in their
+    // order: a total order on codes, the same on every kind of database.
     c.sql += QStringLiteral(" ORDER BY ") + chave(*a.exterior) + QStringLiteral(", ") + chave(*interior)
-             + QStringLiteral(", h.DATA_DOC_S, h.TIPO_DOC_S, h.NRDOC_S, h.CHAVE_CABECALHO, l.CAB_LINHA");
+             + QStringLiteral(", h.DATA_DOC_S, h.TIPO_DOC_S, ") + Dialecto::comoNumero(tipo, QStringLiteral("h.NRDOC_S"))
+             + QStringLiteral(", h.NRDOC_S, h.CHAVE_CABECALHO, l.CAB_LINHA");
     return c;
 }
 
@@ -409,7 +411,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioMovimentosArtigos(QSqlDatabase db, con
     const bool escolhida = f.moeda.escolhida;
     const AgrupamentoMovArt* a = &agrupamentoMovArt(f.agrupamento);
     return preparaListagem(
-        db, definicaoMovArt(f, *moeda), consultaMovimentosArtigos(f),
+        db, definicaoMovArt(f, *moeda), consultaMovimentosArtigos(f, Dialecto::tipoDe(db)),
         [estado, escolhida, a](Execucao&, Linha& l) { defineCamposMovArt(l, estado->moeda, escolhida, *a); },
         [](Execucao& ex, Seccao& s) {
             switch (s.tipo) {

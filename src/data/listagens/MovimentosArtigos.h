@@ -38,7 +38,7 @@ struct FiltroMovimentosArtigos {
     QDate hoje;
 };
 
-Consulta consultaMovimentosArtigos(const FiltroMovimentosArtigos& f);
+Consulta consultaMovimentosArtigos(const FiltroMovimentosArtigos& f, Dialecto::TipoBD tipo);
 
 // Two discount percentages as the report prints them: "10% + 5%", one alone ("7,5%"), or
 // nothing; a missing or negative percentage counts as 0. Numbers in the locale's short form.

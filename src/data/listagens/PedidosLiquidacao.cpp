@@ -31,20 +31,28 @@ QDate comoDataPedido(const QVariant& v)
     return d.isValid() ? d : QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+// The decimals of an item's party's currency (of the base currency when it has none).
+int casasItem(const Linha& linha)
+{
+    const QVariant arrd = linha.valor(QStringLiteral("MOEDAS_ARRD"));
+    return arrd.isNull() ? Dinheiro::kCasasValor : arrd.toInt();
+}
+
 // An item's amounts signed by its side, in the party's currency and to its decimals: VALOR,
 // LIQUIDADO and ABERTO (a credit negative), which the letters total.
 void defineValoresItem(Linha& linha)
 {
-    const QVariant arrd = linha.valor(QStringLiteral("MOEDAS_ARRD"));
-    const int casas = arrd.isNull() ? Dinheiro::kCasasValor : arrd.toInt();
     const Regras::ValorItem v = Regras::valorItem(linha.valor(QStringLiteral("MV_VAL")), linha.valor(QStringLiteral("PAGO")),
-                                                  linha.valor(QStringLiteral("MV_TRG")), casas);
+                                                  linha.valor(QStringLiteral("MV_TRG")), casasItem(linha));
     linha.define(QStringLiteral("VALOR"), v.valor);
     linha.define(QStringLiteral("LIQUIDADO"), v.liquidado);
     linha.define(QStringLiteral("ABERTO"), v.aberto);
 }
 
-// The items over the layout's rows, "Só vencidos" passing over those not overdue.
+// The items over the layout's rows, "Só vencidos" passing over those not overdue. A letter asks
+// for payment, so it goes only to a party that owes: each party's items (which follow each
+// other) are read together, and a party whose listed items leave nothing open, or leave it in
+// credit, gets no letter.
 class FontePedidos final : public FonteSql {
 public:
     FontePedidos(std::unique_ptr<ExecutorConsulta> executor, const QString& sql, const QVariantMap& parametros,
@@ -53,21 +61,79 @@ public:
     {
     }
 
+    void inicia(Execucao& ex) override
+    {
+        m_parte.clear();
+        m_lidas = 0;
+        m_temSeguinte = m_fim = false;
+        FonteSql::inicia(ex);
+    }
+
     Busca buscaLinha(Execucao& ex, Linha& linha) override
     {
-        const Busca b = FonteSql::buscaLinha(ex, linha);
-        if (b != Busca::Linha)
-            return b;
-        if (m_vencidosEm
-            && !itemVencido(linha.valor(QStringLiteral("MV_DTV")), linha.valor(QStringLiteral("MV_DATA")),
-                            linha.valor(QStringLiteral("CONDE_DIA")), *m_vencidosEm))
-            return Busca::Saltar;
-        defineValoresItem(linha);
-        return b;
+        while (m_lidas == m_parte.size()) {
+            if (m_fim)
+                return Busca::Fim;
+            leParte(ex);
+        }
+        linha = std::move(m_parte[m_lidas++]);
+        return Busca::Linha;
     }
 
 private:
+    // The next party's items, kept when the party owes.
+    void leParte(Execucao& ex)
+    {
+        m_parte.clear();
+        m_lidas = 0;
+        std::optional<Dinheiro::Soma> aberto;
+        for (;;) {
+            Linha l;
+            if (m_temSeguinte) {
+                l = std::move(m_seguinte);
+                m_temSeguinte = false;
+            } else if (!leItem(ex, l)) {
+                m_fim = true;
+                break;
+            }
+            if (!m_parte.empty() && l.valor(QStringLiteral("MV_COD")) != m_parte.front().valor(QStringLiteral("MV_COD"))) {
+                m_seguinte = std::move(l);
+                m_temSeguinte = true;
+                break;
+            }
+            if (!aberto)
+                aberto.emplace(casasItem(l));
+            *aberto += l.valor(QStringLiteral("ABERTO")).toDouble();
+            m_parte.push_back(std::move(l));
+        }
+        if (!aberto || aberto->valor() <= 0)
+            m_parte.clear();
+    }
+
+    // The next item the letters list, with its signed amounts; false at the end.
+    bool leItem(Execucao& ex, Linha& linha)
+    {
+        for (;;) {
+            const Busca b = FonteSql::buscaLinha(ex, linha);
+            if (b == Busca::Fim)
+                return false;
+            if (b != Busca::Linha)
+                continue;
+            if (m_vencidosEm
+                && !itemVencido(linha.valor(QStringLiteral("MV_DTV")), linha.valor(QStringLiteral("MV_DATA")),
+                                linha.valor(QStringLiteral("CONDE_DIA")), *m_vencidosEm))
+                continue;
+            defineValoresItem(linha);
+            return true;
+        }
+    }
+
     std::optional<QDate> m_vencidosEm;
+    std::vector<Linha> m_parte;
+    size_t m_lidas = 0;
+    Linha m_seguinte;
+    bool m_temSeguinte = false;
+    bool m_fim = false;
 };
 
 } // namespace

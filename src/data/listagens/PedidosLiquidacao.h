@@ -40,7 +40,8 @@ bool itemVencido(const QVariant& vencimento, const QVariant& data, const QVarian
 // that a letter's totals are what the party owes.
 // The letters, ready to run: the layout (a bare file name in the layouts folder) over the
 // items, "Só vencidos" leaving out the others, the script object answering from valores (the
-// company's details). A missing or unreadable layout is refused with a message.
+// company's details). A letter asks for payment: a party whose listed items leave nothing open,
+// or leave it in credit, gets none. A missing or unreadable layout is refused with a message.
 ResultadoDe<Relatorios::PreparacaoRelatorio> pedidosLiquidacao(QSqlDatabase db, const FiltroPedidos& f,
                                                                const QString& pastaLayouts, const QString& layout,
                                                                const Movimentos::ValoresLayout& valores);

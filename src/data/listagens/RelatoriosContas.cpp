@@ -775,9 +775,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const Filtr
     // (when it has one) and the count of movements of that amount.
     const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
     const auto preenche = [m, alvo, grupo](const QVariantList& v, Linha& l) {
-        const double n = double(Campos::codigoDeCampo(v[grupo.isEmpty() ? 5 : 6]));
-        const double valor =
-            ModMain::ArredondaValor(n * converteConta(Campos::valorNumerico(v[4]), m->daConta(v[2]), alvo), alvo.casas);
+        const double valor = valorMovimentos(v[4], v[grupo.isEmpty() ? 5 : 6], m->daConta(v[2]), alvo);
         const bool debito = Campos::codigoDeCampo(v[3]) == 0;
         const double d = debito ? valor : 0.0;
         const double c = debito ? 0.0 : valor;
