@@ -121,7 +121,7 @@ void exporta(benchmark::State& state, QString tipo, QSqlDatabase db)
     double memoria = 0;
     for (auto _ : state) {
         memoria = std::max(memoria, crescimento([&] {
-                               const ResultadoDe<ExportacaoDados::Contagem> r = ExportacaoDados::exporta(db, caminho(tipo));
+                               const ResultadoDe<ExportacaoDados::Contagem> r = ExportacaoDados::exporta(db, caminho(tipo), 0);
                                if (!r)
                                    state.SkipWithError(qPrintable(r.mensagem));
                            }));

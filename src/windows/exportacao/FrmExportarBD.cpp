@@ -103,7 +103,7 @@ void FrmExportarBD::Exportar()
     lblMsg->setText(QStringLiteral("A exportar..."));
     ocupado(true);
     const ResultadoDe<ExportacaoDados::Contagem> r =
-        ExportacaoDados::exporta(m_db, caminho, [this](qint64 f, qint64 t) { progresso(f, t); });
+        ExportacaoDados::exporta(m_db, caminho, ModMain::ctx().iCodUtil, [this](qint64 f, qint64 t) { progresso(f, t); });
     ocupado(false);
     if (!r) {
         lblMsg->clear();
