@@ -298,17 +298,17 @@ private slots:
                                     "</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>10.5</MV_VAL>"
                                     "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-02-01</MV_DTV></vrelmov>\n"})
                 << QString::fromUtf8("O ficheiro tem dois lançamentos do documento 1/900. ") + nada;
-            QTest::newRow(linha("lançamento de documento que o ficheiro não traz"))
+            // An entry made by hand with the invoices' current-account type names no document of
+            // the file: stored as it is.
+            QTest::newRow(linha("movimento manual do tipo das facturas"))
                 << t
                 << ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-01</MV_DATA>"
                                     "<MV_CDL>1001</MV_CDL><MV_DO>901</MV_DO><MV_VAL>3</MV_VAL></vrelmov>\n"})
-                << QString::fromUtf8("O movimento 1001/901 do terceiro CLI 1 é o lançamento do documento 1/901, que o "
-                                     "ficheiro não traz ou cuja gravação não o lança. ")
-                       + nada;
+                << QString();
             QTest::newRow(linha("lançamento de documento anulado"))
                 << t << ficheiro({.cabecalho = "<MARCA_S>1</MARCA_S>"})
-                << QString::fromUtf8("O movimento 1001/900 do terceiro CLI 1 é o lançamento do documento 1/900, que o "
-                                     "ficheiro não traz ou cuja gravação não o lança. ")
+                << QString::fromUtf8("O movimento 1001/900 do terceiro CLI 1 é um lançamento do documento 1/900, que a sua "
+                                     "gravação não lança. ")
                        + nada;
 
             // Settling rows are a receipt's lines', or an immediate settlement, through the open

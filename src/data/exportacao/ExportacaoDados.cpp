@@ -608,10 +608,10 @@ public:
     ResultadoDe<Contagem> corre(QFile& ficheiro, const Progresso& progresso);
 
 private:
-    // The posting the import made for a sale or purchase of the file, and what of the file it
-    // has met.
+    // A document of the file: the posting the import made for it (none when its save posts
+    // nothing), and what of the file it has met.
     struct LancamentoFeito {
-        QVariant chave;               // its MV_NR
+        QVariant chave;               // its MV_NR; Null: no posting
         QString sTipoTer;             // its party
         qint32 lCodTer = 0;
         bool noFicheiro = false;      // the file's posting of the document
@@ -632,8 +632,9 @@ private:
     // The type's row as the import judges its documents, read once; nothing when there is none.
     ResultadoDe<const TipoTroca*> tipoTroca(int tipoDoc);
     // The posting the save of the sale or purchase (its header key) makes, made by the save's own
-    // routine, when its save posts.
-    Resultado lancaDocumento(const LinhaFicheiro& l, const TipoTroca& tipo, int codigoTipo, const QVariant& chave);
+    // routine, when its save posts; feito gets it.
+    Resultado lancaDocumento(const LinhaFicheiro& l, const TipoTroca& tipo, int codigoTipo, const QVariant& chave,
+                             LancamentoFeito& feito);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
     // for the end of the file, adiada set) and written, or refused.
     Resultado liquidacao(LinhaFicheiro& l, bool adia, bool& adiada);
@@ -644,8 +645,8 @@ private:
     // The immediate settlement of a posting the import made, by the save's own routine, checked
     // against the file's row.
     Resultado liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito& feito, const QString& nomeDoc);
-    // A movement that settles nothing: a document's posting, met against the one the import
-    // made, or a manual entry, written as it is.
+    // A movement that settles nothing: a posting of a document of the file, met against the one
+    // the import made, or a manual entry, written as it is.
     Resultado lancamento(LinhaFicheiro& l);
     // How the row of the file differs from the program's row of the key (the columns the posting
     // routines write), worded; empty when it does not.
@@ -696,7 +697,8 @@ private:
         double total = 0, incidencia = 0, iva = 0;
     };
     std::vector<TotaisFicheiro> m_totais;
-    // The postings made, by their current-account type and number (MV_CDL, MV_DO).
+    // The documents of the file with the postings made, by the current-account type and number a
+    // posting of theirs has (MV_CDL, MV_DO).
     std::map<std::pair<int, QString>, LancamentoFeito> m_lancamentos;
     // The lines of receipts and settlement documents with a line not yet met, by their header's key.
     std::map<QString, QList<LinhaPorLiquidar>> m_porLiquidar;
@@ -831,11 +833,13 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     if (iChave >= 0)
         m_novasChaves.insert(antiga, nova);
 
-    // A sale or purchase: its totals kept for the check against its lines, and its posting made.
+    // A document of the file, whose posting is the one its save makes, if any; a sale or purchase
+    // also has its totals kept for the check against its lines.
     bool ok = false;
     const int codigoTipo = l.valor("TIPO_DOC_S").toInt(&ok);
-    if (!ok)
+    if (!ok || codigoTipo < 0)
         return {};
+    LancamentoFeito& feito = m_lancamentos[{codigoTipo + 1000, numero}];
     const ResultadoDe<const TipoTroca*> tipo = tipoTroca(codigoTipo);
     if (!tipo)
         return Resultado(tipo);
@@ -843,10 +847,11 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         return {};
     if (Resultado t = guardaTotais(l, **tipo, nomeDoc, nova); !t)
         return t;
-    return lancaDocumento(l, **tipo, codigoTipo, nova);
+    return lancaDocumento(l, **tipo, codigoTipo, nova, feito);
 }
 
-Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t, int codigoTipo, const QVariant& chave)
+Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t, int codigoTipo, const QVariant& chave,
+                                     LancamentoFeito& proprio)
 {
     // The save posts sales and purchases of a type that posts; a cancelled document has none.
     if (t.iMovCco <= 0 || Regras::anulado(l.valor("MARCA_S")))
@@ -879,9 +884,9 @@ Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t,
     if (feito.estado == ContasCorrentes::EstadoLancamento::NaoLancado)
         return {};
     seguinteMovimento(feito.vChave);
-    // A document's type and number are the file's once (numera), and so is its posting's identity.
-    const ContasCorrentes::IdentidadeLancamento& id = feito.identidade;
-    m_lancamentos.insert_or_assign({int(id.iCdl), id.sNumero}, LancamentoFeito{feito.vChave, id.sTipoTer, id.lCodTer});
+    proprio.chave = feito.vChave;
+    proprio.sTipoTer = feito.identidade.sTipoTer;
+    proprio.lCodTer = feito.identidade.lCodTer;
     return {};
 }
 
@@ -997,8 +1002,8 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
         // The immediate settlement of a sale or purchase of the file: a current-account type of
         // the company below 1000, the document's own number and party.
         const auto feito = m_lancamentos.find({int(ncdl), ndoc});
-        if (cdl > 0 && cdl < 1000 && doProprio == ndoc && feito != m_lancamentos.end() && feito->second.sTipoTer == tipoTer
-            && feito->second.lCodTer == codTer) {
+        if (cdl > 0 && cdl < 1000 && doProprio == ndoc && feito != m_lancamentos.end() && !feito->second.chave.isNull()
+            && feito->second.sTipoTer == tipoTer && feito->second.lCodTer == codTer) {
             auto existe = m_tiposContaCorrente.constFind(cdl);
             if (existe == m_tiposContaCorrente.cend()) {
                 QSqlQuery q(m_db);
@@ -1139,27 +1144,23 @@ Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito
 
 Resultado Importacao::lancamento(LinhaFicheiro& l)
 {
+    // Of a document of the file: its posting, the one the import made for it. Of none: a manual
+    // entry.
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
-    if (cdl <= 1000 || cdl - 1000 > std::numeric_limits<int>::max())
-        return insereMovimento(l);
-    const ResultadoDe<const TipoTroca*> tipo = tipoTroca(int(cdl - 1000));
-    if (!tipo)
-        return Resultado(tipo);
-    if (!*tipo)
-        return insereMovimento(l);
-
-    // The posting of a document of the company's types: the one the import made for it.
     const QString numero = l.valor("MV_DO").toString();
-    const QString nomeDoc = nomeItem(cdl, numero);
-    const auto feito = m_lancamentos.find({int(cdl), numero});
+    const auto feito = cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max() ? m_lancamentos.find({int(cdl), numero})
+                                                                                    : m_lancamentos.end();
     if (feito == m_lancamentos.end())
-        return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é o lançamento do documento %5, que o "
-                                             "ficheiro não traz ou cuja gravação não o lança. Nada foi importado.")
+        return insereMovimento(l);
+    LancamentoFeito& proprio = feito->second;
+    const QString nomeDoc = nomeItem(cdl, numero);
+    if (proprio.chave.isNull())
+        return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é um lançamento do documento %5, que a "
+                                             "sua gravação não lança. Nada foi importado.")
                                .arg(cdl)
                                .arg(numero, l.valor("MV_TIPO").toString())
                                .arg(l.valor("MV_COD").toLongLong())
                                .arg(nomeDoc));
-    LancamentoFeito& proprio = feito->second;
     if (proprio.noFicheiro)
         return recusaTroca(QString::fromUtf8("O ficheiro tem dois lançamentos do documento %1. Nada foi importado.").arg(nomeDoc));
     const ResultadoDe<QStringList> d = diferencas(l, proprio.chave);
@@ -1475,7 +1476,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
     QStringList semLancamento;
     qint64 semLancamentoAlem = 0;
     for (const auto& [chave, feito] : m_lancamentos) {
-        if (feito.noFicheiro)
+        if (feito.chave.isNull() || feito.noFicheiro)
             continue;
         if (semLancamento.size() < kMaximoListados)
             semLancamento << nomeItem(chave.first, chave.second);

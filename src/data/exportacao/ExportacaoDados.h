@@ -22,9 +22,9 @@
 //
 // Both directions stream: the export reads the rows as they come from the database and writes
 // them as it goes; the import reads an element at a time and writes as it reads. Only the map
-// from a header's key in the file to its new key, and the posting the import made for each sale
-// or purchase, are held (one entry per header, none per line); and, while their movements are
-// read, the lines of the receipts and settlement documents not yet all met.
+// from a header's key in the file to its new key, and each document's type and number with the
+// posting the import made for it, are held (one entry per header, none per line); and, while
+// their movements are read, the lines of the receipts and settlement documents not yet all met.
 #pragma once
 
 #include "base/Resultado.h"
@@ -100,8 +100,8 @@ struct ContextoImportacao {
 //    file must carry that document's posting, and it must be the same in party, value, currency,
 //    side, dates and due date: one that differs, or none, is refused naming the document and
 //    what differs (the file's own texts of the posting, MV_DI and ObsCCO, are kept). A posting
-//    of a document of the company's types that the file does not carry, or whose save posts
-//    nothing, is refused naming the movement.
+//    of a document of the file whose save posts nothing (a cancelled one, a type that does not
+//    post) is refused naming the movement.
 //  - A settling movement (one that names the item it settles) belongs to a receipt or a
 //    settlement document (its type plus 1000 and its number, for the same third party) in the
 //    file or in the company, not cancelled, and is the movement of one of its lines: the line
@@ -111,8 +111,8 @@ struct ContextoImportacao {
 //    (ContasCorrentes::LancaAutoLiquidacao) and the same as the file's. Its amount is not
 //    negative and not more than the item has open at that moment, the item taken through the
 //    open items (ContasCorrentes::tomaItem). Anything else is refused naming the movement.
-//  - A movement that is neither (a manual entry that settles nothing) is stored as the file has
-//    it.
+//  - A movement that is neither (one that settles nothing and is no posting of a document of the
+//    file: a manual entry) is stored as the file has it.
 // Amounts in the refusals are written as the program writes amounts (Dinheiro::texto). The
 // transaction runs again when it loses a lock conflict with another desk (ModBD::emTransacao);
 // a failure of the database comes back in Portuguese, nothing written.
