@@ -600,9 +600,11 @@ class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas),
-          m_movimentos(db, kMovimentos), m_verificaNumero(db)
+          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db)
     {
         m_verificaNumero.setForwardOnly(true);
+        m_leDocumento.setForwardOnly(true);
+        m_leMovimento.setForwardOnly(true);
     }
 
     ResultadoDe<Contagem> corre(QFile& ficheiro, const Progresso& progresso);
@@ -674,6 +676,11 @@ private:
     Insercao m_movimentos;
     QSqlQuery m_verificaNumero;
     QString m_preparadaNumero;
+    // A settling movement's own document, and a movement the program wrote, read again for each.
+    QSqlQuery m_leDocumento;
+    QString m_preparadaDocumento;
+    QSqlQuery m_leMovimento;
+    QString m_preparadaMovimento;
     // The header keys of the file and the keys they were stored under (none once nothing more
     // is written).
     QHash<QString, QVariant> m_novasChaves;
@@ -976,17 +983,20 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     LancamentoFeito* imediata = nullptr;
     if (tipoProprio && tipoProprio->liquidaPorLinhas()) {
         const QString nomeProprio = nomeItem(cdl, doProprio);
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE TIPO_DOC_S = ? AND "
-                                         "NRDOC_S = ? AND TIPTER_S = ? AND NRCLI_S = ?%2")
-                              .arg(Dialecto::dicaBloqueio(m_tipo), Dialecto::paraActualizar(m_tipo)),
-                          {int(cdl - 1000), doProprio, tipoTer, codTer}))
+        QSqlQuery& q = m_leDocumento;
+        if (!ModBD::correRepetida(q,
+                                  QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE TIPO_DOC_S = ? AND "
+                                                 "NRDOC_S = ? AND TIPTER_S = ? AND NRCLI_S = ?%2")
+                                      .arg(Dialecto::dicaBloqueio(m_tipo), Dialecto::paraActualizar(m_tipo)),
+                                  {int(cdl - 1000), doProprio, tipoTer, codTer}, m_preparadaDocumento))
             return ModBD::falhaDe(q, m_db);
-        if (!q.next()) {
-            if (q.lastError().isValid())
-                return ModBD::falhaDe(q, m_db);
+        const bool existe = q.next();
+        if (!existe && q.lastError().isValid())
+            return ModBD::falhaDe(q, m_db);
+        chaveProprio = existe ? q.value(0) : QVariant();
+        const bool anulado = existe && Regras::anulado(q.value(1));
+        q.finish();
+        if (!existe) {
             if (adia) {
                 adiada = true;
                 return {};
@@ -995,8 +1005,7 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
                                             "empresa.")
                               .arg(liquidado, nomeProprio));
         }
-        chaveProprio = q.value(0);
-        if (Regras::anulado(q.value(1)))
+        if (anulado)
             return recusa(QString::fromUtf8("liquida o documento %1 pelo documento %2, que está anulado.").arg(liquidado, nomeProprio));
     } else {
         // The immediate settlement of a sale or purchase of the file: a current-account type of
@@ -1176,15 +1185,15 @@ Resultado Importacao::lancamento(LinhaFicheiro& l)
 
 ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QVariant& chave)
 {
-    QStringList colunas;
-    for (const ColunaLancamento& c : kColunasLancamento)
-        colunas << QString::fromLatin1(c.coluna);
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT %1 FROM vrelmov WHERE MV_NR = ?").arg(colunas.join(QStringLiteral(", "))),
-                      {chave}))
-        return ModBD::falhaDe(q, m_db);
-    if (!q.next())
+    static const QString sql = [] {
+        QStringList colunas;
+        for (const ColunaLancamento& c : kColunasLancamento)
+            colunas << QString::fromLatin1(c.coluna);
+        return QStringLiteral("SELECT %1 FROM vrelmov WHERE MV_NR = ?").arg(colunas.join(QStringLiteral(", ")));
+    }();
+    QSqlQuery& q = m_leMovimento;
+    if (!ModBD::correRepetida(q, sql, {chave}, m_preparadaMovimento)
+        || !q.next())
         return ModBD::falhaDe(q, m_db);
     QStringList r;
     // The party first, as one.
@@ -1217,6 +1226,7 @@ ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QV
             r << QString::fromUtf8("%1 %2 em vez de %3")
                      .arg(QString::fromUtf8(c.nome), textoColuna(ficheiro, c.forma), textoColuna(programa, c.forma));
     }
+    q.finish();
     return r;
 }
 
