@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTest>
 
 namespace testetroca {
 
@@ -22,6 +23,17 @@ inline ExportacaoDados::ContextoImportacao contexto(const testsupport::EmpresaTe
     c.iCodUtil = ModMain::ctx().iCodUtil;
     c.bChavesGuid = e.chavesGuid();
     return c;
+}
+
+// A row for each kind of database and key form: tipo, guid.
+inline void linhasTiposEChaves()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+        QTest::newRow(qPrintable(t + QStringLiteral(" numeradas"))) << t << false;
+        QTest::newRow(qPrintable(t + QStringLiteral(" guid"))) << t << true;
+    }
 }
 
 inline void esvazia(QSqlDatabase db)

@@ -154,15 +154,7 @@ private slots:
     // exported; the company emptied and the file imported: the same rows but for their keys, the
     // lines on their new headers, MV_VALI_AB and every text as it was. The same file again is
     // refused, naming both numbers, and leaves the company as it was.
-    void idaEVolta_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
-            QTest::newRow(qPrintable(t + QStringLiteral(" numeradas"))) << t << false;
-            QTest::newRow(qPrintable(t + QStringLiteral(" guid"))) << t << true;
-        }
-    }
+    void idaEVolta_data() { testetroca::linhasTiposEChaves(); }
     void idaEVolta()
     {
         QFETCH(QString, tipo);

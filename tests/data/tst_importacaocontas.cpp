@@ -368,15 +368,7 @@ private slots:
     // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once
     // and a manual opening balance, all saved by the program: exported, the company emptied and
     // the file imported, every row comes back the same but for its key.
-    void idaEVoltaDosLivros_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
-            QTest::newRow(qPrintable(t + QStringLiteral(" numeradas"))) << t << false;
-            QTest::newRow(qPrintable(t + QStringLiteral(" guid"))) << t << true;
-        }
-    }
+    void idaEVoltaDosLivros_data() { testetroca::linhasTiposEChaves(); }
     void idaEVoltaDosLivros()
     {
         QFETCH(QString, tipo);

@@ -655,6 +655,10 @@ private:
     ResultadoDe<QStringList> diferencas(const LinhaFicheiro& l, const QVariant& chave);
     // The file's own columns of the row (kColunasLancamento aside) written onto the program's.
     Resultado copiaProprias(const LinhaFicheiro& l, const QVariant& chave);
+    // The row of the file against the program's row of the key, of the document named: refused
+    // with the text given (%1 the document, %2 the differences) when they differ, else the file's
+    // own columns copied.
+    Resultado confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa);
     // A sale's or purchase's header, kept (one entry per header) for verificaTotais.
     Resultado guardaTotais(const LinhaFicheiro& l, const TipoTroca& tipo, const QString& nomeDoc, const QVariant& chave);
     // Each kept header's totals against those its stored lines give through the save's own
@@ -1141,14 +1145,9 @@ Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito
         return Resultado::falha(QString::fromUtf8("O lançamento do documento %1 não foi encontrado.").arg(nomeDoc));
     feito.liquidadoJa = true;
     seguinteMovimento(liquidacao.vChave);
-    const ResultadoDe<QStringList> d = diferencas(l, liquidacao.vChave);
-    if (!d)
-        return Resultado(d);
-    if (!d->isEmpty())
-        return recusaTroca(QString::fromUtf8("A liquidação imediata do documento %1 no ficheiro não é a que a gravação do "
-                                             "documento faz: %2. Nada foi importado.")
-                               .arg(nomeDoc, d->join(QStringLiteral("; "))));
-    return copiaProprias(l, liquidacao.vChave);
+    return confere(l, liquidacao.vChave, nomeDoc,
+                   QString::fromUtf8("A liquidação imediata do documento %1 no ficheiro não é a que a gravação do documento "
+                                     "faz: %2. Nada foi importado."));
 }
 
 Resultado Importacao::lancamento(LinhaFicheiro& l)
@@ -1166,21 +1165,24 @@ Resultado Importacao::lancamento(LinhaFicheiro& l)
     if (proprio.chave.isNull())
         return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é um lançamento do documento %5, que a "
                                              "sua gravação não lança. Nada foi importado.")
-                               .arg(cdl)
-                               .arg(numero, l.valor("MV_TIPO").toString())
-                               .arg(l.valor("MV_COD").toLongLong())
-                               .arg(nomeDoc));
+                               .arg(QString::number(cdl), numero, l.valor("MV_TIPO").toString(),
+                                    QString::number(l.valor("MV_COD").toLongLong()), nomeDoc));
     if (proprio.noFicheiro)
         return recusaTroca(QString::fromUtf8("O ficheiro tem dois lançamentos do documento %1. Nada foi importado.").arg(nomeDoc));
-    const ResultadoDe<QStringList> d = diferencas(l, proprio.chave);
+    proprio.noFicheiro = true;
+    return confere(l, proprio.chave, nomeDoc,
+                   QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento faz: "
+                                     "%2. Nada foi importado."));
+}
+
+Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa)
+{
+    const ResultadoDe<QStringList> d = diferencas(l, chave);
     if (!d)
         return Resultado(d);
     if (!d->isEmpty())
-        return recusaTroca(QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento "
-                                             "faz: %2. Nada foi importado.")
-                               .arg(nomeDoc, d->join(QStringLiteral("; "))));
-    proprio.noFicheiro = true;
-    return copiaProprias(l, proprio.chave);
+        return recusaTroca(recusa.arg(nomeDoc, d->join(QStringLiteral("; "))));
+    return copiaProprias(l, chave);
 }
 
 ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QVariant& chave)
