@@ -1,7 +1,8 @@
 // The XML exchange of documents and movements: a company's rows exported and imported into an
 // empty company come back the same but for their keys, texts kept exactly; an import is all or
 // nothing (a clash of numbers, a broken or foreign file, a value that does not fit, a closing
-// date on any row, a posting or settling row that is not what the program's saves make, a
+// date on any row, a posting or settling row that is not what the program's saves make (a
+// document's posting, a receipt's line, an immediate settlement, a manual entry, a bill), a
 // missing right each leave the company untouched); beside a desk saving invoices no number is
 // shared.
 // OVINTRA_USES_MARIADB
@@ -142,6 +143,39 @@ QByteArray liquidacaoImediata(const QByteArray& valor = "10.5")
            + "</MV_VAL><MV_MOEDA>1</MV_MOEDA><MV_NCDL_AB>1001</MV_NCDL_AB><MV_NDOC_AB>900</MV_NDOC_AB>"
              "<MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VALI_AB>10.5</MV_VALI_AB><MV_DTVC_AB>2024-02-01</MV_DTVC_AB>"
              "<MV_TREG_AB>0</MV_TREG_AB></vrelmov>\n";
+}
+
+// A manual entry of customer 1 with the opening balance's type (1), number M1, dated as given,
+// settling that much of invoice 1/900 on the side given, as the entry window saves it.
+QByteArray manual(const QByteArray& valor, const QByteArray& data = "2024-02-05", const QByteArray& lado = "1")
+{
+    const int mes = QDate::fromString(QString::fromLatin1(data), Qt::ISODate).month();
+    return "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>" + QByteArray::number(mes) + "</MV_MES><MV_DATA>" + data
+           + "</MV_DATA><MV_CDL>1</MV_CDL><MV_DO>M1</MV_DO><MV_DI>m-1</MV_DI><MV_TRG>" + lado + "</MV_TRG><MV_VAL>" + valor
+           + "</MV_VAL><MV_MOEDA>1</MV_MOEDA><MV_NCDL_AB>1001</MV_NCDL_AB><MV_NDOC_AB>900</MV_NDOC_AB>"
+             "<MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VALI_AB>10.5</MV_VALI_AB>"
+             "<MV_DTVC_AB>2024-02-01</MV_DTVC_AB><MV_TREG_AB>0</MV_TREG_AB><ObsCCO>pago Þ mão</ObsCCO></vrelmov>\n";
+}
+
+// A customer's bill of customer 1 of the type and number, dated 2024-02-03 (saved on 2024-02-04,
+// due 2024-05-03), as the bill window saves it: its own row of the value, then a settling row of
+// each amount given, of item numero (of the type and date given) on a credit.
+QByteArray letra(const QByteArray& tipo, const QByteArray& numero, const QByteArray& valor, const QList<QByteArray>& recebidos,
+                 const QByteArray& cdlLiquidado = "1001", const QByteArray& liquidado = "900",
+                 const QByteArray& dataLiquidado = "2024-02-01", const QByteArray& tipoTer = "CLI")
+{
+    const QByteArray comum = "<MV_COD>1</MV_COD><MV_MES>2</MV_MES><MV_DATA>2024-02-03</MV_DATA><MV_CDL>" + tipo + "</MV_CDL><MV_DO>"
+                             + numero + "</MV_DO><MV_DI></MV_DI><MV_DTV>2024-05-03</MV_DTV><MV_MOEDA>1</MV_MOEDA>"
+                                        "<ObsCCO>letra d'Ouro</ObsCCO>";
+    QByteArray r = "<vrelmov><MV_TIPO>CLI</MV_TIPO>" + comum + "<MV_TRG>0</MV_TRG><MV_VAL>" + valor
+                   + "</MV_VAL><MV_NDOC_AB></MV_NDOC_AB><MV_NCDL_AB>0</MV_NCDL_AB><MV_DATA_AB>2024-02-04</MV_DATA_AB>"
+                     "<MV_VALI_AB>0</MV_VALI_AB><MV_DTVC_AB>2024-02-04</MV_DTVC_AB><MV_TREG_AB>1</MV_TREG_AB></vrelmov>\n";
+    for (const QByteArray& v : recebidos)
+        r += "<vrelmov><MV_TIPO>" + tipoTer + "</MV_TIPO>" + comum + "<MV_TRG>1</MV_TRG><MV_VAL>" + v + "</MV_VAL><MV_NDOC_AB>"
+             + liquidado + "</MV_NDOC_AB><MV_NCDL_AB>" + cdlLiquidado + "</MV_NCDL_AB><MV_DATA_AB>" + dataLiquidado
+             + "</MV_DATA_AB><MV_VALI_AB>10.5</MV_VALI_AB><MV_DTVC_AB>" + dataLiquidado
+             + "</MV_DTVC_AB><MV_TREG_AB>0</MV_TREG_AB></vrelmov>\n";
+    return r;
 }
 
 class TstExportacaoDados : public QObject {
@@ -344,15 +378,74 @@ private slots:
             QTest::newRow(linha("liquidação de todo o aberto"))
                 << t << ficheiro({.fim = recibo({"6", "4.5"}) + liquida("6") + liquida("4.5")}) << QString();
             QTest::newRow(linha("liquidação imediata")) << t << ficheiro({.fim = liquidacaoImediata()}) << QString();
-            QTest::newRow(linha("liquidação imediata de outro valor"))
-                << t << ficheiro({.fim = liquidacaoImediata("5")})
-                << QString::fromUtf8("A liquidação imediata do documento 1/900 no ficheiro não é a que a gravação do "
-                                     "documento faz: valor 5,00 em vez de 10,50. ")
+            // A row with the immediate settlement's type and number that is not the whole invoice on
+            // its date is what a manual entry of that type makes, and is judged as one.
+            QTest::newRow(linha("liquidação imediata de parte da factura"))
+                << t << ficheiro({.fim = liquidacaoImediata("5")}) << QString();
+            QTest::newRow(linha("liquidação imediata acima do aberto"))
+                << t << ficheiro({.fim = liquidacaoImediata("11")})
+                << QString::fromUtf8("O movimento 1/900 do terceiro CLI 1 liquida 11,00 do documento 1/900, mais do que "
+                                     "está em aberto (10,50). ")
+                       + nada;
+            QTest::newRow(linha("liquidação imediata duas vezes"))
+                << t << ficheiro({.fim = liquidacaoImediata() + liquidacaoImediata()})
+                << QString::fromUtf8("O movimento 1/900 do terceiro CLI 1 liquida 10,50 do documento 1/900, mais do que "
+                                     "está em aberto (0,00). ")
                        + nada;
             QTest::newRow(linha("liquidação imediata de outro tipo"))
                 << t << ficheiro({.fim = liquidacaoImediata().replace("<MV_CDL>1</MV_CDL>", "<MV_CDL>2</MV_CDL>")})
-                << QString::fromUtf8("O movimento 2/900 do terceiro CLI 1 liquida o documento 1/900, mas não é de um recibo "
-                                     "nem de um documento de liquidação. ")
+                << QString::fromUtf8("O movimento 2/900 do terceiro CLI 1 liquida o documento 1/900, mas não é de um recibo, "
+                                     "de um documento de liquidação, de uma letra nem de um tipo de lançamento manual da "
+                                     "empresa. ")
+                       + nada;
+
+            // A manual entry is what the entry window saves: judged by its own check.
+            QTest::newRow(linha("lançamento manual de parte da factura")) << t << ficheiro({.fim = manual("4")}) << QString();
+            QTest::newRow(linha("lançamento manual antes da factura"))
+                << t << ficheiro({.fim = manual("4", "2024-01-31")})
+                << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 é um lançamento manual que a sua gravação recusa: A "
+                                     "data do pagamento que está a lançar é anterior á data do documento a pagar!\n"
+                                     "Lançamento não permitido! ")
+                       + nada;
+            QTest::newRow(linha("lançamento manual do lado da factura"))
+                << t << ficheiro({.fim = manual("4", "2024-02-05", "0")})
+                << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "
+                                     "lado débito em vez de crédito; valor 4,00 em vez de 10,50. ")
+                       + nada;
+
+            // A bill is what the bill window saves, whole: its own row and its settling rows.
+            QTest::newRow(linha("letra")) << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"})}) << QString();
+            QTest::newRow(linha("reforma antes da letra que liquida"))
+                << t
+                << ficheiro({.fim = letra("9003", "R1", "1.5", {"1.5"}, "9001", "L1", "2024-02-03")
+                                    + letra("9001", "L1", "10.5", {"6", "4.5"})})
+                << QString();
+            QTest::newRow(linha("letra acima do aberto"))
+                << t << ficheiro({.fim = letra("9001", "L1", "11", {"6", "5"})})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 é de uma letra que a sua gravação recusa: O valor "
+                                     "recebido do documento FT 900 (11,00) é superior ao seu valor pendente (10,50).\r"
+                                     "Este documento não será gravado. ")
+                       + nada;
+            // The bill's settling row alone: its rows after those of the bill without lines.
+            QTest::newRow(linha("letra sem movimento próprio"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}).mid(letra("9001", "L1", "4", {}).size())})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 é de uma letra cujo movimento próprio não está no "
+                                     "ficheiro. ")
+                       + nada;
+            QTest::newRow(linha("letra de outro mês"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}).replace("<MV_MES>2</MV_MES>", "<MV_MES>3</MV_MES>")})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 no ficheiro não é o que a gravação da letra faz: "
+                                     "mês 3 em vez de 2. ")
+                       + nada;
+            QTest::newRow(linha("letra negativa"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"-4"})})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 liquida um valor negativo (-4,00) do documento "
+                                     "1/900. ")
+                       + nada;
+            QTest::newRow(linha("letra de clientes que liquida um fornecedor"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}, "1001", "900", "2024-02-01", "FOR")})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro FOR 1 liquida o documento 1/900 por uma letra de "
+                                     "clientes, mas FOR não é um tipo de terceiro de clientes. ")
                        + nada;
 
             // A document's totals are its lines': 2.5 x 2.00 at 23 % is 5.00 + 1.15.

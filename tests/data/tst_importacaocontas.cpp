@@ -2,18 +2,21 @@
 // payments saved by the program is exported; the file's documents are taken out of the company
 // and others saved in their place. Each forged copy of the export (a posting that is not the
 // one its document's save makes, or none; a settling movement of no receipt, of a receipt that
-// does not settle that item, or of a negative amount; header totals that are not their lines')
+// does not settle that item, or of a negative amount; a manual entry that settles more than is
+// open, another party's document or a negative amount; header totals that are not their lines')
 // is refused naming the document or the movement, and leaves every row of the company as it
 // was; the export untouched then imports whole. Exported and imported into the company emptied,
-// receipts, settlement documents, an immediate settlement and a manual entry come back as they
-// were. A user from whom a document type is hidden gets no file.
+// receipts, settlement documents, an immediate settlement, manual entries and bills come back as
+// they were. A user from whom a document type is hidden gets no file.
 // OVINTRA_USES_MARIADB
 #include "LiquidacoesTeste.h"
 #include "RecibosTeste.h"
 #include "TrocaTeste.h"
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
+#include "data/contascorrentes/MovimentosManuais.h"
 #include "data/exportacao/ExportacaoDados.h"
+#include "data/letras/Letras.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Liquidacoes.h"
 #include "data/regras/Permissao.h"
@@ -178,6 +181,41 @@ bool montaLivros(QSqlDatabase db, bool guid, const QString& caminho, Numeros num
     return true;
 }
 
+// A bill of party 1 of the side's kind (c.sKind) of the type, number and date, settling that much
+// of the pending document pago, saved as the bill window saves it.
+bool guardaLetra(QSqlDatabase db, const Lado& parte, int tipo, const QString& numero, const QDate& data,
+                          const QString& pago, double recebido, const Letras::ContextoLetra& c)
+{
+    Letras::Letra l;
+    l.iTipo = tipo;
+    l.sNumero = numero;
+    l.dData = data;
+    l.dVencimento = data.addMonths(3);
+    l.sTipoTer = parte.tipoTer;
+    l.lCodTer = 1;
+    l.sObs = QStringLiteral("Letra d'Ouro");
+    const ResultadoDe<QList<Letras::PendenteLetra>> p = Letras::pendentesLetra(db, c.sKind, 1, {});
+    if (!p) {
+        QTest::qFail(qPrintable(p.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    for (const Letras::PendenteLetra& x : *p)
+        if (x.sNumero == pago) {
+            l.linhas << Letras::linhaDePendente(x);
+            l.linhas.last().dblRecebido = recebido;
+        }
+    l.dblValor = Letras::valorLetra(l.linhas);
+    if (l.linhas.size() != 1) {
+        QTest::qFail("the bill's document is not pending", __FILE__, __LINE__);
+        return false;
+    }
+    if (const Letras::ResultadoLetra r = Letras::gravaLetra(db, l, c); !r) {
+        QTest::qFail(qPrintable(QStringLiteral("bill: ") + r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
 QByteArray le(const QString& caminho)
 {
     QFile f(caminho);
@@ -194,6 +232,9 @@ enum Caso {
     LiquidacaoTipo7,
     LiquidacaoForaDasLinhas,
     LiquidacaoNegativa,
+    ManualAcimaDoAberto,
+    ManualDeOutroTerceiro,
+    ManualNegativo,
     TotaisDoCabecalho,
 };
 
@@ -225,13 +266,15 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
         QTest::qFail("the export lacks the invoice's header, its posting or its receipt's movement", __FILE__, __LINE__);
         return false;
     }
-    // A settling movement of party 1 added, made from the receipt's own.
-    const auto liquida = [&](const QString& cdl, const QString& numero, const QString& item, const QString& valor) {
+    // A settling movement of the party (1 unless given) added, made from the receipt's own.
+    const auto liquida = [&](const QString& cdl, const QString& numero, const QString& item, const QString& valor,
+                             const QString& codTer = QStringLiteral("1")) {
         Elemento m = els.at(liquidacao);
         m = comColuna(m, QStringLiteral("MV_CDL"), cdl);
         m = comColuna(m, QStringLiteral("MV_DO"), numero);
         m = comColuna(m, QStringLiteral("MV_NDOC_AB"), item);
         m = comColuna(m, QStringLiteral("MV_VAL"), valor);
+        m = comColuna(m, QStringLiteral("MV_COD"), codTer);
         els << m;
     };
     const QString diferente = QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento "
@@ -256,8 +299,9 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
     case LiquidacaoTipo7: {
         const QString cdl = caso == LiquidacaoTipo7 ? QStringLiteral("7") : QStringLiteral("1099");
         liquida(cdl, QStringLiteral("R1"), n.factura, QStringLiteral("10"));
-        esperado = QString::fromUtf8("O movimento %1/R1 do terceiro %2 liquida o documento %3, mas não é de um recibo "
-                                     "nem de um documento de liquidação.")
+        esperado = QString::fromUtf8("O movimento %1/R1 do terceiro %2 liquida o documento %3, mas não é de um recibo, "
+                                     "de um documento de liquidação, de uma letra nem de um tipo de lançamento manual da "
+                                     "empresa.")
                        .arg(cdl, terceiro, factura)
                    + kNada;
         break;
@@ -280,6 +324,28 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
                        .arg(cdlRecibo, n.reciboGuardado, terceiro)
                        .arg(l.factura)
                        .arg(n.guardada1)
+                   + kNada;
+        break;
+    // Manual entries of the opening balance's type (1): the file's receipt leaves 55,82 of the
+    // invoice open when they are read.
+    case ManualAcimaDoAberto:
+        liquida(QStringLiteral("1"), QStringLiteral("M1"), n.factura, QStringLiteral("60"));
+        esperado = QString::fromUtf8("O movimento 1/M1 do terceiro %1 liquida 60,00 do documento %2, mais do que está em "
+                                     "aberto (55,82).")
+                       .arg(terceiro, factura)
+                   + kNada;
+        break;
+    case ManualDeOutroTerceiro:
+        liquida(QStringLiteral("1"), QStringLiteral("M1"), n.factura, QStringLiteral("10"), QStringLiteral("2"));
+        esperado = QString::fromUtf8("O movimento 1/M1 do terceiro %1 2 liquida o documento %2, que não existe na empresa "
+                                     "nem no ficheiro.")
+                       .arg(l.tipoTer, factura)
+                   + kNada;
+        break;
+    case ManualNegativo:
+        liquida(QStringLiteral("1"), QStringLiteral("M1"), n.factura, QStringLiteral("-5"));
+        esperado = QString::fromUtf8("O movimento 1/M1 do terceiro %1 liquida um valor negativo (-5,00) do documento %2.")
+                       .arg(terceiro, factura)
                    + kNada;
         break;
     case TotaisDoCabecalho:
@@ -313,6 +379,9 @@ private slots:
                                                     {LiquidacaoTipo7, "liquidação de tipo 7"},
                                                     {LiquidacaoForaDasLinhas, "liquidação fora das linhas do recibo"},
                                                     {LiquidacaoNegativa, "liquidação negativa"},
+                                                    {ManualAcimaDoAberto, "lançamento manual acima do aberto"},
+                                                    {ManualDeOutroTerceiro, "lançamento manual de outro terceiro"},
+                                                    {ManualNegativo, "lançamento manual negativo"},
                                                     {TotaisDoCabecalho, "totais do cabeçalho"}};
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
             for (bool compra : {false, true})
@@ -365,9 +434,11 @@ private slots:
                  20.0);
     }
 
-    // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once
-    // and a manual opening balance, all saved by the program: exported, the company emptied and
-    // the file imported, every row comes back the same but for its key.
+    // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once,
+    // a manual opening balance, a manual entry settling part of an invoice, a customer's bill of
+    // another part with its renewal settling part of it and a supplier's bill of part of a
+    // purchase, all saved by the program: exported, the company emptied and the file imported,
+    // every row comes back the same but for its key.
     void idaEVoltaDosLivros_data() { testetroca::linhasTiposEChaves(); }
     void idaEVoltaDosLivros()
     {
@@ -414,6 +485,39 @@ private slots:
                                        "MV_VAL, MV_MOEDA, ObsCCO) VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 100, 1, ?)"),
                         {chave, QDate(2024, 1, 1), obs});
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ?, MV_VALI_AB = 123.45 WHERE MV_CDL = 1007"), {obs});
+        // 5,00 of the second invoice settled by a manual entry, as the entry window saves it.
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
+                                           "VALUES (502, 'PAG', 'Pagamento', 'N')"));
+        ContasCorrentes::EntradaManual manual;
+        manual.sTipoTer = QStringLiteral("CLI");
+        manual.lCodTer = 1;
+        manual.dData = kDataFacturas.addDays(10);
+        manual.iCdl = 502;
+        manual.sNumero = QStringLiteral("PAG1");
+        manual.sNumInterno = QStringLiteral("int-1");
+        manual.iCdlPago = lado(false).factura + 1000;
+        manual.sNumPago = f2;
+        manual.dblCredito = 5;
+        manual.dVencimento = kDataFacturas.addDays(40);
+        manual.sObs = QString::fromUtf8("pago à mão d'Ávila");
+        ContasCorrentes::ContextoEntrada ctxManual;
+        ctxManual.bChavesGuid = guid;
+        const ContasCorrentes::GravacaoEntrada gravada = ContasCorrentes::gravaEntrada(db, manual, ctxManual);
+        QVERIFY2(gravada.ok && gravada.bGravado, qPrintable(gravada.mensagem));
+        // A customer's bill of 20,00 of the first invoice and its renewal settling 8,00 of the
+        // bill, and a supplier's bill of 30,00 of a second purchase, as the bill window saves them.
+        OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+        Letras::ContextoLetra ctxLetra;
+        ctxLetra.bChavesGuid = guid;
+        ctxLetra.dHoje = QDate(2024, 4, 20);
+        const QDate dataLetra(2024, 4, 15);
+        QVERIFY(guardaLetra(db, lado(false), Letras::kTipoLetra, QStringLiteral("L1"), dataLetra, f1, 20, ctxLetra));
+        QVERIFY(guardaLetra(db, lado(false), Letras::kTipoReforma, QStringLiteral("R1"), dataLetra.addMonths(1), QStringLiteral("L1"), 8,
+                            ctxLetra));
+        QString compra2;
+        QVERIFY(guardaFactura(db, lado(true), guid, compra2));
+        ctxLetra.sKind = QStringLiteral("F");
+        QVERIFY(guardaLetra(db, lado(true), Letras::kTipoLetra, QStringLiteral("L2"), dataLetra, compra2, 30, ctxLetra));
 
         QStringList antes[3];
         for (int i = 0; i < 3; ++i)

@@ -14,8 +14,10 @@
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/contascorrentes/Lancamentos.h"
+#include "data/contascorrentes/MovimentosManuais.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/LinhasMovimento.h"
 #include "data/documentos/TotaisDocumento.h"
@@ -25,6 +27,7 @@
 #include "data/recibos/RecibosGuardados.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/letras/Letras.h"
 #include "data/regras/DataFecho.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/regras/Permissao.h"
@@ -40,8 +43,10 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace ExportacaoDados {
@@ -596,6 +601,30 @@ QString nomeItem(qint64 ncdl, const QString& numero)
     return ncdl > 1000 ? QStringLiteral("%1/%2").arg(ncdl - 1000).arg(numero) : numero;
 }
 
+// A movement of the file as the refusals name it: its type, number and party.
+QString nomeMovimento(const LinhaFicheiro& l)
+{
+    return QString::fromUtf8("%1/%2 do terceiro %3 %4")
+        .arg(Campos::codigoDeCampo(l.valor("MV_CDL")))
+        .arg(Campos::textoDeCampo(l.valor("MV_DO")), Campos::textoDeCampo(l.valor("MV_TIPO")))
+        .arg(Campos::codigoDeCampo(l.valor("MV_COD")));
+}
+
+// Whether a movement of the file names an item it settles.
+bool liquidaAlgo(const LinhaFicheiro& l)
+{
+    return !l.valor("MV_NDOC_AB").toString().trimmed().isEmpty() || Campos::codigoDeCampo(l.valor("MV_NCDL_AB")) > 0;
+}
+
+// A bill of the file: its type, number, date (as a day number) and party code, what the bill's
+// save writes every row of it under.
+using ChaveLetra = std::tuple<qint64, QString, qint64, qint64>;
+
+ChaveLetra chaveLetra(qint64 tipo, const QVariant& numero, const QVariant& data, qint64 codTer)
+{
+    return {tipo, Campos::textoDeCampo(numero), Campos::dataDeCampo(data).toJulianDay(), codTer};
+}
+
 class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
@@ -616,6 +645,8 @@ private:
         QVariant chave;               // its MV_NR; Null: no posting
         QString sTipoTer;             // its party
         qint32 lCodTer = 0;
+        long long centimos = 0;       // its amount, and its date
+        QDate dData;
         bool noFicheiro = false;      // the file's posting of the document
         bool liquidadoJa = false;     // the file's immediate settlement of the document
     };
@@ -650,6 +681,18 @@ private:
     // A movement that settles nothing: a posting of a document of the file, met against the one
     // the import made, or a manual entry, written as it is.
     Resultado lancamento(LinhaFicheiro& l);
+    // A settling movement of a manual type: judged by the manual entry's own check (its item
+    // taken already), written by the entry's save and checked against the file's row.
+    Resultado lancamentoManual(const LinhaFicheiro& l);
+    // The bills of the file, each written whole by the bills' save, those that settle a bill of
+    // the file after it.
+    Resultado importaLetras();
+    // One bill of the file: its rows (its own row and its settling rows) judged and written as
+    // the bill window's save writes them, then each checked against the file's row.
+    Resultado importaLetra(const std::vector<LinhaFicheiro>& linhas);
+    // A current-account type of the company (vreldoccco) with its abbreviation; nothing when the
+    // company has no such type.
+    ResultadoDe<std::optional<QString>> tipoContaCorrente(qint64 codigo);
     // How the row of the file differs from the program's row of the key (the columns the posting
     // routines write), worded; empty when it does not.
     ResultadoDe<QStringList> diferencas(const LinhaFicheiro& l, const QVariant& chave);
@@ -716,7 +759,12 @@ private:
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
     QHash<qint64, int> m_decimaisMoeda;
     QHash<qint64, qint64> m_diasCondicao;         // by payment condition: its days
-    QHash<qint64, bool> m_tiposContaCorrente;     // whether vreldoccco has the code
+    std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
+    // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
+    std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
+    std::vector<ChaveLetra> m_ordemLetras;
+    QHash<QString, QString> m_kinds;              // a type of third party's kind (TIPOS_TIPO)
+    QHash<QString, QStringList> m_tiposDoKind;    // the types of third party of a kind
     QStringList m_antesFecho;
     qint64 m_antesFechoAlem = 0;
     Contagem m_contagem;
@@ -898,6 +946,10 @@ Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t,
     proprio.chave = feito.vChave;
     proprio.sTipoTer = feito.identidade.sTipoTer;
     proprio.lCodTer = feito.identidade.lCodTer;
+    if (feito.escrito) {
+        proprio.centimos = Dinheiro::emCentimos(feito.escrito->dblValor);
+        proprio.dData = Campos::dataDeCampo(feito.escrito->vData);
+    }
     return {};
 }
 
@@ -985,6 +1037,7 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     }
     QVariant chaveProprio;
     LancamentoFeito* imediata = nullptr;
+    bool manual = false;
     if (tipoProprio && tipoProprio->liquidaPorLinhas()) {
         const QString nomeProprio = nomeItem(cdl, doProprio);
         QSqlQuery& q = m_leDocumento;
@@ -1012,25 +1065,27 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
         if (anulado)
             return recusa(QString::fromUtf8("liquida o documento %1 pelo documento %2, que está anulado.").arg(liquidado, nomeProprio));
     } else {
-        // The immediate settlement of a sale or purchase of the file: a current-account type of
-        // the company below 1000, the document's own number and party.
-        const auto feito = m_lancamentos.find({int(ncdl), ndoc});
-        if (cdl > 0 && cdl < 1000 && doProprio == ndoc && feito != m_lancamentos.end() && !feito->second.chave.isNull()
-            && feito->second.sTipoTer == tipoTer && feito->second.lCodTer == codTer) {
-            auto existe = m_tiposContaCorrente.constFind(cdl);
-            if (existe == m_tiposContaCorrente.cend()) {
-                QSqlQuery q(m_db);
-                q.setForwardOnly(true);
-                if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vreldoccco WHERE DESCR_COD = ?"), {cdl}) || !q.next())
-                    return ModBD::falhaDe(q, m_db);
-                existe = m_tiposContaCorrente.insert(cdl, q.value(0).toLongLong() > 0);
-            }
-            if (*existe)
-                imediata = &feito->second;
+        // A current-account type of the company below 1000: the immediate settlement of a sale or
+        // purchase of the file (the document's own number and party, its whole amount on its date,
+        // no due date, once), or else a manual entry.
+        std::optional<QString> tipoCco;
+        if (cdl > std::numeric_limits<int>::min() && ContasCorrentes::codigoTipoManual(int(cdl))) {
+            const ResultadoDe<std::optional<QString>> t = tipoContaCorrente(cdl);
+            if (!t)
+                return Resultado(t);
+            tipoCco = *t;
         }
-        if (!imediata)
-            return recusa(QString::fromUtf8("liquida o documento %1, mas não é de um recibo nem de um documento de "
-                                            "liquidação.")
+        const auto feito = m_lancamentos.find({int(ncdl), ndoc});
+        if (tipoCco && cdl > 0 && doProprio == ndoc && feito != m_lancamentos.end() && !feito->second.chave.isNull()
+            && feito->second.sTipoTer == tipoTer && feito->second.lCodTer == codTer && !feito->second.liquidadoJa
+            && feito->second.centimos == Dinheiro::emCentimos(valor)
+            && feito->second.dData == Campos::dataDeCampo(l.valor("MV_DATA")) && l.valor("MV_DTV").isNull())
+            imediata = &feito->second;
+        else if (tipoCco)
+            manual = true;
+        else
+            return recusa(QString::fromUtf8("liquida o documento %1, mas não é de um recibo, de um documento de liquidação, "
+                                            "de uma letra nem de um tipo de lançamento manual da empresa.")
                               .arg(liquidado));
     }
 
@@ -1048,7 +1103,7 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
 
     // One of its own document's lines, whose movement it is.
     const long long centimos = Dinheiro::emCentimos(valor);
-    if (!imediata) {
+    if (!imediata && !manual) {
         const int tipoDoc = int(cdl - 1000);
         const ResultadoDe<QList<LinhaPorLiquidar>*> linhas =
             linhasPorLiquidar(chaveProprio, *tipoProprio, tipoDoc, doProprio, tipoTer, codTer);
@@ -1082,6 +1137,8 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
                           .arg(Dinheiro::texto(valor), liquidado, Dinheiro::texto((*s)->aberto())));
     if (imediata)
         return liquidacaoImediata(l, *imediata, liquidado);
+    if (manual)
+        return lancamentoManual(l);
     return insereMovimento(l);
 }
 
@@ -1128,12 +1185,6 @@ ResultadoDe<QList<Importacao::LinhaPorLiquidar>*> Importacao::linhasPorLiquidar(
 Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito& feito, const QString& nomeDoc)
 {
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
-    const QString terceiro = QStringLiteral("%1 %2").arg(feito.sTipoTer).arg(feito.lCodTer);
-    if (feito.liquidadoJa)
-        return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 liquida de novo o documento %4, que o "
-                                             "ficheiro já liquida de imediato. Nada foi importado.")
-                               .arg(cdl)
-                               .arg(l.valor("MV_DO").toString(), terceiro, nomeDoc));
     ContasCorrentes::Lancamento liquidacao;
     if (Resultado r = ContasCorrentes::LancaAutoLiquidacao(m_db, feito.sTipoTer, feito.lCodTer,
                                                             qint16(Campos::codigoDeCampo(l.valor("MV_NCDL_AB"))),
@@ -1148,6 +1199,206 @@ Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito
     return confere(l, liquidacao.vChave, nomeDoc,
                    QString::fromUtf8("A liquidação imediata do documento %1 no ficheiro não é a que a gravação do documento "
                                      "faz: %2. Nada foi importado."));
+}
+
+Resultado Importacao::lancamentoManual(const LinhaFicheiro& l)
+{
+    // The entry as the entry window holds it: the file's amount on the file's side.
+    ContasCorrentes::EntradaManual e;
+    e.sTipoTer = Campos::textoDeCampo(l.valor("MV_TIPO"));
+    e.lCodTer = qint32(Campos::codigoDeCampo(l.valor("MV_COD")));
+    e.dData = Campos::dataDeCampo(l.valor("MV_DATA"));
+    e.iCdl = int(Campos::codigoDeCampo(l.valor("MV_CDL")));
+    e.sNumero = Campos::textoDeCampo(l.valor("MV_DO"));
+    e.sNumInterno = Campos::textoDeCampo(l.valor("MV_DI"));
+    e.iCdlPago = int(Campos::codigoDeCampo(l.valor("MV_NCDL_AB")));
+    e.sNumPago = Campos::textoDeCampo(l.valor("MV_NDOC_AB"));
+    if (const QDate d = Campos::dataDeCampo(l.valor("MV_DATA_AB")); d.isValid())
+        e.dDataPago = d;
+    (Campos::codigoDeCampo(l.valor("MV_TRG")) == 0 ? e.dblDebito : e.dblCredito) = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    if (const QDate d = Campos::dataDeCampo(l.valor("MV_DTV")); d.isValid())
+        e.dVencimento = d;
+    e.sObs = ContasCorrentes::notaGuardada(Campos::textoDeCampo(l.valor("ObsCCO")));
+
+    const QString nome = nomeMovimento(l);
+    const ContasCorrentes::VerificacaoEntrada v = ContasCorrentes::verificaEntrada(m_db, e, {});
+    if (!v.ok)
+        return v;
+    if (!v.bAceite) {
+        QStringList textos;
+        for (const Prompt::Mensagem& m : v.mensagens)
+            textos << m.texto;
+        return recusaTroca(QString::fromUtf8("O movimento %1 é um lançamento manual que a sua gravação recusa: %2 "
+                                             "Nada foi importado.")
+                               .arg(nome, textos.join(QLatin1Char(' '))));
+    }
+    QVariant chave;
+    if (Resultado r = ContasCorrentes::escreveEntrada(m_db, e, v.pago, m_ctx.bChavesGuid, &chave, m_proximoMovimento); !r)
+        return r;
+    seguinteMovimento(chave);
+    return confere(l, chave, nome,
+                   QString::fromUtf8("O movimento %1 no ficheiro não é o que o lançamento manual grava: %2. Nada foi "
+                                     "importado."));
+}
+
+ResultadoDe<std::optional<QString>> Importacao::tipoContaCorrente(qint64 codigo)
+{
+    if (!m_tiposContaCorrente) {
+        const ResultadoDe<QList<ContasCorrentes::TipoContaCorrente>> tipos = ContasCorrentes::tiposContaCorrente(m_db);
+        if (!tipos)
+            return Resultado(tipos);
+        m_tiposContaCorrente.emplace();
+        for (const ContasCorrentes::TipoContaCorrente& t : *tipos)
+            m_tiposContaCorrente->insert(t.iCodigo, t.sAbreviatura);
+    }
+    const auto it = m_tiposContaCorrente->constFind(codigo);
+    return it == m_tiposContaCorrente->cend() ? std::optional<QString>() : std::optional<QString>(*it);
+}
+
+Resultado Importacao::importaLetras()
+{
+    if (m_letras.empty())
+        return {};
+    // The bill window makes sure of the bill types before any bill is saved.
+    if (Resultado r = Letras::garanteTiposLetra(m_db); !r)
+        return r;
+    m_tiposContaCorrente.reset();
+    // A bill that settles a bill of the file waits for it.
+    std::map<ChaveLetra, std::size_t> espera;
+    std::map<ChaveLetra, std::vector<ChaveLetra>> seguintes;
+    for (const ChaveLetra& k : m_ordemLetras) {
+        std::set<ChaveLetra> anteriores;
+        for (const LinhaFicheiro& l : m_letras.at(k)) {
+            if (!liquidaAlgo(l))
+                continue;
+            const ChaveLetra liquidada =
+                chaveLetra(Campos::codigoDeCampo(l.valor("MV_NCDL_AB")), l.valor("MV_NDOC_AB"), l.valor("MV_DATA_AB"), std::get<3>(k));
+            if (liquidada != k && m_letras.count(liquidada) && anteriores.insert(liquidada).second)
+                seguintes[liquidada].push_back(k);
+        }
+        espera[k] = anteriores.size();
+    }
+    std::deque<ChaveLetra> prontas;
+    for (const ChaveLetra& k : m_ordemLetras)
+        if (espera[k] == 0)
+            prontas.push_back(k);
+    std::set<ChaveLetra> feitas;
+    while (!prontas.empty()) {
+        const ChaveLetra k = prontas.front();
+        prontas.pop_front();
+        feitas.insert(k);
+        if (Resultado r = importaLetra(m_letras.at(k)); !r)
+            return r;
+        for (const ChaveLetra& s : seguintes[k])
+            if (--espera[s] == 0)
+                prontas.push_back(s);
+    }
+    // Bills that settle each other: judged as they stand, each missing the other.
+    for (const ChaveLetra& k : m_ordemLetras)
+        if (!feitas.count(k))
+            if (Resultado r = importaLetra(m_letras.at(k)); !r)
+                return r;
+    return {};
+}
+
+Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
+{
+    const LinhaFicheiro* propria = nullptr;
+    std::vector<const LinhaFicheiro*> liquidacoes;
+    for (const LinhaFicheiro& l : linhas) {
+        if (liquidaAlgo(l)) {
+            liquidacoes.push_back(&l);
+        } else if (propria) {
+            return recusaTroca(QString::fromUtf8("O ficheiro tem dois movimentos próprios da letra %1 de %2. Nada foi importado.")
+                                   .arg(nomeMovimento(l), ModMain::TextoData(Campos::dataDeCampo(l.valor("MV_DATA")))));
+        } else {
+            propria = &l;
+        }
+    }
+    if (!propria)
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de uma letra cujo movimento próprio não está no ficheiro. "
+                                             "Nada foi importado.")
+                               .arg(nomeMovimento(linhas.front())));
+    const QString nome = nomeMovimento(*propria);
+
+    // Its kind, by its party's type, as the bill window lists the parties of a kind.
+    const QString tipoTer = Campos::textoDeCampo(propria->valor("MV_TIPO"));
+    auto kind = m_kinds.constFind(tipoTer);
+    if (kind == m_kinds.cend()) {
+        const ResultadoDe<std::optional<QString>> k = Recibos::leTipoTerceiro(m_db, tipoTer);
+        if (!k)
+            return Resultado(k);
+        kind = m_kinds.insert(tipoTer, k->value_or(QString()));
+    }
+    if (*kind != QLatin1String("C") && *kind != QLatin1String("F"))
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de uma letra, mas o tipo de terceiro %2 não é de clientes nem "
+                                             "de fornecedores. Nada foi importado.")
+                               .arg(nome, tipoTer));
+    const QString nomeKind = *kind == QLatin1String("C") ? QStringLiteral("clientes") : QStringLiteral("fornecedores");
+    auto tipos = m_tiposDoKind.constFind(*kind);
+    if (tipos == m_tiposDoKind.cend()) {
+        const ResultadoDe<QStringList> t = Letras::tiposTerceiroDoKind(m_db, *kind);
+        if (!t)
+            return Resultado(t);
+        tipos = m_tiposDoKind.insert(*kind, *t);
+    }
+
+    // The bill as the bill window holds it: its own row's values, and a line per settling row.
+    Letras::Letra letra;
+    letra.iTipo = int(Campos::codigoDeCampo(propria->valor("MV_CDL")));
+    letra.sNumero = Campos::textoDeCampo(propria->valor("MV_DO"));
+    letra.dData = Campos::dataDeCampo(propria->valor("MV_DATA"));
+    letra.dVencimento = Campos::dataDeCampo(propria->valor("MV_DTV"));
+    letra.sTipoTer = tipoTer;
+    letra.lCodTer = qint32(Campos::codigoDeCampo(propria->valor("MV_COD")));
+    letra.dblValor = Dinheiro::valorGuardado(propria->valor("MV_VAL"));
+    letra.sObs = Campos::textoDeCampo(propria->valor("ObsCCO"));
+    for (const LinhaFicheiro* l : liquidacoes) {
+        const double valor = Dinheiro::valorGuardado(l->valor("MV_VAL"));
+        const QString tipoLinha = Campos::textoDeCampo(l->valor("MV_TIPO"));
+        const qint64 ncdl = Campos::codigoDeCampo(l->valor("MV_NCDL_AB"));
+        const QString liquidado = nomeItem(ncdl, Campos::textoDeCampo(l->valor("MV_NDOC_AB")));
+        if (Dinheiro::emCentimos(valor) < 0)
+            return recusaTroca(QString::fromUtf8("O movimento %1 liquida um valor negativo (%2) do documento %3. Nada foi "
+                                                 "importado.")
+                                   .arg(nomeMovimento(*l), Dinheiro::texto(valor), liquidado));
+        if (!tipos->contains(tipoLinha))
+            return recusaTroca(QString::fromUtf8("O movimento %1 liquida o documento %2 por uma letra de %3, mas %4 não é "
+                                                 "um tipo de terceiro de %3. Nada foi importado.")
+                                   .arg(nomeMovimento(*l), liquidado, nomeKind, tipoLinha));
+        const ResultadoDe<std::optional<QString>> abreviatura = tipoContaCorrente(ncdl);
+        if (!abreviatura)
+            return Resultado(abreviatura);
+        letra.linhas << Letras::linhaDeMovimento(
+            *kind, Letras::MovimentoLinhaLetra{tipoLinha, abreviatura->value_or(QString()), Campos::textoDeCampo(l->valor("MV_NDOC_AB")),
+                                               Campos::dataDeCampo(l->valor("MV_DATA_AB")),
+                                               Dinheiro::valorGuardado(l->valor("MV_VALI_AB")), valor,
+                                               int(Campos::codigoDeCampo(l->valor("MV_TRG"))), int(ncdl),
+                                               Campos::dataDeCampo(l->valor("MV_DTVC_AB"))});
+    }
+    Letras::ContextoLetra c;
+    c.sKind = *kind;
+    c.iCodUtil = m_ctx.iCodUtil;
+    c.bChavesGuid = m_ctx.bChavesGuid;
+    // The day the bill was saved, which its own row carries.
+    c.dHoje = Campos::dataDeCampo(propria->valor("MV_DATA_AB"));
+
+    QList<QVariant> chaves;
+    const Letras::ResultadoLetra r = Letras::insereLetra(m_db, letra, c, m_proximoMovimento, &chaves);
+    if (r.recusado())
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de uma letra que a sua gravação recusa: %2 Nada foi importado.")
+                               .arg(nome, r.recusa->texto));
+    if (!r)
+        return r;
+    seguinteMovimento(chaves.last());
+    const QString recusa = QString::fromUtf8("O movimento %1 no ficheiro não é o que a gravação da letra faz: %2. Nada foi "
+                                             "importado.");
+    if (Resultado f = confere(*propria, chaves.first(), nome, recusa); !f)
+        return f;
+    for (std::size_t i = 0; i < liquidacoes.size(); ++i)
+        if (Resultado f = confere(*liquidacoes[i], chaves.at(qsizetype(i) + 1), nomeMovimento(*liquidacoes[i]), recusa); !f)
+            return f;
+    return {};
 }
 
 Resultado Importacao::lancamento(LinhaFicheiro& l)
@@ -1340,11 +1591,20 @@ Resultado Importacao::movimento(LinhaFicheiro& l)
                   QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
     if (!m_escreve)
         return {};
+    // A bill's rows are held: the bill is written whole at the end of the file.
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    if (Letras::codigoTipoLetra(int(std::min<qint64>(cdl, std::numeric_limits<int>::max())))) {
+        const ChaveLetra k = chaveLetra(cdl, l.valor("MV_DO"), l.valor("MV_DATA"), Campos::codigoDeCampo(l.valor("MV_COD")));
+        auto [it, nova] = m_letras.try_emplace(k);
+        if (nova)
+            m_ordemLetras.push_back(k);
+        it->second.push_back(l);
+        return {};
+    }
     // The lines written before a movement is judged: a receipt's are read from the company.
     if (Resultado r = m_linhas.despeja(); !r)
         return r;
-    const bool liquida = !l.valor("MV_NDOC_AB").toString().trimmed().isEmpty() || Campos::codigoDeCampo(l.valor("MV_NCDL_AB")) > 0;
-    if (!liquida)
+    if (!liquidaAlgo(l))
         return lancamento(l);
     bool adiada = false;
     if (Resultado r = liquidacao(l, true, adiada); !r)
@@ -1478,6 +1738,8 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
     if (Resultado res = m_linhas.despeja(); !res)
         return res;
     if (Resultado res = verificaTotais(); !res)
+        return res;
+    if (Resultado res = importaLetras(); !res)
         return res;
     for (LinhaFicheiro& l : m_liquidacoesAdiadas) {
         bool adiada = false;

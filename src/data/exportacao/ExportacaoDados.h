@@ -24,7 +24,8 @@
 // them as it goes; the import reads an element at a time and writes as it reads. Only the map
 // from a header's key in the file to its new key, and each document's type and number with the
 // posting the import made for it, are held (one entry per header, none per line); and, while
-// their movements are read, the lines of the receipts and settlement documents not yet all met.
+// their movements are read, the lines of the receipts and settlement documents not yet all met;
+// and the rows of the bills, written whole at the end.
 #pragma once
 
 #include "base/Resultado.h"
@@ -107,12 +108,25 @@ struct ContextoImportacao {
 //    file or in the company, not cancelled, and is the movement of one of its lines: the line
 //    names that item and settles that amount, and no other movement is that line's. Or it is the
 //    immediate settlement of a sale or purchase of the file (of a current-account type below 1000
-//    that the company has, its number the document's), made by the save's own routine
-//    (ContasCorrentes::LancaAutoLiquidacao) and the same as the file's. Its amount is not
-//    negative and not more than the item has open at that moment, the item taken through the
-//    open items (ContasCorrentes::tomaItem). Anything else is refused naming the movement.
-//  - A movement that is neither (one that settles nothing and is no posting of a document of the
-//    file: a manual entry) is stored as the file has it.
+//    that the company has, its number the document's, the whole posting on its date, once), made
+//    by the save's own routine (ContasCorrentes::LancaAutoLiquidacao) and the same as the file's.
+//    Or it is a manual entry (any other of a manual type the company has,
+//    ContasCorrentes::codigoTipoManual): judged by the entry's own check
+//    (ContasCorrentes::verificaEntrada: the party's document of that type, number and date, open,
+//    not dated after the entry, on the side opposite to it), written by the entry's save
+//    (ContasCorrentes::escreveEntrada) and the same as the file's. Its amount is not negative and
+//    not more than the item has open at that moment, the item taken through the open items
+//    (ContasCorrentes::tomaItem). Anything else is refused naming the movement.
+//  - The rows of a bill (a type from 9001 on: its own row and its settling rows, under its type,
+//    number, date and party code) are held to the end of the file, and each bill is written
+//    whole by the bills' save (Letras::insereLetra: the bill types made sure of, its values, a
+//    line's party of the bill's kind, no bill of that type, number and date in the company, no
+//    line settling more than its item has open), a bill that settles another bill of the file
+//    after it; each of its rows must be the same as the one the save wrote (the day it was saved
+//    and the open amounts when its lines were chosen are the file's). Anything else is refused
+//    naming the movement.
+//  - A movement that is none of these (one that settles nothing and is no posting of a document
+//    of the file: a manual entry) is stored as the file has it.
 // Amounts in the refusals are written as the program writes amounts (Dinheiro::texto). The
 // transaction runs again when it loses a lock conflict with another desk (ModBD::emTransacao);
 // a failure of the database comes back in Portuguese, nothing written.
