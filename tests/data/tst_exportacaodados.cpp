@@ -407,6 +407,11 @@ private slots:
                                      "data do pagamento que está a lançar é anterior á data do documento a pagar!\n"
                                      "Lançamento não permitido! ")
                        + nada;
+            QTest::newRow(linha("lançamento manual sem valor"))
+                << t << ficheiro({.fim = manual("0")})
+                << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "
+                                     "valor 0,00 em vez de 10,50. ")
+                       + nada;
             QTest::newRow(linha("lançamento manual do lado da factura"))
                 << t << ficheiro({.fim = manual("4", "2024-02-05", "0")})
                 << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "

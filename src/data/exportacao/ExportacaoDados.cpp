@@ -1000,8 +1000,9 @@ Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int
 }
 
 // A settling movement (one that names the item it settles) is what a receipt's or settlement
-// document's line posts, or a document's immediate settlement; its item is taken through the
-// open items as a receipt takes it (ContasCorrentes::tomaItem).
+// document's line posts, a document's immediate settlement or a manual entry (a bill's rows are
+// judged with their bill); its item is taken through the open items as a receipt takes it
+// (ContasCorrentes::tomaItem).
 Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
 {
     adiada = false;
