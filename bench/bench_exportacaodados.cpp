@@ -2,9 +2,11 @@
 // 100,000 movements, on SQLite and on MariaDB: the export of the whole company to a file, and
 // the import of that file into the company emptied, each beside the same rows read or written
 // plainly (every column read with a forward-only query; the rows inserted with multi-row
-// statements of 200). Each run reports the time and the peak memory of the process over what it
-// held before (the peak is reset before each run), so that memory is seen not to grow with the
-// rows (the import holds one key per header, none per line).
+// statements of 200). The documents are what the program's save stores (totals of their lines,
+// one posting each, due on their date), so that the import takes them whole. Each run reports
+// the time and the peak memory of the process over what it held before (the peak is reset
+// before each run), so that memory is seen not to grow with the lines (the import holds a key
+// and a posting's reference per header, none per line).
 //
 // OVINTRA_BENCH_LINHAS sets another number of lines (a tenth as many documents and movements).
 #include "BasesBench.h"
@@ -35,7 +37,8 @@ QString g_pasta;
 int documentos() { return g_linhas / 10; }
 
 const QStringList kColunasCabecalho{"CHAVE_CABECALHO", "DATA_DOC_S", "TIPO_DOC_S", "NRDOC_S", "TIPTER_S", "NRCLI_S",
-                                    "NOME_CLIENTE_S", "MOEDA_S", "CAMBIO_S", "LIQU_TD", "MARCA_S", "Obs"};
+                                    "NOME_CLIENTE_S", "MOEDA_S", "CAMBIO_S", "LIQU_TD", "TOTINC_TD", "TOTIVA_TD",
+                                    "MARCA_S", "Obs"};
 const QStringList kColunasLinha{"CAB_NUMERO", "CAB_LINHA", "DATA_DOC_LS", "TIPO_DOC_LS", "NRDOC_LS", "TIPTER_LS",
                                 "NRCLI_LS", "CODART_LS", "DESIGNACAO_LS", "QUANTIDADE_LS", "PRECO_LS", "IVA_LS"};
 const QStringList kColunasMovimento{"MV_NR", "MV_TIPO", "MV_COD", "MV_MES", "MV_DATA", "MV_CDL", "MV_DO", "MV_DI",
@@ -43,25 +46,30 @@ const QStringList kColunasMovimento{"MV_NR", "MV_TIPO", "MV_COD", "MV_MES", "MV_
 
 QDate dataDe(int i) { return QDate(2024, 1, 1).addDays(i % 360); }
 
+// Ten lines of 1 at 3,10 without VAT.
+constexpr double kTotalDocumento = 31.0;
+
 bool preenche(QSqlDatabase db)
 {
     const int n = documentos();
     return benchbases::insereLotes(db, QStringLiteral("vrelcabstk"), kColunasCabecalho, n,
                                    [](int i, QVariantList& v) {
                                        v << i << dataDe(i) << 1 << QString::number(i) << QStringLiteral("CLI") << (i % 200 + 1)
-                                         << QStringLiteral("Cliente & Filhos <%1>").arg(i % 200) << 1 << 1.0 << i * 1.5
-                                         << 2 << QStringLiteral("Nota 'a'\r\nsegunda linha");
+                                         << QStringLiteral("Cliente & Filhos <%1>").arg(i % 200) << 1 << 1.0
+                                         << kTotalDocumento << kTotalDocumento << 0.0 << 2
+                                         << QStringLiteral("Nota 'a'\r\nsegunda linha");
                                    })
            && benchbases::insereLotes(db, QStringLiteral("vrellinstk"), kColunasLinha, g_linhas,
                                       [](int i, QVariantList& v) {
                                           const int d = (i - 1) / 10 + 1;
                                           v << d << ((i - 1) % 10 + 1) << dataDe(d) << 1 << QString::number(d)
                                             << QStringLiteral("CLI") << (d % 200 + 1) << QStringLiteral("A%1").arg(i % 1000)
-                                            << QStringLiteral("Artigo %1 & <b>").arg(i % 1000) << 1.25 << 3.1 << 23.0;
+                                            << QStringLiteral("Artigo %1 & <b>").arg(i % 1000) << 1.0 << 3.1 << 0.0;
                                       })
            && benchbases::insereLotes(db, QStringLiteral("vrelmov"), kColunasMovimento, n, [](int i, QVariantList& v) {
                   v << i << QStringLiteral("CLI") << (i % 200 + 1) << dataDe(i).month() << dataDe(i) << 1001
-                    << QString::number(i) << QString() << 0 << i * 1.5 << 1 << dataDe(i).addDays(30) << 0.0 << QVariant();
+                    << QString::number(i) << QStringLiteral("") << 0 << kTotalDocumento << 1 << dataDe(i) << QVariant()
+                    << QVariant();
               });
 }
 
@@ -121,7 +129,7 @@ void exporta(benchmark::State& state, QString tipo, QSqlDatabase db)
     double memoria = 0;
     for (auto _ : state) {
         memoria = std::max(memoria, crescimento([&] {
-                               const ResultadoDe<ExportacaoDados::Contagem> r = ExportacaoDados::exporta(db, caminho(tipo));
+                               const ResultadoDe<ExportacaoDados::Contagem> r = ExportacaoDados::exporta(db, caminho(tipo), 0);
                                if (!r)
                                    state.SkipWithError(qPrintable(r.mensagem));
                            }));

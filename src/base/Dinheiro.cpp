@@ -1,5 +1,7 @@
 #include "base/Dinheiro.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -320,6 +322,14 @@ double diferenca(double a, double b, int casas)
     s += a;
     s -= b;
     return s.valor();
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+QString texto(double valor, int casas)
+{
+    // Plus 0: a value rounded to nothing is written without a minus sign.
+    return QLocale(QLocale::Portuguese, QLocale::Portugal).toString(ArredondaValor(valor, casas) + 0.0, 'f', casas);
 }
 
 // ---- Currencies ----------------------------------------------------------------------------

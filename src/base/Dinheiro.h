@@ -50,6 +50,12 @@ double soma(std::initializer_list<double> valores, int casas = kCasasValor);
 // a - b, each rounded, the difference rounded (what is left open of a after b).
 double diferenca(double a, double b, int casas = kCasasValor);
 
+// ---- Text ---------------------------------------------------------------------------------
+
+// An amount as the program's messages write it: rounded by the rule above to the decimals, a
+// Portuguese decimal comma and the thousands grouped ("999 999,00", "-500,00").
+QString texto(double valor, int casas = kCasasValor);
+
 // ---- Currencies ----------------------------------------------------------------------------
 
 // What a conversion does with a rate that is missing (Null, 0, negative or no number).

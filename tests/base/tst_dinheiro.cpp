@@ -94,6 +94,27 @@ private slots:
         QCOMPARE(Dinheiro::diferenca(a, b), esperado);
     }
 
+    // An amount as messages write it: rounded half up, a decimal comma, thousands grouped, and
+    // no minus sign on what rounds to nothing.
+    void texto_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<int>("casas");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("milhares") << 999999.0 << 2 << QString::fromUtf8("999\u00a0999,00");
+        QTest::newRow("meio") << 1.005 << 2 << QStringLiteral("1,01");
+        QTest::newRow("negativo") << -500.0 << 2 << QStringLiteral("-500,00");
+        QTest::newRow("quase zero negativo") << -0.001 << 2 << QStringLiteral("0,00");
+        QTest::newRow("três casas") << 0.1235 << 3 << QStringLiteral("0,124");
+    }
+    void texto()
+    {
+        QFETCH(double, valor);
+        QFETCH(int, casas);
+        QFETCH(QString, esperado);
+        QCOMPARE(Dinheiro::texto(valor, casas), esperado);
+    }
+
     // Each policy with a rate present, 0, missing (Null), negative, and one that is no number;
     // the target rate multiplies, a missing target counts as 1.
     void converte_data()

@@ -1,9 +1,12 @@
 // The XML exchange of documents and movements: a company's rows exported and imported into an
 // empty company come back the same but for their keys, texts kept exactly; an import is all or
 // nothing (a clash of numbers, a broken or foreign file, a value that does not fit, a closing
-// date on any row, a settling row that names no item or settles more than is open, a missing
-// right each leave the company untouched); beside a desk saving invoices no number is shared.
+// date on any row, a posting or settling row that is not what the program's saves make (a
+// document's posting, a receipt's line, an immediate settlement, a manual entry, a bill), a
+// missing right each leave the company untouched); beside a desk saving invoices no number is
+// shared.
 // OVINTRA_USES_MARIADB
+#include "TrocaTeste.h"
 #include "base/ModMain.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
@@ -19,6 +22,7 @@
 #include "support/Suites.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -27,50 +31,14 @@
 namespace tst_exportacaodados {
 
 using namespace ExportacaoDados;
+using testetroca::contexto;
+using testetroca::escreve;
+using testetroca::esvazia;
+using testetroca::linhasSemChaves;
 
 const QString kNomeCliente = QString::fromUtf8("Sá & Filhos <Lda> d'Ouro");
 const QString kDesignacao = QString::fromUtf8("Parafuso & porca <M8> \"inox\" 'A2'");
 const QString kObs = QString::fromUtf8("primeira linha\r\nsegunda & <terceira> 'x'  \n\tfim  ");
-
-ContextoImportacao contexto(const testsupport::EmpresaTeste& e)
-{
-    ContextoImportacao c;
-    c.iCodUtil = ModMain::ctx().iCodUtil;
-    c.bChavesGuid = e.chavesGuid();
-    return c;
-}
-
-// Every row of a table as text, its key left out (a line shows its header's type and number
-// in place of the header's key), sorted. The change counters are left out too: the import takes
-// each item a settling row settles, as a receipt does, which raises the item's counter.
-QStringList linhas(QSqlDatabase db, const QString& tabela)
-{
-    QString sql = QStringLiteral("SELECT t.* FROM %1 t").arg(tabela);
-    QString chave = tabela == QLatin1String("vrelcabstk") ? QStringLiteral("CHAVE_CABECALHO") : QStringLiteral("MV_NR");
-    if (tabela == QLatin1String("vrellinstk")) {
-        sql = QStringLiteral("SELECT h.TIPO_DOC_S AS h_tipo, h.NRDOC_S AS h_numero, t.* FROM vrellinstk t "
-                             "LEFT JOIN vrelcabstk h ON h.CHAVE_CABECALHO = t.CAB_NUMERO");
-        chave = QStringLiteral("CAB_NUMERO");
-    }
-    ResultadoDe<QSqlQuery> q = testsupport::consulta(db, sql);
-    if (!q)
-        return {QStringLiteral("falhou: ") + q.texto()};
-    QStringList r;
-    while (q->next()) {
-        QStringList valores;
-        const QSqlRecord rec = q->record();
-        for (int i = 0; i < rec.count(); ++i) {
-            if (rec.fieldName(i).compare(chave, Qt::CaseInsensitive) == 0
-                || rec.fieldName(i).compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0)
-                continue;
-            const QVariant v = q->value(i);
-            valores << rec.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("<nulo>") : v.toString());
-        }
-        r << valores.join(QLatin1Char('|'));
-    }
-    r.sort();
-    return r;
-}
 
 struct Contas {
     qint64 cabecalhos = 0, linhas = 0, movimentos = 0;
@@ -89,31 +57,125 @@ char* toString(const Contas& c)
     return QTest::toString(QStringLiteral("%1/%2/%3").arg(c.cabecalhos).arg(c.linhas).arg(c.movimentos));
 }
 
-void esvazia(QSqlDatabase db)
+// A case's columns in place of the same columns of a row: the case's first, then the row's
+// others.
+QByteArray junta(const QByteArray& caso, QByteArray linha)
 {
-    for (const QString& t : tabelas())
-        testsupport::executa(db, QStringLiteral("DELETE FROM ") + t);
+    static const QRegularExpression nome(QStringLiteral("<([A-Za-z0-9_-]+)[ >/]"));
+    for (auto it = nome.globalMatch(QString::fromUtf8(caso)); it.hasNext();) {
+        const QString coluna = QRegularExpression::escape(it.next().captured(1));
+        linha = QString::fromUtf8(linha)
+                    .remove(QRegularExpression(QStringLiteral("<%1(?: nulo=\"1\"/>|>[^<]*</%1>)").arg(coluna)))
+                    .toUtf8();
+    }
+    return caso + linha;
 }
 
-bool escreve(const QString& caminho, const QByteArray& conteudo)
+// A small file: invoice 1/900 of customer 1 dated 2024-02-01 (2,5 at 4,20 and no VAT: 10,50),
+// its line and its posting as the invoice's save makes it (in currency 1, due on its date), and
+// what a case adds after them. A case's columns take the place of the row's own and are read
+// first.
+struct Ficheiro {
+    QByteArray prologo{};
+    QByteArray cabecalho{};
+    QByteArray totais = "<LIQU_TD>10.5</LIQU_TD><TOTINC_TD>10.5</TOTINC_TD><TOTIVA_TD>0</TOTIVA_TD>";
+    QByteArray linha{};
+    QByteArray preco = "<PRECO_LS>4.2</PRECO_LS><IVA_LS>0</IVA_LS>";
+    QByteArray lancamento{};
+    QByteArray valor = "10.5";   // of the posting
+    QByteArray fim{};
+
+    QByteArray xml() const
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prologo + "<ExportacaoDados versao=\"1\">\n<vrelcabstk>"
+               + junta(cabecalho, "<CHAVE_CABECALHO>50</CHAVE_CABECALHO><DATA_DOC_S>2024-02-01</DATA_DOC_S>"
+                                  "<TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>900</NRDOC_S><TIPTER_S>CLI</TIPTER_S><NRCLI_S>1</NRCLI_S>"
+                                  "<MOEDA_S>1</MOEDA_S><CAMBIO_S>1</CAMBIO_S><Obs nulo=\"1\"/>"
+                                      + totais)
+               + "</vrelcabstk>\n<vrellinstk>"
+               + junta(linha, "<CAB_NUMERO>50</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA><QUANTIDADE_LS>2.5</QUANTIDADE_LS>" + preco)
+               + "</vrellinstk>\n<vrelmov>"
+               + junta(lancamento, "<MV_NR>77</MV_NR><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>2</MV_MES>"
+                                   "<MV_DATA>2024-02-01</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_DI></MV_DI>"
+                                   "<MV_TRG>0</MV_TRG><MV_VAL>"
+                                       + valor + "</MV_VAL><MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-02-01</MV_DTV>")
+               + "</vrelmov>\n" + fim + "</ExportacaoDados>\n";
+    }
+};
+
+QByteArray ficheiro(const Ficheiro& f = {})
 {
-    QFile f(caminho);
-    return f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size();
+    return f.xml();
 }
 
-// A small file of one header, one line and one movement, with the pieces of a case put in.
-QByteArray ficheiro(const QByteArray& prologo = {}, const QByteArray& cabecalho = {}, const QByteArray& linha = {},
-                    const QByteArray& movimento = {}, const QByteArray& fim = {})
+// Receipt 7/proprio of customer 1 (header key 60) with one line per amount given, each settling
+// that much of invoice numero of 2024-02-01.
+QByteArray recibo(const QList<QByteArray>& recebidos, const QByteArray& numero = "900", const QByteArray& marca = "0",
+                  const QByteArray& proprio = "R1")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prologo + "<ExportacaoDados versao=\"1\">\n"
-           "<vrelcabstk><CHAVE_CABECALHO>50</CHAVE_CABECALHO><DATA_DOC_S>2024-02-01</DATA_DOC_S>"
-           "<TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>900</NRDOC_S><TIPTER_S>CLI</TIPTER_S><NRCLI_S>1</NRCLI_S>"
-           "<Obs nulo=\"1\"/>" + cabecalho + "</vrelcabstk>\n"
-           "<vrellinstk><CAB_NUMERO>50</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA><QUANTIDADE_LS>2.5</QUANTIDADE_LS>" + linha
-           + "</vrellinstk>\n"
-           "<vrelmov><MV_NR>77</MV_NR><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-01</MV_DATA>"
-           "<MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_VAL>10.5</MV_VAL>" + movimento + "</vrelmov>\n" + fim
-           + "</ExportacaoDados>\n";
+    QByteArray r = "<vrelcabstk><CHAVE_CABECALHO>60</CHAVE_CABECALHO><DATA_DOC_S>2024-02-02</DATA_DOC_S>"
+                   "<TIPO_DOC_S>7</TIPO_DOC_S><NRDOC_S>" + proprio + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S><NRCLI_S>1</NRCLI_S>"
+                   "<MARCA_S>" + marca + "</MARCA_S></vrelcabstk>\n";
+    int n = 0;
+    for (const QByteArray& v : recebidos)
+        r += "<vrellinstk><CAB_NUMERO>60</CAB_NUMERO><CAB_LINHA>" + QByteArray::number(++n)
+             + "</CAB_LINHA><DOCPAGO_LS>1001</DOCPAGO_LS><DOCPAGONUM_LS>" + numero
+             + "</DOCPAGONUM_LS><DOCPAGODAT_LS>2024-02-01</DOCPAGODAT_LS><PRECO_LS>" + v + "</PRECO_LS></vrellinstk>\n";
+    return r;
+}
+
+// A settling movement of customer 1 of that much, by the document given, of invoice numero of
+// 2024-02-01.
+QByteArray liquida(const QByteArray& valor, const QByteArray& cdl = "1007", const QByteArray& doProprio = "R1",
+                   const QByteArray& numero = "900")
+{
+    return "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-02</MV_DATA><MV_CDL>" + cdl
+           + "</MV_CDL><MV_DO>" + doProprio + "</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB><MV_NDOC_AB>" + numero
+           + "</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>" + valor + "</MV_VAL></vrelmov>\n";
+}
+
+// The immediate settlement of invoice 1/900 with the opening balance's type, as the invoice's
+// save makes it (its value given).
+QByteArray liquidacaoImediata(const QByteArray& valor = "10.5")
+{
+    return "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>2</MV_MES><MV_DATA>2024-02-01</MV_DATA>"
+           "<MV_CDL>1</MV_CDL><MV_DO>900</MV_DO><MV_DI></MV_DI><MV_TRG>1</MV_TRG><MV_VAL>" + valor
+           + "</MV_VAL><MV_MOEDA>1</MV_MOEDA><MV_NCDL_AB>1001</MV_NCDL_AB><MV_NDOC_AB>900</MV_NDOC_AB>"
+             "<MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VALI_AB>10.5</MV_VALI_AB><MV_DTVC_AB>2024-02-01</MV_DTVC_AB>"
+             "<MV_TREG_AB>0</MV_TREG_AB></vrelmov>\n";
+}
+
+// A manual entry of customer 1 with the opening balance's type (1), number M1, dated as given,
+// settling that much of invoice 1/900 on the side given, as the entry window saves it.
+QByteArray manual(const QByteArray& valor, const QByteArray& data = "2024-02-05", const QByteArray& lado = "1")
+{
+    const int mes = QDate::fromString(QString::fromLatin1(data), Qt::ISODate).month();
+    return "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>" + QByteArray::number(mes) + "</MV_MES><MV_DATA>" + data
+           + "</MV_DATA><MV_CDL>1</MV_CDL><MV_DO>M1</MV_DO><MV_DI>m-1</MV_DI><MV_TRG>" + lado + "</MV_TRG><MV_VAL>" + valor
+           + "</MV_VAL><MV_MOEDA>1</MV_MOEDA><MV_NCDL_AB>1001</MV_NCDL_AB><MV_NDOC_AB>900</MV_NDOC_AB>"
+             "<MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VALI_AB>10.5</MV_VALI_AB>"
+             "<MV_DTVC_AB>2024-02-01</MV_DTVC_AB><MV_TREG_AB>0</MV_TREG_AB><ObsCCO>pago Þ mão</ObsCCO></vrelmov>\n";
+}
+
+// A customer's bill of customer 1 of the type and number, dated 2024-02-03 (saved on 2024-02-04,
+// due 2024-05-03), as the bill window saves it: its own row of the value, then a settling row of
+// each amount given, of item numero (of the type and date given) on a credit.
+QByteArray letra(const QByteArray& tipo, const QByteArray& numero, const QByteArray& valor, const QList<QByteArray>& recebidos,
+                 const QByteArray& cdlLiquidado = "1001", const QByteArray& liquidado = "900",
+                 const QByteArray& dataLiquidado = "2024-02-01", const QByteArray& tipoTer = "CLI")
+{
+    const QByteArray comum = "<MV_COD>1</MV_COD><MV_MES>2</MV_MES><MV_DATA>2024-02-03</MV_DATA><MV_CDL>" + tipo + "</MV_CDL><MV_DO>"
+                             + numero + "</MV_DO><MV_DI></MV_DI><MV_DTV>2024-05-03</MV_DTV><MV_MOEDA>1</MV_MOEDA>"
+                                        "<ObsCCO>letra d'Ouro</ObsCCO>";
+    QByteArray r = "<vrelmov><MV_TIPO>CLI</MV_TIPO>" + comum + "<MV_TRG>0</MV_TRG><MV_VAL>" + valor
+                   + "</MV_VAL><MV_NDOC_AB></MV_NDOC_AB><MV_NCDL_AB>0</MV_NCDL_AB><MV_DATA_AB>2024-02-04</MV_DATA_AB>"
+                     "<MV_VALI_AB>0</MV_VALI_AB><MV_DTVC_AB>2024-02-04</MV_DTVC_AB><MV_TREG_AB>1</MV_TREG_AB></vrelmov>\n";
+    for (const QByteArray& v : recebidos)
+        r += "<vrelmov><MV_TIPO>" + tipoTer + "</MV_TIPO>" + comum + "<MV_TRG>1</MV_TRG><MV_VAL>" + v + "</MV_VAL><MV_NDOC_AB>"
+             + liquidado + "</MV_NDOC_AB><MV_NCDL_AB>" + cdlLiquidado + "</MV_NCDL_AB><MV_DATA_AB>" + dataLiquidado
+             + "</MV_DATA_AB><MV_VALI_AB>10.5</MV_VALI_AB><MV_DTVC_AB>" + dataLiquidado
+             + "</MV_DTVC_AB><MV_TREG_AB>0</MV_TREG_AB></vrelmov>\n";
+    return r;
 }
 
 class TstExportacaoDados : public QObject {
@@ -122,19 +184,11 @@ class TstExportacaoDados : public QObject {
 private slots:
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
-    // Two invoices with their lines and postings, and a settling row, exported; the company
-    // emptied and the file imported: the same rows but for their keys, the lines on their new
-    // headers, MV_VALI_AB and every text as it was. The same file again is refused, naming both
-    // numbers, and leaves the company as it was.
-    void idaEVolta_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
-            QTest::newRow(qPrintable(t + QStringLiteral(" numeradas"))) << t << false;
-            QTest::newRow(qPrintable(t + QStringLiteral(" guid"))) << t << true;
-        }
-    }
+    // Two invoices with their lines and postings, and an opening balance entered by hand,
+    // exported; the company emptied and the file imported: the same rows but for their keys, the
+    // lines on their new headers, MV_VALI_AB and every text as it was. The same file again is
+    // refused, naming both numbers, and leaves the company as it was.
+    void idaEVolta_data() { testetroca::linhasTiposEChaves(); }
     void idaEVolta()
     {
         QFETCH(QString, tipo);
@@ -159,20 +213,21 @@ private slots:
                                     : QVariant(testsupport::valor(db, QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov")).toLongLong() + 1);
         OVINTRA_EXECUTA(db,
                         QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, "
-                                       "MV_TRG, MV_VAL, MV_MOEDA, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, MV_VALI_AB, ObsCCO) "
-                                       "VALUES (?, 'CLI', 1, 2, ?, 2, 'R1', '', 1, 10.25, 1, 1001, ?, ?, 123.45, ?)"),
-                        {chave, QDate(2024, 2, 1), numeros.first().mid(2), QDate(2024, 1, 10), kObs});
+                                       "MV_TRG, MV_VAL, MV_MOEDA, MV_VALI_AB, ObsCCO) "
+                                       "VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 10.25, 1, 123.45, ?)"),
+                        {chave, QDate(2024, 1, 1), kObs});
 
         QStringList antes[3];
         for (int i = 0; i < 3; ++i)
-            antes[i] = linhas(db, tabelas().at(i));
+            antes[i] = linhasSemChaves(db, tabelas().at(i));
         QCOMPARE(antes[1].size(), 4);
         QCOMPARE(antes[2].size(), 3);
 
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
         qint64 ultimo = -1, total = -1;
-        const ResultadoDe<Contagem> ex = exporta(db, caminho, [&](qint64 f, qint64 t) { ultimo = f; total = t; });
+        const ResultadoDe<Contagem> ex =
+            exporta(db, caminho, ModMain::ctx().iCodUtil, [&](qint64 f, qint64 t) { ultimo = f; total = t; });
         OVINTRA_VERIFICA(ex);
         QCOMPARE(ex->cabecalhos, 2);
         QCOMPARE(ex->linhas, 4);
@@ -185,12 +240,12 @@ private slots:
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), 9);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(linhas(db, tabelas().at(i)), antes[i]);
+            QCOMPARE(linhasSemChaves(db, tabelas().at(i)), antes[i]);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"), {kObs}).toInt(), 1);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE Obs = ? AND NOME_CLIENTE_S = ?"),
                                     {kObs, kNomeCliente}).toInt(), 2);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE DESIGNACAO_LS = ?"), {kDesignacao}).toInt(), 2);
-        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VALI_AB FROM vrelmov WHERE MV_DO = 'R1'")).toDouble(), 123.45);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VALI_AB FROM vrelmov WHERE MV_DO = 'SI1'")).toDouble(), 123.45);
 
         const Contas depois = contas(db);
         OVINTRA_RECUSA(importa(db, caminho, contexto(e)),
@@ -214,91 +269,205 @@ private slots:
             QTest::newRow(linha("truncado")) << t << inteiro.left(inteiro.size() - 30)
                                              << QString::fromUtf8("O ficheiro não é um XML válido");
             QTest::newRow(linha("coluna desconhecida"))
-                << t << ficheiro({}, {}, "<NAO_EXISTE>1</NAO_EXISTE>")
+                << t << ficheiro({.linha = "<NAO_EXISTE>1</NAO_EXISTE>"})
                 << QString::fromUtf8("A tabela vrellinstk da empresa não tem a coluna NAO_EXISTE. ") + nada;
             QTest::newRow(linha("nome que não é identificador"))
-                << t << ficheiro({}, {}, {}, "<MV_VAL-1>1</MV_VAL-1>")
+                << t << ficheiro({.lancamento = "<MV_VAL-1>1</MV_VAL-1>"})
                 << QString::fromUtf8("A tabela vrelmov da empresa não tem a coluna MV_VAL-1. ") + nada;
             QTest::newRow(linha("número com texto"))
-                << t << ficheiro({}, {}, {}, "<MV_TRG>um</MV_TRG>")
+                << t << ficheiro({.lancamento = "<MV_TRG>um</MV_TRG>"})
                 << QString::fromUtf8("O valor \"um\" não cabe na coluna MV_TRG da tabela vrelmov. ") + nada;
             QTest::newRow(linha("data inválida"))
-                << t << ficheiro({}, {}, {}, "<MV_DTV>2024-02-30</MV_DTV>")
+                << t << ficheiro({.lancamento = "<MV_DTV>2024-02-30</MV_DTV>"})
                 << QString::fromUtf8("O valor \"2024-02-30\" não cabe na coluna MV_DTV da tabela vrelmov. ") + nada;
             QTest::newRow(linha("DTD"))
-                << t << ficheiro("<!DOCTYPE ExportacaoDados [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n", "<Obs>&e;</Obs>")
+                << t
+                << ficheiro({.prologo = "<!DOCTYPE ExportacaoDados [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n",
+                             .cabecalho = "<Obs>&e;</Obs>"})
                 << QString::fromUtf8("O ficheiro tem uma declaração de tipo de documento (DTD)");
             QTest::newRow(linha("entidade por declarar"))
-                << t << ficheiro({}, {}, {}, "<ObsCCO>&e;</ObsCCO>") << QString::fromUtf8("O ficheiro");
+                << t << ficheiro({.lancamento = "<ObsCCO>&e;</ObsCCO>"}) << QString::fromUtf8("O ficheiro");
             QTest::newRow(linha("tabela desconhecida"))
-                << t << ficheiro({}, {}, {}, {}, "<vrelter><CODTER>9</CODTER></vrelter>\n")
+                << t << ficheiro({.fim = "<vrelter><CODTER>9</CODTER></vrelter>\n"})
                 << QString::fromUtf8("O ficheiro tem linhas da tabela vrelter, que não se importa. ") + nada;
             QTest::newRow(linha("linha sem cabeçalho"))
-                << t << ficheiro({}, {}, {}, {}, "<vrellinstk><CAB_NUMERO>51</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA></vrellinstk>\n")
+                << t << ficheiro({.fim = "<vrellinstk><CAB_NUMERO>51</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA></vrellinstk>\n"})
                 << QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. ") + nada;
             QTest::newRow(linha("outra raiz")) << t << QByteArray("<?xml version=\"1.0\"?><Outra/>")
                                                << QString::fromUtf8("O ficheiro não é uma exportação de dados deste programa. ") + nada;
             // The same checks on every kind: SQLite would keep these.
             QTest::newRow(linha("texto maior do que a coluna"))
-                << t << ficheiro({}, {}, {}, "<MV_DI>" + QByteArray(51, 'x') + "</MV_DI>")
+                << t << ficheiro({.lancamento = "<MV_DI>" + QByteArray(51, 'x') + "</MV_DI>"})
                 << QString::fromUtf8("O valor \"") + QString(51, QLatin1Char('x')) + QString::fromUtf8("\" não cabe");
             QTest::newRow(linha("montante enorme"))
-                << t << ficheiro({}, {}, {}, "<MV_VALI_AB>-1e30</MV_VALI_AB>")
+                << t << ficheiro({.lancamento = "<MV_VALI_AB>-1e30</MV_VALI_AB>"})
                 << QString::fromUtf8("O valor \"-1e30\" não cabe na coluna MV_VALI_AB da tabela vrelmov. ") + nada;
             // Refused as it is read, never gathered whole.
             QTest::newRow(linha("texto enorme"))
-                << t << ficheiro({}, "<NOME_CLIENTE_S>" + QByteArray(4 << 20, 'x') + "</NOME_CLIENTE_S>")
+                << t << ficheiro({.cabecalho = "<NOME_CLIENTE_S>" + QByteArray(4 << 20, 'x') + "</NOME_CLIENTE_S>"})
                 << QString::fromUtf8("O ficheiro tem um valor mais longo do que qualquer coluna admite. ") + nada;
-            // Settling rows go through the open items.
-            const QByteArray liquida = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-02</MV_DATA>"
-                                       "<MV_CDL>2</MV_CDL><MV_DO>R1</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB>";
+
+            // The invoice's posting is the one its save makes, once.
+            QTest::newRow(linha("lançamento de outro vencimento"))
+                << t << ficheiro({.lancamento = "<MV_DTV>2024-03-02</MV_DTV>"})
+                << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
+                                     "vencimento 02-03-2024 em vez de 01-02-2024. ")
+                       + nada;
+            QTest::newRow(linha("lançamento a crédito noutra moeda"))
+                << t << ficheiro({.lancamento = "<MV_TRG>1</MV_TRG><MV_MOEDA>2</MV_MOEDA>"})
+                << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
+                                     "lado crédito em vez de débito; moeda 2 em vez de 1. ")
+                       + nada;
+            QTest::newRow(linha("dois lançamentos"))
+                << t
+                << ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>2</MV_MES><MV_DATA>2024-02-01"
+                                    "</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>10.5</MV_VAL>"
+                                    "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-02-01</MV_DTV></vrelmov>\n"})
+                << QString::fromUtf8("O ficheiro tem dois lançamentos do documento 1/900. ") + nada;
+            // An entry made by hand with the invoices' current-account type names no document of
+            // the file: stored as it is.
+            QTest::newRow(linha("movimento manual do tipo das facturas"))
+                << t
+                << ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-01</MV_DATA>"
+                                    "<MV_CDL>1001</MV_CDL><MV_DO>901</MV_DO><MV_VAL>3</MV_VAL></vrelmov>\n"})
+                << QString();
+            QTest::newRow(linha("lançamento de documento anulado"))
+                << t << ficheiro({.cabecalho = "<MARCA_S>1</MARCA_S>"})
+                << QString::fromUtf8("O movimento 1001/900 do terceiro CLI 1 é um lançamento do documento 1/900, que a sua "
+                                     "gravação não lança. ")
+                       + nada;
+
+            // Settling rows are a receipt's lines', or an immediate settlement, through the open
+            // items.
             QTest::newRow(linha("liquidação sem documento"))
-                << t << ficheiro({}, {}, {}, {}, liquida + "<MV_VAL>1</MV_VAL></vrelmov>\n")
+                << t
+                << ficheiro({.fim = recibo({"1"}) + "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_CDL>1007</MV_CDL>"
+                                                    "<MV_DO>R1</MV_DO><MV_NCDL_AB>1001</MV_NCDL_AB><MV_VAL>1</MV_VAL></vrelmov>\n"})
                 << QString::fromUtf8("Um movimento de liquidação do terceiro CLI 1 não indica o documento que liquida. ")
                        + nada;
             QTest::newRow(linha("liquidação de documento inexistente"))
-                << t
-                << ficheiro({}, {}, {}, {},
-                            liquida + "<MV_NDOC_AB>901</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>1</MV_VAL>"
-                                      "</vrelmov>\n")
-                << QString::fromUtf8("Um movimento do ficheiro liquida o documento 901 do terceiro CLI 1, que não existe "
-                                     "na empresa. ")
+                << t << ficheiro({.fim = recibo({"1"}, "901") + liquida("1", "1007", "R1", "901")})
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 liquida o documento 1/901, que não existe na "
+                                     "empresa nem no ficheiro. ")
                        + nada;
             QTest::newRow(linha("liquidação acima do aberto"))
-                << t
-                << ficheiro({}, {}, {}, {},
-                            liquida + "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>6</MV_VAL>"
-                                      "</vrelmov>\n"
-                                + liquida + "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB>"
-                                            "<MV_VAL>4.51</MV_VAL></vrelmov>\n")
-                << QString::fromUtf8("Um movimento do ficheiro liquida 4.51 do documento 900 do terceiro CLI 1, mais do "
-                                     "que está em aberto (4.50). ")
+                << t << ficheiro({.fim = recibo({"6", "4.51"}) + liquida("6") + liquida("4.51")})
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 liquida 4,51 do documento 1/900, mais do que "
+                                     "está em aberto (4,50). ")
                        + nada;
+            QTest::newRow(linha("liquidação de recibo inexistente"))
+                << t << ficheiro({.fim = liquida("1", "1007", "R9")})
+                << QString::fromUtf8("O movimento 1007/R9 do terceiro CLI 1 liquida o documento 1/900 pelo documento 7/R9, "
+                                     "que não está no ficheiro nem na empresa. ")
+                       + nada;
+            QTest::newRow(linha("liquidação por recibo anulado"))
+                << t << ficheiro({.fim = recibo({"1"}, "900", "1") + liquida("1")})
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 liquida o documento 1/900 pelo documento 7/R1, "
+                                     "que está anulado. ")
+                       + nada;
+            QTest::newRow(linha("liquidação de outro valor que a linha"))
+                << t << ficheiro({.fim = recibo({"6"}) + liquida("5")})
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 liquida 5,00 do documento 1/900, mas nenhuma "
+                                     "linha do documento 7/R1 que o liquida tem esse valor sem o seu movimento. ")
+                       + nada;
+            QTest::newRow(linha("dois movimentos da mesma linha"))
+                << t << ficheiro({.fim = recibo({"3"}) + liquida("3") + liquida("3")})
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 liquida 3,00 do documento 1/900, mas nenhuma "
+                                     "linha do documento 7/R1 que o liquida tem esse valor sem o seu movimento. ")
+                       + nada;
+            QTest::newRow(linha("liquidação de todo o aberto"))
+                << t << ficheiro({.fim = recibo({"6", "4.5"}) + liquida("6") + liquida("4.5")}) << QString();
+            QTest::newRow(linha("liquidação imediata")) << t << ficheiro({.fim = liquidacaoImediata()}) << QString();
+            // A row with the immediate settlement's type and number that is not the whole invoice on
+            // its date is what a manual entry of that type makes, and is judged as one.
+            QTest::newRow(linha("liquidação imediata de parte da factura"))
+                << t << ficheiro({.fim = liquidacaoImediata("5")}) << QString();
+            QTest::newRow(linha("liquidação imediata acima do aberto"))
+                << t << ficheiro({.fim = liquidacaoImediata("11")})
+                << QString::fromUtf8("O movimento 1/900 do terceiro CLI 1 liquida 11,00 do documento 1/900, mais do que "
+                                     "está em aberto (10,50). ")
+                       + nada;
+            QTest::newRow(linha("liquidação imediata duas vezes"))
+                << t << ficheiro({.fim = liquidacaoImediata() + liquidacaoImediata()})
+                << QString::fromUtf8("O movimento 1/900 do terceiro CLI 1 liquida 10,50 do documento 1/900, mais do que "
+                                     "está em aberto (0,00). ")
+                       + nada;
+            QTest::newRow(linha("liquidação imediata de outro tipo"))
+                << t << ficheiro({.fim = liquidacaoImediata().replace("<MV_CDL>1</MV_CDL>", "<MV_CDL>2</MV_CDL>")})
+                << QString::fromUtf8("O movimento 2/900 do terceiro CLI 1 liquida o documento 1/900, mas não é de um recibo, "
+                                     "de um documento de liquidação, de uma letra nem de um tipo de lançamento manual da "
+                                     "empresa. ")
+                       + nada;
+
+            // A manual entry is what the entry window saves: judged by its own check.
+            QTest::newRow(linha("lançamento manual de parte da factura")) << t << ficheiro({.fim = manual("4")}) << QString();
+            QTest::newRow(linha("lançamento manual antes da factura"))
+                << t << ficheiro({.fim = manual("4", "2024-01-31")})
+                << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 é um lançamento manual que a sua gravação recusa: A "
+                                     "data do pagamento que está a lançar é anterior á data do documento a pagar!\n"
+                                     "Lançamento não permitido! ")
+                       + nada;
+            QTest::newRow(linha("lançamento manual sem valor"))
+                << t << ficheiro({.fim = manual("0")})
+                << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "
+                                     "valor 0,00 em vez de 10,50. ")
+                       + nada;
+            QTest::newRow(linha("lançamento manual do lado da factura"))
+                << t << ficheiro({.fim = manual("4", "2024-02-05", "0")})
+                << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "
+                                     "lado débito em vez de crédito; valor 4,00 em vez de 10,50. ")
+                       + nada;
+
+            // A bill is what the bill window saves, whole: its own row and its settling rows.
+            QTest::newRow(linha("letra")) << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"})}) << QString();
+            QTest::newRow(linha("reforma antes da letra que liquida"))
+                << t
+                << ficheiro({.fim = letra("9003", "R1", "1.5", {"1.5"}, "9001", "L1", "2024-02-03")
+                                    + letra("9001", "L1", "10.5", {"6", "4.5"})})
+                << QString();
+            QTest::newRow(linha("letra acima do aberto"))
+                << t << ficheiro({.fim = letra("9001", "L1", "11", {"6", "5"})})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 é de uma letra que a sua gravação recusa: O valor "
+                                     "recebido do documento FT 900 (11,00) é superior ao seu valor pendente (10,50).\r"
+                                     "Este documento não será gravado. ")
+                       + nada;
+            // The bill's settling row alone: its rows after those of the bill without lines.
+            QTest::newRow(linha("letra sem movimento próprio"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}).mid(letra("9001", "L1", "4", {}).size())})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 é de uma letra cujo movimento próprio não está no "
+                                     "ficheiro. ")
+                       + nada;
+            QTest::newRow(linha("letra de outro mês"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}).replace("<MV_MES>2</MV_MES>", "<MV_MES>3</MV_MES>")})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 no ficheiro não é o que a gravação da letra faz: "
+                                     "mês 3 em vez de 2. ")
+                       + nada;
+            QTest::newRow(linha("letra negativa"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"-4"})})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 liquida um valor negativo (-4,00) do documento "
+                                     "1/900. ")
+                       + nada;
+            QTest::newRow(linha("letra de clientes que liquida um fornecedor"))
+                << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}, "1001", "900", "2024-02-01", "FOR")})
+                << QString::fromUtf8("O movimento 9001/L1 do terceiro FOR 1 liquida o documento 1/900 por uma letra de "
+                                     "clientes, mas FOR não é um tipo de terceiro de clientes. ")
+                       + nada;
+
             // A document's totals are its lines': 2.5 x 2.00 at 23 % is 5.00 + 1.15.
             const QByteArray linhaComPreco = "<PRECO_LS>2</PRECO_LS><IVA_LS>23</IVA_LS>";
             QTest::newRow(linha("total que não é o das linhas"))
-                << t << ficheiro({}, "<LIQU_TD>999999</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>", linhaComPreco)
-                << QString::fromUtf8("Os totais do documento 1/900 no ficheiro (total 999999.00) não são os das suas linhas "
-                                     "(total 6.15). ")
+                << t
+                << ficheiro({.totais = "<LIQU_TD>999999</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>",
+                             .preco = linhaComPreco,
+                             .valor = "999999"})
+                << QString::fromUtf8("Os totais do documento 1/900 no ficheiro não são os das suas linhas: total "
+                                     "999\u00a0999,00 em vez de 6,15. ")
                        + nada;
             QTest::newRow(linha("total das linhas"))
-                << t << ficheiro({}, "<LIQU_TD>6.15</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>", linhaComPreco)
-                << QString();
-            // A settling movement of a receipt that is neither in the file nor in the company.
-            QTest::newRow(linha("liquidação de recibo inexistente"))
                 << t
-                << ficheiro({}, {}, {}, {},
-                            "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-02</MV_DATA>"
-                            "<MV_CDL>1001</MV_CDL><MV_DO>R9</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB>"
-                            "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>1</MV_VAL></vrelmov>\n")
-                << QString::fromUtf8("Um movimento do ficheiro liquida o documento 900 do terceiro CLI 1 pelo documento "
-                                     "1/R9, que não está no ficheiro nem na empresa. ")
-                       + nada;
-            QTest::newRow(linha("liquidação de todo o aberto"))
-                << t
-                << ficheiro({}, {}, {}, {},
-                            liquida + "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>10.5</MV_VAL>"
-                                      "</vrelmov>\n")
+                << ficheiro({.totais = "<LIQU_TD>6.15</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>",
+                             .preco = linhaComPreco,
+                             .valor = "6.15"})
                 << QString();
         }
     }
@@ -315,7 +484,8 @@ private slots:
         testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
         d.linhas = {{QString(), QStringLiteral("Linha"), 1, 10}};
         QVERIFY(testsupport::gravaDocumento(db, d));
-        const Contas antes = contas(db);
+        const QStringList antes = testetroca::instantaneo(db);
+        const Contas contasAntes = contas(db);
 
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("f.xml"));
@@ -323,8 +493,10 @@ private slots:
         const ResultadoDe<Contagem> r = importa(db, caminho, contexto(e));
         if (esperado.isEmpty()) {
             OVINTRA_VERIFICA(r);
-            const qint64 movimentos = QString::fromLatin1(conteudo).count(QStringLiteral("<vrelmov>"));
-            QCOMPARE(contas(db), (Contas{antes.cabecalhos + 1, antes.linhas + 1, antes.movimentos + movimentos}));
+            const QString texto = QString::fromLatin1(conteudo);
+            QCOMPARE(contas(db), (Contas{contasAntes.cabecalhos + texto.count(QStringLiteral("<vrelcabstk>")),
+                                         contasAntes.linhas + texto.count(QStringLiteral("<vrellinstk>")),
+                                         contasAntes.movimentos + texto.count(QStringLiteral("<vrelmov>"))}));
             QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT QUANTIDADE_LS FROM vrellinstk l JOIN vrelcabstk h "
                                                            "ON h.CHAVE_CABECALHO = l.CAB_NUMERO WHERE h.NRDOC_S = '900'")).toDouble(),
                      2.5);
@@ -332,7 +504,7 @@ private slots:
         }
         QVERIFY2(!r.ok && r.recusado(), qPrintable(r.texto()));
         QVERIFY2(r.recusa->texto.startsWith(esperado), qPrintable(r.recusa->texto));
-        QCOMPARE(contas(db), antes);
+        QCOMPARE(testetroca::instantaneo(db), antes);
     }
 
     // A document dated on or before the closing date (as the database holds it when the import
@@ -360,10 +532,9 @@ private slots:
         QCOMPARE(contas(db), antes);
         QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 1, 31)));
         const QString lancamentoAntes = dir.filePath(QStringLiteral("g.xml"));
-        QVERIFY(escreve(lancamentoAntes, ficheiro({}, {}, {}, {},
-                                                  "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-01-15"
-                                                  "</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>17</MV_DO><MV_VAL>3</MV_VAL>"
-                                                  "</vrelmov>\n")));
+        QVERIFY(escreve(lancamentoAntes, ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>"
+                                                          "2024-01-15</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>17</MV_DO>"
+                                                          "<MV_VAL>3</MV_VAL></vrelmov>\n"})));
         const ResultadoDe<Contagem> movimento = importa(db, lancamentoAntes, c);
         QVERIFY(movimento.recusado());
         QVERIFY2(movimento.recusa->texto.endsWith(QString::fromUtf8("\nmovimento 17\nNada foi importado.")),
@@ -379,8 +550,9 @@ private slots:
         QCOMPARE(contas(db), antes);
     }
 
-    // The same settling movement imported twice: the first settles what was open, the second
-    // would settle it again and is refused, nothing written.
+    // Receipts imported one after another: the first settles part of the invoice; a second
+    // receipt for more than is left open, and the first receipt's movement again (its line has
+    // its movement already), are refused, nothing written.
     void liquidacaoDuasVezes_data() { testsupport::linhasTiposBD(); }
     void liquidacaoDuasVezes()
     {
@@ -390,21 +562,30 @@ private slots:
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
         QTemporaryDir dir;
+        const auto soMovimentos = [](const QByteArray& corpo) {
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n" + corpo
+                   + "</ExportacaoDados>\n";
+        };
         const QString documento = dir.filePath(QStringLiteral("d.xml"));
-        const QString recibo = dir.filePath(QStringLiteral("r.xml"));
+        const QString primeiro = dir.filePath(QStringLiteral("r7.xml"));
+        const QString segundo = dir.filePath(QStringLiteral("r8.xml"));
+        const QString denovo = dir.filePath(QStringLiteral("m7.xml"));
         QVERIFY(escreve(documento, ficheiro()));
-        QVERIFY(escreve(recibo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n"
-                                "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-05</MV_DATA>"
-                                "<MV_CDL>2</MV_CDL><MV_DO>R7</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB>"
-                                "<MV_NDOC_AB>900</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>7.5</MV_VAL>"
-                                "</vrelmov>\n</ExportacaoDados>\n"));
+        QVERIFY(escreve(primeiro, soMovimentos(recibo({"7.5"}, "900", "0", "R7") + liquida("7.5", "1007", "R7"))));
+        QVERIFY(escreve(segundo, soMovimentos(recibo({"7.5"}, "900", "0", "R8") + liquida("7.5", "1007", "R8"))));
+        QVERIFY(escreve(denovo, soMovimentos(liquida("7.5", "1007", "R7"))));
         OVINTRA_VERIFICA(importa(db, documento, contexto(e)));
-        OVINTRA_VERIFICA(importa(db, recibo, contexto(e)));
-        const Contas antes = contas(db);
-        OVINTRA_RECUSA(importa(db, recibo, contexto(e)),
-                       QString::fromUtf8("Um movimento do ficheiro liquida 7.50 do documento 900 do terceiro CLI 1, mais do "
-                                         "que está em aberto (3.00). Nada foi importado."));
-        QCOMPARE(contas(db), antes);
+        OVINTRA_VERIFICA(importa(db, primeiro, contexto(e)));
+        const QStringList antes = testetroca::instantaneo(db);
+        OVINTRA_RECUSA(importa(db, segundo, contexto(e)),
+                       QString::fromUtf8("O movimento 1007/R8 do terceiro CLI 1 liquida 7,50 do documento 1/900, mais do "
+                                         "que está em aberto (3,00). Nada foi importado."));
+        QCOMPARE(testetroca::instantaneo(db), antes);
+        OVINTRA_RECUSA(importa(db, denovo, contexto(e)),
+                       QString::fromUtf8("O movimento 1007/R7 do terceiro CLI 1 liquida 7,50 do documento 1/900, mas nenhuma "
+                                         "linha do documento 7/R7 que o liquida tem esse valor sem o seu movimento. Nada foi "
+                                         "importado."));
+        QCOMPARE(testetroca::instantaneo(db), antes);
     }
 
     // An import of invoices beside a desk saving invoices of the same type: no number is given
@@ -433,8 +614,9 @@ private slots:
             xml += "<vrelcabstk><CHAVE_CABECALHO>" + QByteArray::number(n) + "</CHAVE_CABECALHO><DATA_DOC_S>2024-01-10"
                    "</DATA_DOC_S><TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>" + numero + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S>"
                    "<NRCLI_S>1</NRCLI_S><MARCA_S>0</MARCA_S></vrelcabstk>\n"
-                   "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-01-10</MV_DATA><MV_CDL>1001</MV_CDL>"
-                   "<MV_DO>" + numero + "</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>" + QByteArray::number(n) + "</MV_VAL></vrelmov>\n";
+                   "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>1</MV_MES><MV_DATA>2024-01-10</MV_DATA>"
+                   "<MV_CDL>1001</MV_CDL><MV_DO>" + numero + "</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>0</MV_VAL>"
+                   "<MV_DTV>2024-01-10</MV_DTV></vrelmov>\n";
         }
         xml += "</ExportacaoDados>\n";
         QTemporaryDir dir;
@@ -494,7 +676,7 @@ private slots:
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("f.xml"));
         QVERIFY(escreve(caminho, "anterior"));
-        OVINTRA_RECUSA(exporta(db, caminho),
+        OVINTRA_RECUSA(exporta(db, caminho, ModMain::ctx().iCodUtil),
                        QString::fromUtf8("A coluna ObsCCO de uma linha da tabela vrelmov tem caracteres que o ficheiro XML "
                                          "não admite. Nada foi exportado."));
         QFile f(caminho);

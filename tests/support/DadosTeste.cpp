@@ -88,6 +88,8 @@ Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint1
     c.vCambio = documento.cambio;
     c.iArmazem = documento.armazem;
     c.iArmazemDestino = documento.armazemDestino;
+    c.bAutoLiquida = documento.liquidacaoImediata != 0;
+    c.iCdlLiquidacao = documento.liquidacaoImediata;
     std::vector<Movimentos::LinhaMovimento> linhas;
     for (const LinhaDocumentoTeste& l : std::as_const(documento.linhas)) {
         Movimentos::LinhaMovimento m;

@@ -75,6 +75,9 @@ struct DocumentoTeste {
     int armazem = 1;
     int armazemDestino = 0;
     bool chavesGuid = false;  // the company's key form
+    // A current-account type (below 1000) the document is settled with at once, as the editor's
+    // immediate settlement does; 0: none.
+    qint64 liquidacaoImediata = 0;
 
     // Filled in by the save: the header's key and the number stored.
     QVariant chave{};

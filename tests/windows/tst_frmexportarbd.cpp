@@ -1,9 +1,11 @@
 // The data exchange window: "Exportar" writes the file the user chose and tells what it wrote,
 // with the bar full; "Importar" shows the service's refusal (the same documents again) and
 // leaves the company as it was, and into an empty company tells what it read. Giving up the
-// file choice does nothing.
+// file choice does nothing. A user from whom a document type is hidden gets the refusal and no
+// file.
 #include "base/ModMain.h"
 #include "data/exportacao/ExportacaoDados.h"
+#include "data/regras/Permissao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -81,6 +83,28 @@ private slots:
                                                          "movimentos de contas correntes."));
         QCOMPARE(documentos(db), 1);
         QCOMPARE(pedidos, (QList<bool>{true, true, false, false}));
+    }
+
+    // A user from whom a document type is hidden is told he may not export, and gets no file.
+    void exportaSemDireito()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testsupport::executa(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (?, 1, 0, 0, 0, 0)"),
+                             {ModMain::ctx().iCodUtil});
+        testsupport::PromptRoteiro prompt;
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
+        FrmExportarBD w(db);
+        w.escolheFicheiro = [&](bool) { return caminho; };
+        w.show();
+        QTest::mouseClick(w.cmdExportar, Qt::LeftButton);
+        QCOMPARE(prompt.textos(), QStringList{Regras::kTextoSemPermissaoExportar});
+        QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Acesso negado"));
+        QVERIFY(!QFileInfo::exists(caminho));
+        QVERIFY(w.lblMsg->text().isEmpty());
+        QVERIFY(w.cmdExportar->isEnabled());
     }
 };
 

@@ -462,6 +462,54 @@ QString textoErroInsercao(const Resultado& r)
     return texto + QLatin1Char('\n') + QString::fromUtf8("Deseja repetir gravação ?");
 }
 
+Resultado escreveEntrada(QSqlDatabase db, const EntradaManual& e, const std::optional<DocumentoPago>& pago, bool bChavesGuid,
+                         QVariant* chave, const QVariant& primeira)
+{
+    const auto moeda = mmLeMoeda(db, e.sTipoTer, e.lCodTer);
+    if (!moeda)
+        return moeda;
+    const bool debito = e.dblDebito != 0;
+    const int lado = debito ? 0 : 1;
+    const double valor = debito ? e.dblDebito : e.dblCredito;
+    const QString obs = ContasCorrentes::notaParaGuardar(e.sObs);
+    const QVariant nulaData = mmDataOuNula({});
+    const QVariant vencimento = e.dVencimento ? QVariant(*e.dVencimento) : nulaData;
+    const int cdl = e.iCdl.value_or(0);
+    // The settlement columns: the document found, or nothing.
+    const QVariant ndoc = pago ? QVariant(pago->id.sNumero) : QVariant(QString());
+    const QVariant ncdl = pago ? QVariant(pago->id.iCdl) : QVariant(0);
+    const QVariant vali = pago ? QVariant(pago->dblValor) : QVariant(0.0);
+    const QVariant dataAb = pago ? QVariant(pago->id.dData.isValid() ? pago->id.dData : QDate::currentDate()) : nulaData;
+    const QVariant dtvcAb = pago ? mmDataOuNula(pago->dVencimento) : nulaData;
+    const QVariant tregAb = pago ? QVariant(pago->iLado) : QVariant(QMetaType(QMetaType::Int));
+
+    if (e.nova())
+        return Chaves::insereComNovaChave(
+            db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), bChavesGuid,
+            [&](const QVariant& k) {
+                return mmExecuta(db,
+                                 QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
+                                                "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, "
+                                                "MV_DTVC_AB, MV_TREG_AB, MV_DTV, ObsCCO) "
+                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 {k, e.sTipoTer, e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, cdl, lado,
+                                  valor, moeda->iMoeda, ndoc, ncdl, vali, dataAb, dtvcAb, tregAb, vencimento, obs});
+            },
+            chave, primeira);
+    if (Resultado f = mmExecuta(db,
+                                QStringLiteral("UPDATE vrelmov SET MV_MES = ?, MV_DATA = ?, MV_COD = ?, MV_DO = ?, MV_DI = ?, "
+                                               "MV_CDL = ?, MV_TRG = ?, MV_VAL = ?, MV_MOEDA = ?, MV_NDOC_AB = ?, "
+                                               "MV_NCDL_AB = ?, MV_VALI_AB = ?, MV_DATA_AB = ?, MV_DTVC_AB = ?, "
+                                               "MV_TREG_AB = ?, MV_DTV = ?, ObsCCO = ? WHERE MV_NR = ?"),
+                                {e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, cdl, lado, valor,
+                                 moeda->iMoeda, ndoc, ncdl, vali, dataAb, dtvcAb, tregAb, vencimento, obs, e.vChave});
+        !f)
+        return f;
+    if (chave)
+        *chave = e.vChave;
+    return {};
+}
+
 GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEntrada& ctx)
 {
     GravacaoEntrada g;
@@ -491,9 +539,6 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
                               Prompt::Icone::Exclamacao, kTituloAcessoNegado));
         return g;
     }
-    const auto moeda = mmLeMoeda(db, e.sTipoTer, e.lCodTer);
-    if (!moeda)
-        return falhou(moeda);
 
     Dialecto::Transacao t(db);
     if (!t.activa())
@@ -557,54 +602,15 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
         pago = dentro.pago;
     }
 
-    const bool debito = e.dblDebito != 0;
-    const int lado = debito ? 0 : 1;
-    const double valor = debito ? e.dblDebito : e.dblCredito;
-    const QString obs = ContasCorrentes::notaParaGuardar(e.sObs);
-    const QVariant nulaData = mmDataOuNula({});
-    const QVariant vencimento = e.dVencimento ? QVariant(*e.dVencimento) : nulaData;
-    // The settlement columns: the document found, or nothing.
-    const QVariant ndoc = pago ? QVariant(pago->id.sNumero) : QVariant(QString());
-    const QVariant ncdl = pago ? QVariant(pago->id.iCdl) : QVariant(0);
-    const QVariant vali = pago ? QVariant(pago->dblValor) : QVariant(0.0);
-    const QVariant dataAb = pago ? QVariant(pago->id.dData.isValid() ? pago->id.dData : QDate::currentDate()) : nulaData;
-    const QVariant dtvcAb = pago ? mmDataOuNula(pago->dVencimento) : nulaData;
-    const QVariant tregAb = pago ? QVariant(pago->iLado) : QVariant(QMetaType(QMetaType::Int));
-
-    if (g.bNova) {
-        QVariant chave;
-        const Resultado inserido = Chaves::insereComNovaChave(
-            db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), ctx.bChavesGuid,
-            [&](const QVariant& k) {
-                return mmExecuta(db,
-                                 QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
-                                                "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, "
-                                                "MV_DTVC_AB, MV_TREG_AB, MV_DTV, ObsCCO) "
-                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                 {k, e.sTipoTer, e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, *e.iCdl, lado,
-                                  valor, moeda->iMoeda, ndoc, ncdl, vali, dataAb, dtvcAb, tregAb, vencimento, obs});
-            },
-            &chave);
-        if (!inserido)
-            return falhouDentro(inserido);
-        if (!ctx.bChavesGuid)
-            if (Resultado f = mmExecuta(db, QStringLiteral("UPDATE vreltip SET TIPOS_MOV = ?"),
-                                        {qint64(std::llround(Campos::valorNumerico(chave)))});
-                !f)
-                return falhouDentro(f);
-        g.vChave = chave;
-    } else {
-        if (Resultado f = mmExecuta(db,
-                                    QStringLiteral("UPDATE vrelmov SET MV_MES = ?, MV_DATA = ?, MV_COD = ?, MV_DO = ?, MV_DI = ?, "
-                                                   "MV_CDL = ?, MV_TRG = ?, MV_VAL = ?, MV_MOEDA = ?, MV_NDOC_AB = ?, "
-                                                   "MV_NCDL_AB = ?, MV_VALI_AB = ?, MV_DATA_AB = ?, MV_DTVC_AB = ?, "
-                                                   "MV_TREG_AB = ?, MV_DTV = ?, ObsCCO = ? WHERE MV_NR = ?"),
-                                    {e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, *e.iCdl, lado, valor,
-                                     moeda->iMoeda, ndoc, ncdl, vali, dataAb, dtvcAb, tregAb, vencimento, obs, e.vChave});
+    QVariant chave;
+    if (Resultado f = escreveEntrada(db, e, pago, ctx.bChavesGuid, &chave); !f)
+        return falhouDentro(f);
+    if (g.bNova && !ctx.bChavesGuid)
+        if (Resultado f = mmExecuta(db, QStringLiteral("UPDATE vreltip SET TIPOS_MOV = ?"),
+                                    {qint64(std::llround(Campos::valorNumerico(chave)))});
             !f)
             return falhouDentro(f);
-        g.vChave = e.vChave;
-    }
+    g.vChave = chave;
     if (!t.confirma()) {
         e = original;
         return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));

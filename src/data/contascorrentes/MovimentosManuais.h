@@ -144,6 +144,13 @@ struct VerificacaoEntrada : Resultado {
     std::optional<DocumentoPago> pago;   // found and accepted
 };
 
+// A type a manual entry takes: a current-account type below 1000 (from 1000 on are the document
+// types' postings and the bills).
+inline constexpr bool codigoTipoManual(int iCodigo)
+{
+    return iCodigo < 1000;
+}
+
 // The checks of an entry, in their order: a third party, a type, a number; for an entry that
 // settles nothing, a new one whose type and number the party has already is asked about through
 // pergunta (false refuses); for one that settles a document, the party's document of that number
@@ -175,6 +182,13 @@ struct GravacaoEntrada : Resultado {
 // key (the types' counter TIPOS_MOV set to a numbered key) or updated. A failure of the write
 // comes back as the failure, with nothing written.
 GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEntrada& ctx);
+
+// Writes the checked entry's row inside the caller's transaction, as the save writes it: a new
+// entry inserted under a new key (primeira tried first; chave gets the key), an opened one
+// updated; pago is the document its check found (none: it settles nothing), the party's currency
+// read now.
+Resultado escreveEntrada(QSqlDatabase db, const EntradaManual& e, const std::optional<DocumentoPago>& pago, bool bChavesGuid,
+                         QVariant* chave = nullptr, const QVariant& primeira = {});
 
 // The message of a failed insert ("Error # ", the number, " foi gerado por ", the source, the
 // error and "Deseja repetir gravação ?" on lines of their own).

@@ -1,6 +1,7 @@
 #include "data/exportacao/ExportacaoDados.h"
 
 #include "data/RepeticaoConflitos.h"
+#include "base/Campos.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
@@ -13,13 +14,22 @@
 #include "data/ResultadoBD.h"
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/contascorrentes/Lancamentos.h"
+#include "data/contascorrentes/MovimentosManuais.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/LinhasMovimento.h"
 #include "data/documentos/TotaisDocumento.h"
+#include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Liquidacoes.h"
+#include "data/recibos/Recibos.h"
+#include "data/recibos/RecibosGuardados.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/empresa/DadosEmpresa.h"
+#include "data/letras/Letras.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/EstadoDocumento.h"
 #include "data/regras/Permissao.h"
 
 #include <QDateTime>
@@ -31,8 +41,13 @@
 #include <QSqlQuery>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace ExportacaoDados {
 
@@ -275,8 +290,12 @@ const QStringList& tabelas()
 
 // ---- Export ---------------------------------------------------------------------------------
 
-ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, const Progresso& progresso)
+ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iCodUtil, const Progresso& progresso)
 {
+    // The file carries every document of the company: a user from whom a type is hidden may not
+    // write it.
+    if (const Resultado r = Regras::permiteExportar(db, iCodUtil); !r)
+        return r;
     QList<ColunasTabela> colunas;
     qint64 total = 0;
     for (const QString& t : tabelas()) {
@@ -491,35 +510,207 @@ struct LinhaFicheiro {
                 return i;
         return -1;
     }
+    // The column's value; Null when the row does not have the column.
+    QVariant valor(const char* nome) const
+    {
+        const int i = indice(QString::fromLatin1(nome));
+        return i >= 0 ? valores.at(i) : QVariant();
+    }
 };
+
+// A document type as the import judges what the program's saves make of its documents.
+struct TipoTroca {
+    QString docTipo;             // DOC_TIPO, upper-cased
+    QString docTipo2;            // DOC_TIPO2, upper-cased
+    int iMovCco = 0;             // DOC_MOVCCO
+    bool bPrecoComIva = false;   // doc_iva
+    // A sale or a purchase: its header totals are its lines', and its save posts it.
+    bool vendaOuCompra() const
+    {
+        return (docTipo == QLatin1String("V") || docTipo == QLatin1String("C")) && docTipo2 != QLatin1String("R");
+    }
+    // A settlement document, or a receipt of a type that posts: each of its lines that names an
+    // item posts one settling movement of the document's own.
+    bool liquidaPorLinhas() const
+    {
+        return docTipo == QLatin1String("B") || (docTipo2 == QLatin1String("R") && iMovCco != 0);
+    }
+};
+
+// The columns of a movement that the posting routines write: a row of the file that stands for
+// a posting or an immediate settlement the program makes has them as the program's row has
+// them. The others (MV_DI, ObsCCO and the company's own columns) are the file's.
+enum class FormaColuna { Texto, Inteiro, Valor, Data, Lado };
+struct ColunaLancamento {
+    const char* coluna;
+    const char* nome;   // as a refusal names it
+    FormaColuna forma;
+};
+constexpr ColunaLancamento kColunasLancamento[] = {
+    {"MV_TIPO", "terceiro", FormaColuna::Texto},
+    {"MV_COD", "terceiro", FormaColuna::Inteiro},
+    {"MV_CDL", "tipo", FormaColuna::Inteiro},
+    {"MV_DO", "número", FormaColuna::Texto},
+    {"MV_DATA", "data", FormaColuna::Data},
+    {"MV_MES", "mês", FormaColuna::Inteiro},
+    {"MV_TRG", "lado", FormaColuna::Lado},
+    {"MV_VAL", "valor", FormaColuna::Valor},
+    {"MV_MOEDA", "moeda", FormaColuna::Inteiro},
+    {"MV_DTV", "vencimento", FormaColuna::Data},
+    {"MV_NCDL_AB", "tipo do documento liquidado", FormaColuna::Inteiro},
+    {"MV_NDOC_AB", "número do documento liquidado", FormaColuna::Texto},
+    {"MV_DATA_AB", "data do documento liquidado", FormaColuna::Data},
+    {"MV_VALI_AB", "valor do documento liquidado", FormaColuna::Valor},
+    {"MV_DTVC_AB", "vencimento do documento liquidado", FormaColuna::Data},
+    {"MV_TREG_AB", "lado do documento liquidado", FormaColuna::Lado},
+};
+
+bool colunaDeLancamento(const QString& nome)
+{
+    for (const ColunaLancamento& c : kColunasLancamento)
+        if (nome.compare(QLatin1String(c.coluna), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A value of a movement's column as a refusal shows it; equal values show alike.
+QString textoColuna(const QVariant& v, FormaColuna forma)
+{
+    switch (forma) {
+    case FormaColuna::Texto: {
+        const QString t = Campos::textoDeCampo(v);
+        return t.isEmpty() ? QStringLiteral("(vazio)") : t;
+    }
+    case FormaColuna::Inteiro:
+        return QString::number(Campos::codigoDeCampo(v));
+    case FormaColuna::Valor:
+        return Dinheiro::texto(Dinheiro::valorGuardado(v));
+    case FormaColuna::Data: {
+        const QDate d = Campos::dataDeCampo(v);
+        return d.isValid() ? ModMain::TextoData(d) : QStringLiteral("(nenhuma)");
+    }
+    case FormaColuna::Lado:
+        return Campos::codigoDeCampo(v) == 0 ? QString::fromUtf8("débito") : QString::fromUtf8("crédito");
+    }
+    return {};
+}
+
+// A settled item as the refusals name it: its document's type and number, or its number.
+QString nomeItem(qint64 ncdl, const QString& numero)
+{
+    return ncdl > 1000 ? QStringLiteral("%1/%2").arg(ncdl - 1000).arg(numero) : numero;
+}
+
+// A movement of the file as the refusals name it: its type, number and party.
+QString nomeMovimento(const LinhaFicheiro& l)
+{
+    return QString::fromUtf8("%1/%2 do terceiro %3 %4")
+        .arg(Campos::codigoDeCampo(l.valor("MV_CDL")))
+        .arg(Campos::textoDeCampo(l.valor("MV_DO")), Campos::textoDeCampo(l.valor("MV_TIPO")))
+        .arg(Campos::codigoDeCampo(l.valor("MV_COD")));
+}
+
+// Whether a movement of the file names an item it settles.
+bool liquidaAlgo(const LinhaFicheiro& l)
+{
+    return !l.valor("MV_NDOC_AB").toString().trimmed().isEmpty() || Campos::codigoDeCampo(l.valor("MV_NCDL_AB")) > 0;
+}
+
+// A bill of the file: its type, number, date (as a day number) and party code, what the bill's
+// save writes every row of it under.
+using ChaveLetra = std::tuple<qint64, QString, qint64, qint64>;
+
+ChaveLetra chaveLetra(qint64 tipo, const QVariant& numero, const QVariant& data, qint64 codTer)
+{
+    return {tipo, Campos::textoDeCampo(numero), Campos::dataDeCampo(data).toJulianDay(), codTer};
+}
 
 class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas),
-          m_movimentos(db, kMovimentos), m_verificaNumero(db)
+          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db)
     {
         m_verificaNumero.setForwardOnly(true);
+        m_leDocumento.setForwardOnly(true);
+        m_leMovimento.setForwardOnly(true);
     }
 
     ResultadoDe<Contagem> corre(QFile& ficheiro, const Progresso& progresso);
 
 private:
+    // A document of the file: the posting the import made for it (none when its save posts
+    // nothing), and what of the file it has met.
+    struct LancamentoFeito {
+        QVariant chave;               // its MV_NR; Null: no posting
+        QString sTipoTer;             // its party
+        qint32 lCodTer = 0;
+        long long centimos = 0;       // its amount, and its date
+        QDate dData;
+        bool noFicheiro = false;      // the file's posting of the document
+        bool liquidadoJa = false;     // the file's immediate settlement of the document
+    };
+    // A line of a receipt or settlement document, and whether its settling movement was met.
+    struct LinhaPorLiquidar {
+        ContasCorrentes::IdentidadeItem item;
+        long long centimos = 0;       // what its movement settles
+        bool liquidada = false;
+    };
+
     Resultado leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha);
     // A row dated on or before the closing date (column data of the row): listed, and nothing
     // more is written.
     void verificaFecho(const LinhaFicheiro& l, const QString& data, const QString& nome);
     Resultado numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado);
-    // adia: an item not found (yet) leaves the row for the end of the file (sem set), where it
-    // is checked again.
-    Resultado verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool& semItem);
+    // The type's row as the import judges its documents, read once; nothing when there is none.
+    ResultadoDe<const TipoTroca*> tipoTroca(int tipoDoc);
+    // The posting the save of the sale or purchase (its header key) makes, made by the save's own
+    // routine, when its save posts; feito gets it.
+    Resultado lancaDocumento(const LinhaFicheiro& l, const TipoTroca& tipo, int codigoTipo, const QVariant& chave,
+                             LancamentoFeito& feito);
+    // A settling movement: checked (adia: an item or own document not found yet leaves the row
+    // for the end of the file, adiada set) and written, or refused.
+    Resultado liquidacao(LinhaFicheiro& l, bool adia, bool& adiada);
+    // The lines of a receipt or settlement document (its header key) through its area's loader,
+    // those whose movements the company holds met already; held while one is not met.
+    ResultadoDe<QList<LinhaPorLiquidar>*> linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo, int tipoDoc,
+                                                           const QString& numero, const QString& tipoTer, qint32 codTer);
+    // The immediate settlement of a posting the import made, by the save's own routine, checked
+    // against the file's row.
+    Resultado liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito& feito, const QString& nomeDoc);
+    // A movement that settles nothing: a posting of a document of the file, met against the one
+    // the import made, or a manual entry, written as it is.
+    Resultado lancamento(LinhaFicheiro& l);
+    // A settling movement of a manual type: judged by the manual entry's own check (its item
+    // taken already), written by the entry's save and checked against the file's row.
+    Resultado lancamentoManual(const LinhaFicheiro& l);
+    // The bills of the file, each written whole by the bills' save, those that settle a bill of
+    // the file after it.
+    Resultado importaLetras();
+    // One bill of the file: its rows (its own row and its settling rows) judged and written as
+    // the bill window's save writes them, then each checked against the file's row.
+    Resultado importaLetra(const std::vector<LinhaFicheiro>& linhas);
+    // A current-account type of the company (vreldoccco) with its abbreviation; nothing when the
+    // company has no such type.
+    ResultadoDe<std::optional<QString>> tipoContaCorrente(qint64 codigo);
+    // How the row of the file differs from the program's row of the key (the columns the posting
+    // routines write), worded; empty when it does not.
+    ResultadoDe<QStringList> diferencas(const LinhaFicheiro& l, const QVariant& chave);
+    // The file's own columns of the row (kColunasLancamento aside) written onto the program's.
+    Resultado copiaProprias(const LinhaFicheiro& l, const QVariant& chave);
+    // The row of the file against the program's row of the key, of the document named: refused
+    // with the text given (%1 the document, %2 the differences) when they differ, else the file's
+    // own columns copied.
+    Resultado confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa);
     // A sale's or purchase's header, kept (one entry per header) for verificaTotais.
-    Resultado guardaTotais(const LinhaFicheiro& l, const QString& nomeDoc, const QVariant& chave);
+    Resultado guardaTotais(const LinhaFicheiro& l, const TipoTroca& tipo, const QString& nomeDoc, const QVariant& chave);
     // Each kept header's totals against those its stored lines give through the save's own
     // computation (Movimentos::CalculaValorTotal): a document whose totals are not its lines'
-    // is refused, named.
+    // is refused, named, with each total that differs.
     Resultado verificaTotais();
     Resultado insereMovimento(LinhaFicheiro& l);
+    // A new movement's number key went to chave: the next one to try.
+    void seguinteMovimento(const QVariant& chave);
     Resultado cabecalho(LinhaFicheiro& l);
     Resultado linhaDocumento(LinhaFicheiro& l);
     Resultado movimento(LinhaFicheiro& l);
@@ -532,6 +723,11 @@ private:
     Insercao m_movimentos;
     QSqlQuery m_verificaNumero;
     QString m_preparadaNumero;
+    // A settling movement's own document, and a movement the program wrote, read again for each.
+    QSqlQuery m_leDocumento;
+    QString m_preparadaDocumento;
+    QSqlQuery m_leMovimento;
+    QString m_preparadaMovimento;
     // The header keys of the file and the keys they were stored under (none once nothing more
     // is written).
     QHash<QString, QVariant> m_novasChaves;
@@ -555,8 +751,20 @@ private:
         double total = 0, incidencia = 0, iva = 0;
     };
     std::vector<TotaisFicheiro> m_totais;
-    QHash<int, std::optional<Movimentos::TipoAbertura>> m_tiposLidos;
+    // The documents of the file with the postings made, by the current-account type and number a
+    // posting of theirs has (MV_CDL, MV_DO).
+    std::map<std::pair<int, QString>, LancamentoFeito> m_lancamentos;
+    // The lines of receipts and settlement documents with a line not yet met, by their header's key.
+    std::map<QString, QList<LinhaPorLiquidar>> m_porLiquidar;
+    std::map<int, std::optional<TipoTroca>> m_tiposLidos;
     QHash<qint64, int> m_decimaisMoeda;
+    QHash<qint64, qint64> m_diasCondicao;         // by payment condition: its days
+    std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
+    // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
+    std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
+    std::vector<ChaveLetra> m_ordemLetras;
+    QHash<QString, QString> m_kinds;              // a type of third party's kind (TIPOS_TIPO)
+    QHash<QString, QStringList> m_tiposDoKind;    // the types of third party of a kind
     QStringList m_antesFecho;
     qint64 m_antesFechoAlem = 0;
     Contagem m_contagem;
@@ -601,6 +809,26 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
         linha.valores << valor;
     }
     return {};
+}
+
+ResultadoDe<const TipoTroca*> Importacao::tipoTroca(int tipoDoc)
+{
+    auto it = m_tiposLidos.find(tipoDoc);
+    if (it == m_tiposLidos.end()) {
+        std::optional<TipoTroca> t;
+        const ResultadoDe<std::optional<Movimentos::TipoAbertura>> aberto = Movimentos::leTipoAbertura(m_db, tipoDoc);
+        if (!aberto)
+            return Resultado(aberto);
+        if (*aberto) {
+            ModBD::TipoDocumentoGravacao gravacao;
+            if (Resultado r = ModBD::LeTipoGravacao(m_db, tipoDoc, false, gravacao); !r)
+                return r;
+            t = TipoTroca{(*aberto)->docTipo, gravacao.sDocTipo2.trimmed().toUpper(), gravacao.iMovCco,
+                          (*aberto)->bPrecoComIva};
+        }
+        it = m_tiposLidos.emplace(tipoDoc, t).first;
+    }
+    return it->second ? &*it->second : static_cast<const TipoTroca*>(nullptr);
 }
 
 Resultado Importacao::cabecalho(LinhaFicheiro& l)
@@ -659,12 +887,69 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         &nova, m_proximaCabecalho);
     if (!r)
         return r;
-    if (Resultado t = guardaTotais(l, nomeDoc, nova); !t)
-        return t;
     if (!m_ctx.bChavesGuid)
         m_proximaCabecalho = nova.toLongLong() + 1;
     if (iChave >= 0)
         m_novasChaves.insert(antiga, nova);
+
+    // A document of the file, whose posting is the one its save makes, if any; a sale or purchase
+    // also has its totals kept for the check against its lines.
+    bool ok = false;
+    const int codigoTipo = l.valor("TIPO_DOC_S").toInt(&ok);
+    if (!ok || codigoTipo < 0)
+        return {};
+    LancamentoFeito& feito = m_lancamentos[{codigoTipo + 1000, numero}];
+    const ResultadoDe<const TipoTroca*> tipo = tipoTroca(codigoTipo);
+    if (!tipo)
+        return Resultado(tipo);
+    if (!*tipo || !(*tipo)->vendaOuCompra())
+        return {};
+    if (Resultado t = guardaTotais(l, **tipo, nomeDoc, nova); !t)
+        return t;
+    return lancaDocumento(l, **tipo, codigoTipo, nova, feito);
+}
+
+Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t, int codigoTipo, const QVariant& chave,
+                                     LancamentoFeito& proprio)
+{
+    // The save posts sales and purchases of a type that posts; a cancelled document has none.
+    if (t.iMovCco <= 0 || Regras::anulado(l.valor("MARCA_S")))
+        return {};
+
+    // Its due date by the header's payment condition, as the save gives it.
+    const QDate data = Campos::dataDeCampo(l.valor("DATA_DOC_S"));
+    const qint64 condicao = Campos::codigoDeCampo(l.valor("CONDPAG_S"));
+    QDate vencimento;
+    if (const auto dias = m_diasCondicao.constFind(condicao); dias != m_diasCondicao.cend() && data.isValid()) {
+        vencimento = data.addDays(*dias);
+    } else {
+        const ResultadoDe<QDate> v = ContasCorrentes::VencimentoDocumento(m_db, data, condicao);
+        if (!v)
+            return Resultado(v);
+        vencimento = *v;
+        if (data.isValid() && vencimento.isValid())
+            m_diasCondicao.insert(condicao, data.daysTo(vencimento));
+    }
+
+    ContasCorrentes::OpcoesLancamento op;
+    op.bNovo = true;
+    op.dVencimento = vencimento;
+    op.bChavesGuid = m_ctx.bChavesGuid;
+    op.tipo = ContasCorrentes::TipoLancamento{codigoTipo, t.iMovCco, t.docTipo, t.docTipo2};
+    op.primeiraChave = m_proximoMovimento;
+    ContasCorrentes::Lancamento feito;
+    if (Resultado r = ContasCorrentes::LancaCcoDocumento(m_db, chave, &feito, op); !r)
+        return r;
+    if (feito.estado == ContasCorrentes::EstadoLancamento::NaoLancado)
+        return {};
+    seguinteMovimento(feito.vChave);
+    proprio.chave = feito.vChave;
+    proprio.sTipoTer = feito.identidade.sTipoTer;
+    proprio.lCodTer = feito.identidade.lCodTer;
+    if (feito.escrito) {
+        proprio.centimos = Dinheiro::emCentimos(feito.escrito->dblValor);
+        proprio.dData = Campos::dataDeCampo(feito.escrito->vData);
+    }
     return {};
 }
 
@@ -714,106 +999,518 @@ Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int
     return {};
 }
 
-// A settling movement (one that names the item it settles) goes through the open items as a
-// receipt does: the item taken (ContasCorrentes::tomaItem), refused when there is none or when
-// the movement settles more than is open.
-Resultado Importacao::verificaLiquidacao(const LinhaFicheiro& l, bool adia, bool& semItem)
+// A settling movement (one that names the item it settles) is what a receipt's or settlement
+// document's line posts, a document's immediate settlement or a manual entry (a bill's rows are
+// judged with their bill); its item is taken through the open items as a receipt takes it
+// (ContasCorrentes::tomaItem).
+Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
 {
-    semItem = false;
-    const auto valor = [&](const char* coluna) {
-        const int i = l.indice(QString::fromLatin1(coluna));
-        return i >= 0 ? l.valores.at(i) : QVariant();
-    };
-    const QString ndoc = valor("MV_NDOC_AB").toString().trimmed();
-    const qint64 ncdl = valor("MV_NCDL_AB").isNull() ? 0 : valor("MV_NCDL_AB").toLongLong();
-    if (ndoc.isEmpty() && ncdl <= 0)
-        return {};
-    const QString tipoTer = valor("MV_TIPO").toString();
-    const qint32 codTer = qint32(valor("MV_COD").toLongLong());
-    const QString nome = QStringLiteral("%1 %2").arg(tipoTer).arg(codTer);
-    if (ndoc.isEmpty() || ncdl <= 0)
+    adiada = false;
+    const QString ndoc = l.valor("MV_NDOC_AB").toString();
+    const qint64 ncdl = Campos::codigoDeCampo(l.valor("MV_NCDL_AB"));
+    const QString tipoTer = l.valor("MV_TIPO").toString();
+    const qint32 codTer = qint32(l.valor("MV_COD").toLongLong());
+    const QString terceiro = QStringLiteral("%1 %2").arg(tipoTer).arg(codTer);
+    if (ndoc.trimmed().isEmpty() || ncdl <= 0)
         return recusaTroca(QString::fromUtf8("Um movimento de liquidação do terceiro %1 não indica o documento que "
                                              "liquida. Nada foi importado.")
-                               .arg(nome));
-    // The settling movement's own document (a receipt or a settlement document: its type plus
-    // 1000 and its number): in the company, where the file's headers are written by now.
-    const qint64 cdl = valor("MV_CDL").isNull() ? 0 : valor("MV_CDL").toLongLong();
+                               .arg(terceiro));
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    const QString doProprio = l.valor("MV_DO").toString();
+    const QString movimento = QStringLiteral("%1/%2").arg(cdl).arg(doProprio);
+    const QString liquidado = nomeItem(ncdl, ndoc);
+    const double valor = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    const auto recusa = [&](const QString& texto) {
+        return recusaTroca(QString::fromUtf8("O movimento %1 do terceiro %2 ").arg(movimento, terceiro) + texto
+                           + QString::fromUtf8(" Nada foi importado."));
+    };
+    if (Dinheiro::emCentimos(valor) < 0)
+        return recusa(QString::fromUtf8("liquida um valor negativo (%1) do documento %2.").arg(Dinheiro::texto(valor), liquidado));
+
+    // Its own document: a receipt or settlement document of the same party, in the company by
+    // now when the file holds it (read locked: a desk saving it again meets the import there).
+    const TipoTroca* tipoProprio = nullptr;
     if (cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max()) {
-        const int tipoProprio = int(cdl - 1000);
-        auto tipo = m_tiposLidos.constFind(tipoProprio);
-        if (tipo == m_tiposLidos.cend()) {
-            const ResultadoDe<std::optional<Movimentos::TipoAbertura>> lido = Movimentos::leTipoAbertura(m_db, tipoProprio);
-            if (!lido)
-                return lido;
-            tipo = m_tiposLidos.insert(tipoProprio, *lido);
-        }
-        if (*tipo) {
-            const QString doProprio = valor("MV_DO").toString();
-            QSqlQuery q(m_db);
-            q.setForwardOnly(true);
-            if (!ModBD::corre(q,
-                              QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
-                                             "TIPTER_S = ? AND NRCLI_S = ?"),
-                              {tipoProprio, doProprio, tipoTer, codTer})
-                || !q.next())
-                return ModBD::falhaDe(q, m_db);
-            if (q.value(0).toLongLong() == 0) {
-                if (adia) {
-                    semItem = true;
-                    return {};
-                }
-                return recusaTroca(QString::fromUtf8("Um movimento do ficheiro liquida o documento %1 do terceiro %2 pelo "
-                                                     "documento %3/%4, que não está no ficheiro nem na empresa. Nada foi "
-                                                     "importado.")
-                                       .arg(ndoc, nome)
-                                       .arg(tipoProprio)
-                                       .arg(doProprio));
-            }
-        }
+        const ResultadoDe<const TipoTroca*> t = tipoTroca(int(cdl - 1000));
+        if (!t)
+            return Resultado(t);
+        tipoProprio = *t;
     }
-    const ContasCorrentes::IdentidadeItem item{int(ncdl), valor("MV_NDOC_AB").toString(), valor("MV_DATA_AB").toDate()};
-    const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> s =
-        ContasCorrentes::tomaItem(m_db, tipoTer, codTer, item);
+    QVariant chaveProprio;
+    LancamentoFeito* imediata = nullptr;
+    bool manual = false;
+    if (tipoProprio && tipoProprio->liquidaPorLinhas()) {
+        const QString nomeProprio = nomeItem(cdl, doProprio);
+        QSqlQuery& q = m_leDocumento;
+        if (!ModBD::correRepetida(q,
+                                  QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE TIPO_DOC_S = ? AND "
+                                                 "NRDOC_S = ? AND TIPTER_S = ? AND NRCLI_S = ?%2")
+                                      .arg(Dialecto::dicaBloqueio(m_tipo), Dialecto::paraActualizar(m_tipo)),
+                                  {int(cdl - 1000), doProprio, tipoTer, codTer}, m_preparadaDocumento))
+            return ModBD::falhaDe(q, m_db);
+        const bool existe = q.next();
+        if (!existe && q.lastError().isValid())
+            return ModBD::falhaDe(q, m_db);
+        chaveProprio = existe ? q.value(0) : QVariant();
+        const bool anulado = existe && Regras::anulado(q.value(1));
+        q.finish();
+        if (!existe) {
+            if (adia) {
+                adiada = true;
+                return {};
+            }
+            return recusa(QString::fromUtf8("liquida o documento %1 pelo documento %2, que não está no ficheiro nem na "
+                                            "empresa.")
+                              .arg(liquidado, nomeProprio));
+        }
+        if (anulado)
+            return recusa(QString::fromUtf8("liquida o documento %1 pelo documento %2, que está anulado.").arg(liquidado, nomeProprio));
+    } else {
+        // A current-account type of the company below 1000: the immediate settlement of a sale or
+        // purchase of the file (the document's own number and party, its whole amount on its date,
+        // no due date, once), or else a manual entry.
+        std::optional<QString> tipoCco;
+        if (cdl > std::numeric_limits<int>::min() && ContasCorrentes::codigoTipoManual(int(cdl))) {
+            const ResultadoDe<std::optional<QString>> t = tipoContaCorrente(cdl);
+            if (!t)
+                return Resultado(t);
+            tipoCco = *t;
+        }
+        const auto feito = m_lancamentos.find({int(ncdl), ndoc});
+        if (tipoCco && cdl > 0 && doProprio == ndoc && feito != m_lancamentos.end() && !feito->second.chave.isNull()
+            && feito->second.sTipoTer == tipoTer && feito->second.lCodTer == codTer && !feito->second.liquidadoJa
+            && feito->second.centimos == Dinheiro::emCentimos(valor)
+            && feito->second.dData == Campos::dataDeCampo(l.valor("MV_DATA")) && l.valor("MV_DTV").isNull())
+            imediata = &feito->second;
+        else if (tipoCco)
+            manual = true;
+        else
+            return recusa(QString::fromUtf8("liquida o documento %1, mas não é de um recibo, de um documento de liquidação, "
+                                            "de uma letra nem de um tipo de lançamento manual da empresa.")
+                              .arg(liquidado));
+    }
+
+    // The item as it stands now.
+    const ContasCorrentes::IdentidadeItem item{int(ncdl), ndoc, Campos::dataDeCampo(l.valor("MV_DATA_AB"))};
+    const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> s = ContasCorrentes::tomaItem(m_db, tipoTer, codTer, item);
     if (!s)
         return s;
     if (!*s && adia) {
-        semItem = true;
+        adiada = true;
         return {};
     }
     if (!*s)
-        return recusaTroca(QString::fromUtf8("Um movimento do ficheiro liquida o documento %1 do terceiro %2, que não "
-                                             "existe na empresa. Nada foi importado.")
-                               .arg(ndoc, nome));
-    const double liquida = ModMain::ArredondaValor(valor("MV_VAL").toDouble(), 2);
-    if (liquida > (*s)->aberto() + 0.005)
-        return recusaTroca(QString::fromUtf8("Um movimento do ficheiro liquida %1 do documento %2 do terceiro %3, mais "
-                                             "do que está em aberto (%4). Nada foi importado.")
-                               .arg(QString::number(liquida, 'f', 2), ndoc, nome,
-                                    QString::number((*s)->aberto(), 'f', 2)));
+        return recusa(QString::fromUtf8("liquida o documento %1, que não existe na empresa nem no ficheiro.").arg(liquidado));
+
+    // One of its own document's lines, whose movement it is.
+    const long long centimos = Dinheiro::emCentimos(valor);
+    if (!imediata && !manual) {
+        const int tipoDoc = int(cdl - 1000);
+        const ResultadoDe<QList<LinhaPorLiquidar>*> linhas =
+            linhasPorLiquidar(chaveProprio, *tipoProprio, tipoDoc, doProprio, tipoTer, codTer);
+        if (!linhas)
+            return Resultado(linhas);
+        QList<LinhaPorLiquidar>& porLiquidar = **linhas;
+        bool nomeado = false;
+        qsizetype encontrada = -1;
+        for (qsizetype i = 0; i < porLiquidar.size() && encontrada < 0; ++i) {
+            if (!(porLiquidar.at(i).item == item))
+                continue;
+            nomeado = true;
+            if (!porLiquidar.at(i).liquidada && porLiquidar.at(i).centimos == centimos)
+                encontrada = i;
+        }
+        const QString nomeProprio = nomeItem(cdl, doProprio);
+        if (!nomeado)
+            return recusa(QString::fromUtf8("liquida o documento %1, que não está nas linhas do documento %2.")
+                              .arg(liquidado, nomeProprio));
+        if (encontrada < 0)
+            return recusa(QString::fromUtf8("liquida %1 do documento %2, mas nenhuma linha do documento %3 que o liquida "
+                                            "tem esse valor sem o seu movimento.")
+                              .arg(Dinheiro::texto(valor), liquidado, nomeProprio));
+        porLiquidar[encontrada].liquidada = true;
+        if (std::all_of(porLiquidar.cbegin(), porLiquidar.cend(), [](const LinhaPorLiquidar& x) { return x.liquidada; }))
+            m_porLiquidar.erase(chaveProprio.toString());
+    }
+
+    if (centimos > Dinheiro::emCentimos((*s)->aberto()))
+        return recusa(QString::fromUtf8("liquida %1 do documento %2, mais do que está em aberto (%3).")
+                          .arg(Dinheiro::texto(valor), liquidado, Dinheiro::texto((*s)->aberto())));
+    if (imediata)
+        return liquidacaoImediata(l, *imediata, liquidado);
+    if (manual)
+        return lancamentoManual(l);
+    return insereMovimento(l);
+}
+
+ResultadoDe<QList<Importacao::LinhaPorLiquidar>*> Importacao::linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo,
+                                                                                int tipoDoc, const QString& numero,
+                                                                                const QString& tipoTer, qint32 codTer)
+{
+    const QString k = chave.toString();
+    if (const auto it = m_porLiquidar.find(k); it != m_porLiquidar.end())
+        return &it->second;
+    QList<LinhaPorLiquidar> linhas;
+    if (tipo.docTipo == QLatin1String("B")) {
+        const ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido = Liquidacoes::leLiquidacao(m_db, chave);
+        if (!lido)
+            return Resultado(lido);
+        if (*lido)
+            for (const Liquidacoes::LinhaLiquidacao& x : (*lido)->linhas)
+                if (x.liquida())
+                    linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(std::fabs(Liquidacoes::valorLinha(x))), false};
+    } else {
+        const ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, chave);
+        if (!lido)
+            return Resultado(lido);
+        if (*lido)
+            for (const Recibos::LinhaRecibo& x : (*lido)->linhas)
+                linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(Recibos::valorLiquidado(x)), false};
+    }
+    // The lines whose movements the company holds already are met.
+    const ResultadoDe<QList<Recibos::MovimentoProprio>> proprios =
+        Recibos::leMovimentosProprios(m_db, tipoDoc, numero, tipoTer, codTer);
+    if (!proprios)
+        return Resultado(proprios);
+    for (const Recibos::MovimentoProprio& m : *proprios) {
+        const long long centimos = Dinheiro::emCentimos(m.dblValor);
+        for (LinhaPorLiquidar& x : linhas)
+            if (!x.liquidada && x.item == m.item && x.centimos == centimos) {
+                x.liquidada = true;
+                break;
+            }
+    }
+    return &m_porLiquidar.emplace(k, std::move(linhas)).first->second;
+}
+
+Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito& feito, const QString& nomeDoc)
+{
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    ContasCorrentes::Lancamento liquidacao;
+    if (Resultado r = ContasCorrentes::LancaAutoLiquidacao(m_db, feito.sTipoTer, feito.lCodTer,
+                                                            qint16(Campos::codigoDeCampo(l.valor("MV_NCDL_AB"))),
+                                                            l.valor("MV_NDOC_AB").toString(), qint16(cdl), &liquidacao,
+                                                            m_ctx.bChavesGuid);
+        !r)
+        return r;
+    if (liquidacao.estado == ContasCorrentes::EstadoLancamento::NaoLancado)
+        return Resultado::falha(QString::fromUtf8("O lançamento do documento %1 não foi encontrado.").arg(nomeDoc));
+    feito.liquidadoJa = true;
+    seguinteMovimento(liquidacao.vChave);
+    return confere(l, liquidacao.vChave, nomeDoc,
+                   QString::fromUtf8("A liquidação imediata do documento %1 no ficheiro não é a que a gravação do documento "
+                                     "faz: %2. Nada foi importado."));
+}
+
+Resultado Importacao::lancamentoManual(const LinhaFicheiro& l)
+{
+    // The entry as the entry window holds it: the file's amount on the file's side.
+    ContasCorrentes::EntradaManual e;
+    e.sTipoTer = Campos::textoDeCampo(l.valor("MV_TIPO"));
+    e.lCodTer = qint32(Campos::codigoDeCampo(l.valor("MV_COD")));
+    e.dData = Campos::dataDeCampo(l.valor("MV_DATA"));
+    e.iCdl = int(Campos::codigoDeCampo(l.valor("MV_CDL")));
+    e.sNumero = Campos::textoDeCampo(l.valor("MV_DO"));
+    e.sNumInterno = Campos::textoDeCampo(l.valor("MV_DI"));
+    e.iCdlPago = int(Campos::codigoDeCampo(l.valor("MV_NCDL_AB")));
+    e.sNumPago = Campos::textoDeCampo(l.valor("MV_NDOC_AB"));
+    if (const QDate d = Campos::dataDeCampo(l.valor("MV_DATA_AB")); d.isValid())
+        e.dDataPago = d;
+    (Campos::codigoDeCampo(l.valor("MV_TRG")) == 0 ? e.dblDebito : e.dblCredito) = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    if (const QDate d = Campos::dataDeCampo(l.valor("MV_DTV")); d.isValid())
+        e.dVencimento = d;
+    e.sObs = ContasCorrentes::notaGuardada(Campos::textoDeCampo(l.valor("ObsCCO")));
+
+    const QString nome = nomeMovimento(l);
+    const ContasCorrentes::VerificacaoEntrada v = ContasCorrentes::verificaEntrada(m_db, e, {});
+    if (!v.ok)
+        return v;
+    if (!v.bAceite) {
+        QStringList textos;
+        for (const Prompt::Mensagem& m : v.mensagens)
+            textos << m.texto;
+        return recusaTroca(QString::fromUtf8("O movimento %1 é um lançamento manual que a sua gravação recusa: %2 "
+                                             "Nada foi importado.")
+                               .arg(nome, textos.join(QLatin1Char(' '))));
+    }
+    QVariant chave;
+    if (Resultado r = ContasCorrentes::escreveEntrada(m_db, e, v.pago, m_ctx.bChavesGuid, &chave, m_proximoMovimento); !r)
+        return r;
+    seguinteMovimento(chave);
+    return confere(l, chave, nome,
+                   QString::fromUtf8("O movimento %1 no ficheiro não é o que o lançamento manual grava: %2. Nada foi "
+                                     "importado."));
+}
+
+ResultadoDe<std::optional<QString>> Importacao::tipoContaCorrente(qint64 codigo)
+{
+    if (!m_tiposContaCorrente) {
+        const ResultadoDe<QList<ContasCorrentes::TipoContaCorrente>> tipos = ContasCorrentes::tiposContaCorrente(m_db);
+        if (!tipos)
+            return Resultado(tipos);
+        m_tiposContaCorrente.emplace();
+        for (const ContasCorrentes::TipoContaCorrente& t : *tipos)
+            m_tiposContaCorrente->insert(t.iCodigo, t.sAbreviatura);
+    }
+    const auto it = m_tiposContaCorrente->constFind(codigo);
+    return it == m_tiposContaCorrente->cend() ? std::optional<QString>() : std::optional<QString>(*it);
+}
+
+Resultado Importacao::importaLetras()
+{
+    if (m_letras.empty())
+        return {};
+    // The bill window makes sure of the bill types before any bill is saved.
+    if (Resultado r = Letras::garanteTiposLetra(m_db); !r)
+        return r;
+    m_tiposContaCorrente.reset();
+    // A bill that settles a bill of the file waits for it.
+    std::map<ChaveLetra, std::size_t> espera;
+    std::map<ChaveLetra, std::vector<ChaveLetra>> seguintes;
+    for (const ChaveLetra& k : m_ordemLetras) {
+        std::set<ChaveLetra> anteriores;
+        for (const LinhaFicheiro& l : m_letras.at(k)) {
+            if (!liquidaAlgo(l))
+                continue;
+            const ChaveLetra liquidada =
+                chaveLetra(Campos::codigoDeCampo(l.valor("MV_NCDL_AB")), l.valor("MV_NDOC_AB"), l.valor("MV_DATA_AB"), std::get<3>(k));
+            if (liquidada != k && m_letras.count(liquidada) && anteriores.insert(liquidada).second)
+                seguintes[liquidada].push_back(k);
+        }
+        espera[k] = anteriores.size();
+    }
+    std::deque<ChaveLetra> prontas;
+    for (const ChaveLetra& k : m_ordemLetras)
+        if (espera[k] == 0)
+            prontas.push_back(k);
+    std::set<ChaveLetra> feitas;
+    while (!prontas.empty()) {
+        const ChaveLetra k = prontas.front();
+        prontas.pop_front();
+        feitas.insert(k);
+        if (Resultado r = importaLetra(m_letras.at(k)); !r)
+            return r;
+        for (const ChaveLetra& s : seguintes[k])
+            if (--espera[s] == 0)
+                prontas.push_back(s);
+    }
+    // Bills that settle each other: judged as they stand, each missing the other.
+    for (const ChaveLetra& k : m_ordemLetras)
+        if (!feitas.count(k))
+            if (Resultado r = importaLetra(m_letras.at(k)); !r)
+                return r;
     return {};
 }
 
-Resultado Importacao::guardaTotais(const LinhaFicheiro& l, const QString& nomeDoc, const QVariant& chave)
+Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
 {
-    const auto valor = [&](const char* coluna) {
-        const int i = l.indice(QString::fromLatin1(coluna));
-        return i >= 0 ? l.valores.at(i) : QVariant();
-    };
-    bool ok = false;
-    const int tipoDoc = valor("TIPO_DOC_S").toInt(&ok);
-    if (!ok)
-        return {};
-    auto tipo = m_tiposLidos.constFind(tipoDoc);
-    if (tipo == m_tiposLidos.cend()) {
-        const ResultadoDe<std::optional<Movimentos::TipoAbertura>> lido = Movimentos::leTipoAbertura(m_db, tipoDoc);
-        if (!lido)
-            return lido;
-        tipo = m_tiposLidos.insert(tipoDoc, *lido);
+    const LinhaFicheiro* propria = nullptr;
+    std::vector<const LinhaFicheiro*> liquidacoes;
+    for (const LinhaFicheiro& l : linhas) {
+        if (liquidaAlgo(l)) {
+            liquidacoes.push_back(&l);
+        } else if (propria) {
+            return recusaTroca(QString::fromUtf8("O ficheiro tem dois movimentos próprios da letra %1 de %2. Nada foi importado.")
+                                   .arg(nomeMovimento(l), ModMain::TextoData(Campos::dataDeCampo(l.valor("MV_DATA")))));
+        } else {
+            propria = &l;
+        }
     }
-    // Sales and purchases: the documents whose header totals are their lines' (and are posted).
-    if (!*tipo || ((*tipo)->docTipo != QLatin1String("V") && (*tipo)->docTipo != QLatin1String("C")))
+    if (!propria)
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de uma letra cujo movimento próprio não está no ficheiro. "
+                                             "Nada foi importado.")
+                               .arg(nomeMovimento(linhas.front())));
+    const QString nome = nomeMovimento(*propria);
+
+    // Its kind, by its party's type, as the bill window lists the parties of a kind.
+    const QString tipoTer = Campos::textoDeCampo(propria->valor("MV_TIPO"));
+    auto kind = m_kinds.constFind(tipoTer);
+    if (kind == m_kinds.cend()) {
+        const ResultadoDe<std::optional<QString>> k = Recibos::leTipoTerceiro(m_db, tipoTer);
+        if (!k)
+            return Resultado(k);
+        kind = m_kinds.insert(tipoTer, k->value_or(QString()));
+    }
+    if (*kind != QLatin1String("C") && *kind != QLatin1String("F"))
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de uma letra, mas o tipo de terceiro %2 não é de clientes nem "
+                                             "de fornecedores. Nada foi importado.")
+                               .arg(nome, tipoTer));
+    const QString nomeKind = *kind == QLatin1String("C") ? QStringLiteral("clientes") : QStringLiteral("fornecedores");
+    auto tipos = m_tiposDoKind.constFind(*kind);
+    if (tipos == m_tiposDoKind.cend()) {
+        const ResultadoDe<QStringList> t = Letras::tiposTerceiroDoKind(m_db, *kind);
+        if (!t)
+            return Resultado(t);
+        tipos = m_tiposDoKind.insert(*kind, *t);
+    }
+
+    // The bill as the bill window holds it: its own row's values, and a line per settling row.
+    Letras::Letra letra;
+    letra.iTipo = int(Campos::codigoDeCampo(propria->valor("MV_CDL")));
+    letra.sNumero = Campos::textoDeCampo(propria->valor("MV_DO"));
+    letra.dData = Campos::dataDeCampo(propria->valor("MV_DATA"));
+    letra.dVencimento = Campos::dataDeCampo(propria->valor("MV_DTV"));
+    letra.sTipoTer = tipoTer;
+    letra.lCodTer = qint32(Campos::codigoDeCampo(propria->valor("MV_COD")));
+    letra.dblValor = Dinheiro::valorGuardado(propria->valor("MV_VAL"));
+    letra.sObs = Campos::textoDeCampo(propria->valor("ObsCCO"));
+    for (const LinhaFicheiro* l : liquidacoes) {
+        const double valor = Dinheiro::valorGuardado(l->valor("MV_VAL"));
+        const QString tipoLinha = Campos::textoDeCampo(l->valor("MV_TIPO"));
+        const qint64 ncdl = Campos::codigoDeCampo(l->valor("MV_NCDL_AB"));
+        const QString liquidado = nomeItem(ncdl, Campos::textoDeCampo(l->valor("MV_NDOC_AB")));
+        if (Dinheiro::emCentimos(valor) < 0)
+            return recusaTroca(QString::fromUtf8("O movimento %1 liquida um valor negativo (%2) do documento %3. Nada foi "
+                                                 "importado.")
+                                   .arg(nomeMovimento(*l), Dinheiro::texto(valor), liquidado));
+        if (!tipos->contains(tipoLinha))
+            return recusaTroca(QString::fromUtf8("O movimento %1 liquida o documento %2 por uma letra de %3, mas %4 não é "
+                                                 "um tipo de terceiro de %3. Nada foi importado.")
+                                   .arg(nomeMovimento(*l), liquidado, nomeKind, tipoLinha));
+        const ResultadoDe<std::optional<QString>> abreviatura = tipoContaCorrente(ncdl);
+        if (!abreviatura)
+            return Resultado(abreviatura);
+        letra.linhas << Letras::linhaDeMovimento(
+            *kind, Letras::MovimentoLinhaLetra{tipoLinha, abreviatura->value_or(QString()), Campos::textoDeCampo(l->valor("MV_NDOC_AB")),
+                                               Campos::dataDeCampo(l->valor("MV_DATA_AB")),
+                                               Dinheiro::valorGuardado(l->valor("MV_VALI_AB")), valor,
+                                               int(Campos::codigoDeCampo(l->valor("MV_TRG"))), int(ncdl),
+                                               Campos::dataDeCampo(l->valor("MV_DTVC_AB"))});
+    }
+    Letras::ContextoLetra c;
+    c.sKind = *kind;
+    c.iCodUtil = m_ctx.iCodUtil;
+    c.bChavesGuid = m_ctx.bChavesGuid;
+    // The day the bill was saved, which its own row carries.
+    c.dHoje = Campos::dataDeCampo(propria->valor("MV_DATA_AB"));
+
+    QList<QVariant> chaves;
+    const Letras::ResultadoLetra r = Letras::insereLetra(m_db, letra, c, m_proximoMovimento, &chaves);
+    if (r.recusado())
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de uma letra que a sua gravação recusa: %2 Nada foi importado.")
+                               .arg(nome, r.recusa->texto));
+    if (!r)
+        return r;
+    seguinteMovimento(chaves.last());
+    const QString recusa = QString::fromUtf8("O movimento %1 no ficheiro não é o que a gravação da letra faz: %2. Nada foi "
+                                             "importado.");
+    if (Resultado f = confere(*propria, chaves.first(), nome, recusa); !f)
+        return f;
+    for (std::size_t i = 0; i < liquidacoes.size(); ++i)
+        if (Resultado f = confere(*liquidacoes[i], chaves.at(qsizetype(i) + 1), nomeMovimento(*liquidacoes[i]), recusa); !f)
+            return f;
+    return {};
+}
+
+Resultado Importacao::lancamento(LinhaFicheiro& l)
+{
+    // Of a document of the file: its posting, the one the import made for it. Of none: a manual
+    // entry.
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    const QString numero = l.valor("MV_DO").toString();
+    const auto feito = cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max() ? m_lancamentos.find({int(cdl), numero})
+                                                                                    : m_lancamentos.end();
+    if (feito == m_lancamentos.end())
+        return insereMovimento(l);
+    LancamentoFeito& proprio = feito->second;
+    const QString nomeDoc = nomeItem(cdl, numero);
+    if (proprio.chave.isNull())
+        return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é um lançamento do documento %5, que a "
+                                             "sua gravação não lança. Nada foi importado.")
+                               .arg(QString::number(cdl), numero, l.valor("MV_TIPO").toString(),
+                                    QString::number(l.valor("MV_COD").toLongLong()), nomeDoc));
+    if (proprio.noFicheiro)
+        return recusaTroca(QString::fromUtf8("O ficheiro tem dois lançamentos do documento %1. Nada foi importado.").arg(nomeDoc));
+    proprio.noFicheiro = true;
+    return confere(l, proprio.chave, nomeDoc,
+                   QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento faz: "
+                                     "%2. Nada foi importado."));
+}
+
+Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa)
+{
+    const ResultadoDe<QStringList> d = diferencas(l, chave);
+    if (!d)
+        return Resultado(d);
+    if (!d->isEmpty())
+        return recusaTroca(recusa.arg(nomeDoc, d->join(QStringLiteral("; "))));
+    return copiaProprias(l, chave);
+}
+
+ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QVariant& chave)
+{
+    static const QString sql = [] {
+        QStringList colunas;
+        for (const ColunaLancamento& c : kColunasLancamento)
+            colunas << QString::fromLatin1(c.coluna);
+        return QStringLiteral("SELECT %1 FROM vrelmov WHERE MV_NR = ?").arg(colunas.join(QStringLiteral(", ")));
+    }();
+    QSqlQuery& q = m_leMovimento;
+    if (!ModBD::correRepetida(q, sql, {chave}, m_preparadaMovimento)
+        || !q.next())
+        return ModBD::falhaDe(q, m_db);
+    QStringList r;
+    // The party first, as one.
+    const QString terceiroFicheiro = QStringLiteral("%1 %2").arg(Campos::textoDeCampo(l.valor("MV_TIPO")))
+                                         .arg(Campos::codigoDeCampo(l.valor("MV_COD")));
+    const QString terceiroPrograma = QStringLiteral("%1 %2").arg(Campos::textoDeCampo(q.value(0))).arg(Campos::codigoDeCampo(q.value(1)));
+    if (terceiroFicheiro != terceiroPrograma)
+        r << QString::fromUtf8("terceiro %1 em vez de %2").arg(terceiroFicheiro, terceiroPrograma);
+    for (int i = 2; i < int(std::size(kColunasLancamento)); ++i) {
+        const ColunaLancamento& c = kColunasLancamento[i];
+        const QVariant ficheiro = l.valor(c.coluna);
+        const QVariant programa = q.value(i);
+        bool igual = false;
+        switch (c.forma) {
+        case FormaColuna::Texto:
+            igual = Campos::textoDeCampo(ficheiro) == Campos::textoDeCampo(programa);
+            break;
+        case FormaColuna::Inteiro:
+        case FormaColuna::Lado:
+            igual = Campos::codigoDeCampo(ficheiro) == Campos::codigoDeCampo(programa);
+            break;
+        case FormaColuna::Valor:
+            igual = Dinheiro::emCentimos(Dinheiro::valorGuardado(ficheiro)) == Dinheiro::emCentimos(Dinheiro::valorGuardado(programa));
+            break;
+        case FormaColuna::Data:
+            igual = Campos::dataDeCampo(ficheiro) == Campos::dataDeCampo(programa);
+            break;
+        }
+        if (!igual)
+            r << QString::fromUtf8("%1 %2 em vez de %3")
+                     .arg(QString::fromUtf8(c.nome), textoColuna(ficheiro, c.forma), textoColuna(programa, c.forma));
+    }
+    q.finish();
+    return r;
+}
+
+Resultado Importacao::copiaProprias(const LinhaFicheiro& l, const QVariant& chave)
+{
+    QStringList sets;
+    QVariantList valores;
+    for (int i = 0; i < l.nomes.size(); ++i) {
+        const QString& nome = l.nomes.at(i);
+        const QVariant& v = l.valores.at(i);
+        // The routines write MV_DI empty and leave the rest Null.
+        if (v.isNull() || colunaDeLancamento(nome) || nome.compare(kChaveMovimento, Qt::CaseInsensitive) == 0
+            || nome.compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0
+            || (nome.compare(QLatin1String("MV_DI"), Qt::CaseInsensitive) == 0 && v.toString().isEmpty()))
+            continue;
+        sets << l.colunas.at(i) + QStringLiteral(" = ?");
+        valores << v;
+    }
+    if (sets.isEmpty())
         return {};
-    const qint64 moeda = valor("MOEDA_S").toLongLong();
+    valores << chave;
+    QSqlQuery q(m_db);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelmov SET %1 WHERE MV_NR = ?").arg(sets.join(QStringLiteral(", "))), valores))
+        return ModBD::falhaDe(q, m_db);
+    return {};
+}
+
+Resultado Importacao::guardaTotais(const LinhaFicheiro& l, const TipoTroca& tipo, const QString& nomeDoc, const QVariant& chave)
+{
+    const qint64 moeda = l.valor("MOEDA_S").toLongLong();
     auto casas = m_decimaisMoeda.constFind(moeda);
     if (casas == m_decimaisMoeda.cend()) {
         QSqlQuery q(m_db);
@@ -826,13 +1523,13 @@ Resultado Importacao::guardaTotais(const LinhaFicheiro& l, const QString& nomeDo
     TotaisFicheiro t;
     t.nome = nomeDoc;
     t.chave = chave;
-    t.bPrecoComIva = (*tipo)->bPrecoComIva;
+    t.bPrecoComIva = tipo.bPrecoComIva;
     t.decimais = *casas;
-    t.desc1 = Dinheiro::valorGuardado(valor("DESC1_S"));
-    t.desc2 = Dinheiro::valorGuardado(valor("DESC2_S"));
-    t.total = Dinheiro::valorGuardado(valor("LIQU_TD"));
-    t.incidencia = Dinheiro::valorGuardado(valor("TOTINC_TD"));
-    t.iva = Dinheiro::valorGuardado(valor("TOTIVA_TD"));
+    t.desc1 = Dinheiro::valorGuardado(l.valor("DESC1_S"));
+    t.desc2 = Dinheiro::valorGuardado(l.valor("DESC2_S"));
+    t.total = Dinheiro::valorGuardado(l.valor("LIQU_TD"));
+    t.incidencia = Dinheiro::valorGuardado(l.valor("TOTINC_TD"));
+    t.iva = Dinheiro::valorGuardado(l.valor("TOTIVA_TD"));
     m_totais.push_back(std::move(t));
     return {};
 }
@@ -852,13 +1549,18 @@ Resultado Importacao::verificaTotais()
         const Movimentos::TotaisDocumento calculo = Movimentos::CalculaValorTotal(*linhas, p);
         // What the lines' rounding may move (a cent a line at most), and no more.
         const double folga = 0.01 * double(linhas->size() + 1);
-        const auto difere = [folga](double a, double b) { return !(std::fabs(a - b) <= folga); };
-        if (difere(t.total, calculo.dblTotalDocumento) || difere(t.incidencia, calculo.dblTotalIncidencia)
-            || difere(t.iva, calculo.dblTotalIVA))
-            return recusaTroca(QString::fromUtf8("Os totais do documento %1 no ficheiro (total %2) não são os das suas "
-                                                 "linhas (total %3). Nada foi importado.")
-                                   .arg(t.nome, QString::number(t.total, 'f', 2),
-                                        QString::number(calculo.dblTotalDocumento, 'f', 2)));
+        QStringList diferentes;
+        for (const auto& [nome, ficheiro, linhasDao] :
+             {std::tuple{"incidência", t.incidencia, calculo.dblTotalIncidencia}, std::tuple{"IVA", t.iva, calculo.dblTotalIVA},
+              std::tuple{"total", t.total, calculo.dblTotalDocumento}})
+            if (!(std::fabs(ficheiro - linhasDao) <= folga))
+                diferentes << QString::fromUtf8("%1 %2 em vez de %3")
+                                  .arg(QString::fromUtf8(nome), Dinheiro::texto(ficheiro, t.decimais),
+                                       Dinheiro::texto(linhasDao, t.decimais));
+        if (!diferentes.isEmpty())
+            return recusaTroca(QString::fromUtf8("Os totais do documento %1 no ficheiro não são os das suas linhas: %2. "
+                                                 "Nada foi importado.")
+                                   .arg(t.nome, diferentes.join(QStringLiteral("; "))));
     }
     return {};
 }
@@ -890,14 +1592,33 @@ Resultado Importacao::movimento(LinhaFicheiro& l)
                   QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
     if (!m_escreve)
         return {};
-    bool semItem = false;
-    if (Resultado r = verificaLiquidacao(l, true, semItem); !r)
-        return r;
-    if (semItem) {
-        m_liquidacoesAdiadas.push_back(l);
+    // A bill's rows are held: the bill is written whole at the end of the file.
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    if (Letras::codigoTipoLetra(int(std::min<qint64>(cdl, std::numeric_limits<int>::max())))) {
+        const ChaveLetra k = chaveLetra(cdl, l.valor("MV_DO"), l.valor("MV_DATA"), Campos::codigoDeCampo(l.valor("MV_COD")));
+        auto [it, nova] = m_letras.try_emplace(k);
+        if (nova)
+            m_ordemLetras.push_back(k);
+        it->second.push_back(l);
         return {};
     }
-    return insereMovimento(l);
+    // The lines written before a movement is judged: a receipt's are read from the company.
+    if (Resultado r = m_linhas.despeja(); !r)
+        return r;
+    if (!liquidaAlgo(l))
+        return lancamento(l);
+    bool adiada = false;
+    if (Resultado r = liquidacao(l, true, adiada); !r)
+        return r;
+    if (adiada)
+        m_liquidacoesAdiadas.push_back(l);
+    return {};
+}
+
+void Importacao::seguinteMovimento(const QVariant& chave)
+{
+    if (!m_ctx.bChavesGuid && !chave.isNull())
+        m_proximoMovimento = chave.toLongLong() + 1;
 }
 
 Resultado Importacao::insereMovimento(LinhaFicheiro& l)
@@ -905,6 +1626,7 @@ Resultado Importacao::insereMovimento(LinhaFicheiro& l)
     int pos = l.indice(kChaveMovimento);
     if (pos < 0) {
         l.colunas << Dialecto::citaIdentificador(m_db, kChaveMovimento);
+        l.nomes << kChaveMovimento;
         l.valores << QVariant();
         pos = int(l.colunas.size()) - 1;
     }
@@ -918,8 +1640,7 @@ Resultado Importacao::insereMovimento(LinhaFicheiro& l)
         &nova, m_proximoMovimento);
     if (!r)
         return r;
-    if (!m_ctx.bChavesGuid)
-        m_proximoMovimento = nova.toLongLong() + 1;
+    seguinteMovimento(nova);
     return {};
 }
 
@@ -1002,31 +1723,45 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
                                .arg(r.lineNumber())
                                .arg(r.columnNumber())
                                .arg(r.hasError() ? r.errorString() : QString::fromUtf8("ficheiro vazio")));
-    if (!m_repetidos.isEmpty()) {
-        m_repetidos.sort();
-        QString t = QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n") + m_repetidos.join(QStringLiteral(", "));
-        if (m_repetidosAlem > 0)
-            t += QString::fromUtf8(" e mais %1").arg(m_repetidosAlem);
-        return recusaTroca(t + QString::fromUtf8("\nNada foi importado."));
-    }
-    if (!m_antesFecho.isEmpty()) {
-        m_antesFecho.sort();
-        QString t = ModMain::TextoDataFecho(*m_fecho) + QLatin1Char('\n') + m_antesFecho.join(QStringLiteral(", "));
-        if (m_antesFechoAlem > 0)
-            t += QString::fromUtf8(" e mais %1").arg(m_antesFechoAlem);
-        return recusaTroca(t + QString::fromUtf8("\nNada foi importado."));
-    }
+    const auto lista = [](QStringList nomes, qint64 alem) {
+        nomes.sort();
+        QString t = nomes.join(QStringLiteral(", "));
+        if (alem > 0)
+            t += QString::fromUtf8(" e mais %1").arg(alem);
+        return t;
+    };
+    if (!m_repetidos.isEmpty())
+        return recusaTroca(QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n")
+                           + lista(m_repetidos, m_repetidosAlem) + QString::fromUtf8("\nNada foi importado."));
+    if (!m_antesFecho.isEmpty())
+        return recusaTroca(ModMain::TextoDataFecho(*m_fecho) + QLatin1Char('\n') + lista(m_antesFecho, m_antesFechoAlem)
+                           + QString::fromUtf8("\nNada foi importado."));
     if (Resultado res = m_linhas.despeja(); !res)
         return res;
     if (Resultado res = verificaTotais(); !res)
         return res;
+    if (Resultado res = importaLetras(); !res)
+        return res;
     for (LinhaFicheiro& l : m_liquidacoesAdiadas) {
-        bool semItem = false;
-        if (Resultado res = verificaLiquidacao(l, false, semItem); !res)
-            return res;
-        if (Resultado res = insereMovimento(l); !res)
+        bool adiada = false;
+        if (Resultado res = liquidacao(l, false, adiada); !res)
             return res;
     }
+    // Every posting the import made met in the file.
+    QStringList semLancamento;
+    qint64 semLancamentoAlem = 0;
+    for (const auto& [chave, feito] : m_lancamentos) {
+        if (feito.chave.isNull() || feito.noFicheiro)
+            continue;
+        if (semLancamento.size() < kMaximoListados)
+            semLancamento << nomeItem(chave.first, chave.second);
+        else
+            ++semLancamentoAlem;
+    }
+    if (!semLancamento.isEmpty())
+        return recusaTroca(QString::fromUtf8("O ficheiro não traz o lançamento em conta corrente que a gravação destes "
+                                             "documentos faz:\n")
+                           + lista(semLancamento, semLancamentoAlem) + QString::fromUtf8("\nNada foi importado."));
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;

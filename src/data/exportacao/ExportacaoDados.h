@@ -22,7 +22,10 @@
 //
 // Both directions stream: the export reads the rows as they come from the database and writes
 // them as it goes; the import reads an element at a time and writes as it reads. Only the map
-// from a header's key in the file to its new key is held (one entry per header, none per line).
+// from a header's key in the file to its new key, and each document's type and number with the
+// posting the import made for it, are held (one entry per header, none per line); and, while
+// their movements are read, the lines of the receipts and settlement documents not yet all met;
+// and the rows of the bills, written whole at the end.
 #pragma once
 
 #include "base/Resultado.h"
@@ -60,10 +63,12 @@ struct Contagem {
 using Progresso = std::function<void(qint64 feito, qint64 total)>;
 
 // Writes the company's headers, lines and movements to the file (replaced only when the whole
-// file is written: a failure leaves no file and an existing one as it was). A text holding a
-// character that XML cannot carry (a control character) is refused, naming the row's table and
-// column, and nothing is written.
-ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, const Progresso& progresso = {});
+// file is written: a failure leaves no file and an existing one as it was). The file carries
+// every document of the company: a user from whom the administrator hides a document type
+// (iCodUtil, Regras::permiteExportar of every type) is refused as the tax audit file refuses
+// him, and no file is written. A text holding a character that XML cannot carry (a control
+// character) is refused, naming the row's table and column, and nothing is written.
+ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iCodUtil, const Progresso& progresso = {});
 
 struct ContextoImportacao {
     qint16 iCodUtil = 0;
@@ -82,15 +87,49 @@ struct ContextoImportacao {
 // number are already in the company (the clashing numbers listed), or a header, line or
 // movement is dated on or before the closing date (read inside the import's transaction).
 // A document's number is taken through its type's counter, as a save takes a number typed by
-// hand, so that no desk numbers a document with it meanwhile. A settling movement takes the item
-// it settles through the open items (ContasCorrentes::tomaItem), and is refused when it names no
-// document, the item is not in the company (nor earlier in the file), its own receipt or
-// settlement document (its type plus 1000 and its number, for the same third party) is neither in
-// the file nor in the company, or it settles more than is open. A sale or purchase whose header
-// totals (LIQU_TD, TOTINC_TD, TOTIVA_TD) are not those its lines give through the save's own
-// computation (Movimentos::CalculaValorTotal, within a cent a line) is refused, named. Every
-// header goes through the one header writer (Regras::insereCabecalho). The transaction runs again when it loses a lock conflict with another desk
-// (ModBD::emTransacao); a failure of the database comes back in Portuguese, nothing written.
+// hand, so that no desk numbers a document with it meanwhile. Every header goes through the one
+// header writer (Regras::insereCabecalho).
+//
+// What the import stores of the current accounts is what the program's own saves make:
+//  - A sale or purchase (a type of movement "V" or "C" that is no receipt) whose header totals
+//    (LIQU_TD, TOTINC_TD, TOTIVA_TD) are not those its lines give through the save's own
+//    computation (Movimentos::CalculaValorTotal, within a cent a line) is refused, naming the
+//    document and each total that differs.
+//  - The posting of each sale or purchase that its save posts (not cancelled, of a type that
+//    posts) is made by the import itself through the save's own routine
+//    (ContasCorrentes::LancaCcoDocumento, its due date by the header's payment condition). The
+//    file must carry that document's posting, and it must be the same in party, value, currency,
+//    side, dates and due date: one that differs, or none, is refused naming the document and
+//    what differs (the file's own texts of the posting, MV_DI and ObsCCO, are kept). A posting
+//    of a document of the file whose save posts nothing (a cancelled one, a type that does not
+//    post) is refused naming the movement.
+//  - A settling movement (one that names the item it settles) belongs to a receipt or a
+//    settlement document (its type plus 1000 and its number, for the same third party) in the
+//    file or in the company, not cancelled, and is the movement of one of its lines: the line
+//    names that item and settles that amount, and no other movement is that line's. Or it is the
+//    immediate settlement of a sale or purchase of the file (of a current-account type below 1000
+//    that the company has, its number the document's, the whole posting on its date, once), made
+//    by the save's own routine (ContasCorrentes::LancaAutoLiquidacao) and the same as the file's.
+//    Or it is a manual entry (any other of a manual type the company has,
+//    ContasCorrentes::codigoTipoManual): judged by the entry's own check
+//    (ContasCorrentes::verificaEntrada: the party's document of that type, number and date, open,
+//    not dated after the entry, on the side opposite to it), written by the entry's save
+//    (ContasCorrentes::escreveEntrada) and the same as the file's. Its amount is not negative and
+//    not more than the item has open at that moment, the item taken through the open items
+//    (ContasCorrentes::tomaItem). Anything else is refused naming the movement.
+//  - The rows of a bill (a type from 9001 on: its own row and its settling rows, under its type,
+//    number, date and party code) are held to the end of the file, and each bill is written
+//    whole by the bills' save (Letras::insereLetra: the bill types made sure of, its values, a
+//    line's party of the bill's kind, no bill of that type, number and date in the company, no
+//    line settling more than its item has open), a bill that settles another bill of the file
+//    after it; each of its rows must be the same as the one the save wrote (the day it was saved
+//    and the open amounts when its lines were chosen are the file's). Anything else is refused
+//    naming the movement.
+//  - A movement that is none of these (one that settles nothing and is no posting of a document
+//    of the file: a manual entry) is stored as the file has it.
+// Amounts in the refusals are written as the program writes amounts (Dinheiro::texto). The
+// transaction runs again when it loses a lock conflict with another desk (ModBD::emTransacao);
+// a failure of the database comes back in Portuguese, nothing written.
 ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx,
                               const Progresso& progresso = {});
 

@@ -103,12 +103,8 @@ std::optional<ResultadoLetra> verificaPermissao(QSqlDatabase db, qint16 codUtil,
 }
 
 // The checks of the bill's own values, before anything is read locked.
-std::optional<ResultadoLetra> verificaValores(QSqlDatabase db, const Letra& l, const ContextoLetra& c)
+std::optional<ResultadoLetra> verificaValores(QSqlDatabase db, const Letra& l)
 {
-    if (const auto p = verificaPermissao(db, c.iCodUtil,
-                                         c.bCarregada ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar,
-                                         c.bCarregada ? Recibos::kTextoSemPermissaoAlterar : Recibos::kTextoSemPermissaoCriar))
-        return p;
     if (l.sNumero.trimmed().isEmpty())
         return recusaLetra(QString::fromUtf8("Indique o número do documento."));
     if (!l.dData.isValid())
@@ -158,10 +154,9 @@ std::optional<ResultadoLetra> verificaLinhas(QSqlDatabase db, const Letra& l, co
     return std::nullopt;
 }
 
-// Inserts one row of the bill under a new key; chave gets it (and is the previous key in).
-Resultado insereLinhaLetra(QSqlDatabase db, bool guid, const QVariantList& resto, QVariant& chave)
+// Inserts one row of the bill under a new key, primeira tried first; chave gets it.
+Resultado insereLinhaLetra(QSqlDatabase db, bool guid, const QVariantList& resto, const QVariant& primeira, QVariant& chave)
 {
-    const QVariant primeira = (!guid && chave.isValid()) ? QVariant(chave.toLongLong() + 1) : QVariant();
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
         [&](const QVariant& k) {
@@ -357,6 +352,20 @@ LinhaLetra linhaDePendente(const PendenteLetra& p)
     return l;
 }
 
+LinhaLetra linhaDeMovimento(const QString& sKind, const MovimentoLinhaLetra& m)
+{
+    LinhaLetra l;
+    l.sTipoTer = m.sTipoTer;
+    l.sAbreviatura = m.sAbreviatura;
+    l.sNumero = m.sNumero;
+    l.dData = m.dData;
+    l.dblPendente = m.dblPendente;
+    l.dblRecebido = (kindCliente(sKind) == (m.iLado == 1)) ? m.dblValor : -m.dblValor;
+    l.iCdl = m.iCdl;
+    l.dVencimento = m.dVencimento;
+    return l;
+}
+
 double valorLinhaLetra(double valor)
 {
     return ModMain::ArredondaValor(valor, kCasasLetra);
@@ -388,7 +397,6 @@ ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& s
         letra.dData = l.data(2);
         letra.lCodTer = qint32(l.inteiro(3));
     }
-    const bool cliente = kindCliente(sKind);
     Dialecto::Leitura l(db);
     if (!l.executa(QStringLiteral("SELECT m.MV_NR, m.MV_NCDL_AB, m.MV_TIPO, m.MV_COD, m.MV_VAL, m.MV_DATA, m.MV_DTV, "
                                   "m.ObsCCO, d.DESCR_ABRV, m.MV_NDOC_AB, m.MV_DATA_AB, m.MV_VALI_AB, m.MV_TRG, "
@@ -412,18 +420,8 @@ ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& s
             letra.sObs = l.texto(7);
             continue;
         }
-        LinhaLetra x;
-        x.sTipoTer = l.texto(2);
-        x.sAbreviatura = l.texto(8);
-        x.sNumero = l.texto(9);
-        x.dData = l.data(10);
-        x.dblPendente = l.numero(11);
-        const double valor = l.numero(4);
-        const bool credito = l.inteiro(12) == 1;
-        x.dblRecebido = (cliente == credito) ? valor : -valor;
-        x.iCdl = int(ncdl);
-        x.dVencimento = l.data(13);
-        letra.linhas << x;
+        letra.linhas << linhaDeMovimento(sKind, MovimentoLinhaLetra{l.texto(2), l.texto(8), l.texto(9), l.data(10), l.numero(11),
+                                                                   l.numero(4), int(l.inteiro(12)), int(ncdl), l.data(13)});
     }
     if (l.erro().isValid())
         return ModBD::falhaDe(l.erro(), db);
@@ -434,6 +432,8 @@ ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& s
 }
 
 namespace {
+ResultadoLetra escreveLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c, qint64 moeda, const QVariant& primeira,
+                            QList<QVariant>* chaves);
 ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLetra& c);
 ResultadoLetra eliminaLetraUmaVez(QSqlDatabase db, const Letra& letra, const ContextoLetra& c);
 } // namespace
@@ -447,6 +447,19 @@ ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
     return r;
 }
 
+ResultadoLetra insereLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c, const QVariant& primeiraChave,
+                           QList<QVariant>* chaves)
+{
+    if (auto r = verificaValores(db, letra))
+        return *r;
+    const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(db, letra.sTipoTer, letra.lCodTer);
+    if (!moeda)
+        return falhaLetra(moeda);
+    ContextoLetra nova = c;
+    nova.bCarregada = false;
+    return escreveLetra(db, letra, nova, moeda.valor, primeiraChave, chaves);
+}
+
 ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c)
 {
     ResultadoLetra r = eliminaLetraUmaVez(db, letra, c);
@@ -456,21 +469,13 @@ ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoL
 
 namespace {
 
-ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
+// The save's writes inside the caller's transaction: what is stored under the bill's type, number
+// and date read locked (refused for a new bill), the items taken, the stored rows replaced by
+// the bill's own row and one settling row per line. primeira: the first key to try; chaves gets
+// the keys written, in order.
+ResultadoLetra escreveLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c, qint64 moeda, const QVariant& primeira,
+                            QList<QVariant>* chaves)
 {
-    if (auto r = verificaValores(db, letra, c))
-        return *r;
-    const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(db, letra.sTipoTer, letra.lCodTer);
-    if (!moeda)
-        return falhaLetra(moeda);
-
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    // The closing date as it stands now: another desk may have set it since this one opened.
-    if (Resultado f = Regras::recusaDataFechada(db, letra.dData); !f)
-        return falhaLetra(f);
-
     // What is stored under the bill's type, number and date now, read locked.
     bool guardada = false;
     {
@@ -509,11 +514,14 @@ ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLet
     if (Resultado r = insereLinhaLetra(db, c.bChavesGuid,
                                        {letra.sTipoTer, mes, letra.dData, letra.lCodTer, letra.sNumero, letra.iTipo,
                                         cliente ? 0 : 1, dataOuNula(letra.dVencimento), ModMain::ArredondaValor(letra.dblValor, 2),
-                                        moeda.valor, QStringLiteral(""), 0, c.dHoje, 0.0, c.dHoje, cliente ? 1 : 0, letra.sObs},
-                                       chave);
+                                        moeda, QStringLiteral(""), 0, dataOuNula(c.dHoje), 0.0, dataOuNula(c.dHoje), cliente ? 1 : 0,
+                                        letra.sObs},
+                                       primeira, chave);
         !r)
         return falhaLetra(r);
     const QVariant chavePropria = chave;
+    if (chaves)
+        *chaves = {chave};
     // One settling row per line, on the side opposite to what it settles.
     for (const LinhaLetra& x : letra.linhas) {
         const bool positivo = x.dblRecebido > 0;
@@ -521,18 +529,45 @@ ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLet
         if (Resultado r = insereLinhaLetra(db, c.bChavesGuid,
                                            {x.sTipoTer, mes, letra.dData, letra.lCodTer, letra.sNumero, letra.iTipo, lado,
                                             dataOuNula(letra.dVencimento), ModMain::ArredondaValor(std::fabs(x.dblRecebido), 2),
-                                            moeda.valor, x.sNumero, x.iCdl, dataOuNula(x.dData),
+                                            moeda, x.sNumero, x.iCdl, dataOuNula(x.dData),
                                             ModMain::ArredondaValor(x.dblPendente, 2), dataOuNula(x.dVencimento), 1 - lado,
                                             letra.sObs},
-                                           chave);
+                                           c.bChavesGuid ? QVariant() : QVariant(chave.toLongLong() + 1), chave);
             !r)
             return falhaLetra(r);
+        if (chaves)
+            *chaves << chave;
     }
-    if (!t.confirma())
-        return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
     letra.vChave = chavePropria;
     ResultadoLetra r;
     r.iLinhas = int(letra.linhas.size()) + 1;
+    return r;
+}
+
+ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
+{
+    if (const auto p = verificaPermissao(db, c.iCodUtil,
+                                         c.bCarregada ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar,
+                                         c.bCarregada ? Recibos::kTextoSemPermissaoAlterar : Recibos::kTextoSemPermissaoCriar))
+        return *p;
+    if (auto r = verificaValores(db, letra))
+        return *r;
+    const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(db, letra.sTipoTer, letra.lCodTer);
+    if (!moeda)
+        return falhaLetra(moeda);
+
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    // The closing date as it stands now: another desk may have set it since this one opened.
+    if (Resultado f = Regras::recusaDataFechada(db, letra.dData); !f)
+        return falhaLetra(f);
+    const QVariant chaveAntes = letra.vChave;
+    ResultadoLetra r = escreveLetra(db, letra, c, moeda.valor, {}, nullptr);
+    if (r.ok && !t.confirma())
+        r = falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    if (!r.ok)
+        letra.vChave = chaveAntes;
     return r;
 }
 

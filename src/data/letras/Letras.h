@@ -31,6 +31,12 @@ inline constexpr int kTipoLetra = 9001;
 inline constexpr int kTipoDevolucao = 9002;
 inline constexpr int kTipoReforma = 9003;
 
+// A bill's type: a current-account type from 9001 on.
+inline constexpr bool codigoTipoLetra(int iCodigo)
+{
+    return iCodigo >= kTipoLetra;
+}
+
 // Makes sure the three bill types exist in vreldoccco: each one missing is inserted.
 Resultado garanteTiposLetra(QSqlDatabase db);
 
@@ -90,6 +96,21 @@ struct LinhaLetra {
 };
 // The line a pending document becomes: its whole open amount settled.
 LinhaLetra linhaDePendente(const PendenteLetra& p);
+// A bill's settling row as stored: the columns its save writes from a line.
+struct MovimentoLinhaLetra {
+    QString sTipoTer;        // MV_TIPO
+    QString sAbreviatura;    // DESCR_ABRV of MV_NCDL_AB
+    QString sNumero;         // MV_NDOC_AB
+    QDate dData;             // MV_DATA_AB
+    double dblPendente = 0;  // MV_VALI_AB
+    double dblValor = 0;     // MV_VAL
+    int iLado = 0;           // MV_TRG
+    int iCdl = 0;            // MV_NCDL_AB
+    QDate dVencimento;       // MV_DTVC_AB
+};
+// The line a settling row stands for: its amount signed by the kind (a customer's credit, a
+// supplier's debit, settles a positive amount).
+LinhaLetra linhaDeMovimento(const QString& sKind, const MovimentoLinhaLetra& m);
 // The decimals of a bill's amounts, and an amount as a bill's rows store it (rounded half up).
 inline constexpr int kCasasLetra = 2;
 double valorLinhaLetra(double valor);
@@ -146,6 +167,14 @@ extern const QString kTextoTerceiroNaoExiste;   // "Atenção, este terceiro nã
 // then deletes the rows stored under its type, number and date and writes its own row and one
 // settling row per line, keys in the company's key form. letra.vChave gets the own row's key.
 ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c);
+
+// A new bill from outside the bill window (the data import), written as gravaLetra writes it,
+// inside the caller's transaction (whose closing date the caller checks): refused as gravaLetra
+// refuses it, with nothing written, but for the user's right, which the caller checks as its own.
+// The first key tried is primeiraChave (none: the highest plus one); chaves gets the keys of the
+// rows in the order written: the own row, then one per line.
+ResultadoLetra insereLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c, const QVariant& primeiraChave = {},
+                           QList<QVariant>* chaves = nullptr);
 
 // Deletes the stored bill (its type, number, date and party), in one transaction; refused when
 // it was not loaded, when the user may not delete, when another document settles it or when

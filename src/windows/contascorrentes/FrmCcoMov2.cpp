@@ -193,7 +193,7 @@ void frmCcoMov2::preparaListas(const QList<TipoContaCorrente>& tipos)
     CmbDoc->clear();
     cmbDocPago->clear();
     for (const TipoContaCorrente& t : tipos) {
-        if (t.iCodigo < 1000)
+        if (codigoTipoManual(t.iCodigo))
             CmbDoc->addItem(t.sAbreviatura, t.iCodigo);
         cmbDocPago->addItem(t.sAbreviatura, t.iCodigo);
     }

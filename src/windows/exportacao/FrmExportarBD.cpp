@@ -33,6 +33,8 @@ FrmExportarBD::FrmExportarBD(QSqlDatabase db, QWidget* pai) : QDialog(pai), m_db
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setWordWrap(true);
+    // Room for the outcome's two lines, so that the window never cuts it.
+    lblMsg->setMinimumHeight(2 * lblMsg->fontMetrics().lineSpacing());
     Barra = new QProgressBar(this);
     Barra->setObjectName(QStringLiteral("Barra"));
     Barra->setRange(0, 1000);
@@ -103,7 +105,7 @@ void FrmExportarBD::Exportar()
     lblMsg->setText(QStringLiteral("A exportar..."));
     ocupado(true);
     const ResultadoDe<ExportacaoDados::Contagem> r =
-        ExportacaoDados::exporta(m_db, caminho, [this](qint64 f, qint64 t) { progresso(f, t); });
+        ExportacaoDados::exporta(m_db, caminho, ModMain::ctx().iCodUtil, [this](qint64 f, qint64 t) { progresso(f, t); });
     ocupado(false);
     if (!r) {
         lblMsg->clear();

@@ -1,0 +1,569 @@
+// The data exchange keeps the books whole. A company of sales and purchases, receipts and
+// payments saved by the program is exported; the file's documents are taken out of the company
+// and others saved in their place. Each forged copy of the export (a posting that is not the
+// one its document's save makes, or none; a settling movement of no receipt, of a receipt that
+// does not settle that item, or of a negative amount; a manual entry that settles more than is
+// open, another party's document or a negative amount; header totals that are not their lines')
+// is refused naming the document or the movement, and leaves every row of the company as it
+// was; the export untouched then imports whole. Exported and imported into the company emptied,
+// receipts, settlement documents, an immediate settlement, manual entries and bills come back as
+// they were. A user from whom a document type is hidden gets no file.
+// OVINTRA_USES_MARIADB
+#include "LiquidacoesTeste.h"
+#include "RecibosTeste.h"
+#include "TrocaTeste.h"
+#include "base/Dinheiro.h"
+#include "base/ModMain.h"
+#include "data/contascorrentes/MovimentosManuais.h"
+#include "data/exportacao/ExportacaoDados.h"
+#include "data/letras/Letras.h"
+#include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Liquidacoes.h"
+#include "data/regras/Permissao.h"
+#include "support/BaseDados.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tst_importacaocontas {
+
+using namespace ExportacaoDados;
+
+// ---- The file's rows as text -----------------------------------------------------------------
+
+// One row of the file: its table and its element, as the export wrote it.
+struct Elemento {
+    QString tabela;
+    QString texto;
+};
+
+QList<Elemento> elementos(const QByteArray& ficheiro)
+{
+    static const QRegularExpression re(QStringLiteral("<(vrelcabstk|vrellinstk|vrelmov)>.*?</\\1>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    QList<Elemento> r;
+    const QString texto = QString::fromUtf8(ficheiro);
+    for (auto it = re.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r << Elemento{m.captured(1), m.captured(0)};
+    }
+    return r;
+}
+
+QByteArray ficheiroDe(const QList<Elemento>& elementos)
+{
+    QByteArray r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n";
+    for (const Elemento& e : elementos)
+        r += e.texto.toUtf8() + '\n';
+    return r + "</ExportacaoDados>\n";
+}
+
+QRegularExpression expressaoColuna(const QString& nome)
+{
+    return QRegularExpression(QStringLiteral("<%1(?: nulo=\"1\"/>|>([^<]*)</%1>)").arg(nome));
+}
+
+// The column's text; a Null (or missing) one gives a null text, an empty one an empty text.
+QString coluna(const Elemento& e, const QString& nome)
+{
+    const QRegularExpressionMatch m = expressaoColuna(nome).match(e.texto);
+    if (!m.hasMatch() || m.capturedStart(1) < 0)
+        return QString();
+    return m.captured(1).isNull() ? QStringLiteral("") : m.captured(1);
+}
+
+Elemento comColuna(Elemento e, const QString& nome, const QString& valor)
+{
+    e.texto.replace(expressaoColuna(nome), QStringLiteral("<%1>%2</%1>").arg(nome, valor));
+    return e;
+}
+
+// ---- A company saved by the program ------------------------------------------------------------
+
+// One side of the books: sales (customers, invoices of type 1, receipts of type 7) or purchases
+// (suppliers, invoices of type 11, payments of type 14).
+struct Lado {
+    QString tipoTer;
+    int factura = 0;
+    int recibo = 0;
+    QString textoRecibo;
+};
+
+const Lado& lado(bool compra)
+{
+    static const Lado vendas{QStringLiteral("CLI"), 1, 7, QStringLiteral("(RC ) Recibo")};
+    static const Lado compras{QStringLiteral("FOR"), 11, 14, QStringLiteral("(PG ) Pagamento")};
+    return compra ? compras : vendas;
+}
+
+// The numbers of one side: in the file an invoice and a receipt settling 20,00 of it; saved in
+// the company afterwards two invoices and a receipt settling the first of them whole.
+struct Numeros {
+    QString factura, recibo;
+    QString guardada1, guardada2, reciboGuardado;
+};
+
+const QDate kDataFacturas(2024, 3, 1);
+
+// An invoice of 75,82 (61,64 at 23 %) of party 1, saved as the editor saves it.
+bool guardaFactura(QSqlDatabase db, const Lado& l, bool guid, QString& numero)
+{
+    testsupport::DocumentoTeste d{l.factura, kDataFacturas, l.tipoTer, 1};
+    d.chavesGuid = guid;
+    d.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 61.64}};
+    if (!testsupport::gravaDocumento(db, d))
+        return false;
+    numero = d.numeroGuardado;
+    return true;
+}
+
+// A receipt (or payment) of party 1 settling the amount given of the invoice, saved as the
+// receipt window saves it.
+bool guardaRecibo(QSqlDatabase db, const Lado& l, bool guid, const QString& factura, double recebido, QString& numero)
+{
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, l.tipoTer, 1);
+    if (!itens) {
+        QTest::qFail(qPrintable(itens.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    for (const Recibos::ItemPendente& i : *itens) {
+        if (i.id.sNumero != factura)
+            continue;
+        Recibos::LinhaRecibo linha = Recibos::linhaDeItem(i);
+        linha.dblRecebido = recebido;
+        Recibos::ReciboAGravar r = testerec::recibo(1, {linha}, l.tipoTer);
+        r.iTipoDoc = l.recibo;
+        r.sTextoTipo = l.textoRecibo;
+        r.bChavesGuid = guid;
+        const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), r);
+        if (!g) {
+            QTest::qFail(qPrintable(QStringLiteral("receipt: ") + g.mensagem), __FILE__, __LINE__);
+            return false;
+        }
+        numero = r.sNumero;
+        return true;
+    }
+    QTest::qFail("the invoice is not open", __FILE__, __LINE__);
+    return false;
+}
+
+// Customers and suppliers 1 and 2; both sides' file documents saved and exported to caminho;
+// the exchanged tables emptied; both sides' company documents saved.
+bool montaLivros(QSqlDatabase db, bool guid, const QString& caminho, Numeros numeros[2])
+{
+    for (const QString& t : {QStringLiteral("CLI"), QStringLiteral("FOR")})
+        for (int cod : {1, 2})
+            testerec::defineTerceiro(db, t, cod);
+    for (int c = 0; c < 2; ++c) {
+        Numeros& n = numeros[c];
+        if (!guardaFactura(db, lado(c), guid, n.factura) || !guardaRecibo(db, lado(c), guid, n.factura, 20, n.recibo))
+            return false;
+    }
+    const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+    if (!ex) {
+        QTest::qFail(qPrintable(QStringLiteral("export: ") + ex.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    testetroca::esvazia(db);
+    for (int c = 0; c < 2; ++c) {
+        Numeros& n = numeros[c];
+        if (!guardaFactura(db, lado(c), guid, n.guardada1) || !guardaFactura(db, lado(c), guid, n.guardada2)
+            || !guardaRecibo(db, lado(c), guid, n.guardada1, 75.82, n.reciboGuardado))
+            return false;
+    }
+    return true;
+}
+
+// A bill of party 1 of the side's kind (c.sKind) of the type, number and date, settling that much
+// of the pending document pago, saved as the bill window saves it.
+bool guardaLetra(QSqlDatabase db, const Lado& parte, int tipo, const QString& numero, const QDate& data,
+                          const QString& pago, double recebido, const Letras::ContextoLetra& c)
+{
+    Letras::Letra l;
+    l.iTipo = tipo;
+    l.sNumero = numero;
+    l.dData = data;
+    l.dVencimento = data.addMonths(3);
+    l.sTipoTer = parte.tipoTer;
+    l.lCodTer = 1;
+    l.sObs = QStringLiteral("Letra d'Ouro");
+    const ResultadoDe<QList<Letras::PendenteLetra>> p = Letras::pendentesLetra(db, c.sKind, 1, {});
+    if (!p) {
+        QTest::qFail(qPrintable(p.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    for (const Letras::PendenteLetra& x : *p)
+        if (x.sNumero == pago) {
+            l.linhas << Letras::linhaDePendente(x);
+            l.linhas.last().dblRecebido = recebido;
+        }
+    l.dblValor = Letras::valorLetra(l.linhas);
+    if (l.linhas.size() != 1) {
+        QTest::qFail("the bill's document is not pending", __FILE__, __LINE__);
+        return false;
+    }
+    if (const Letras::ResultadoLetra r = Letras::gravaLetra(db, l, c); !r) {
+        QTest::qFail(qPrintable(QStringLiteral("bill: ") + r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- The forged files ----------------------------------------------------------------------------
+
+enum Caso {
+    ValorDoLancamento,
+    TerceiroDoLancamento,
+    SemLancamento,
+    LiquidacaoTipo1099,
+    LiquidacaoTipo7,
+    LiquidacaoForaDasLinhas,
+    LiquidacaoNegativa,
+    ManualAcimaDoAberto,
+    ManualDeOutroTerceiro,
+    ManualNegativo,
+    TotaisDoCabecalho,
+};
+
+const QString kNada = QString::fromUtf8(" Nada foi importado.");
+
+// The export with the case's change, and the refusal it must meet.
+bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numeros& n, QByteArray& forjado, QString& esperado)
+{
+    QList<Elemento> els = elementos(original);
+    const QString cdlFactura = QString::number(l.factura + 1000);
+    const QString cdlRecibo = QString::number(l.recibo + 1000);
+    const QString terceiro = l.tipoTer + QStringLiteral(" 1");
+    const QString factura = QStringLiteral("%1/%2").arg(l.factura).arg(n.factura);
+    qsizetype lancamento = -1, liquidacao = -1, cabecalho = -1;
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (e.tabela == QLatin1String("vrelcabstk") && coluna(e, QStringLiteral("TIPO_DOC_S")) == QString::number(l.factura)
+            && coluna(e, QStringLiteral("NRDOC_S")) == n.factura)
+            cabecalho = i;
+        if (e.tabela != QLatin1String("vrelmov"))
+            continue;
+        if (coluna(e, QStringLiteral("MV_CDL")) == cdlFactura && coluna(e, QStringLiteral("MV_DO")) == n.factura
+            && coluna(e, QStringLiteral("MV_NDOC_AB")).isNull())
+            lancamento = i;
+        if (coluna(e, QStringLiteral("MV_CDL")) == cdlRecibo && coluna(e, QStringLiteral("MV_DO")) == n.recibo)
+            liquidacao = i;
+    }
+    if (lancamento < 0 || liquidacao < 0 || cabecalho < 0) {
+        QTest::qFail("the export lacks the invoice's header, its posting or its receipt's movement", __FILE__, __LINE__);
+        return false;
+    }
+    // A settling movement of the party (1 unless given) added, made from the receipt's own.
+    const auto liquida = [&](const QString& cdl, const QString& numero, const QString& item, const QString& valor,
+                             const QString& codTer = QStringLiteral("1")) {
+        Elemento m = els.at(liquidacao);
+        m = comColuna(m, QStringLiteral("MV_CDL"), cdl);
+        m = comColuna(m, QStringLiteral("MV_DO"), numero);
+        m = comColuna(m, QStringLiteral("MV_NDOC_AB"), item);
+        m = comColuna(m, QStringLiteral("MV_VAL"), valor);
+        m = comColuna(m, QStringLiteral("MV_COD"), codTer);
+        els << m;
+    };
+    const QString diferente = QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento "
+                                                "faz: %2.")
+                              + kNada;
+    switch (caso) {
+    case ValorDoLancamento:
+        els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_VAL"), QStringLiteral("999999"));
+        esperado = diferente.arg(factura, QString::fromUtf8("valor 999\u00a0999,00 em vez de 75,82"));
+        break;
+    case TerceiroDoLancamento:
+        els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_COD"), QStringLiteral("2"));
+        esperado = diferente.arg(factura, QStringLiteral("terceiro %1 2 em vez de %1 1").arg(l.tipoTer));
+        break;
+    case SemLancamento:
+        els.removeAt(lancamento);
+        esperado = QString::fromUtf8("O ficheiro não traz o lançamento em conta corrente que a gravação destes documentos "
+                                     "faz:\n%1\nNada foi importado.")
+                       .arg(factura);
+        break;
+    case LiquidacaoTipo1099:
+    case LiquidacaoTipo7: {
+        const QString cdl = caso == LiquidacaoTipo7 ? QStringLiteral("7") : QStringLiteral("1099");
+        liquida(cdl, QStringLiteral("R1"), n.factura, QStringLiteral("10"));
+        esperado = QString::fromUtf8("O movimento %1/R1 do terceiro %2 liquida o documento %3, mas não é de um recibo, "
+                                     "de um documento de liquidação, de uma letra nem de um tipo de lançamento manual da "
+                                     "empresa.")
+                       .arg(cdl, terceiro, factura)
+                   + kNada;
+        break;
+    }
+    case LiquidacaoForaDasLinhas:
+        // The stored receipt settles the first stored invoice; the movement, the second.
+        liquida(cdlRecibo, n.reciboGuardado, n.guardada2, QStringLiteral("10"));
+        esperado = QString::fromUtf8("O movimento %1/%2 do terceiro %3 liquida o documento %4/%5, que não está nas linhas "
+                                     "do documento %6/%2.")
+                       .arg(cdlRecibo, n.reciboGuardado, terceiro)
+                       .arg(l.factura)
+                       .arg(n.guardada2)
+                       .arg(l.recibo)
+                   + kNada;
+        break;
+    case LiquidacaoNegativa:
+        liquida(cdlRecibo, n.reciboGuardado, n.guardada1, QStringLiteral("-500"));
+        esperado = QString::fromUtf8("O movimento %1/%2 do terceiro %3 liquida um valor negativo (-500,00) do documento "
+                                     "%4/%5.")
+                       .arg(cdlRecibo, n.reciboGuardado, terceiro)
+                       .arg(l.factura)
+                       .arg(n.guardada1)
+                   + kNada;
+        break;
+    // Manual entries of the opening balance's type (1): the file's receipt leaves 55,82 of the
+    // invoice open when they are read.
+    case ManualAcimaDoAberto:
+        liquida(QStringLiteral("1"), QStringLiteral("M1"), n.factura, QStringLiteral("60"));
+        esperado = QString::fromUtf8("O movimento 1/M1 do terceiro %1 liquida 60,00 do documento %2, mais do que está em "
+                                     "aberto (55,82).")
+                       .arg(terceiro, factura)
+                   + kNada;
+        break;
+    case ManualDeOutroTerceiro:
+        liquida(QStringLiteral("1"), QStringLiteral("M1"), n.factura, QStringLiteral("10"), QStringLiteral("2"));
+        esperado = QString::fromUtf8("O movimento 1/M1 do terceiro %1 2 liquida o documento %2, que não existe na empresa "
+                                     "nem no ficheiro.")
+                       .arg(l.tipoTer, factura)
+                   + kNada;
+        break;
+    case ManualNegativo:
+        liquida(QStringLiteral("1"), QStringLiteral("M1"), n.factura, QStringLiteral("-5"));
+        esperado = QString::fromUtf8("O movimento 1/M1 do terceiro %1 liquida um valor negativo (-5,00) do documento %2.")
+                       .arg(terceiro, factura)
+                   + kNada;
+        break;
+    case TotaisDoCabecalho:
+        els[cabecalho] = comColuna(comColuna(els.at(cabecalho), QStringLiteral("TOTINC_TD"), QStringLiteral("70")),
+                                   QStringLiteral("TOTIVA_TD"), QStringLiteral("5.82"));
+        esperado = QString::fromUtf8("Os totais do documento %1 no ficheiro não são os das suas linhas: incidência 70,00 "
+                                     "em vez de 61,64; IVA 5,82 em vez de 14,18.")
+                       .arg(factura)
+                   + kNada;
+        break;
+    }
+    forjado = ficheiroDe(els);
+    return true;
+}
+
+class TstImportacaoContas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void falsificacoes_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("compra");
+        QTest::addColumn<int>("caso");
+        const QList<QPair<Caso, const char*>> casos{{ValorDoLancamento, "lançamento de outro valor"},
+                                                    {TerceiroDoLancamento, "lançamento noutro terceiro"},
+                                                    {SemLancamento, "sem lançamento"},
+                                                    {LiquidacaoTipo1099, "liquidação de tipo 1099"},
+                                                    {LiquidacaoTipo7, "liquidação de tipo 7"},
+                                                    {LiquidacaoForaDasLinhas, "liquidação fora das linhas do recibo"},
+                                                    {LiquidacaoNegativa, "liquidação negativa"},
+                                                    {ManualAcimaDoAberto, "lançamento manual acima do aberto"},
+                                                    {ManualDeOutroTerceiro, "lançamento manual de outro terceiro"},
+                                                    {ManualNegativo, "lançamento manual negativo"},
+                                                    {TotaisDoCabecalho, "totais do cabeçalho"}};
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool compra : {false, true})
+                for (const auto& [caso, nome] : casos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2: %3").arg(t, compra ? QStringLiteral("compra") : QStringLiteral("venda"),
+                                                                           QString::fromUtf8(nome))))
+                        << t << compra << int(caso);
+    }
+    void falsificacoes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, compra);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QTemporaryDir dir;
+        const QString exportado = dir.filePath(QStringLiteral("exportado.xml"));
+        Numeros numeros[2];
+        QVERIFY(montaLivros(db, false, exportado, numeros));
+        const QByteArray original = le(exportado);
+        QByteArray forjado;
+        QString esperado;
+        QVERIFY(falsifica(Caso(caso), original, lado(compra), numeros[compra], forjado, esperado));
+
+        const QStringList antes = testetroca::instantaneo(db);
+        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        QVERIFY(testetroca::escreve(caminho, forjado));
+        OVINTRA_RECUSA(importa(db, caminho, testetroca::contexto(e)), esperado);
+        QCOMPARE(testetroca::instantaneo(db), antes);
+
+        // The export as it was written still imports whole, beside what the company holds.
+        const ResultadoDe<Contagem> inteiro = importa(db, exportado, testetroca::contexto(e));
+        OVINTRA_VERIFICA(inteiro);
+        QCOMPARE(inteiro->total(), qint64(elementos(original).size()));
+        const Lado& l = lado(compra);
+        const QString& factura = numeros[compra].factura;
+        QCOMPARE(testsupport::valor(db,
+                                    QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov WHERE MV_CDL = ? AND MV_DO = ? AND "
+                                                   "MV_NDOC_AB IS NULL AND MV_TIPO = ? AND MV_COD = 1"),
+                                    {l.factura + 1000, factura, l.tipoTer})
+                     .toDouble(),
+                 75.82);
+        QCOMPARE(testsupport::valor(db,
+                                    QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov WHERE MV_NCDL_AB = ? AND MV_NDOC_AB = ? "
+                                                   "AND MV_TIPO = ?"),
+                                    {l.factura + 1000, factura, l.tipoTer})
+                     .toDouble(),
+                 20.0);
+    }
+
+    // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once,
+    // a manual opening balance, a manual entry settling part of an invoice, a customer's bill of
+    // another part with its renewal settling part of it and a supplier's bill of part of a
+    // purchase, all saved by the program: exported, the company emptied and the file imported,
+    // every row comes back the same but for its key.
+    void idaEVoltaDosLivros_data() { testetroca::linhasTiposEChaves(); }
+    void idaEVoltaDosLivros()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+        testeliq::defineTipo(db);
+        QString f1, f2, recibo, compra, pagamento;
+        QVERIFY(guardaFactura(db, lado(false), guid, f1));
+        QVERIFY(guardaFactura(db, lado(false), guid, f2));
+        QVERIFY(guardaRecibo(db, lado(false), guid, f1, 30, recibo));
+        QVERIFY(guardaFactura(db, lado(true), guid, compra));
+        QVERIFY(guardaRecibo(db, lado(true), guid, compra, 75.82, pagamento));
+        // 10,00 of the second invoice settled by a settlement document.
+        const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        Liquidacoes::LiquidacaoAGravar liq;
+        for (const Recibos::ItemPendente& i : *itens)
+            if (i.id.sNumero == f2) {
+                Liquidacoes::LinhaLiquidacao linha = Liquidacoes::linhaDeItem(i);
+                linha.dblCredito = 10;
+                liq = testeliq::documento({linha});
+            }
+        QCOMPARE(liq.linhas.size(), 1);
+        liq.bChavesGuid = guid;
+        OVINTRA_VERIFICA(Liquidacoes::gravaLiquidacao(db, liq));
+        // A sale settled at once with the opening balance's type.
+        testsupport::DocumentoTeste vd{1, kDataFacturas, QStringLiteral("CLI"), 1};
+        vd.chavesGuid = guid;
+        vd.liquidacaoImediata = 1;
+        vd.linhas = {{QString(), QStringLiteral("Venda a dinheiro"), 2, 12.5}};
+        QVERIFY(testsupport::gravaDocumento(db, vd));
+        // An opening balance entered by hand, and the texts of the receipt's movement.
+        const QString obs = QString::fromUtf8("saldo & <inicial>\r\nsegunda linha");
+        const QVariant chave = guid ? QVariant(QStringLiteral("{00000000-0000-0000-0000-0000000000aa}"))
+                                    : QVariant(testsupport::valor(db, QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov")).toLongLong() + 1);
+        OVINTRA_EXECUTA(db,
+                        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                                       "MV_VAL, MV_MOEDA, ObsCCO) VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 100, 1, ?)"),
+                        {chave, QDate(2024, 1, 1), obs});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ?, MV_VALI_AB = 123.45 WHERE MV_CDL = 1007"), {obs});
+        // 5,00 of the second invoice settled by a manual entry, as the entry window saves it.
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
+                                           "VALUES (502, 'PAG', 'Pagamento', 'N')"));
+        ContasCorrentes::EntradaManual manual;
+        manual.sTipoTer = QStringLiteral("CLI");
+        manual.lCodTer = 1;
+        manual.dData = kDataFacturas.addDays(10);
+        manual.iCdl = 502;
+        manual.sNumero = QStringLiteral("PAG1");
+        manual.sNumInterno = QStringLiteral("int-1");
+        manual.iCdlPago = lado(false).factura + 1000;
+        manual.sNumPago = f2;
+        manual.dblCredito = 5;
+        manual.dVencimento = kDataFacturas.addDays(40);
+        manual.sObs = QString::fromUtf8("pago à mão d'Ávila");
+        ContasCorrentes::ContextoEntrada ctxManual;
+        ctxManual.bChavesGuid = guid;
+        const ContasCorrentes::GravacaoEntrada gravada = ContasCorrentes::gravaEntrada(db, manual, ctxManual);
+        QVERIFY2(gravada.ok && gravada.bGravado, qPrintable(gravada.mensagem));
+        // A customer's bill of 20,00 of the first invoice and its renewal settling 8,00 of the
+        // bill, and a supplier's bill of 30,00 of a second purchase, as the bill window saves them.
+        OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+        Letras::ContextoLetra ctxLetra;
+        ctxLetra.bChavesGuid = guid;
+        ctxLetra.dHoje = QDate(2024, 4, 20);
+        const QDate dataLetra(2024, 4, 15);
+        QVERIFY(guardaLetra(db, lado(false), Letras::kTipoLetra, QStringLiteral("L1"), dataLetra, f1, 20, ctxLetra));
+        QVERIFY(guardaLetra(db, lado(false), Letras::kTipoReforma, QStringLiteral("R1"), dataLetra.addMonths(1), QStringLiteral("L1"), 8,
+                            ctxLetra));
+        QString compra2;
+        QVERIFY(guardaFactura(db, lado(true), guid, compra2));
+        ctxLetra.sKind = QStringLiteral("F");
+        QVERIFY(guardaLetra(db, lado(true), Letras::kTipoLetra, QStringLiteral("L2"), dataLetra, compra2, 30, ctxLetra));
+
+        QStringList antes[3];
+        for (int i = 0; i < 3; ++i)
+            antes[i] = testetroca::linhasSemChaves(db, tabelas().at(i));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("livros.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        testetroca::esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(testetroca::linhasSemChaves(db, tabelas().at(i)), antes[i]);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"), {obs}), 2);
+    }
+
+    // A user from whom the administrator hides a document type may not take the company's
+    // documents out: refused as the tax audit file is, and no file is written; a user who sees
+    // every type gets the file.
+    void exportacaoSemDireito_data() { testsupport::linhasTiposBD(); }
+    void exportacaoSemDireito()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        QString numero;
+        QVERIFY(guardaFactura(db, lado(false), false, numero));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (5, 11, 0, 0, 0, 0)"));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
+        const ResultadoDe<Contagem> recusada = exporta(db, caminho, 5);
+        OVINTRA_RECUSA(recusada, Regras::kTextoSemPermissaoExportar);
+        QCOMPARE(recusada.recusa->titulo, QStringLiteral("Acesso negado"));
+        QVERIFY(!QFileInfo::exists(caminho));
+        const ResultadoDe<Contagem> feita = exporta(db, caminho, 6);
+        OVINTRA_VERIFICA(feita);
+        QCOMPARE(feita->cabecalhos, 1);
+        QVERIFY(QFileInfo(caminho).size() > 0);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstImportacaoContas)
+
+} // namespace tst_importacaocontas
+#include "tst_importacaocontas.moc"
