@@ -262,7 +262,7 @@ private slots:
             QVERIFY2(esperaLinha(p, "A GRAVAR", alvo, linhas, prazo),
                      linhas.isEmpty() ? "no report" : linhas.constLast().constData());
             std::sort(duracoes.begin(), duracoes.end());
-            const qint64 mediana = duracoes.isEmpty() ? 2000 : duracoes.at(duracoes.size() / 2);
+            const qint64 mediana = duracoes.isEmpty() ? 2000 : std::max<qint64>(1, duracoes.at(duracoes.size() / 2));
             aguardaMicros(aleatorio.bounded(mediana));
             p.kill();
             p.waitForFinished();
