@@ -136,8 +136,7 @@ CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QSt
         // 1044 the database's, 1227 and 1370 a privilege the statement needs, 1290 a read-only
         // server (--read-only), 1792 a read-only transaction.
         if (temCodigo(codigo, texto, {"1142", "1143", "1044", "1227", "1370", "1290", "1792"})
-            || contemAlgum(t, {"command denied to user", "access denied for user", "--read-only option",
-                               "read only transaction"}))
+            || contemAlgum(t, {"command denied to user", "--read-only option", "read only transaction"}))
             return CausaEscrita::SemPermissao;
         // 1021 the disk full, 1114 a table full; 3 and 1030 a write the system refused for want
         // of space (its error 28).
