@@ -141,6 +141,10 @@ bool preenche(QSqlDatabase db, int linhas)
     }
     if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite)
         QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+    // The company's closing date, set by the administrator at the last closing's date: neither
+    // closing moves it (a closing that would asks for the administrator's password).
+    if (!corre(db, QStringLiteral("UPDATE vrelprmstk SET fecho = ?"), {kFecho}))
+        return false;
     // The earlier closing, by the service itself.
     EncerramentoStock::Escolhas e;
     e.data = kFechoAnterior;
@@ -148,7 +152,7 @@ bool preenche(QSqlDatabase db, int linhas)
     e.casas = 2;
     EncerramentoStock::Contexto c;
     c.hoje = kFechoAnterior;
-    c.pergunta = [](const Prompt::Mensagem&) { return true; };   // the closing date moves
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
     const auto r = EncerramentoStock::encerra(QSqlDatabase(db), e, c);
     if (!r)
         std::fprintf(stderr, "earlier closing: %s\n", qPrintable(r.mensagem));

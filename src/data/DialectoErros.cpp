@@ -5,16 +5,28 @@
 namespace Dialecto {
 
 namespace {
-bool temCodigo(const QSqlError& e, std::initializer_list<const char*> codigos)
+bool temCodigo(const QString& codigoNativo, const QString& texto, std::initializer_list<const char*> codigos)
 {
-    const QString nativo = e.nativeErrorCode().trimmed();
-    const QString texto = e.databaseText();
+    const QString nativo = codigoNativo.trimmed();
     for (const char* c : codigos) {
         const QString k = QString::fromLatin1(c);
         if (nativo == k || texto.contains(QLatin1Char('[') + k + QLatin1Char(']'))
             || texto.startsWith(k + QLatin1Char(' ')))
             return true;
     }
+    return false;
+}
+
+bool temCodigo(const QSqlError& e, std::initializer_list<const char*> codigos)
+{
+    return temCodigo(e.nativeErrorCode(), e.databaseText(), codigos);
+}
+
+bool contemAlgum(const QString& texto, std::initializer_list<const char*> partes)
+{
+    for (const char* p : partes)
+        if (texto.contains(QLatin1String(p)))
+            return true;
     return false;
 }
 } // namespace
@@ -113,6 +125,58 @@ Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo)
     if (erroLigacaoPerdida(erro, tipo))
         return Resultado::Tipo::LigacaoPerdida;
     return Resultado::Tipo::Geral;
+}
+
+CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QString& driver)
+{
+    const QString t = texto.toLower();
+    const QString d = driver.toUpper();
+    if (d.startsWith(QLatin1String("QMYSQL")) || d.startsWith(QLatin1String("QMARIADB"))) {
+        // 1142 a table's privilege refused ("UPDATE command denied to user"), 1143 a column's,
+        // 1044 the database's, 1227 and 1370 a privilege the statement needs, 1290 a read-only
+        // server (--read-only), 1792 a read-only transaction.
+        if (temCodigo(codigo, texto, {"1142", "1143", "1044", "1227", "1370", "1290", "1792"})
+            || contemAlgum(t, {"command denied to user", "--read-only option", "read only transaction"}))
+            return CausaEscrita::SemPermissao;
+        // 1021 the disk full, 1114 a table full; 3 and 1030 a write the system refused for want
+        // of space (its error 28).
+        if (temCodigo(codigo, texto, {"1021", "1114"})
+            || (temCodigo(codigo, texto, {"3", "1030"}) && contemAlgum(t, {"28", "no space left"}))
+            || contemAlgum(t, {"no space left on device", "disk full"}))
+            return CausaEscrita::DiscoCheio;
+        // 1406 a text too long, 1264 a number out of its column's range.
+        if (temCodigo(codigo, texto, {"1406", "1264"}) || contemAlgum(t, {"data too long for column", "out of range value"}))
+            return CausaEscrita::ValorGrande;
+        return CausaEscrita::Nenhuma;
+    }
+    if (d.startsWith(QLatin1String("QODBC"))) {
+        // 229 and 230 a permission refused, 3906 a read-only database; 1105 a filegroup full,
+        // 9002 the log full; 8152 and 2628 a text truncated, 8115 an arithmetic overflow.
+        if (temCodigo(codigo, texto, {"229", "230", "3906"}) || t.contains(QLatin1String("permission was denied")))
+            return CausaEscrita::SemPermissao;
+        if (temCodigo(codigo, texto, {"1105", "9002"}))
+            return CausaEscrita::DiscoCheio;
+        if (temCodigo(codigo, texto, {"8152", "2628", "8115"}) || t.contains(QLatin1String("would be truncated")))
+            return CausaEscrita::ValorGrande;
+        return CausaEscrita::Nenhuma;
+    }
+    if (!d.startsWith(QLatin1String("QSQLITE")))
+        return CausaEscrita::Nenhuma;
+    // SQLite: SQLITE_READONLY (8, and its extended codes), SQLITE_PERM (3); SQLITE_FULL (13);
+    // SQLITE_TOOBIG (18).
+    if (temCodigo(codigo, texto, {"8", "264", "520", "776", "1032", "1288", "1544", "3"})
+        || contemAlgum(t, {"readonly database", "access permission denied"}))
+        return CausaEscrita::SemPermissao;
+    if (temCodigo(codigo, texto, {"13"}) || t.contains(QLatin1String("database or disk is full")))
+        return CausaEscrita::DiscoCheio;
+    if (temCodigo(codigo, texto, {"18"}) || t.contains(QLatin1String("string or blob too big")))
+        return CausaEscrita::ValorGrande;
+    return CausaEscrita::Nenhuma;
+}
+
+CausaEscrita causaEscrita(const QSqlError& erro, TipoBD tipo)
+{
+    return causaEscrita(erro.nativeErrorCode(), erro.databaseText() + QLatin1Char(' ') + erro.text(), driverDe(tipo));
 }
 
 } // namespace Dialecto

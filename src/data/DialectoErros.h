@@ -1,5 +1,6 @@
 // The classification of the database kinds' errors: an object that exists, a key clash, a lock
-// conflict, a lost connection, and the kind of a failure for the program's result.
+// conflict, a lost connection, the kind of a failure for the program's result, and the causes
+// of a refused write a user is told in the program's words.
 #pragma once
 
 #include "base/Resultado.h"
@@ -27,5 +28,15 @@ bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo);
 // The kind of a failure for the program's result: a conflict, a key clash, a lost connection,
 // or any other.
 Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo);
+
+// Why the database refused a write, where its own words would reach a user: the account may not
+// write (a privilege refused, a server, transaction or file that is read only), the disk is full
+// (or a table has reached its largest size), a value does not fit its column (too long, out of
+// range). Nenhuma for any other failure.
+enum class CausaEscrita { Nenhuma, SemPermissao, DiscoCheio, ValorGrande };
+CausaEscrita causaEscrita(const QSqlError& erro, TipoBD tipo);
+// The same from a failure's native code and text, the kind named by the failure's source (the
+// connection's driver: Resultado::origem).
+CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QString& driver);
 
 } // namespace Dialecto

@@ -1,9 +1,11 @@
 #include "data/RepeticaoConflitos.h"
 
+#include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 
+#include <QDebug>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
@@ -47,12 +49,35 @@ bool EsperaConflitos::aguarda()
     return true;
 }
 
+const QString kTextoSemPermissaoEscrita = QString::fromUtf8(
+    "O utilizador com que o programa entra na base de dados não tem permissão para gravar nela.\n"
+    "Nada foi gravado. Peça ao responsável pela base de dados que lhe dê essa permissão.");
+const QString kTextoDiscoCheio = QString::fromUtf8(
+    "O disco onde está a base de dados está cheio.\n"
+    "Nada foi gravado. Liberte espaço nesse disco e tente de novo.");
+const QString kTextoValorGrande = QString::fromUtf8(
+    "Um dos valores não cabe no campo da base de dados onde seria guardado (é demasiado longo ou demasiado "
+    "grande).\nNada foi gravado. Corrija-o e tente de novo.");
+
 namespace {
 
 QString textoFalhaServidor(const Resultado& r, const QSqlDatabase* db)
 {
     if (r.ok || r.recusado())
         return r.mensagem;
+    if (r.tipo == Resultado::Tipo::Geral) {
+        QString texto;
+        switch (Dialecto::causaEscrita(r.codigo, r.mensagem, r.origem)) {
+        case Dialecto::CausaEscrita::SemPermissao: texto = kTextoSemPermissaoEscrita; break;
+        case Dialecto::CausaEscrita::DiscoCheio: texto = kTextoDiscoCheio; break;
+        case Dialecto::CausaEscrita::ValorGrande: texto = kTextoValorGrande; break;
+        case Dialecto::CausaEscrita::Nenhuma: return r.mensagem;
+        }
+        // The engine's own words go to the log, once.
+        if (r.mensagem != texto)
+            qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(r.origem, r.codigo, r.mensagem);
+        return texto;
+    }
     switch (r.tipo) {
     case Resultado::Tipo::Conflito:
         return kTextoOperacaoOcupada;

@@ -33,9 +33,16 @@ private:
 // The message of a write that other desks kept from its locks for the whole wait.
 extern const QString kTextoOperacaoOcupada;
 
+// The messages of a write the database refused for its account, its disk or a value (the
+// causes of Dialecto::causaEscrita): each says that nothing was saved.
+extern const QString kTextoSemPermissaoEscrita;
+extern const QString kTextoDiscoCheio;
+extern const QString kTextoValorGrande;
+
 // The words a user reads for a database failure: a lock conflict (kTextoOperacaoOcupada), a key
-// another desk stored meanwhile, a connection lost (naming the server) each say what happened and
-// what to do; a refusal and any other failure keep their own message.
+// another desk stored meanwhile, a connection lost (naming the server), a privilege refused, a
+// full disk, a value too long for its column each say what happened and what to do (the
+// engine's own text goes to the log); a refusal and any other failure keep their own message.
 QString textoFalhaBD(const Resultado& r, const QSqlDatabase& db);
 // The failure with that message (its kind, source and code kept).
 Resultado comTextoUtilizador(Resultado r, const QSqlDatabase& db);

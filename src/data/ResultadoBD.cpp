@@ -17,9 +17,12 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& men
     if (tipo == Resultado::Tipo::LigacaoPerdida)
         marcaLigacaoPerdida(db.driver());
     Resultado r = Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(), tipo);
-    // A lock, a deadlock or a cluster node not yet ready is told the same way wherever it is met
-    // (a save's checks, a report, a list), never in the engine's words.
-    if (tipo == Resultado::Tipo::Conflito)
+    // A lock, a deadlock or a cluster node not yet ready, a privilege refused, a full disk or a
+    // value too long for its column is told the same way wherever it is met (a save's checks, a
+    // report, a list, an import), never in the engine's words.
+    if (tipo == Resultado::Tipo::Conflito
+        || (tipo == Resultado::Tipo::Geral
+            && Dialecto::causaEscrita(e, Dialecto::tipoDe(db)) != Dialecto::CausaEscrita::Nenhuma))
         r.mensagem = textoFalhaBD(r, db);
     return r;
 }

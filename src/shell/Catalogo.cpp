@@ -143,7 +143,7 @@ void registaJanelas(Catalogo& c)
     c.regista(QStringLiteral("FrmTransf"), [](FrmMain* m) { return new FrmTransf(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmAve"), [](FrmMain* m) { return new FrmAve(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmUtilAnulDoc"), [](FrmMain* m) { return new FrmUtilAnulDoc(ModBD::bdEmpresa(), m); });
-    c.regista(QStringLiteral("FrmUtilEnc"), [](FrmMain* m) { return new FrmUtilEnc(ModBD::bdEmpresa(), m); });
+    c.regista(QStringLiteral("FrmUtilEnc"), [](FrmMain* m) { return new FrmUtilEnc(ModBD::bdEmpresa(), ModBD::bdPrincipal(), m); });
     c.regista(QStringLiteral("FrmCTransf"), [](FrmMain*) { return new FrmCTransf(ModBD::bdEmpresa()); });
     c.regista(QStringLiteral("frmEmiteDocs"), [](FrmMain* m) { return new FrmEmiteDocs(ModBD::bdEmpresa(), m); });
     c.regista(QStringLiteral("FrmProdutosFicha"), [](FrmMain* m) { return new FrmProdutosFicha(m); });

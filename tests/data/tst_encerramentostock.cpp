@@ -3,12 +3,15 @@
 // unticked, a transfer between warehouses, documents of at most 99 lines and a header without
 // lines, the numbers of the run's day, the stock routine answering the same before and after a
 // closing (with an earlier closing kept, and a re-run at the same date replacing the first),
-// the deletion of a date, the permissions, and a failure leaving nothing written. The database
-// cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+// the deletion of a date, the permissions, a failure leaving nothing written (the closing date
+// as it stood), the closing date moved only with the administrator's password and never past
+// today, a closing beside back-dated sales, and two desks closing at one date at once. The
+// database cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "GravacaoMovimentoTeste.h"
 #include "StockTeste.h"
 
 #include "base/Rotinas.h"
+#include "data/ModBD.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "support/DadosTeste.h"
@@ -24,6 +27,7 @@
 #include <memory>
 
 #include <QMap>
+#include <QSqlError>
 #include <QTest>
 #include <array>
 
@@ -51,14 +55,33 @@ bool armazem(QSqlDatabase db, int codigo)
                                 {codigo, QStringLiteral("Armazém %1").arg(codigo)});
 }
 
-EncerramentoStock::Contexto contexto(bool substitui = true)
+const QString kSenhaAdministrador = QStringLiteral("Chave do Fecho");
+
+// The administrator (user 1) of the main database, with kSenhaAdministrador.
+bool administrador(QSqlDatabase principal) { return testsupport::defineAdministrador(principal, kSenhaAdministrador); }
+
+// User 1, every question answered as substitui says, the administrator's password given when
+// asked, checked on the main database given (by default the open company's, of the test's own
+// thread: see administrador).
+EncerramentoStock::Contexto contexto(bool substitui = true, const std::optional<QSqlDatabase>& principal = std::nullopt)
 {
     EncerramentoStock::Contexto c;
     c.iCodUtil = 1;
     c.iMoeda = 1;
     c.hoje = kHoje;
     c.pergunta = [substitui](const Prompt::Mensagem&) { return substitui; };
+    c.principal = principal ? *principal : ModBD::bdPrincipal();
+    c.senhaAdministrador = [](const Prompt::Mensagem&) { return std::optional<QString>(kSenhaAdministrador); };
     return c;
+}
+
+// The company's closing date now.
+std::optional<QDate> fechoAgora(QSqlDatabase db)
+{
+    const ResultadoDe<std::optional<QDate>> f = Regras::leDataFecho(db);
+    if (!f)
+        QTest::qFail(qPrintable(f.mensagem), __FILE__, __LINE__);
+    return f ? *f : std::nullopt;
 }
 
 Escolhas escolhas(const QDate& data, Valorizacao v = Valorizacao::CustoMedio, bool marcadas = true)
@@ -165,6 +188,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(artigoEnc(db, QStringLiteral("A1"), {7.5, 7.25, 7}));
@@ -229,6 +253,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(artigoEnc(db, QStringLiteral("A1")));
@@ -270,6 +295,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(armazem(db, 2));
@@ -338,6 +364,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(armazem(db, 2));
@@ -420,6 +447,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         QVERIFY(artigoEnc(db, QStringLiteral("A1")));
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (1, 0, 4, 1, 0, 0)"));
@@ -435,48 +463,99 @@ private slots:
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 1);
     }
 
-    // A closing moves the company's closing date to its own: the user is told first, naming the
-    // date, "Não" the default, and "Não" writes nothing and leaves the date where it was. A
-    // closing at a date closed already does not ask.
-    void perguntaDataFecho_data() { testsupport::linhasTiposBD(); }
-    void perguntaDataFecho()
+    // A closing that moves the company's closing date asks for the administrator's password,
+    // naming the date: given up, or a wrong one (typed by a user who is not the administrator,
+    // who may create documents), writes nothing and leaves the date where it was; a date after
+    // today is refused before anything is asked. The right password closes and moves the date.
+    // A closing at a date closed already asks no password; when another desk moves the date
+    // back under it after the questions, it is refused with nothing written.
+    void fechoSoComAdministrador_data() { testsupport::linhasTiposBD(); }
+    void fechoSoComAdministrador()
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(artigoEnc(db, QStringLiteral("A1")));
         insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 5, 2));
         QVERIFY(testsupport::defineDataFecho(db, dia(1, 31)));
-        QList<Prompt::Mensagem> perguntas;
-        EncerramentoStock::Contexto c = contexto();
-        c.pergunta = [&](const Prompt::Mensagem& m) {
-            perguntas << m;
-            return false;
+        // User 5: not the administrator, and free to create and delete documents (nothing refused
+        // in vrelperm).
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelperm WHERE CodUtil = 5")), 0);
+        const auto nadaEscrito = [&] {
+            QCOMPARE(fechoAgora(db), std::optional<QDate>(dia(1, 31)));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002")), 0);
         };
-        const auto r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), c);
-        QVERIFY(!r && r.desistiu());
-        QCOMPARE(perguntas.size(), 1);
-        QVERIFY2(perguntas[0].texto.contains(QStringLiteral("data de fecho da empresa"))
-                     && perguntas[0].texto.contains(ModMain::TextoData(dia(6, 30))),
-                 qPrintable(perguntas[0].texto));
-        QCOMPARE(perguntas[0].botoes, Prompt::Botoes::SimNao);
-        QCOMPARE(perguntas[0].padrao, 1);
-        QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dia(1, 31)));
-        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
 
-        // "Sim": the closing, and the date moved.
-        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), contexto()));
-        QCOMPARE(*Regras::leDataFecho(db), std::optional<QDate>(dia(6, 30)));
-        // At a date closed already: only the question of replacing the closing stored there.
-        perguntas.clear();
+        QList<Prompt::Mensagem> pedidos;
+        const auto pede = [&](std::optional<QString> senha) {
+            EncerramentoStock::Contexto c = contexto();
+            c.iCodUtil = 5;
+            c.senhaAdministrador = [&pedidos, senha](const Prompt::Mensagem& m) {
+                pedidos << m;
+                return senha;
+            };
+            return c;
+        };
+        // Given up.
+        auto r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), pede(std::nullopt));
+        QVERIFY2(!r && r.desistiu(), qPrintable(r.mensagem));
+        QCOMPARE(pedidos.size(), 1);
+        QVERIFY2(pedidos[0].texto.contains(QStringLiteral("data de fecho da empresa"))
+                     && pedidos[0].texto.contains(ModMain::TextoData(dia(6, 30)))
+                     && pedidos[0].texto.contains(QStringLiteral("password do administrador")),
+                 qPrintable(pedidos[0].texto));
+        QCOMPARE(pedidos[0].titulo, EncerramentoStock::kTituloProtector);
+        nadaEscrito();
+        // Another password than the administrator's (the user's own, say).
+        r = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), pede(QStringLiteral("x")));
+        OVINTRA_RECUSA(r, QStringLiteral("Password incorrecta!"));
+        QCOMPARE(pedidos.size(), 2);
+        nadaEscrito();
+        // After today: refused before any question.
+        pedidos.clear();
+        EncerramentoStock::Contexto futuro = pede(kSenhaAdministrador);
+        int perguntas = 0;
+        futuro.pergunta = [&perguntas](const Prompt::Mensagem&) { return ++perguntas > 0; };
+        Escolhas amanha = escolhas(QDate::currentDate().addDays(1), Valorizacao::CustoMedio, false);
+        r = EncerramentoStock::encerra(db, amanha, futuro);
+        OVINTRA_RECUSA(r, EncerramentoStock::textoDataFutura(amanha.data));
+        QCOMPARE(perguntas, 0);
+        QCOMPARE(pedidos.size(), 0);
+        nadaEscrito();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The administrator's password, typed for the user: the closing, and the date moved.
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(6, 30)), pede(kSenhaAdministrador)));
+        QCOMPARE(pedidos.size(), 1);
+        QCOMPARE(fechoAgora(db), std::optional<QDate>(dia(6, 30)));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 1);
+
+        // At a date closed already: no password (none could be checked), only the question of
+        // replacing the closing stored there; the date stays.
         QVERIFY(!EncerramentoStock::perguntaFecho(dia(5, 31), dia(6, 30)));
-        const auto r2 = EncerramentoStock::encerra(db, escolhas(dia(6, 30)), c);
-        QVERIFY(!r2 && r2.desistiu());
-        QCOMPARE(perguntas.size(), 1);
-        QCOMPARE(perguntas[0].texto, EncerramentoStock::textoSubstituir(dia(6, 30)));
+        EncerramentoStock::Contexto semSenha = contexto();
+        semSenha.principal = QSqlDatabase();
+        semSenha.senhaAdministrador = [](const Prompt::Mensagem& m) {
+            QTest::qFail(qPrintable(m.texto), __FILE__, __LINE__);
+            return std::optional<QString>();
+        };
+        OVINTRA_VERIFICA(EncerramentoStock::encerra(db, escolhas(dia(5, 31)), semSenha));
+        QCOMPARE(fechoAgora(db), std::optional<QDate>(dia(6, 30)));
+        // The date moved back on another desk while the replacement is asked: refused.
+        const int cabecalhos = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
+        semSenha.pergunta = [&](const Prompt::Mensagem&) { return testsupport::defineDataFecho(db, dia(4, 30)); };
+        OVINTRA_RECUSA(EncerramentoStock::encerra(db, escolhas(dia(5, 31)), semSenha),
+                       QStringLiteral("A data de fecho da empresa foi entretanto mudada noutro posto para antes de "
+                                      "31-05-2024: o encerramento passaria a movê-la.\r\nNada foi gravado. Encerre de "
+                                      "novo para indicar a password do administrador."));
+        QCOMPARE(fechoAgora(db), std::optional<QDate>(dia(4, 30)));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), cabecalhos);
     }
 
     // A statement that fails half-way (the second warehouse's header) leaves nothing written,
@@ -485,6 +564,7 @@ private slots:
     {
         testsupport::EmpresaTeste empresa;
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(armazem(db, 2));
@@ -519,6 +599,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         testegravacao::defineCliente(db);
         for (const char* a : {"A1", "B2", "C3"})
@@ -589,6 +670,134 @@ private slots:
             }
         }
         QVERIFY(guardadas > 0);
+    }
+
+    // Two desks close the stock at one date at once, round after round, while a third saves
+    // sales dated on that day: one closing is stored, the other is refused ("Entretanto foi
+    // gravado outro encerramento…") and leaves the closing date where the first put it; the sales
+    // saved after both are refused; every stored closing holds every sale accepted up to its
+    // date. Each round closes the next day, the closing date at the day before.
+    void doisPostosMesmaData_data() { testsupport::linhasTiposBD(); }
+    void doisPostosMesmaData()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        testegravacao::defineCliente(db);
+        const QStringList artigos{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")};
+        for (const QString& a : artigos)
+            QVERIFY(artigoEnc(db, a));
+        QVERIFY(testsupport::defineDataFecho(db, testegravacao::kData));
+        const QString ligacaoPrincipal = empresa.principal().connectionName();
+        constexpr int kRondas = 20;
+        constexpr int kDepois = 3;   // sales saved once both closings have ended
+        for (int ronda = 0; ronda < kRondas; ++ronda) {
+            const QDate data = testegravacao::kData.addDays(ronda + 1);
+            const QString recusadaVenda = Movimentos::textoDataFecho(data);
+            const QString recusadoEnc = QStringLiteral("Entretanto foi gravado outro encerramento a ") + ModMain::TextoData(data);
+            std::atomic<int> vendas{0}, postosProntos{0};
+            std::atomic<bool> encerrados{false};
+            QMutex trinco;
+            QStringList outras;
+            int gravadasDepois = 0;
+            QList<ResultadoDe<EncerramentoStock::Resumo>> resultados(2);
+            const auto regista = [&](const QString& m) {
+                QMutexLocker l(&trinco);
+                outras << m;
+            };
+            std::unique_ptr<QThread> vendedor(QThread::create([&] {
+                testsupport::OutraSecretaria outra(QStringLiteral("vendas%1").arg(ronda));
+                if (!outra.aberta()) {
+                    regista(outra.erro());
+                    vendas = 2;
+                    return;
+                }
+                Movimentos::ContextoGravacao ctx;
+                ctx.iCodUtil = 1;
+                ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+                const auto vende = [&] {
+                    Movimentos::DocumentoMovimento d;
+                    testegravacao::preparaFactura(d);
+                    d.cabecalho.dData = data;
+                    d.sNumeroProposto = d.cabecalho.sNumero;
+                    const auto r = Movimentos::gravaMovimento(outra.bd(), d, ctx);
+                    if (!r && !(r.recusado() && r.texto() == recusadaVenda))
+                        regista(r.texto());
+                    return bool(r);
+                };
+                // Until both closings have ended (bounded: a closing that never ends fails the test).
+                while (!encerrados.load() && vendas.load() < 20000) {
+                    vende();
+                    ++vendas;
+                }
+                for (int i = 0; i < kDepois; ++i)
+                    gravadasDepois += vende() ? 1 : 0;
+            }));
+            const auto posto = [&](int i) {
+                // The desk's own connections: the company's, and the main database's for the
+                // administrator's password.
+                const QString nomePrincipal = QStringLiteral("principal%1_%2").arg(i).arg(ronda);
+                {
+                    testsupport::OutraSecretaria outra(QStringLiteral("posto%1_%2").arg(i).arg(ronda));
+                    QSqlDatabase principal = QSqlDatabase::cloneDatabase(ligacaoPrincipal, nomePrincipal);
+                    if (!outra.aberta() || !principal.open()) {
+                        regista(outra.erro() + principal.lastError().text());
+                        ++postosProntos;
+                        return;
+                    }
+                    ++postosProntos;
+                    while (postosProntos.load() < 2)
+                        QThread::yieldCurrentThread();
+                    resultados[i] = EncerramentoStock::encerra(outra.bd(), escolhas(data), contexto(false, principal));
+                }
+                QSqlDatabase::removeDatabase(nomePrincipal);
+            };
+            vendedor->start();
+            // The closings start at once, once the sales have begun.
+            while (vendas.load() < 2)
+                QThread::yieldCurrentThread();
+            std::unique_ptr<QThread> p0(QThread::create(posto, 0)), p1(QThread::create(posto, 1));
+            p0->start();
+            p1->start();
+            QVERIFY(p0->wait(QDeadlineTimer(120000)));
+            QVERIFY(p1->wait(QDeadlineTimer(120000)));
+            encerrados = true;
+            QVERIFY(vendedor->wait(QDeadlineTimer(120000)));
+            QVERIFY(vendas.load() < 20000);
+            QVERIFY2(outras.isEmpty(), qPrintable(outras.join(QLatin1Char('\n'))));
+            // One closing stored, the other refused with nothing written.
+            const int feitos = int(bool(resultados[0])) + int(bool(resultados[1]));
+            QVERIFY2(feitos == 1, qPrintable(QStringLiteral("round %1: %2 stored (%3 | %4)")
+                                                 .arg(ronda)
+                                                 .arg(feitos)
+                                                 .arg(resultados[0].texto(), resultados[1].texto())));
+            const Resultado& recusado = resultados[0] ? resultados[1] : resultados[0];
+            QVERIFY2(recusado.recusado() && recusado.texto().startsWith(recusadoEnc), qPrintable(recusado.texto()));
+            QCOMPARE(fechoAgora(db), std::optional<QDate>(data));
+            QCOMPARE(gravadasDepois, 0);
+            // Every closing holds every sale accepted up to its date.
+            for (const QString& a : artigos) {
+                auto q = testsupport::consulta(
+                    db, QStringLiteral("SELECT c.DATA_DOC_LS, c.QUANTIDADE_LS, (SELECT SUM(v.QUANTIDADE_LS) FROM vrellinstk v "
+                                       "WHERE v.TIPO_DOC_LS = ? AND v.CODART_LS = c.CODART_LS AND v.DATA_DOC_LS <= c.DATA_DOC_LS) "
+                                       "FROM vrellinstk c WHERE c.TIPO_DOC_LS = 1002 AND c.CODART_LS = ? ORDER BY c.DATA_DOC_LS"),
+                    {testegravacao::kFactura, a});
+                OVINTRA_VERIFICA(q);
+                int encerramentos = 0;
+                while (q->next()) {
+                    ++encerramentos;
+                    QVERIFY2(q->value(1).toDouble() == -q->value(2).toDouble(),
+                             qPrintable(QStringLiteral("%1 at %2: closed %3, sold %4")
+                                            .arg(a, q->value(0).toString(), q->value(1).toString(), q->value(2).toString())));
+                }
+                QCOMPARE(encerramentos, ronda + 1);
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // The reserved type is kept by an upsert: its values put back, other columns left.

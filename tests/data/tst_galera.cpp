@@ -6,7 +6,8 @@
 // Receipts of two series saved on different nodes over the same open items (GUID keys) never
 // settle an item twice, and every acknowledged receipt is stored whole. A stock closing run on one
 // node while two nodes save back-dated sales completes after its reruns, telling no engine text,
-// and holds every sale stored; the others are refused by its closing date.
+// with the closing date it moves, and holds every sale stored; the others are refused by its
+// closing date.
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
 #include "RecibosTeste.h"
@@ -44,6 +45,7 @@ constexpr int kSecretarias = 3;
 constexpr int kPorSecretaria = 300;
 const QDate kData(2024, 3, 5);
 const QString kBase = QStringLiteral("teste_galera");
+const QString kBasePrincipal = QStringLiteral("teste_galera_principal");
 
 // The desks below save back to back with no pause between documents, which people never do: on
 // a slow, shared machine one node can keep losing the counter row to the two others for longer
@@ -228,6 +230,7 @@ class TstGalera : public QObject {
                 }
             }
             remove(nome);
+            remove(nome + QStringLiteral("_principal"));
         };
         std::vector<std::unique_ptr<QThread>> threads;
         for (int n = 0; n < kSecretarias; ++n) {
@@ -581,12 +584,12 @@ private slots:
 
     // A stock closing on the first node, run again and again (the closing date put back before
     // each run), while the two other nodes save sales dated before it through the save unit,
-    // which reads the closing date in its transaction: the closing's writes and the saves' meet
-    // in the cluster's certification, and the closing runs its whole transaction again as a save
-    // does. Every closing completes, every sale is stored or refused by the closing date the
-    // closing set (a sale that read the date before is aborted by the node that applies the new
-    // date, runs again and is refused), every stored sale is in the last closing, and no desk is
-    // told the engine's own text.
+    // which reads the closing date in its transaction. The closing moves the closing date (with
+    // the administrator's password) in its own transaction, whose first change goes to every
+    // node at once: a sale that read the date before is aborted by the node that applies it and
+    // runs again, one that reads it after waits until the closing ends and is refused. Every
+    // closing completes with the date moved, every sale is stored or refused by that date, every
+    // stored sale is in the last closing, and no desk is told the engine's own text.
     void encerramentoEntreVendas()
     {
         OVINTRA_VERIFICA(preparaBase());
@@ -602,6 +605,23 @@ private slots:
                 OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_QTDSTK = 'A' WHERE DOC_COD = ?"), {kTipo});
                 if (valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")).toInt() == 0)
                     OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (NULL)"));
+            }
+            remove(adm);
+        }
+        // The main database, on the cluster too, with the administrator whose password lets the
+        // closing move the closing date.
+        const QString senhaAdministrador = QStringLiteral("Fecho no cluster");
+        {
+            const QString adm = QStringLiteral("galera_principal");
+            {
+                QSqlDatabase db = liga(m_nos.first(), adm, QString());
+                QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+                OVINTRA_EXECUTA(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBasePrincipal);
+                OVINTRA_EXECUTA(db, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                                        .arg(kBasePrincipal));
+                OVINTRA_EXECUTA(db, QStringLiteral("USE ") + kBasePrincipal);
+                OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
+                QVERIFY(testsupport::defineAdministrador(db, senhaAdministrador));
             }
             remove(adm);
         }
@@ -635,6 +655,8 @@ private slots:
                     e.quantidade = true;
                     EncerramentoStock::Contexto c;
                     c.pergunta = [](const Prompt::Mensagem&) { return true; };
+                    c.principal = liga(m_nos.at(no), nome + QStringLiteral("_principal"), kBasePrincipal);
+                    c.senhaAdministrador = [&](const Prompt::Mensagem&) { return std::optional<QString>(senhaAdministrador); };
                     while (vendedoresProntos.load() < kSecretarias - 1)
                         QThread::msleep(10);
                     for (int i = 0; i < kEncerramentos; ++i) {
@@ -646,7 +668,12 @@ private slots:
                             ++encerramentos;
                         else
                             regista(r.texto());
+                        // Stored with the closing: the closing date moved to its date.
+                        const ResultadoDe<std::optional<QDate>> f = Regras::leDataFecho(db);
+                        if (!f || *f != std::optional<QDate>(kData))
+                            regista(QStringLiteral("closing date not moved with the closing"));
                     }
+                    c.principal = QSqlDatabase();
                 } else {
                     for (int i = 0; i < kVendas; ++i) {
                         if (i == 1)
@@ -685,6 +712,7 @@ private slots:
                 }
             }
             remove(nome);
+            remove(nome + QStringLiteral("_principal"));
         };
         std::vector<std::unique_ptr<QThread>> threads;
         for (int n = 0; n < kSecretarias; ++n) {
@@ -724,6 +752,7 @@ private slots:
         {
             QSqlDatabase db = liga(m_nos.first(), adm, QString());
             testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
+            testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBasePrincipal);
         }
         remove(adm);
     }

@@ -1,19 +1,30 @@
-// Saving documents from several processes: a saving process killed at random points over 300
-// saves leaves every stored document whole (header, all its lines, its posting, the counter at
-// least its number) and its numbers without gaps; four processes saving 250 invoices each get
-// 1,000 distinct consecutive numbers. The saving processes are this program started again with
-// "--grava", the connection given in the environment. On SQLite and MariaDB.
+// Saving documents from several processes: saving processes killed inside their saves leave
+// every stored document whole (header, all its lines, its posting, the counter at least its
+// number) and its numbers without gaps; four processes saving 250 invoices each get 1,000
+// distinct consecutive numbers; a stock closing killed before, inside and after its transaction
+// leaves the closing and the company's closing date both stored or neither. The processes are
+// this program started again ("--grava", "--encerra"), the connections given in the
+// environment; each kill is timed from the process's own report of where it is, so that a
+// loaded machine kills inside a save or a closing as often as a quiet one, and the number of
+// kills is fixed. On SQLite and MariaDB.
 // OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 #include "GravacaoMovimentoTeste.h"
 
+#include "StockTeste.h"
+
 #include "data/DialectoExecucao.h"
 #include "data/DialectoColacao.h"
+#include "data/ModBD.h"
+#include "data/documentos/EncerramentoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/regras/DataFecho.h"
 #include "support/Suites.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -30,66 +41,160 @@ using testsupport::valor;
 
 namespace {
 
-// The connection of a saving process, handed over in its environment (the password never on a
-// command line).
-QProcessEnvironment ambienteDe(const QSqlDatabase& db)
+// The connections of a process (the company's, the main database's), handed over in its
+// environment, under a prefix each (the password never on a command line).
+void poeLigacao(QProcessEnvironment& e, const QString& prefixo, const QSqlDatabase& db)
+{
+    e.insert(prefixo + QStringLiteral("DRIVER"), db.driverName());
+    e.insert(prefixo + QStringLiteral("BASE"), db.databaseName());
+    e.insert(prefixo + QStringLiteral("HOST"), db.hostName());
+    e.insert(prefixo + QStringLiteral("PORTA"), QString::number(db.port()));
+    e.insert(prefixo + QStringLiteral("UTILIZADOR"), db.userName());
+    e.insert(prefixo + QStringLiteral("SENHA"), db.password());
+    e.insert(prefixo + QStringLiteral("OPCOES"), db.connectOptions());
+}
+
+QProcessEnvironment ambienteDe(const QSqlDatabase& db, const QSqlDatabase& principal = {})
 {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("OVG_DRIVER"), db.driverName());
-    e.insert(QStringLiteral("OVG_BASE"), db.databaseName());
-    e.insert(QStringLiteral("OVG_HOST"), db.hostName());
-    e.insert(QStringLiteral("OVG_PORTA"), QString::number(db.port()));
-    e.insert(QStringLiteral("OVG_UTILIZADOR"), db.userName());
-    e.insert(QStringLiteral("OVG_SENHA"), db.password());
-    e.insert(QStringLiteral("OVG_OPCOES"), db.connectOptions());
+    poeLigacao(e, QStringLiteral("OVG_"), db);
+    if (principal.isValid())
+        poeLigacao(e, QStringLiteral("OVGP_"), principal);
     return e;
 }
 
-// A saving process: saves n invoices one after the other, writing "OK <number>" after each
-// commit; "ERRO <text>" and exit code 2 on a failure.
-int processoGravacao(int n)
+QSqlDatabase abreLigacao(const QString& nome, const QString& prefixo)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(qEnvironmentVariable("OVG_DRIVER"), QStringLiteral("gravacao"));
-    db.setDatabaseName(qEnvironmentVariable("OVG_BASE"));
-    db.setHostName(qEnvironmentVariable("OVG_HOST"));
-    db.setPort(qEnvironmentVariableIntValue("OVG_PORTA"));
-    db.setUserName(qEnvironmentVariable("OVG_UTILIZADOR"));
-    db.setPassword(qEnvironmentVariable("OVG_SENHA"));
-    QString opcoes = qEnvironmentVariable("OVG_OPCOES");
+    const auto var = [&](const char* v) { return qEnvironmentVariable(qPrintable(prefixo + QLatin1String(v))); };
+    QSqlDatabase db = QSqlDatabase::addDatabase(var("DRIVER"), nome);
+    db.setDatabaseName(var("BASE"));
+    db.setHostName(var("HOST"));
+    db.setPort(var("PORTA").toInt());
+    db.setUserName(var("UTILIZADOR"));
+    db.setPassword(var("SENHA"));
+    QString opcoes = var("OPCOES");
     if (Dialecto::tipoDe(db) == TipoBD::SQLite && !opcoes.contains(QLatin1String("BUSY_TIMEOUT")))
         opcoes += QStringLiteral(";QSQLITE_BUSY_TIMEOUT=60000");
     db.setConnectOptions(opcoes);
-    if (!db.open()) {
-        std::printf("ERRO %s\n", qPrintable(db.lastError().text()));
+    if (db.open()) {
+        Dialecto::preparaSessao(db);
+        Dialecto::registaColacao(db);
+    }
+    return db;
+}
+
+void diz(const QString& linha)
+{
+    std::printf("%s\n", qPrintable(linha));
+    std::fflush(stdout);
+}
+
+// A saving process: saves n invoices one after the other, writing "A GRAVAR" before each save
+// and "OK <number> <microseconds the save took>" after each commit; "ERRO <text>" and exit code
+// 2 on a failure.
+int processoGravacao(int n)
+{
+    QSqlDatabase db = abreLigacao(QStringLiteral("gravacao"), QStringLiteral("OVG_"));
+    if (!db.isOpen()) {
+        diz(QStringLiteral("ERRO ") + db.lastError().text());
         return 2;
     }
-    Dialecto::preparaSessao(db);
-    Dialecto::registaColacao(db);
     Movimentos::ContextoGravacao c;
     c.iCodUtil = 1;
     c.opcoes.esperaMaxima = std::chrono::milliseconds(120000);
+    QElapsedTimer t;
     for (int i = 0; i < n; ++i) {
         Movimentos::DocumentoMovimento d;
         preparaFactura(d);
+        diz(QStringLiteral("A GRAVAR"));
+        t.start();
         const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
         if (!r) {
-            std::printf("ERRO %s\n", qPrintable(r.texto()));
-            std::fflush(stdout);
+            diz(QStringLiteral("ERRO ") + r.texto());
             return 2;
         }
-        std::printf("OK %s\n", qPrintable(d.cabecalho.sNumero));
-        std::fflush(stdout);
+        diz(QStringLiteral("OK %1 %2").arg(d.cabecalho.sNumero).arg(t.nsecsElapsed() / 1000));
     }
     return 0;
 }
 
-QStringList gravados(QProcess& p)
+// The closing process's pause after each report: the time the window takes to repaint at each
+// step of its progress, the same on every machine, in which the test kills it.
+constexpr int kPausaRelatorioMs = 30;
+
+// A closing process: closes the stock at the date with both boxes ticked, the administrator's
+// password (OVG_SENHA_ADMINISTRADOR) given when asked. It writes "SENHA" when asked for the
+// password (before its transaction), "PROGRESSO <n>" at each step of its progress (inside it),
+// each followed by the pause, and "FIM" after its commit; "ERRO <text>" and exit code 2 on a
+// failure.
+int processoEncerramento(const QDate& data)
 {
-    QStringList r;
-    for (const QByteArray& l : p.readAllStandardOutput().split('\n'))
-        if (l.startsWith("OK "))
-            r << QString::fromLatin1(l.mid(3));
-    return r;
+    QSqlDatabase db = abreLigacao(QStringLiteral("empresa"), QStringLiteral("OVG_"));
+    QSqlDatabase principal = abreLigacao(QStringLiteral("principal"), QStringLiteral("OVGP_"));
+    if (!db.isOpen() || !principal.isOpen()) {
+        diz(QStringLiteral("ERRO ") + db.lastError().text() + principal.lastError().text());
+        return 2;
+    }
+    EncerramentoStock::Escolhas e;
+    e.data = data;
+    e.quantidade = e.custo = true;
+    e.casas = 2;
+    EncerramentoStock::Contexto c;
+    c.iCodUtil = 1;
+    c.iMoeda = 1;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    c.principal = principal;
+    c.senhaAdministrador = [](const Prompt::Mensagem&) {
+        diz(QStringLiteral("SENHA"));
+        QThread::msleep(kPausaRelatorioMs);
+        return std::optional<QString>(qEnvironmentVariable("OVG_SENHA_ADMINISTRADOR"));
+    };
+    int passo = 0;
+    c.progresso = [&passo](qint64, qint64) {
+        diz(QStringLiteral("PROGRESSO %1").arg(++passo));
+        QThread::msleep(kPausaRelatorioMs);
+    };
+    const ResultadoDe<EncerramentoStock::Resumo> r = EncerramentoStock::encerra(db, e, c);
+    if (!r) {
+        diz(QStringLiteral("ERRO ") + r.texto());
+        return 2;
+    }
+    diz(QStringLiteral("FIM"));
+    return 0;
+}
+
+// Reads the process's output until the line given has come count times (true), or it ended, or
+// the deadline passed (false). Every line read is appended to linhas.
+bool esperaLinha(QProcess& p, const QByteArray& inicio, int vezes, QList<QByteArray>& linhas, const QDeadlineTimer& prazo)
+{
+    int vistas = 0;
+    for (const QByteArray& l : std::as_const(linhas))
+        vistas += l.startsWith(inicio) ? 1 : 0;
+    while (vistas < vezes) {
+        while (p.canReadLine()) {
+            const QByteArray l = p.readLine().trimmed();
+            linhas << l;
+            if (l.startsWith("ERRO"))
+                return false;
+            if (l.startsWith(inicio) && ++vistas == vezes)
+                return true;
+        }
+        if (p.state() != QProcess::Running || prazo.hasExpired())
+            return false;
+        p.waitForReadyRead(int(std::min<qint64>(prazo.remainingTime(), 1000)));
+    }
+    return true;
+}
+
+// Waits about us microseconds, more precisely than a sleep of whole milliseconds.
+void aguardaMicros(qint64 us)
+{
+    QElapsedTimer t;
+    t.start();
+    if (us > 2000)
+        QThread::usleep(static_cast<unsigned long>(us - 1000));
+    while (t.nsecsElapsed() / 1000 < us)
+        QThread::yieldCurrentThread();
 }
 
 // Every stored invoice is whole, its numbers run from the first without a gap, and the counter
@@ -126,6 +231,10 @@ void verificaInteiros(QSqlDatabase db, int minimo)
 class TstGravacaoProcessos : public QObject {
     Q_OBJECT
 private slots:
+    // Saving processes killed inside a save, kKills times: each process saves a few invoices
+    // and is killed after its report that it begins the next one, within the time its saves
+    // have taken until then, so that the kill lands inside the save on a slow machine as on a
+    // fast one. Every stored invoice is whole and the numbers have no gap.
     void processoMorto_data() { testsupport::linhasTiposBD(); }
     void processoMorto()
     {
@@ -136,30 +245,149 @@ private slots:
         QSqlDatabase db = empresa.bd();
         defineCliente(db);
 
-        int feitos = 0;
-        int mortes = 0;
+        constexpr int kKills = 40;
+        const QDeadlineTimer prazo(std::chrono::seconds(240));
         QRandomGenerator aleatorio(20100131);
-        while (feitos < 300) {
+        QList<qint64> duracoes;   // microseconds of the saves reported, for the kills' timing
+        int feitos = 0, dentro = 0;
+        for (int morte = 0; morte < kKills; ++morte) {
             QProcess p;
             p.setProcessEnvironment(ambienteDe(db));
             p.start(QCoreApplication::applicationFilePath(),
                     testsupport::argumentosSuite({QStringLiteral("--grava"), QStringLiteral("1000")}));
             QVERIFY(p.waitForStarted());
-            // Killed somewhere within its saves: on its way in, between two saves or inside one.
-            QElapsedTimer t;
-            t.start();
-            const int vida = aleatorio.bounded(40, 400);
-            while (t.elapsed() < vida && p.state() == QProcess::Running)
-                p.waitForReadyRead(5);
+            // The save to kill: the first to the fourth of this process.
+            const int alvo = aleatorio.bounded(1, 5);
+            QList<QByteArray> linhas;
+            QVERIFY2(esperaLinha(p, "A GRAVAR", alvo, linhas, prazo),
+                     linhas.isEmpty() ? "no report" : linhas.constLast().constData());
+            std::sort(duracoes.begin(), duracoes.end());
+            const qint64 mediana = duracoes.isEmpty() ? 2000 : std::max<qint64>(1, duracoes.at(duracoes.size() / 2));
+            aguardaMicros(aleatorio.bounded(mediana));
             p.kill();
             p.waitForFinished();
-            ++mortes;
-            const QStringList g = gravados(p);
-            QVERIFY2(!p.readAllStandardError().contains("ERRO"), "a saving process failed");
-            feitos += g.size();
+            while (p.canReadLine())
+                linhas << p.readLine().trimmed();
+            for (const QByteArray& l : std::as_const(linhas)) {
+                QVERIFY2(!l.startsWith("ERRO"), l.constData());
+                if (l.startsWith("OK ")) {
+                    ++feitos;
+                    duracoes << l.split(' ').value(2).toLongLong();
+                }
+            }
+            // Killed inside the save it had begun: no report of its commit.
+            dentro += linhas.constLast().startsWith("A GRAVAR") ? 1 : 0;
         }
-        qInfo("%d saves reported by %d killed processes", feitos, mortes);
+        qInfo("%d saves reported, %d of %d kills inside a save", feitos, dentro, kKills);
+        QVERIFY2(dentro >= kKills / 2, qPrintable(QStringLiteral("%1 kills inside a save").arg(dentro)));
         verificaInteiros(db, feitos);
+    }
+
+    // A stock closing killed at its every step, kKills times: when asked for the password
+    // (before its transaction), after each step of its progress (inside it, the closing date
+    // moved), a while after its last step (inside, or committing, or done) and after its commit.
+    // Each kill leaves the closing at its date and the company's closing date moved to it both,
+    // or neither: the date as it was, no closing document at it.
+    void encerramentoMorto_data() { testsupport::linhasTiposBD(); }
+    void encerramentoMorto()
+    {
+        using namespace testestock;
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const QString senha = QStringLiteral("Fecho do Stock");
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), senha));
+        // Three warehouses, each with three articles in stock: three steps, three documents.
+        defineTipos(db);
+        for (int a = 2; a <= 3; ++a)
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (?, ?)"),
+                            {a, QStringLiteral("Armazém %1").arg(a)});
+        for (int a = 1; a <= 3; ++a) {
+            const QString codigo = QStringLiteral("A%1").arg(a);
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"), {codigo, codigo});
+        }
+        for (int w = 1; w <= 3; ++w) {
+            Documento compra = doc(Compra, QString::number(w), QDate(2024, 1, 5), 0, 0);
+            compra.armazem = w;
+            compra.linhas.clear();
+            for (int a = 1; a <= 3; ++a) {
+                Linha l;
+                l.artigo = QStringLiteral("A%1").arg(a);
+                l.quantidade = a * 10 + w;
+                l.preco = 2;
+                compra.linhas << l;
+            }
+            insere(db, compra);
+        }
+        QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 1, 31)));
+        if (QTest::currentTestFailed())
+            return;
+        QProcessEnvironment ambiente = ambienteDe(db, empresa.principal());
+        ambiente.insert(QStringLiteral("OVG_SENHA_ADMINISTRADOR"), senha);
+
+        // The places to kill at: after the report, within a pause of it (the last step's, past
+        // the pause into the last writes and the commit).
+        struct Ponto {
+            QByteArray relatorio;
+            int vezes;
+            qint64 ateMicros;
+        };
+        const QList<Ponto> pontos{{"SENHA", 1, kPausaRelatorioMs * 1000},
+                                  {"PROGRESSO", 1, kPausaRelatorioMs * 1000},
+                                  {"PROGRESSO", 2, kPausaRelatorioMs * 1000},
+                                  {"PROGRESSO", 3, kPausaRelatorioMs * 1000},
+                                  {"PROGRESSO", 3, kPausaRelatorioMs * 2000},
+                                  {"FIM", 1, 0}};
+        constexpr int kKills = 12;
+        const QDeadlineTimer prazo(std::chrono::seconds(180));
+        QRandomGenerator aleatorio(20240131);
+        std::optional<QDate> fecho = QDate(2024, 1, 31);
+        int guardados = 0;
+        for (int morte = 0; morte < kKills; ++morte) {
+            const QDate data = QDate(2024, 2, 1).addDays(morte);
+            const Ponto& ponto = pontos.at(morte % pontos.size());
+            QProcess p;
+            p.setProcessEnvironment(ambiente);
+            p.start(QCoreApplication::applicationFilePath(),
+                    testsupport::argumentosSuite({QStringLiteral("--encerra"), data.toString(Qt::ISODate)}));
+            QVERIFY(p.waitForStarted());
+            QList<QByteArray> linhas;
+            QVERIFY2(esperaLinha(p, ponto.relatorio, ponto.vezes, linhas, prazo),
+                     linhas.isEmpty() ? "no report" : linhas.constLast().constData());
+            if (ponto.ateMicros > 0)
+                aguardaMicros(aleatorio.bounded(ponto.ateMicros));
+            p.kill();
+            p.waitForFinished();
+            const int cabecalhos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND "
+                                                            "DATA_DOC_S >= ? AND DATA_DOC_S < ?"),
+                                         {data, data.addDays(1)});
+            const int linhasFecho = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND "
+                                                             "DATA_DOC_LS >= ? AND DATA_DOC_LS < ?"),
+                                          {data, data.addDays(1)});
+            const ResultadoDe<std::optional<QDate>> agora = Regras::leDataFecho(db);
+            OVINTRA_VERIFICA(agora);
+            const QString onde = QStringLiteral("killed after %1 %2 at %3: %4 headers, %5 lines, closing date %6")
+                                     .arg(QString::fromLatin1(ponto.relatorio))
+                                     .arg(ponto.vezes)
+                                     .arg(data.toString(Qt::ISODate))
+                                     .arg(cabecalhos)
+                                     .arg(linhasFecho)
+                                     .arg(*agora ? (*agora)->toString(Qt::ISODate) : QStringLiteral("none"));
+            if (cabecalhos > 0) {
+                QVERIFY2(cabecalhos == 3 && linhasFecho == 9 && *agora == std::optional<QDate>(data), qPrintable(onde));
+                fecho = data;
+                ++guardados;
+            } else {
+                QVERIFY2(linhasFecho == 0 && *agora == fecho, qPrintable(onde));
+            }
+            if (ponto.relatorio == "FIM")
+                QVERIFY2(cabecalhos > 0, qPrintable(onde));
+            if (ponto.relatorio == "SENHA" || (ponto.relatorio == "PROGRESSO" && ponto.ateMicros == kPausaRelatorioMs * 1000))
+                QVERIFY2(cabecalhos == 0, qPrintable(onde));
+        }
+        qInfo("%d of %d killed closings stored", guardados, kKills);
     }
 
     void quatroProcessos_data() { testsupport::linhasTiposBD(); }
@@ -189,7 +417,7 @@ private slots:
             QVERIFY2(p->exitCode() == 0, saida.right(500).constData());
             for (const QByteArray& l : saida.split('\n'))
                 if (l.startsWith("OK "))
-                    numeros.insert(QString::fromLatin1(l.mid(3)));
+                    numeros.insert(QString::fromLatin1(l.split(' ').value(1)));
         }
         QCOMPARE(numeros.size(), 4 * porProcesso);
         verificaInteiros(db, 4 * porProcesso);
@@ -202,6 +430,10 @@ static int correTstGravacaoProcessos(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--grava") == 0) {
         QCoreApplication app(argc, argv);
         return processoGravacao(std::atoi(argv[2]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--encerra") == 0) {
+        QCoreApplication app(argc, argv);
+        return processoEncerramento(QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate));
     }
     QCoreApplication app(argc, argv);
     TstGravacaoProcessos t;

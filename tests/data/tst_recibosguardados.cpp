@@ -295,8 +295,9 @@ private slots:
     }
 
     // A receipt follows the closing date like every other document, read inside each write:
-    // a new receipt dated on or before it, a stored one re-saved (at its own date or moved past
-    // the closing date) and the deletion of a stored one are refused, titled "Data fecho",
+    // a new receipt dated on or before it (also one whose previous number is dated after it,
+    // which is refused before that question), a stored one re-saved (at its own date or moved
+    // past the closing date) and the deletion of a stored one are refused, titled "Data fecho",
     // nothing written in either database and no question asked. Moved back, the same deletion
     // goes through.
     void dataFecho_data() { testsupport::linhasTiposBD(); }
@@ -334,6 +335,17 @@ private slots:
         OVINTRA_RECUSA(g, fechado);
         QCOMPARE(g.recusa->titulo, kTituloDataFecho);
         QVERIFY(novo.vChave.isNull());
+
+        // Dated before the stored receipt, whose number comes just before its own: the closed
+        // period is named first, the question of the previous number's date never asked.
+        ReciboAGravar anterior = testerec::recibo(1, {linhaDeItem(*item(*itens, c.f1))});
+        anterior.dData = testerec::kData.addDays(-10);
+        anterior.sNumero = anterior.sNumeroProposto = QString::number(c.recibo.sNumero.toLongLong() + 1);
+        int perguntasData = 0;
+        g = gravaRecibo(db, tes, anterior, [&perguntasData] { return ++perguntasData > 0; });
+        OVINTRA_RECUSA(g, fechado);
+        QCOMPARE(g.recusa->titulo, kTituloDataFecho);
+        QCOMPARE(perguntasData, 0);
 
         // The stored receipt re-saved as it is, and moved past the closing date.
         ReciboAGravar guardado = c.recibo;

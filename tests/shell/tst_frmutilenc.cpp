@@ -1,7 +1,8 @@
 // The window "Encerramento Stocks" as the main window's command 213 opens it, modal, both boxes
 // ticked: one unticked asks first and "Não" writes nothing; a closing with both boxes ticked
-// says first that it moves the company's closing date ("Não", the default, writes nothing) and,
-// answered "Sim", ends with "Encerramento concluído!" and its row in the history; the Delete key on that row,
+// says first that it moves the company's closing date and asks for the administrator's password
+// (cancelled, or a wrong one, writes nothing) and, given it, ends with "Encerramento concluído!"
+// and its row in the history; the Delete key on that row,
 // answered Yes, deletes the date's closing, and the history is empty again. While a run goes
 // the window cannot be closed.
 #include "base/ModMain.h"
@@ -22,7 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QMessageBox>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -39,6 +40,8 @@ T* filhoEnc(QWidget* w, const QString& nome)
         QTest::qFail(qPrintable(nome), __FILE__, __LINE__);
     return c;
 }
+
+const QString kSenhaAdministrador = QStringLiteral("Chave do Fecho");
 
 bool preparaEnc(QSqlDatabase db)
 {
@@ -70,6 +73,7 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         QVERIFY(preparaEnc(db));
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), kSenhaAdministrador));
         ModMain::ctx().iCodUtil = 1;
         testsupport::PromptRoteiro prompt;
 
@@ -113,38 +117,50 @@ private slots:
             QCOMPARE(grelha->modelo()->rowCount(), 0);
             QVERIFY(ok->isEnabled());
 
-            // Both ticked: the closing moves the company's closing date, and says so first;
-            // its default, "Não", writes nothing and leaves the period open.
+            // Both ticked: the closing moves the company's closing date, says so first and asks
+            // for the administrator's password; cancelled, nothing is written and the period
+            // stays open.
             quanta->setChecked(true);
             prompt.limpa();
             QTest::mouseClick(ok, Qt::LeftButton);
             QCOMPARE(prompt.textos().size(), 1);
-            const Prompt::Mensagem fecho = prompt.mostrados().value(0).mensagem;
-            QVERIFY2(fecho.texto.contains(QStringLiteral("data de fecho da empresa"))
-                         && fecho.texto.contains(QStringLiteral("30-06-2024"))
-                         && fecho.texto.contains(QStringLiteral("deixam de poder ser criados, alterados, anulados ou eliminados")),
-                     qPrintable(fecho.texto));
-            QCOMPARE(fecho.botoes, Prompt::Botoes::SimNao);
-            QCOMPARE(fecho.padrao, 1);
-            QCOMPARE(fecho.titulo, QStringLiteral("Protector da base de dados"));
-            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
-            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk WHERE fecho IS NOT NULL")), 0);
-            QCOMPARE(grelha->modelo()->rowCount(), 0);
-            QVERIFY(ok->isEnabled());
+            const testsupport::PromptRoteiro::Registo pedido = prompt.mostrados().value(0);
+            QCOMPARE(pedido.tipo, testsupport::PromptRoteiro::Registo::Tipo::Texto);
+            QVERIFY2(pedido.mensagem.texto.contains(QStringLiteral("data de fecho da empresa"))
+                         && pedido.mensagem.texto.contains(QStringLiteral("30-06-2024"))
+                         && pedido.mensagem.texto.contains(QStringLiteral("deixam de poder ser criados, alterados, anulados ou eliminados"))
+                         && pedido.mensagem.texto.contains(QStringLiteral("password do administrador")),
+                     qPrintable(pedido.mensagem.texto));
+            QCOMPARE(pedido.mensagem.titulo, QStringLiteral("Protector da base de dados"));
+            const auto nadaEscrito = [&] {
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002")), 0);
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk WHERE fecho IS NOT NULL")), 0);
+                QCOMPARE(grelha->modelo()->rowCount(), 0);
+                QVERIFY(ok->isEnabled());
+            };
+            nadaEscrito();
+            // A wrong password: told so, nothing written.
+            prompt.limpa();
+            prompt.respondeTexto(QStringLiteral("errada"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(prompt.textos().size(), 2);
+            QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Password incorrecta!"));
+            nadaEscrito();
             if (const QString ficheiro = qEnvironmentVariable("OVINTRA_CAPTURA_FECHO"); !ficheiro.isEmpty()) {
-                // The box as the program shows it, over the window.
+                // The request as the program shows it, over the window.
                 QTimer::singleShot(200, w, [ficheiro] {
-                    if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    if (auto* caixa = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                        caixa->setTextValue(QStringLiteral("senha"));
                         caixa->window()->grab().save(ficheiro);
                         caixa->reject();
                     }
                 });
-                Prompt::ServicoWidgets().mensagem(fecho);
+                Prompt::ServicoWidgets().pedeTexto(pedido.mensagem.titulo, pedido.mensagem.texto, {}, true);
             }
 
-            // "Sim": the closing, and the period up to its date closed.
+            // The administrator's password: the closing, and the period up to its date closed.
             prompt.limpa();
-            prompt.responde(Prompt::Sim);
+            prompt.respondeTexto(kSenhaAdministrador);
             QTest::mouseClick(ok, Qt::LeftButton);
             QCOMPARE(prompt.textos().size(), 2);
             QCOMPARE(prompt.ultimoTexto(), QStringLiteral("Encerramento concluído!"));
@@ -185,10 +201,11 @@ private slots:
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         QVERIFY(preparaEnc(db));
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), kSenhaAdministrador));
         ModMain::ctx().iCodUtil = 1;
         testsupport::PromptRoteiro prompt;
-        prompt.responde(Prompt::Sim);   // the closing date moves
-        FrmUtilEnc w(db);
+        prompt.respondeTexto(kSenhaAdministrador);   // the closing date moves
+        FrmUtilEnc w(db, empresa.principal());
         w.show();
         auto* ok = filhoEnc<QPushButton>(&w, QStringLiteral("cmdOK"));
         auto* sair = filhoEnc<QPushButton>(&w, QStringLiteral("CmdClose"));

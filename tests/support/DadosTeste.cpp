@@ -1,4 +1,5 @@
 #include "support/DadosTeste.h"
+#include "base/Senhas.h"
 
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/GravacaoMovimento.h"
@@ -129,6 +130,19 @@ bool defineDataFecho(QSqlDatabase db, std::optional<QDate> fecho, std::source_lo
     q.addBindValue(fecho ? QVariant(*fecho) : QVariant(QMetaType(QMetaType::QDate)));
     if (!q.exec())
         return falha(QStringLiteral("closing date: ") + q.lastError().text(), onde);
+    return true;
+}
+
+bool defineAdministrador(QSqlDatabase principal, const QString& senha, std::source_location onde)
+{
+    QSqlQuery q(principal);
+    if (!q.exec(QStringLiteral("DELETE FROM mainutilizadores WHERE UTILCOD = 1")))
+        return falha(QStringLiteral("administrator: ") + q.lastError().text(), onde);
+    q.prepare(QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                             "VALUES (1, 'Administrador', ?, 'ADMIN')"));
+    q.addBindValue(Senhas::cria(senha));
+    if (!q.exec())
+        return falha(QStringLiteral("administrator: ") + q.lastError().text(), onde);
     return true;
 }
 

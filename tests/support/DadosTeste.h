@@ -97,4 +97,8 @@ Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint1
 bool defineDataFecho(QSqlDatabase db, std::optional<QDate> fecho,
                      std::source_location onde = std::source_location::current());
 
+// Makes the administrator (user 1, profile ADMIN) of the main database, with the password given.
+bool defineAdministrador(QSqlDatabase principal, const QString& senha,
+                         std::source_location onde = std::source_location::current());
+
 } // namespace testsupport

@@ -4,10 +4,12 @@
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Dialecto.h"
+#include "data/Chaves.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
+#include "data/administracao/Administrador.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -44,6 +46,16 @@ QDate dataEnc(const QVariant& v)
     if (v.typeId() == QMetaType::QString)
         return QDate::fromString(v.toString().left(10), Qt::ISODate);
     return v.toDate();
+}
+
+// The closing date moved back under the closing's date since the questions: the closing
+// would move it, which asks for the administrator's password.
+QString textoFechoRecuado(const QDate& data)
+{
+    return QStringLiteral("A data de fecho da empresa foi entretanto mudada noutro posto para antes de %1: o "
+                          "encerramento passaria a movê-la.\r\nNada foi gravado. Encerre de novo para indicar a "
+                          "password do administrador.")
+        .arg(ModMain::TextoData(data));
 }
 
 // The rows of a day: from its start to the start of the next, whatever time a date holds.
@@ -365,6 +377,13 @@ QString numero(const QDate& dia, int sequencia)
 
 QString textoConcluido() { return QStringLiteral("Encerramento concluído!"); }
 QString textoEliminar() { return QStringLiteral("Deseja realmente eliminar este encerramento?"); }
+QString textoDataFutura(const QDate& data)
+{
+    return QStringLiteral("O encerramento a %1 passaria a data de fecho da empresa para depois de hoje.\r\n"
+                          "Escolha uma data até hoje. Nada foi gravado.")
+        .arg(ModMain::TextoData(data));
+}
+
 QString textoSubstituir(const QDate& data)
 {
     return QStringLiteral("Já existe um encerramento a ") + ModMain::TextoData(data)
@@ -440,18 +459,28 @@ std::optional<Prompt::Mensagem> perguntaFecho(const QDate& data, const std::opti
 {
     if (!data.isValid() || Regras::dataFechada(data, fecho))
         return std::nullopt;
-    return Prompt::Mensagem{QStringLiteral("O encerramento a %1 passa também a data de fecho da empresa para esse dia: "
-                                           "todos os documentos, recibos e movimentos com esta data ou anteriores "
-                                           "deixam de poder ser criados, alterados, anulados ou eliminados, em todos "
-                                           "os postos.\r\nDeseja continuar?")
+    // In short lines: the request shows its text above the password's field as it stands.
+    return Prompt::Mensagem{QStringLiteral("O encerramento a %1 passa também a data de fecho da empresa para esse dia:\r\n"
+                                           "todos os documentos, recibos e movimentos com esta data ou anteriores\r\n"
+                                           "deixam de poder ser criados, alterados, anulados ou eliminados, em todos os "
+                                           "postos.\r\n\r\nSó o administrador pode mudar a data de fecho: indique a "
+                                           "password do administrador.")
                                 .arg(ModMain::TextoData(data)),
-                            kTituloProtector, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, 1};
+                            kTituloProtector, Prompt::Botoes::OkCancelar, Prompt::Icone::Pergunta, 0};
 }
 
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 {
     if (!e.data.isValid())
         return Resultado::recusada(QStringLiteral("Data inválida!"));
+    // Whether the closing moves the closing date, as it stands now: a date after today is
+    // refused before anything is asked.
+    const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
+    if (!fecho)
+        return Resultado(fecho);
+    const bool moveFecho = !Regras::dataFechada(e.data, *fecho);
+    if (moveFecho && e.data > QDate::currentDate())
+        return Resultado::recusada(textoDataFutura(e.data), kTituloProtector);
     // A box unticked writes zeros over every article's stock: only when the user says so.
     if (const std::optional<Prompt::Mensagem> m = perguntaZeros(e); m && (!ctx.pergunta || !ctx.pergunta(*m)))
         return Resultado::desistencia();
@@ -472,55 +501,50 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         if (!ctx.pergunta || !ctx.pergunta(m))
             return Resultado::desistencia();
     }
-    // Closing the stock closes the period too: the user is told before, when the date moves.
-    {
-        const ResultadoDe<std::optional<QDate>> fecho = Regras::leDataFecho(db);
-        if (!fecho)
-            return Resultado(fecho);
-        if (const std::optional<Prompt::Mensagem> m = perguntaFecho(e.data, *fecho);
-            m && (!ctx.pergunta || !ctx.pergunta(*m)))
+    // Closing the stock closes the period too, which only the administrator may do.
+    if (moveFecho) {
+        const std::optional<QString> senha =
+            ctx.senhaAdministrador ? ctx.senhaAdministrador(*perguntaFecho(e.data, *fecho)) : std::nullopt;
+        if (!senha)
             return Resultado::desistencia();
+        if (Resultado r = Administracao::verificaSenhaAdministrador(ctx.principal, *senha); !r)
+            return r;
     }
-
-    // The period up to D closes first, in a transaction of its own committed before the closing
-    // reads: from then on every stock write dated on or before D (a save, a cancel, a deletion,
-    // each reading the closing date inside its own transaction) is refused, on every desk. A
-    // write that had read the date before holds the row's share lock until it commits, so the
-    // change waits for it; on a cluster the node that applies the change aborts such a write,
-    // which runs again and is refused. Either way a write dated in the period is stored before
-    // the closing reads, or not at all.
-    std::optional<QDate> fechoAnterior;
-    bool fechoMovido = false;
-    if (Resultado r = ModBD::emTransacao(db, [&](QSqlDatabase bd) { return Regras::fechaAte(bd, e.data, fechoAnterior, fechoMovido); });
-        !r)
-        return r;
 
     // One transaction, run again from the start when it loses a lock conflict with the desks
     // saving documents meanwhile.
     Resumo resumo;
     bool substituido = false;
+    const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
     const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
         resumo = {};
         // On a cluster node, every read waits until the node has applied what the cluster
-        // committed before it (the writes stored before the date moved among them); harmless on
-        // a single server.
-        if (Dialecto::tipoDe(bd) == Dialecto::TipoBD::MySQL) {
+        // committed before it; harmless on a single server.
+        if (mysql) {
             QSqlQuery q(bd);
             if (!ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
                 return ModBD::falhaDe(q, bd);
         }
-        // Before any other read: the closing date held (in share mode, so that the desks' saves,
-        // which read it so, go on meanwhile and refuse themselves), and closed again with the
-        // row locked for the change when another desk has moved it back since: a write that read
-        // the earlier date then ends before the reads below, which see it.
-        const ResultadoDe<std::optional<QDate>> agoraFecho = Regras::leDataFecho(bd);
-        if (!agoraFecho)
-            return agoraFecho;
-        if (!Regras::dataFechada(e.data, *agoraFecho)) {
-            std::optional<QDate> antes;
-            bool movido = false;
-            if (Resultado r = Regras::fechaAte(bd, e.data, antes, movido); !r)
+        // The end of the headers' keys first, as a new document's save takes it before it reads
+        // the closing date: neither then holds one of the two while it waits for the other.
+        if (!ctx.bChavesGuid)
+            if (const ResultadoDe<QVariant> k = Chaves::nova(bd, QStringLiteral("vrelcabstk"),
+                                                              QStringLiteral("CHAVE_CABECALHO"), false);
+                !k)
+                return k;
+        // Before any other read, the closing date's row: moved to D, locked, when the user gave
+        // the administrator's password for it (left alone when another desk has closed D since);
+        // held in share mode otherwise, so that the desks' saves, which read it so, go on and
+        // refuse themselves, while no desk moves it back under the closing until it ends.
+        if (moveFecho) {
+            if (Resultado r = Regras::fechaAte(bd, e.data); !r)
                 return r;
+        } else {
+            const ResultadoDe<std::optional<QDate>> agora = Regras::leDataFecho(bd);
+            if (!agora)
+                return agora;
+            if (!Regras::dataFechada(e.data, *agora))
+                return Resultado::recusada(textoFechoRecuado(e.data), kTituloProtector);
         }
         if (Resultado r = preparaTipo(bd); !r)
             return r;
@@ -532,33 +556,19 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
             return Resultado(agora);
         if (*agora > 0 && !substitui)
             return Resultado::recusada(QStringLiteral("Entretanto foi gravado outro encerramento a ")
-                                       + ModMain::TextoData(e.data) + QStringLiteral("."));
+                                       + ModMain::TextoData(e.data) + QStringLiteral(".\r\nNada foi gravado."));
         if (*agora > 0)
             if (Resultado r = apagaDoDia(bd, e.data); !r)
                 return r;
         substituido = *agora > 0;
         return corre(bd, e, ctx, resumo);
     });
-    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL) {
+    if (mysql) {
         QSqlQuery q(db);
         ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
     }
-    if (!feito) {
-        // Nothing was closed: the period is as it was before the run (unless another desk has
-        // set the date since).
-        if (fechoMovido) {
-            const Resultado reposto = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
-                QSqlQuery q(bd);
-                if (!ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ? WHERE fecho = ?"),
-                                  {fechoAnterior ? QVariant(*fechoAnterior) : QVariant(QMetaType(QMetaType::QDate)), e.data}))
-                    return ModBD::falhaDe(q, bd);
-                return {};
-            });
-            if (!reposto)
-                qWarning().noquote() << QStringLiteral("Não foi possível repor a data de fecho: ") + reposto.mensagem;
-        }
+    if (!feito)
         return feito;
-    }
     resumo.substituido = substituido;
     // Thousands of lines written at once: the planner's figures follow (a failure only makes
     // some reads slower, and is told in the log).

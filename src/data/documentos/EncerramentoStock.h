@@ -7,17 +7,22 @@
 // The quantities and costs come from the stock routine (data/artigos/PosicaoStock), asked for
 // one warehouse and a chunk of articles at a time, at D without the closings of D itself.
 //
-// A closing closes the period it counts: before it reads, the company's closing date
-// (vrelprmstk.fecho, data/regras/DataFecho) moves to D when it is earlier, with that row locked
-// for the change, in a transaction of its own committed before the closing reads. Every stock
-// write dated on or before D reads that row in share mode inside its own transaction, so the
-// change waits for a write that read the earlier date (on a cluster the node applying it aborts
-// such a write, which runs again), and a later write is refused: a write in the period is either
-// stored before the closing reads (and counted) or refused, never beside a closing that lacks
-// it. The closing's transaction holds the row in share mode before its first read (closing it
-// again, locked, when another desk has moved it back since), and on a cluster node reads only
-// what the node has applied of the cluster's commits. Writes after D go on meanwhile. When the
-// closing fails, the date is put back.
+// A closing closes the period it counts: the company's closing date (vrelprmstk.fecho,
+// data/regras/DataFecho) moves to D when it is earlier, in the closing's own transaction, so
+// that the closing and its date are stored together or not at all. Only the administrator moves
+// the closing date: a closing that would move it asks for the administrator's password first
+// and takes no date after today; one at a date closed already asks nothing of the kind.
+//
+// The transaction's first statements take the end of the headers' keys (as a new document's
+// save takes it before it reads the closing date, so neither waits for the other while holding
+// what the other needs) and the closing date's row: locked for the change when the closing moves
+// it (on a Galera cluster that change is replicated at once, so that every node holds the row
+// until the closing ends), in share mode otherwise. Every stock write reads
+// that row in share mode inside its own transaction, so a write that read it before ends before
+// the closing reads (or, on another node, is aborted and runs again), and one that comes after
+// waits for the closing and is then refused by the date when it falls in the period: a write in
+// the period is either stored before the closing reads (and counted) or refused, never beside a
+// closing that lacks it. A closing refused or failed leaves the date as it stood.
 //
 // A run is one transaction: a closing already stored at D is replaced (after the caller's
 // question) and the new documents written, or nothing changes. A deletion of a date's closing
@@ -67,6 +72,11 @@ struct Contexto {
     std::function<bool(const Prompt::Mensagem&)> pergunta;
     // The run's progress: articles done of the total (every warehouse counted).
     std::function<void(qint64 feitos, qint64 total)> progresso;
+    // The main database, where the administrator's password is checked.
+    QSqlDatabase principal;
+    // Asked when the closing would move the company's closing date (perguntaFecho's message):
+    // the administrator's password as typed; nothing when the user gives up.
+    std::function<std::optional<QString>(const Prompt::Mensagem&)> senhaAdministrador;
 };
 
 // The currencies of the window's list ("Nenhum" first, code 0, rate 1 and no decimals).
@@ -99,16 +109,19 @@ struct Resumo {
 // Nothing when both are ticked.
 std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& escolhas);
 
-// The question put before a closing that moves the company's closing date (fecho, the date as
+// The request put before a closing that moves the company's closing date (fecho, the date as
 // it stands, earlier than the closing's or none): from then on no document dated on or before
-// the closing's date can be created, changed or cancelled. "Não" is the default. Nothing when
-// the date is closed already.
+// the closing's date can be created, changed or cancelled, and the administrator's password is
+// asked. Nothing when the date is closed already.
 std::optional<Prompt::Mensagem> perguntaFecho(const QDate& data, const std::optional<QDate>& fecho);
 
-// The closing at escolhas.data, the closing date moved to it when earlier. A box unticked is put
-// to the caller's question first, and then the move of the closing date (No writes nothing).
-// Refused without the permission to create documents (and to delete them, when a closing at
-// the date is replaced), or when the user declines replacing it.
+// The closing at escolhas.data, the closing date moved to it when earlier. A closing that would
+// move it to a date after today is refused first. A box unticked is put to the caller's
+// question, then the replacement of a closing stored at the date, then (when the date moves)
+// the administrator's password, checked on ctx.principal; a "Não", a cancelled or a wrong
+// password writes nothing. Refused without the permission to create documents (and to delete
+// them, when a closing at the date is replaced), and when another desk stored a closing at the
+// date, or moved the closing date back under it, since the questions.
 ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& escolhas, const Contexto& ctx);
 
 // Deletes every closing document of the date (headers and lines), with the permission to
@@ -122,6 +135,7 @@ QString numero(const QDate& dia, int sequencia);
 QString textoConcluido();    // "Encerramento concluído!"
 QString textoEliminar();     // "Deseja realmente eliminar este encerramento?"
 QString textoSubstituir(const QDate& data);
+QString textoDataFutura(const QDate& data);   // a closing that would move the date past today
 extern const QString kTituloProtector;   // "Protector da base de dados"
 
 } // namespace EncerramentoStock

@@ -445,6 +445,23 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     const bool novo = recibo.vChave.isNull();
     if (!novo && (recibo.sNumero != recibo.sNumeroCarregado || recibo.iTipoDoc != recibo.iTipoCarregado))
         return recusado(kTextoAlterado, {}, Prompt::Icone::Critico);
+    // A closed period is named first, before any question: the receipt's date and, for a stored
+    // receipt, the date it is stored with (judged again inside the save's transaction, as the
+    // closing date stands then).
+    {
+        QDate dataGuardada;
+        if (!novo) {
+            QSqlQuery q(empresa);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q, QStringLiteral("SELECT DATA_DOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {recibo.vChave}))
+                return falhou(ModBD::falhaDe(q, empresa));
+            if (q.next())
+                dataGuardada = q.value(0).toDate();
+        }
+        QString fechada;
+        if (Resultado f = recusaFechada(empresa, recibo.dData, dataGuardada, fechada); !f)
+            return fechada.isEmpty() ? falhou(f) : recusado(fechada, kTituloDataFecho);
+    }
     if (Resultado v = verificaValoresRecibo(recibo); !v)
         return falhou(v);
 

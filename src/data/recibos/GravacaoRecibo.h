@@ -61,7 +61,8 @@ struct ReciboAGravar {
 
 // Refused, nothing written: no receipt type and a stored receipt whose number or type was
 // changed (shown as critical), a receipt dated on or before the closing date, or a stored one
-// that was (read inside the save's transaction; titled "Data fecho"), the user's No to the date question (nothing to show), no right to
+// that was (titled "Data fecho": judged before any question, and again inside the save's
+// transaction), the user's No to the date question (nothing to show), no right to
 // create or change movements ("Acesso negado"), a cancelled receipt, an item no longer open for
 // what a line settles (bItemLiquidado), a receipt changed on another desk since it was loaded
 // (ModBD::kTextoAlteradoNoutroPosto), a number typed by hand that is taken

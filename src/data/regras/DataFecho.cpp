@@ -23,6 +23,17 @@ std::optional<QDate> fechoLido(QSqlQuery& q)
     return std::nullopt;
 }
 
+// Whether the connection is to a node of a Galera cluster (a server without one, or of a kind
+// that does not know the variable, is not).
+bool emCluster(QSqlDatabase db)
+{
+    if (Dialecto::tipoDe(db) != Dialecto::TipoBD::MySQL)
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return ModBD::corre(q, QStringLiteral("SELECT @@wsrep_on"), {}) && q.next() && q.value(0).toInt() == 1;
+}
+
 } // namespace
 
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db)
@@ -46,14 +57,11 @@ ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db)
     return fechoLido(q);
 }
 
-Resultado fechaAte(QSqlDatabase db, const QDate& data, std::optional<QDate>& anterior, bool& movido)
+Resultado fechaAte(QSqlDatabase db, const QDate& data)
 {
-    movido = false;
-    anterior.reset();
     const ResultadoDe<std::optional<QDate>> fecho = tomaDataFecho(db);
     if (!fecho)
         return fecho;
-    anterior = *fecho;
     if (!data.isValid() || dataFechada(data, *fecho))
         return {};
     QSqlQuery q(db);
@@ -62,13 +70,24 @@ Resultado fechaAte(QSqlDatabase db, const QDate& data, std::optional<QDate>& ant
         return ModBD::falhaDe(q, db);
     const bool temLinha = q.value(0).toLongLong() > 0;
     q.finish();
+    // On a Galera cluster a row lock holds on its own node only: the change is replicated at
+    // once, as a fragment of the caller's transaction, so that every node holds the row until
+    // that transaction ends (the writes that read it in share mode on another node are aborted
+    // there and run again after it). Rolled back on every node with the transaction, also when
+    // the desk dies.
+    const bool cluster = emCluster(db);
+    if (cluster && !ModBD::corre(q, QStringLiteral("SET SESSION wsrep_trx_fragment_size = 1"), {}))
+        return ModBD::falhaDe(q, db);
     // The table holds one row: the update has no condition.
     const bool feito = temLinha ? ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ?"), {data})
                                 : ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (?)"), {data});
-    if (!feito)
-        return ModBD::falhaDe(q, db);
-    movido = true;
-    return {};
+    Resultado r = feito ? Resultado() : ModBD::falhaDe(q, db);
+    if (cluster) {
+        QSqlQuery s(db);
+        if (!ModBD::corre(s, QStringLiteral("SET SESSION wsrep_trx_fragment_size = 0"), {}) && r)
+            r = ModBD::falhaDe(s, db);
+    }
+    return r;
 }
 
 bool dataFechada(const QDate& data, const std::optional<QDate>& fecho)

@@ -29,9 +29,9 @@ ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db);
 
 // Closes the period up to the date, inside the caller's transaction: the row taken as
 // tomaDataFecho takes it, and the closing date moved to the date when it is earlier or there is
-// none (the one row written, or added when the company has none). The closing date as it was is
-// put into anterior, and movido tells whether it changed.
-Resultado fechaAte(QSqlDatabase db, const QDate& data, std::optional<QDate>& anterior, bool& movido);
+// none (the one row written, or added when the company has none; on a Galera cluster the change
+// is replicated at once, so that every node holds the row until the caller's transaction ends).
+Resultado fechaAte(QSqlDatabase db, const QDate& data);
 
 // Whether a date is closed: on or before the closing date (an invalid date, or no closing date,
 // is never closed).

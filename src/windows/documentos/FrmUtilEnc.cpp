@@ -29,9 +29,10 @@ QList<Grelhas::Coluna> colunasHistorico()
 
 } // namespace
 
-FrmUtilEnc::FrmUtilEnc(QSqlDatabase db, QWidget* pai)
+FrmUtilEnc::FrmUtilEnc(QSqlDatabase db, QSqlDatabase principal, QWidget* pai)
     : QDialog(pai)
     , m_db(std::move(db))
+    , m_principal(std::move(principal))
 {
     setObjectName(QStringLiteral("FrmUtilEnc"));
     setWindowTitle(kTituloEnc);
@@ -187,6 +188,8 @@ void FrmUtilEnc::Encerra()
     ctx.iMoeda = ModMain::ctx().byMoedaActiva;
     ctx.hoje = QDate::currentDate();
     ctx.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
+    ctx.principal = m_principal;
+    ctx.senhaAdministrador = [](const Prompt::Mensagem& m) { return Prompt::pedeTexto(m.titulo, m.texto, {}, true); };
     ctx.progresso = [this](qint64 feitos, qint64 total) {
         PBar->setRange(0, 1000);
         PBar->setValue(total > 0 ? int(std::min<qint64>(1000, feitos * 1000 / total)) : 0);

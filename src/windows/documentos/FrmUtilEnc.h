@@ -2,8 +2,9 @@
 // selling price for "P. V. P."), the currency of the values and whether quantities and costs
 // are written (both ticked as it opens: unticked, a box writes zeros and is confirmed first);
 // "&Encerrar" closes the stock of every warehouse at that date
-// (EncerramentoStock::encerra), after a question when it moves the company's closing date to
-// its own, and replacing a closing already stored there after another. The
+// (EncerramentoStock::encerra): when it moves the company's closing date to its own, after the
+// administrator's password (checked on the main database), typed into the request that names
+// the date; replacing a closing already stored there after a question. The
 // history grid lists the closings stored; deleting a row, after the question, deletes every
 // closing document of its date. While a run goes the controls and the window's closing are
 // blocked. Modal.
@@ -28,7 +29,8 @@ class ModeloMemoria;
 class FrmUtilEnc : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmUtilEnc(QSqlDatabase db, QWidget* pai = nullptr);
+    // db: the company's database; principal: the main one, where the administrator's password is.
+    FrmUtilEnc(QSqlDatabase db, QSqlDatabase principal, QWidget* pai = nullptr);
 
     // The choices as the controls hold them.
     EncerramentoStock::Escolhas escolhas() const;
@@ -50,6 +52,7 @@ private:
     void bloqueia(bool bloqueado);
 
     QSqlDatabase m_db;
+    QSqlDatabase m_principal;
     bool m_correndo = false;
 
     QDateEdit* txtdata = nullptr;
