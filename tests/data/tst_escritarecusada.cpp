@@ -151,7 +151,7 @@ private slots:
         OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, venda, ctx));
         QTemporaryDir pasta;
         const QString ficheiro = pasta.filePath(QStringLiteral("dados.xml"));
-        OVINTRA_VERIFICA(ExportacaoDados::exporta(db, ficheiro));
+        OVINTRA_VERIFICA(ExportacaoDados::exporta(db, ficheiro, 1));
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk"));
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelmov"));
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk"));

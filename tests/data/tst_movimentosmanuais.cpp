@@ -348,6 +348,61 @@ private slots:
         QCOMPARE(contaMov(db), 2);
     }
 
+    // A closed period is named before any question and nothing moves: a new entry on a closed
+    // date whose number repeats (the repeated-number question is not asked), an entry stored in
+    // the closed period moved to an open date, and deleting one (no confirmation asked).
+    void dataFechoPrimeiro_data() { testsupport::linhasTiposBD(); }
+    void dataFechoPrimeiro()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo);
+        QVERIFY(emp.empresa.aberta());
+        QSqlDatabase db = emp.db;
+        mov(db, 1, kPag, QStringLiteral("P1"), 0, 40, kDia);
+        const auto linha = [&db] {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT MV_DATA, MV_VAL, MV_DO FROM vrelmov WHERE MV_NR = 1"));
+            return q.next() ? QVariantList{q.value(0).toDate(), q.value(1).toDouble(), q.value(2).toString()} : QVariantList{};
+        };
+        const QVariantList antes = linha();
+        QVERIFY(testsupport::defineDataFecho(db, kDia));
+        int perguntas = 0;
+        ContextoEntrada ctx;
+        ctx.pergunta = [&perguntas](const Prompt::Mensagem&) {
+            ++perguntas;
+            return true;
+        };
+        const auto fechado = [](const Resultado& r) {
+            return !r.ok && r.recusado() && r.recusa->titulo == QStringLiteral("Data fecho");
+        };
+
+        EntradaManual nova = entrada(QStringLiteral("P1"), 5, 0);
+        nova.dData = kDia;
+        GravacaoEntrada g = gravaEntrada(db, nova, ctx);
+        QVERIFY2(fechado(g), qPrintable(g.mensagem));
+        QCOMPARE(perguntas, 0);
+
+        AberturaMovimento a = abreMovimento(db, 1);
+        OVINTRA_VERIFICA(a);
+        EntradaManual movida = entrada(QStringLiteral("P1"), 40, 0);
+        movida.vChave = a.movimento.vChave;
+        movida.iAlteracoes = a.movimento.iAlteracoes;
+        movida.dData = kDia.addDays(20);
+        g = gravaEntrada(db, movida, ctx);
+        QVERIFY2(fechado(g), qPrintable(g.mensagem));
+
+        const EliminacaoMovimento el = eliminaMovimento(db, 1, 0, [&perguntas](const Prompt::Mensagem&) {
+            ++perguntas;
+            return true;
+        });
+        QVERIFY2(fechado(el), qPrintable(el.mensagem));
+        QVERIFY(!el.bEliminado);
+        QCOMPARE(perguntas, 0);
+        QCOMPARE(contaMov(db), 1);
+        QCOMPARE(linha(), antes);
+    }
+
     // The picker: open amounts rounded half up to 2 decimals decide what is listed; an overpaid
     // document is listed negative, automatic postings too.
     void pendentes_data() { testsupport::linhasTiposBD(); }

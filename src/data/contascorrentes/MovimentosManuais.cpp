@@ -278,6 +278,9 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
     // The refusals are told before the question, and judged again under the locks.
     const auto julga = [&](const MovimentoManual& m, bool& parar) -> Resultado {
         parar = true;
+        // A movement of a closed period stays: the closing date is named before anything else.
+        if (Resultado f = Regras::recusaDataFechada(db, m.dData); !f)
+            return f;
         if (m.iCdl > 1000) {
             r.recusar(mmMensagem(textoAutomatico(), Prompt::Icone::Exclamacao, kTituloProtectorBD));
             return {};
@@ -521,6 +524,18 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
         return g;
     };
     const EntradaManual original = e;
+    // A closed period is named before any question: the entry's date, and the date an opened
+    // movement is stored with (it may not leave a closed period either).
+    if (Resultado f = Regras::recusaDataFechada(db, e.dData); !f)
+        return falhou(f);
+    if (!g.bNova) {
+        const auto guardado = mmLeMovimento(db, e.vChave, false);
+        if (!guardado)
+            return falhou(guardado);
+        if (*guardado)
+            if (Resultado f = Regras::recusaDataFechada(db, (*guardado)->dData); !f)
+                return falhou(f);
+    }
     g.verificacao = mmVerifica(db, e, ctx.pergunta, false);
     if (!g.verificacao.ok)
         return falhou(g.verificacao);
@@ -570,6 +585,8 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
             return falhouDentro(lido);
         if (!*lido)
             return recusaDentro(ModBD::kTextoAlteradoNoutroPosto);
+        if (Resultado f = Regras::recusaDataFechada(db, (*lido)->dData); !f)
+            return falhouDentro(f);
         if ((*lido)->iCdl > 1000)
             return recusaDentro(textoAutomatico(), kTituloProtectorBD);
         // The document it settled until now opens again: it is taken as the new one is.
