@@ -1,8 +1,11 @@
 // Unsaved work is not dropped without a question: the article record (edited, then "Novo" or
-// another article), the settlement document (a line typed, then the frame's X) and the dynamic
+// another article), the third party record (edited, then "Novo", another code, a search's
+// choice, another type, Esc, the frame's X, the program's exit or another company), the
+// settlement document (a line typed, then the frame's X) and the dynamic
 // tables (rows added, then "Fechar" or another table) ask first; "Não", the default, keeps the
 // work where it was, "Sim" drops it, and a window just loaded or saved asks nothing.
 #include "base/ModMain.h"
+#include "data/ModBD.h"
 #include "data/LiquidacoesTeste.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
@@ -16,7 +19,12 @@
 #include "windows/administracao/FrmDyna.h"
 #include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/recibos/FrmManContab.h"
+#include "windows/terceiros/FrmTerceirosFicha.h"
+#include "shell/FrmMain.h"
+#include "support/JanelasPrograma.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +36,7 @@
 #include <QTest>
 
 namespace tst_alteracoesporguardar {
+
 
 using testejanelas::editaCelula;
 using testsupport::conta;
@@ -41,6 +50,18 @@ void escreve(QLineEdit* e, const QString& texto)
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, texto);
+}
+
+// What the user does to the third party record that would drop what it shows.
+enum class Comando { Novo, OutroCodigo, Pesquisa, OutroTipo, Esc, Fecho, Saida, Empresa };
+
+// Loads the third party of that code as a user does: typed in the code box, which is left.
+void carregaTerceiro(FrmTerceirosFicha& f, int codigo)
+{
+    f.TxtCodigo->setFocus();
+    f.TxtCodigo->selectAll();
+    QTest::keyClicks(f.TxtCodigo, QString::number(codigo));
+    f.TxtNome->setFocus();
 }
 
 void carrega(FrmProdutosFicha& f, const QString& codigo)
@@ -120,6 +141,154 @@ private slots:
         prompt.limpa();
         f.Novo();
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+    }
+
+    // The third party record, a customer loaded and its name changed: each command that would
+    // drop the edit asks, "Não" (the default) keeps the window on the customer with the edit;
+    // "Sim" goes on. Loaded or saved, nothing is asked.
+    void terceiro_data()
+    {
+        QTest::addColumn<Comando>("comando");
+        QTest::newRow("Novo") << Comando::Novo;
+        QTest::newRow("outro código") << Comando::OutroCodigo;
+        QTest::newRow("pesquisa") << Comando::Pesquisa;
+        QTest::newRow("outro tipo") << Comando::OutroTipo;
+        QTest::newRow("Esc") << Comando::Esc;
+        QTest::newRow("X") << Comando::Fecho;
+        QTest::newRow("saída") << Comando::Saida;
+        QTest::newRow("outra empresa") << Comando::Empresa;
+    }
+    void terceiro()
+    {
+        QFETCH(Comando, comando);
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        ModMain::ctx().iCodUtil = 1;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Alfa, Lda"))));
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Beta, Lda"))));
+        testsupport::PromptRoteiro prompt;
+        testsupport::PrincipalTeste m;
+        QVERIFY(m.mostra());
+        // The main window's company list holds another company to change to.
+        m.CmbEmpresa->clear();
+        m.CmbEmpresa->addItem(QStringLiteral("Alfa (001)"), 1);
+        m.CmbEmpresa->addItem(QStringLiteral("Beta (002)"), 2);
+        m.CmbEmpresa->setCurrentIndex(0);
+
+        QPointer<FrmTerceirosFicha> f = new FrmTerceirosFicha(db, &m);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        f->MudaTipo(QStringLiteral("CLI"));
+        carregaTerceiro(*f, 1);
+        QCOMPARE(f->TxtNome->text(), QStringLiteral("Alfa, Lda"));
+
+        // Loaded, untouched: another one loads without a word.
+        prompt.limpa();
+        carregaTerceiro(*f, 2);
+        QCOMPARE(f->TxtNome->text(), QStringLiteral("Beta, Lda"));
+        carregaTerceiro(*f, 1);
+        QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+
+        // The name changed, then the command.
+        f->TxtNome->setFocus();
+        f->TxtNome->selectAll();
+        QTest::keyClicks(f->TxtNome, QStringLiteral("Alfa e Filhos"));
+        // The code box entered and left as it was: the record stays as edited.
+        f->TxtCodigo->setFocus();
+        f->TxtNome->setFocus();
+        QVERIFY(prompt.mostrados().isEmpty());
+        QCOMPARE(f->TxtNome->text(), QStringLiteral("Alfa e Filhos"));
+
+        const auto executa = [&] {
+            switch (comando) {
+            case Comando::Novo:
+                f->Abar->accao(QStringLiteral("ToolBar"), QStringLiteral("Novo"))->trigger();
+                break;
+            case Comando::OutroCodigo:
+                carregaTerceiro(*f, 2);
+                break;
+            case Comando::Pesquisa:
+                // The search dialog writes its choice into the window, then the window loads it.
+                f->TxtCodigo->setText(QStringLiteral("2"));
+                f->escolhaEscrita(1);
+                break;
+            case Comando::OutroTipo: {
+                const int outro = f->CmbTipo2->currentIndex() == 0 ? 1 : 0;
+                f->CmbTipo2->setCurrentIndex(outro);
+                emit f->CmbTipo2->activated(outro);
+                break;
+            }
+            case Comando::Esc:
+                QTest::keyClick(f->TxtNome, Qt::Key_Escape);
+                break;
+            case Comando::Fecho:
+                f->close();
+                break;
+            case Comando::Saida:
+                m.close();
+                break;
+            case Comando::Empresa:
+                m.CmbEmpresa->setCurrentIndex(1);
+                m.CmbEmpresa_Click();
+                break;
+            }
+        };
+        prompt.limpa();
+        executa();
+        QCOMPARE(prompt.textos(), QStringList{kPergunta});
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->TxtNome->text(), QStringLiteral("Alfa e Filhos"));
+        QCOMPARE(f->TxtCodigo->text(), QStringLiteral("1"));
+        QCOMPARE(f->CmbTipo->currentText(), QStringLiteral("CLI"));
+        QCOMPARE(f->CmbTipo2->currentIndex(), f->CmbTipo->currentIndex());
+        QVERIFY(m.isVisible());
+        QCOMPARE(m.CmbEmpresa->currentData().toInt(), 1);
+        // Kept, it saves as the customer it is.
+        QCOMPARE(f->TempCodigo, 1);
+
+        // "Sim": the command goes on, nothing of the edit written.
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        if (comando == Comando::Empresa)
+            m.CmbEmpresa->setCurrentIndex(0);   // back on the company open: the windows close all the same
+        executa();
+        QCOMPARE(prompt.textos().value(0), kPergunta);
+        QTRY_VERIFY(!f || f->TxtNome->text() != QStringLiteral("Alfa e Filhos"));
+        if (ModBD::empresaAberta())
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER = 'Alfa e Filhos'")), 0);
+        if (f)
+            f->close();
+        m.close();
+    }
+
+    // Edited and saved, the third party record drops nothing: "Novo" asks nothing.
+    void terceiroGravado()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        ModMain::ctx().iCodUtil = 1;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Alfa, Lda"))));
+        testsupport::PromptRoteiro prompt;
+        FrmTerceirosFicha f(db);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.MudaTipo(QStringLiteral("CLI"));
+        carregaTerceiro(f, 1);
+        f.TxtNome->setFocus();
+        f.TxtNome->selectAll();
+        QTest::keyClicks(f.TxtNome, QStringLiteral("Alfa e Filhos"));
+        prompt.responde(Prompt::Sim);   // "Deseja alterá-lo?"
+        f.Abar->accao(QStringLiteral("ToolBar"), QStringLiteral("Guardar"))->trigger();
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE NOMETER = 'Alfa e Filhos'")), 1);
+        prompt.limpa();
+        f.Abar->accao(QStringLiteral("ToolBar"), QStringLiteral("Novo"))->trigger();
+        QVERIFY2(!prompt.mostrou(kPergunta), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QCOMPARE(f.TxtNome->text(), QString());
     }
 
     void liquidacao()
