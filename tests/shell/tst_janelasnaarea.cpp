@@ -19,6 +19,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -74,6 +77,18 @@ QStringList falhas(FrmMain& m, QWidget* janela)
             f << QStringLiteral("button \"%1\" (%2) at %3,%4 %5x%6")
                      .arg(b->text(), b->objectName())
                      .arg(rb.x() - area.x()).arg(rb.y() - area.y()).arg(rb.width()).arg(rb.height());
+    }
+    // A number box shows its figure whole (a box narrower than "0,00" cuts its first digit).
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || e->text().isEmpty() || !(e->alignment() & Qt::AlignRight))
+            continue;
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+        const int precisa = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2;   // the box's own margin, each side
+        if (precisa > texto.width())
+            f << QStringLiteral("box %1 shows \"%2\" in %3 px of the %4 it needs").arg(e->objectName(), e->text()).arg(texto.width()).arg(precisa);
     }
     // The preview's pages: the largest scrolling part of the viewer.
     for (Relatorios::VisorRelatorio* v : janela->findChildren<Relatorios::VisorRelatorio*>()) {
