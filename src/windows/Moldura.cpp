@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -217,6 +218,92 @@ int dentro(int pos, int tamanho, int inicio, int espaco)
 constexpr const char* kTamanhoPedido = "ovintraTamanhoPedido";
 constexpr const char* kColocada = "ovintraColocada";
 
+// The frame a window of its own has around it: the one the windowing system reports, or, before
+// its window manager has framed it (a window being shown for the first time), the largest frame
+// of the program's framed windows on screen, as the window will get the same. The offscreen
+// platform reports its frames at once.
+QMargins margensDe(const QWidget* janela)
+{
+    auto margens = [](const QWidget* w) {
+        const QRect g = w->geometry();
+        const QRect f = w->frameGeometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    const QMargins propria = margens(janela);
+    if (!propria.isNull() || (janela->windowFlags() & Qt::FramelessWindowHint))
+        return propria;
+    QMargins maior;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == janela || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        const QMargins m = margens(w);
+        if (m.top() > maior.top())
+            maior = m;
+    }
+    return maior;
+}
+
+bool margensConhecidas(const QWidget* janela)
+{
+    return janela->frameGeometry() != janela->geometry() || (janela->windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The rectangle, on screen, of the window a dialog belongs to: the frame in the work area that
+// holds the control with the focus, or the one its parent lies in, or its parent's window.
+// Empty: none.
+QRect sobreQue(const QWidget* dialogo)
+{
+    const QWidget* pai = dialogo->parentWidget();
+    if (!pai)
+        return {};
+    auto molduraNaArea = [](const QWidget* w) -> const QWidget* {
+        for (; w && !w->isWindow(); w = w->parentWidget())
+            if (auto* s = qobject_cast<const QMdiSubWindow*>(w))
+                return s;
+        return nullptr;
+    };
+    const QWidget* janela = pai->window();
+    const QWidget* foco = QApplication::focusWidget();
+    const QWidget* alvo = nullptr;
+    if (foco && foco->window() == janela)
+        alvo = molduraNaArea(foco);
+    if (!alvo)
+        alvo = molduraNaArea(pai);
+    if (alvo)
+        return QRect(alvo->mapToGlobal(QPoint(0, 0)), alvo->size());
+    return janela->frameGeometry();
+}
+
+// Until the window manager has framed a window placed with a frame it only foresaw, the rule
+// runs again once the window's own frame is known (a window whose frame differs from the others',
+// or one the manager placed by its own frame). A bounded number of looks, a few ms apart.
+class Enquadramento : public QObject {
+public:
+    explicit Enquadramento(QWidget* janela)
+        : QObject(janela)
+        , m_janela(janela)
+    {
+        m_relogio.setInterval(20);
+        connect(&m_relogio, &QTimer::timeout, this, [this] { olha(); });
+        m_relogio.start();
+    }
+
+private:
+    void olha()
+    {
+        if (!m_janela->isVisible() || margensConhecidas(m_janela) || ++m_vezes >= 50) {
+            m_relogio.stop();
+            if (m_janela->isVisible() && margensConhecidas(m_janela))
+                colocaNaArea(m_janela);
+            deleteLater();
+        }
+    }
+
+    QWidget* m_janela;
+    QTimer m_relogio;
+    int m_vezes = 0;
+};
+
 // A window taken into the work area is given its size hint there, not the size it gave itself
 // (a preview window would open a few lines tall): the size it asked for before it went in is
 // given back, as far as the area holds it.
@@ -232,6 +319,32 @@ void tamanhoPedido(QMdiSubWindow* s)
     const QSize t = (pedido + moldura).boundedTo(s->mdiArea()->viewport()->size());
     if (t.width() > s->width() || t.height() > s->height())
         s->resize(s->size().expandedTo(t));
+}
+
+// Where a window of its own opens the first time it is shown, before the toolkit's own choice
+// (which for a dialog is the middle of its parent's whole window, taken before its final size):
+// a dialog its opener has not placed over the window it belongs to, centred; then the rule.
+void colocaAoMostrar(QWidget* w)
+{
+    auto* d = qobject_cast<QDialog*>(w);
+    if (d && !d->testAttribute(Qt::WA_Moved)) {
+        // Its final size first (a message box sizes itself to its text only now).
+        QEvent pedido(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(d, &pedido);
+        QRect sobre = sobreQue(d);
+        if (sobre.isEmpty())
+            if (QMdiArea* a = areaPrincipal(d))
+                sobre = QRect(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
+        if (!sobre.isEmpty()) {
+            const QMargins m = margensDe(d);
+            const QSize f = d->size().grownBy(m);
+            const QPoint canto = sobre.center() - QPoint(f.width() / 2, f.height() / 2);
+            d->setGeometry(QRect(canto + QPoint(m.left(), m.top()), d->size()));
+        }
+    }
+    colocaNaArea(w);
+    if (w->isWindow() && !margensConhecidas(w))
+        new Enquadramento(w);
 }
 
 // Runs the rule on each frame the first time it is shown, and once more when its opener has
@@ -270,9 +383,12 @@ protected:
         if (w->property(kColocada).toBool())
             return false;
         w->setProperty(kColocada, true);
-        if (s)
+        if (s) {
             tamanhoPedido(s);
-        colocaNaArea(w);
+            colocaNaArea(s);
+        } else {
+            colocaAoMostrar(w);
+        }
         QTimer::singleShot(0, w, [w] { colocaNaArea(w); });
         return false;
     }
@@ -316,20 +432,27 @@ void colocaNaArea(QWidget* moldura)
         return;
     QWidget* v = a->viewport();
     const QRect area(v->mapToGlobal(QPoint(0, 0)), v->size());
-    // The frame (title bar and borders) around the window's own rectangle.
+    // The frame (title bar and borders) around the window's own rectangle: the one it has, or,
+    // not framed yet, the one it will have around the place it is asked for.
+    const QMargins margens = margensDe(moldura);
+    const bool conhecidas = margensConhecidas(moldura);
     const QRect janela = moldura->geometry();
-    const QRect quadro = moldura->frameGeometry();
-    const QMargins margens(janela.left() - quadro.left(), janela.top() - quadro.top(), quadro.right() - janela.right(),
-                           quadro.bottom() - janela.bottom());
+    const QRect quadro = conhecidas ? moldura->frameGeometry() : janela.marginsAdded(margens);
     const QSize util(area.width() - margens.left() - margens.right(), area.height() - margens.top() - margens.bottom());
     const QSize t = janela.size().boundedTo(util).expandedTo(moldura->minimumSize());
     const QSize f = t.grownBy(margens);
     const QPoint canto(dentro(quadro.x(), f.width(), area.x(), area.width()),
                        dentro(quadro.y(), f.height(), area.y(), area.height()));
-    if (t != janela.size())
-        moldura->resize(t);
-    if (canto != quadro.topLeft())
+    if (t == janela.size() && canto == quadro.topLeft())
+        return;
+    if (conhecidas) {
+        if (t != janela.size())
+            moldura->resize(t);
         moldura->move(canto);
+    } else {
+        // Not framed yet: the window's own rectangle is asked for, inside the frame to come.
+        moldura->setGeometry(QRect(canto + QPoint(margens.left(), margens.top()), t));
+    }
 }
 
 } // namespace Moldura
