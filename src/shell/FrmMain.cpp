@@ -2,6 +2,7 @@
 
 #include "data/ModBD.h"
 #include "platform/Barras.h"
+#include "platform/Colocacao.h"
 #include "platform/IconePrograma.h"
 #include "platform/Processos.h"
 #include "base/Texto1252.h"
@@ -1201,7 +1202,12 @@ void FrmMain::iniciaTivorn(const QStringList& argumentos)
 {
     const QString programa = ModMain::ctx().sMainDir + QLatin1Char('/') + Processos::nomeExecutavel(QStringLiteral("tivorn"));
     QString erro;
-    if (!Processos::iniciaDesligado(programa, argumentos, &erro))
+    // Its windows open inside this window's work area: it is told where that is on screen.
+    QWidget* v = mdiArea->viewport();
+    qputenv(Colocacao::kVariavel, Colocacao::textoArea(QRect(v->mapToGlobal(QPoint(0, 0)), v->size())));
+    const bool iniciado = Processos::iniciaDesligado(programa, argumentos, &erro);
+    qunsetenv(Colocacao::kVariavel);
+    if (!iniciado)
         Prompt::erro(QString::fromUtf8("Não foi possível iniciar o programa ") + programa + QStringLiteral(".\n\n") + erro,
                      QStringLiteral("Protector do software"));
 }

@@ -1,5 +1,6 @@
 #include "windows/Moldura.h"
 
+#include "platform/Colocacao.h"
 #include "platform/Registo.h"
 
 #include <QAbstractItemView>
@@ -209,44 +210,10 @@ QMdiArea* areaPrincipal(const QWidget* excepto)
     return nullptr;
 }
 
-// A position along one side that keeps [pos, pos + tamanho) inside [inicio, inicio + espaco).
-int dentro(int pos, int tamanho, int inicio, int espaco)
-{
-    return std::clamp(pos, inicio, std::max(inicio, inicio + espaco - tamanho));
-}
+using Colocacao::dentro;
 
 constexpr const char* kTamanhoPedido = "ovintraTamanhoPedido";
 constexpr const char* kColocada = "ovintraColocada";
-
-// The frame a window of its own has around it: the one the windowing system reports, or, before
-// its window manager has framed it (a window being shown for the first time), the largest frame
-// of the program's framed windows on screen, as the window will get the same. The offscreen
-// platform reports its frames at once.
-QMargins margensDe(const QWidget* janela)
-{
-    auto margens = [](const QWidget* w) {
-        const QRect g = w->geometry();
-        const QRect f = w->frameGeometry();
-        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    };
-    const QMargins propria = margens(janela);
-    if (!propria.isNull() || (janela->windowFlags() & Qt::FramelessWindowHint))
-        return propria;
-    QMargins maior;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == janela || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
-            continue;
-        const QMargins m = margens(w);
-        if (m.top() > maior.top())
-            maior = m;
-    }
-    return maior;
-}
-
-bool margensConhecidas(const QWidget* janela)
-{
-    return janela->frameGeometry() != janela->geometry() || (janela->windowFlags() & Qt::FramelessWindowHint);
-}
 
 // The rectangle, on screen, of the window a dialog belongs to: the frame in the work area that
 // holds the control with the focus, or the one its parent lies in, or its parent's window.
@@ -274,36 +241,6 @@ QRect sobreQue(const QWidget* dialogo)
     return janela->frameGeometry();
 }
 
-// Until the window manager has framed a window placed with a frame it only foresaw, the rule
-// runs again once the window's own frame is known (a window whose frame differs from the others',
-// or one the manager placed by its own frame). A bounded number of looks, a few ms apart.
-class Enquadramento : public QObject {
-public:
-    explicit Enquadramento(QWidget* janela)
-        : QObject(janela)
-        , m_janela(janela)
-    {
-        m_relogio.setInterval(20);
-        connect(&m_relogio, &QTimer::timeout, this, [this] { olha(); });
-        m_relogio.start();
-    }
-
-private:
-    void olha()
-    {
-        if (!m_janela->isVisible() || margensConhecidas(m_janela) || ++m_vezes >= 50) {
-            m_relogio.stop();
-            if (m_janela->isVisible() && margensConhecidas(m_janela))
-                colocaNaArea(m_janela);
-            deleteLater();
-        }
-    }
-
-    QWidget* m_janela;
-    QTimer m_relogio;
-    int m_vezes = 0;
-};
-
 // A window taken into the work area is given its size hint there, not the size it gave itself
 // (a preview window would open a few lines tall): the size it asked for before it went in is
 // given back, as far as the area holds it.
@@ -328,29 +265,20 @@ void colocaAoMostrar(QWidget* w)
 {
     auto* d = qobject_cast<QDialog*>(w);
     if (d && !d->testAttribute(Qt::WA_Moved)) {
-        // Its final size first (a message box sizes itself to its text only now).
-        QEvent pedido(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(d, &pedido);
         QRect sobre = sobreQue(d);
         if (sobre.isEmpty())
             if (QMdiArea* a = areaPrincipal(d))
                 sobre = QRect(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
-        if (!sobre.isEmpty()) {
-            const QMargins m = margensDe(d);
-            const QSize f = d->size().grownBy(m);
-            const QPoint canto = sobre.center() - QPoint(f.width() / 2, f.height() / 2);
-            d->setGeometry(QRect(canto + QPoint(m.left(), m.top()), d->size()));
-        }
+        Colocacao::centraSobre(d, sobre);
     }
     colocaNaArea(w);
-    if (w->isWindow() && !margensConhecidas(w))
-        new Enquadramento(w);
+    Colocacao::aoEnquadrar(w, [w] { colocaNaArea(w); });
 }
 
 // Runs the rule on each frame the first time it is shown, and once more when its opener has
 // had its turn (a window that places itself after it is shown); the children of a work area
 // again when the area becomes smaller (a bar shown under it, the main window made smaller).
-class Colocacao : public QObject {
+class FiltroColocacao : public QObject {
 protected:
     bool eventFilter(QObject* objecto, QEvent* evento) override
     {
@@ -397,7 +325,7 @@ protected:
 void instalaColocacao()
 {
     if (auto* app = QCoreApplication::instance(); app && qobject_cast<QApplication*>(app))
-        app->installEventFilter(new Colocacao);
+        app->installEventFilter(new FiltroColocacao);
 }
 
 } // namespace
@@ -431,28 +359,7 @@ void colocaNaArea(QWidget* moldura)
     if (!a)
         return;
     QWidget* v = a->viewport();
-    const QRect area(v->mapToGlobal(QPoint(0, 0)), v->size());
-    // The frame (title bar and borders) around the window's own rectangle: the one it has, or,
-    // not framed yet, the one it will have around the place it is asked for.
-    const QMargins margens = margensDe(moldura);
-    const bool conhecidas = margensConhecidas(moldura);
-    const QRect janela = moldura->geometry();
-    const QRect quadro = conhecidas ? moldura->frameGeometry() : janela.marginsAdded(margens);
-    const QSize util(area.width() - margens.left() - margens.right(), area.height() - margens.top() - margens.bottom());
-    const QSize t = janela.size().boundedTo(util).expandedTo(moldura->minimumSize());
-    const QSize f = t.grownBy(margens);
-    const QPoint canto(dentro(quadro.x(), f.width(), area.x(), area.width()),
-                       dentro(quadro.y(), f.height(), area.y(), area.height()));
-    if (t == janela.size() && canto == quadro.topLeft())
-        return;
-    if (conhecidas) {
-        if (t != janela.size())
-            moldura->resize(t);
-        moldura->move(canto);
-    } else {
-        // Not framed yet: the window's own rectangle is asked for, inside the frame to come.
-        moldura->setGeometry(QRect(canto + QPoint(margens.left(), margens.top()), t));
-    }
+    Colocacao::dentroDe(moldura, QRect(v->mapToGlobal(QPoint(0, 0)), v->size()));
 }
 
 } // namespace Moldura
