@@ -1,4 +1,5 @@
-// Unsaved work is not dropped without a question: the article record (edited, then "Novo" or
+// Unsaved work is not dropped without a question: the bill (an item taken, then "Sair"), the
+// article record (edited, then "Novo" or
 // another article), the third party record (edited, then "Novo", another code, a search's
 // choice, another type, Esc, the frame's X, the program's exit or another company), the
 // settlement document (a line typed, then the frame's X) and the dynamic
@@ -7,6 +8,9 @@
 #include "base/ModMain.h"
 #include "data/ModBD.h"
 #include "data/LiquidacoesTeste.h"
+#include "data/RecibosTeste.h"
+#include "windows/contascorrentes/FrmCcoLetras.h"
+#include "windows/contascorrentes/FrmCcoLetrasMan.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "support/BaseDados.h"
@@ -289,6 +293,47 @@ private slots:
         f.Abar->accao(QStringLiteral("ToolBar"), QStringLiteral("Novo"))->trigger();
         QVERIFY2(!prompt.mostrou(kPergunta), qPrintable(prompt.textos().join(QLatin1Char('|'))));
         QCOMPARE(f.TxtNome->text(), QString());
+    }
+
+    // A new bill with an item taken: "Sair" asks, "Não" keeps the window and its line; "Sim"
+    // closes it, nothing written.
+    void letra()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::PromptRoteiro prompt;
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testerec::gravaDocumento(db, testerec::kFactura, QStringLiteral("CLI"), 1, 100);
+        FrmCcoLetras lista(db);
+        lista.show();
+        QTest::mouseClick(lista.CmdNovo, Qt::LeftButton);
+        QPointer<FrmCcoLetrasMan> w = lista.janelaLetra();
+        QVERIFY(w);
+        // Opened, untouched: "Sair" closes it at once.
+        prompt.limpa();
+        QTest::mouseClick(w->CmdSair, Qt::LeftButton);
+        QVERIFY(prompt.mostrados().isEmpty());
+        QTRY_VERIFY(!w);
+
+        QTest::mouseClick(lista.CmdNovo, Qt::LeftButton);
+        w = lista.janelaLetra();
+        QVERIFY(w);
+        w->TxtCod->setFocus();
+        QTest::keyClicks(w->TxtCod, QStringLiteral("1"));
+        QTest::keyClick(w->TxtCod, Qt::Key_Return);
+        QCOMPARE(w->pendentes().size(), 1);
+        emit w->GridP->linhaActivada(0);
+        QCOMPARE(w->linhas().size(), 1);
+        prompt.limpa();
+        QTest::mouseClick(w->CmdSair, Qt::LeftButton);
+        QCOMPARE(prompt.textos(), QStringList{kPergunta});
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->linhas().size(), 1);
+        prompt.responde(Prompt::Sim);
+        QTest::mouseClick(w->CmdSair, Qt::LeftButton);
+        QTRY_VERIFY(!w);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL BETWEEN 9001 AND 9003")), 0);
     }
 
     void liquidacao()
