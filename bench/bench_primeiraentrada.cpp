@@ -16,6 +16,7 @@
 //   stand-in hash made at
 //   the first check          185.8 / 240.3      179.0 / 227.2       322.9 / 386.0
 //   stand-in hash kept       207.1 / 252.1      184.2 / 241.6       186.3 / 227.5
+#include "InstalacaoBench.h"
 #include "base/ModMain.h"
 #include "base/Senhas.h"
 #include "base/Texto1252.h"
@@ -44,6 +45,10 @@
 
 namespace {
 
+using benchinstalacao::corre;
+using benchinstalacao::mediana;
+using benchinstalacao::preparaContexto;
+
 const QString kUtilizador = QStringLiteral("Administrador");
 const QString kSenha = QStringLiteral("demo");
 
@@ -52,41 +57,6 @@ double cpuProcessoMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void preparaContexto(const QString& raiz)
-{
-    QDir d(raiz);
-    for (const char* p : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
-        d.mkpath(QString::fromLatin1(p));
-    ModMain::reiniciaContexto();
-    ModMain::Contexto& c = ModMain::ctx();
-    c.sAppPath = raiz + QStringLiteral("/Ovintra");
-    c.sIniFicheiro = raiz + QStringLiteral("/tivorn.ini");
-    c.sMainDir = raiz;
-    c.sErpsDir = raiz + QStringLiteral("/Erps");
-    c.sDataDir = raiz + QStringLiteral("/Dados");
-    c.sODBCDir = raiz + QStringLiteral("/ODBC");
-    c.sProvider = QStringLiteral("4.0");
-    c.sConnect = QStringLiteral("Access");
-    c.sConnectG = c.sConnect;
-}
-
-bool corre(QSqlDatabase db, const QString& sql, const QVariantList& v)
-{
-    QSqlQuery q(db);
-    if (Dialecto::corre(q, sql, v))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
 }
 
 // The main database with its user and company, the company's database and the state file.

@@ -68,6 +68,15 @@ void carregaTerceiro(FrmTerceirosFicha& f, int codigo)
     f.TxtNome->setFocus();
 }
 
+// Customers 1 "Alfa, Lda" and 2 "Beta, Lda", and the administrator at the desk.
+void gravaClientes(QSqlDatabase db)
+{
+    ModMain::ctx().iCodUtil = 1;
+    ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+    QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Alfa, Lda"))));
+    QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Beta, Lda"))));
+}
+
 void carrega(FrmProdutosFicha& f, const QString& codigo)
 {
     f.TxtCodigo->setFocus();
@@ -168,10 +177,7 @@ private slots:
         testsupport::EmpresaTeste empresa;
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        ModMain::ctx().iCodUtil = 1;
-        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
-        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Alfa, Lda"))));
-        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Beta, Lda"))));
+        gravaClientes(db);
         testsupport::PromptRoteiro prompt;
         testsupport::PrincipalTeste m;
         QVERIFY(m.mostra());
@@ -274,9 +280,7 @@ private slots:
         testsupport::EmpresaTeste empresa;
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        ModMain::ctx().iCodUtil = 1;
-        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
-        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Alfa, Lda"))));
+        gravaClientes(db);
         testsupport::PromptRoteiro prompt;
         FrmTerceirosFicha f(db);
         f.show();
