@@ -773,12 +773,12 @@ bool FrmMain::AlteraLocal()
     // Declining to create a missing company database ends the program at once; the state file
     // is written first, as at any end of the program.
     const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao, [this] {
-            gravaEstado();
-            if (m_ganchos.termina)
-                m_ganchos.termina();
-            else
-                std::exit(0);
-        });
+        gravaEstado();
+        if (m_ganchos.termina)
+            m_ganchos.termina();
+        else
+            std::exit(0);
+    });
     if (!aberta)
         Prompt::mostraFalha(aberta, {QString(), QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
     else if (!aberta.avisoMoedas.isEmpty())
