@@ -121,8 +121,8 @@ void preparaPrincipal(testsupport::PrincipalTeste& m)
     m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
 }
 
-// The question box the program shows next, looked at while it waits for its answer: its frame
-// on screen, then answered "Não".
+// The box the program shows next, looked at while it waits for its answer: its frame on screen,
+// then left (Esc's answer).
 QRect molduraDaPergunta(const std::function<void()>& pergunta)
 {
     QRect r;
@@ -132,9 +132,8 @@ QRect molduraDaPergunta(const std::function<void()>& pergunta)
         // Framed by the window manager, where there is one.
         QTest::qWait(100);
         r = d->frameGeometry();
-        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
-            if (b->text() == QString::fromUtf8("Não"))
-                b->click();
+        if (auto* dl = qobject_cast<QDialog*>(d))
+            dl->reject();
     });
     pergunta();
     return r;
@@ -213,6 +212,20 @@ private slots:
         QVERIFY(ficha);
         QTest::qWait(100);
         verifica(ficha->findChild<QWidget*>(QStringLiteral("TxtNome")), ficha->frameGeometry());
+
+        // A message at the end of a run whose progress window has just closed, no window active
+        // for the moment (the backup's "BackUp concluído."): over the window the user was in.
+        {
+            QWidget progresso(ficha, Qt::Window);
+            progresso.setGeometry(QRect(area.topLeft() + QPoint(20, 20), QSize(160, 60)));
+            progresso.show();
+            progresso.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&progresso));
+            progresso.hide();
+            const QRect caixa = molduraDaPergunta([] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); });
+            QVERIFY2((caixa.center() - ficha->frameGeometry().center()).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("box centred at %1,%2").arg(caixa.center().x()).arg(caixa.center().y())));
+        }
         ficha->close();
 
         // A receipt, in the work area, moved off its centre.
