@@ -18,6 +18,7 @@
 //   Redimensiona   the register's window resized by 40 pixels each way, laid out and painted,
 //                  then the main window the same; then the main window the same at a size
 //                  larger than its logo (2400 by 1400).                           target 10 ms
+#include "InstalacaoBench.h"
 #include "base/ModMain.h"
 #include "base/Senhas.h"
 #include "base/Texto1252.h"
@@ -59,6 +60,10 @@
 
 namespace {
 
+using benchinstalacao::corre;
+using benchinstalacao::mediana;
+using benchinstalacao::preparaContexto;
+
 constexpr int kEmpresa = 1;
 const QString kUtilizador = QStringLiteral("Administrador");
 const QString kSenha = QStringLiteral("demo");
@@ -82,42 +87,6 @@ double cpuMs()
 
 // What a user takes to type a name and a password, at the least (ms).
 constexpr int kTeclar = 600;
-
-double mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The installation's folders and working context, as the program has them.
-void preparaContexto(const QString& raiz)
-{
-    QDir d(raiz);
-    for (const char* p : {"Ovintra", "Erps", "Dados", "ODBC", "Backup", "gfx"})
-        d.mkpath(QString::fromLatin1(p));
-    ModMain::reiniciaContexto();
-    ModMain::Contexto& c = ModMain::ctx();
-    c.sAppPath = raiz + QStringLiteral("/Ovintra");
-    c.sIniFicheiro = raiz + QStringLiteral("/tivorn.ini");
-    c.sMainDir = raiz;
-    c.sErpsDir = raiz + QStringLiteral("/Erps");
-    c.sDataDir = raiz + QStringLiteral("/Dados");
-    c.sODBCDir = raiz + QStringLiteral("/ODBC");
-    c.sProvider = QStringLiteral("4.0");
-    c.sConnect = QStringLiteral("Access");
-    c.sConnectG = c.sConnect;
-}
-
-bool corre(QSqlDatabase db, const QString& sql, const QVariantList& v)
-{
-    QSqlQuery q(db);
-    if (Dialecto::corre(q, sql, v))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
 
 // The main database with its user and company, and the company's documents of the register's
 // first type spread over the week its date range shows.

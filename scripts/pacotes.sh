@@ -19,7 +19,9 @@
 #     Courier New's metrics) the reports print with on every machine, and xdg-utils, whose
 #     xdg-open opens merged letters and the layouts folder in the desktop's own applications
 #     where no word processor or layout editor is set;
-#   - for the tests, faketime, which runs the send folders' suite with the clock moved ahead;
+#   - for the tests, faketime, which runs the send folders' suite with the clock moved ahead,
+#     and openbox, the window manager that frames the windows of the suite that checks where
+#     windows open (as a desktop's would, title bars included);
 #   - for the cluster benchmark, beside the test packages: HAProxy, and socat, which serves each
 #     node's health check to it.
 # A package that cannot be installed stops the script with an error that names it.
@@ -30,7 +32,7 @@ programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev li
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev zlib1g-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)
-testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime)
+testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime openbox)
 cluster=(haproxy socat)
 
 case "${1:-programa}" in

@@ -45,12 +45,18 @@ Verificacao verifica(const QString& guardada, const QString& tentativa)
     return guardada.trimmed() == tentativa.trimmed() ? Verificacao::CertaEmClaro : Verificacao::Errada;
 }
 
-Verificacao verificaSemGuardada(const QString& tentativa)
+QString hashFicticio()
 {
     iniciaSodium();
-    // A hash made once per run, with the same costs as every stored one, of random bytes that no
-    // password typed can match.
+    // The hash of 32 random bytes (thrown away), made with the costs every new hash gets and kept
+    // here: the first refusal of a run checks against it at once, as a later one does, instead
+    // of making a hash first (which took a second hash's time and so told that the name was
+    // unknown). A library whose costs differ from these gets a hash of its own costs, made once.
     static const QByteArray ficticio = [] {
+        static const char kGuardado[] =
+            "$argon2id$v=19$m=65536,t=2,p=1$Gr4q6Mz9hAB8sYT/VnUp6Q$2cpp4gAal8YhrfrRhZUpM1SlklVZ1esZM70jjW4HiQg";
+        if (crypto_pwhash_str_needs_rehash(kGuardado, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0)
+            return QByteArray(kGuardado);
         unsigned char aleatorio[32];
         randombytes_buf(aleatorio, sizeof aleatorio);
         char hash[crypto_pwhash_STRBYTES];
@@ -59,6 +65,12 @@ Verificacao verificaSemGuardada(const QString& tentativa)
             throw std::runtime_error("out of memory while hashing a password");
         return QByteArray(hash);
     }();
+    return QString::fromLatin1(ficticio);
+}
+
+Verificacao verificaSemGuardada(const QString& tentativa)
+{
+    const QByteArray ficticio = hashFicticio().toLatin1();
     const QByteArray t = tentativa.trimmed().toUtf8();
     // Only the time the check takes counts: its answer is always no.
     [[maybe_unused]] const int igual =

@@ -25,4 +25,8 @@ Verificacao verifica(const QString& guardada, const QString& tentativa);
 // login takes as long whether the name exists or not. Always Errada.
 Verificacao verificaSemGuardada(const QString& tentativa);
 
+// The hash verificaSemGuardada checks against: there before the first check (a run's first
+// refusal of an unknown name makes no hash), with the costs of the hashes cria makes.
+QString hashFicticio();
+
 } // namespace Senhas

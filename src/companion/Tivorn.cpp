@@ -3,6 +3,7 @@
 #include "companion/FrmActualizacao.h"
 #include "companion/Manutencao.h"
 #include "platform/Arquivo.h"
+#include "platform/Colocacao.h"
 #include "platform/Processos.h"
 #include "base/Assinatura.h"
 #include "base/Configuracao.h"
@@ -10,7 +11,9 @@
 #include "base/Prompt.h"
 #include "platform/VersaoExecutavel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -228,8 +231,56 @@ int actualiza(const QString& arquivo, int atrasoMs)
 
 } // namespace
 
+namespace {
+
+class ColocacaoNaArea : public QObject {
+public:
+    ColocacaoNaArea(const QRect& area, QObject* pai)
+        : QObject(pai)
+        , m_area(area)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* objecto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::Show || !objecto->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(objecto);
+        if (!w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)
+            || w->property("ovintraColocada").toBool())
+            return false;
+        w->setProperty("ovintraColocada", true);
+        if (auto* d = qobject_cast<QDialog*>(w); d && !d->testAttribute(Qt::WA_Moved)) {
+            const QWidget* pai = d->parentWidget();
+            Colocacao::centraSobre(d, pai ? pai->window()->frameGeometry() : m_area);
+        }
+        const QRect area = m_area;
+        Colocacao::dentroDe(w, area);
+        Colocacao::aoEnquadrar(w, [w, area] { Colocacao::dentroDe(w, area); });
+        return false;
+    }
+
+private:
+    QRect m_area;
+};
+
+} // namespace
+
+QObject* instalaColocacao()
+{
+    const std::optional<QRect> area = Colocacao::areaDoAmbiente();
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!area || !app)
+        return nullptr;
+    auto* filtro = new ColocacaoNaArea(*area, app);
+    app->installEventFilter(filtro);
+    return filtro;
+}
+
 int Main(const QString& pastaPrograma, const QStringList& argumentos, int atrasoActualizacaoMs)
 {
+    instalaColocacao();
     ModMain::Contexto& c = ModMain::ctx();
     c.sAppPath = pastaPrograma;
     c.sIniFicheiro = pastaPrograma + QStringLiteral("/tivorn.ini");

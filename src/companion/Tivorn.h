@@ -3,6 +3,8 @@
 // and the main folder, and the installation of an update archive).
 #pragma once
 
+#include <QObject>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +33,13 @@ inline constexpr int kSaidaUtilizacao = 2;
 // Without a word it does nothing more; a word it does not know, or a copy or update job
 // without the product switch "/O", is answered with how to start it (kSaidaUtilizacao).
 int Main(const QString& pastaPrograma, const QStringList& argumentos, int atrasoActualizacaoMs = 3000);
+
+// The companion's windows open inside the main program's work area when the main program, which
+// starts it, names that area (Colocacao::areaDoAmbiente): each window of its own, the first time
+// it is shown, is kept inside it, a dialog centred over the window it belongs to (the first,
+// the administrator's password, over the area). Installed on the application; nullptr when no
+// area is named.
+QObject* instalaColocacao();
 
 // The failure message of the copy and update jobs.
 void mostraErroActualizacao(const QString& descricao);

@@ -6,16 +6,71 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace Prompt {
+
+namespace {
+
+// The program's windows the user was last in, the latest first.
+QList<QPointer<QWidget>>& recentes()
+{
+    static QList<QPointer<QWidget>> r;
+    return r;
+}
+
+void seguirJanelas()
+{
+    static bool seguidas = false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (seguidas || !app)
+        return;
+    seguidas = true;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* janela) {
+        if (!janela)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == janela) {
+                QList<QPointer<QWidget>>& r = recentes();
+                r.removeAll(w);
+                r.removeAll(nullptr);
+                r.prepend(w);
+                while (r.size() > 8)
+                    r.removeLast();
+                return;
+            }
+    });
+}
+
+// The window that asks: the modal window or the active one; with none active for the moment,
+// the one the user was last in that still shows and takes input.
+QWidget* janelaQuePergunta()
+{
+    if (QWidget* m = QApplication::activeModalWidget())
+        return m;
+    if (QWidget* a = QApplication::activeWindow(); a && a->isVisible())
+        return a;
+    for (const QPointer<QWidget>& w : std::as_const(recentes()))
+        if (w && w->isVisible() && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+ServicoWidgets::ServicoWidgets()
+{
+    seguirJanelas();
+}
 
 // The message boxes of the program, on widgets.
 class ServicoWidgets::Impl {
 public:
     static int mensagem(const Mensagem& m)
     {
-        QMessageBox caixa(QApplication::activeWindow());
+        QMessageBox caixa(janelaQuePergunta());
         caixa.setWindowTitle(m.titulo.isEmpty() ? tituloPrograma() : m.titulo);
         caixa.setText(m.texto);
         switch (m.icone) {
@@ -43,7 +98,7 @@ public:
 
     static int pergunta(const QString& textoPergunta)
     {
-        FrmMsg caixa(QApplication::activeWindow());
+        FrmMsg caixa(janelaQuePergunta());
         caixa.defineTexto(textoPergunta);
         caixa.exec();
         return caixa.resposta();
@@ -53,7 +108,7 @@ public:
                                             const QString& inicial, bool oculto)
     {
         bool ok = false;
-        const QString r = QInputDialog::getText(QApplication::activeWindow(),
+        const QString r = QInputDialog::getText(janelaQuePergunta(),
                                                 titulo.isEmpty() ? tituloPrograma() : titulo, textoPergunta,
                                                 oculto ? QLineEdit::Password : QLineEdit::Normal, inicial, &ok);
         if (!ok)
@@ -111,7 +166,7 @@ std::optional<QString> ServicoWidgets::pedeTexto(const QString& titulo, const QS
 
 std::optional<QString> ServicoWidgets::ficheiroGravar(const QString& titulo, const QString& inicial, const QString& filtro)
 {
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo, inicial, filtro);
+    const QString f = QFileDialog::getSaveFileName(janelaQuePergunta(), titulo, inicial, filtro);
     if (f.isEmpty())
         return std::nullopt;
     return f;

@@ -244,8 +244,8 @@ void FrmLogin::cmdOk_Click()
     }
 
     // The password-hash work runs on a thread of its own (it reads no database); meanwhile this
-    // thread opens the company and lays out the main window, which every user's login needs.
-    // Nothing of it is shown, and a refusal undoes it.
+    // thread lays out the main window, which every user's login needs. Nothing of a company is
+    // read until the password is accepted.
     const auto agora = [] { return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                               std::chrono::steady_clock::now().time_since_epoch())
                                               .count()); };
@@ -269,8 +269,6 @@ void FrmLogin::cmdOk_Click()
 
     const ResultadoDe<Login::Entrada> r = Login::conclui(principal, *pedido, v, senha);
     if (!r) {
-        if (m_reserva)
-            m_reserva->desfazPreparacao();
         Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível ler os utilizadores.\n\n") + r.mensagem,
                                 QStringLiteral("Erro de entrada"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         return;

@@ -2,6 +2,7 @@
 
 #include "data/ModBD.h"
 #include "platform/Barras.h"
+#include "platform/Colocacao.h"
 #include "platform/IconePrograma.h"
 #include "platform/Processos.h"
 #include "base/Texto1252.h"
@@ -573,63 +574,16 @@ void FrmMain::preparaBase()
 
 void FrmMain::preparaAntesDoUtilizador()
 {
-    if (!m_deReserva || m_contextoAntes)
+    if (!m_deReserva || m_preparada)
         return;
-    ModMain::Contexto& c = ModMain::ctx();
-    m_contextoAntes = c;
-    // The company the state file names; the user's list of companies may then choose another.
-    std::optional<qint16> empresa;
-    if (const auto linhas = Texto1252::leLinhas(EstadoPrograma::caminho(c.sAppPath)))
-        for (const QString& linha : *linhas)
-            if (const auto par = EstadoPrograma::divide(linha); par && par->first == QLatin1String("DefEmp"))
-                empresa = qint16(ModMain::valorInicial(par->second));
-    if (empresa && *empresa > 0 && !ModBD::empresaAberta()) {
-        c.iCodEmpresa = *empresa;
-        // No offer to create a missing database: that question waits for the load.
-        const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa();
-        if (aberta) {
-            m_empresaPrevia = *empresa;
-            m_avisoMoedasPrevio = aberta.avisoMoedas;
-        } else {
-            c = *m_contextoAntes;
-        }
-    }
+    m_preparada = true;
     // The layout and a first drawing at the maximised size, off screen, and the window made
-    // in the windowing system (not mapped): the show then only maps it.
+    // in the windowing system (not mapped): the show then only maps it. Nothing of a company:
+    // the password has not been accepted yet.
     if (QScreen* ecra = QGuiApplication::primaryScreen())
         setGeometry(ecra->availableGeometry());
     grab();
     winId();
-}
-
-void FrmMain::desfazPreparacao()
-{
-    if (!m_contextoAntes)
-        return;
-    if (m_empresaPrevia)
-        ModBD::fechaBDEmpresa();
-    ModMain::ctx() = *m_contextoAntes;
-    m_contextoAntes.reset();
-    m_empresaPrevia.reset();
-    m_avisoMoedasPrevio.clear();
-}
-
-void FrmMain::largaEmpresaPrevia()
-{
-    if (!m_empresaPrevia)
-        return;
-    ModBD::fechaBDEmpresa();
-    // Its values go; the currencies are those from before it.
-    ModBD::reiniciaValoresEmpresa();
-    ModMain::Contexto& c = ModMain::ctx();
-    if (m_contextoAntes) {
-        c.byMoedaEuro = m_contextoAntes->byMoedaEuro;
-        c.byMoedaEscudo = m_contextoAntes->byMoedaEscudo;
-        c.byMoedaActiva = m_contextoAntes->byMoedaActiva;
-        c.dblCambioActiva = m_contextoAntes->dblCambioActiva;
-    }
-    m_empresaPrevia.reset();
-    m_avisoMoedasPrevio.clear();
 }
 
 void FrmMain::Carrega()
@@ -658,11 +612,11 @@ void FrmMain::Carrega()
     Abar->mostraBanda(QStringLiteral("Navegador"), false);
     Abar->defineLarguraBanda(QStringLiteral("Navegador"), kLarguraNavegador);
     leEstado();
-    // A company opened during the login that this user's list does not choose is closed
-    // before anything reads it.
-    if (m_empresaPrevia && !(listou && CmbEmpresa->currentIndex() >= 0 && c.iCodEmpresa == *m_empresaPrevia))
-        largaEmpresaPrevia();
-    m_contextoAntes.reset();
+    // A user barred from every company has none, whatever the state file names.
+    if (!listou || CmbEmpresa->currentIndex() < 0) {
+        c.iCodEmpresa = 0;
+        c.sNomeEmpresa.clear();
+    }
 
     // 9: the company, the user's layout, the background.
     c.bCarregando = false;
@@ -818,21 +772,13 @@ bool FrmMain::AlteraLocal()
     fechaJanelas();
     // Declining to create a missing company database ends the program at once; the state file
     // is written first, as at any end of the program.
-    // The company opened during the login's password check is taken as it stands.
-    const bool previa = m_empresaPrevia && *m_empresaPrevia == c.iCodEmpresa && ModBD::codigoEmpresaAberta() == c.iCodEmpresa;
-    ModBD::ResultadoAbertura aberta;
-    if (previa)
-        aberta.avisoMoedas = m_avisoMoedasPrevio;
-    else
-        aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao, [this] {
-            gravaEstado();
-            if (m_ganchos.termina)
-                m_ganchos.termina();
-            else
-                std::exit(0);
-        });
-    m_empresaPrevia.reset();
-    m_avisoMoedasPrevio.clear();
+    const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao, [this] {
+        gravaEstado();
+        if (m_ganchos.termina)
+            m_ganchos.termina();
+        else
+            std::exit(0);
+    });
     if (!aberta)
         Prompt::mostraFalha(aberta, {QString(), QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Nenhum, 0});
     else if (!aberta.avisoMoedas.isEmpty())
@@ -1256,7 +1202,12 @@ void FrmMain::iniciaTivorn(const QStringList& argumentos)
 {
     const QString programa = ModMain::ctx().sMainDir + QLatin1Char('/') + Processos::nomeExecutavel(QStringLiteral("tivorn"));
     QString erro;
-    if (!Processos::iniciaDesligado(programa, argumentos, &erro))
+    // Its windows open inside this window's work area: it is told where that is on screen.
+    QWidget* v = mdiArea->viewport();
+    qputenv(Colocacao::kVariavel, Colocacao::textoArea(QRect(v->mapToGlobal(QPoint(0, 0)), v->size())));
+    const bool iniciado = Processos::iniciaDesligado(programa, argumentos, &erro);
+    qunsetenv(Colocacao::kVariavel);
+    if (!iniciado)
         Prompt::erro(QString::fromUtf8("Não foi possível iniciar o programa ") + programa + QStringLiteral(".\n\n") + erro,
                      QStringLiteral("Protector do software"));
 }

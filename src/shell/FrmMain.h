@@ -77,14 +77,11 @@ public:
     // (Carrega) makes it the program's main window.
     static FrmMain* criaDeReserva(Ganchos ganchos);
     const Ganchos& ganchos() const { return m_ganchos; }
-    // Of a window made ahead, while the login checks the password: the company the state file
-    // names opened (only when its database is there and opens without a question to the user)
-    // and the window laid out and drawn once at the size it will show, hidden, so that the
-    // load after a good login finds them done. Nothing of it is shown or usable until Carrega.
+    // Of a window made ahead, while the login checks the password: the window laid out and
+    // drawn once at the size it will show, hidden, so that the load after a good login finds it
+    // done. Nothing of a company is read: that waits for the password to be accepted and the
+    // user's list of companies. Nothing of it is shown or usable until Carrega.
     void preparaAntesDoUtilizador();
-    // After a refused login: what preparaAntesDoUtilizador opened is closed and the working
-    // context is put back as it was.
-    void desfazPreparacao();
 
     // The window's place when it is not maximised, on a screen with the available area given:
     // centred, with room around it for the window's frame and title bar.
@@ -172,7 +169,6 @@ protected:
 private:
     void preparaBase();
     // Closes the company opened during the login, when the user's list chose another or none.
-    void largaEmpresaPrevia();
     void verificaEstadoJanela();
     void gravaBarra();
     void acaoSair();
@@ -216,9 +212,7 @@ private:
     bool m_basePronta = false;
     // The working context before the preparation during a login, and the company it opened
     // with its currency warning (shown by the load, not before).
-    std::optional<ModMain::Contexto> m_contextoAntes;
-    std::optional<qint16> m_empresaPrevia;
-    QString m_avisoMoedasPrevio;
+    bool m_preparada = false;
     bool m_tabelasDinamicas = false;
     QLabel* m_paneData = nullptr;
     QLabel* m_paneHora = nullptr;

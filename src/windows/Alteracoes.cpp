@@ -1,6 +1,7 @@
 #include "windows/Alteracoes.h"
 
 #include "base/Prompt.h"
+#include "platform/grelhas/Grelha.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -9,7 +10,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -31,6 +34,22 @@ bool comFoco(const QWidget* w)
     return f && (f == w || w->isAncestorOf(f));
 }
 
+// The controls of raiz that hold the user's edits: every one but a grid's own boxes (its filter
+// row), which choose what the grid shows.
+template <typename T>
+QList<T*> controlos(QWidget* raiz)
+{
+    QList<T*> r;
+    for (T* c : raiz->findChildren<T*>()) {
+        bool daGrelha = false;
+        for (const QWidget* p = c->parentWidget(); p && p != raiz && !daGrelha; p = p->parentWidget())
+            daGrelha = qobject_cast<const Grelhas::Grelha*>(p) != nullptr;
+        if (!daGrelha)
+            r << c;
+    }
+    return r;
+}
+
 } // namespace
 
 Alteracoes::Alteracoes(QWidget* janela)
@@ -47,35 +66,35 @@ void Alteracoes::vigia(QWidget* raiz)
     if (!raiz)
         return;
     // Signals that only the user's own edits raise.
-    for (QLineEdit* e : raiz->findChildren<QLineEdit*>())
+    for (QLineEdit* e : controlos<QLineEdit>(raiz))
         connect(e, &QLineEdit::textEdited, this, [this] { marca(); });
-    for (QComboBox* c : raiz->findChildren<QComboBox*>())
+    for (QComboBox* c : controlos<QComboBox>(raiz))
         connect(c, &QComboBox::activated, this, [this] { marca(); });
-    for (QAbstractButton* b : raiz->findChildren<QAbstractButton*>())
+    for (QAbstractButton* b : controlos<QAbstractButton>(raiz))
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
             connect(b, &QAbstractButton::clicked, this, [this] { marca(); });
     // Those the program raises too count while the control has the focus.
-    for (QDateTimeEdit* d : raiz->findChildren<QDateTimeEdit*>())
+    for (QDateTimeEdit* d : controlos<QDateTimeEdit>(raiz))
         connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d] {
             if (comFoco(d))
                 marca();
         });
-    for (QSpinBox* s : raiz->findChildren<QSpinBox*>())
+    for (QSpinBox* s : controlos<QSpinBox>(raiz))
         connect(s, &QSpinBox::valueChanged, this, [this, s] {
             if (comFoco(s))
                 marca();
         });
-    for (QDoubleSpinBox* s : raiz->findChildren<QDoubleSpinBox*>())
+    for (QDoubleSpinBox* s : controlos<QDoubleSpinBox>(raiz))
         connect(s, &QDoubleSpinBox::valueChanged, this, [this, s] {
             if (comFoco(s))
                 marca();
         });
-    for (QPlainTextEdit* t : raiz->findChildren<QPlainTextEdit*>())
+    for (QPlainTextEdit* t : controlos<QPlainTextEdit>(raiz))
         connect(t, &QPlainTextEdit::textChanged, this, [this, t] {
             if (comFoco(t) && !t->isReadOnly())
                 marca();
         });
-    for (QTextEdit* t : raiz->findChildren<QTextEdit*>())
+    for (QTextEdit* t : controlos<QTextEdit>(raiz))
         connect(t, &QTextEdit::textChanged, this, [this, t] {
             if (comFoco(t) && !t->isReadOnly())
                 marca();
@@ -95,8 +114,16 @@ bool Alteracoes::podeDescartar()
 
 bool Alteracoes::eventFilter(QObject* objecto, QEvent* evento)
 {
-    if (objecto == m_janela && evento->type() == QEvent::Close && !podeDescartar()) {
-        evento->ignore();
+    if (objecto != m_janela)
+        return QObject::eventFilter(objecto, evento);
+    // A dialog's Esc that no control took: the dialog would reject itself.
+    const bool escDialogo = evento->type() == QEvent::KeyPress && qobject_cast<QDialog*>(m_janela.data())
+        && static_cast<QKeyEvent*>(evento)->matches(QKeySequence::Cancel);
+    if ((evento->type() == QEvent::Close || escDialogo) && !podeDescartar()) {
+        if (escDialogo)
+            evento->accept();
+        else
+            evento->ignore();
         return true;
     }
     return QObject::eventFilter(objecto, evento);

@@ -1,11 +1,13 @@
 // The unsaved edits of a window, and the question before they are dropped. A record window,
 // grid or dialog that holds work the user typed makes one Alteracoes for itself: the user's own
 // edits in its controls mark it (typing in a box, choosing in a list, ticking a box, editing a
-// text or a date), and the window marks it itself for what its grids change (a line added,
-// edited or removed). Closing the window in any way (its "Fechar", the frame's X, Esc, the
-// main window's exit) then asks first, as the document editor does, and so does each command
-// that would drop the work ("Novo", loading another record) through podeDescartar(). The window
-// clears it after loading, saving and clearing.
+// text or a date; not a filter typed in a grid's filter row), and the window marks it itself
+// for what its grids change (a line added, edited or removed). Closing the window in any way
+// (its "Fechar", the frame's X, Esc, the main window's exit) then asks first, as the document
+// editor does, and so does each command that would drop the work ("Novo", loading another
+// record) through podeDescartar(). A dialog's Esc, which rejects it without a close event, asks
+// as well; a dialog's own "Fechar" closes it (close()) rather than rejecting it, so that it asks
+// too. The window clears it after loading, saving and clearing.
 #pragma once
 
 #include <QObject>

@@ -1,10 +1,12 @@
 #include "windows/Moldura.h"
 
+#include "platform/Colocacao.h"
 #include "platform/Registo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -208,14 +210,36 @@ QMdiArea* areaPrincipal(const QWidget* excepto)
     return nullptr;
 }
 
-// A position along one side that keeps [pos, pos + tamanho) inside [inicio, inicio + espaco).
-int dentro(int pos, int tamanho, int inicio, int espaco)
-{
-    return std::clamp(pos, inicio, std::max(inicio, inicio + espaco - tamanho));
-}
+using Colocacao::dentro;
 
 constexpr const char* kTamanhoPedido = "ovintraTamanhoPedido";
 constexpr const char* kColocada = "ovintraColocada";
+
+// The rectangle, on screen, of the window a dialog belongs to: the frame in the work area that
+// holds the control with the focus, or the one its parent lies in, or its parent's window.
+// Empty: none.
+QRect sobreQue(const QWidget* dialogo)
+{
+    const QWidget* pai = dialogo->parentWidget();
+    if (!pai)
+        return {};
+    auto molduraNaArea = [](const QWidget* w) -> const QWidget* {
+        for (; w && !w->isWindow(); w = w->parentWidget())
+            if (auto* s = qobject_cast<const QMdiSubWindow*>(w))
+                return s;
+        return nullptr;
+    };
+    const QWidget* janela = pai->window();
+    const QWidget* foco = QApplication::focusWidget();
+    const QWidget* alvo = nullptr;
+    if (foco && foco->window() == janela)
+        alvo = molduraNaArea(foco);
+    if (!alvo)
+        alvo = molduraNaArea(pai);
+    if (alvo)
+        return QRect(alvo->mapToGlobal(QPoint(0, 0)), alvo->size());
+    return janela->frameGeometry();
+}
 
 // A window taken into the work area is given its size hint there, not the size it gave itself
 // (a preview window would open a few lines tall): the size it asked for before it went in is
@@ -234,10 +258,27 @@ void tamanhoPedido(QMdiSubWindow* s)
         s->resize(s->size().expandedTo(t));
 }
 
+// Where a window of its own opens the first time it is shown, before the toolkit's own choice
+// (which for a dialog is the middle of its parent's whole window, taken before its final size):
+// a dialog its opener has not placed over the window it belongs to, centred; then the rule.
+void colocaAoMostrar(QWidget* w)
+{
+    auto* d = qobject_cast<QDialog*>(w);
+    if (d && !d->testAttribute(Qt::WA_Moved)) {
+        QRect sobre = sobreQue(d);
+        if (sobre.isEmpty())
+            if (QMdiArea* a = areaPrincipal(d))
+                sobre = QRect(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
+        Colocacao::centraSobre(d, sobre);
+    }
+    colocaNaArea(w);
+    Colocacao::aoEnquadrar(w, [w] { colocaNaArea(w); });
+}
+
 // Runs the rule on each frame the first time it is shown, and once more when its opener has
 // had its turn (a window that places itself after it is shown); the children of a work area
 // again when the area becomes smaller (a bar shown under it, the main window made smaller).
-class Colocacao : public QObject {
+class FiltroColocacao : public QObject {
 protected:
     bool eventFilter(QObject* objecto, QEvent* evento) override
     {
@@ -270,9 +311,12 @@ protected:
         if (w->property(kColocada).toBool())
             return false;
         w->setProperty(kColocada, true);
-        if (s)
+        if (s) {
             tamanhoPedido(s);
-        colocaNaArea(w);
+            colocaNaArea(s);
+        } else {
+            colocaAoMostrar(w);
+        }
         QTimer::singleShot(0, w, [w] { colocaNaArea(w); });
         return false;
     }
@@ -281,7 +325,7 @@ protected:
 void instalaColocacao()
 {
     if (auto* app = QCoreApplication::instance(); app && qobject_cast<QApplication*>(app))
-        app->installEventFilter(new Colocacao);
+        app->installEventFilter(new FiltroColocacao);
 }
 
 } // namespace
@@ -315,21 +359,7 @@ void colocaNaArea(QWidget* moldura)
     if (!a)
         return;
     QWidget* v = a->viewport();
-    const QRect area(v->mapToGlobal(QPoint(0, 0)), v->size());
-    // The frame (title bar and borders) around the window's own rectangle.
-    const QRect janela = moldura->geometry();
-    const QRect quadro = moldura->frameGeometry();
-    const QMargins margens(janela.left() - quadro.left(), janela.top() - quadro.top(), quadro.right() - janela.right(),
-                           quadro.bottom() - janela.bottom());
-    const QSize util(area.width() - margens.left() - margens.right(), area.height() - margens.top() - margens.bottom());
-    const QSize t = janela.size().boundedTo(util).expandedTo(moldura->minimumSize());
-    const QSize f = t.grownBy(margens);
-    const QPoint canto(dentro(quadro.x(), f.width(), area.x(), area.width()),
-                       dentro(quadro.y(), f.height(), area.y(), area.height()));
-    if (t != janela.size())
-        moldura->resize(t);
-    if (canto != quadro.topLeft())
-        moldura->move(canto);
+    Colocacao::dentroDe(moldura, QRect(v->mapToGlobal(QPoint(0, 0)), v->size()));
 }
 
 } // namespace Moldura

@@ -49,9 +49,12 @@ void acompanha(QWidget* janela, const QString& nome, bool aoMostrar = false);
 // area below its menu and bars, beside the navigation panel). A child of the work area, a window
 // of its own and a dialog alike: a frame larger than the area is made as large as the area (not
 // below its minimum size), and one that reaches past an edge is moved back in, so that its
-// title bar and its buttons can be reached; a frame that fits stays where its opener put it.
-// The main window (a main window with a work area) and windows opened while there is none are
-// left alone.
+// title bar and its buttons can be reached; a frame that fits stays where its opener put it. A
+// dialog its opener has not placed (a question box among them) opens centred over the window it
+// belongs to: the frame in the work area that holds the control with the focus, or its parent's
+// window. A window the window manager has not framed yet is placed by the frame it will get
+// (platform/Colocacao), and once more when that frame is known. The main window (a main window
+// with a work area) and windows opened while there is none are left alone.
 //
 // colocaNaArea applies the rule to one frame now. The rule also runs by itself on every frame
 // the first time it is shown, once the program's application object exists.

@@ -20,6 +20,20 @@ private slots:
         QVERIFY(Senhas::cria(QStringLiteral("x")) != Senhas::cria(QStringLiteral("x")));
     }
 
+    // An unknown name's check verifies against a hash that is there from the start, of no
+    // password that can be typed, with the costs of every new hash: its time is a stored
+    // hash's, the run's first check included.
+    void semGuardada()
+    {
+        const QString ficticio = Senhas::hashFicticio();
+        QVERIFY(Senhas::eHash(ficticio));
+        const auto custos = [](const QString& h) { return h.section(QLatin1Char('$'), 1, 3); };
+        QCOMPARE(custos(ficticio), custos(Senhas::cria(QStringLiteral("x"))));
+        QCOMPARE(Senhas::hashFicticio(), ficticio);
+        for (const QString& t : {QString(), QStringLiteral("x"), ficticio})
+            QCOMPARE(Senhas::verificaSemGuardada(t), Senhas::Verificacao::Errada);
+    }
+
     void emClaro_data()
     {
         QTest::addColumn<QString>("guardada");

@@ -1,9 +1,14 @@
 // Every window of the catalogue at the smallest screen users have (1366×768), the navigation
 // panel shown: opened as its command opens it, its frame lies inside the main window's work
-// area (a window of its own and a dialog included: none covers the menu bar), its buttons are
-// inside that area, and a report preview it shows takes at least half the window's height. The
-// suite runs on a screen of that size (OVINTRA_ECRA_1366).
+// area (a window of its own and a dialog included, title bar and all: none covers the menu bar
+// or the toolbar), its buttons are inside that area, its number boxes show their figures whole,
+// and a report preview it shows takes at least half the window's height. A question box opens
+// centred over the window that asks, inside the area. The suite runs on an X server of that
+// size (OVINTRA_USES_XVFB, OVINTRA_ECRA_1366) with a window manager that frames the windows as a
+// desktop does (openbox), started by the suite; without one the frames have no title bars, and
+// elsewhere (offscreen) the suite runs on a screen of that size all the same.
 #include "base/ModMain.h"
+#include "platform/PromptWidgets.h"
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/VisorRelatorio.h"
@@ -19,17 +24,23 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace tst_janelasnaarea {
 
@@ -75,6 +86,18 @@ QStringList falhas(FrmMain& m, QWidget* janela)
                      .arg(b->text(), b->objectName())
                      .arg(rb.x() - area.x()).arg(rb.y() - area.y()).arg(rb.width()).arg(rb.height());
     }
+    // A number box shows its figure whole (a box narrower than "0,00" cuts its first digit).
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || e->text().isEmpty() || !(e->alignment() & Qt::AlignRight))
+            continue;
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+        const int precisa = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2;   // the box's own margin, each side
+        if (precisa > texto.width())
+            f << QStringLiteral("box %1 shows \"%2\" in %3 px of the %4 it needs").arg(e->objectName(), e->text()).arg(texto.width()).arg(precisa);
+    }
     // The preview's pages: the largest scrolling part of the viewer.
     for (Relatorios::VisorRelatorio* v : janela->findChildren<Relatorios::VisorRelatorio*>()) {
         if (!v->isVisible())
@@ -89,12 +112,133 @@ QStringList falhas(FrmMain& m, QWidget* janela)
     return f;
 }
 
+// The main window at 1366×768 with the navigation panel shown.
+void preparaPrincipal(testsupport::PrincipalTeste& m)
+{
+    m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
+    m.AlteraMenu();
+    m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
+    m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+}
+
+// The box the program shows next, looked at while it waits for its answer: its frame on screen,
+// then left (Esc's answer).
+QRect molduraDaPergunta(const std::function<void()>& pergunta)
+{
+    QRect r;
+    QTimer::singleShot(0, [&r] {
+        QWidget* d = nullptr;
+        QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
+        // Framed by the window manager, where there is one.
+        QTest::qWait(100);
+        r = d->frameGeometry();
+        if (auto* dl = qobject_cast<QDialog*>(d))
+            dl->reject();
+    });
+    pergunta();
+    return r;
+}
+
 } // namespace
 
 class TstJanelasNaArea : public QObject {
     Q_OBJECT
+    // The window manager of the suite's X server.
+    QProcess m_gestor;
+
 private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) {
+            qWarning("no window manager (openbox): the frames are checked without title bars");
+            return;
+        }
+        m_gestor.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_gestor.start(openbox, {QStringLiteral("--sm-disable")});
+        QVERIFY(m_gestor.waitForStarted());
+        // Managing windows once a window shown gets its frame (one shown before it started
+        // may never tell its own).
+        bool enquadra = false;
+        for (int i = 0; i < 20 && !enquadra; ++i) {
+            QWidget sonda;
+            sonda.resize(200, 100);
+            sonda.show();
+            enquadra = QTest::qWaitFor([&sonda] { return sonda.frameGeometry() != sonda.geometry(); }, 500);
+        }
+        QVERIFY(enquadra);
+    }
+    void cleanupTestCase()
+    {
+        if (m_gestor.state() != QProcess::NotRunning) {
+            m_gestor.terminate();
+            m_gestor.waitForFinished(5000);
+        }
+    }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // A question asked by a record window of its own, and by a window in the work area, opens
+    // centred over it (not at the area's corner, nor over the whole main window), inside the
+    // area.
+    void perguntaSobreQuemPergunta()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        Prompt::ServicoWidgets caixas;
+        Prompt::Instalacao instalada(caixas);
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        const QRect area = areaGlobal(m);
+        const auto verifica = [&](QWidget* quem, const QRect& sobre) {
+            quem->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(quem->window()));
+            quem->setFocus();
+            const QRect caixa = molduraDaPergunta([] {
+                Prompt::mensagem(QStringLiteral("Deseja continuar?"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
+                                 QString(), 1);
+            });
+            QVERIFY2(area.contains(caixa), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(caixa.x()).arg(caixa.y()).arg(caixa.width()).arg(caixa.height())));
+            QVERIFY2((caixa.center() - sobre.center()).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("box centred at %1,%2, the window at %3,%4")
+                                    .arg(caixa.center().x()).arg(caixa.center().y()).arg(sobre.center().x()).arg(sobre.center().y())));
+        };
+
+        // The third party record, a window of its own.
+        QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
+        QVERIFY(ficha);
+        QTest::qWait(100);
+        verifica(ficha->findChild<QWidget*>(QStringLiteral("TxtNome")), ficha->frameGeometry());
+
+        // A message at the end of a run whose progress window has just closed, no window active
+        // for the moment (the backup's "BackUp concluído."): over the window the user was in.
+        {
+            QWidget progresso(ficha, Qt::Window);
+            progresso.setGeometry(QRect(area.topLeft() + QPoint(20, 20), QSize(160, 60)));
+            progresso.show();
+            progresso.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&progresso));
+            progresso.hide();
+            const QRect caixa = molduraDaPergunta([] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); });
+            QVERIFY2((caixa.center() - ficha->frameGeometry().center()).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("box centred at %1,%2").arg(caixa.center().x()).arg(caixa.center().y())));
+        }
+        ficha->close();
+
+        // A receipt, in the work area, moved off its centre.
+        QPointer<QWidget> recibo = m.abreJanela(QStringLiteral("FrmRecibos"));
+        QVERIFY(recibo);
+        auto* s = qobject_cast<QMdiSubWindow*>(recibo->parentWidget());
+        QVERIFY(s);
+        s->resize(600, 400);
+        s->move(0, 0);
+        verifica(recibo->findChild<QWidget*>(QStringLiteral("TxtCli")), QRect(s->mapToGlobal(QPoint(0, 0)), s->size()));
+        s->close();
+        m.close();
+    }
 
     void cabemNaArea()
     {
@@ -104,10 +248,7 @@ private slots:
         // The administrator, who may open every window.
         ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
         testsupport::PrincipalTeste m;
-        m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
-        m.AlteraMenu();
-        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
-        m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        preparaPrincipal(m);
         QVERIFY(m.mostra());
         const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR");
 
@@ -192,10 +333,7 @@ private slots:
         testsupport::PromptRoteiro prompt;
         ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
         testsupport::PrincipalTeste m;
-        m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
-        m.AlteraMenu();
-        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
-        m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        preparaPrincipal(m);
         QVERIFY(m.mostra());
         auto* lista = qobject_cast<FrmCcoLetras*>(m.abreJanela(QStringLiteral("FrmCcoLetras")));
         QVERIFY(lista);
@@ -228,10 +366,7 @@ private slots:
         testsupport::PromptRoteiro prompt;
         ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
         testsupport::PrincipalTeste m;
-        m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
-        m.AlteraMenu();
-        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
-        m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        preparaPrincipal(m);
         QVERIFY(m.mostra());
         QPointer<QWidget> inv = m.abreJanela(QStringLiteral("FrmInv"));
         QVERIFY(inv);

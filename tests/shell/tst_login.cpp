@@ -322,11 +322,12 @@ private slots:
         QVERIFY(!FrmMain::instancia());
     }
 
-    // The password is checked on a thread of its own while the main window made ahead opens
-    // the company the state file names. A wrong password opens nothing and leaves nothing
-    // behind: no user in the working context, no company open, no name kept, no main window;
-    // a right one applies that user's rights, whose list of companies may then choose
-    // another company than the one opened ahead.
+    // The password is checked on a thread of its own while the main window made ahead lays
+    // itself out; nothing of a company is read until the password is accepted. A wrong
+    // password opens nothing and leaves nothing behind: no user in the working context, no
+    // company open or named, no name kept, no main window; a right one applies that user's
+    // rights, whose list of companies chooses the company; a user barred from every company
+    // finds none open and none in the working context.
     void senhaErradaNaoConcede_data() { testsupport::linhasTiposBD(); }
     void senhaErradaNaoConcede()
     {
@@ -370,6 +371,14 @@ private slots:
         auto* util = login->findChild<QLineEdit*>(QStringLiteral("TxtUtil"));
         auto* pass = login->findChild<QLineEdit*>(QStringLiteral("TxtPass"));
         auto* ok = login->findChild<QPushButton*>(QStringLiteral("cmdOk"));
+
+        // What runs beside the password check opens no company, the one the state file names
+        // included, and names none in the working context.
+        const qint16 moedaAntes = c.byMoedaActiva;
+        feita->preparaAntesDoUtilizador();
+        QVERIFY(!ModBD::empresaAberta());
+        QCOMPARE(c.iCodEmpresa, qint16(0));
+        QCOMPARE(c.byMoedaActiva, moedaAntes);
 
         for (const QString& nome : {QStringLiteral("vendas"), QStringLiteral("ninguem")}) {
             prompt.limpa();
@@ -425,11 +434,12 @@ private slots:
         QCOMPARE(c.iCodUtil, qint16(3));
         QCOMPARE(feita->CmbEmpresa->count(), 0);
         QVERIFY(!ModBD::empresaAberta());
+        QCOMPARE(c.iCodEmpresa, qint16(0));
+        QCOMPARE(c.sNomeEmpresa, QString());
         feita->close();
         QTRY_VERIFY(!feita);
 
-        // The administrator's login takes the company opened during the check (the one the
-        // state file names again).
+        // The administrator's login opens the company the state file names.
         QVERIFY(Texto1252::escreveLinhas(EstadoPrograma::caminho(c.sAppPath),
                                          {QStringLiteral("TPData=D"), QStringLiteral("DefEmp=2"), QStringLiteral("Navegador=0")}));
         login = new FrmLogin;

@@ -8,6 +8,7 @@
 
 #include "base/ModMain.h"
 #include "support/PromptRoteiro.h"
+#include "windows/Alteracoes.h"
 #include "windows/documentos/FrmDocumentos.h"
 #include "support/Suites.h"
 
@@ -336,9 +337,13 @@ private slots:
         saiDoCodigo(w);
         QCOMPARE(texto(w, QStringLiteral("TxtNome"))->text(), QStringLiteral("por gravar"));
 
-        // The production type by its code, its counters of 2024 and then of 2023.
+        // The production type by its code (the name typed let go when asked), its counters of
+        // 2024 and then of 2023.
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
         escreve(texto(w, QStringLiteral("TxtCod")), QStringLiteral("30"));
         saiDoCodigo(w);
+        QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
         QCOMPARE(texto(w, QStringLiteral("TxtNome"))->text(), QStringLiteral("Tipo 30"));
         QCOMPARE(lista(w, QStringLiteral("cmbTMov"))->currentText(), QStringLiteral("Produção"));
         QCOMPARE(texto(w, QStringLiteral("TxtAno"))->text(), QString::number(QDate::currentDate().year()));
@@ -364,10 +369,13 @@ private slots:
         QTest::keyClick(texto(w, QStringLiteral("TxtNome")), Qt::Key_Return);
         QVERIFY(w.isVisible());
         QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != texto(w, QStringLiteral("TxtNome")));
+        // The account code typed is let go when asked.
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
         QTest::keyClick(texto(w, QStringLiteral("TxtCod")), Qt::Key_F9);
         QCOMPARE(texto(w, QStringLiteral("TxtCod"))->text(), QStringLiteral("8"));
         QCOMPARE(texto(w, QStringLiteral("TxtNome"))->text(), QString());
-        QVERIFY(prompt.mostrados().isEmpty());
+        QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
     }
 
     // The layout editor: the program of the main folder, with the layout's path inside the

@@ -2,7 +2,7 @@
 // covering the permissions until the password is accepted ("Password incorrecta!" otherwise,
 // the typed text kept); a user with no rows shown all ticked and allowed; a grid cell changed
 // by clicks, a type and a company unticked and saved; switching users and back showing what is
-// stored; "Marca Tudo" both ways; no save without a user. The closing date behind its
+// stored, a change not saved asked about first; "Marca Tudo" both ways; no save without a user. The closing date behind its
 // password: starting at the current date or today, saved into the database and the working
 // context, and a refused save leaving the context as it was.
 #include "base/ModMain.h"
@@ -15,6 +15,7 @@
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/administracao/FrmFecho.h"
+#include "windows/Alteracoes.h"
 #include "windows/administracao/FrmUtilPerm.h"
 
 #include <QComboBox>
@@ -175,14 +176,23 @@ private slots:
                  1);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelperm WHERE CodUtil = 7")), 0);
 
-        // Ana: nothing stored; a change left unsaved is dropped when she is chosen again.
+        // Ana: nothing stored; a change left unsaved is asked about before Bruno is chosen
+        // ("Não" keeps her and it), and dropped when the user lets it go.
+        prompt.limpa();
         w.CmbVend->setCurrentIndex(0);
+        QVERIFY(prompt.mostrados().isEmpty());
         QCOMPARE(marcados(w.Lista), w.Lista->count());
         QCOMPARE(marcados(w.Liste), 2);
         QCOMPARE(celula(w, 1, 0), 0);
         QCOMPARE(celula(w, 3, 2), 0);
         clicaCelula(w, 0, 0);
         itemDe(w.Liste, 1)->setCheckState(Qt::Unchecked);
+        w.CmbVend->setCurrentIndex(1);
+        QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
+        QCOMPARE(w.CmbVend->currentIndex(), 0);
+        QCOMPARE(celula(w, 0, 0), 1);
+        QCOMPARE(itemDe(w.Liste, 1)->checkState(), Qt::Unchecked);
+        prompt.responde(Prompt::Sim);
         w.CmbVend->setCurrentIndex(1);
         QCOMPARE(itemDe(w.Lista, 2)->checkState(), Qt::Unchecked);
         QCOMPARE(marcados(w.Lista), w.Lista->count() - 1);

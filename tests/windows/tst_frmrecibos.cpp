@@ -9,6 +9,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
+#include "windows/Alteracoes.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/recibos/FrmRecibosAltera.h"
 #include "data/recibos/ImpressaoLiquidacoes.h"
@@ -313,6 +314,77 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w->TxtObs, Qt::Key_Escape);
         QVERIFY(!w || !w->isVisible());
+    }
+
+    // A receipt just saved is the stored receipt: its print dialog left with Esc, the window
+    // goes on to the next receipt (numeric keys) or closes (GUID keys) without asking about
+    // unsaved work, and the receipt is stored once.
+    void reciboGravadoSaiDaImpressao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const char* t : {"sqlite", "mariadb"})
+            for (const bool g : {false, true})
+                QTest::addRow("%s%s", t, g ? "-guid" : "") << QString::fromLatin1(t) << g;
+    }
+    void reciboGravadoSaiDaImpressao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ModMain::ctx().dDataTrabalho = testerec::kData;
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+        QVERIFY(QFile::copy(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/recibo.rpx"),
+                            empresa.instalacao().pastaLayouts() + QStringLiteral("/recibo.rpx")));
+        ModMain::ctx().sErpsDir = empresa.instalacao().pastaLayouts();
+        testsupport::PromptRoteiro prompt;
+
+        QPointer<FrmRecibos> w = new FrmRecibos(db, tes);
+        w->defineTipoDocumento(testerec::kRecibo, QStringLiteral("(RC ) Recibo"));
+        w->Novo();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Typed as a user types: the customer's code, its open item taken, a remark.
+        w->TxtCli->setFocus();
+        w->TxtCli->selectAll();
+        QTest::keyClicks(w->TxtCli, QStringLiteral("1"));
+        w->BuscaNome();
+        w->tomaItem(0);
+        w->TxtObs->setFocus();
+        QTest::keyClicks(w->TxtObs, QStringLiteral("Pago em dinheiro"));
+        const QString numero = w->TxtCod->text();
+
+        // The print dialog after the save, left with Esc.
+        bool viuImpressao = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QWidget* d = QApplication::activeModalWidget();
+            viuImpressao = d->objectName() == QLatin1String("FrmDocPrint") || d->inherits("FrmDocPrint");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        prompt.limpa();
+        w->Abar_ToolClick(FrmRecibos::IdGuardar, QStringLiteral("Guardar"));
+        QVERIFY(viuImpressao);
+        QVERIFY2(!prompt.mostrou(Janelas::Alteracoes::kPergunta), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                       {testerec::kRecibo, numero}),
+                 1);
+        if (guid) {
+            QTRY_VERIFY(!w || !w->isVisible());
+            return;
+        }
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->TxtCod->text() != numero);
+        QVERIFY(w->linhas().isEmpty());
+        // Nothing more to keep: closing asks nothing either.
+        prompt.limpa();
+        QVERIFY(w->close());
+        QVERIFY(!prompt.mostrou(Janelas::Alteracoes::kPergunta));
     }
 
     // The receipt's type of third party follows the type's movement type: a payment starts on

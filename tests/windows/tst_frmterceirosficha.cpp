@@ -11,6 +11,7 @@
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
+#include "windows/Alteracoes.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "support/Suites.h"
 
@@ -278,14 +279,17 @@ private slots:
             QTest::keyClicks(f.TxtPlafond, QStringLiteral("1234.56"));
             QCOMPARE(f.TxtPlafond->text(), QStringLiteral("1234,56"));
 
-            // The "..." buttons are the mouse's: Tab passes them by. Esc closes the window.
+            // The "..." buttons are the mouse's: Tab passes them by. Esc closes the window, once
+            // the credit limit typed is dropped.
             for (QToolButton* b : {f.picProcuraTer, f.picProcuraArt})
                 QCOMPARE(b->focusPolicy(), Qt::NoFocus);
             f.TabStrip1->setCurrentIndex(0);
             f.TxtCodigo->setFocus();
             QTest::keyClick(f.TxtCodigo, Qt::Key_Tab);
             QVERIFY(QApplication::focusWidget() != f.picProcuraTer);
+            prompt.responde(Prompt::Sim);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(prompt.ultimoTexto(), Janelas::Alteracoes::kPergunta);
             QVERIFY(!f.isVisible());
         }
         FrmTerceirosFicha g(db);

@@ -6,6 +6,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
 #include "platform/relatorios/Impressao.h"
+#include "windows/Alteracoes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +88,13 @@ FrmSetup::FrmSetup(QSqlDatabase db, QWidget* pai, std::optional<QStringList> imp
                                                  txtPelmoraDir->text());
     };
     constroi();
+    // The user's changes from here on: the controls followed by themselves, the backgrounds'
+    // bars and the choosers' names by the window.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    for (QScrollBar* v : VS)
+        connect(v, &QAbstractSlider::actionTriggered, m_alteracoes, [this] { m_alteracoes->marca(); });
     carrega();
+    m_alteracoes->limpa();
 }
 
 FrmSetup::~FrmSetup()
@@ -421,8 +428,10 @@ void FrmSetup::escolheCategoria(int indice)
 void FrmSetup::CmdBox_Click()
 {
     const QString escolhido = dialogoFicheiro ? dialogoFicheiro() : QString();
-    if (!escolhido.isEmpty())
+    if (!escolhido.isEmpty()) {
         TxtBase->setText(escolhido);
+        m_alteracoes->marca();
+    }
     TestaTesouraria();
     CarregaCategorias();
 }
@@ -441,6 +450,7 @@ void FrmSetup::picProcura_Click()
     if (escolhido.isEmpty())
         return;
     txtPelmoraDir->setText(pastaDe(escolhido));
+    m_alteracoes->marca();
 }
 
 ParametrosGerais::Valores FrmSetup::valoresDosControlos() const
@@ -484,6 +494,8 @@ bool FrmSetup::GravaParametros()
     }
     m_lidos = v;
     m_lidos.temLinhaStk = m_lidos.temLinhaFac = true;
+    // The rows are stored: what follows is told, and closing drops nothing.
+    m_alteracoes->limpa();
     if (const Resultado r = ParametrosGerais::poeEmVigor(v); !r)
         Prompt::mostraFalha(r, {QString::fromUtf8("Os parâmetros foram gravados, mas não foi possível abrir a base de "
                                                   "dados da tesouraria; continua em uso a ligação anterior.\n\n")

@@ -2,7 +2,8 @@
 // tables, remarks, copy names), its link to the treasury database with the default category
 // and sub-category, the document-management export, and the installation's document printer.
 // Modal; "Guardar" writes everything and puts the treasury link and the document-management
-// settings into force at once. It is also the issuing window's printer chooser.
+// settings into force at once; closing it (Esc, the frame's X) with changes not written asks
+// first. It is also the issuing window's printer chooser.
 #pragma once
 
 #include "data/administracao/ParametrosGerais.h"
@@ -27,6 +28,9 @@ class QStackedWidget;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+namespace Janelas {
+class Alteracoes;
+}
 
 class FrmSetup : public QDialog {
     Q_OBJECT
@@ -105,4 +109,5 @@ private:
     double m_dblCategoria = 0;
     double m_dblSubCategoria = 0;
     bool m_categoriasLidas = false;   // the category list holds what the treasury database has
+    Janelas::Alteracoes* m_alteracoes = nullptr;   // the changes since they were read or stored
 };

@@ -6,6 +6,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Alteracoes.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -221,7 +222,8 @@ FrmUtilPerm::FrmUtilPerm(QSqlDatabase principal, QSqlDatabase empresa, QWidget* 
     connect(CmbVend, &QComboBox::currentIndexChanged, this, &FrmUtilPerm::escolheUtilizador);
     connect(CmdMarca, &QPushButton::clicked, this, &FrmUtilPerm::marcaTudo);
     connect(CmdSave, &QPushButton::clicked, this, &FrmUtilPerm::guardar);
-    connect(CmdSair, &QPushButton::clicked, this, &QDialog::reject);
+    // "&Fechar" closes as the frame's X does, asking about unsaved changes.
+    connect(CmdSair, &QPushButton::clicked, this, &QWidget::close);
 
     // Under the sheet nothing is reached from the keyboard either.
     for (QWidget* w : {static_cast<QWidget*>(CmbVend), static_cast<QWidget*>(TabF), static_cast<QWidget*>(CmdSave)})
@@ -231,7 +233,14 @@ FrmUtilPerm::FrmUtilPerm(QSqlDatabase principal, QSqlDatabase empresa, QWidget* 
     picPas->setGeometry(rect());
     picPas->raise();
     TxtPass->setFocus();
+    // The user's changes of the rights shown: ticks in the lists and clicks in the grid. The
+    // password and the choice of the user are no change.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    disconnect(TxtPass, nullptr, m_alteracoes, nullptr);
+    disconnect(CmbVend, nullptr, m_alteracoes, nullptr);
     carrega();
+    for (QListWidget* l : {Lista, Liste})
+        connect(l, &QListWidget::itemChanged, m_alteracoes, [this] { m_alteracoes->marca(); });
 }
 
 FrmUtilPerm::~FrmUtilPerm() = default;
@@ -286,6 +295,13 @@ void FrmUtilPerm::escolheUtilizador(int indice)
 {
     if (indice < 0 || indice >= CmbVend->count())
         return;
+    // Another user's rights replace the changes shown only when the user lets them go; otherwise
+    // the list goes back to the user they belong to.
+    if (indice != m_indiceMostrado && !m_alteracoes->podeDescartar()) {
+        const QSignalBlocker b(CmbVend);
+        CmbVend->setCurrentIndex(m_indiceMostrado);
+        return;
+    }
     const int codigo = CmbVend->itemData(indice).toInt();
     const ResultadoDe<Administracao::Permissoes> p = Administracao::lePermissoes(m_principal, m_empresa, codigo);
     if (!p) {
@@ -297,6 +313,8 @@ void FrmUtilPerm::escolheUtilizador(int indice)
         for (int o = 0; o < Administracao::kOperacoesPermissao; ++o)
             m_modelo->defineValor(a, o + 1, p->recusadas[a][o] ? 1 : 0);
     marcaLista(Liste, p->empresasBarradas);
+    m_indiceMostrado = indice;
+    m_alteracoes->limpa();
 }
 
 void FrmUtilPerm::marcaTudo()
@@ -313,6 +331,7 @@ void FrmUtilPerm::alternaCelula(int area, int operacao)
         return;
     const int actual = m_modelo->valor(area, operacao + 1).toInt();
     m_modelo->defineValor(area, operacao + 1, actual != 0 ? 0 : 1);
+    m_alteracoes->marca();
 }
 
 Administracao::Permissoes FrmUtilPerm::permissoesMostradas() const
@@ -337,6 +356,7 @@ void FrmUtilPerm::guardar()
         Prompt::mostraFalha(r);
         return;
     }
+    m_alteracoes->limpa();
     Prompt::mensagem(QString::fromUtf8("Alteração guardada com sucesso!"), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                      QString::fromUtf8("Informação"));
 }

@@ -2,7 +2,8 @@
 // create/change/delete operations of five areas (a tick allows, a cross refuses; a click
 // changes it) and the companies the user may open. Modal; a white sheet with the
 // administrator's password covers every control until the password is accepted, and the save
-// takes the same password to the service.
+// takes the same password to the service. Changes not stored ask before another user's rights
+// replace them or the window closes.
 #pragma once
 
 #include "data/administracao/Permissoes.h"
@@ -22,6 +23,9 @@ namespace Grelhas {
 class Grelha;
 class ModeloMemoria;
 }
+namespace Janelas {
+class Alteracoes;
+}
 
 class FrmUtilPerm : public QDialog {
     Q_OBJECT
@@ -31,7 +35,8 @@ public:
 
     // Enter in the password box: the gate opens, or "Password incorrecta!".
     void verificaSenha();
-    // Shows the stored rights of the user at that index of the list (unsaved changes dropped).
+    // Shows the stored rights of the user at that index of the list (unsaved changes asked
+    // about first: kept, the list goes back to their user).
     void escolheUtilizador(int indice);
     // "Marca Tudo" / "Desmarca Tudo": ticks or unticks every document type.
     void marcaTudo();
@@ -69,4 +74,6 @@ private:
     QPixmap m_fundo;
     QString m_senha;   // the accepted password, for the save
     bool m_desbloqueada = false;
+    int m_indiceMostrado = -1;   // the entry of CmbVend whose rights are shown
+    Janelas::Alteracoes* m_alteracoes = nullptr;   // the changes since they were read or stored
 };

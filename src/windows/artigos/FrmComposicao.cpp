@@ -8,6 +8,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
+#include "windows/Alteracoes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,9 @@ FrmComposicao::FrmComposicao(const QString& codigoArtigo, QSqlDatabase db, QWidg
     , m_modelo(std::make_unique<Grelhas::ModeloMemoria>(colunasComposicao()))
 {
     constroi();
+    // The user's edits of the lines, since they were read or written.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    connect(Grelha, &Grelhas::Grelha::linhaEliminada, m_alteracoes, [this] { m_alteracoes->marca(); });
     Carrega();
 }
 
@@ -122,12 +126,14 @@ void FrmComposicao::Carrega()
         m_modelo->defineLinhas(std::move(linhas));
     }
     CalculaTotal();
+    m_alteracoes->limpa();
 }
 
 void FrmComposicao::linhaEditada(int linha)
 {
     if (m_aCarregar || linha < 0 || linha >= m_modelo->rowCount())
         return;
+    m_alteracoes->marca();
     {
         const QScopedValueRollback<bool> g(m_aCarregar, true);
         const Componente c{QString(), QString(), Dinheiro::numeroTecleado(m_modelo->valor(linha, CompQuantidade)).value_or(0),
@@ -168,5 +174,6 @@ bool FrmComposicao::Actualizar_Click()
         Prompt::mostraFalha(r, {QString(), Prompt::tituloPrograma(), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
         return false;
     }
+    m_alteracoes->limpa();
     return true;
 }

@@ -2,7 +2,8 @@
 // cost and line value (quantity x cost, 2 decimals) and the total cost. "Actualizar" rewrites
 // the article's rows, keyed by article and component, in one transaction: a row whose code was
 // changed replaces the old component, an emptied code removes it, and a failed save keeps what
-// was stored. The rules are the article services' (data/artigos/Artigos.h).
+// was stored. Closing it with lines not written asks first. The rules are the article services'
+// (data/artigos/Artigos.h).
 #pragma once
 
 #include "data/artigos/Artigos.h"
@@ -17,6 +18,9 @@ class QPushButton;
 namespace Grelhas {
 class Grelha;
 class ModeloMemoria;
+}
+namespace Janelas {
+class Alteracoes;
 }
 
 class FrmComposicao : public QWidget {
@@ -52,4 +56,5 @@ private:
     std::unique_ptr<Grelhas::ModeloMemoria> m_modelo;
     double m_total = 0;
     bool m_aCarregar = false;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
 };

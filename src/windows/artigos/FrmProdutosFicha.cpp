@@ -30,6 +30,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -73,6 +75,17 @@ QLineEdit* caixaNumerica(QWidget* pai, const QString& nome, bool soLeitura = fal
     e->setAlignment(Qt::AlignRight);
     e->setReadOnly(soLeitura);
     return e;
+}
+
+// A box at least as wide as the widest text it shows, its frame and margins included.
+void largoPara(QLineEdit* e, const QString& maior)
+{
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+    const QMargins m = e->textMargins();
+    const QSize texto(e->fontMetrics().horizontalAdvance(maior) + 2 * 2 + m.left() + m.right(), e->fontMetrics().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, texto, e).width());
 }
 
 QComboBox* listaCodigos(QWidget* pai, const QString& nome)
@@ -278,6 +291,9 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     TxtDesc2 = caixaNumerica(p, QStringLiteral("TxtDesc2"));
     TxtDesc1->installEventFilter(this);
     TxtDesc2->installEventFilter(this);
+    // Each discount, 0 to 99 with two decimals, shown whole.
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2})
+        largoPara(e, QStringLiteral("99,00"));
     auto* descontos = new QHBoxLayout;
     descontos->addWidget(TxtDesc1);
     descontos->addWidget(rotulo(QStringLiteral("+"), p));

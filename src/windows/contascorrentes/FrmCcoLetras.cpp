@@ -233,9 +233,10 @@ FrmCcoLetrasMan* FrmCcoLetras::CmdNovo_Click()
 
 FrmCcoLetrasMan* FrmCcoLetras::abreLetra(const QString& chave)
 {
-    // A stored bill opens in a fresh window: whatever the one open held is left.
-    if (m_letra)
-        Moldura::fecha(m_letra);
+    // A stored bill opens in a fresh window, once the one open is closed (the user keeping its
+    // unsaved work keeps it in front instead).
+    if (m_letra && !Moldura::fecha(m_letra))
+        return mostraLetra(m_letra);
     m_letra = new FrmCcoLetrasMan(m_db, this);
     m_letra->Carrega(chave);
     return mostraLetra(m_letra);

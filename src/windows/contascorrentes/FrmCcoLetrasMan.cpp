@@ -13,6 +13,7 @@
 #include "windows/Controlos.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Alteracoes.h"
 #include "windows/Moldura.h"
 
 #include <QCloseEvent>
@@ -186,6 +187,7 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
         if (linha >= 0 && linha < m_linhas.size())
             m_linhas.removeAt(linha);
         CalculaTotal();
+        m_alteracoes->marca();
     });
     connect(CmdPrint, &QPushButton::clicked, this, [this] { Imprime(); });
     connect(CmdSair, &QPushButton::clicked, this, [this] { Moldura::fecha(this); });
@@ -213,6 +215,8 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
         LimpaDocumento();
         PropoeNumero();
     }
+    // The user's edits from here on: the boxes followed by themselves, the lines by the window.
+    m_alteracoes = new Janelas::Alteracoes(this);
 }
 
 FrmCcoLetrasMan::~FrmCcoLetrasMan() = default;
@@ -256,10 +260,11 @@ void FrmCcoLetrasMan::LimpaDocumento()
 
 void FrmCcoLetrasMan::Novo()
 {
-    if (m_carregada)
+    if (m_carregada || !m_alteracoes->podeDescartar())
         return;
     LimpaDocumento();
     PropoeNumero();
+    m_alteracoes->limpa();
 }
 
 void FrmCcoLetrasMan::mostraLinhas()
@@ -293,6 +298,7 @@ void FrmCcoLetrasMan::defineRecebido(int linha, double valor)
     m_linhas[linha].dblRecebido = valor;
     m_modelo->defineValor(linha, 5, valor);
     CalculaTotal();
+    m_alteracoes->marca();
 }
 
 void FrmCcoLetrasMan::CarregaPendentes()
@@ -324,6 +330,7 @@ void FrmCcoLetrasMan::escolhePendente(int linha)
     mostraLinhas();
     m_pendentes.removeAt(linha);
     mostraPendentes();
+    m_alteracoes->marca();
 }
 
 void FrmCcoLetrasMan::CmdCod_Click()
@@ -365,6 +372,7 @@ void FrmCcoLetrasMan::Carrega(const QVariant& chave)
         w->setEnabled(false);
     if (temLayout())
         CmdPrint->show();
+    m_alteracoes->limpa();
 }
 
 Letra FrmCcoLetrasMan::letra() const
@@ -420,6 +428,7 @@ void FrmCcoLetrasMan::Gravar()
     }
     m_chave = l.vChave;
     TxtKey->setText(m_chave.toString());
+    m_alteracoes->limpa();
     if (temLayout()) {
         if (Prompt::mensagem(kTextoLetraGravadaImprimir, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
                              QString::fromUtf8("Informação"))
@@ -451,6 +460,7 @@ void FrmCcoLetrasMan::Eliminar()
         Prompt::mostraFalha(r, falha);
         return;
     }
+    m_alteracoes->limpa();
     Prompt::mensagem(kTextoLetraEliminada, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
     fechaEActualiza();
 }

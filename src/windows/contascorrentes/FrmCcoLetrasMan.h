@@ -34,6 +34,10 @@ class Grelha;
 class ModeloMemoria;
 }
 
+namespace Janelas {
+class Alteracoes;
+}
+
 class FrmCcoLetrasMan : public QWidget, public Janelas::ComandosRegisto, public Janelas::CamposPesquisa {
     Q_OBJECT
 public:
@@ -94,6 +98,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     void PropoeNumero();
     void LimpaDocumento();
     void CalculaTotal();

@@ -12,6 +12,7 @@
 #include "windows/Controlos.h"
 #include "windows/contascorrentes/FrmCcoMov2.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -159,6 +160,15 @@ FrmCcoMov::~FrmCcoMov()
 {
     if (m_entrada)
         delete m_entrada.data();
+}
+
+void FrmCcoMov::closeEvent(QCloseEvent* e)
+{
+    if (m_entrada && m_entrada->isVisible() && !m_entrada->close()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 void FrmCcoMov::carrega()

@@ -68,6 +68,8 @@ public:
     Janelas::PreparaImpressora preparaImpressora;
 
 protected:
+    // Its entry window closes first, asking about its unsaved work: kept, it keeps the list.
+    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

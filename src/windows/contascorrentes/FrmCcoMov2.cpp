@@ -7,6 +7,7 @@
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/TeclaDecimal.h"
+#include "windows/Alteracoes.h"
 #include "windows/Controlos.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmLocPend.h"
@@ -172,9 +173,10 @@ frmCcoMov2::frmCcoMov2(QSqlDatabase db, FrmCcoMov* browser, QWidget* pai)
     connect(CmdCodTer, &QToolButton::clicked, this, [this] { CmdCodTer_Click(); });
     connect(cmdPend, &QToolButton::clicked, this, [this] { cmdPend_Click(); });
     connect(cmdSair, &QPushButton::clicked, this, [this] {
-        if (m_browser)
-            m_browser->Busca();
-        Moldura::fecha(this);
+        // The list is read again once the window has gone (the user may keep it, and its work).
+        const QPointer<FrmCcoMov> browser = m_browser;
+        if (Moldura::fecha(this) && browser)
+            browser->Busca();
     });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -185,6 +187,9 @@ frmCcoMov2::frmCcoMov2(QSqlDatabase db, FrmCcoMov* browser, QWidget* pai)
         FrmLocPend p(janela->m_db, janela, janela);
         p.exec();
     };
+    // The user's edits of the movement: the boxes followed by themselves, the choices of the
+    // searches by the window.
+    m_edicao = new Janelas::Alteracoes(this);
 }
 
 void frmCcoMov2::preparaListas(const QList<TipoContaCorrente>& tipos)
@@ -213,6 +218,7 @@ void frmCcoMov2::novo(const QDate& data)
     LimpaCampos();
     TxtObs2->clear();
     labNomeTer->clear();
+    m_edicao->limpa();
 }
 
 void frmCcoMov2::abre(const MovimentoManual& m)
@@ -249,6 +255,7 @@ void frmCcoMov2::abre(const MovimentoManual& m)
     TxtDataV->setEnabled(m.dVencimento.isValid());
     TxtObs2->setPlainText(m.sObs);
     labNomeTer->clear();
+    m_edicao->limpa();
 }
 
 QString frmCcoMov2::tipoTerceiro() const
@@ -282,8 +289,10 @@ void frmCcoMov2::BuscaNome()
 
 void frmCcoMov2::escolhaEscrita(qint16 codigo)
 {
-    if (codigo == 18)
+    if (codigo == 18) {
+        m_edicao->marca();
         BuscaNome();
+    }
 }
 
 void frmCcoMov2::CmdCodTer_Click()
@@ -308,6 +317,7 @@ void frmCcoMov2::escolheDocumentoPago(int iCdl, const QString& numero, const QDa
         }
     txtNumDocPago->setText(numero);
     txtDataPago->setDate(data);
+    m_edicao->marca();
 }
 
 // The type typed in TxtDoc selects its entry of the list; a code the list lacks leaves no
@@ -438,6 +448,7 @@ void frmCcoMov2::Gravar()
             return;
         }
         aplicaVerificacao(g.verificacao, e);
+        m_edicao->limpa();
         if (g.bNova) {
             LimpaCampos();
             TxtDoc->setFocus();

@@ -2,7 +2,9 @@
 // browser's type, new or opened from the browser, with the document it settles. "Guardar"
 // checks and saves through the manual movements service; a new movement saved clears the
 // window for the next one, an opened one saved closes it and refreshes the browser. Modeless,
-// one instance; the browser is disabled while it is open.
+// one instance; the browser is disabled while it is open. Closing it with unsaved edits
+// ("&Fechar", Esc, the frame's X, the browser closed, the program's exit, another company)
+// asks first.
 #pragma once
 
 #include "data/contascorrentes/MovimentosManuais.h"
@@ -22,6 +24,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
+namespace Janelas {
+class Alteracoes;
+}
 
 class frmCcoMov2 : public QDialog, public Janelas::CamposPesquisa {
     Q_OBJECT
@@ -72,6 +77,8 @@ private:
     QPointer<FrmCcoMov> m_browser;
     int iDiasPagamento = 0;
     qint64 m_alteracoes = 0;
+    // The user's edits since the movement was opened, cleared or saved.
+    Janelas::Alteracoes* m_edicao = nullptr;
     std::optional<ContasCorrentes::IdentidadeItem> m_pagoAbertura;
 
     QToolBar* Abar = nullptr;

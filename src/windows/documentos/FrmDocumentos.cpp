@@ -6,6 +6,7 @@
 #include "data/Numeracao.h"
 #include "data/documentos/TiposDocumento.h"
 #include "platform/ModFUndo.h"
+#include "windows/Alteracoes.h"
 #include "windows/documentos/EmissaoDocumentos.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,6 +111,11 @@ FrmDocumentos::FrmDocumentos(QWidget* pai)
     setWindowTitle(QStringLiteral("Documentos"));
     setModal(true);
     constroi();
+    // The user's edits of the type shown. The code box and the year choose what is shown: no
+    // edit.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    for (QLineEdit* c : {TxtCod, TxtAno})
+        disconnect(c, nullptr, m_alteracoes, nullptr);
 
     // Opening: at the top left of the main window, the layouts listed, the window cleared and
     // the tree built.
@@ -318,12 +325,16 @@ void FrmDocumentos::constroi()
     });
     connect(TxtContab, &QLineEdit::textChanged, this, &FrmDocumentos::contabilidadeAlterada);
     connect(Lista, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* i) {
-        if (!m_aCarregar && i)
+        if (!m_aCarregar && i) {
             TxtDriver->setText(i->text());
+            m_alteracoes->marca();
+        }
     });
     connect(Lista, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) {
-        if (i)
+        if (i) {
             TxtDriver->setText(i->text());
+            m_alteracoes->marca();
+        }
     });
     connect(cmdEdit, &QPushButton::clicked, this, &FrmDocumentos::editaLayout);
 
@@ -387,7 +398,10 @@ void FrmDocumentos::Limpar()
 
 void FrmDocumentos::Novo()
 {
+    if (!m_alteracoes->podeDescartar())
+        return;
     Limpar();
+    m_alteracoes->limpa();
     const ResultadoDe<int> proximo = TiposDocumento::proximoCodigo(m_db);
     if (!proximo) {
         Prompt::mostraFalha(proximo, {QStringLiteral("Erro a ler os tipos de documento\n") + proximo.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
@@ -399,6 +413,7 @@ void FrmDocumentos::Novo()
         return;
     }
     TxtCod->setText(QString::number(*proximo));
+    m_codigoMostrado = *proximo;
 }
 
 void FrmDocumentos::Abrir()
@@ -447,6 +462,8 @@ void FrmDocumentos::Gravar()
         return;
     }
     // What was saved is what the window now holds.
+    m_alteracoes->limpa();
+    m_codigoMostrado = e.codigo;
     m_basePerpetuo = e.perpetuo.valor;
     m_baseAnual = e.anual.valor;
     for (int m = 0; m < 12; ++m)
@@ -472,8 +489,10 @@ void FrmDocumentos::Eliminar()
     // Without the permission the list stays as it is.
     if (r.recusado() && r.mensagem == TiposDocumento::kSemPermissaoEliminar)
         return;
-    if (r)
+    if (r) {
         Limpar();
+        m_alteracoes->limpa();
+    }
     QString erro;
     if (!CarregaL(&erro))
         Prompt::erro(QStringLiteral("Erro a ler os tipos de documento\n") + erro);
@@ -620,21 +639,54 @@ void FrmDocumentos::escolheNo(QTreeWidgetItem* item)
 {
     if (!item)
         return;
+    // The type being edited stays, its node chosen again, unless the user lets its edits go.
+    if (!m_alteracoes->podeDescartar()) {
+        const QString chave = QStringLiteral("DOC=%1;").arg(m_codigoMostrado, 3, 10, QLatin1Char('0'));
+        tvDocs->setCurrentItem(nullptr);
+        for (QTreeWidgetItemIterator i(tvDocs); *i; ++i)
+            if ((*i)->data(0, Qt::UserRole).toString().startsWith(chave))
+                tvDocs->setCurrentItem(*i);
+        return;
+    }
     const QString chave = item->data(0, Qt::UserRole).toString();
     Limpar();
     // The three digits after "DOC="; 0 for a group node.
     TxtCod->setText(QString::number(chave.startsWith(QLatin1String("DOC=")) ? ModBD::valorNumerico(chave.mid(4, 3)) : 0));
     Carrega();
     carregaContadores();
+    m_codigoMostrado = codigo();
+    m_alteracoes->limpa();
 }
 
 void FrmDocumentos::saiDoCodigo()
 {
     if (codigo() <= 0)
         return;
+    if (m_alteracoes->existem()) {
+        // The code of the type being edited, left as it was: its edits stay. Another code loads
+        // its type only when the user lets the edits go; otherwise the code goes back.
+        if (codigo() == m_codigoMostrado)
+            return;
+        if (!m_alteracoes->podeDescartar()) {
+            TxtCod->setText(m_codigoMostrado > 0 ? QString::number(m_codigoMostrado) : QString());
+            return;
+        }
+    }
     Limpar();
     Carrega();
     carregaContadores();
+    m_codigoMostrado = codigo();
+    m_alteracoes->limpa();
+}
+
+void FrmDocumentos::esc()
+{
+    // Esc clears the window instead of closing it, once the user lets the edits go.
+    if (!m_alteracoes->podeDescartar())
+        return;
+    Limpar();
+    m_alteracoes->limpa();
+    TxtCod->setFocus();
 }
 
 void FrmDocumentos::contabilidadeAlterada()
@@ -665,8 +717,7 @@ bool FrmDocumentos::eventFilter(QObject* objecto, QEvent* evento)
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
-            Limpar();
-            TxtCod->setFocus();
+            esc();
             return true;
         }
         if (k->key() == Qt::Key_F9 && objecto == TxtCod) {
@@ -685,10 +736,8 @@ bool FrmDocumentos::eventFilter(QObject* objecto, QEvent* evento)
 
 void FrmDocumentos::keyPressEvent(QKeyEvent* evento)
 {
-    // Esc clears the window instead of closing it.
     if (evento->key() == Qt::Key_Escape) {
-        Limpar();
-        TxtCod->setFocus();
+        esc();
         return;
     }
     QDialog::keyPressEvent(evento);

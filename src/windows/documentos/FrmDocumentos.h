@@ -1,8 +1,9 @@
 // "Documentos": the window in which users create, change and delete document types. On the
 // left the tree of the types in their four groups; on the right three pages with the fields of
 // one type, its numbering counters for a chosen year, its accounting accounts and its further
-// settings; a toolbar with "Novo", "Eliminar" and "Guardar". The rules of the save and the
-// delete are the document-type service's (data/documentos/TiposDocumento.h).
+// settings; a toolbar with "Novo", "Eliminar" and "Guardar". Edits not saved ask before "Novo",
+// another type (from the tree or the code box), Esc or the frame's X drop them. The rules of the
+// save and the delete are the document-type service's (data/documentos/TiposDocumento.h).
 #pragma once
 
 #include "windows/Interfaces.h"
@@ -22,6 +23,9 @@ class QTabWidget;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace Janelas {
+class Alteracoes;
+}
 
 class FrmDocumentos : public QDialog, public Janelas::ComandosRegisto {
     Q_OBJECT
@@ -61,6 +65,7 @@ private:
     void mostraContadores(qint64 anual, const std::array<qint64, 12>& mensais, bool soMensais);
     void escolheNo(QTreeWidgetItem* item);
     void saiDoCodigo();
+    void esc();
     void contabilidadeAlterada();
     void editaLayout();
     int codigo() const;
@@ -69,6 +74,9 @@ private:
     QSqlDatabase m_db;
     QPixmap m_fundo;
     bool m_aCarregar = false;   // the window is filling its own controls
+    // The code of the type shown (loaded, or offered by "Novo"), and the user's edits of it.
+    int m_codigoMostrado = 0;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
 
     // What the counters held when the window last read or cleared them: a counter is written
     // only when its value differs from it.

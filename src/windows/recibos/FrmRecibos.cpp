@@ -892,6 +892,9 @@ void FrmRecibos::Gravar()
     else if (g.sNumeroMudado.isEmpty())
         Prompt::mensagem(Recibos::kTextoGravado, Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Informação"));
+    // The window shows the stored receipt, however its printing was left: nothing of it is
+    // unsaved work.
+    m_alteracoes->limpa();
     if (g.bNovoAposGravar)
         Novo();
     else

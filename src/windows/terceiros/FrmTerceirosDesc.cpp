@@ -7,6 +7,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Alteracoes.h"
 #include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/terceiros/FrmTerceirosDescAlt.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -65,6 +67,19 @@ FrmTerceirosDesc::FrmTerceirosDesc(QSqlDatabase db, const QString& sTipo, QWidge
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     constroi();
     CarregaCombos();
+    // The user's choices in the boxes, each part of the window on its own: a family's levels, an
+    // article's levels and price, the personal levels.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    for (QComboBox* c : {TxtFam, CmbFD[0], CmbFD[1]})
+        connect(c, &QComboBox::activated, this, [this] { alterada(Familia); });
+    for (QComboBox* c : {CmbAD[0], CmbAD[1]})
+        connect(c, &QComboBox::activated, this, [this] { alterada(Artigo); });
+    connect(TxtPreco, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (TxtPreco->hasFocus())
+            alterada(Artigo);
+    });
+    for (QComboBox* c : {CmbPDesc1, CmbPDesc2})
+        connect(c, &QComboBox::activated, this, [this] { alterada(Pessoais); });
 }
 
 FrmTerceirosDesc::~FrmTerceirosDesc() = default;
@@ -239,8 +254,36 @@ void FrmTerceirosDesc::CarregaCombos()
     }
 }
 
+void FrmTerceirosDesc::alterada(int partes)
+{
+    m_porGuardar |= partes;
+    m_alteracoes->marca();
+}
+
+void FrmTerceirosDesc::guardada(int partes)
+{
+    m_porGuardar &= ~partes;
+    if (m_porGuardar)
+        m_alteracoes->marca();
+    else
+        m_alteracoes->limpa();
+}
+
+bool FrmTerceirosDesc::podeLargar(int partes)
+{
+    if (!(m_porGuardar & partes))
+        return true;
+    if (!m_alteracoes->podeDescartar())
+        return false;
+    guardada(partes);
+    return true;
+}
+
 void FrmTerceirosDesc::CarregaD(qint32 codigo)
 {
+    // The rows read again move the grids' current rows: the boxes are not the user's to lose
+    // to that.
+    const QScopedValueRollback<bool> carregando(m_aCarregar, true);
     CodigoC = codigo;
     const ResultadoDe<Terceiros::DescontosTerceiro> d = Terceiros::leDescontos(m_db, titular());
     if (!d)
@@ -273,6 +316,7 @@ void FrmTerceirosDesc::CarregaP(qint32 codigo)
         return;
     escolheTexto(CmbPDesc1, (*p)[0]);
     escolheTexto(CmbPDesc2, (*p)[1]);
+    guardada(Pessoais);
 }
 
 void FrmTerceirosDesc::GridF_RowColChange()
@@ -282,6 +326,9 @@ void FrmTerceirosDesc::GridF_RowColChange()
         return;
     const QString codigo = m_familias->valor(l, 3).toString();
     if (codigo.isEmpty())
+        return;
+    // A family's levels chosen and not stored stay unless the user lets them go.
+    if ((m_aCarregar && (m_porGuardar & Familia)) || !podeLargar(Familia))
         return;
     const int i = TxtFam->findData(codigo.toInt());
     if (i >= 0)
@@ -298,6 +345,8 @@ void FrmTerceirosDesc::GridA_RowColChange()
     const QString codigo = m_artigos->valor(l, 0).toString();
     if (codigo.isEmpty())
         return;
+    if ((m_aCarregar && (m_porGuardar & Artigo)) || !podeLargar(Artigo))
+        return;
     TxtCodA->setText(codigo);
     TxtArt->setText(m_artigos->valor(l, 1).toString());
     escolheTexto(CmbAD[0], m_artigos->valor(l, 2).toString());
@@ -309,29 +358,36 @@ void FrmTerceirosDesc::GridA_RowColChange()
 
 void FrmTerceirosDesc::picProcuraTer_Click()
 {
-    if (const std::optional<QString> codigo = FrmLocaliza::escolheArtigo(m_db, this); codigo && !codigo->isEmpty())
+    if (const std::optional<QString> codigo = FrmLocaliza::escolheArtigo(m_db, this); codigo && !codigo->isEmpty()) {
         TxtCodA->setText(*codigo);
+        alterada(Artigo);
+    }
 }
 
 void FrmTerceirosDesc::CmdSaveF_Click()
 {
-    if (TxtFam->currentIndex() >= 0)
-        mostra(Terceiros::gravaDescontoFamilia(m_db, ctx().iCodUtil, titular(), TxtFam->currentData().toInt(),
-                                               niveis(CmbFD[0], CmbFD[1])));
+    if (TxtFam->currentIndex() >= 0
+        && mostra(Terceiros::gravaDescontoFamilia(m_db, ctx().iCodUtil, titular(), TxtFam->currentData().toInt(),
+                                                  niveis(CmbFD[0], CmbFD[1]))))
+        guardada(Familia);
     CarregaD(CodigoC);
 }
 
 void FrmTerceirosDesc::CmdSaveA_Click()
 {
-    if (!TxtCodA->text().isEmpty())
-        mostra(Terceiros::gravaDescontoArtigo(m_db, ctx().iCodUtil, titular(), TxtCodA->text(),
-                                              niveis(CmbAD[0], CmbAD[1]), TxtPreco->value()));
+    if (!TxtCodA->text().isEmpty()
+        && mostra(Terceiros::gravaDescontoArtigo(m_db, ctx().iCodUtil, titular(), TxtCodA->text(),
+                                                 niveis(CmbAD[0], CmbAD[1]), TxtPreco->value())))
+        guardada(Artigo);
     CarregaD(CodigoC);
 }
 
 bool FrmTerceirosDesc::GravaDescontosPessoais()
 {
-    return mostra(Terceiros::gravaDescontosPessoais(m_db, ctx().iCodUtil, titular(), niveis(CmbPDesc1, CmbPDesc2)));
+    if (!mostra(Terceiros::gravaDescontosPessoais(m_db, ctx().iCodUtil, titular(), niveis(CmbPDesc1, CmbPDesc2))))
+        return false;
+    guardada(Pessoais);
+    return true;
 }
 
 void FrmTerceirosDesc::antesDeEliminarF(int linha, bool* cancelar)
@@ -369,8 +425,9 @@ void FrmTerceirosDesc::CmdAgrupada_Click()
 
 void FrmTerceirosDesc::cmdSair_Click()
 {
-    // A refused or failed save keeps the window open with what the user chose.
-    if (GravaDescontosPessoais())
+    // A refused or failed save keeps the window open with what the user chose; so does a
+    // family's or an article's entry not stored with its "Guardar", unless the user lets it go.
+    if (GravaDescontosPessoais() && podeLargar(Familia | Artigo))
         accept();
 }
 

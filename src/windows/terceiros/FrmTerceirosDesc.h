@@ -1,7 +1,8 @@
 // FrmTerceirosDesc ("Descontos"): the special prices and discounts of one third party: its family
 // rows and article rows in two grids on two sheets, and its own two levels below them. Opened
 // modally from the third party's record; the grouped change (FrmTerceirosDescAlt) opens from it
-// and reloads it.
+// and reloads it. Choices not stored ask before another row, "&Fechar", Esc or the frame's X
+// drop them.
 //
 // The window is thin: reading and writing the rows are services of
 // data/terceiros/CondicoesTerceiro.h, which test the permission to change third parties.
@@ -24,6 +25,9 @@ class QToolButton;
 namespace Grelhas {
 class Grelha;
 class ModeloMemoria;
+}
+namespace Janelas {
+class Alteracoes;
 }
 
 class FrmTerceirosDesc : public QDialog {
@@ -85,9 +89,20 @@ private:
     bool mostra(const Terceiros::ResultadoCondicoes& r);
     void falhaBD(const Resultado& r);
     Terceiros::TitularCondicoes titular() const;
+    // The parts whose choices are not stored yet: each is stored by its own command (a sheet's
+    // "Guardar", "&Fechar" for the personal levels) and lost to its own (another row of its
+    // grid); Esc and the frame's X lose them all.
+    enum Parte { Familia = 1, Artigo = 2, Pessoais = 4 };
+    void alterada(int partes);
+    void guardada(int partes);
+    // Whether the choices of those parts may go: true when none is pending or the user says so.
+    bool podeLargar(int partes);
 
     QSqlDatabase m_db;
     QString m_tipo;
     Grelhas::ModeloMemoria* m_familias = nullptr;
     Grelhas::ModeloMemoria* m_artigos = nullptr;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
+    int m_porGuardar = 0;   // the Parte flags
+    bool m_aCarregar = false;
 };

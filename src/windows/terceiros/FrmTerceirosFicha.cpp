@@ -14,6 +14,7 @@
 #include "platform/Correio.h"
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
+#include "windows/Alteracoes.h"
 #include "windows/Controlos.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocArt.h"
@@ -114,6 +115,11 @@ FrmTerceirosFicha::FrmTerceirosFicha(QSqlDatabase db, Janelas::Principal* princi
         m_carregando = false;
         ctx().bCarregando = antes;
     }
+    // The user's edits are followed from here on. The code box and the type list choose which
+    // record is shown, and the next-free option is a setting of the desk: none is an edit.
+    m_alteracoes = new Janelas::Alteracoes(this);
+    for (QObject* c : {static_cast<QObject*>(TxtCodigo), static_cast<QObject*>(CmbTipo2), static_cast<QObject*>(CKP)})
+        disconnect(c, nullptr, m_alteracoes, nullptr);
     // The window opens on a new record of the type chosen.
     Novo();
 }
@@ -471,6 +477,12 @@ void FrmTerceirosFicha::MudaTipo(const QString& st)
 
 void FrmTerceirosFicha::CmbTipo2_Click()
 {
+    if (!m_carregando && !ctx().bCarregando && m_alteracoes && !m_alteracoes->podeDescartar()) {
+        // The record stays, and with it its type.
+        const QSignalBlocker b(CmbTipo2);
+        CmbTipo2->setCurrentIndex(CmbTipo->currentIndex());
+        return;
+    }
     CmbTipo->setCurrentIndex(CmbTipo2->currentIndex());
     if (m_carregando || ctx().bCarregando)
         return;
@@ -540,6 +552,8 @@ void FrmTerceirosFicha::Limpar()
     TxtDiaAv->setText(QStringLiteral("0"));
     ckAutoFac->setChecked(false);
     m_carregando = antes;
+    if (m_alteracoes)
+        m_alteracoes->limpa();
 }
 
 void FrmTerceirosFicha::mostraFicha(const Terceiros::Ficha& f)
@@ -666,6 +680,21 @@ void FrmTerceirosFicha::Existe()
 {
     const qint32 codigo = Terceiros::codigoDoTexto(TxtCodigo->text());
     const QString tipo = CmbTipo->currentText();
+    if (m_alteracoes && m_alteracoes->existem()) {
+        const bool mesmo = codigo == TempCodigo && tipo == m_tipoMostrado;
+        // The record being edited asked for again (the code box left as it was): its edits stay.
+        // Another one: loaded only when the user drops the edits; otherwise the window goes
+        // back to the record it shows.
+        if (mesmo || !m_alteracoes->podeDescartar()) {
+            const bool antes = m_carregando;
+            m_carregando = true;
+            TxtCodigo->setText(QString::number(TempCodigo));
+            MudaTipo(m_tipoMostrado);
+            m_carregando = antes;
+            actualizaLegenda();
+            return;
+        }
+    }
     TempCodigo = codigo;
     TempTipo = tipo;
     Limpar();
@@ -676,6 +705,7 @@ void FrmTerceirosFicha::Existe()
         MudaTipo(tipo);
         m_carregando = antes;
     }
+    m_tipoMostrado = tipo;
     const ResultadoDe<std::optional<Terceiros::Ficha>> r = Terceiros::carrega(m_db, tipo, codigo);
     if (!r) {
         falhaBD(r);
@@ -683,11 +713,15 @@ void FrmTerceirosFicha::Existe()
     }
     if (*r)
         mostraFicha(**r);
+    m_alteracoes->limpa();
 }
 
 void FrmTerceirosFicha::Novo()
 {
+    if (m_alteracoes && !m_alteracoes->podeDescartar())
+        return;
     Limpar();
+    m_tipoMostrado = CmbTipo->currentText();
     const ResultadoDe<qint32> r = Terceiros::proximoCodigo(m_db, CmbTipo->currentText(), CKP->isChecked());
     if (!r) {
         falhaBD(r);
@@ -706,6 +740,8 @@ void FrmTerceirosFicha::Novo()
 
 void FrmTerceirosFicha::Abrir()
 {
+    if (!m_alteracoes->podeDescartar())
+        return;
     Limpar();
     TxtCodigo->setFocus();
 }
@@ -758,6 +794,7 @@ void FrmTerceirosFicha::Gravar()
             CmbMoeda->setFocus();
         return;
     }
+    m_alteracoes->limpa();
     if (r.desactivado)
         labDDesactivado->setText(QLocale().toString(*r.desactivado, QLocale::ShortFormat));
     if (!r.avisoExportacao.isEmpty())
@@ -781,6 +818,9 @@ void FrmTerceirosFicha::escolhaEscrita(qint16 codigo)
         CmbTipo2->setCurrentIndex(CmbTipo->currentIndex());
         CmbTipo2->blockSignals(false);
         Existe();
+    } else if (codigo == 3) {
+        // The fee's article chosen in the search: an edit of the record.
+        m_alteracoes->marca();
     }
 }
 

@@ -27,6 +27,9 @@ class QToolButton;
 namespace Barras {
 class Barra;
 }
+namespace Janelas {
+class Alteracoes;
+}
 
 class FrmTerceirosFicha : public QMainWindow, public Janelas::ComandosRegisto, public Janelas::CamposPesquisa {
     Q_OBJECT
@@ -102,6 +105,9 @@ private:
     Janelas::Principal* m_principal = nullptr;
     bool m_dentroPrincipal = false;
     int m_moedaAnterior = -1;   // the currency entry before the user's change
+    // The type of the record shown (loaded or offered), and the user's edits of it since.
+    QString m_tipoMostrado;
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     bool m_carregando = false;  // the window's own writes: no change handler runs
 
 public:

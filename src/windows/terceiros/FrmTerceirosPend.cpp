@@ -5,6 +5,7 @@
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Alteracoes.h"
 #include "windows/terceiros/FrmTerceirosExt.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
 
@@ -124,6 +125,9 @@ FrmTerceirosPend::FrmTerceirosPend(QSqlDatabase db, const QString& tipoZ, int co
     TxtObs1->setReadOnly(!m_podeGravar);
     TxtObs2->setReadOnly(!m_podeGravar);
 
+    // The notes typed and not yet stored: Esc and the frame's X ask before they are dropped
+    // ("&Fechar" stores them, or asks its own question).
+    m_alteracoes = new Janelas::Alteracoes(this);
     Carrega();
 }
 
@@ -167,6 +171,7 @@ void FrmTerceirosPend::Carrega()
     }
     if (!m_linhas.isEmpty())
         leNota(0);
+    m_alteracoes->limpa();
     if (!nota)
         mostraFalha(nota);
     else if (!r)
@@ -210,6 +215,9 @@ void FrmTerceirosPend::linhaMudou(int, int nova)
 {
     SaveRow();
     leNota(nova);
+    // The document's note is stored: only the general note may still be unsaved.
+    if (!bObsAlteradas)
+        m_alteracoes->limpa();
 }
 
 void FrmTerceirosPend::MostraDocumento()
@@ -233,5 +241,7 @@ void FrmTerceirosPend::Fechar()
         if (const Resultado r = ContasCorrentes::gravaNotaTerceiro(m_db, ModMain::ctx().iCodUtil, TipoZ, CodZ, TxtObs1->toPlainText()); !r)
             mostraFalha(r);
     }
+    // The notes are stored, or the user chose not to store the general one.
+    m_alteracoes->limpa();
     accept();
 }

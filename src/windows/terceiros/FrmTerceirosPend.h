@@ -1,6 +1,7 @@
 // "Pendentes": the open current-account documents of one third party with their open amounts,
 // a running balance and the days overdue; a note per document and a general note on the third
-// party; "&Mostra documento" previews the selected document.
+// party; "&Mostra documento" previews the selected document. Notes typed and not stored ask
+// before Esc or the frame's X drop them.
 #pragma once
 
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
@@ -17,6 +18,9 @@ class QPushButton;
 namespace Grelhas {
 class Grelha;
 class ModeloMemoria;
+}
+namespace Janelas {
+class Alteracoes;
 }
 
 class FrmTerceirosPend : public QDialog {
@@ -65,4 +69,5 @@ private:
     bool bObsAlteradas = false;
     bool m_podeGravar = false;   // the user may change third parties: the notes are written
     bool m_preenchendo = false;
+    Janelas::Alteracoes* m_alteracoes = nullptr;   // the notes typed and not yet stored
 };

@@ -1,0 +1,151 @@
+#include "platform/Colocacao.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+namespace Colocacao {
+
+namespace {
+
+QMargins margens(const QWidget* w)
+{
+    const QRect g = w->geometry();
+    const QRect f = w->frameGeometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// Looks at a window until its frame is known.
+class Enquadramento : public QObject {
+public:
+    Enquadramento(QWidget* janela, std::function<void()> volta)
+        : QObject(janela)
+        , m_janela(janela)
+        , m_volta(std::move(volta))
+    {
+        m_relogio.setInterval(20);
+        connect(&m_relogio, &QTimer::timeout, this, [this] { olha(); });
+        m_relogio.start();
+    }
+
+private:
+    void olha()
+    {
+        const bool conhecidas = margensConhecidas(m_janela);
+        if (m_janela->isVisible() && !conhecidas && ++m_vezes < 50)
+            return;
+        m_relogio.stop();
+        if (m_janela->isVisible() && conhecidas)
+            m_volta();
+        deleteLater();
+    }
+
+    QWidget* m_janela;
+    std::function<void()> m_volta;
+    QTimer m_relogio;
+    int m_vezes = 0;
+};
+
+} // namespace
+
+int dentro(int pos, int tamanho, int inicio, int espaco)
+{
+    return std::clamp(pos, inicio, std::max(inicio, inicio + espaco - tamanho));
+}
+
+QMargins margensDe(const QWidget* janela)
+{
+    const QMargins propria = margens(janela);
+    if (!propria.isNull() || (janela->windowFlags() & Qt::FramelessWindowHint))
+        return propria;
+    // Not framed yet: the largest frame of the program's framed windows on screen.
+    QMargins maior;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == janela || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        const QMargins m = margens(w);
+        if (m.top() > maior.top())
+            maior = m;
+    }
+    return maior;
+}
+
+bool margensConhecidas(const QWidget* janela)
+{
+    return janela->frameGeometry() != janela->geometry() || (janela->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void dentroDe(QWidget* janela, const QRect& area)
+{
+    if (!janela || !janela->isWindow() || area.isEmpty()
+        || (janela->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    // The frame (title bar and borders) around the window's own rectangle: the one it has, or,
+    // not framed yet, the one it will have around the place it is asked for.
+    const QMargins m = margensDe(janela);
+    const bool conhecidas = margensConhecidas(janela);
+    const QRect propria = janela->geometry();
+    const QRect quadro = conhecidas ? janela->frameGeometry() : propria.marginsAdded(m);
+    const QSize util(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
+    const QSize t = propria.size().boundedTo(util).expandedTo(janela->minimumSize());
+    const QSize f = t.grownBy(m);
+    const QPoint canto(dentro(quadro.x(), f.width(), area.x(), area.width()), dentro(quadro.y(), f.height(), area.y(), area.height()));
+    if (t == propria.size() && canto == quadro.topLeft())
+        return;
+    if (conhecidas) {
+        if (t != propria.size())
+            janela->resize(t);
+        janela->move(canto);
+    } else {
+        // Not framed yet: the window's own rectangle is asked for, inside the frame to come.
+        janela->setGeometry(QRect(canto + QPoint(m.left(), m.top()), t));
+    }
+}
+
+void centraSobre(QDialog* dialogo, const QRect& sobre)
+{
+    if (!dialogo || sobre.isEmpty())
+        return;
+    QEvent pedido(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(dialogo, &pedido);
+    const QMargins m = margensDe(dialogo);
+    const QSize f = dialogo->size().grownBy(m);
+    const QPoint canto = sobre.center() - QPoint(f.width() / 2, f.height() / 2);
+    dialogo->setGeometry(QRect(canto + QPoint(m.left(), m.top()), dialogo->size()));
+}
+
+void aoEnquadrar(QWidget* janela, std::function<void()> volta)
+{
+    if (janela && janela->isWindow() && !margensConhecidas(janela))
+        new Enquadramento(janela, std::move(volta));
+}
+
+QByteArray textoArea(const QRect& area)
+{
+    return QByteArray::number(area.x()) + ',' + QByteArray::number(area.y()) + ',' + QByteArray::number(area.width()) + ','
+        + QByteArray::number(area.height());
+}
+
+std::optional<QRect> areaDoAmbiente()
+{
+    const QList<QByteArray> v = qgetenv(kVariavel).split(',');
+    if (v.size() != 4)
+        return std::nullopt;
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = v[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QRect r(n[0], n[1], n[2], n[3]);
+    if (r.width() <= 0 || r.height() <= 0)
+        return std::nullopt;
+    return r;
+}
+
+} // namespace Colocacao
