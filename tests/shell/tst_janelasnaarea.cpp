@@ -123,14 +123,17 @@ void preparaPrincipal(testsupport::PrincipalTeste& m)
 
 // The box the program shows next, looked at while it waits for its answer: its frame on screen,
 // then left (Esc's answer).
-QRect molduraDaPergunta(const std::function<void()>& pergunta)
+// The frame of the question box the call shows, once it is where it will stay: framed by the
+// window manager, where there is one, and placed again after that (on a loaded machine both take
+// longer than any fixed wait, so the wait ends when pronta holds, or after a few seconds).
+QRect molduraDaPergunta(const std::function<void()>& pergunta, const std::function<bool(const QRect&)>& pronta)
 {
     QRect r;
-    QTimer::singleShot(0, [&r] {
+    QTimer::singleShot(0, [&r, &pronta] {
         QWidget* d = nullptr;
         QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
-        // Framed by the window manager, where there is one.
         QTest::qWait(100);
+        QTest::qWaitFor([d, &pronta] { return pronta(d->frameGeometry()); }, 5000);
         r = d->frameGeometry();
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
@@ -197,10 +200,15 @@ private slots:
             quem->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(quem->window()));
             quem->setFocus();
-            const QRect caixa = molduraDaPergunta([] {
-                Prompt::mensagem(QStringLiteral("Deseja continuar?"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
-                                 QString(), 1);
-            });
+            const auto centrada = [&](const QRect& c) {
+                return area.contains(c) && (c.center() - sobre.center()).manhattanLength() <= 4;
+            };
+            const QRect caixa = molduraDaPergunta(
+                [] {
+                    Prompt::mensagem(QStringLiteral("Deseja continuar?"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
+                                     QString(), 1);
+                },
+                centrada);
             QVERIFY2(area.contains(caixa), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(caixa.x()).arg(caixa.y()).arg(caixa.width()).arg(caixa.height())));
             QVERIFY2((caixa.center() - sobre.center()).manhattanLength() <= 4,
                      qPrintable(QStringLiteral("box centred at %1,%2, the window at %3,%4")
@@ -222,7 +230,11 @@ private slots:
             progresso.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&progresso));
             progresso.hide();
-            const QRect caixa = molduraDaPergunta([] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); });
+            const QRect centro = ficha->frameGeometry();
+            const QRect caixa = molduraDaPergunta([] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); },
+                                                  [&centro](const QRect& c) {
+                                                      return (c.center() - centro.center()).manhattanLength() <= 4;
+                                                  });
             QVERIFY2((caixa.center() - ficha->frameGeometry().center()).manhattanLength() <= 4,
                      qPrintable(QStringLiteral("box centred at %1,%2").arg(caixa.center().x()).arg(caixa.center().y())));
         }
