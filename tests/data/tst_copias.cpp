@@ -344,8 +344,12 @@ private slots:
                                               .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")) + fim);
             linha("só formatos", true, QString::fromUtf8("O arquivo não contém a base de dados da empresa 7 (vrel7%1).")
                                             .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")) + fim);
+            // The names as the zip library reads them, then as a message shows them.
+            linha("nome com controlo", true, QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: ../"));
+            linha("entrada repetida", false, QString());
             linha("danificada", false, QString());
             linha("não é zip", false, QString());
+            linha("vazio", false, QString());
         }
     }
     void recusas()
@@ -389,6 +393,20 @@ private slots:
         } else if (caso == QLatin1String("não é zip")) {
             zip = pasta + QStringLiteral("/lixo.zip");
             QVERIFY(escreveFicheiro(zip, "isto não é um arquivo"));
+        } else if (caso == QLatin1String("vazio")) {
+            zip = pasta + QStringLiteral("/vazio.zip");
+            QVERIFY(escreveFicheiro(zip, QByteArray()));
+        } else if (caso == QLatin1String("entrada repetida") || caso == QLatin1String("nome com controlo")) {
+            // Names patched after writing: the database's entry a second time, or an entry whose
+            // name climbs out of its folder with control characters in it.
+            const bool repetida = caso == QLatin1String("entrada repetida");
+            const QString segunda = repetida ? QStringLiteral("vrel7") + ext.left(ext.size() - 1) + QLatin1Char('#') : QStringLiteral("qqqqqqqqq");
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/vrel7") + ext, "x"));
+            QVERIFY(escreveFicheiro(f + QLatin1Char('/') + segunda, "y"));
+            zip = arquivo(pasta + QStringLiteral("/nomes.zip"), {f + QStringLiteral("/vrel7") + ext, f + QLatin1Char('/') + segunda});
+            QByteArray b = leFicheiro(zip);
+            b.replace(segunda.toUtf8(), repetida ? (QStringLiteral("vrel7") + ext).toUtf8() : QByteArray("../\x01\x1b.rpx"));
+            QVERIFY(escreveFicheiro(zip, b));
         }
         QVERIFY(!zip.isEmpty() || caso == QLatin1String("sem arquivo"));
         testsupport::fechaLigacoesPartilhadas();
@@ -396,11 +414,17 @@ private slots:
 
         const Resultado r = Copias::restaura(copiasteste::ambiente(), {zip, 7, true, perfil});
         if (recusa) {
-            OVINTRA_RECUSA(r, texto);
+            QVERIFY2(r.recusado(), qPrintable(r.mensagem));
+            QVERIFY2(r.recusa->texto.startsWith(texto), qPrintable(r.recusa->texto));
         } else {
             QVERIFY(!r.ok);
             QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
         }
+        // In Portuguese alone, and no byte of the archive as it stands.
+        for (const char* ingles : {"exists", "Not a zip", "archive", "rror", "Invalid", "No such"})
+            QVERIFY2(!r.mensagem.contains(QLatin1String(ingles)), qPrintable(r.mensagem));
+        for (const QChar c : r.mensagem)
+            QVERIFY2(c.isPrint() || c == QLatin1Char('\n'), qPrintable(r.mensagem));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<vivo/>"));
         QVERIFY(!QFileInfo::exists(empresa.instalacao().raiz() + QStringLiteral("/x.rpx")));

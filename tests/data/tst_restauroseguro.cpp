@@ -99,7 +99,7 @@ bool executaSqlite(const QString& ficheiro, const QByteArray& sql)
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forja"));
         d.setDatabaseName(ficheiro);
-        ok = d.open() && testsupport::executa(d, QString::fromUtf8(sql));
+        ok = d.open() && Dialecto::registaColacao(d) && testsupport::executa(d, QString::fromUtf8(sql));
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("forja"));
@@ -357,6 +357,8 @@ private slots:
                 linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
                 linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
                 linha("coluna calculada", "uma coluna calculada (vrelfam.calc)");
+                linha("texto num número", "na coluna vrelart.ART_PRC1, que guarda números, um valor que não é um número");
+                linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
             } else {
                 linha("comando do cliente", "um comando do cliente mariadb (\\!)");
                 linha("system", "um comando do cliente mariadb (system)");
@@ -377,6 +379,8 @@ private slots:
                 linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
                 linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
                 linha("sem tabela", "faltam-lhe tabelas da empresa (vrelcabstk)");
+                linha("texto num número", "na coluna vrelart.ART_PRC1, que guarda números, um valor que não é um número");
+                linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
             }
             linha("grande", "mais do que o espaço disponível");
         }
@@ -419,6 +423,7 @@ private slots:
             {QStringLiteral("30 MB"), familia + "(9100, '" + QByteArray(30 * 1024 * 1024, 'a') + "');"},
             {QStringLiteral("tabela estranha"), "INSERT INTO `intrusa` (`a`) VALUES (1);"},
             {QStringLiteral("coluna estranha"), "INSERT INTO `vrelfam` (`COD_FAMILIA`, `espia`) VALUES (9100, 'x');"},
+            {QStringLiteral("texto num número"), "INSERT INTO `vrelart` (`ART_COD`, `ART_PRC1`) VALUES ('Z', 'abc');"},
         };
         const QHash<QString, QList<QByteArray>> sqliteForjado{
             {QStringLiteral("sem tabela"), {"DROP TABLE vrelcabstk"}},
@@ -426,11 +431,21 @@ private slots:
             {QStringLiteral("tabela estranha"), {"CREATE TABLE intrusa (a INTEGER)"}},
             {QStringLiteral("coluna estranha"), {"ALTER TABLE vrelfam ADD COLUMN espia TEXT"}},
             {QStringLiteral("coluna calculada"), {"ALTER TABLE vrelfam ADD COLUMN calc INTEGER GENERATED ALWAYS AS (1) VIRTUAL"}},
+            {QStringLiteral("texto num número"), {"INSERT INTO vrelart (ART_COD, ART_PRC1) VALUES ('Z', 'abc')"}},
+            {QStringLiteral("coluna do utilizador de outro tipo"), {"ALTER TABLE vrelcabstk ADD COLUMN xFoto BLOB"}},
         };
         auto mudaDump = [&](const QString& f) {
             if (caso == QLatin1String("sem fim")) {
                 QByteArray b = leFicheiro(f);
                 return escreveFicheiro(f, b + "\n/*!40101 DELETE FROM `vrelfam`\n");
+            }
+            if (caso == QLatin1String("coluna do utilizador de outro tipo")) {
+                QByteArray b = leFicheiro(f);
+                const QByteArray antes = "CREATE TABLE `vrelcabstk` (\n";
+                if (!b.contains(antes))
+                    return false;
+                b.replace(antes, antes + "  `xFoto` blob DEFAULT NULL,\n");
+                return escreveFicheiro(f, b);
             }
             if (caso == QLatin1String("sem tabela")) {
                 QByteArray b = leFicheiro(f);

@@ -869,9 +869,10 @@ public:
 private:
     bool cancelado() const { return m_acomp.cancelado && m_acomp.cancelado(); }
 
-    // What the archive holds, checked before anything is written: every entry's name, one entry
-    // of each name, the company's own database and no other company's, and the sizes unpacked
-    // within the free space.
+    // What the archive holds, checked before anything is written: every entry's name, the
+    // company's own database and no other company's, and the sizes unpacked within the free
+    // space. An archive the zip library cannot read (no zip, an entry twice) is said to be so, in
+    // the program's words.
     Resultado confereArquivo()
     {
         QList<Arquivo::Entrada> todas;
@@ -883,15 +884,11 @@ private:
         m_propria = entradaBaseDados(m_pedido.codigo);
         bool tem = false;
         qint64 tamanhoFormatos = 0;
-        QSet<QString> nomes;
         const QRegularExpression reBase = reBaseCopias();
         for (const Arquivo::Entrada& e : std::as_const(todas)) {
             const QString nome = textoDoArquivo(e.nome.toUtf8());
             if (!Arquivo::nomeSeguro(e.nome))
                 return Resultado::recusada(QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: %1").arg(nome));
-            if (nomes.contains(e.nome.toLower()))
-                return Resultado::recusada(QString::fromUtf8("O arquivo contém a entrada %1 mais do que uma vez.").arg(nome));
-            nomes.insert(e.nome.toLower());
             if (e.nome.endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive))
                 tamanhoFormatos += e.tamanho;
             const auto m = reBase.match(e.nome);
