@@ -114,7 +114,9 @@ class TstRestauroDesfecho : public QObject {
         for (int i = 0; i < 20000 && !fim && depoisDaPrimeira < 400; ++i) {
             QSqlQuery q(*srv);
             QList<qint64> ids;
-            if (q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND ") + filtro))
+            if (q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                                      "USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1) AND ")
+                       + filtro))
                 while (q.next())
                     ids << q.value(0).toLongLong();
             for (qint64 id : std::as_const(ids))

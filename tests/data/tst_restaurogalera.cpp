@@ -4,7 +4,11 @@
 // on another, whose cleanup removes only the staging databases of runs that are gone, completes;
 // a restore of a large archive through one node while desks on the two other nodes save documents
 // in another company and write the main database: every save completes, each well within the
-// restore's time, and the restore completes.
+// restore's time, and the restore completes; a node killed while a restore swaps the company's
+// tables (the restore's own node, or another) and started again as the README says, four times:
+// the company comes back whole and alike on every node, wholly old or wholly new, and the
+// restore said what it knew; a company that lacks a table on one node is refused when it is
+// opened through that node.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
@@ -12,6 +16,7 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "support/NosGalera.h"
@@ -20,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,6 +53,16 @@ struct Secretaria {
     QStringList falhas;
 };
 
+// Runs the cluster helper of the test command (kill a node, or start it again).
+bool controla(const QString& comando, int no)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_CTL")),
+            {comando, QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR")), QString::number(no)});
+    return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 } // namespace
 
 class TstRestauroGalera : public QObject {
@@ -73,6 +89,27 @@ class TstRestauroGalera : public QObject {
             return {};
         testsupport::fechaLigacoesPartilhadas();
         return copia->arquivo;
+    }
+
+    // What a node has of company 7, once it has applied what the cluster committed: the tables
+    // it lacks, and its lines and marked family; empty when the node cannot be read.
+    QString estadoNo(int no)
+    {
+        const QString nome = QStringLiteral("estado_no%1").arg(no);
+        QString r;
+        {
+            QSqlDatabase db = liga(m_nos.at(no), nome, ModBD::nomeBDEmpresa(7));
+            if (db.isOpen() && testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"))) {
+                const auto falta = Empresas::tabelasEmFalta(db);
+                if (falta)
+                    r = QStringLiteral("em falta: %1; linhas %2; marca %3")
+                            .arg(falta->join(QLatin1Char(',')))
+                            .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")))
+                            .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")));
+            }
+        }
+        remove(nome);
+        return r;
     }
 
     int bases()
@@ -324,6 +361,144 @@ private slots:
             testsupport::executa(db, QStringLiteral("DELETE FROM %1.mainempresas WHERE EMPCOD = ?").arg(ModBD::nomeBDPrincipal()), {kOutra});
         }
         remove(QStringLiteral("restauro_outra"));
+    }
+
+    // A node killed while a restore swaps the company's tables, four times: twice the node the
+    // restore goes through, twice another. Each time the node is started again as the README
+    // says (as any node), and the company comes back whole and alike on every node: wholly old
+    // (no family 9001, the lines the company had) or wholly new. A restore whose node went says
+    // it cannot tell which, and one whose node stayed completes. What a run that lost its node
+    // left (its guard row, its staging database) goes at the next login, once the run is
+    // silent.
+    void noMortoNaTroca()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        {
+            QSqlDatabase db = empresa.bd();
+            constexpr int kPorInsercao = 500;
+            QString grupos;
+            for (int i = 0; i < kPorInsercao; ++i)
+                grupos += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, ?)");
+            for (int feitas = 0; feitas < 40000; feitas += kPorInsercao) {
+                QVariantList v;
+                for (int i = feitas + 1; i <= feitas + kPorInsercao; ++i)
+                    v << (i - 1) / 10 + 1 << (i - 1) % 10 + 1 << 901 << QString::number((i - 1) / 10 + 1) << QStringLiteral("ART%1").arg(i % 2000);
+                QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, NRDOC_LS, CODART_LS) VALUES ")
+                                                     + grupos,
+                                             v));
+            }
+        }
+        const QString arquivo = empresaComCopia(empresa, QStringLiteral("nomorto"));
+        QVERIFY(!arquivo.isEmpty());
+        const QString antiga = QStringLiteral("em falta: ; linhas 40000; marca 0");
+        const QString nova = QStringLiteral("em falta: ; linhas 40000; marca 1");
+        for (int volta = 0; volta < 4; ++volta) {
+            const bool proprio = volta % 2 == 0;
+            const int via = volta % 3;                        // the node the restore goes through
+            const int morto = proprio ? via : (via + 1) % 3;  // the node killed
+            const int outro = (morto + 1) % 3;                // a node that stays
+            // The company old again, through a node that stays.
+            {
+                QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("volta"), ModBD::nomeBDEmpresa(7));
+                QVERIFY(db.isOpen());
+                QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+            }
+            remove(QStringLiteral("volta"));
+            std::atomic<bool> fim{false}, visto{false};
+            std::unique_ptr<QThread> vigia(QThread::create([&] {
+                QSqlDatabase db = liga(m_nos.at(via), QStringLiteral("vigia"), QString());
+                for (int i = 0; i < 60000 && !fim && !visto; ++i) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = 'vrel7' AND "
+                                              "USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1) AND "
+                                              "(INFO LIKE 'DELETE FROM%' OR INFO LIKE 'INSERT INTO%SELECT%')"))
+                        && q.next() && q.value(0).toInt() > 0)
+                        visto = true;
+                    else
+                        QThread::msleep(2);
+                }
+                db = QSqlDatabase();
+                remove(QStringLiteral("vigia"));
+            }));
+            Resultado r;
+            std::unique_ptr<QThread> restauro(QThread::create([&] { r = Copias::restaura(ambienteNo(via), {arquivo, 7, false, copiasteste::kAdmin}); }));
+            vigia->start();
+            restauro->start();
+            QTRY_VERIFY_WITH_TIMEOUT(visto || restauro->isFinished(), 120000);
+            QVERIFY2(visto, qPrintable(r.mensagem));
+            QThread::msleep(volta * 200);
+            QVERIFY(controla(QStringLiteral("mata"), morto + 1));
+            fim = true;
+            QVERIFY(restauro->wait(300000));
+            QVERIFY(vigia->wait(60000));
+            if (proprio) {
+                QVERIFY(!r.ok);
+                QVERIFY2(r.mensagem.contains(QString::fromUtf8("Não foi possível saber se a empresa foi substituída pelo arquivo")),
+                         qPrintable(r.mensagem));
+            } else {
+                OVINTRA_VERIFICA(r);
+            }
+            // Started again as any node.
+            QVERIFY(controla(QStringLiteral("reinicia"), morto + 1));
+            QStringList estados;
+            for (int n = 0; n < 3; ++n)
+                estados << estadoNo(n);
+            qInfo("round %d, restore through node %d, node %d killed: %s", volta + 1, via + 1, morto + 1, qPrintable(estados.join(QStringLiteral(" | "))));
+            QVERIFY2(estados.at(0) == antiga || estados.at(0) == nova, qPrintable(estados.join(QLatin1Char('\n'))));
+            QCOMPARE(estados.at(1), estados.at(0));
+            QCOMPARE(estados.at(2), estados.at(0));
+            if (!proprio)
+                QCOMPARE(estados.at(0), nova);
+            // The run that lost its node: its guard row falls silent, and a login's cleanup then
+            // takes its staging database away (the row made silent here, not waited for).
+            {
+                QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("guarda"), ModBD::nomeBDPrincipal());
+                QVERIFY(db.isOpen());
+                QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE restauros SET SINAL = SINAL - 600")));
+            }
+            remove(QStringLiteral("guarda"));
+            OVINTRA_VERIFICA(Copias::limpaRestos(ambienteNo(outro)));
+            QTRY_COMPARE_WITH_TIMEOUT(bases(), 0, 30000);
+            {
+                QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("guarda"), ModBD::nomeBDPrincipal());
+                QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM restauros")));
+            }
+            remove(QStringLiteral("guarda"));
+        }
+    }
+
+    // A company that lacks a table on one node (what a node replaying an old log of renames
+    // over a state transfer left) is refused when it is opened through that node, saying what to
+    // do; through the other nodes it opens.
+    void tabelaEmFaltaNumNo()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        testsupport::fechaLigacoesPartilhadas();
+        {
+            QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("local"), ModBD::nomeBDEmpresa(7));
+            QVERIFY(db.isOpen());
+            QVERIFY(testsupport::executa(db, QStringLiteral("SET SESSION wsrep_on = OFF")));
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP TABLE vrelfam")));
+            const auto v = Empresas::versao(db);
+            QVERIFY(v.recusado());
+            QCOMPARE(v.recusa->texto, Empresas::textoTabelasEmFalta({QStringLiteral("vrelfam")}));
+        }
+        remove(QStringLiteral("local"));
+        for (int n = 0; n < 2; ++n) {
+            {
+                QSqlDatabase db = liga(m_nos.at(n), QStringLiteral("inteiro"), ModBD::nomeBDEmpresa(7));
+                OVINTRA_VERIFICA(Empresas::versao(db));
+            }
+            remove(QStringLiteral("inteiro"));
+        }
+        // The company dropped on every node, so that the next company is made afresh.
+        {
+            QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE ") + ModBD::nomeBDEmpresa(7)));
+        }
+        remove(QStringLiteral("apaga"));
     }
 };
 
