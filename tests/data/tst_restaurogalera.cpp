@@ -18,6 +18,7 @@
 #include "data/administracao/Copias.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "support/EmpresaTeste.h"
+#include "support/Ficheiros.h"
 #include "support/Resultados.h"
 #include "support/NosGalera.h"
 #include "support/Suites.h"
@@ -30,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <csignal>
+#include <sys/types.h>
 
 namespace tst_restaurogalera {
 
@@ -101,11 +104,17 @@ class TstRestauroGalera : public QObject {
             QSqlDatabase db = liga(m_nos.at(no), nome, ModBD::nomeBDEmpresa(7));
             if (db.isOpen() && testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"))) {
                 const auto falta = Empresas::tabelasEmFalta(db);
-                if (falta)
-                    r = QStringLiteral("em falta: %1; linhas %2; marca %3")
+                QStringList bases;
+                auto q = testsupport::consulta(db, QStringLiteral("SELECT TABLE_SCHEMA, COUNT(*) FROM information_schema.TABLES WHERE "
+                                                                  "TABLE_SCHEMA LIKE 'vrel7%' GROUP BY TABLE_SCHEMA ORDER BY TABLE_SCHEMA"));
+                while (q && q->next())
+                    bases << q->value(0).toString().left(6) + QLatin1Char(':') + q->value(1).toString();
+                if (falta && q)
+                    r = QStringLiteral("em falta: %1; linhas %2; marca %3; tabelas %4")
                             .arg(falta->join(QLatin1Char(',')))
                             .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")))
-                            .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")));
+                            .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")))
+                            .arg(bases.join(QLatin1Char(' ')));
             }
         }
         remove(nome);
@@ -363,39 +372,25 @@ private slots:
         remove(QStringLiteral("restauro_outra"));
     }
 
-    // A node killed while a restore swaps the company's tables, four times: twice the node the
-    // restore goes through, twice another. Each time the node is started again as the README
-    // says (as any node), and the company comes back whole and alike on every node: wholly old
-    // (no family 9001, the lines the company had) or wholly new. A restore whose node went says
-    // it cannot tell which, and one whose node stayed completes. What a run that lost its node
-    // left (its guard row, its staging database) goes at the next login, once the run is
-    // silent.
+    // A node killed while a restore swaps the company's tables (while it runs the RENAME TABLE),
+    // four times: twice the node the restore goes through, twice another. Each time the node is
+    // started again as the README says, and the company comes back whole and alike on every
+    // node: wholly old (no family 9001) or wholly new. A restore whose node went completes or
+    // says it cannot tell where the company stands; one whose node stayed completes. What a run
+    // that lost its node left (its guard row, its databases) goes at a later login, once the
+    // run is silent and the company whole.
     void noMortoNaTroca()
     {
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
         QVERIFY(empresa.aberta());
-        {
-            QSqlDatabase db = empresa.bd();
-            constexpr int kPorInsercao = 500;
-            QString grupos;
-            for (int i = 0; i < kPorInsercao; ++i)
-                grupos += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, ?)");
-            for (int feitas = 0; feitas < 40000; feitas += kPorInsercao) {
-                QVariantList v;
-                for (int i = feitas + 1; i <= feitas + kPorInsercao; ++i)
-                    v << (i - 1) / 10 + 1 << (i - 1) % 10 + 1 << 901 << QString::number((i - 1) / 10 + 1) << QStringLiteral("ART%1").arg(i % 2000);
-                QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, NRDOC_LS, CODART_LS) VALUES ")
-                                                     + grupos,
-                                             v));
-            }
-        }
         const QString arquivo = empresaComCopia(empresa, QStringLiteral("nomorto"));
         QVERIFY(!arquivo.isEmpty());
-        const QString antiga = QStringLiteral("em falta: ; linhas 40000; marca 0");
-        const QString nova = QStringLiteral("em falta: ; linhas 40000; marca 1");
-        for (int volta = 0; volta < 4; ++volta) {
-            const bool proprio = volta % 2 == 0;
-            const int via = volta % 3;                        // the node the restore goes through
+        const QString antiga = QStringLiteral("em falta: ; linhas 0; marca 0; tabelas ");
+        const QString nova = QStringLiteral("em falta: ; linhas 0; marca 1; tabelas ");
+        int voltas = 0;
+        for (int tentativa = 0; voltas < 4 && tentativa < 16; ++tentativa) {
+            const bool proprio = voltas % 2 == 0;
+            const int via = voltas % 3;                       // the node the restore goes through
             const int morto = proprio ? via : (via + 1) % 3;  // the node killed
             const int outro = (morto + 1) % 3;                // a node that stays
             // The company old again, through a node that stays.
@@ -405,53 +400,62 @@ private slots:
                 QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
             }
             remove(QStringLiteral("volta"));
-            std::atomic<bool> fim{false}, visto{false};
+            // The node is killed as soon as it shows the swap's RENAME TABLE at work.
+            bool ok = false;
+            const qint64 pid = QString::fromLatin1(testsupport::leFicheiro(QStringLiteral("%1/no%2/pid.arranque")
+                                                                               .arg(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR")))
+                                                                               .arg(morto + 1)))
+                                   .trimmed()
+                                   .toLongLong(&ok);
+            QVERIFY(ok && pid > 0);
+            std::atomic<bool> fim{false}, morta{false};
             std::unique_ptr<QThread> vigia(QThread::create([&] {
-                QSqlDatabase db = liga(m_nos.at(via), QStringLiteral("vigia"), QString());
-                for (int i = 0; i < 60000 && !fim && !visto; ++i) {
+                {
+                    QSqlDatabase db = liga(m_nos.at(morto), QStringLiteral("vigia"), QString());
                     QSqlQuery q(db);
-                    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = 'vrel7' AND "
-                                              "USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1) AND "
-                                              "(INFO LIKE 'DELETE FROM%' OR INFO LIKE 'INSERT INTO%SELECT%')"))
-                        && q.next() && q.value(0).toInt() > 0)
-                        visto = true;
-                    else
-                        QThread::msleep(2);
+                    for (int i = 0; i < 2000000 && !fim; ++i)
+                        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'RENAME TABLE `vrel7`%'"))
+                            && q.next() && q.value(0).toInt() > 0) {
+                            // At a different point of the rename each round.
+                            QThread::msleep(static_cast<unsigned long>(50 * (voltas + tentativa % 3)));
+                            ::kill(static_cast<pid_t>(pid), SIGKILL);
+                            morta = true;
+                            break;
+                        }
                 }
-                db = QSqlDatabase();
                 remove(QStringLiteral("vigia"));
             }));
             Resultado r;
             std::unique_ptr<QThread> restauro(QThread::create([&] { r = Copias::restaura(ambienteNo(via), {arquivo, 7, false, copiasteste::kAdmin}); }));
             vigia->start();
             restauro->start();
-            QTRY_VERIFY_WITH_TIMEOUT(visto || restauro->isFinished(), 120000);
-            QVERIFY2(visto, qPrintable(r.mensagem));
-            QThread::msleep(volta * 200);
-            QVERIFY(controla(QStringLiteral("mata"), morto + 1));
-            fim = true;
             QVERIFY(restauro->wait(300000));
+            fim = true;
             QVERIFY(vigia->wait(60000));
+            if (!morta) {   // the rename was over before the node showed it: once more
+                OVINTRA_VERIFICA(r);
+                continue;
+            }
+            while (::kill(static_cast<pid_t>(pid), 0) == 0)
+                QThread::msleep(50);
+            ++voltas;
             if (proprio) {
-                QVERIFY(!r.ok);
-                QVERIFY2(r.mensagem.contains(QString::fromUtf8("Não foi possível saber se a empresa foi substituída pelo arquivo")),
+                QVERIFY2(r.ok || r.mensagem.contains(QString::fromUtf8("Não foi possível saber se a empresa foi substituída pelo arquivo")),
                          qPrintable(r.mensagem));
             } else {
                 OVINTRA_VERIFICA(r);
             }
-            // Started again as any node.
             QVERIFY(controla(QStringLiteral("reinicia"), morto + 1));
             QStringList estados;
             for (int n = 0; n < 3; ++n)
                 estados << estadoNo(n);
-            qInfo("round %d, restore through node %d, node %d killed: %s", volta + 1, via + 1, morto + 1, qPrintable(estados.join(QStringLiteral(" | "))));
-            QVERIFY2(estados.at(0) == antiga || estados.at(0) == nova, qPrintable(estados.join(QLatin1Char('\n'))));
-            QCOMPARE(estados.at(1), estados.at(0));
-            QCOMPARE(estados.at(2), estados.at(0));
-            if (!proprio)
-                QCOMPARE(estados.at(0), nova);
+            qInfo("round %d, restore through node %d, node %d killed: %s", voltas, via + 1, morto + 1, qPrintable(estados.join(QStringLiteral(" | "))));
+            QVERIFY2(estados.at(0).startsWith(antiga) || estados.at(0).startsWith(nova), qPrintable(estados.join(QLatin1Char('\n'))));
+            QVERIFY2(estados.at(1) == estados.at(0) && estados.at(2) == estados.at(0), qPrintable(estados.join(QLatin1Char('\n'))));
+            if (r.ok)
+                QVERIFY(estados.at(0).startsWith(nova));
             // The run that lost its node: its guard row falls silent, and a login's cleanup then
-            // takes its staging database away (the row made silent here, not waited for).
+            // takes its databases away (the row made silent here, not waited for).
             {
                 QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("guarda"), ModBD::nomeBDPrincipal());
                 QVERIFY(db.isOpen());
@@ -466,6 +470,7 @@ private slots:
             }
             remove(QStringLiteral("guarda"));
         }
+        QCOMPARE(voltas, 4);
     }
 
     // A company that lacks a table on one node (what a node replaying an old log of renames

@@ -36,8 +36,6 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -70,47 +68,26 @@ void copiasPercentagem(const Acompanhamento& a, int p)
         a.percentagem(p);
 }
 
-struct FechaSqliteCopias {
-    void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
-};
-using SqliteCopias = std::unique_ptr<sqlite3, FechaSqliteCopias>;
-
-SqliteCopias abreSqliteCopias(const QString& caminho, int modo, QString* erro)
-{
-    sqlite3* d = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &d, modo, nullptr);
-    SqliteCopias r(d);
-    if (rc != SQLITE_OK) {
-        qWarning("copias: %s", d ? sqlite3_errmsg(d) : sqlite3_errstr(rc));
-        *erro = QString::fromUtf8("Não foi possível abrir a base de dados %1.").arg(QDir::toNativeSeparators(caminho));
-        return {};
-    }
-    sqlite3_busy_timeout(d, 15000);
-    return r;
-}
-
 // A backup's snapshot keeps the company's tables and indexes alone: the views (the users'
 // queries) and any trigger stay out of the archive.
 Resultado soTabelasSqlite(const QString& caminho)
 {
-    QString e;
-    SqliteCopias d = abreSqliteCopias(caminho, SQLITE_OPEN_READWRITE, &e);
-    if (!d)
-        return Resultado::falha(e);
-    sqlite3_stmt* st = nullptr;
+    const Resultado erro = Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
+    ModBD::LigacaoTemporaria l(QStringLiteral("copiatabelas"));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), l.nome());
+    d.setDatabaseName(caminho);
+    if (!d.open())
+        return erro;
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger')")))
+        return erro;
     QStringList instrucoes;
-    if (sqlite3_prepare_v2(d.get(), "SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger')", -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString tipo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(tipo.toUpper(), nome);
-        }
-    }
-    sqlite3_finalize(st);
+    while (q.next())
+        instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(q.value(0).toString().toUpper(), q.value(1).toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    q.finish();
     for (const QString& i : std::as_const(instrucoes))
-        if (sqlite3_exec(d.get(), i.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
+        if (!q.exec(i))
+            return erro;
     return {};
 }
 
@@ -690,10 +667,6 @@ Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QL
 }
 
 
-// The staging database of a run on the server: vrel<code>_r<run> (the program's grants on
-// vrel% cover it).
-QString baseEstagio(int codigo, const QString& execucao) { return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("_r") + execucao; }
-
 Resultado cancelamento()
 {
     return Resultado::recusada(QString::fromUtf8("O restauro foi cancelado. %1").arg(QString::fromUtf8(kNaoAlterada)));
@@ -842,11 +815,13 @@ public:
     }
     ~Restauro()
     {
-        // The staging database goes, whatever came of the run.
-        if (m_servidor.isOpen()) {
-            QSqlQuery q(m_servidor);
-            q.exec(Dialecto::sqlApagaBase(m_tipo, baseEstagio(m_pedido.codigo, m_execucao)));
-        }
+        // The run's databases go once the outcome is settled; otherwise a login's cleanup judges
+        // them later (GuardaCopia.h).
+        if (m_servidor.isOpen() && m_estado != EstadoEmpresa::PorSaber)
+            for (const QString& b : {baseEstagio(m_pedido.codigo, m_execucao), baseAntiga(m_pedido.codigo, m_execucao)}) {
+                QSqlQuery q(m_servidor);
+                q.exec(Dialecto::sqlApagaBase(m_tipo, b));
+            }
     }
     Restauro(const Restauro&) = delete;
     Restauro& operator=(const Restauro&) = delete;
@@ -1138,8 +1113,7 @@ private:
         copiasLinha(m_acomp, QString::fromUtf8("A repor a base de dados..."));
         const ResultadoTroca t = m_tipo == Dialecto::TipoBD::SQLite
                                      ? trocaSqlite(m_pasta->filePath(QStringLiteral("estagio.db")), ModBD::ficheiroBDEmpresa(m_pedido.codigo))
-                                     : trocaServidor({m_pedido.codigo, baseEstagio(m_pedido.codigo, m_execucao), m_execucao, m_ambiente.conta,
-                                                      m_viva.guid});
+                                     : trocaServidor({m_pedido.codigo, m_execucao, m_ambiente.conta});
         m_estado = t.estado;
         if (t.estado == EstadoEmpresa::Mantida)
             m_formatos.desfaz();
@@ -1204,8 +1178,9 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
         return semAlteracao(r);
     if (estado == EstadoEmpresa::PorSaber) {
         r.mensagem = r.mensagem.trimmed() + QString::fromUtf8(" Não foi possível saber se a empresa foi substituída pelo arquivo. "
-                                                              "Quando o servidor voltar, abra a empresa e confira os seus dados: se "
-                                                              "não forem os do arquivo, restaure-o de novo.");
+                                                              "Quando o servidor estiver acessível, abra a empresa e confira os seus "
+                                                              "dados: se o programa a recusar por lhe faltarem tabelas, ou se os dados "
+                                                              "não forem os do arquivo, restaure o arquivo de novo.");
         if (pedido.formatos)
             r.mensagem += QString::fromUtf8(" Os formatos do arquivo ficaram instalados.");
     }

@@ -121,12 +121,12 @@ struct PedidoRestauro {
 // - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
 //   through the online backup into the live file, with the live company's queries (views)
 //   recreated on it first, so that desks with the company open go on in the restored company;
-//   MariaDB in one transaction that empties and fills the live tables from the staging ones,
-//   renaming nothing, the live database's views staying where they are.
-// Whatever fails, the message says where the company stands: not changed (the usual case: any
-// failure before the swap, or a swap the database rolled back), or, when the server could not
-// be asked after a connection lost in the swap, that it is not known whether it was replaced and
-// what to do.
+//   MariaDB by one RENAME TABLE, the live tables set aside in a database of the run's, the live
+//   database's views staying where they are.
+// Whatever fails, the message says where the company stands, read back from where its tables
+// are: not changed (any failure before the swap, or a swap that did nothing), or, when that
+// cannot be told (the server out of reach after a connection lost in the swap), that it is not
+// known whether it was replaced, and what to do.
 Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
 
 // Removes what backups and restores killed halfway left behind: their working folders beside

@@ -239,8 +239,9 @@ Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTra
         const int codigo = m.captured(1).toInt();
         if (m.captured(3).isEmpty() ? vivos.empresas.contains(codigo) : vivos.execucoes.contains(m.captured(3)))
             continue;
-        // Tables set aside by an older version's swap: kept while the company lacks any of its own.
-        if (m.captured(2) == QLatin1String("a") || m.captured(4) == QLatin1String("antiga")) {
+        // A run that ended without knowing where the company's tables were may have left the only
+        // copy of some of them here: kept while the company lacks any of its own.
+        {
             ModBD::LigacaoTemporaria le(QStringLiteral("limpaempresa"));
             ResultadoDe<QSqlDatabase> e = abreLigacaoRestauro(le, ModBD::nomeBDEmpresa(codigo), QStringLiteral("empresa"), conta);
             if (!e)

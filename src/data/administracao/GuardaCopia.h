@@ -80,11 +80,12 @@ struct RestaurosVivos {
 };
 ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString& pastaTrabalhos);
 
-// On the servers: drops the staging databases of runs no longer alive (vrel<code>_r<run>, and
-// vrel<code>_repor of older versions). The databases where older versions set a company's
-// tables aside during their swap (vrel<code>_a<run>, vrel<code>_antiga) may hold the only copy
-// of a company's tables when that swap did not end well: they are dropped only once their run is
-// gone and the company's own database has every table its version needs.
+// On the servers: drops the databases of runs no longer alive, their staging databases
+// (vrel<code>_r<run>) and those where their swap set the live tables aside (vrel<code>_a<run>),
+// and those of older versions (vrel<code>_repor, vrel<code>_antiga). A run that ended without
+// knowing where the company's tables stood (a swap whose node was lost) may have left the only
+// copy of some of them there: they are dropped only while the company's own database has every
+// table its version needs.
 Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTrabalhos);
 
 } // namespace Copias

@@ -5,19 +5,15 @@
 //   file's write lock: the file is never renamed away from desks that have it open, their next
 //   reads and saves meet the restored company, and a backup that fails leaves the file as it
 //   was (SQLite rolls it back).
-// - The servers: no table changes its name or its database, so that a node lost halfway has no
-//   renaming to finish or undo when it starts again (a server replays its own log of renames,
-//   also over the fresh copy a cluster node receives when it rejoins). In one transaction on the
-//   live database every table is emptied and filled from the staging database's table of its
-//   name (INSERT ... SELECT inside the server), each auto-numbered table's counter brought up
-//   to the staging one's, and the run's guard row deleted; on a cluster the transaction is
-//   replicated in fragments, so that no node has to take one large write set at the end. A
-//   failure is rolled back with the transaction; when the connection is lost, the guard row,
-//   read again through a new connection once the server has settled the transaction, tells
-//   whether it was committed.
-//   Before the transaction, the live database gets what it lacks of the staging one's tables,
-//   as the program makes them: a table of the program's schema, a user header column (as the
-//   program adds one). A live database of another version is refused: it is upgraded first.
+// - The servers: one RENAME TABLE moves every table of the live database into a database of the
+//   run's (vrel<code>_a<run>) and every staged table into the live database, an atomic step on
+//   the server. A swap that fails, or whose answer is lost with the connection, is read back
+//   from where the tables stand: all staged ones in the live database, replaced; none moved,
+//   kept; anything else (a cluster node that replayed an old log of renames, say), or no
+//   answer, to be checked. Tables the swap set aside are never dropped while that is so (see
+//   GuardaCopia.h). A cluster node lost during a swap is started again with a full state
+//   transfer and without its own log of renames (README, scripts/galera.sh), so that it cannot
+//   replay a rename over the copy it receives.
 #pragma once
 
 #include "base/Resultado.h"
@@ -47,12 +43,16 @@ Resultado copiaSqlite(const QString& origem, const QString& destino);
 // The staging file into the live company's file.
 ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva);
 
+// The databases of a run on the server, besides the company's own: its staging database
+// (vrel<code>_r<run>) and the one where the swap sets the live tables aside (vrel<code>_a<run>).
+// Both match the program's grants on vrel%.
+QString baseEstagio(int codigo, const QString& execucao);
+QString baseAntiga(int codigo, const QString& execucao);
+
 struct PedidoTroca {
     int codigo = 0;
-    QString baseEstagio;   // the staging database, at the program's version
-    QString execucao;      // the run whose guard row the swap deletes
+    QString execucao;
     ContaServidor conta;
-    bool guid = false;     // the live company's key form, for a table it lacks
 };
 ResultadoTroca trocaServidor(const PedidoTroca& pedido);
 
