@@ -3,7 +3,7 @@
 // restore running on another desk nor takes its guard, but is refused naming that desk; a
 // restore whose connection to the server is killed while it loads the archive, and while it
 // swaps the company's tables, says that the connection was lost and that the company was not
-// changed, and the company is as it was; a company that lacks a table of its version is refused
+// changed, and the company is as it was (or, a swap done before its answer was lost, completes); a company that lacks a table of its version is refused
 // when it is opened, with what to do, and a restore gives it back whole.
 // On SQLite and MariaDB (the killed connections on MariaDB, which has them). OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
@@ -241,26 +241,44 @@ private slots:
         const int linhas = testsupport::conta(empresa.bd(), QStringLiteral("SELECT COUNT(*) FROM vrellinstk"));
         testsupport::fechaLigacoesPartilhadas();
 
-        const QString filtro = fase == QLatin1String("carga")
-                                   ? QStringLiteral("DB LIKE 'vrel7\\\\_r%' AND INFO LIKE 'INSERT INTO%'")
-                                   : QStringLiteral("DB = 'vrel7' AND (INFO LIKE 'DELETE FROM%' OR INFO LIKE 'INSERT INTO%SELECT%')");
-        std::atomic<bool> fim{false};
-        std::atomic<int> mortas{0};
-        std::unique_ptr<QThread> matador(QThread::create([&] { mortas = mataLigacoes(filtro, fim); }));
-        matador->start();
-        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
-        fim = true;
-        QVERIFY(matador->wait(60000));
+        const QString filtro = fase == QLatin1String("carga") ? QStringLiteral("DB LIKE 'vrel7\\\\_r%' AND INFO LIKE 'INSERT INTO%'")
+                                                              : QStringLiteral("INFO LIKE 'RENAME TABLE `vrel7`%'");
+        // The swap is one statement of a moment: tried again until a kill lands in it.
+        Resultado r;
+        int mortas = 0;
+        for (int tentativa = 0; tentativa < 10 && mortas == 0; ++tentativa) {
+            std::atomic<bool> fim{false};
+            std::atomic<int> n{0};
+            std::unique_ptr<QThread> matador(QThread::create([&] { n = mataLigacoes(filtro, fim); }));
+            matador->start();
+            r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+            fim = true;
+            QVERIFY(matador->wait(60000));
+            mortas = n;
+            if (mortas == 0) {   // a restore that ran whole: the company old again
+                OVINTRA_VERIFICA(r);
+                QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+                QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO > 100")));
+                testsupport::fechaLigacoesPartilhadas();
+            }
+        }
         QVERIFY2(mortas > 0, "no statement of the restore was seen to kill");
-        QVERIFY(!r.ok);
-        QVERIFY2(r.mensagem.startsWith(QString::fromUtf8("A ligação ao servidor perdeu-se a meio do restauro. ")), qPrintable(r.mensagem));
-        QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
-        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+        // What the restore says is what the company is: as it was, or (a rename that was done
+        // before its connection went) restored.
         ModBD::LigacaoTemporaria l(QStringLiteral("depois"));
         auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
         QVERIFY(db && db->open());
-        QCOMPARE(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), linhas);
+        if (r.ok) {
+            QCOMPARE(fase, QStringLiteral("troca"));
+            QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        } else {
+            QVERIFY2(r.mensagem.startsWith(QString::fromUtf8("A ligação ao servidor perdeu-se a meio do restauro. ")), qPrintable(r.mensagem));
+            QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
+            QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+            QCOMPARE(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), linhas);
+        }
         QCOMPARE(estagios(QStringLiteral("mariadb"), QString()), 0);
+        QCOMPARE(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%'")), 0);
         QCOMPARE(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM tivorn.restauros")), 0);
     }
 

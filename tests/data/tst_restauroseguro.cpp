@@ -880,10 +880,10 @@ private slots:
         QVERIFY(tranca.tryLock(0));
         const QString conta = QDir(QDir::tempPath()).filePath(QStringLiteral("ovintra-conta-Teste1.cnf"));
         QVERIFY(escreveFicheiro(conta, "[client]\npassword=\"segredo\"\n"));
-        // On the server: the staging databases of a run that died (its guard row silent for an
-        // hour on the server's clock), of an older version, and of a run at work on another node
-        // (its guard alive); and where older versions set a company's tables aside in their swap,
-        // for a run gone whose company is whole (7) and one whose company lacks its tables (8).
+        // On the server: the databases of runs that died (their guard row silent for an hour on
+        // the server's clock, or gone), of older versions, and of a run at work on another node
+        // (its guard alive); those of runs gone whose company is whole (7) go, those whose
+        // company lacks its tables (8) stay: they may hold the only copy of some of them.
         ModBD::LigacaoTemporaria outra(QStringLiteral("outrorestauro"));
         if (!sqlite(tipo)) {
             QSqlDatabase p = empresa.principal();
@@ -895,7 +895,7 @@ private slots:
             auto srv = ModBD::preparaLigacao(outra.nome(), QString());
             QVERIFY(srv && srv->open());
             for (const char* b : {"vrel7_repor", "vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel8_rdeadbeef0000", "vrel9_repor",
-                                  "vrel7_adeadbeef0001", "vrel8_adeadbeef0000", "vrel8"})
+                                  "vrel7_adeadbeef0001", "vrel7_rdeadbeef0001", "vrel8_adeadbeef0000", "vrel8"})
                 QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE ") + QLatin1String(b)));
         }
 
@@ -911,13 +911,14 @@ private slots:
                                           {QString::fromLatin1(b)});
             };
             QCOMPARE(existe("vrel7_repor"), 0);
-            QCOMPARE(existe("vrel8_rdeadbeef0000"), 0);
+            QCOMPARE(existe("vrel7_rdeadbeef0001"), 0);
+            QCOMPARE(existe("vrel8_rdeadbeef0000"), 1);
             QCOMPARE(existe("vrel9_r0123456789ab"), 1);
             QCOMPARE(existe("vrel9_a0123456789ab"), 1);
             QCOMPARE(existe("vrel9_repor"), 1);
             QCOMPARE(existe("vrel7_adeadbeef0001"), 0);
             QCOMPARE(existe("vrel8_adeadbeef0000"), 1);
-            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8"})
+            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8_rdeadbeef0000", "vrel8"})
                 QVERIFY(testsupport::executa(srv, QStringLiteral("DROP DATABASE ") + QLatin1String(b)));
             QVERIFY(testsupport::executa(empresa.principal(), QStringLiteral("DELETE FROM restauros")));
         }

@@ -69,10 +69,12 @@ bool todasEm(const QStringList& tabelas, const QStringList& base)
 }
 
 // Where the company's tables stand after a swap that failed, read through a new connection (the
-// one that ran it may be gone; on a cluster after what the cluster committed): every staged table
-// in the live database and none left in the staging one, replaced; none moved (the staging
-// database whole, nothing set aside), kept; anything else, or no answer, to be checked.
-EstadoEmpresa estadoDasTabelas(const PedidoTroca& p, const QStringList& novas)
+// one that ran it may be gone; on a cluster after what the cluster committed) once the server
+// has ended the swap's own session (ligacao), whose statement a lost connection does not stop at
+// once: every staged table in the live database and none left in the staging one, replaced;
+// none moved (the staging database whole, nothing set aside), kept; anything else, or no
+// answer, to be checked.
+EstadoEmpresa estadoDasTabelas(const PedidoTroca& p, const QStringList& novas, qint64 ligacao)
 {
     for (int tentativa = 0; tentativa < 6; ++tentativa) {
         if (tentativa > 0)
@@ -80,6 +82,17 @@ EstadoEmpresa estadoDasTabelas(const PedidoTroca& p, const QStringList& novas)
         ModBD::LigacaoTemporaria l(QStringLiteral("reporestado"));
         ResultadoDe<QSqlDatabase> srv = abreLigacaoRestauro(l, QString(), QStringLiteral("servidor"), p.conta);
         if (!srv)
+            continue;
+        bool terminada = false;
+        for (int espera = 0; espera < 300 && !terminada; ++espera) {
+            QSqlQuery q(*srv);
+            if (!Dialecto::corre(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"), {ligacao}) || !q.next())
+                break;
+            terminada = q.value(0).toLongLong() == 0;
+            if (!terminada)
+                QThread::msleep(100);
+        }
+        if (!terminada)
             continue;
         const auto viva = tabelasDe(*srv, ModBD::nomeBDEmpresa(p.codigo));
         const auto estagio = tabelasDe(*srv, baseEstagio(p.codigo, p.execucao));
@@ -162,6 +175,9 @@ ResultadoTroca trocaServidor(const PedidoTroca& p)
     if (!novas || !velhas || novas->isEmpty())
         return mantida(Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados temporária do restauro.")));
     QSqlQuery q(srv);
+    // The session that runs the swap, to wait for its end when its answer is lost.
+    const qint64 ligacao = q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
     if (!q.exec(Dialecto::sqlCriaBase(Dialecto::TipoBD::MySQL, antiga))) {
         qWarning("restauro: %s", qPrintable(q.lastError().text()));
         return mantida(Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro.")));
@@ -179,7 +195,7 @@ ResultadoTroca trocaServidor(const PedidoTroca& p)
     const QSqlError e = q.lastError();
     qWarning("restauro: %s", qPrintable(e.text()));
     // Where the tables are tells the outcome: a rename whose answer was lost may have been done.
-    const EstadoEmpresa estado = estadoDasTabelas(p, *novas);
+    const EstadoEmpresa estado = estadoDasTabelas(p, *novas, ligacao);
     if (estado == EstadoEmpresa::Substituida)
         return {{}, estado};
     const Resultado falha = Dialecto::erroLigacaoPerdida(e, Dialecto::TipoBD::MySQL)
