@@ -1057,20 +1057,12 @@ private:
             return r;
         if (Resultado c = escreveContadores(db, m_leitura->tabelas(), esquema); !c)
             return c;
-        if (linhasVersao(db) <= 0)
-            return semVersao();
-        return actualizaEstagio(db);
-    }
-
-    static qint64 linhasVersao(QSqlDatabase db)
-    {
+        // The version the archive states, in the rows loaded.
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM versao")) && q.next() ? q.value(0).toLongLong() : 0;
-    }
-    static Resultado semVersao()
-    {
-        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: não contém uma base de dados de empresa válida "
-                                                     "(falta-lhe a versão, na tabela versao)."));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM versao")) || !q.next() || q.value(0).toLongLong() == 0)
+            return faltaVersao();
+        q.finish();
+        return actualizaEstagio(db);
     }
 
     // An archive of an older version brought to the program's by its own upgrade steps, so that

@@ -9,7 +9,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QSet>
 
 #include <sqlite3.h>
 
@@ -55,8 +54,7 @@ Resultado falhaEscritaServidor(const QSqlError& e, const QSqlDatabase& db, const
     return Resultado::falha(semCarga(tabela, QString::fromUtf8("um valor não cabe na sua coluna")));
 }
 
-} // namespace
-
+// The auto-numbered column of a table of the program's; empty when it has none.
 QString colunaAutoNumero(const QString& tabela)
 {
     if (const Esquema::Tabela* t = Esquema::tabela(tabela))
@@ -65,6 +63,8 @@ QString colunaAutoNumero(const QString& tabela)
                 return c.nome;
     return {};
 }
+
+} // namespace
 
 QString textoLigacaoPerdida(const QSqlDatabase& db)
 {

@@ -44,9 +44,6 @@ Resultado confereTabelas(const TabelasArquivo& arquivo, const EsquemaEstagio& es
 // servidor ..." The message of a restore whose connection to the server was lost.
 QString textoLigacaoPerdida(const QSqlDatabase& db);
 
-// The auto-numbered column of a table of the program's; empty when it has none.
-QString colunaAutoNumero(const QString& tabela);
-
 // The counters the archive kept, given to the staging database's auto-numbered tables.
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema);
 
