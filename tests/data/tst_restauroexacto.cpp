@@ -110,6 +110,7 @@ private slots:
         QVERIFY(QDir().mkpath(pasta));
         const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
 
         // What the restore must give back: the company as saved, or for an older archive what the
         // program's upgrade makes of it.

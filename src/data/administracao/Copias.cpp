@@ -83,7 +83,8 @@ Resultado soTabelasSqlite(const QString& caminho)
         return erro;
     QStringList instrucoes;
     while (q.next())
-        instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(q.value(0).toString().toUpper(), q.value(1).toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+        instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"")
+                          .arg(q.value(0).toString().toUpper(), q.value(1).toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")));
     q.finish();
     for (const QString& i : std::as_const(instrucoes))
         if (!q.exec(i))
@@ -700,7 +701,7 @@ public:
             if (!t)
                 return t;
             m_tabelas = *t;
-            if (!m_tabelas.contains(QStringLiteral("versao")) || !m_tabelas.value(QStringLiteral("versao")).colunas.contains(QStringLiteral("numero")))
+            if (!m_tabelas.value(QStringLiteral("versao")).colunas.contains(QStringLiteral("numero")))
                 return faltaVersao();
             if (Resultado r = l.comeca(QStringLiteral("versao"), {QStringLiteral("numero")}); !r)
                 return faltaVersao();

@@ -176,7 +176,8 @@ void GuardaRestauro::sinaliza()
 {
     ModBD::LigacaoTemporaria l(QStringLiteral("sinalrestauro"));
     ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta);
-    const QString sql = db ? QStringLiteral("UPDATE restauros SET SINAL = %1 WHERE EMPRESA = ? AND EXECUCAO = ?").arg(Dialecto::segundosAgora(Dialecto::tipoDe(*db)))
+    const QString sql = db ? QStringLiteral("UPDATE restauros SET SINAL = %1 WHERE EMPRESA = ? AND EXECUCAO = ?")
+                                 .arg(Dialecto::segundosAgora(Dialecto::tipoDe(*db)))
                            : QString();
     std::unique_lock<std::mutex> g(m_m);
     while (!m_cv.wait_for(g, std::chrono::seconds(kSinalSegundos), [this] { return m_parar; })) {

@@ -1003,7 +1003,7 @@ bool LeitorSqlite::proxima(LinhaCopia* linha)
         switch (sqlite3_column_type(m_st, i)) {
         case SQLITE_INTEGER: linha->valores << QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_st, i))); break;
         case SQLITE_FLOAT: linha->valores << QVariant(sqlite3_column_double(m_st, i)); break;
-        case SQLITE_TEXT: linha->valores << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i)), sqlite3_column_bytes(m_st, i))); break;
+        case SQLITE_TEXT: linha->valores << QVariant(textoColuna(m_st, i)); break;
         case SQLITE_BLOB: {
             const int n = sqlite3_column_bytes(m_st, i);
             linha->valores << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, i)), n));
