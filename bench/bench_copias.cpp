@@ -30,6 +30,17 @@
 //   mariadb, 1,000,000 lines: backup 3.5 s (plain mariadb-dump 2.2 s); restore 143.8 s (the
 //                             mariadb client's plain load of the same dump 122.7 s); memory flat
 //                             (171 MiB)
+// Once the restore read the archive within the program's schema, kept every value as saved,
+// carried the counters and brought older archives to the program's version (15 December 2026,
+// the same machine at load 4-8, the program before and after in the same session):
+//   sqlite:  restore 17.7 s before, 15.0 s after (copy back 0.3 s); backup 3.6 s / 3.9 s;
+//            memory 153 -> 222 MiB, as before.
+//   mariadb: restore 348.4 s before (plain load 344.6 s), 310.0 s after (plain load 297.0 s):
+//            the server's disk was slower that day, the restore stays within a few per cent of
+//            the plain load; memory flat (147 MiB).
+// Swapping the tables on the server by emptying and filling them in one transaction instead of
+// renaming them was tried and left: its DELETE of the 1,000,000 lines alone ran at about 1,450
+// rows a second on the same server (some ten minutes).
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "base/ModMain.h"

@@ -8,7 +8,9 @@
 #                                               (127.0.0.1:p1,127.0.0.1:p2,127.0.0.1:p3)
 #   galera.sh para PASTA                        stops every node
 #   galera.sh mata PASTA N                      kills node N at once (SIGKILL), as a crash would
-#   galera.sh reinicia PASTA N                  starts node N again; it rejoins the cluster
+#   galera.sh reinicia PASTA N                  starts node N again; it rejoins the cluster (after
+#                                               a crash, with a whole copy of the others: see
+#                                               sem_registo_interrompido)
 #   galera.sh proxy PASTA                       starts HAProxy in front of the nodes, as the README
 #                                               advises (each node's synced state checked over HTTP
 #                                               by scripts/clustercheck.sh under socat, the first
@@ -136,6 +138,19 @@ arranca() {
   shift
   mariadbd --defaults-file="$pasta/no$n/my.cnf" "$@" >>"$pasta/no$n/saida.log" 2>&1 &
   echo $! >"$pasta/no$n/pid.arranque"
+}
+
+# A node that stopped without a clean shutdown (killed, crashed: its grastate.dat says seqno -1)
+# rejoins with a whole copy of the others (a full state transfer, which the missing grastate.dat
+# asks for) and without its own log of interrupted DDL (ddl_recovery.log): the server replays
+# that log after the transfer, over the copy it received, and a RENAME TABLE the node was
+# running when it stopped would then move or lose tables of the fresh copy while the node
+# reports itself synced.
+sem_registo_interrompido() {
+  local db="$pasta/no$1/db"
+  if grep -Eq '^seqno:[[:space:]]+-1' "$db/grastate.dat" 2>/dev/null; then
+    rm -f "$db/grastate.dat" "$db"/ddl_recovery*.log
+  fi
 }
 
 para_no() {
@@ -266,6 +281,7 @@ mata)
   ;;
 reinicia)
   n=${3:?no}
+  sem_registo_interrompido "$n"
   arranca "$n"
   espera_sincronizado "$n"
   ;;

@@ -771,13 +771,17 @@ Resultado ActualizaBD::abreBDAdministrador(qint16 codEmpresa)
 
 Resultado ActualizaBD::executa(double versaoGuardada, bool guid)
 {
+    return executaEm(ligacao(), versaoGuardada, guid);
+}
+
+Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool guid)
+{
     m_executados.clear();
     m_tabelasFeitas.clear();
     m_chavesFeitas.clear();
     m_indicesFeitos.clear();
     m_colunasFeitas.clear();
     m_tabelasProgramaFeitas.clear();
-    QSqlDatabase db = ligacao();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
     // The version statement updates the one row; a table without it gets it first.

@@ -195,6 +195,9 @@ public:
     // and why); passosExecutados() lists the steps completed and tabelasTipoTerceiroFeitas()
     // the tables given their type of third party.
     Resultado executa(double versaoGuardada, bool guid);
+    // The same on a connection of the caller's, to any company database of the kind (a
+    // restore's staging database).
+    Resultado executaEm(QSqlDatabase db, double versaoGuardada, bool guid);
 
     const QList<int>& passosExecutados() const { return m_executados; }
     const QStringList& tabelasTipoTerceiroFeitas() const { return m_tabelasFeitas; }

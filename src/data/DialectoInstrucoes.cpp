@@ -290,4 +290,14 @@ QString blocoLinhas(TipoBD tipo, qint64 inicio, int quantidade, bool temOrdem, Q
     return QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
+QString segundosAgora(TipoBD tipo)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)");
+    case TipoBD::MySQL: return QStringLiteral("UNIX_TIMESTAMP()");
+    case TipoBD::SQLServer: return QStringLiteral("DATEDIFF_BIG(SECOND, '1970-01-01', SYSUTCDATETIME())");
+    }
+    return {};
+}
+
 } // namespace Dialecto

@@ -99,4 +99,8 @@ QString padraoLikeLiteral(TipoBD tipo, const QString& texto, bool prefixo);
 // the clause brings "ORDER BY (SELECT NULL)".
 QString blocoLinhas(TipoBD tipo, qint64 inicio, int quantidade, bool temOrdem, QVariantList& valores);
 
+// The database's own clock in whole seconds since 1970 (UTC): the server's on the servers, the
+// library's on SQLite, for times that several desks write and compare.
+QString segundosAgora(TipoBD tipo);
+
 } // namespace Dialecto

@@ -39,6 +39,7 @@ using copiasteste::insereFamilia;
 using copiasteste::kAdmin;
 using copiasteste::kDia;
 using copiasteste::kUtil;
+using copiasteste::refazAnterior;
 using copiasteste::registaEmpresa;
 
 // Marks: 9001 "MARCA", 9002 "SEGUNDA", 9003 "DEPOIS".
@@ -51,42 +52,6 @@ QString arquivo(const QString& caminho, const QStringList& ficheiros)
     for (const QString& f : ficheiros)
         z.AddFileSpec(f);
     return z.Zip() == CZip::Ok ? caminho : QString();
-}
-
-// The company's database as an older program left it: every table made again as the schema
-// stood at that version (before the first upgrade step, then the steps up to it), with a third
-// party, a family, an article and two document types, and the version stated.
-bool refazAnterior(QSqlDatabase db, int versao)
-{
-    std::optional<Dialecto::Transacao> tr;
-    if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite)
-        tr.emplace(db);
-    for (const QString& t : db.tables(QSql::Tables))
-        if (!t.startsWith(QLatin1String("sqlite_")) && !testsupport::executa(db, QStringLiteral("DROP TABLE ") + Dialecto::citaIdentificador(db, t)))
-            return false;
-    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    for (const QString& s : ModBD::ddlAnterior(tipo))
-        if (!testsupport::executa(db, s))
-            return false;
-    for (const ModBD::Passo& p : ModBD::passosActualizacao())
-        if (p.versao <= versao)
-            for (const ModBD::Instrucao& i : ModBD::instrucoesPasso(tipo, p))
-                if (!testsupport::executa(db, i.sql, i.valores))
-                    return false;
-    const QList<std::pair<QString, QVariantList>> linhas{
-        {QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER) VALUES (?, ?, ?)"), {QStringLiteral("CLI"), 1, QString::fromUtf8("Álvaro d'Ávila")}},
-        {QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {30000, QStringLiteral("Diversos")}},
-        {QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME, ART_FAM, ART_PRC1) VALUES (?, ?, ?, ?)"), {QStringLiteral("A1"), QStringLiteral("Artigo"), 30000, 12.5}},
-        {QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_QTDSTK, DOC_VALSTK) VALUES (?, ?, ?, ?, ?)"),
-         {2, QStringLiteral("C"), QStringLiteral("Compra"), QStringLiteral("A"), QStringLiteral("A")}},
-        {QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_QTDSTK, DOC_VALSTK) VALUES (?, ?, ?, ?, ?)"),
-         {4, QStringLiteral("E"), QStringLiteral("Entrada"), QStringLiteral("S"), QStringLiteral("A")}},
-        {QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {versao}},
-    };
-    for (const auto& [sql, valores] : linhas)
-        if (!testsupport::executa(db, sql, valores))
-            return false;
-    return !tr || tr->confirma();
 }
 
 } // namespace
@@ -205,8 +170,9 @@ private slots:
     }
 
     // An archive of a company at an older version: the restore makes the tables as they stood at
-    // that version and loads the rows into them; the live company is then at that version, so
-    // its opening offers the upgrade, whose steps bring the restored rows to the current schema.
+    // that version, loads the rows into them and brings them to the program's version by its
+    // own upgrade steps before they take the live company's place, so that the company opens
+    // at the current version with the restored rows, no upgrade left to offer.
     void versaoAnterior_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -248,20 +214,8 @@ private slots:
         QSqlDatabase db = ModBD::bdEmpresa();
         const auto lida = Empresas::versao(db);
         OVINTRA_VERIFICA(lida);
-        QCOMPARE(*lida, versao);
-        QVERIFY(Empresas::precisaActualizacao(db, *lida));
-
-        // The upgrade the opening offers, as the administrator runs it.
-        ModBD::ActualizaBD d;
-        if (const auto s = testsupport::servidorMariaDB(); s && tipo != QLatin1String("sqlite")) {
-            d.setUtilizador(s->utilizador);
-            d.setPassword(s->password);
-        }
-        OVINTRA_VERIFICA(d.abreBDAdministrador(7));
-        OVINTRA_VERIFICA(d.executa(*lida, false));
-        d.fechaBDAdministrador();
-        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT numero FROM versao")).toDouble(), double(Esquema::kVersaoActual));
-        QVERIFY(!Empresas::precisaActualizacao(db, Esquema::kVersaoActual));
+        QCOMPARE(*lida, Esquema::kVersaoActual);
+        QVERIFY(!Empresas::precisaActualizacao(db, *lida));
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT NOMETER FROM vrelter WHERE CODTER = 1")).toString(),
                  QString::fromUtf8("Álvaro d'Ávila"));
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ART_PRC1 FROM vrelart WHERE ART_COD = 'A1'")).toDouble(), 12.5);
@@ -390,8 +344,12 @@ private slots:
                                               .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")) + fim);
             linha("só formatos", true, QString::fromUtf8("O arquivo não contém a base de dados da empresa 7 (vrel7%1).")
                                             .arg(t == QLatin1String("sqlite") ? QStringLiteral(".db") : QStringLiteral(".sql")) + fim);
+            // The names as the zip library reads them, then as a message shows them.
+            linha("nome com controlo", true, QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: ../"));
+            linha("entrada repetida", false, QString());
             linha("danificada", false, QString());
             linha("não é zip", false, QString());
+            linha("vazio", false, QString());
         }
     }
     void recusas()
@@ -435,6 +393,20 @@ private slots:
         } else if (caso == QLatin1String("não é zip")) {
             zip = pasta + QStringLiteral("/lixo.zip");
             QVERIFY(escreveFicheiro(zip, "isto não é um arquivo"));
+        } else if (caso == QLatin1String("vazio")) {
+            zip = pasta + QStringLiteral("/vazio.zip");
+            QVERIFY(escreveFicheiro(zip, QByteArray()));
+        } else if (caso == QLatin1String("entrada repetida") || caso == QLatin1String("nome com controlo")) {
+            // Names patched after writing: the database's entry a second time, or an entry whose
+            // name climbs out of its folder with control characters in it.
+            const bool repetida = caso == QLatin1String("entrada repetida");
+            const QString segunda = repetida ? QStringLiteral("vrel7") + ext.left(ext.size() - 1) + QLatin1Char('#') : QStringLiteral("qqqqqqqqq");
+            QVERIFY(escreveFicheiro(f + QStringLiteral("/vrel7") + ext, "x"));
+            QVERIFY(escreveFicheiro(f + QLatin1Char('/') + segunda, "y"));
+            zip = arquivo(pasta + QStringLiteral("/nomes.zip"), {f + QStringLiteral("/vrel7") + ext, f + QLatin1Char('/') + segunda});
+            QByteArray b = leFicheiro(zip);
+            b.replace(segunda.toUtf8(), repetida ? (QStringLiteral("vrel7") + ext).toUtf8() : QByteArray("../\x01\x1b.rpx"));
+            QVERIFY(escreveFicheiro(zip, b));
         }
         QVERIFY(!zip.isEmpty() || caso == QLatin1String("sem arquivo"));
         testsupport::fechaLigacoesPartilhadas();
@@ -442,11 +414,17 @@ private slots:
 
         const Resultado r = Copias::restaura(copiasteste::ambiente(), {zip, 7, true, perfil});
         if (recusa) {
-            OVINTRA_RECUSA(r, texto);
+            QVERIFY2(r.recusado(), qPrintable(r.mensagem));
+            QVERIFY2(r.recusa->texto.startsWith(texto), qPrintable(r.recusa->texto));
         } else {
             QVERIFY(!r.ok);
             QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
         }
+        // In Portuguese alone, and no byte of the archive as it stands.
+        for (const char* ingles : {"exists", "Not a zip", "archive", "rror", "Invalid", "No such"})
+            QVERIFY2(!r.mensagem.contains(QLatin1String(ingles)), qPrintable(r.mensagem));
+        for (const QChar c : r.mensagem)
+            QVERIFY2(c.isPrint() || c == QLatin1Char('\n'), qPrintable(r.mensagem));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QCOMPARE(leFicheiro(layouts + QStringLiteral("/Fact.rpx")), QByteArray("<vivo/>"));
         QVERIFY(!QFileInfo::exists(empresa.instalacao().raiz() + QStringLiteral("/x.rpx")));

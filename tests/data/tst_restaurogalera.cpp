@@ -4,7 +4,11 @@
 // on another, whose cleanup removes only the staging databases of runs that are gone, completes;
 // a restore of a large archive through one node while desks on the two other nodes save documents
 // in another company and write the main database: every save completes, each well within the
-// restore's time, and the restore completes.
+// restore's time, and the restore completes; a node killed while a restore swaps the company's
+// tables (the restore's own node, or another) and started again as the README says, four times:
+// the company comes back whole and alike on every node, wholly old or wholly new, and the
+// restore said what it knew; a company that lacks a table on one node is refused when it is
+// opened through that node.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
@@ -12,7 +16,9 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "support/EmpresaTeste.h"
+#include "support/Ficheiros.h"
 #include "support/Resultados.h"
 #include "support/NosGalera.h"
 #include "support/Suites.h"
@@ -20,10 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <csignal>
+#include <sys/types.h>
 
 namespace tst_restaurogalera {
 
@@ -46,6 +55,16 @@ struct Secretaria {
     qint64 maisLongaInicioMs = 0;   // when it began, from the restore's start
     QStringList falhas;
 };
+
+// Runs the cluster helper of the test command (kill a node, or start it again).
+bool controla(const QString& comando, int no)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_CTL")),
+            {comando, QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR")), QString::number(no)});
+    return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 } // namespace
 
@@ -73,6 +92,33 @@ class TstRestauroGalera : public QObject {
             return {};
         testsupport::fechaLigacoesPartilhadas();
         return copia->arquivo;
+    }
+
+    // What a node has of company 7, once it has applied what the cluster committed: the tables
+    // it lacks, and its lines and marked family; empty when the node cannot be read.
+    QString estadoNo(int no)
+    {
+        const QString nome = QStringLiteral("estado_no%1").arg(no);
+        QString r;
+        {
+            QSqlDatabase db = liga(m_nos.at(no), nome, ModBD::nomeBDEmpresa(7));
+            if (db.isOpen() && testsupport::executa(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"))) {
+                const auto falta = Empresas::tabelasEmFalta(db);
+                QStringList bases;
+                auto q = testsupport::consulta(db, QStringLiteral("SELECT TABLE_SCHEMA, COUNT(*) FROM information_schema.TABLES WHERE "
+                                                                  "TABLE_SCHEMA LIKE 'vrel7%' GROUP BY TABLE_SCHEMA ORDER BY TABLE_SCHEMA"));
+                while (q && q->next())
+                    bases << q->value(0).toString().left(6) + QLatin1Char(':') + q->value(1).toString();
+                if (falta && q)
+                    r = QStringLiteral("em falta: %1; linhas %2; marca %3; tabelas %4")
+                            .arg(falta->join(QLatin1Char(',')))
+                            .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")))
+                            .arg(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")))
+                            .arg(bases.join(QLatin1Char(' ')));
+            }
+        }
+        remove(nome);
+        return r;
     }
 
     int bases()
@@ -324,6 +370,140 @@ private slots:
             testsupport::executa(db, QStringLiteral("DELETE FROM %1.mainempresas WHERE EMPCOD = ?").arg(ModBD::nomeBDPrincipal()), {kOutra});
         }
         remove(QStringLiteral("restauro_outra"));
+    }
+
+    // A node killed while a restore swaps the company's tables (while it runs the RENAME TABLE),
+    // four times: twice the node the restore goes through, twice another. Each time the node is
+    // started again as the README says, and the company comes back whole and alike on every
+    // node: wholly old (no family 9001) or wholly new. A restore whose node went completes or
+    // says it cannot tell where the company stands; one whose node stayed completes. What a run
+    // that lost its node left (its guard row, its databases) goes at a later login, once the
+    // run is silent and the company whole.
+    void noMortoNaTroca()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        const QString arquivo = empresaComCopia(empresa, QStringLiteral("nomorto"));
+        QVERIFY(!arquivo.isEmpty());
+        const QString antiga = QStringLiteral("em falta: ; linhas 0; marca 0; tabelas ");
+        const QString nova = QStringLiteral("em falta: ; linhas 0; marca 1; tabelas ");
+        int voltas = 0;
+        for (int tentativa = 0; voltas < 4 && tentativa < 16; ++tentativa) {
+            const bool proprio = voltas % 2 == 0;
+            const int via = voltas % 3;                       // the node the restore goes through
+            const int morto = proprio ? via : (via + 1) % 3;  // the node killed
+            const int outro = (morto + 1) % 3;                // a node that stays
+            // The company old again, through a node that stays.
+            {
+                QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("volta"), ModBD::nomeBDEmpresa(7));
+                QVERIFY(db.isOpen());
+                QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+            }
+            remove(QStringLiteral("volta"));
+            // The node is killed as soon as it shows the swap's RENAME TABLE at work.
+            bool ok = false;
+            const qint64 pid = QString::fromLatin1(testsupport::leFicheiro(QStringLiteral("%1/no%2/pid.arranque")
+                                                                               .arg(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR")))
+                                                                               .arg(morto + 1)))
+                                   .trimmed()
+                                   .toLongLong(&ok);
+            QVERIFY(ok && pid > 0);
+            std::atomic<bool> fim{false}, morta{false};
+            std::unique_ptr<QThread> vigia(QThread::create([&] {
+                {
+                    QSqlDatabase db = liga(m_nos.at(morto), QStringLiteral("vigia"), QString());
+                    QSqlQuery q(db);
+                    for (int i = 0; i < 2000000 && !fim; ++i)
+                        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'RENAME TABLE `vrel7`%'"))
+                            && q.next() && q.value(0).toInt() > 0) {
+                            // At a different point of the rename each round.
+                            QThread::msleep(static_cast<unsigned long>(50 * (voltas + tentativa % 3)));
+                            ::kill(static_cast<pid_t>(pid), SIGKILL);
+                            morta = true;
+                            break;
+                        }
+                }
+                remove(QStringLiteral("vigia"));
+            }));
+            Resultado r;
+            std::unique_ptr<QThread> restauro(QThread::create([&] { r = Copias::restaura(ambienteNo(via), {arquivo, 7, false, copiasteste::kAdmin}); }));
+            vigia->start();
+            restauro->start();
+            QVERIFY(restauro->wait(300000));
+            fim = true;
+            QVERIFY(vigia->wait(60000));
+            if (!morta) {   // the rename was over before the node showed it: once more
+                OVINTRA_VERIFICA(r);
+                continue;
+            }
+            while (::kill(static_cast<pid_t>(pid), 0) == 0)
+                QThread::msleep(50);
+            ++voltas;
+            if (proprio) {
+                QVERIFY2(r.ok || r.mensagem.contains(QString::fromUtf8("Não foi possível saber se a empresa foi substituída pelo arquivo")),
+                         qPrintable(r.mensagem));
+            } else {
+                OVINTRA_VERIFICA(r);
+            }
+            QVERIFY(controla(QStringLiteral("reinicia"), morto + 1));
+            QStringList estados;
+            for (int n = 0; n < 3; ++n)
+                estados << estadoNo(n);
+            qInfo("round %d, restore through node %d, node %d killed: %s", voltas, via + 1, morto + 1, qPrintable(estados.join(QStringLiteral(" | "))));
+            QVERIFY2(estados.at(0).startsWith(antiga) || estados.at(0).startsWith(nova), qPrintable(estados.join(QLatin1Char('\n'))));
+            QVERIFY2(estados.at(1) == estados.at(0) && estados.at(2) == estados.at(0), qPrintable(estados.join(QLatin1Char('\n'))));
+            if (r.ok)
+                QVERIFY(estados.at(0).startsWith(nova));
+            // The run that lost its node: its guard row falls silent, and a login's cleanup then
+            // takes its databases away (the row made silent here, not waited for).
+            {
+                QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("guarda"), ModBD::nomeBDPrincipal());
+                QVERIFY(db.isOpen());
+                QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE restauros SET SINAL = SINAL - 600")));
+            }
+            remove(QStringLiteral("guarda"));
+            OVINTRA_VERIFICA(Copias::limpaRestos(ambienteNo(outro)));
+            QTRY_COMPARE_WITH_TIMEOUT(bases(), 0, 30000);
+            {
+                QSqlDatabase db = liga(m_nos.at(outro), QStringLiteral("guarda"), ModBD::nomeBDPrincipal());
+                QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM restauros")));
+            }
+            remove(QStringLiteral("guarda"));
+        }
+        QCOMPARE(voltas, 4);
+    }
+
+    // A company that lacks a table on one node (what a node replaying an old log of renames
+    // over a state transfer left) is refused when it is opened through that node, saying what to
+    // do; through the other nodes it opens.
+    void tabelaEmFaltaNumNo()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        testsupport::fechaLigacoesPartilhadas();
+        {
+            QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("local"), ModBD::nomeBDEmpresa(7));
+            QVERIFY(db.isOpen());
+            QVERIFY(testsupport::executa(db, QStringLiteral("SET SESSION wsrep_on = OFF")));
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP TABLE vrelfam")));
+            const auto v = Empresas::versao(db);
+            QVERIFY(v.recusado());
+            QCOMPARE(v.recusa->texto, Empresas::textoTabelasEmFalta({QStringLiteral("vrelfam")}));
+        }
+        remove(QStringLiteral("local"));
+        for (int n = 0; n < 2; ++n) {
+            {
+                QSqlDatabase db = liga(m_nos.at(n), QStringLiteral("inteiro"), ModBD::nomeBDEmpresa(7));
+                OVINTRA_VERIFICA(Empresas::versao(db));
+            }
+            remove(QStringLiteral("inteiro"));
+        }
+        // The company dropped on every node, so that the next company is made afresh.
+        {
+            QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE ") + ModBD::nomeBDEmpresa(7)));
+        }
+        remove(QStringLiteral("apaga"));
     }
 };
 

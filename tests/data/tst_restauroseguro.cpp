@@ -20,6 +20,7 @@
 #include "data/DialectoVistas.h"
 #include "data/administracao/ColunasDocumento.h"
 #include "data/administracao/EsquemaPrincipal.h"
+#include "data/administracao/GuardaCopia.h"
 #include "data/administracao/LeitorCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/Arquivo.h"
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 namespace tst_restauroseguro {
 
@@ -97,11 +99,28 @@ bool executaSqlite(const QString& ficheiro, const QByteArray& sql)
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forja"));
         d.setDatabaseName(ficheiro);
-        ok = d.open() && testsupport::executa(d, QString::fromUtf8(sql));
+        ok = d.open() && Dialecto::registaColacao(d) && testsupport::executa(d, QString::fromUtf8(sql));
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("forja"));
     return ok;
+}
+
+// The tables the reader's cases know: the program's vrelfam (a number and a text), t (texts a
+// to f and the number n) and u.
+const Copias::CatalogoCopia& catalogoTeste()
+{
+    using C = Copias::CatalogoCopia;
+    auto tabela = [](const char* nome, std::initializer_list<std::pair<const char*, bool>> colunas) {
+        C::Tabela t{QString::fromLatin1(nome), {}, false};
+        for (const auto& [c, n] : colunas)
+            t.colunas.insert(QString::fromLatin1(c).toLower(), C::Coluna{QString::fromLatin1(c), n});
+        return t;
+    };
+    static const C c({tabela("vrelfam", {{"COD_FAMILIA", true}, {"ART_FAMILIA", false}}),
+                      tabela("t", {{"a", false}, {"b", false}, {"c", false}, {"d", false}, {"e", false}, {"f", false}, {"n", true}}),
+                      tabela("u", {{"a", false}})});
+    return c;
 }
 
 // The rows a dump gives, one line each ("table(columns)=values"), or the refusal.
@@ -110,13 +129,14 @@ QString linhasDump(const QByteArray& dump)
     QBuffer b;
     b.setData(dump);
     b.open(QIODevice::ReadOnly);
-    Copias::LeitorDump l(&b);
+    Copias::LeitorDump l(&b, catalogoTeste());
     QStringList r;
     Copias::LinhaCopia linha;
     while (l.proxima(&linha)) {
         QStringList valores;
         for (const QVariant& v : std::as_const(linha.valores)) {
-            if (v.isNull())
+            // As the writer binds it: a null text is a NULL, an empty one ''.
+            if (Dialecto::ligaComoNulo(v))
                 valores << QStringLiteral("NULL");
             else if (v.typeId() == QMetaType::QByteArray)
                 valores << QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
@@ -212,6 +232,23 @@ private slots:
         linha("valores a mais", "INSERT INTO `t` (`a`) VALUES (1,2);", "recusa: uma linha da tabela t com outro número de valores");
         linha("sem nomes de colunas", "INSERT INTO `t` VALUES (1);", "recusa: linhas da tabela t sem os nomes das suas colunas");
         linha("texto sem fim", "INSERT INTO `t` (`a`) VALUES ('abc", "recusa: o fim do arquivo a meio de um texto");
+        // An empty text is an empty text, NULL a NULL, in any column; a number column takes
+        // numbers and NULL alone.
+        linha("vazio e nulo", "INSERT INTO `t` (`a`, `b`, `n`) VALUES ('', NULL, NULL), ('x', '', 0);",
+              "t(a,b,n)='',NULL,NULL\nt(a,b,n)='x','',0");
+        linha("texto num número", "INSERT INTO `vrelfam` (`COD_FAMILIA`, `ART_FAMILIA`) VALUES ('abc', 'x');",
+              "recusa: na coluna vrelfam.COD_FAMILIA, que guarda números, um valor que não é um número");
+        linha("bytes num número", "INSERT INTO `t` (`n`) VALUES (0x41);", "recusa: na coluna t.n, que guarda números");
+        // Names the program does not know, where they are met.
+        linha("tabela desconhecida", "INSERT INTO `intrusa` (`a`) VALUES (1);", "recusa: a tabela intrusa");
+        linha("coluna desconhecida", "INSERT INTO `t` (`a`, `zz`) VALUES (1, 2);", "recusa: a coluna t.zz");
+        linha("coluna repetida", "INSERT INTO `t` (`a`, `A`) VALUES (1, 2);", "recusa: a coluna t.a nomeada duas vezes");
+        linha("tabela definida duas vezes", "CREATE TABLE `u` (`a` int);\nCREATE TABLE `u` (`a` int);", "recusa: a tabela u definida duas vezes");
+        linha("coluna definida duas vezes", "CREATE TABLE `u` (`a` int, `a` int);", "recusa: a coluna u.a definida duas vezes");
+        linha("coluna desconhecida na definição", "CREATE TABLE `u` (`a` int, `b` int);", "recusa: a coluna u.b");
+        // No byte of the archive is quoted as it stands.
+        linha("byte de controlo", "\x01" "DROP", "recusa: uma instrução que a cópia do programa não escreve (\\u0001 ...)");
+        linha("nome com controlo", "INSERT INTO `x\ty` (`a`) VALUES (1);", "recusa: a tabela x\\u0009y");
     }
     void leitorDump()
     {
@@ -224,6 +261,69 @@ private slots:
             QCOMPARE(r, linhas);
     }
 
+    // Forged dumps that name what the program does not know by the hundred thousand, or name
+    // what it knows again and again, are refused where the first such name is met: the reading
+    // stops within its first blocks, whatever follows.
+    void leitorLimitado_data()
+    {
+        QTest::addColumn<QByteArray>("dump");
+        QTest::addColumn<QString>("recusa");
+        auto repete = [](int n, const std::function<QByteArray(int)>& parte) {
+            QByteArray b;
+            for (int i = 0; i < n; ++i)
+                b += parte(i);
+            return b;
+        };
+        const QByteArray desconhecidas = "INSERT INTO `vrelfam` ("
+            + repete(160000, [](int i) { return (i ? ", `c" : "`c") + QByteArray::number(i) + '`'; }) + ") VALUES (1);";
+        const QByteArray repetidas = "INSERT INTO `vrelfam` ("
+            + repete(160000, [](int i) { return QByteArray(i ? ", " : "") + "`COD_FAMILIA`"; }) + ") VALUES (1);";
+        QTest::newRow("160 000 colunas desconhecidas") << desconhecidas << QStringLiteral("a coluna vrelfam.c0");
+        QTest::newRow("160 000 colunas repetidas") << repetidas << QStringLiteral("a coluna vrelfam.COD_FAMILIA nomeada duas vezes");
+        QTest::newRow("300 000 tabelas")
+            << repete(300000, [](int i) { return "CREATE TABLE `t" + QByteArray::number(i) + "` (`a` int);\n"; }) << QStringLiteral("a tabela t0");
+        QTest::newRow("300 000 vezes a mesma tabela")
+            << repete(300000, [](int) { return QByteArray("CREATE TABLE `vrelfam` (`COD_FAMILIA` int);\n"); })
+            << QStringLiteral("a tabela vrelfam definida duas vezes");
+        QTest::newRow("300 000 colunas dos utilizadores")
+            << "CREATE TABLE `vrelcabstk` (" + repete(300000, [](int i) { return (i ? ",\n`x" : "`x") + QByteArray::number(i) + "` varchar(10)"; }) + ");"
+            << QStringLiteral("mais de 500 colunas dos utilizadores na tabela vrelcabstk");
+    }
+    void leitorLimitado()
+    {
+        QFETCH(QByteArray, dump);
+        QFETCH(QString, recusa);
+        QBuffer b(&dump);
+        b.open(QIODevice::ReadOnly);
+        const Copias::CatalogoCopia catalogo = Copias::CatalogoCopia::daEmpresa();
+        Copias::LeitorDump l(&b, catalogo);
+        Copias::LinhaCopia linha;
+        QVERIFY(!l.proxima(&linha));
+        QVERIFY2(l.erro().startsWith(recusa), qPrintable(l.erro()));
+        QVERIFY2(b.pos() <= 2 * 1024 * 1024, qPrintable(QStringLiteral("%1 of %2 bytes read").arg(b.pos()).arg(dump.size())));
+    }
+
+    // No byte of a refused dump reaches its message as it stands: a NUL, a control character or
+    // bytes that are no UTF-8 are shown by their codes.
+    void recusaSemBytesCrus_data()
+    {
+        QTest::addColumn<QByteArray>("dump");
+        QTest::addColumn<QString>("mostra");
+        QTest::newRow("nulo no início") << QByteArray(1, '\0') + "DROP" << QStringLiteral("\\u0000");
+        QTest::newRow("nulo num nome") << QByteArray("INSERT INTO `a") + '\0' + "b` (`a`) VALUES (1);" << QStringLiteral("a\\u0000b");
+        QTest::newRow("nulo num comentário") << QByteArray("/*!99999 DROP ") + '\0' + "\x1b[2J */;" << QStringLiteral("DROP \\u0000\\u001b[2J");
+        QTest::newRow("bytes que não são texto") << QByteArray("INSERT INTO `\xff\xfe` (`a`) VALUES (1);") << QStringLiteral("\\ufffd");
+    }
+    void recusaSemBytesCrus()
+    {
+        QFETCH(QByteArray, dump);
+        QFETCH(QString, mostra);
+        const QString r = linhasDump(dump);
+        QVERIFY2(r.startsWith(QLatin1String("recusa: ")) && r.contains(mostra), qPrintable(r));
+        for (const QChar c : r)
+            QVERIFY2(c.isPrint() && c != QChar::ReplacementCharacter, qPrintable(r));
+    }
+
     // A row larger than the bound is refused while it is read, without holding it whole.
     void linhaGrande()
     {
@@ -232,7 +332,7 @@ private slots:
         dump += "');";
         QBuffer b(&dump);
         b.open(QIODevice::ReadOnly);
-        Copias::LeitorDump l(&b, 2 * 1024 * 1024);
+        Copias::LeitorDump l(&b, catalogoTeste(), 2 * 1024 * 1024);
         Copias::LinhaCopia linha;
         QVERIFY(!l.proxima(&linha));
         QCOMPARE(l.erro(), QString::fromUtf8("uma linha da tabela t com mais de 2 MB"));
@@ -257,6 +357,8 @@ private slots:
                 linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
                 linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
                 linha("coluna calculada", "uma coluna calculada (vrelfam.calc)");
+                linha("texto num número", "na coluna vrelart.ART_PRC1, que guarda números, um valor que não é um número");
+                linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
             } else {
                 linha("comando do cliente", "um comando do cliente mariadb (\\!)");
                 linha("system", "um comando do cliente mariadb (system)");
@@ -277,6 +379,8 @@ private slots:
                 linha("tabela estranha", "a tabela intrusa, que o programa não conhece");
                 linha("coluna estranha", "a coluna vrelfam.espia, que o programa não conhece");
                 linha("sem tabela", "faltam-lhe tabelas da empresa (vrelcabstk)");
+                linha("texto num número", "na coluna vrelart.ART_PRC1, que guarda números, um valor que não é um número");
+                linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
             }
             linha("grande", "mais do que o espaço disponível");
         }
@@ -319,6 +423,7 @@ private slots:
             {QStringLiteral("30 MB"), familia + "(9100, '" + QByteArray(30 * 1024 * 1024, 'a') + "');"},
             {QStringLiteral("tabela estranha"), "INSERT INTO `intrusa` (`a`) VALUES (1);"},
             {QStringLiteral("coluna estranha"), "INSERT INTO `vrelfam` (`COD_FAMILIA`, `espia`) VALUES (9100, 'x');"},
+            {QStringLiteral("texto num número"), "INSERT INTO `vrelart` (`ART_COD`, `ART_PRC1`) VALUES ('Z', 'abc');"},
         };
         const QHash<QString, QList<QByteArray>> sqliteForjado{
             {QStringLiteral("sem tabela"), {"DROP TABLE vrelcabstk"}},
@@ -326,11 +431,21 @@ private slots:
             {QStringLiteral("tabela estranha"), {"CREATE TABLE intrusa (a INTEGER)"}},
             {QStringLiteral("coluna estranha"), {"ALTER TABLE vrelfam ADD COLUMN espia TEXT"}},
             {QStringLiteral("coluna calculada"), {"ALTER TABLE vrelfam ADD COLUMN calc INTEGER GENERATED ALWAYS AS (1) VIRTUAL"}},
+            {QStringLiteral("texto num número"), {"INSERT INTO vrelart (ART_COD, ART_PRC1) VALUES ('Z', 'abc')"}},
+            {QStringLiteral("coluna do utilizador de outro tipo"), {"ALTER TABLE vrelcabstk ADD COLUMN xFoto BLOB"}},
         };
         auto mudaDump = [&](const QString& f) {
             if (caso == QLatin1String("sem fim")) {
                 QByteArray b = leFicheiro(f);
                 return escreveFicheiro(f, b + "\n/*!40101 DELETE FROM `vrelfam`\n");
+            }
+            if (caso == QLatin1String("coluna do utilizador de outro tipo")) {
+                QByteArray b = leFicheiro(f);
+                const QByteArray antes = "CREATE TABLE `vrelcabstk` (\n";
+                if (!b.contains(antes))
+                    return false;
+                b.replace(antes, antes + "  `xFoto` blob DEFAULT NULL,\n");
+                return escreveFicheiro(f, b);
             }
             if (caso == QLatin1String("sem tabela")) {
                 QByteArray b = leFicheiro(f);
@@ -570,10 +685,14 @@ private slots:
         QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
         QSqlDatabase p = empresa.principal();
         OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(p));
-        const qint64 agora = QDateTime::currentSecsSinceEpoch();
+        // Desk B's run: its row, written by the database's clock, and on SQLite the lock of its
+        // working folder, held while it lives.
+        const QString agora = Dialecto::segundosAgora(Dialecto::tipoDe(p));
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (7, 'posto-b', "
-                                                       "'0123456789ab', ?, ?)"),
-                                     {agora - 30, agora - 5}));
+                                                       "'0123456789ab', %1 - 30, %1 - 5)").arg(agora)));
+        auto tranca = std::make_unique<QLockFile>(Copias::pastaRestauro(empresa.instalacao().pastaDados(), 7, QStringLiteral("0123456789ab"))
+                                                  + QStringLiteral(".lock"));
+        QVERIFY(tranca->tryLock(0));
         p = QSqlDatabase();
         testsupport::fechaLigacoesPartilhadas();
 
@@ -583,11 +702,13 @@ private slots:
         QVERIFY(r.recusa->texto.endsWith(QString::fromUtf8("A empresa não foi alterada.")));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
 
+        // Desk B's run dies: its lock goes with its process, and its row falls silent.
+        tranca.reset();
         p = ModBD::bdPrincipal();
         if (!p.isOpen())
             QVERIFY(ModBD::AbreBDPrincipal().ok);
         p = ModBD::bdPrincipal();
-        QVERIFY(testsupport::executa(p, QStringLiteral("UPDATE restauros SET SINAL = ? WHERE EMPRESA = 7"), {agora - 3600}));
+        QVERIFY(testsupport::executa(p, QStringLiteral("UPDATE restauros SET SINAL = %1 - 3600 WHERE EMPRESA = 7").arg(agora)));
         p = QSqlDatabase();
         testsupport::fechaLigacoesPartilhadas();
         OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
@@ -759,19 +880,22 @@ private slots:
         QVERIFY(tranca.tryLock(0));
         const QString conta = QDir(QDir::tempPath()).filePath(QStringLiteral("ovintra-conta-Teste1.cnf"));
         QVERIFY(escreveFicheiro(conta, "[client]\npassword=\"segredo\"\n"));
-        // On the server: the staging databases of a run that died (its guard row silent for an
-        // hour), of an older version, and of a run at work on another node (its guard alive).
+        // On the server: the databases of runs that died (their guard row silent for an hour on
+        // the server's clock, or gone), of older versions, and of a run at work on another node
+        // (its guard alive); those of runs gone whose company is whole (7) go, those whose
+        // company lacks its tables (8) stay: they may hold the only copy of some of them.
         ModBD::LigacaoTemporaria outra(QStringLiteral("outrorestauro"));
         if (!sqlite(tipo)) {
             QSqlDatabase p = empresa.principal();
             OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(p));
-            const qint64 agora = QDateTime::currentSecsSinceEpoch();
             QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES "
-                                                           "(9, 'outro-no', '0123456789ab', ?, ?), (8, 'morto', 'deadbeef0000', ?, ?)"),
-                                         {agora - 60, agora - 2, agora - 7200, agora - 3600}));
+                                                           "(9, 'outro-no', '0123456789ab', %1 - 60, %1 - 2), (8, 'morto', 'deadbeef0000', "
+                                                           "%1 - 7200, %1 - 3600)")
+                                                .arg(Dialecto::segundosAgora(Dialecto::tipoDe(p)))));
             auto srv = ModBD::preparaLigacao(outra.nome(), QString());
             QVERIFY(srv && srv->open());
-            for (const char* b : {"vrel7_repor", "vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel8_rdeadbeef0000", "vrel9_repor"})
+            for (const char* b : {"vrel7_repor", "vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel8_rdeadbeef0000", "vrel9_repor",
+                                  "vrel7_adeadbeef0001", "vrel7_rdeadbeef0001", "vrel8_adeadbeef0000", "vrel8"})
                 QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE ") + QLatin1String(b)));
         }
 
@@ -787,11 +911,14 @@ private slots:
                                           {QString::fromLatin1(b)});
             };
             QCOMPARE(existe("vrel7_repor"), 0);
-            QCOMPARE(existe("vrel8_rdeadbeef0000"), 0);
+            QCOMPARE(existe("vrel7_rdeadbeef0001"), 0);
+            QCOMPARE(existe("vrel8_rdeadbeef0000"), 1);
             QCOMPARE(existe("vrel9_r0123456789ab"), 1);
             QCOMPARE(existe("vrel9_a0123456789ab"), 1);
             QCOMPARE(existe("vrel9_repor"), 1);
-            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor"})
+            QCOMPARE(existe("vrel7_adeadbeef0001"), 0);
+            QCOMPARE(existe("vrel8_adeadbeef0000"), 1);
+            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8_rdeadbeef0000", "vrel8"})
                 QVERIFY(testsupport::executa(srv, QStringLiteral("DROP DATABASE ") + QLatin1String(b)));
             QVERIFY(testsupport::executa(empresa.principal(), QStringLiteral("DELETE FROM restauros")));
         }

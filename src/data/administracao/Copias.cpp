@@ -1,22 +1,23 @@
 #include "data/administracao/Copias.h"
 
 #include "base/ModMain.h"
+#include "data/Actualizacao.h"
 #include "data/Dialecto.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoDdl.h"
+#include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/DialectoVistas.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
 #include "data/administracao/ColunasDocumento.h"
-#include "data/administracao/EsquemaPrincipal.h"
+#include "data/administracao/EscritorCopia.h"
+#include "data/administracao/GuardaCopia.h"
 #include "data/administracao/LeitorCopia.h"
-#include "data/Actualizacao.h"
-#include "data/DialectoErros.h"
-#include "data/DialectoInstrucoes.h"
-#include "data/DialectoMySql.h"
+#include "data/administracao/TrocaCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/Arquivo.h"
 #include "platform/Zip.h"
@@ -24,37 +25,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDriver>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
-#include <QLockFile>
-#include <QSet>
 #include <QStorageInfo>
-#include <QDateTime>
-#include <QSqlRecord>
-#include <QSysInfo>
-#include <QThread>
+#include <QTemporaryFile>
 #include <QUuid>
-
-#include <condition_variable>
-#include <mutex>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <memory>
 
 namespace Copias {
 
@@ -77,78 +68,27 @@ void copiasPercentagem(const Acompanhamento& a, int p)
         a.percentagem(p);
 }
 
-struct FechaSqliteCopias {
-    void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
-};
-using SqliteCopias = std::unique_ptr<sqlite3, FechaSqliteCopias>;
-
-SqliteCopias abreSqliteCopias(const QString& caminho, int modo, QString* erro)
-{
-    sqlite3* d = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &d, modo, nullptr);
-    SqliteCopias r(d);
-    if (rc != SQLITE_OK) {
-        qWarning("copias: %s", d ? sqlite3_errmsg(d) : sqlite3_errstr(rc));
-        *erro = QString::fromUtf8("Não foi possível abrir a base de dados %1.").arg(QDir::toNativeSeparators(caminho));
-        return {};
-    }
-    sqlite3_busy_timeout(d, 15000);
-    return r;
-}
-
-// A snapshot of the live file through SQLite's online backup: one read transaction, so the
-// copy is consistent whatever other connections write meanwhile.
-Resultado instantaneoSqlite(const QString& origem, const QString& destino)
-{
-    QString e;
-    SqliteCopias src = abreSqliteCopias(origem, SQLITE_OPEN_READONLY, &e);
-    if (!src)
-        return Resultado::falha(e);
-    SqliteCopias dst = abreSqliteCopias(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &e);
-    if (!dst)
-        return Resultado::falha(e);
-    sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
-    if (!b)
-        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
-    // A writer that keeps the file locked is waited for as long as a save waits (about 15 s).
-    int rc = SQLITE_OK;
-    int esperas = 0;
-    do {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(100);
-    } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++esperas < 150));
-    sqlite3_backup_finish(b);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        return Resultado::falha(QString::fromUtf8("A base de dados está bloqueada por outro utilizador; tente a cópia mais tarde."),
-                                {}, {}, Resultado::Tipo::Conflito);
-    if (rc != SQLITE_DONE)
-        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
-    return {};
-}
-
 // A backup's snapshot keeps the company's tables and indexes alone: the views (the users'
 // queries) and any trigger stay out of the archive.
 Resultado soTabelasSqlite(const QString& caminho)
 {
-    QString e;
-    SqliteCopias d = abreSqliteCopias(caminho, SQLITE_OPEN_READWRITE, &e);
-    if (!d)
-        return Resultado::falha(e);
-    sqlite3_stmt* st = nullptr;
+    const Resultado erro = Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
+    ModBD::LigacaoTemporaria l(QStringLiteral("copiatabelas"));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), l.nome());
+    d.setDatabaseName(caminho);
+    if (!d.open())
+        return erro;
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger')")))
+        return erro;
     QStringList instrucoes;
-    if (sqlite3_prepare_v2(d.get(), "SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger')", -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString tipo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(tipo.toUpper(), nome);
-        }
-    }
-    sqlite3_finalize(st);
+    while (q.next())
+        instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"")
+                          .arg(q.value(0).toString().toUpper(), q.value(1).toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    q.finish();
     for (const QString& i : std::as_const(instrucoes))
-        if (sqlite3_exec(d.get(), i.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
+        if (!q.exec(i))
+            return erro;
     return {};
 }
 
@@ -266,12 +206,14 @@ constexpr char kSufixoTranca[] = ".lock";
 
 class PastaTrabalho {
 public:
-    // modelo: the folder's path, ending in "XXXXXX" where the run's own letters go.
+    // modelo: the folder's path, ending in "XXXXXX" where the run's own letters go; any other
+    // path is the folder's own (a run that has its name already).
     explicit PastaTrabalho(const QString& modelo)
     {
-        const QString base = modelo.endsWith(QLatin1String("XXXXXX")) ? modelo.chopped(6) : modelo;
-        for (int tentativa = 0; tentativa < 50 && m_caminho.isEmpty(); ++tentativa) {
-            const QString caminho = base + QUuid::createUuid().toString(QUuid::Id128).left(6);
+        const bool proprio = !modelo.endsWith(QLatin1String("XXXXXX"));
+        const QString base = proprio ? modelo : modelo.chopped(6);
+        for (int tentativa = 0; tentativa < (proprio ? 1 : 50) && m_caminho.isEmpty(); ++tentativa) {
+            const QString caminho = proprio ? base : base + QUuid::createUuid().toString(QUuid::Id128).left(6);
             auto fora = std::make_unique<QLockFile>(caminho + QLatin1String(kSufixoTranca));
             fora->setStaleLockTime(0);
             if (!fora->tryLock(0)) {
@@ -329,11 +271,6 @@ QString pastaTrabalhos(const Ambiente& ambiente)
 {
     const QString d = ambiente.pastaDados;
     return !d.isEmpty() && QFileInfo(d).isDir() ? d : QDir::tempPath();
-}
-
-QString citaCopias(const QSqlDatabase& db, const QString& nome)
-{
-    return db.driver()->escapeIdentifier(nome, QSqlDriver::TableName);
 }
 
 ResultadoDe<QStringList> tabelasCopias(QSqlDatabase srv, const QString& base, const QString& tipo)
@@ -498,7 +435,7 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
             return Resultado::falha(QString::fromUtf8("A base de dados da empresa %1 não existe.").arg(codigo));
         copiasLinha(acomp, QString::fromUtf8("Cópia da base de dados..."));
         const QString instantaneo = tmp.filePath(entradaBaseDados(codigo));
-        if (Resultado r = instantaneoSqlite(origem, instantaneo); !r)
+        if (Resultado r = copiaSqlite(origem, instantaneo); !r)
             return r;
         // The copy carries the company's tables and indexes: a restore refuses anything else.
         if (Resultado r = soTabelasSqlite(instantaneo); !r)
@@ -610,17 +547,10 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
 
 namespace {
 
-// How often a restore tells the main database it is alive, and how long a guard row may stay
-// silent before it counts as left by a run that died.
-constexpr int kSinalSegundos = 10;
-constexpr qint64 kCaducaSegundos = 120;
-// A batch of rows: at most this many bytes of values in one statement.
-constexpr qint64 kBytesPorInsercao = 1 << 20;
-// On the servers, the batches of one transaction.
-constexpr int kInsercoesPorTransaccao = 1;
 constexpr char kNaoAlterada[] = "A empresa não foi alterada.";
 
-// Every refusal and failure of a restore says that the live company was not changed.
+// A failure or refusal of a restore that left the live company as it was: its text ends by
+// saying so.
 Resultado semAlteracao(Resultado r)
 {
     if (r.ok)
@@ -641,163 +571,6 @@ Resultado semAlteracao(Resultado r)
     return r;
 }
 
-// A connection of its own to a database of the server or the main database, opened and
-// prepared; the failure in the program's words (the driver's text goes to the log).
-// On the server, through the account and server handed in (the desk's own, or one node of a
-// cluster).
-ResultadoDe<QSqlDatabase> abreRestauro(const ModBD::LigacaoTemporaria& l, const QString& base, const QString& qual,
-                                       const ContaServidor& conta)
-{
-    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), base);
-    if (!db)
-        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
-    if (Dialecto::tipoBDActual() == Dialecto::TipoBD::MySQL && !conta.servidor.isEmpty()) {
-        db->setHostName(conta.servidor);
-        if (conta.porta > 0)
-            db->setPort(conta.porta);
-        db->setUserName(conta.utilizador);
-        db->setPassword(conta.senha);
-    }
-    if (!db->open()) {
-        qWarning("restauro: %s", qPrintable(db->lastError().text()));
-        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
-    }
-    Dialecto::preparaSessao(*db);
-    // On a Galera cluster a read waits for what the other nodes committed before it: a guard row
-    // or a staging database another node made a moment ago is seen here.
-    if (Dialecto::tipoDe(*db) == Dialecto::TipoBD::MySQL) {
-        QSqlQuery q(*db);
-        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-    }
-    return *db;
-}
-
-Resultado correRestauro(QSqlDatabase db, const QString& sql, const QString& falha, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    if (Dialecto::corre(q, sql, valores))
-        return {};
-    qWarning("restauro: %s", qPrintable(q.lastError().text()));
-    return Resultado::falha(falha);
-}
-
-QString horaDe(qint64 segundos)
-{
-    return QDateTime::fromSecsSinceEpoch(segundos).toLocalTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
-}
-
-// The guard of one company's restore: its row in the main database, which every node of a
-// cluster sees and whose key (the company) lets only one run hold it; a thread of its own keeps
-// saying the run is alive, so that a row left by a run that died counts as free after a while.
-class GuardaRestauro {
-public:
-    GuardaRestauro(int codigo, const ContaServidor& conta)
-        : m_codigo(codigo)
-        , m_conta(conta)
-        , m_execucao(QUuid::createUuid().toString(QUuid::Id128).left(12).toLower())
-    {
-    }
-    ~GuardaRestauro() { liberta(); }
-    GuardaRestauro(const GuardaRestauro&) = delete;
-    GuardaRestauro& operator=(const GuardaRestauro&) = delete;
-
-    const QString& execucao() const { return m_execucao; }
-
-    Resultado toma()
-    {
-        ModBD::LigacaoTemporaria l(QStringLiteral("guardarestauro"));
-        ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), m_conta);
-        if (!db)
-            return db;
-        if (Resultado r = Tivorn::garanteTabelaRestauros(*db); !r)
-            return r;
-        const QString posto = QSysInfo::machineHostName();
-        for (int tentativa = 0; tentativa < 12; ++tentativa) {
-            if (tentativa > 0)
-                QThread::msleep(100 * tentativa);
-            Dialecto::Transacao t(*db);
-            if (!t.activa())
-                continue;
-            QSqlQuery q(*db);
-            if (!Dialecto::corre(q, QStringLiteral("SELECT POSTO, INICIO, SINAL, EXECUCAO FROM restauros WHERE EMPRESA = ?"), {m_codigo}))
-                continue;
-            const qint64 agora = QDateTime::currentSecsSinceEpoch();
-            if (q.next()) {
-                const QString outro = q.value(0).toString();
-                const qint64 inicio = q.value(1).toLongLong();
-                const qint64 sinal = q.value(2).toLongLong();
-                const QString execucao = q.value(3).toString();
-                q.finish();
-                if (agora - sinal < kCaducaSegundos)
-                    return Resultado::recusada(QString::fromUtf8("A empresa %1 está a ser restaurada no posto %2 desde %3: só pode "
-                                                                 "haver um restauro de cada vez. Tente mais tarde. %4")
-                                                   .arg(m_codigo)
-                                                   .arg(outro, horaDe(inicio), QString::fromUtf8(kNaoAlterada)));
-                QSqlQuery d(*db);
-                if (!Dialecto::corre(d, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, execucao}))
-                    continue;
-            }
-            q.finish();
-            QSqlQuery i(*db);
-            if (!Dialecto::corre(i, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (?, ?, ?, ?, ?)"),
-                                 {m_codigo, posto.left(100), m_execucao, agora, agora}))
-                continue;
-            if (!t.confirma())
-                continue;
-            m_tomada = true;
-            m_sinal.reset(QThread::create([this] { sinaliza(); }));
-            m_sinal->start();
-            return {};
-        }
-        return Resultado::falha(QString::fromUtf8("Não foi possível reservar o restauro da empresa %1 na base de dados principal; "
-                                                  "tente mais tarde.")
-                                    .arg(m_codigo));
-    }
-
-    void liberta()
-    {
-        if (!m_tomada)
-            return;
-        m_tomada = false;
-        {
-            std::lock_guard<std::mutex> g(m_m);
-            m_parar = true;
-        }
-        m_cv.notify_all();
-        if (m_sinal) {
-            m_sinal->wait();
-            m_sinal.reset();
-        }
-        ModBD::LigacaoTemporaria l(QStringLiteral("guardarestauro"));
-        if (ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), m_conta))
-            correRestauro(*db, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {}, {m_codigo, m_execucao});
-    }
-
-private:
-    void sinaliza()
-    {
-        ModBD::LigacaoTemporaria l(QStringLiteral("sinalrestauro"));
-        ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), m_conta);
-        std::unique_lock<std::mutex> g(m_m);
-        while (!m_cv.wait_for(g, std::chrono::seconds(kSinalSegundos), [this] { return m_parar; })) {
-            if (!db)
-                continue;
-            QSqlQuery q(*db);
-            Dialecto::corre(q, QStringLiteral("UPDATE restauros SET SINAL = ? WHERE EMPRESA = ? AND EXECUCAO = ?"),
-                            {QDateTime::currentSecsSinceEpoch(), m_codigo, m_execucao});
-        }
-    }
-
-    int m_codigo;
-    ContaServidor m_conta;
-    QString m_execucao;
-    bool m_tomada = false;
-    std::unique_ptr<QThread> m_sinal;
-    std::mutex m_m;
-    std::condition_variable m_cv;
-    bool m_parar = false;
-};
-
 // What of the live company a restore keeps: the key form of its headers, the users' own header
 // columns, and the users' queries (views).
 struct EmpresaViva {
@@ -811,7 +584,7 @@ ResultadoDe<EmpresaViva> leEmpresaViva(int codigo, Dialecto::TipoBD tipo, const 
     if (tipo == Dialecto::TipoBD::SQLite && !QFileInfo(ModBD::ficheiroBDEmpresa(codigo)).isFile())
         return Resultado::falha(QString::fromUtf8("A base de dados da empresa %1 não existe.").arg(codigo));
     ModBD::LigacaoTemporaria l(QStringLiteral("reporviva"));
-    ResultadoDe<QSqlDatabase> db = abreRestauro(l, ModBD::nomeBDEmpresa(codigo), QString::fromUtf8("base de dados da empresa %1").arg(codigo), conta);
+    ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(codigo), QString::fromUtf8("base de dados da empresa %1").arg(codigo), conta);
     if (!db)
         return db;
     const QString ler = QString::fromUtf8("Não foi possível ler a base de dados da empresa %1.").arg(codigo);
@@ -894,397 +667,43 @@ Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QL
     return {};
 }
 
-// The tables of the staging database with their columns: by the table's name in lower case, its
-// name and its columns (by the column's name in lower case).
-struct TabelaEstagio {
-    QString nome;
-    QHash<QString, QString> colunas;
-};
-using EsquemaEstagio = QHash<QString, TabelaEstagio>;
 
-EsquemaEstagio esquemaDe(QSqlDatabase db)
+Resultado cancelamento()
 {
-    EsquemaEstagio r;
-    for (const QString& t : db.tables(QSql::Tables)) {
-        if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            continue;
-        TabelaEstagio e{t, {}};
-        const QSqlRecord registo = db.record(t);
-        for (int i = 0; i < registo.count(); ++i)
-            e.colunas.insert(registo.fieldName(i).toLower(), registo.fieldName(i));
-        r.insert(t.toLower(), e);
-    }
-    return r;
+    return Resultado::recusada(QString::fromUtf8("O restauro foi cancelado. %1").arg(QString::fromUtf8(kNaoAlterada)));
 }
 
-// The archive's tables against the program's: a table or a column the program does not know,
-// and a table of the program's that the archive lacks, refuse it, named.
-Resultado confereTabelas(const QHash<QString, QStringList>& arquivo, const EsquemaEstagio& esquema)
+Resultado faltaVersao()
 {
-    QStringList nomes = arquivo.keys();
-    std::sort(nomes.begin(), nomes.end());
-    QSet<QString> vistas;
-    for (const QString& n : std::as_const(nomes)) {
-        const QString t = n.toLower();
-        vistas.insert(t);
-        const auto e = esquema.constFind(t);
-        if (e == esquema.cend())
-            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo contém a tabela %1, "
-                                                         "que o programa não conhece.")
-                                           .arg(n));
-        for (const QString& c : arquivo.value(n))
-            if (!e->colunas.contains(c.toLower()))
-                return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo contém a coluna "
-                                                             "%1.%2, que o programa não conhece.")
-                                               .arg(n, c));
-    }
-    QStringList faltam;
-    for (auto it = esquema.cbegin(); it != esquema.cend(); ++it)
-        if (!vistas.contains(it.key()))
-            faltam << it->nome;
-    std::sort(faltam.begin(), faltam.end());
-    if (!faltam.isEmpty())
-        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: faltam-lhe tabelas da empresa (%1). %2")
-                                       .arg(faltam.join(QStringLiteral(", ")), QString::fromUtf8(kNaoAlterada)));
-    return {};
+    return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: não contém uma base de dados de empresa válida "
+                                                 "(falta-lhe a versão, na tabela versao). %1")
+                                   .arg(QString::fromUtf8(kNaoAlterada)));
 }
 
-// Writes an archive's rows into the staging database: batched inserts of bound values, the
-// table and column names the staging database's own (never the archive's text).
-class EscritorLinhas {
-public:
-    EscritorLinhas(QSqlDatabase db, const EsquemaEstagio& esquema)
-        : m_db(db)
-        , m_esquema(esquema)
-        , m_tipo(Dialecto::tipoDe(db))
-        , m_porInsercao(Dialecto::linhasPorInsercao(m_tipo, 200))
-        , m_q(db)
-    {
-    }
-    ~EscritorLinhas()
-    {
-        if (m_emTransaccao)
-            m_db.rollback();
-    }
-
-    Resultado escreve(const LinhaCopia& l)
-    {
-        // The reader hands the same table's rows with one shared list of columns: the insert is
-        // made again only when they change.
-        if (!m_temTabela || l.tabela != m_tabelaArquivo || l.colunas != m_colunasArquivo) {
-            if (Resultado r = despeja(); !r)
-                return r;
-            const auto t = m_esquema.constFind(l.tabela.toLower());
-            if (t == m_esquema.cend())
-                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a tabela %1, que o programa não conhece").arg(l.tabela), 0));
-            QStringList nomes, marcas;
-            for (const QString& c : l.colunas) {
-                const QString n = t->colunas.value(c.toLower());
-                if (n.isEmpty())
-                    return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a coluna %1.%2, que o programa não conhece").arg(l.tabela, c), 0));
-                nomes << Dialecto::citaIdentificador(m_db, n);
-                marcas << QStringLiteral("?");
-            }
-            m_tabela = t->nome;
-            m_cabeca = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")));
-            m_grupo = QLatin1Char('(') + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
-            m_tabelaArquivo = l.tabela;
-            m_colunasArquivo = l.colunas;
-            m_temTabela = true;
-        }
-        for (const QVariant& v : l.valores) {
-            m_valores << v;
-            m_bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.typeId() == QMetaType::QString ? v.toString().size() * 2 : 8;
-        }
-        ++m_linhas;
-        ++m_total;
-        if (m_linhas >= m_porInsercao || m_bytes >= kBytesPorInsercao)
-            return despeja();
-        return {};
-    }
-
-    Resultado termina()
-    {
-        if (Resultado r = despeja(); !r)
-            return r;
-        if (m_emTransaccao) {
-            m_emTransaccao = false;
-            if (!m_db.commit())
-                return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
-        }
-        return {};
-    }
-
-    qint64 total() const { return m_total; }
-
-private:
-    Resultado despeja()
-    {
-        if (m_linhas == 0)
-            return {};
-        if (!m_emTransaccao) {
-            m_emTransaccao = m_db.transaction();
-            m_instrucoes = 0;
-        }
-        QString sql = m_cabeca;
-        for (int i = 0; i < m_linhas; ++i)
-            sql += (i ? QStringLiteral(", ") : QString()) + m_grupo;
-        const bool ok = Dialecto::correRepetida(m_q, sql, m_valores, m_preparada);
-        m_valores.clear();
-        m_linhas = 0;
-        m_bytes = 0;
-        if (!ok) {
-            qWarning("restauro: %s", qPrintable(m_q.lastError().text()));
-            return Resultado::falha(QString::fromUtf8("Não foi possível carregar as linhas da tabela %1 do arquivo: um valor não cabe "
-                                                      "na sua coluna ou uma chave repete-se.")
-                                        .arg(m_tabela));
-        }
-        // The servers commit every batch: no transaction grows with the archive, and on a cluster
-        // each write set stays small, so that when the other nodes fall behind the load (and the
-        // cluster holds every node's commits until they catch up) they catch up in a moment, and
-        // the desks' saves on them go on.
-        if (m_emTransaccao && m_tipo != Dialecto::TipoBD::SQLite && ++m_instrucoes >= kInsercoesPorTransaccao) {
-            m_emTransaccao = false;
-            if (!m_db.commit())
-                return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
-        }
-        return {};
-    }
-
-    QSqlDatabase m_db;
-    const EsquemaEstagio& m_esquema;
-    Dialecto::TipoBD m_tipo;
-    int m_porInsercao;
-    QSqlQuery m_q;
-    QString m_preparada;
-    QString m_tabela, m_cabeca, m_grupo;
-    QString m_tabelaArquivo;   // the table being written and its columns, as the archive names them
-    QStringList m_colunasArquivo;
-    bool m_temTabela = false;
-    QVariantList m_valores;
-    int m_linhas = 0;
-    qint64 m_bytes = 0;
-    qint64 m_total = 0;
-    int m_instrucoes = 0;
-    bool m_emTransaccao = false;
-};
-
-// The connection's own SQLite handle, or null when it is not on SQLite.
-sqlite3* sqliteDe(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-
-// Writes a SQLite archive's rows into the SQLite staging file, engine to engine: each value of
-// the archive's row is bound as it stands (sqlite3_bind_value) to one prepared insert per table,
-// whose table and column names are the staging file's own, quoted; no text of the archive is
-// ever part of a statement. Commits every kLinhasPorTransaccaoSqlite rows. The staging file's
-// own indexes (those the program made on it, beside the keys) are set aside while the rows go in
-// and made again at the end, each in one sorted pass instead of one lookup per row.
-class EscritorSqlite;
-class EscritorSqlite {
-public:
-    static constexpr int kLinhasPorTransaccaoSqlite = 50000;
-
-    EscritorSqlite(QSqlDatabase db, const EsquemaEstagio& esquema)
-        : m_db(db)
-        , m_esquema(esquema)
-        , m_handle(sqliteDe(db))
-    {
-    }
-    ~EscritorSqlite()
-    {
-        if (m_st)
-            sqlite3_finalize(m_st);
-        if (m_emTransaccao)
-            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    EscritorSqlite(const EscritorSqlite&) = delete;
-    EscritorSqlite& operator=(const EscritorSqlite&) = delete;
-
-    // Sets the staging file's own indexes aside until termina().
-    Resultado adiaIndices()
-    {
-        if (!m_handle)
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_handle, "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st,
-                               nullptr)
-            != SQLITE_OK) {
-            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-            return falhaGravacao();
-        }
-        while (sqlite3_step(st) == SQLITE_ROW)
-            m_indices.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
-                              QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
-        sqlite3_finalize(st);
-        for (const Indice& i : std::as_const(m_indices)) {
-            const QByteArray sql = (QStringLiteral("DROP INDEX ") + Dialecto::citaIdentificador(m_db, i.nome)).toUtf8();
-            if (sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-                return falhaGravacao();
-            }
-        }
-        return {};
-    }
-
-    // The insert of a table's rows, the columns in the order the reader gives them.
-    Resultado comeca(const QString& tabela, const QStringList& colunas)
-    {
-        if (m_st) {
-            sqlite3_finalize(m_st);
-            m_st = nullptr;
-        }
-        if (!m_handle)
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
-        const auto t = m_esquema.constFind(tabela.toLower());
-        if (t == m_esquema.cend())
-            return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a tabela %1, que o programa não conhece").arg(tabela), 0));
-        QStringList nomes, marcas;
-        for (const QString& c : colunas) {
-            const QString n = t->colunas.value(c.toLower());
-            if (n.isEmpty())
-                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a coluna %1.%2, que o programa não conhece").arg(tabela, c), 0));
-            nomes << Dialecto::citaIdentificador(m_db, n);
-            marcas << QStringLiteral("?");
-        }
-        m_tabela = t->nome;
-        m_colunas = static_cast<int>(colunas.size());
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")))
-                                   .toUtf8();
-        if (sqlite3_prepare_v3(m_handle, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK) {
-            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-            m_st = nullptr;
-            return falhaCarga();
-        }
-        return {};
-    }
-
-    // One row, on the reader's statement (its columns in the order given to comeca).
-    Resultado escreve(sqlite3_stmt* origem)
-    {
-        if (!m_emTransaccao) {
-            if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-                return falhaGravacao();
-            m_emTransaccao = true;
-            m_linhas = 0;
-        }
-        int rc = SQLITE_OK;
-        for (int i = 0; i < m_colunas && rc == SQLITE_OK; ++i)
-            rc = sqlite3_bind_value(m_st, i + 1, sqlite3_column_value(origem, i));
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(m_st);
-        sqlite3_reset(m_st);
-        if (rc != SQLITE_DONE) {
-            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-            return falhaCarga();
-        }
-        ++m_total;
-        if (++m_linhas >= kLinhasPorTransaccaoSqlite)
-            return fechaTransaccao();
-        return {};
-    }
-
-    Resultado termina()
-    {
-        if (m_st) {
-            sqlite3_finalize(m_st);
-            m_st = nullptr;
-        }
-        if (m_emTransaccao)
-            if (Resultado r = fechaTransaccao(); !r)
-                return r;
-        if (m_indices.isEmpty())
-            return {};
-        // The indexes as the program made them on this file (their text is the staging file's,
-        // never the archive's), all in one transaction.
-        if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return falhaGravacao();
-        m_emTransaccao = true;
-        for (const Indice& i : std::as_const(m_indices))
-            if (sqlite3_exec(m_handle, i.sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-                m_tabela = i.tabela;
-                return falhaCarga();
-            }
-        m_indices.clear();
-        return fechaTransaccao();
-    }
-
-    qint64 total() const { return m_total; }
-
-private:
-    Resultado fechaTransaccao()
-    {
-        m_emTransaccao = false;
-        if (sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-            return falhaGravacao();
-        }
-        return {};
-    }
-    Resultado falhaCarga() const
-    {
-        return Resultado::falha(QString::fromUtf8("Não foi possível carregar as linhas da tabela %1 do arquivo: um valor não cabe "
-                                                  "na sua coluna ou uma chave repete-se.")
-                                    .arg(m_tabela));
-    }
-    static Resultado falhaGravacao()
-    {
-        return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária."));
-    }
-
-    struct Indice {
-        QString nome, tabela;
-        QByteArray sql;
-    };
-
-    QSqlDatabase m_db;
-    const EsquemaEstagio& m_esquema;
-    sqlite3* m_handle;
-    QList<Indice> m_indices;
-    sqlite3_stmt* m_st = nullptr;
-    QString m_tabela;
-    int m_colunas = 0;
-    int m_linhas = 0;
-    qint64 m_total = 0;
-    bool m_emTransaccao = false;
-};
-
-// The rows of an archive's database, whichever its format, handed one at a time to a function.
+// The archive's database read through the reader of its format: once to know its tables and
+// version (on the dump every row checked), then again to hand its rows to the writer.
 class LeituraArquivo {
 public:
-    LeituraArquivo(Dialecto::TipoBD tipo, QString ficheiro)
+    LeituraArquivo(Dialecto::TipoBD tipo, QString ficheiro, const CatalogoCopia& catalogo)
         : m_tipo(tipo)
         , m_ficheiro(std::move(ficheiro))
+        , m_catalogo(catalogo)
     {
     }
 
-    // The first reading: the archive's tables and columns, and the version it states. On the
-    // dump every row is read and checked before anything is written.
     Resultado examina(const std::function<bool()>& cancelado)
     {
         if (m_tipo == Dialecto::TipoBD::SQLite) {
             LeitorSqlite l;
             if (Resultado r = l.abre(m_ficheiro); !r)
                 return r;
-            auto t = l.tabelas();
+            auto t = l.tabelas(m_catalogo);
             if (!t)
                 return t;
             m_tabelas = *t;
-            QString versao;
-            for (auto it = m_tabelas.cbegin(); it != m_tabelas.cend(); ++it)
-                if (it.key().compare(QLatin1String("versao"), Qt::CaseInsensitive) == 0)
-                    versao = it.key();
-            if (versao.isEmpty())
+            if (!m_tabelas.value(QStringLiteral("versao")).colunas.contains(QStringLiteral("numero")))
                 return faltaVersao();
-            if (Resultado r = l.comeca(versao, {QStringLiteral("numero")}); !r)
+            if (Resultado r = l.comeca(QStringLiteral("versao"), {QStringLiteral("numero")}); !r)
                 return faltaVersao();
             LinhaCopia linha;
             if (!l.proxima(&linha))
@@ -1295,73 +714,58 @@ public:
         QFile f(m_ficheiro);
         if (!f.open(QIODevice::ReadOnly))
             return Resultado::falha(QString::fromUtf8("Não foi possível ler a base de dados do arquivo."));
-        LeitorDump l(&f);
+        LeitorDump l(&f, m_catalogo);
         LinhaCopia linha;
         bool temVersao = false;
         qint64 n = 0;
         while (l.proxima(&linha)) {
-            if (!temVersao && linha.tabela.compare(QLatin1String("versao"), Qt::CaseInsensitive) == 0) {
-                const qsizetype i = linha.colunas.indexOf(QRegularExpression(QStringLiteral("^numero$"), QRegularExpression::CaseInsensitiveOption));
+            if (!temVersao && linha.tabela == QLatin1String("versao")) {
+                const qsizetype i = linha.colunas.indexOf(QStringLiteral("numero"));
                 if (i >= 0) {
                     m_versao = versaoDe(linha.valores.value(i));
                     temVersao = true;
                 }
             }
-            if ((++n & 0x3ff) == 0 && cancelado && cancelado())
+            if ((++n & 0x3ff) == 0 && cancelado())
                 return cancelamento();
         }
         if (!l.erro().isEmpty())
-            return Resultado::recusada(mensagemRecusa(l.erro(), l.linha()));
-        for (auto it = l.tabelas().cbegin(); it != l.tabelas().cend(); ++it)
-            m_tabelas.insert(l.nomeTabela(it.key()), it.value());
+            return Resultado::recusada(l.mensagem());
+        m_tabelas = l.tabelas();
         if (!temVersao)
             return faltaVersao();
         return {};
     }
 
-    const QHash<QString, QStringList>& tabelas() const { return m_tabelas; }
+    const TabelasArquivo& tabelas() const { return m_tabelas; }
     double versao() const { return m_versao; }
 
-    // The second reading: every row to escreve; progresso gets the share read (0 to 100).
-    Resultado carrega(const std::function<Resultado(const LinhaCopia&)>& escreve, const std::function<void(int)>& progresso)
+    // The dump's rows to the servers' writer; progresso gets the share read (0 to 100).
+    Resultado carregaDump(EscritorLinhas& escritor, const std::function<bool()>& cancelado, const std::function<void(int)>& progresso)
     {
-        LinhaCopia linha;
-        if (m_tipo == Dialecto::TipoBD::SQLite) {
-            LeitorSqlite l;
-            if (Resultado r = l.abre(m_ficheiro); !r)
-                return r;
-            int feitas = 0;
-            for (auto it = m_tabelas.cbegin(); it != m_tabelas.cend(); ++it) {
-                if (Resultado r = l.comeca(it.key(), it.value()); !r)
-                    return r;
-                while (l.proxima(&linha))
-                    if (Resultado r = escreve(linha); !r)
-                        return r;
-                if (!l.erro().isEmpty())
-                    return l.recusado() ? Resultado::recusada(l.erro()) : Resultado::falha(l.erro());
-                progresso(static_cast<int>(++feitas * 100 / qMax<qsizetype>(1, m_tabelas.size())));
-            }
-            return {};
-        }
         QFile f(m_ficheiro);
         if (!f.open(QIODevice::ReadOnly))
             return Resultado::falha(QString::fromUtf8("Não foi possível ler a base de dados do arquivo."));
         const qint64 tamanho = qMax<qint64>(1, f.size());
-        LeitorDump l(&f);
+        LeitorDump l(&f, m_catalogo);
+        LinhaCopia linha;
         qint64 n = 0;
         while (l.proxima(&linha)) {
-            if (Resultado r = escreve(linha); !r)
-                return r;
-            if ((++n & 0xff) == 0)
+            if ((++n & 0xff) == 0) {
+                if (cancelado())
+                    return cancelamento();
                 progresso(static_cast<int>(f.pos() * 100 / tamanho));
+            }
+            if (Resultado r = escritor.escreve(linha); !r)
+                return r;
         }
         if (!l.erro().isEmpty())
-            return Resultado::recusada(mensagemRecusa(l.erro(), l.linha()));
-        return {};
+            return Resultado::recusada(l.mensagem());
+        return escritor.termina();
     }
 
-    // The second reading of a SQLite archive into the SQLite staging file, engine to engine:
-    // every row checked by the reader (its size) and handed to the writer as it stands.
+    // A SQLite archive's rows to the SQLite writer, engine to engine: every row checked by the
+    // reader (its size) and handed to the writer as it stands.
     Resultado carregaSqlite(EscritorSqlite& escritor, const std::function<bool()>& cancelado, const std::function<void(int)>& progresso)
     {
         LeitorSqlite l;
@@ -1369,10 +773,10 @@ public:
             return r;
         int feitas = 0;
         qint64 n = 0;
-        for (auto it = m_tabelas.cbegin(); it != m_tabelas.cend(); ++it) {
-            if (Resultado r = l.comeca(it.key(), it.value()); !r)
+        for (const TabelaArquivo& t : std::as_const(m_tabelas)) {
+            if (Resultado r = l.comeca(t.nome, t.colunas); !r)
                 return r;
-            if (Resultado r = escritor.comeca(it.key(), it.value()); !r)
+            if (Resultado r = escritor.comeca(t); !r)
                 return r;
             while (sqlite3_stmt* linha = l.proximaNativa()) {
                 if ((++n & 0x3ff) == 0 && cancelado())
@@ -1387,285 +791,347 @@ public:
         return escritor.termina();
     }
 
-    static Resultado cancelamento()
-    {
-        return Resultado::recusada(QString::fromUtf8("O restauro foi cancelado. %1").arg(QString::fromUtf8(kNaoAlterada)));
-    }
-
 private:
-    static Resultado faltaVersao()
-    {
-        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: não contém uma base de dados de empresa válida "
-                                                     "(falta-lhe a versão, na tabela versao). %1")
-                                       .arg(QString::fromUtf8(kNaoAlterada)));
-    }
-
     Dialecto::TipoBD m_tipo;
     QString m_ficheiro;
-    QHash<QString, QStringList> m_tabelas;
+    const CatalogoCopia& m_catalogo;
+    TabelasArquivo m_tabelas;
     double m_versao = 0;
 };
 
-// The staging database of a run on the server: vrel<code>_r<run>, and where the live tables go
-// aside, vrel<code>_a<run>. Both match the program's grants on vrel%.
-QString baseEstagio(int codigo, const QString& execucao) { return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("_r") + execucao; }
-QString baseAntiga(int codigo, const QString& execucao) { return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("_a") + execucao; }
-
-Resultado restauraEmpresa(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp)
-{
-    const auto tipo = Dialecto::tipoBDActual();
-    if (tipo == Dialecto::TipoBD::SQLServer)
-        return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
-    auto cancelado = [&acomp] { return acomp.cancelado && acomp.cancelado(); };
-
-    // What the archive holds, checked before anything is written.
-    QList<Arquivo::Entrada> todas;
-    if (const Arquivo::Resultado l = Arquivo::lista(pedido.arquivo, &todas); !l)
-        return Resultado::falha(l.erro);
-    const QString propria = entradaBaseDados(pedido.codigo);
-    bool tem = false;
-    qint64 tamanhoBase = 0, tamanhoFormatos = 0;
-    const QRegularExpression reBase = reBaseCopias();
-    for (const Arquivo::Entrada& e : std::as_const(todas)) {
-        if (!Arquivo::nomeSeguro(e.nome))
-            return Resultado::recusada(QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: %1").arg(e.nome));
-        if (e.nome.endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive))
-            tamanhoFormatos += e.tamanho;
-        const auto m = reBase.match(e.nome);
-        if (!m.hasMatch())
-            continue;
-        if (m.captured(1).toInt() != pedido.codigo)
-            return Resultado::recusada(QString::fromUtf8("O arquivo contém a base de dados de outra empresa (%1).").arg(e.nome));
-        if (e.nome == propria) {
-            tem = true;
-            tamanhoBase = e.tamanho;
-        }
+// One restore, step by step: the archive checked and unpacked, its database read through once,
+// the company's guard taken, the staging database made by the program and loaded from the
+// archive (then brought to the program's version), the layouts installed, and the swap. Where
+// the live company stands after a failure is kept in estado().
+class Restauro {
+public:
+    Restauro(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp)
+        : m_ambiente(ambiente)
+        , m_pedido(pedido)
+        , m_acomp(acomp)
+        , m_tipo(Dialecto::tipoBDActual())
+        , m_execucao(novaExecucao())
+        , m_catalogo(CatalogoCopia::daEmpresa())
+    {
     }
-    if (!tem)
-        return Resultado::recusada(QString::fromUtf8("O arquivo não contém a base de dados da empresa %1 (%2).").arg(pedido.codigo).arg(propria));
-
-    PastaTrabalho estagio(QDir(pastaTrabalhos(ambiente)).filePath(QStringLiteral(".vrel%1-repor-XXXXXX").arg(pedido.codigo)));
-    if (!estagio.isValid())
-        return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + estagio.errorString());
-    // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
-    // sizes the archive declares are checked first, the bytes actually unpacked as they come.
-    constexpr qint64 kMargem = 64LL * 1024 * 1024;
-    qint64 limite = std::max<qint64>(0, QStorageInfo(estagio.path()).bytesAvailable() - kMargem);
-    if (pedido.limiteBytes >= 0)
-        limite = std::min(limite, pedido.limiteBytes);
-    if (tamanhoBase > limite || (pedido.formatos && tamanhoFormatos > limite - tamanhoBase))
-        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo ocupa %1 MB "
-                                                     "descomprimida, mais do que o espaço disponível (%2 MB).")
-                                       .arg((tamanhoBase + (1 << 20) - 1) >> 20)
-                                       .arg(limite >> 20));
-
-    CUnZip unzip;
-    QObject::connect(&unzip, &CUnZip::Progress, [&acomp](qint32, const QString& s) { copiasLinha(acomp, s.trimmed()); });
-    unzip.setZipFile(pedido.arquivo);
-    if (!unzip.Directory())
-        return Resultado::falha(unzip.erro());
-    auto extrai = [&](const std::function<bool(int)>& escolhe, const QString& pasta, qint64 maximo) -> ResultadoDe<int> {
-        int escolhidas = 0;
-        for (int i = 1; i <= unzip.FileCount(); ++i) {
-            const bool s = escolhe(i);
-            unzip.setFileSelected(i, s);
-            escolhidas += s ? 1 : 0;
-        }
-        if (escolhidas == 0)
-            return 0;   // nothing of the kind: an empty selection would unpack everything
-        unzip.setOverwriteExisting(true);
-        unzip.setUseFolderNames(false);
-        unzip.setUnzipFolder(pasta);
-        unzip.setLimiteBytes(maximo);
-        if (!unzip.Unzip())
-            return Resultado::falha(unzip.erro());
-        return escolhidas;
-    };
-    copiasLinha(acomp, QString::fromUtf8("A extrair a base de dados..."));
-    const QString pastaBase = estagio.filePath(QStringLiteral("base"));
-    if (auto r = extrai([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == propria; }, pastaBase, limite); !r)
-        return r;
-    const QString ficheiro = QDir(pastaBase).filePath(propria);
-    const QString pastaFormatos = estagio.filePath(QStringLiteral("formatos"));
-    if (pedido.formatos) {
-        auto r = extrai([&](int i) {
-            return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i).endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive);
-        }, pastaFormatos, std::max<qint64>(0, limite - QFileInfo(ficheiro).size()));
-        if (!r)
-            return r;
+    ~Restauro()
+    {
+        // The run's databases go once the outcome is settled; otherwise a login's cleanup judges
+        // them later (GuardaCopia.h).
+        if (m_servidor.isOpen() && m_estado != EstadoEmpresa::PorSaber)
+            for (const QString& b : {baseEstagio(m_pedido.codigo, m_execucao), baseAntiga(m_pedido.codigo, m_execucao)}) {
+                QSqlQuery q(m_servidor);
+                q.exec(Dialecto::sqlApagaBase(m_tipo, b));
+            }
     }
-    copiasPercentagem(acomp, 10);
+    Restauro(const Restauro&) = delete;
+    Restauro& operator=(const Restauro&) = delete;
+
+    EstadoEmpresa estado() const { return m_estado; }
+
+    Resultado corre()
+    {
+        if (m_tipo == Dialecto::TipoBD::SQLServer)
+            return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
+        for (Resultado (Restauro::*passo)() : {&Restauro::confereArquivo, &Restauro::extrai, &Restauro::examina, &Restauro::reserva,
+                                               &Restauro::preparaEstagio, &Restauro::instalaFormatos, &Restauro::troca})
+            if (Resultado r = (this->*passo)(); !r)
+                return r;
+        copiasPercentagem(m_acomp, 100);
+        copiasLinha(m_acomp, QString::fromUtf8("Restauro terminado."));
+        return {};
+    }
+
+private:
+    bool cancelado() const { return m_acomp.cancelado && m_acomp.cancelado(); }
+
+    // What the archive holds, checked before anything is written: every entry's name, the
+    // company's own database and no other company's, and the sizes unpacked within the free
+    // space. An archive the zip library cannot read (no zip, an entry twice) is said to be so, in
+    // the program's words.
+    Resultado confereArquivo()
+    {
+        QList<Arquivo::Entrada> todas;
+        if (const Arquivo::Resultado l = Arquivo::lista(m_pedido.arquivo, &todas); !l) {
+            qWarning("restauro: %s", qPrintable(l.erro));
+            return Resultado::falha(QString::fromUtf8("O arquivo %1 não pode ser lido: não é um arquivo zip, ou está danificado.")
+                                        .arg(QDir::toNativeSeparators(m_pedido.arquivo)));
+        }
+        m_propria = entradaBaseDados(m_pedido.codigo);
+        bool tem = false;
+        qint64 tamanhoFormatos = 0;
+        const QRegularExpression reBase = reBaseCopias();
+        for (const Arquivo::Entrada& e : std::as_const(todas)) {
+            const QString nome = textoDoArquivo(e.nome.toUtf8());
+            if (!Arquivo::nomeSeguro(e.nome))
+                return Resultado::recusada(QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: %1").arg(nome));
+            if (e.nome.endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive))
+                tamanhoFormatos += e.tamanho;
+            const auto m = reBase.match(e.nome);
+            if (!m.hasMatch())
+                continue;
+            if (m.captured(1).toInt() != m_pedido.codigo)
+                return Resultado::recusada(QString::fromUtf8("O arquivo contém a base de dados de outra empresa (%1).").arg(nome));
+            if (e.nome == m_propria) {
+                tem = true;
+                m_tamanhoBase = e.tamanho;
+            }
+        }
+        if (!tem)
+            return Resultado::recusada(
+                QString::fromUtf8("O arquivo não contém a base de dados da empresa %1 (%2).").arg(m_pedido.codigo).arg(m_propria));
+
+        m_pasta = std::make_unique<PastaTrabalho>(pastaRestauro(pastaTrabalhos(m_ambiente), m_pedido.codigo, m_execucao));
+        if (!m_pasta->isValid())
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + m_pasta->errorString());
+        // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
+        // sizes the archive declares are checked first, the bytes actually unpacked as they come.
+        constexpr qint64 kMargem = 64LL * 1024 * 1024;
+        m_limite = std::max<qint64>(0, QStorageInfo(m_pasta->path()).bytesAvailable() - kMargem);
+        if (m_pedido.limiteBytes >= 0)
+            m_limite = std::min(m_limite, m_pedido.limiteBytes);
+        if (m_tamanhoBase > m_limite || (m_pedido.formatos && tamanhoFormatos > m_limite - m_tamanhoBase))
+            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo ocupa %1 MB "
+                                                         "descomprimida, mais do que o espaço disponível (%2 MB).")
+                                           .arg((m_tamanhoBase + (1 << 20) - 1) >> 20)
+                                           .arg(m_limite >> 20));
+        return {};
+    }
+
+    // The company's database, and on request the layouts, into the working folder.
+    Resultado extrai()
+    {
+        CUnZip unzip;
+        QObject::connect(&unzip, &CUnZip::Progress, [this](qint32, const QString& s) { copiasLinha(m_acomp, s.trimmed()); });
+        unzip.setZipFile(m_pedido.arquivo);
+        const Resultado danificado = Resultado::falha(QString::fromUtf8("Não foi possível extrair o arquivo %1: está danificado.")
+                                                          .arg(QDir::toNativeSeparators(m_pedido.arquivo)));
+        if (!unzip.Directory()) {
+            qWarning("restauro: %s", qPrintable(unzip.erro()));
+            return danificado;
+        }
+        auto extraiEntradas = [&](const std::function<bool(int)>& escolhe, const QString& pasta, qint64 maximo) -> bool {
+            int escolhidas = 0;
+            for (int i = 1; i <= unzip.FileCount(); ++i) {
+                const bool s = escolhe(i);
+                unzip.setFileSelected(i, s);
+                escolhidas += s ? 1 : 0;
+            }
+            if (escolhidas == 0)
+                return true;   // nothing of the kind: an empty selection would unpack everything
+            unzip.setOverwriteExisting(true);
+            unzip.setUseFolderNames(false);
+            unzip.setUnzipFolder(pasta);
+            unzip.setLimiteBytes(maximo);
+            if (unzip.Unzip())
+                return true;
+            qWarning("restauro: %s", qPrintable(unzip.erro()));
+            return false;
+        };
+        copiasLinha(m_acomp, QString::fromUtf8("A extrair a base de dados..."));
+        const QString pastaBase = m_pasta->filePath(QStringLiteral("base"));
+        if (!extraiEntradas([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == m_propria; }, pastaBase, m_limite))
+            return danificado;
+        m_ficheiro = QDir(pastaBase).filePath(m_propria);
+        m_pastaFormatos = m_pasta->filePath(QStringLiteral("formatos"));
+        if (m_pedido.formatos
+            && !extraiEntradas([&](int i) {
+                   return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i).endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive);
+               }, m_pastaFormatos, std::max<qint64>(0, m_limite - QFileInfo(m_ficheiro).size())))
+            return danificado;
+        copiasPercentagem(m_acomp, 10);
+        return {};
+    }
 
     // The archive read through once: its tables, its version, and on the dump every row checked.
-    copiasLinha(acomp, QString::fromUtf8("A verificar a base de dados..."));
-    LeituraArquivo leitura(tipo, ficheiro);
-    if (Resultado r = leitura.examina(cancelado); !r)
-        return r;
-    if (leitura.versao() > Esquema::kVersaoActual)
-        return Resultado::recusada(QString::fromUtf8("A base de dados do arquivo é de uma versão mais recente do programa."));
-    copiasPercentagem(acomp, 20);
-
-    // One restore of a company at a time, on any desk and any node.
-    GuardaRestauro guarda(pedido.codigo, ambiente.conta);
-    if (Resultado r = guarda.toma(); !r)
-        return r;
-    const auto viva = leEmpresaViva(pedido.codigo, tipo, ambiente.conta);
-    if (!viva)
-        return viva;
-
-    // The staging database: the program's own tables at the archive's version, then the rows.
-    const QString ficheiroEstagio = estagio.filePath(QStringLiteral("estagio.db"));
-    const QString repor = baseEstagio(pedido.codigo, guarda.execucao());
-    const QString antiga = baseAntiga(pedido.codigo, guarda.execucao());
-    ModBD::LigacaoTemporaria ls(QStringLiteral("reporservidor"));
-    QSqlDatabase servidor;
-    struct Limpa {
-        std::function<void()> f;
-        ~Limpa()
-        {
-            if (f)
-                f();
-        }
-    } limpa;
-    if (tipo == Dialecto::TipoBD::MySQL) {
-        ResultadoDe<QSqlDatabase> s = abreRestauro(ls, QString(), QStringLiteral("servidor"), ambiente.conta);
-        if (!s)
-            return s;
-        servidor = *s;
-        if (Resultado r = correRestauro(servidor, Dialecto::sqlCriaBase(tipo, repor),
-                                        QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
-            !r)
-            return r;
-        limpa.f = [&] {
-            correRestauro(servidor, Dialecto::sqlApagaBase(tipo, repor), {});
-            correRestauro(servidor, Dialecto::sqlApagaBase(tipo, antiga), {});
-        };
-    }
+    Resultado examina()
     {
+        copiasLinha(m_acomp, QString::fromUtf8("A verificar a base de dados..."));
+        m_leitura = std::make_unique<LeituraArquivo>(m_tipo, m_ficheiro, m_catalogo);
+        if (Resultado r = m_leitura->examina([this] { return cancelado(); }); !r)
+            return r;
+        if (m_leitura->versao() > Esquema::kVersaoActual)
+            return Resultado::recusada(QString::fromUtf8("A base de dados do arquivo é de uma versão mais recente do programa."));
+        copiasPercentagem(m_acomp, 20);
+        return {};
+    }
+
+    // One restore of a company at a time, on any desk and any node; then what of the live
+    // company the restore keeps.
+    Resultado reserva()
+    {
+        m_guarda = std::make_unique<GuardaRestauro>(m_pedido.codigo, m_execucao, m_ambiente.conta, pastaTrabalhos(m_ambiente));
+        if (Resultado r = m_guarda->toma(); !r)
+            return r;
+        auto viva = leEmpresaViva(m_pedido.codigo, m_tipo, m_ambiente.conta);
+        if (!viva)
+            return viva;
+        m_viva = *viva;
+        return {};
+    }
+
+    // The header columns of the staging database's: the archive's user columns, and the live
+    // company's that the archive lacks.
+    QList<Administracao::ColunaDocumento> colunasUtilizador() const
+    {
+        QList<Administracao::ColunaDocumento> r;
+        for (const ColunaUtilizadorCopia& c : m_leitura->tabelas().value(QStringLiteral("vrelcabstk")).doUtilizador)
+            r << Administracao::ColunaDocumento{c.nome, c.tipo, c.tamanho, {}};
+        for (const Administracao::ColunaDocumento& c : m_viva.colunas)
+            if (std::none_of(r.cbegin(), r.cend(), [&](const auto& x) { return x.nome.compare(c.nome, Qt::CaseInsensitive) == 0; }))
+                r << c;
+        return r;
+    }
+
+    // The staging database: the program's own tables at the archive's version, then the rows
+    // and the counters, then the program's upgrade steps; on SQLite the users' queries last.
+    Resultado preparaEstagio()
+    {
+        const QString repor = baseEstagio(m_pedido.codigo, m_execucao);
+        if (m_tipo == Dialecto::TipoBD::MySQL) {
+            ResultadoDe<QSqlDatabase> s = abreLigacaoRestauro(m_ligacaoServidor, QString(), QStringLiteral("servidor"), m_ambiente.conta);
+            if (!s)
+                return s;
+            m_servidor = *s;
+            QSqlQuery q(m_servidor);
+            if (!q.exec(Dialecto::sqlCriaBase(m_tipo, repor))) {
+                qWarning("restauro: %s", qPrintable(q.lastError().text()));
+                return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+            }
+        }
         ModBD::LigacaoTemporaria le(QStringLiteral("reporcarga"));
         QSqlDatabase db;
-        if (tipo == Dialecto::TipoBD::SQLite) {
+        if (m_tipo == Dialecto::TipoBD::SQLite) {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), le.nome());
-            db.setDatabaseName(ficheiroEstagio);
+            db.setDatabaseName(m_pasta->filePath(QStringLiteral("estagio.db")));
             if (!db.open() || !Dialecto::registaColacao(db) || !Dialecto::registaFuncoesTexto(db))
                 return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
         } else {
-            ResultadoDe<QSqlDatabase> d = abreRestauro(le, repor, QString::fromUtf8("base de dados temporária do restauro"), ambiente.conta);
+            ResultadoDe<QSqlDatabase> d = abreLigacaoRestauro(le, repor, QString::fromUtf8("base de dados temporária do restauro"), m_ambiente.conta);
             if (!d)
                 return d;
             db = *d;
         }
-        copiasLinha(acomp, QString::fromUtf8("A criar as tabelas da empresa..."));
-        if (tipo == Dialecto::TipoBD::SQLite)
-            db.transaction();
-        if (Resultado r = criaTabelasEstagio(db, leitura.versao(), viva->guid, viva->colunas); !r)
-            return r;
-        if (tipo == Dialecto::TipoBD::SQLite && !db.commit())
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
+        Resultado r = criaECarrega(db);
+        db = QSqlDatabase();
+        return r;
+    }
+
+    Resultado criaECarrega(QSqlDatabase db)
+    {
+        copiasLinha(m_acomp, QString::fromUtf8("A criar as tabelas da empresa..."));
+        {
+            std::optional<Dialecto::Transacao> t;
+            if (m_tipo == Dialecto::TipoBD::SQLite)
+                t.emplace(db);
+            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_viva.guid, colunasUtilizador()); !r)
+                return r;
+            if (t && !t->confirma())
+                return Resultado::falha(QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
+        }
         const EsquemaEstagio esquema = esquemaDe(db);
-        if (Resultado r = confereTabelas(leitura.tabelas(), esquema); !r)
+        if (Resultado r = confereTabelas(m_leitura->tabelas(), esquema); !r)
             return r;
         if (cancelado())
-            return LeituraArquivo::cancelamento();
+            return cancelamento();
 
-        copiasLinha(acomp, QString::fromUtf8("A carregar a base de dados..."));
-        {
-            int ultima = -1;
-            const auto progresso = [&](int p) {
-                const int agora = 20 + p * 60 / 100;
-                if (agora != ultima)
-                    copiasPercentagem(acomp, ultima = agora);
-            };
-            Resultado r;
-            if (tipo == Dialecto::TipoBD::SQLite) {
-                // File to file: the values pass from engine to engine without being copied out.
-                EscritorSqlite escritor(db, esquema);
-                r = escritor.adiaIndices();
-                if (r)
-                    r = leitura.carregaSqlite(escritor, cancelado, progresso);
-            } else {
-                EscritorLinhas escritor(db, esquema);
-                r = leitura.carrega([&](const LinhaCopia& l) -> Resultado {
-                    if (cancelado())
-                        return LeituraArquivo::cancelamento();
-                    return escritor.escreve(l);
-                }, progresso);
-                if (r)
-                    r = escritor.termina();
-            }
-            if (!r)
-                return r;
+        copiasLinha(m_acomp, QString::fromUtf8("A carregar a base de dados..."));
+        int ultima = -1;
+        const auto progresso = [&](int p) {
+            const int agora = 20 + p * 60 / 100;
+            if (agora != ultima)
+                copiasPercentagem(m_acomp, ultima = agora);
+        };
+        const auto parar = [this] { return cancelado(); };
+        Resultado r;
+        if (m_tipo == Dialecto::TipoBD::SQLite) {
+            // File to file: the values pass from engine to engine without being copied out.
+            EscritorSqlite escritor(db, esquema, m_catalogo);
+            r = escritor.adiaIndices();
+            if (r)
+                r = m_leitura->carregaSqlite(escritor, parar, progresso);
+        } else {
+            EscritorLinhas escritor(db, esquema);
+            r = m_leitura->carregaDump(escritor, parar, progresso);
         }
-        {
+        if (!r)
+            return r;
+        if (Resultado c = escreveContadores(db, m_leitura->tabelas(), esquema); !c)
+            return c;
+        // The version the archive states, in the rows loaded.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM versao")) || !q.next() || q.value(0).toLongLong() == 0)
+            return faltaVersao();
+        q.finish();
+        return actualizaEstagio(db);
+    }
+
+    // An archive of an older version brought to the program's by its own upgrade steps, so that
+    // the company takes the live one's place at the program's version; then, on SQLite, the
+    // users' queries recreated on the file (on the server they stay in the live database).
+    Resultado actualizaEstagio(QSqlDatabase db)
+    {
+        if (Empresas::precisaActualizacao(db, static_cast<qint32>(m_leitura->versao()))) {
+            copiasLinha(m_acomp, QString::fromUtf8("A actualizar a base de dados do arquivo..."));
+            ModBD::ActualizaBD actualizacao;
+            if (Resultado r = actualizacao.executaEm(db, m_leitura->versao(), m_viva.guid); !r) {
+                qWarning("restauro: %s", qPrintable(r.mensagem));
+                return Resultado::falha(QString::fromUtf8("Não foi possível actualizar a base de dados do arquivo para a versão do programa."));
+            }
+        }
+        if (m_tipo != Dialecto::TipoBD::SQLite)
+            return {};
+        for (const auto& [nome, select] : m_viva.vistas) {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM versao")) || !q.next() || q.value(0).toLongLong() == 0)
-                return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: não contém uma base de dados de empresa válida "
-                                                             "(falta-lhe a versão, na tabela versao)."));
-        }
-        // The users' queries go with the file: recreated on it before it takes the live one's
-        // place. On the server they stay in the live database, whose tables alone change.
-        if (tipo == Dialecto::TipoBD::SQLite) {
-            for (const auto& [nome, select] : viva->vistas) {
-                QSqlQuery q(db);
-                if (!q.exec(Dialecto::sqlCriaVista(tipo, Dialecto::citaIdentificador(db, nome), select))) {
-                    qWarning("restauro: %s", qPrintable(q.lastError().text()));
-                    return Resultado::falha(QString::fromUtf8("A consulta %1 da empresa não pode ser criada sobre as tabelas do arquivo.").arg(nome));
-                }
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, nome), select))) {
+                qWarning("restauro: %s", qPrintable(q.lastError().text()));
+                return Resultado::falha(QString::fromUtf8("A consulta %1 da empresa não pode ser criada sobre as tabelas do arquivo.").arg(nome));
             }
         }
-    }
-    copiasPercentagem(acomp, 80);
-    if (cancelado())
-        return LeituraArquivo::cancelamento();
-
-    InstalacaoFormatos formatos;
-    if (pedido.formatos) {
-        copiasLinha(acomp, QString::fromUtf8("A instalar os formatos..."));
-        if (Resultado r = formatos.instala(pastaFormatos, ambiente.pastaFormatos, estagio.filePath(QStringLiteral("formatos-antigos"))); !r)
-            return r;
+        copiasPercentagem(m_acomp, 80);
+        return cancelado() ? cancelamento() : Resultado();
     }
 
-    copiasLinha(acomp, QString::fromUtf8("A repor a base de dados..."));
-    if (tipo == Dialecto::TipoBD::SQLite) {
-        // The restored pages go into the live file through SQLite's online backup, under the
-        // file's write lock: the file is never renamed away from the desks that have it open,
-        // and their next reads and saves meet the restored company.
-        if (Resultado r = instantaneoSqlite(ficheiroEstagio, ModBD::ficheiroBDEmpresa(pedido.codigo)); !r) {
-            formatos.desfaz();
-            return r.conflito() ? r : Resultado::falha(QString::fromUtf8("Não foi possível repor a base de dados da empresa."));
-        }
-    } else {
-        // Every table of the live database moves aside and every table of the staging one takes
-        // its place, in one RENAME TABLE; the live database's views (the users' queries) stay.
-        const QString vivaBase = ModBD::nomeBDEmpresa(pedido.codigo);
-        const auto novas = tabelasCopias(servidor, repor, QStringLiteral("BASE TABLE"));
-        const auto velhas = tabelasCopias(servidor, vivaBase, QStringLiteral("BASE TABLE"));
-        if (!novas || !velhas || novas->isEmpty()) {
-            formatos.desfaz();
-            return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados temporária do restauro."));
-        }
-        if (Resultado r = correRestauro(servidor, Dialecto::sqlCriaBase(tipo, antiga),
-                                        QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
-            !r) {
-            formatos.desfaz();
-            return r;
-        }
-        QStringList passos;
-        for (const QString& t : *velhas)
-            passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(servidor, vivaBase), citaCopias(servidor, t), citaCopias(servidor, antiga));
-        for (const QString& t : *novas)
-            passos << QStringLiteral("%1.%2 TO %3.%2").arg(citaCopias(servidor, repor), citaCopias(servidor, t), citaCopias(servidor, vivaBase));
-        if (Resultado r = correRestauro(servidor, QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", ")),
-                                        QString::fromUtf8("Não foi possível repor as tabelas da empresa."));
-            !r) {
-            formatos.desfaz();
-            return r;
-        }
+    Resultado instalaFormatos()
+    {
+        if (!m_pedido.formatos)
+            return {};
+        copiasLinha(m_acomp, QString::fromUtf8("A instalar os formatos..."));
+        return m_formatos.instala(m_pastaFormatos, m_ambiente.pastaFormatos, m_pasta->filePath(QStringLiteral("formatos-antigos")));
     }
-    copiasPercentagem(acomp, 100);
-    copiasLinha(acomp, QString::fromUtf8("Restauro terminado."));
-    return {};
-}
+
+    // The staged company in the live one's place; the layouts put back when it stays as it was.
+    Resultado troca()
+    {
+        copiasLinha(m_acomp, QString::fromUtf8("A repor a base de dados..."));
+        const ResultadoTroca t = m_tipo == Dialecto::TipoBD::SQLite
+                                     ? trocaSqlite(m_pasta->filePath(QStringLiteral("estagio.db")), ModBD::ficheiroBDEmpresa(m_pedido.codigo))
+                                     : trocaServidor({m_pedido.codigo, m_execucao, m_ambiente.conta});
+        m_estado = t.estado;
+        if (t.estado == EstadoEmpresa::Mantida)
+            m_formatos.desfaz();
+        return t.resultado;
+    }
+
+    const Ambiente& m_ambiente;
+    const PedidoRestauro& m_pedido;
+    const Acompanhamento& m_acomp;
+    Dialecto::TipoBD m_tipo;
+    QString m_execucao;
+    CatalogoCopia m_catalogo;
+    EstadoEmpresa m_estado = EstadoEmpresa::Mantida;
+    QString m_propria;
+    qint64 m_tamanhoBase = 0;
+    qint64 m_limite = 0;
+    std::unique_ptr<PastaTrabalho> m_pasta;
+    QString m_ficheiro, m_pastaFormatos;
+    std::unique_ptr<LeituraArquivo> m_leitura;
+    std::unique_ptr<GuardaRestauro> m_guarda;
+    EmpresaViva m_viva;
+    ModBD::LigacaoTemporaria m_ligacaoServidor{QStringLiteral("reporservidor")};
+    QSqlDatabase m_servidor;
+    InstalacaoFormatos m_formatos;
+};
 
 } // namespace
 
@@ -1693,7 +1159,25 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
         return Resultado::recusada(QString::fromUtf8("Seleccione o arquivo a restaurar."));
     if (pedido.codigo <= 0)
         return Resultado::recusada(QString::fromUtf8("Seleccione a empresa."));
-    return semAlteracao(restauraEmpresa(ambiente, pedido, acomp));
+    EstadoEmpresa estado = EstadoEmpresa::Mantida;
+    Resultado r;
+    {
+        Restauro restauro(ambiente, pedido, acomp);
+        r = restauro.corre();
+        estado = restauro.estado();
+    }
+    // What the user is told says where the company stands.
+    if (r.ok || estado == EstadoEmpresa::Mantida)
+        return semAlteracao(r);
+    if (estado == EstadoEmpresa::PorSaber) {
+        r.mensagem = r.mensagem.trimmed() + QString::fromUtf8(" Não foi possível saber se a empresa foi substituída pelo arquivo. "
+                                                              "Quando o servidor estiver acessível, abra a empresa e confira os seus "
+                                                              "dados: se o programa a recusar por lhe faltarem tabelas, ou se os dados "
+                                                              "não forem os do arquivo, restaure o arquivo de novo.");
+        if (pedido.formatos)
+            r.mensagem += QString::fromUtf8(" Os formatos do arquivo ficaram instalados.");
+    }
+    return r;
 }
 
 Resultado limpaRestos(const Ambiente& ambiente)
@@ -1735,50 +1219,9 @@ Resultado limpaRestos(const Ambiente& ambiente)
         QFile::remove(tmp.filePath(n));
     if (Dialecto::tipoBDActual() != Dialecto::TipoBD::MySQL)
         return r;
-    // Staging databases of runs that are no longer alive: no guard row of theirs that still
-    // speaks (and, for the names of older versions, none of their company's). The databases are
-    // listed first and the guard rows read after: a run's row is committed before its staging
-    // database is made, so a staging database listed here has its row seen below.
-    ModBD::LigacaoTemporaria l(QStringLiteral("limparestos"));
-    ResultadoDe<QSqlDatabase> srv = abreRestauro(l, QString(), QStringLiteral("servidor"), ambiente.conta);
-    if (!srv)
-        return srv;
-    QSqlQuery q(*srv);
-    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_%'")))
-        return Resultado::falha(QString::fromUtf8("Não foi possível ler as bases de dados do servidor."));
-    QStringList bases;
-    while (q.next())
-        bases << q.value(0).toString();
-    QSet<QString> execucoesVivas;
-    QSet<int> empresasVivas;
-    {
-        ModBD::LigacaoTemporaria lp(QStringLiteral("limpaguarda"));
-        ResultadoDe<QSqlDatabase> p = abreRestauro(lp, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), ambiente.conta);
-        if (!p)
-            return p;
-        if (Dialecto::existeTabela(*p, QString::fromLatin1(Tivorn::kTabelaRestauros))) {
-            QSqlQuery q(*p);
-            if (!q.exec(QStringLiteral("SELECT EMPRESA, EXECUCAO, SINAL FROM restauros")))
-                return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros em curso."));
-            const qint64 agora = QDateTime::currentSecsSinceEpoch();
-            while (q.next())
-                if (agora - q.value(2).toLongLong() < kCaducaSegundos) {
-                    empresasVivas.insert(q.value(0).toInt());
-                    execucoesVivas.insert(q.value(1).toString());
-                }
-        }
-    }
-    const QRegularExpression re(QStringLiteral("^vrel(\\d+)_(?:[ra]([0-9a-f]{12})|repor|antiga)$"));
-    for (const QString& b : std::as_const(bases)) {
-        const auto m = re.match(b);
-        if (!m.hasMatch())
-            continue;
-        const bool viva = m.captured(2).isEmpty() ? empresasVivas.contains(m.captured(1).toInt()) : execucoesVivas.contains(m.captured(2));
-        if (!viva)
-            correRestauro(*srv, Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b), {});
-    }
+    if (Resultado b = limpaBasesRestauro(ambiente.conta, pastaTrabalhos(ambiente)); !b)
+        return b;
     return r;
 }
-
 
 } // namespace Copias

@@ -102,27 +102,38 @@ struct PedidoRestauro {
 // company's database, not the company's, an entry that would land outside its folder, or a
 // database larger than the free space (or limiteBytes).
 //
-// A restore loads data, never code (LeitorCopia.h): no text of the archive is handed to the
-// database engine. The archive is read through once first (its tables, the version it states,
-// on MariaDB every row of the dump checked). Then, under the company's guard in the main
-// database (one restore of a company at a time, on any desk or node; a second one is refused
-// naming the desk that holds it), the program makes the company's tables itself on a staging
-// database of the run's own (SQLite: a file in the working folder; MariaDB: vrel<code>_r<run>),
-// from its schema at the archive's version (the company's opening then upgrades it), with the
-// live company's key form and its users' own header columns; a table or column of the archive
-// that the program does not know, or a table of the program's that the archive lacks, refuses
-// it, named. The archive's rows go in with bound values. The staged database takes the live
-// one's place in one step: SQLite through the online backup into the live file, under its
-// write lock, with the live company's queries (views) recreated on it first, so that desks with
-// the company open go on in the restored company; MariaDB by one RENAME TABLE, the live
-// database's views staying where they are. Any refusal or failure says that the live company
-// was not changed, in Portuguese.
+// A restore loads data, never code: no text of the archive is handed to the database engine. Its
+// course, each part a unit of its own:
+// - the reader (LeitorCopia.h) reads the archive's database through once first (its tables, its
+//   counters, the version it states, on MariaDB every row of the dump checked), bounded by the
+//   program's own schema: a table or a column it does not know refuses the archive where it is
+//   met; the users' own header columns (an "x" name of a type the program gives one) are taken;
+// - the guard (GuardaCopia.h) takes the company's row in the main database: one restore of a
+//   company at a time, on any desk or node, judged by the database server's clock (on SQLite by
+//   the other run's lock), never a desk's; a second one is refused naming the desk that holds it;
+// - the writer (EscritorCopia.h) loads the rows with bound values into the company's tables that
+//   the program makes itself on a staging database of the run's own (SQLite: a file in the
+//   working folder; MariaDB: vrel<code>_r<run>), from its schema at the archive's version with
+//   the live company's key form and the users' header columns of the archive and of the live
+//   company; every value as it was saved (an empty text stays empty, NULL stays NULL) and every
+//   counter as the archive kept it. An archive of an older version is then brought to the
+//   program's version by its own upgrade steps;
+// - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
+//   through the online backup into the live file, with the live company's queries (views)
+//   recreated on it first, so that desks with the company open go on in the restored company;
+//   MariaDB by one RENAME TABLE, the live tables set aside in a database of the run's, the live
+//   database's views staying where they are.
+// Whatever fails, the message says where the company stands, read back from where its tables
+// are: not changed (any failure before the swap, or a swap that did nothing), or, when that
+// cannot be told (the server out of reach after a connection lost in the swap), that it is not
+// known whether it was replaced, and what to do.
 Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
 
 // Removes what backups and restores killed halfway left behind: their working folders beside
 // the data (those no run holds locked), the account files of older versions, and on MySQL the
-// staging databases of runs that have no guard row still alive in the main database (a run on
-// another desk or node keeps its own). Run at every login; failures are left for the next one.
+// staging databases of runs that are no longer alive as the guard judges them (a run on another
+// desk or node keeps its own; see GuardaCopia.h). Run at every login; failures are left for the
+// next one.
 Resultado limpaRestos(const Ambiente& ambiente);
 
 // The archive's entry name for the company's database on the kind configured.

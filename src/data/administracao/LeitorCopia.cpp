@@ -1,7 +1,11 @@
 #include "data/administracao/LeitorCopia.h"
 
+#include "data/DialectoDdl.h"
+#include "data/Esquema.h"
+
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -14,6 +18,9 @@ constexpr qsizetype kBloco = 1 << 20;
 // TABLE): the dump's own are far shorter.
 constexpr qsizetype kMaximoComentario = 4096;
 constexpr qint64 kMaximoSaltada = 1 << 20;
+// The longest declaration of a column, and of a table's options, that is kept to be read.
+constexpr qsizetype kMaximoDeclaracao = 4096;
+const QString kCabecalhos = QStringLiteral("vrelcabstk");
 
 bool espaco(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool letra(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -30,12 +37,9 @@ int valorHex(int c)
     return -1;
 }
 
-QString excerto(const QByteArray& b)
+QString byteDoArquivo(int c)
 {
-    QString t = QString::fromUtf8(b.simplified());
-    if (t.size() > 60)
-        t = t.left(57) + QStringLiteral("...");
-    return t;
+    return textoDoArquivo(QByteArray(1, static_cast<char>(c)));
 }
 
 QString naoEscrita(const QString& o)
@@ -70,7 +74,112 @@ bool corpoExecutavelDaCopia(const QByteArray& prefixo, const QByteArray& corpo)
         && p.at(2).size() >= 3 && p.at(2).startsWith('`') && p.at(2).endsWith('`');
 }
 
+bool numerica(Dialecto::TipoCampo t)
+{
+    using Dialecto::TipoCampo;
+    switch (t) {
+    case TipoCampo::Pequeno:
+    case TipoCampo::Inteiro:
+    case TipoCampo::Longo:
+    case TipoCampo::Numero:
+    case TipoCampo::Duplo:
+    case TipoCampo::AutoNumero: return true;
+    case TipoCampo::Chave:       // a number or, in the GUID form, a text
+    case TipoCampo::Texto:
+    case TipoCampo::Memo:
+    case TipoCampo::Data:
+    case TipoCampo::DataHora: return false;
+    }
+    return false;
+}
+
+bool codigoNumerico(int tipo) { return tipo == 2 || tipo == 3 || tipo == 5; }
+
+// A declared type as the program compares it: lower case, no blanks, and the display width the
+// servers write after an integer type ("int(11)") left out.
+QString tipoComparavel(QString t)
+{
+    t = t.toLower().remove(QLatin1Char(' '));
+    static const QRegularExpression largura(QStringLiteral("^((?:tiny|small|medium|big)?int)\\(\\d+\\)"));
+    return t.replace(largura, QStringLiteral("\\1"));
+}
+
 } // namespace
+
+QString textoDoArquivo(const QByteArray& bytes, int maximo)
+{
+    QString r;
+    const QString t = QString::fromUtf8(bytes);
+    int n = 0;
+    for (qsizetype i = 0; i < t.size() && n < maximo; ++i, ++n) {
+        const QChar c = t.at(i);
+        if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            r += c;
+            r += t.at(++i);
+        } else if (c == QChar::ReplacementCharacter || !c.isPrint() || c.isSurrogate()) {
+            r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            r += c;
+        }
+    }
+    if (n >= maximo && r.size() < t.size())
+        r += QStringLiteral("...");
+    return r;
+}
+
+ColunaUtilizadorCopia colunaUtilizador(Dialecto::TipoBD tipo, const QString& nome, const QString& declarado)
+{
+    const QString d = tipoComparavel(declarado);
+    static const QRegularExpression texto(QStringLiteral("\\((\\d{1,4})\\)"));
+    qint64 tamanho = 0;
+    if (const auto m = texto.match(d); m.hasMatch())
+        tamanho = m.captured(1).toLongLong();
+    for (int codigo : {2, 3, 5, 7, 202, 203}) {
+        const int t = codigo == 202 ? static_cast<int>(tamanho) : 0;
+        const QString programa = Dialecto::tipoColunaUtilizador(tipo, codigo, t);
+        if (!programa.isEmpty() && tipoComparavel(programa) == d)
+            return {nome, codigo, codigo == 202 ? tamanho : 0};
+    }
+    return {nome, 0, 0};
+}
+
+CatalogoCopia::CatalogoCopia(const QList<Tabela>& tabelas)
+{
+    for (const Tabela& t : tabelas)
+        m_tabelas.insert(t.nome.toLower(), t);
+}
+
+CatalogoCopia CatalogoCopia::daEmpresa()
+{
+    QList<Tabela> r;
+    for (const Esquema::Tabela& t : Esquema::tabelasEmpresa()) {
+        Tabela c{t.nome, {}, t.nome.compare(kCabecalhos, Qt::CaseInsensitive) == 0};
+        for (const Esquema::Campo& f : t.campos)
+            c.colunas.insert(f.nome.toLower(), Coluna{f.nome, numerica(f.tipo)});
+        r << c;
+    }
+    return CatalogoCopia(r);
+}
+
+const CatalogoCopia::Tabela* CatalogoCopia::tabela(const QString& nome) const
+{
+    const auto it = m_tabelas.constFind(nome.toLower());
+    return it == m_tabelas.cend() ? nullptr : &it.value();
+}
+
+const CatalogoCopia::Coluna* CatalogoCopia::coluna(const Tabela& t, const QString& nome)
+{
+    const auto it = t.colunas.constFind(nome.toLower());
+    return it == t.colunas.cend() ? nullptr : &it.value();
+}
+
+QString mensagemDesconhecida(const QString& oQue, qint64 linha)
+{
+    const QString onde = linha > 0 ? QString::fromUtf8(" (na linha %1)").arg(linha) : QString();
+    return QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo contém %1, que o programa não conhece%2. "
+                             "A empresa não foi alterada.")
+        .arg(oQue, onde);
+}
 
 QString mensagemRecusa(const QString& oQue, qint64 linha)
 {
@@ -82,8 +191,9 @@ QString mensagemRecusa(const QString& oQue, qint64 linha)
 
 // ---- The MariaDB dump ---------------------------------------------------------------------------
 
-LeitorDump::LeitorDump(QIODevice* origem, qint64 maximoLinha)
+LeitorDump::LeitorDump(QIODevice* origem, const CatalogoCopia& catalogo, qint64 maximoLinha)
     : m_origem(origem)
+    , m_catalogo(catalogo)
     , m_maximo(maximoLinha)
 {
 }
@@ -131,6 +241,18 @@ bool LeitorDump::recusa(const QString& oQue)
     return false;
 }
 
+bool LeitorDump::desconhecida(const QString& oQue)
+{
+    if (m_erro.isEmpty())
+        m_desconhecida = true;
+    return recusa(oQue);
+}
+
+QString LeitorDump::mensagem() const
+{
+    return m_desconhecida ? mensagemDesconhecida(m_erro, m_linha) : mensagemRecusa(m_erro, m_linha);
+}
+
 bool LeitorDump::palavra(QByteArray* p)
 {
     p->clear();
@@ -168,6 +290,14 @@ bool LeitorDump::nome(QString* n)
     return true;
 }
 
+const CatalogoCopia::Tabela* LeitorDump::tabelaConhecida(const QString& nome)
+{
+    const CatalogoCopia::Tabela* t = m_catalogo.tabela(nome);
+    if (!t)
+        desconhecida(QString::fromUtf8("a tabela %1").arg(textoDoArquivo(nome.toUtf8())));
+    return t;
+}
+
 bool LeitorDump::comentario()
 {
     le();
@@ -182,7 +312,7 @@ bool LeitorDump::comentario()
         le();
     }
     if (!prefixo.isEmpty())
-        while (algarismo(espreita()))
+        while (algarismo(espreita()) && prefixo.size() < 16)
             prefixo.append(static_cast<char>(le()));
     QByteArray corpo;
     for (;;) {
@@ -206,132 +336,150 @@ bool LeitorDump::comentario()
     // other kind refuses the dump.
     if (corpo.count('\'') % 2 || corpo.count('"') % 2 || corpo.count('`') % 2)
         return recusa(QString::fromUtf8("um comentário executável com aspas por fechar (/*%1 %2)")
-                          .arg(QString::fromLatin1(prefixo), excerto(corpo)));
+                          .arg(QString::fromLatin1(prefixo), textoDoArquivo(corpo.simplified())));
     if (!corpoExecutavelDaCopia(prefixo.left(prefixo.startsWith('M') ? 2 : 1), corpo))
-        return recusa(QString::fromUtf8("um comentário executável (/*%1 %2)").arg(QString::fromLatin1(prefixo), excerto(corpo)));
+        return recusa(QString::fromUtf8("um comentário executável (/*%1 %2)").arg(QString::fromLatin1(prefixo), textoDoArquivo(corpo.simplified())));
     saltaEspacos();
     if (espreita() == ';')
         le();
     return true;
 }
 
-// Skips a statement to its ";" (outside quotes and parentheses); with colunas, also collects the
-// names that begin the items of its first parenthesis (a CREATE TABLE's columns).
-bool LeitorDump::saltaInstrucao(const QByteArray& palavra)
+// Past a quoted text (its opening quote read), as the server's escaping writes it.
+bool LeitorDump::saltaTexto(int aspa, qint64* lidos, const QString& onde)
 {
-    qint64 lidos = 0;
+    for (;;) {
+        const int d = le();
+        if (d < 0)
+            return recusa(QString::fromUtf8("o fim do arquivo a meio de um texto"));
+        if (++*lidos > kMaximoSaltada)
+            return recusa(naoEscrita(onde + QStringLiteral(" ...")));
+        if (d == '\\' && aspa != '`') {
+            le();
+            continue;
+        }
+        if (d == aspa) {
+            if (espreita() != aspa)
+                return true;
+            le();
+        }
+    }
+}
+
+// Reads to the first of fins outside quotes and parentheses (the one found in *fim), keeping in
+// texto, when given, what stands outside quotes (up to kMaximoDeclaracao). A comment refuses.
+bool LeitorDump::saltaAte(const QByteArray& fins, const QString& onde, int* fim, QByteArray* texto, qint64* lidos)
+{
     int nivel = 0;
     for (;;) {
         const int c = le();
         if (c < 0)
-            return recusa(QString::fromUtf8("o fim do arquivo a meio de uma instrução (%1)").arg(QString::fromLatin1(palavra)));
-        if (++lidos > kMaximoSaltada)
-            return recusa(naoEscrita(QString::fromLatin1(palavra) + QStringLiteral(" ...")));
-        if (c == ';' && nivel == 0)
+            return recusa(QString::fromUtf8("o fim do arquivo a meio de uma instrução (%1)").arg(onde));
+        if (++*lidos > kMaximoSaltada)
+            return recusa(naoEscrita(onde + QStringLiteral(" ...")));
+        if (nivel == 0 && fins.contains(static_cast<char>(c))) {
+            *fim = c;
             return true;
+        }
+        if (texto && texto->size() < kMaximoDeclaracao)
+            texto->append(static_cast<char>(c));
         if (c == '(')
             ++nivel;
         else if (c == ')')
             nivel = qMax(0, nivel - 1);
         else if ((c == '/' && espreita() == '*') || c == '#' || (c == '-' && espreita() == '-'))
-            return recusa(QString::fromUtf8("um comentário dentro de uma instrução (%1)").arg(QString::fromLatin1(palavra)));
-        else if (c == '\'' || c == '"' || c == '`') {
-            for (;;) {
-                const int d = le();
-                if (d < 0)
-                    return recusa(QString::fromUtf8("o fim do arquivo a meio de um texto"));
-                if (++lidos > kMaximoSaltada)
-                    return recusa(naoEscrita(QString::fromLatin1(palavra) + QStringLiteral(" ...")));
-                if (d == '\\' && c != '`') {
-                    le();
-                    continue;
-                }
-                if (d == c) {
-                    if (espreita() == c) {
-                        le();
-                        continue;
-                    }
-                    break;
-                }
-            }
-        }
+            return recusa(QString::fromUtf8("um comentário dentro de uma instrução (%1)").arg(onde));
+        else if ((c == '\'' || c == '"' || c == '`') && !saltaTexto(c, lidos, onde))
+            return false;
     }
+}
+
+// Skips a statement to its ";".
+bool LeitorDump::saltaInstrucao(const QByteArray& palavra, QByteArray* texto)
+{
+    qint64 lidos = 0;
+    int fim = 0;
+    return saltaAte(";", QString::fromLatin1(palavra), &fim, texto, &lidos);
 }
 
 bool LeitorDump::criaTabela()
 {
     saltaEspacos();
-    QString tabela;
-    if (!nome(&tabela))
+    QString nomeTabela;
+    if (!nome(&nomeTabela))
         return false;
-    if (tabela.compare(QLatin1String("IF"), Qt::CaseInsensitive) == 0) {   // IF NOT EXISTS
+    if (nomeTabela.compare(QLatin1String("IF"), Qt::CaseInsensitive) == 0) {   // IF NOT EXISTS
         QByteArray p;
         saltaEspacos();
         palavra(&p);
         saltaEspacos();
         palavra(&p);
         saltaEspacos();
-        if (!nome(&tabela))
+        if (!nome(&nomeTabela))
             return false;
     }
+    if (espreita() == '.')
+        return recusa(naoEscrita(QStringLiteral("CREATE TABLE ") + textoDoArquivo(nomeTabela.toUtf8())));
+    const CatalogoCopia::Tabela* t = tabelaConhecida(nomeTabela);
+    if (!t)
+        return false;
+    const QString chave = t->nome.toLower();
+    if (m_tabelas.contains(chave))
+        return recusa(QString::fromUtf8("a tabela %1 definida duas vezes").arg(t->nome));
     saltaEspacos();
+    const QString onde = QStringLiteral("CREATE TABLE ") + t->nome;
     if (le() != '(')
-        return recusa(naoEscrita(QStringLiteral("CREATE TABLE ") + tabela));
-    // The columns: every item of the parenthesis that begins with a quoted name.
-    QStringList colunas;
-    bool inicio = true;
-    int nivel = 1;
+        return recusa(naoEscrita(onde));
+    // The items of the parenthesis: a column begins with its quoted name; a key or an index with
+    // its word, and is skipped.
+    TabelaArquivo a{t->nome, {}, {}, -1};
+    QSet<QString> vistas;
     qint64 lidos = 0;
-    while (nivel > 0) {
-        if (inicio) {
-            saltaEspacos();
-            inicio = false;
-            if (espreita() == '`') {
-                QString c;
-                if (!nome(&c))
-                    return false;
-                colunas << c;
-            }
+    for (int fim = ','; fim == ',';) {
+        saltaEspacos();
+        QByteArray declaracao;
+        if (espreita() != '`') {
+            if (!saltaAte(",)", onde, &fim, nullptr, &lidos))
+                return false;
             continue;
         }
-        const int c = le();
-        if (c < 0)
-            return recusa(QString::fromUtf8("o fim do arquivo a meio de uma instrução (CREATE TABLE)"));
-        if (++lidos > kMaximoSaltada)
-            return recusa(naoEscrita(QStringLiteral("CREATE TABLE ") + tabela + QStringLiteral(" ...")));
-        if (c == '(')
-            ++nivel;
-        else if (c == ')')
-            --nivel;
-        else if (c == ',' && nivel == 1)
-            inicio = true;
-        else if ((c == '/' && espreita() == '*') || c == '#' || (c == '-' && espreita() == '-'))
-            return recusa(QString::fromUtf8("um comentário dentro de uma instrução (CREATE TABLE %1)").arg(tabela));
-        else if (c == '\'' || c == '"' || c == '`') {
-            for (;;) {
-                const int d = le();
-                if (d < 0)
-                    return recusa(QString::fromUtf8("o fim do arquivo a meio de um texto"));
-                if (d == '\\' && c != '`') {
-                    le();
-                    continue;
-                }
-                if (d == c) {
-                    if (espreita() == c) {
-                        le();
-                        continue;
-                    }
-                    break;
-                }
-            }
+        QString c;
+        if (!nome(&c))
+            return false;
+        if (!saltaAte(",)", onde, &fim, &declaracao, &lidos))
+            return false;
+        QString nomeColuna;
+        if (const CatalogoCopia::Coluna* col = CatalogoCopia::coluna(*t, c)) {
+            nomeColuna = col->nome;
+        } else if (t->colunasUtilizador && Dialecto::nomeColunaUtilizadorValido(c)) {
+            // The type that begins the declaration, as the program declares a user column.
+            static const QRegularExpression tipo(QStringLiteral("^\\s*([A-Za-z]+\\s*(?:\\(\\s*\\d+\\s*(?:,\\s*\\d+\\s*)?\\))?)"));
+            const auto m = tipo.match(QString::fromLatin1(declaracao));
+            const ColunaUtilizadorCopia u = colunaUtilizador(Dialecto::TipoBD::MySQL, c, m.captured(1));
+            if (u.tipo == 0)
+                return recusa(QString::fromUtf8("a coluna %1.%2 de um tipo que o programa não dá às colunas dos utilizadores (%3)")
+                                  .arg(t->nome, c, textoDoArquivo(declaracao.simplified(), 30)));
+            if (a.doUtilizador.size() >= kMaximoColunasUtilizador)
+                return recusa(QString::fromUtf8("mais de %1 colunas dos utilizadores na tabela %2").arg(kMaximoColunasUtilizador).arg(t->nome));
+            a.doUtilizador << u;
+            nomeColuna = c;
+        } else {
+            return desconhecida(QString::fromUtf8("a coluna %1.%2").arg(t->nome, textoDoArquivo(c.toUtf8())));
         }
+        if (vistas.contains(nomeColuna.toLower()))
+            return recusa(QString::fromUtf8("a coluna %1.%2 definida duas vezes").arg(t->nome, nomeColuna));
+        vistas.insert(nomeColuna.toLower());
+        a.colunas << nomeColuna;
     }
-    // The table's options, up to the ";".
-    if (!saltaInstrucao("CREATE TABLE"))
+    // The table's options, up to the ";": its counter among them.
+    QByteArray opcoes;
+    if (!saltaInstrucao("CREATE TABLE", &opcoes))
         return false;
-    const QString chave = tabela.toLower();
-    m_nomes.insert(chave, tabela);
-    m_tabelas.insert(chave, colunas);
+    static const QRegularExpression contador(QStringLiteral("\\bAUTO_INCREMENT\\s*=\\s*(\\d{1,18})\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = contador.match(QString::fromLatin1(opcoes)); m.hasMatch())
+        a.contador = m.captured(1).toLongLong();
+    m_colunasVistas.insert(chave, vistas);
+    m_tabelas.insert(chave, a);
     return true;
 }
 
@@ -343,57 +491,91 @@ bool LeitorDump::insere()
     if (p != "INTO")
         return recusa(naoEscrita(QStringLiteral("INSERT ") + QString::fromLatin1(p)));
     saltaEspacos();
-    QString tabela;
-    if (!nome(&tabela))
+    QString nomeTabela;
+    if (!nome(&nomeTabela))
         return false;
+    if (espreita() == '.')
+        return recusa(naoEscrita(QStringLiteral("INSERT INTO ") + textoDoArquivo(nomeTabela.toUtf8()) + QStringLiteral(" ...")));
+    const CatalogoCopia::Tabela* t = tabelaConhecida(nomeTabela);
+    if (!t)
+        return false;
+    const QString chave = t->nome.toLower();
+    TabelaArquivo& a = m_tabelas[chave];
+    a.nome = t->nome;
+    QSet<QString>& vistas = m_colunasVistas[chave];
     saltaEspacos();
     QStringList colunas;
     if (espreita() == '(') {
         le();
+        QSet<QString> nestas;
         for (;;) {
             saltaEspacos();
             QString c;
             if (!nome(&c))
                 return false;
-            colunas << c;
+            QString nomeColuna;
+            if (const CatalogoCopia::Coluna* col = CatalogoCopia::coluna(*t, c)) {
+                nomeColuna = col->nome;
+            } else {
+                for (const ColunaUtilizadorCopia& u : std::as_const(a.doUtilizador))
+                    if (u.nome.compare(c, Qt::CaseInsensitive) == 0)
+                        nomeColuna = u.nome;
+                if (nomeColuna.isEmpty())
+                    return desconhecida(QString::fromUtf8("a coluna %1.%2").arg(t->nome, textoDoArquivo(c.toUtf8())));
+            }
+            if (nestas.contains(nomeColuna.toLower()))
+                return recusa(QString::fromUtf8("a coluna %1.%2 nomeada duas vezes numa instrução").arg(t->nome, nomeColuna));
+            nestas.insert(nomeColuna.toLower());
+            colunas << nomeColuna;
             saltaEspacos();
             const int d = le();
             if (d == ')')
                 break;
             if (d != ',')
-                return recusa(naoEscrita(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" ...")));
+                return recusa(naoEscrita(QStringLiteral("INSERT INTO ") + t->nome + QStringLiteral(" ...")));
         }
         saltaEspacos();
     }
     palavra(&p);
     if (p != "VALUES")
-        return recusa(naoEscrita(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" ") + QString::fromLatin1(p)));
-    const QString chave = tabela.toLower();
-    QStringList conhecidas = m_tabelas.value(chave);
+        return recusa(naoEscrita(QStringLiteral("INSERT INTO ") + t->nome + QStringLiteral(" ") + QString::fromLatin1(p)));
     if (colunas.isEmpty())
-        colunas = conhecidas;
+        colunas = a.colunas;
     if (colunas.isEmpty())
-        return recusa(QString::fromUtf8("linhas da tabela %1 sem os nomes das suas colunas").arg(tabela));
+        return recusa(QString::fromUtf8("linhas da tabela %1 sem os nomes das suas colunas").arg(t->nome));
     for (const QString& c : std::as_const(colunas))
-        if (!conhecidas.contains(c, Qt::CaseInsensitive))
-            conhecidas << c;
-    m_tabelas.insert(chave, conhecidas);
-    m_nomes.insert(chave, tabela);
-    m_tabela = tabela;
+        if (!vistas.contains(c.toLower())) {
+            vistas.insert(c.toLower());
+            a.colunas << c;
+        }
+    m_numericas.clear();
+    for (const QString& c : std::as_const(colunas)) {
+        const CatalogoCopia::Coluna* col = CatalogoCopia::coluna(*t, c);
+        bool n = col && col->numerica;
+        if (!col)
+            for (const ColunaUtilizadorCopia& u : std::as_const(a.doUtilizador))
+                if (u.nome == c)
+                    n = codigoNumerico(u.tipo);
+        m_numericas << n;
+    }
+    m_tabela = t->nome;
     m_colunas = colunas;
     m_nosValores = true;
     return true;
 }
 
-bool LeitorDump::valor(QVariant* v, qint64* tamanho)
+bool LeitorDump::valor(QVariant* v, qint64* tamanho, bool* numero)
 {
+    *numero = false;
     auto grande = [&] {
         return recusa(QString::fromUtf8("uma linha da tabela %1 com mais de %2 MB").arg(m_tabela).arg(m_maximo >> 20));
     };
     const int c = espreita();
-    // A quoted text, as the server's escaping writes it.
+    // A quoted text, as the server's escaping writes it. An empty one is an empty text, never
+    // a null one (which the writer would bind as NULL).
     auto texto = [&](QByteArray* b) -> bool {
         le();
+        b->resize(0);
         for (;;) {
             int d = le();
             if (d < 0)
@@ -423,16 +605,16 @@ bool LeitorDump::valor(QVariant* v, qint64* tamanho)
         }
     };
     if (c == '\'') {
-        QByteArray b;
+        QByteArray b("");
         if (!texto(&b))
             return false;
-        *v = QString::fromUtf8(b);
+        *v = b.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(QString::fromUtf8(b));
         return true;
     }
     if (c == '0' && (espreita(1) == 'x' || espreita(1) == 'X')) {
         le();
         le();
-        QByteArray b;
+        QByteArray b("");
         while (valorHex(espreita()) >= 0) {
             const int alto = valorHex(le());
             const int baixo = valorHex(espreita());
@@ -457,7 +639,7 @@ bool LeitorDump::valor(QVariant* v, qint64* tamanho)
             saltaEspacos();
             if (espreita() != '\'')
                 return recusa(QString::fromUtf8("um valor que a cópia do programa não escreve (_binary ...), nas linhas de %1").arg(m_tabela));
-            QByteArray b;
+            QByteArray b("");
             if (!texto(&b))
                 return false;
             *v = b;
@@ -497,6 +679,7 @@ bool LeitorDump::valor(QVariant* v, qint64* tamanho)
         bool inteiro = false;
         const qlonglong i = (!ponto && !expoente) ? n.toLongLong(&inteiro) : 0;
         *v = inteiro ? QVariant(i) : QVariant(QString::fromLatin1(n));
+        *numero = true;
         return true;
     }
     if (c == '/' && espreita(1) == '*') {
@@ -506,8 +689,7 @@ bool LeitorDump::valor(QVariant* v, qint64* tamanho)
     }
     if (c < 0)
         return recusa(QString::fromUtf8("o fim do arquivo a meio das linhas de %1").arg(m_tabela));
-    return recusa(QString::fromUtf8("um valor que a cópia do programa não escreve (%1), nas linhas de %2")
-                      .arg(QString(QChar(c)), m_tabela));
+    return recusa(QString::fromUtf8("um valor que a cópia do programa não escreve (%1), nas linhas de %2").arg(byteDoArquivo(c), m_tabela));
 }
 
 bool LeitorDump::linhaValores(LinhaCopia* linha)
@@ -516,7 +698,8 @@ bool LeitorDump::linhaValores(LinhaCopia* linha)
     if (espreita() == '/' && espreita(1) == '*') {
         QVariant v;
         qint64 t = 0;
-        return valor(&v, &t);   // names the comment
+        bool n = false;
+        return valor(&v, &t, &n);   // names the comment
     }
     if (le() != '(')
         return recusa(QString::fromUtf8("um valor que a cópia do programa não escreve, nas linhas de %1").arg(m_tabela));
@@ -527,10 +710,14 @@ bool LeitorDump::linhaValores(LinhaCopia* linha)
     for (;;) {
         saltaEspacos();
         QVariant v;
-        if (!valor(&v, &tamanho))
+        bool numero = false;
+        if (!valor(&v, &tamanho, &numero))
             return false;
         if (tamanho > m_maximo)
             return recusa(QString::fromUtf8("uma linha da tabela %1 com mais de %2 MB").arg(m_tabela).arg(m_maximo >> 20));
+        const qsizetype i = linha->valores.size();
+        if (i < m_numericas.size() && m_numericas.at(i) && !numero && !v.isNull())
+            return recusa(QString::fromUtf8("na coluna %1.%2, que guarda números, um valor que não é um número").arg(m_tabela, m_colunas.at(i)));
         linha->valores << v;
         if (linha->valores.size() > m_colunas.size())
             break;
@@ -580,10 +767,10 @@ bool LeitorDump::proxima(LinhaCopia* linha)
         if (c == '\\') {
             le();
             const int d = le();
-            return recusa(QString::fromUtf8("um comando do cliente mariadb (\\%1)").arg(d < 0 ? QString() : QString(QChar(d))));
+            return recusa(QString::fromUtf8("um comando do cliente mariadb (\\%1)").arg(d < 0 ? QString() : byteDoArquivo(d)));
         }
         if (!letra(c))
-            return recusa(naoEscrita(QString(QChar(c)) + QStringLiteral(" ...")));
+            return recusa(naoEscrita(byteDoArquivo(c) + QStringLiteral(" ...")));
         QByteArray p;
         palavra(&p);
         if (p == "INSERT") {
@@ -642,48 +829,102 @@ Resultado LeitorSqlite::abre(const QString& caminho, qint64 maximoLinha)
     return {};
 }
 
-ResultadoDe<QHash<QString, QStringList>> LeitorSqlite::tabelas()
+namespace {
+
+QString textoColuna(sqlite3_stmt* st, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+}
+
+// A statement of the reader's, finalised when it goes.
+struct InstrucaoSqlite {
+    sqlite3_stmt* st = nullptr;
+    ~InstrucaoSqlite() { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+ResultadoDe<TabelasArquivo> LeitorSqlite::tabelas(const CatalogoCopia& catalogo)
 {
     const QString danificada = QString::fromUtf8("A base de dados do arquivo está danificada ou não é uma base de dados de empresa.");
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, COALESCE(sql, '') FROM sqlite_master WHERE type = 'table' "
-                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                           -1, &st, nullptr)
-        != SQLITE_OK)
-        return Resultado::falha(danificada);
-    QStringList nomes;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        const QByteArray sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).simplified().toUpper();
-        if (sql.startsWith("CREATE VIRTUAL")) {
-            sqlite3_finalize(st);
-            return Resultado::recusada(mensagemRecusa(QString::fromUtf8("uma tabela virtual (%1)").arg(n), 0));
-        }
-        nomes << n;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return Resultado::falha(danificada);
-    QHash<QString, QStringList> r;
-    for (const QString& n : std::as_const(nomes)) {
-        if (sqlite3_prepare_v2(m_db, "SELECT name, hidden FROM pragma_table_xinfo(?)", -1, &st, nullptr) != SQLITE_OK)
+    QList<const CatalogoCopia::Tabela*> lidas;
+    bool temSequencias = false;
+    {
+        InstrucaoSqlite i;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, COALESCE(sql, '') FROM sqlite_master WHERE type = 'table'", -1, &i.st, nullptr) != SQLITE_OK)
             return Resultado::falha(danificada);
-        const QByteArray u = n.toUtf8();
-        sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        QStringList colunas;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString c = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            if (sqlite3_column_int(st, 1) != 0) {
-                sqlite3_finalize(st);
-                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("uma coluna calculada (%1.%2)").arg(n, c), 0));
+        int rc;
+        while ((rc = sqlite3_step(i.st)) == SQLITE_ROW) {
+            const QString n = textoColuna(i.st, 0);
+            if (n.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0) {
+                temSequencias = true;
+                continue;
             }
-            colunas << c;
+            if (n.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue;
+            const QByteArray sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(i.st, 1))).simplified().toUpper();
+            if (sql.startsWith("CREATE VIRTUAL"))
+                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("uma tabela virtual (%1)").arg(textoDoArquivo(n.toUtf8())), 0));
+            const CatalogoCopia::Tabela* t = catalogo.tabela(n);
+            if (!t)
+                return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a tabela %1").arg(textoDoArquivo(n.toUtf8())), 0));
+            lidas << t;
         }
-        sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             return Resultado::falha(danificada);
-        r.insert(n, colunas);
+    }
+    TabelasArquivo r;
+    for (const CatalogoCopia::Tabela* t : std::as_const(lidas)) {
+        InstrucaoSqlite i;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, type, hidden FROM pragma_table_xinfo(?)", -1, &i.st, nullptr) != SQLITE_OK)
+            return Resultado::falha(danificada);
+        const QByteArray u = t->nome.toUtf8();
+        sqlite3_bind_text(i.st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        TabelaArquivo a{t->nome, {}, {}, -1};
+        int rc;
+        while ((rc = sqlite3_step(i.st)) == SQLITE_ROW) {
+            const QString c = textoColuna(i.st, 0);
+            if (sqlite3_column_int(i.st, 2) != 0)
+                return Resultado::recusada(
+                    mensagemRecusa(QString::fromUtf8("uma coluna calculada (%1.%2)").arg(t->nome, textoDoArquivo(c.toUtf8())), 0));
+            if (const CatalogoCopia::Coluna* col = CatalogoCopia::coluna(*t, c)) {
+                a.colunas << col->nome;
+                continue;
+            }
+            if (!t->colunasUtilizador || !Dialecto::nomeColunaUtilizadorValido(c))
+                return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a coluna %1.%2").arg(t->nome, textoDoArquivo(c.toUtf8())), 0));
+            const ColunaUtilizadorCopia col = colunaUtilizador(Dialecto::TipoBD::SQLite, c, textoColuna(i.st, 1));
+            if (col.tipo == 0)
+                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("a coluna %1.%2 de um tipo que o programa não dá às colunas "
+                                                                            "dos utilizadores (%3)")
+                                                              .arg(t->nome, c, textoDoArquivo(textoColuna(i.st, 1).toUtf8(), 30)),
+                                                          0));
+            if (a.doUtilizador.size() >= kMaximoColunasUtilizador)
+                return Resultado::recusada(mensagemRecusa(
+                    QString::fromUtf8("mais de %1 colunas dos utilizadores na tabela %2").arg(kMaximoColunasUtilizador).arg(t->nome), 0));
+            a.doUtilizador << col;
+            a.colunas << c;
+        }
+        if (rc != SQLITE_DONE)
+            return Resultado::falha(danificada);
+        r.insert(t->nome.toLower(), a);
+    }
+    // The counters of the auto-numbered tables: the last number each gave.
+    if (temSequencias) {
+        InstrucaoSqlite i;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, seq FROM sqlite_sequence", -1, &i.st, nullptr) != SQLITE_OK)
+            return Resultado::falha(danificada);
+        int rc;
+        while ((rc = sqlite3_step(i.st)) == SQLITE_ROW) {
+            const auto t = r.find(textoColuna(i.st, 0).toLower());
+            if (t == r.end())
+                continue;
+            if (sqlite3_column_type(i.st, 1) != SQLITE_INTEGER)
+                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("um contador da tabela %1 que não é um número").arg(t->nome), 0));
+            t->contador = sqlite3_column_int64(i.st, 1) + 1;
+        }
+        if (rc != SQLITE_DONE)
+            return Resultado::falha(danificada);
     }
     return r;
 }
@@ -762,11 +1003,7 @@ bool LeitorSqlite::proxima(LinhaCopia* linha)
         switch (sqlite3_column_type(m_st, i)) {
         case SQLITE_INTEGER: linha->valores << QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_st, i))); break;
         case SQLITE_FLOAT: linha->valores << QVariant(sqlite3_column_double(m_st, i)); break;
-        case SQLITE_TEXT: {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-            linha->valores << QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)));
-            break;
-        }
+        case SQLITE_TEXT: linha->valores << QVariant(textoColuna(m_st, i)); break;
         case SQLITE_BLOB: {
             const int n = sqlite3_column_bytes(m_st, i);
             linha->valores << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, i)), n));

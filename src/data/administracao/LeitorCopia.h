@@ -1,33 +1,46 @@
-// The rows of a company backup, read as data and nothing else. A restore never hands a byte of an
-// archive to a database engine as statement text: it reads the archive's rows here, as values,
-// and writes them with bound values into tables the program made itself.
+// The reader of a restore: the rows of a company backup, read as data and nothing else. A restore
+// never hands a byte of an archive to a database engine as statement text: it reads the
+// archive's rows here, as values, and the writer (EscritorCopia.h) puts them with bound values
+// into tables the program made itself.
+//
+// What the reader takes is bounded by the program's own schema (CatalogoCopia): a table or a
+// column the program does not know refuses the archive where it is met, so that neither the
+// work nor the memory of a reading grows with names an archive may repeat or invent; the only
+// names beyond the schema are the users' own header columns (an "x" name on vrelcabstk, of a
+// type the program gives such a column), which an archive made by the program carries.
 //
 // Two readers, one per backup format, each giving the rows one at a time with their table and
-// column names, in bounded memory whatever the archive's size:
+// column names (the program's spelling of them), in bounded memory whatever the archive's size:
 // - LeitorDump reads the dump that mariadb-dump writes of a company's tables. It accepts only
 //   what that dump holds: the rows, "INSERT INTO `t` [(`c`, ...)] VALUES (literal, ...), ...;",
-//   whose values are NULL, numbers, quoted texts, hexadecimal bytes or _binary texts; and around
-//   them the comment, SET, LOCK/UNLOCK, DROP TABLE and CREATE TABLE lines of the dump, which are
-//   skipped (a CREATE TABLE gives only its column names, for rows written without them), and the
-//   dump's executable comments that set a session value or turn a table's keys off and on, also
-//   skipped. Anything else refuses the whole dump, saying what and where: another statement, an
-//   executable comment of another kind or one among the values, a comment inside another or
-//   without its end, a value of another form, a row larger than the bound.
+//   whose values are NULL, numbers, quoted texts, hexadecimal bytes or _binary texts (a number
+//   column takes only NULL and numbers); and around them the comment, SET, LOCK/UNLOCK, DROP
+//   TABLE and CREATE TABLE lines of the dump, which are skipped (a CREATE TABLE gives its column
+//   names, the types of the users' columns and the table's counter), and the dump's executable
+//   comments that set a session value or turn a table's keys off and on, also skipped. Anything
+//   else refuses the whole dump, saying what and where: another statement, an executable
+//   comment of another kind or one among the values, a comment inside another or without its
+//   end, a value of another form, a row larger than the bound, a table defined twice, a column
+//   named twice.
 // - LeitorSqlite reads a SQLite file read-only, with the engine's defensive settings (no trusted
 //   schema, no triggers, no views, no extensions): table by table, the columns asked for, by
 //   plain table scans, so nothing of the file's own definitions (checks, triggers, views,
-//   indexes) ever runs.
+//   indexes) ever runs; and the counters the file keeps for its auto-numbered tables.
+//
+// Every refusal is in Portuguese, and quotes what it found of the archive through
+// textoDoArquivo, never as the bytes stand.
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
-#include <memory>
 
 class QIODevice;
 struct sqlite3;
@@ -37,9 +50,65 @@ namespace Copias {
 
 // The largest row a restore takes (the sum of its values' sizes).
 inline constexpr qint64 kMaximoLinhaCopia = 16LL * 1024 * 1024;
+// The most user header columns a restore takes (a server table holds about a thousand columns).
+inline constexpr int kMaximoColunasUtilizador = 500;
 
-// One row of an archive: its table and columns as the archive names them, and its values
-// (Null, whole numbers, numbers and texts as text, bytes).
+// A text of an archive as a message may quote it: at most maximo characters, each one that
+// does not print (a NUL, a line break, a byte that is no UTF-8) shown by its code.
+QString textoDoArquivo(const QByteArray& bytes, int maximo = 60);
+
+// A user header column: its name, the type code the program gives it (the codes of
+// "Configuração de dados": 2, 3, 5, 7, 202, 203) and its size (texts).
+struct ColunaUtilizadorCopia {
+    QString nome;
+    int tipo = 0;
+    qint64 tamanho = 0;
+};
+// The user column that a declared type stands for, as the program declares one on the kind
+// (Dialecto::tipoColunaUtilizador; the servers' own spelling of it, "int(11)", read alike); tipo
+// 0 when it is no type the program gives a user column.
+ColunaUtilizadorCopia colunaUtilizador(Dialecto::TipoBD tipo, const QString& nome, const QString& declarado);
+
+// The company's tables as a restore knows them: by name in any case, each with its columns (and
+// whether a column holds numbers), and whether the table takes the users' own columns.
+class CatalogoCopia {
+public:
+    struct Coluna {
+        QString nome;
+        bool numerica = false;
+    };
+    struct Tabela {
+        QString nome;
+        QHash<QString, Coluna> colunas;   // by the name in lower case
+        bool colunasUtilizador = false;
+    };
+
+    explicit CatalogoCopia(const QList<Tabela>& tabelas);
+    // The program's company schema: every table and column any of its versions has (a later
+    // version only adds), the header table taking the users' columns.
+    static CatalogoCopia daEmpresa();
+
+    const Tabela* tabela(const QString& nome) const;
+    static const Coluna* coluna(const Tabela& t, const QString& nome);
+
+private:
+    QHash<QString, Tabela> m_tabelas;   // by the name in lower case
+};
+
+// A table as the archive holds it, in the program's names: its columns (in the order the
+// archive first gives them), the users' columns among them with their types, and its counter
+// (the next number its auto-numbered column gives; -1 when the archive states none).
+struct TabelaArquivo {
+    QString nome;
+    QStringList colunas;
+    QList<ColunaUtilizadorCopia> doUtilizador;
+    qint64 contador = -1;
+};
+// By the table's name in lower case.
+using TabelasArquivo = QHash<QString, TabelaArquivo>;
+
+// One row of an archive: its table and columns (the program's names), and its values (Null,
+// whole numbers, numbers as text, texts, bytes).
 struct LinhaCopia {
     QString tabela;
     QStringList colunas;
@@ -48,34 +117,38 @@ struct LinhaCopia {
 
 class LeitorDump {
 public:
-    explicit LeitorDump(QIODevice* origem, qint64 maximoLinha = kMaximoLinhaCopia);
+    LeitorDump(QIODevice* origem, const CatalogoCopia& catalogo, qint64 maximoLinha = kMaximoLinhaCopia);
 
     // The next row; false at the end of the dump, or when it is refused (erro() then says what
-    // was found, ready for mensagemRecusa, and linha() where).
+    // was found, linha() where, and mensagem() the refusal as the user reads it).
     bool proxima(LinhaCopia* linha);
     const QString& erro() const { return m_erro; }
+    QString mensagem() const;
     // The line (1-based) where the reading stands.
     qint64 linha() const { return m_linha; }
-    // The tables the dump defines or fills, with their columns, as read so far.
-    const QHash<QString, QStringList>& tabelas() const { return m_tabelas; }
-    // The table's name as the dump writes it, from its name in lower case.
-    QString nomeTabela(const QString& minusculas) const { return m_nomes.value(minusculas, minusculas); }
+    // The tables the dump defines or fills, as read so far.
+    const TabelasArquivo& tabelas() const { return m_tabelas; }
 
 private:
     int espreita(qsizetype k = 0);
     int le();
     void saltaEspacos();
     bool recusa(const QString& oQue);
+    bool desconhecida(const QString& oQue);
     bool comentario();
-    bool saltaInstrucao(const QByteArray& palavra);
+    bool saltaTexto(int aspa, qint64* lidos, const QString& onde);
+    bool saltaAte(const QByteArray& fins, const QString& onde, int* fim, QByteArray* texto, qint64* lidos);
+    bool saltaInstrucao(const QByteArray& palavra, QByteArray* texto = nullptr);
+    const CatalogoCopia::Tabela* tabelaConhecida(const QString& nome);
     bool criaTabela();
     bool insere();
     bool nome(QString* n);
     bool palavra(QByteArray* p);
-    bool valor(QVariant* v, qint64* tamanho);
+    bool valor(QVariant* v, qint64* tamanho, bool* numero);
     bool linhaValores(LinhaCopia* linha);
 
     QIODevice* m_origem;
+    const CatalogoCopia& m_catalogo;
     qint64 m_maximo;
     QByteArray m_bloco;
     qsizetype m_pos = 0;
@@ -84,9 +157,11 @@ private:
     bool m_nosValores = false;
     QString m_tabela;
     QStringList m_colunas;
-    QHash<QString, QStringList> m_tabelas;   // by the table's name in lower case
-    QHash<QString, QString> m_nomes;         // the name as written, by the lower-case name
+    QList<bool> m_numericas;
+    TabelasArquivo m_tabelas;
+    QHash<QString, QSet<QString>> m_colunasVistas;   // by table, the columns its rows name
     QString m_erro;
+    bool m_desconhecida = false;
 };
 
 class LeitorSqlite {
@@ -98,9 +173,10 @@ public:
 
     // Opens the file read-only with the defensive settings; the failure says it is no database.
     Resultado abre(const QString& caminho, qint64 maximoLinha = kMaximoLinhaCopia);
-    // The file's tables (not SQLite's own), with their columns; refused with what it holds when
-    // a table has a column the engine computes (a generated column) or is a virtual table.
-    ResultadoDe<QHash<QString, QStringList>> tabelas();
+    // The file's tables (not SQLite's own) with their columns and counters; refused, where it is
+    // met, for a table or column the catalogue does not know, a user column of another type, a
+    // column the engine computes (a generated column) and a virtual table.
+    ResultadoDe<TabelasArquivo> tabelas(const CatalogoCopia& catalogo);
     // Reads the columns of a table, row by row.
     Resultado comeca(const QString& tabela, const QStringList& colunas);
     // The next row of the table begun; false at its end or on a failure (erro()).
@@ -127,7 +203,9 @@ private:
 };
 
 // The refusal of a whole archive for what its database holds (at a line of the dump, when
-// linha is above 0), as the user reads it.
+// linha is above 0), as the user reads it: a form a backup of the program does not write, or a
+// table or column (oQue: "a tabela x") the program does not know.
 QString mensagemRecusa(const QString& oQue, qint64 linha);
+QString mensagemDesconhecida(const QString& oQue, qint64 linha);
 
 } // namespace Copias

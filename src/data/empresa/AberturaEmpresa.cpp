@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,8 +87,53 @@ bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
         || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa);
 }
 
+ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa)
+{
+    QSet<QString> tem;
+    for (const QString& t : empresa.tables(QSql::Tables))
+        tem.insert(t.toLower());
+    if (tem.isEmpty() && !empresa.isOpen())
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados da empresa."));
+    double versaoGuardada = 0;
+    if (tem.contains(QStringLiteral("versao"))) {
+        QSqlQuery q(empresa);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
+            return ModBD::falhaCompletaDe(q, empresa);
+        if (q.next())
+            versaoGuardada = q.value(0).toDouble();
+    }
+    QStringList devidas;
+    for (const Esquema::Tabela& t : ModBD::tabelasAnteriores())
+        devidas << t.nome;
+    for (const ModBD::Passo& p : ModBD::passosActualizacao())
+        if (p.versao <= versaoGuardada)
+            for (const ModBD::Mudanca& m : p.mudancas)
+                if (m.tipo == ModBD::Mudanca::Tipo::CriaTabela)
+                    devidas << m.tabela;
+    QStringList falta;
+    for (const QString& t : std::as_const(devidas))
+        if (!tem.contains(t.toLower()) && !falta.contains(t, Qt::CaseInsensitive))
+            falta << t;
+    return falta;
+}
+
+QString textoTabelasEmFalta(const QStringList& tabelas)
+{
+    return QString::fromUtf8("A base de dados desta empresa está incompleta: faltam-lhe as tabelas %1. Não trabalhe "
+                             "nela assim: nada do que gravasse ficaria certo. Se a base de dados está num cluster de servidores, peça ao "
+                             "administrador do servidor que volte a juntar ao cluster o nó a que este posto liga, com uma cópia "
+                             "completa dos outros; se não, restaure a última cópia de segurança da empresa (Cópias de segurança).")
+        .arg(tabelas.join(QStringLiteral(", ")));
+}
+
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)
 {
+    const auto falta = tabelasEmFalta(empresa);
+    if (!falta)
+        return static_cast<const Resultado&>(falta);
+    if (!falta->isEmpty())
+        return Resultado::recusada(textoTabelasEmFalta(*falta), QString(), Prompt::Icone::Critico);
     QSqlQuery q(empresa);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT numero FROM versao")))

@@ -36,7 +36,17 @@ void garantePermiemp(QSqlDatabase& principal);
 ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil);
 
 // The schema version of a company database; a database without a version row gets one with 0.
+// Refused first, in the words of textoTabelasEmFalta, for a database that lacks a table of its
+// version (tabelasEmFalta): such a company is not worked on.
 ResultadoDe<qint32> versao(QSqlDatabase& empresa);
+
+// The tables a company database lacks of those its stored version has: the tables of the schema
+// before the first upgrade step and those of every step up to that version (a database without a
+// version counts as the oldest). Such a database was damaged (a server node that replayed an
+// old log over a state transfer, a file cut short); a failure when it cannot be read.
+ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa);
+// "A base de dados desta empresa está incompleta: ..." with the tables and what to do.
+QString textoTabelasEmFalta(const QStringList& tabelas);
 
 // Whether a company database at the stored version given needs the schema upgrade: an older
 // version, or a current one whose special discounts and recurring fees still lack the type of

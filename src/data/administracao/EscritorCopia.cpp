@@ -1,0 +1,377 @@
+#include "data/administracao/EscritorCopia.h"
+
+#include "data/DialectoErros.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
+#include "data/SaudeLigacao.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace Copias {
+
+namespace {
+
+// A batch of rows on the servers: at most this many bytes of values in one statement, each
+// batch committed.
+constexpr qint64 kBytesPorInsercao = 1 << 20;
+// SQLite commits every so many rows.
+constexpr int kLinhasPorTransaccaoSqlite = 50000;
+
+QString semCarga(const QString& tabela, const QString& motivo)
+{
+    return QString::fromUtf8("Não foi possível carregar as linhas da tabela %1 do arquivo: %2.").arg(tabela, motivo);
+}
+
+Resultado falhaGravacao()
+{
+    return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária do restauro."));
+}
+
+// The connection's own SQLite handle, or null when it is not on SQLite.
+sqlite3* sqliteDe(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+Resultado falhaEscritaServidor(const QSqlError& e, const QSqlDatabase& db, const QString& tabela)
+{
+    qWarning("restauro: %s", qPrintable(e.text()));
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    if (Dialecto::erroLigacaoPerdida(e, tipo))
+        return Resultado::falha(textoLigacaoPerdida(db), {}, e.nativeErrorCode(), Resultado::Tipo::LigacaoPerdida);
+    if (Dialecto::erroChaveDuplicada(e, tipo))
+        return Resultado::falha(semCarga(tabela, QString::fromUtf8("uma chave repete-se nelas")));
+    return Resultado::falha(semCarga(tabela, QString::fromUtf8("um valor não cabe na sua coluna")));
+}
+
+// The auto-numbered column of a table of the program's; empty when it has none.
+QString colunaAutoNumero(const QString& tabela)
+{
+    if (const Esquema::Tabela* t = Esquema::tabela(tabela))
+        for (const Esquema::Campo& c : t->campos)
+            if (c.tipo == Dialecto::TipoCampo::AutoNumero)
+                return c.nome;
+    return {};
+}
+
+} // namespace
+
+QString textoLigacaoPerdida(const QSqlDatabase& db)
+{
+    return QString::fromUtf8("A ligação ao servidor perdeu-se a meio do restauro. ") + ModBD::textoServidorInacessivel(db);
+}
+
+EsquemaEstagio esquemaDe(QSqlDatabase db)
+{
+    EsquemaEstagio r;
+    for (const QString& t : db.tables(QSql::Tables)) {
+        if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        TabelaEstagio e{t, {}};
+        const QSqlRecord registo = db.record(t);
+        for (int i = 0; i < registo.count(); ++i)
+            e.colunas.insert(registo.fieldName(i).toLower(), registo.fieldName(i));
+        r.insert(t.toLower(), e);
+    }
+    return r;
+}
+
+Resultado confereTabelas(const TabelasArquivo& arquivo, const EsquemaEstagio& esquema)
+{
+    QStringList nomes = arquivo.keys();
+    std::sort(nomes.begin(), nomes.end());
+    for (const QString& n : std::as_const(nomes)) {
+        const TabelaArquivo& a = arquivo.value(n);
+        const auto e = esquema.constFind(n);
+        if (e == esquema.cend())
+            return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a tabela %1").arg(a.nome), 0));
+        for (const QString& c : a.colunas)
+            if (!e->colunas.contains(c.toLower()))
+                return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a coluna %1.%2").arg(a.nome, c), 0));
+    }
+    QStringList faltam;
+    for (auto it = esquema.cbegin(); it != esquema.cend(); ++it)
+        if (!arquivo.contains(it.key()))
+            faltam << it->nome;
+    std::sort(faltam.begin(), faltam.end());
+    if (!faltam.isEmpty())
+        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: faltam-lhe tabelas da empresa (%1). A empresa não foi alterada.")
+                                       .arg(faltam.join(QStringLiteral(", "))));
+    return {};
+}
+
+Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema)
+{
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    for (const TabelaArquivo& a : arquivo) {
+        const QString coluna = colunaAutoNumero(a.nome);
+        const auto e = esquema.constFind(a.nome.toLower());
+        if (a.contador <= 0 || coluna.isEmpty() || e == esquema.cend() || !e->colunas.contains(coluna.toLower()))
+            continue;
+        QSqlQuery q(db);
+        bool ok = false;
+        if (tipo == Dialecto::TipoBD::SQLite) {
+            // SQLite keeps the last number given.
+            ok = Dialecto::corre(q, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {a.contador - 1, e->nome});
+            if (ok && q.numRowsAffected() == 0)
+                ok = Dialecto::corre(q, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {e->nome, a.contador - 1});
+        } else {
+            // The servers keep the next; a number the program formats, never the archive's text.
+            ok = q.exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(Dialecto::citaIdentificador(db, e->nome)).arg(a.contador));
+        }
+        if (!ok) {
+            qWarning("restauro: %s", qPrintable(q.lastError().text()));
+            return Resultado::falha(QString::fromUtf8("Não foi possível repor o contador da tabela %1 na base de dados temporária.").arg(e->nome));
+        }
+    }
+    return {};
+}
+
+// ---- The servers ---------------------------------------------------------------------------
+
+EscritorLinhas::EscritorLinhas(QSqlDatabase db, const EsquemaEstagio& esquema)
+    : m_db(db)
+    , m_esquema(esquema)
+    , m_tipo(Dialecto::tipoDe(db))
+    , m_porInsercao(Dialecto::linhasPorInsercao(m_tipo, 200))
+    , m_q(db)
+{
+}
+
+EscritorLinhas::~EscritorLinhas() = default;
+
+Resultado EscritorLinhas::escreve(const LinhaCopia& l)
+{
+    // The reader hands the same table's rows with one shared list of columns: the insert is
+    // made again only when they change.
+    if (!m_temTabela || l.tabela != m_tabelaArquivo || l.colunas != m_colunasArquivo) {
+        if (Resultado r = despeja(); !r)
+            return r;
+        const auto t = m_esquema.constFind(l.tabela.toLower());
+        if (t == m_esquema.cend())
+            return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a tabela %1").arg(l.tabela), 0));
+        QStringList nomes, marcas;
+        for (const QString& c : l.colunas) {
+            const QString n = t->colunas.value(c.toLower());
+            if (n.isEmpty())
+                return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a coluna %1.%2").arg(l.tabela, c), 0));
+            nomes << Dialecto::citaIdentificador(m_db, n);
+            marcas << QStringLiteral("?");
+        }
+        m_tabela = t->nome;
+        m_cabeca = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")));
+        m_grupo = QLatin1Char('(') + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+        m_tabelaArquivo = l.tabela;
+        m_colunasArquivo = l.colunas;
+        m_temTabela = true;
+    }
+    for (const QVariant& v : l.valores) {
+        m_valores << v;
+        m_bytes += v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.typeId() == QMetaType::QString ? v.toString().size() * 2 : 8;
+    }
+    ++m_linhas;
+    if (m_linhas >= m_porInsercao || m_bytes >= kBytesPorInsercao)
+        return despeja();
+    return {};
+}
+
+Resultado EscritorLinhas::termina()
+{
+    return despeja();
+}
+
+Resultado EscritorLinhas::despeja()
+{
+    if (m_linhas == 0)
+        return {};
+    // Each batch commits by itself (one statement outside a transaction): no transaction grows
+    // with the archive, and on a cluster each write set stays small, so that when the other
+    // nodes fall behind the load (and the cluster holds every node's commits until they catch
+    // up) they catch up in a moment, and the desks' saves on them go on.
+    QString sql = m_cabeca;
+    for (int i = 0; i < m_linhas; ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + m_grupo;
+    const bool ok = Dialecto::correRepetida(m_q, sql, m_valores, m_preparada);
+    m_valores.clear();
+    m_linhas = 0;
+    m_bytes = 0;
+    if (!ok)
+        return falhaEscritaServidor(m_q.lastError(), m_db, m_tabela);
+    return {};
+}
+
+// ---- SQLite ---------------------------------------------------------------------------------
+
+EscritorSqlite::EscritorSqlite(QSqlDatabase db, const EsquemaEstagio& esquema, const CatalogoCopia& catalogo)
+    : m_db(db)
+    , m_esquema(esquema)
+    , m_catalogo(catalogo)
+    , m_handle(sqliteDe(db))
+{
+}
+
+EscritorSqlite::~EscritorSqlite()
+{
+    if (m_st)
+        sqlite3_finalize(m_st);
+    if (m_emTransaccao)
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Resultado EscritorSqlite::adiaIndices()
+{
+    if (!m_handle)
+        return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_handle, "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st, nullptr)
+        != SQLITE_OK) {
+        qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+        return falhaGravacao();
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        m_indices.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                          QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
+    sqlite3_finalize(st);
+    for (const Indice& i : std::as_const(m_indices)) {
+        const QByteArray sql = (QStringLiteral("DROP INDEX ") + Dialecto::citaIdentificador(m_db, i.nome)).toUtf8();
+        if (sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+            return falhaGravacao();
+        }
+    }
+    return {};
+}
+
+Resultado EscritorSqlite::comeca(const TabelaArquivo& tabela)
+{
+    if (m_st) {
+        sqlite3_finalize(m_st);
+        m_st = nullptr;
+    }
+    if (!m_handle)
+        return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+    const auto t = m_esquema.constFind(tabela.nome.toLower());
+    if (t == m_esquema.cend())
+        return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a tabela %1").arg(tabela.nome), 0));
+    const CatalogoCopia::Tabela* conhecida = m_catalogo.tabela(tabela.nome);
+    QStringList nomes, marcas;
+    m_numericas.clear();
+    for (const QString& c : tabela.colunas) {
+        const QString n = t->colunas.value(c.toLower());
+        if (n.isEmpty())
+            return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a coluna %1.%2").arg(tabela.nome, c), 0));
+        bool numerica = false;
+        if (const CatalogoCopia::Coluna* col = conhecida ? CatalogoCopia::coluna(*conhecida, c) : nullptr)
+            numerica = col->numerica;
+        for (const ColunaUtilizadorCopia& u : tabela.doUtilizador)
+            if (u.nome.compare(c, Qt::CaseInsensitive) == 0)
+                numerica = u.tipo == 2 || u.tipo == 3 || u.tipo == 5;
+        if (numerica)
+            m_numericas << static_cast<int>(nomes.size());
+        nomes << Dialecto::citaIdentificador(m_db, n);
+        marcas << QStringLiteral("?");
+    }
+    m_tabela = t->nome;
+    m_colunas = tabela.colunas;
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(Dialecto::citaIdentificador(m_db, t->nome), nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")))
+                               .toUtf8();
+    if (sqlite3_prepare_v3(m_handle, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK) {
+        qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+        m_st = nullptr;
+        return falhaCarga();
+    }
+    return {};
+}
+
+Resultado EscritorSqlite::escreve(sqlite3_stmt* origem)
+{
+    // A column that holds numbers takes numbers and NULL alone: a text there ("abc" where an
+    // amount goes) is no value the program wrote.
+    for (int i : std::as_const(m_numericas)) {
+        const int t = sqlite3_column_type(origem, i);
+        if (t == SQLITE_TEXT || t == SQLITE_BLOB)
+            return Resultado::recusada(mensagemRecusa(
+                QString::fromUtf8("na coluna %1.%2, que guarda números, um valor que não é um número").arg(m_tabela, m_colunas.at(i)), 0));
+    }
+    if (!m_emTransaccao) {
+        if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return falhaGravacao();
+        m_emTransaccao = true;
+        m_linhas = 0;
+    }
+    int rc = SQLITE_OK;
+    const int n = static_cast<int>(m_colunas.size());
+    for (int i = 0; i < n && rc == SQLITE_OK; ++i)
+        rc = sqlite3_bind_value(m_st, i + 1, sqlite3_column_value(origem, i));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(m_st);
+    sqlite3_reset(m_st);
+    if (rc != SQLITE_DONE) {
+        qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+        return falhaCarga();
+    }
+    if (++m_linhas >= kLinhasPorTransaccaoSqlite)
+        return fechaTransaccao();
+    return {};
+}
+
+Resultado EscritorSqlite::termina()
+{
+    if (m_st) {
+        sqlite3_finalize(m_st);
+        m_st = nullptr;
+    }
+    if (m_emTransaccao)
+        if (Resultado r = fechaTransaccao(); !r)
+            return r;
+    if (m_indices.isEmpty())
+        return {};
+    // The indexes as the program made them on this file (their text is the staging file's,
+    // never the archive's), all in one transaction.
+    if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return falhaGravacao();
+    m_emTransaccao = true;
+    for (const Indice& i : std::as_const(m_indices))
+        if (sqlite3_exec(m_handle, i.sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+            m_tabela = i.tabela;
+            return falhaCarga();
+        }
+    m_indices.clear();
+    return fechaTransaccao();
+}
+
+Resultado EscritorSqlite::fechaTransaccao()
+{
+    m_emTransaccao = false;
+    if (sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        return falhaGravacao();
+    }
+    return {};
+}
+
+Resultado EscritorSqlite::falhaCarga() const
+{
+    const int e = sqlite3_extended_errcode(m_handle);
+    if (e == SQLITE_CONSTRAINT_PRIMARYKEY || e == SQLITE_CONSTRAINT_UNIQUE)
+        return Resultado::falha(semCarga(m_tabela, QString::fromUtf8("uma chave repete-se nelas")));
+    if ((e & 0xff) == SQLITE_CONSTRAINT)
+        return Resultado::falha(semCarga(m_tabela, QString::fromUtf8("um valor não cabe na sua coluna")));
+    return falhaGravacao();
+}
+
+} // namespace Copias

@@ -1,0 +1,262 @@
+#include "data/administracao/GuardaCopia.h"
+
+#include "data/DialectoDdl.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/ModBD.h"
+#include "data/administracao/EsquemaPrincipal.h"
+#include "data/empresa/AberturaEmpresa.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QThread>
+#include <QUuid>
+
+namespace Copias {
+
+namespace {
+
+// How often a run says it is alive, and how long a row may stay silent on the server's clock
+// before it counts as left by a run that died.
+constexpr int kSinalSegundos = 10;
+constexpr qint64 kCaducaSegundos = 120;
+const QString kPrincipal = QString::fromUtf8("base de dados principal");
+
+QString horaDoServidor(qint64 segundos)
+{
+    return QDateTime::fromSecsSinceEpoch(segundos).toLocalTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+}
+
+// Whether the run that wrote a row is alive: its heartbeat within the bound on the server's
+// clock (agora: the server's seconds when the row was read), or on SQLite its folder's lock held.
+bool viva(Dialecto::TipoBD tipo, const QString& pastaTrabalhos, int codigo, const QString& execucao, qint64 sinal, qint64 agora)
+{
+    if (tipo != Dialecto::TipoBD::SQLite)
+        return agora - sinal < kCaducaSegundos;
+    QLockFile tranca(pastaRestauro(pastaTrabalhos, codigo, execucao) + QStringLiteral(".lock"));
+    tranca.setStaleLockTime(0);
+    if (!tranca.tryLock(0))
+        return tranca.error() == QLockFile::LockFailedError;
+    tranca.unlock();
+    return false;
+}
+
+} // namespace
+
+ResultadoDe<QSqlDatabase> abreLigacaoRestauro(const ModBD::LigacaoTemporaria& l, const QString& base, const QString& qual,
+                                              const ContaServidor& conta)
+{
+    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), base);
+    if (!db)
+        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
+    if (Dialecto::tipoBDActual() == Dialecto::TipoBD::MySQL && !conta.servidor.isEmpty()) {
+        db->setHostName(conta.servidor);
+        if (conta.porta > 0)
+            db->setPort(conta.porta);
+        db->setUserName(conta.utilizador);
+        db->setPassword(conta.senha);
+    }
+    if (!db->open()) {
+        qWarning("restauro: %s", qPrintable(db->lastError().text()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual), {}, {}, Resultado::Tipo::LigacaoPerdida);
+    }
+    Dialecto::preparaSessao(*db);
+    // On a Galera cluster a read waits for what the other nodes committed before it: a guard row
+    // or a staging database another node made a moment ago is seen here.
+    if (Dialecto::tipoDe(*db) == Dialecto::TipoBD::MySQL) {
+        QSqlQuery q(*db);
+        q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    }
+    return *db;
+}
+
+QString novaExecucao()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
+}
+
+QString pastaRestauro(const QString& pastaTrabalhos, int codigo, const QString& execucao)
+{
+    return QDir(pastaTrabalhos).filePath(QStringLiteral(".vrel%1-repor-%2").arg(codigo).arg(execucao));
+}
+
+GuardaRestauro::GuardaRestauro(int codigo, const QString& execucao, const ContaServidor& conta, const QString& pastaTrabalhos)
+    : m_codigo(codigo)
+    , m_execucao(execucao)
+    , m_conta(conta)
+    , m_pastaTrabalhos(pastaTrabalhos)
+{
+}
+
+GuardaRestauro::~GuardaRestauro()
+{
+    liberta();
+}
+
+Resultado GuardaRestauro::toma()
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("guardarestauro"));
+    ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta);
+    if (!db)
+        return db;
+    if (Resultado r = Tivorn::garanteTabelaRestauros(*db); !r)
+        return r;
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(*db);
+    const QString agora = Dialecto::segundosAgora(tipo);
+    const QString posto = QSysInfo::machineHostName().left(100);
+    for (int tentativa = 0; tentativa < 12; ++tentativa) {
+        if (tentativa > 0)
+            QThread::msleep(100 * tentativa);
+        Dialecto::Transacao t(*db);
+        if (!t.activa())
+            continue;
+        QSqlQuery q(*db);
+        if (!Dialecto::corre(q, QStringLiteral("SELECT POSTO, INICIO, SINAL, EXECUCAO, %1 FROM restauros WHERE EMPRESA = ?").arg(agora), {m_codigo}))
+            continue;
+        if (q.next()) {
+            const QString outro = q.value(0).toString();
+            const qint64 inicio = q.value(1).toLongLong();
+            const QString execucao = q.value(3).toString();
+            const bool outraViva = viva(tipo, m_pastaTrabalhos, m_codigo, execucao, q.value(2).toLongLong(), q.value(4).toLongLong());
+            q.finish();
+            if (outraViva)
+                return Resultado::recusada(QString::fromUtf8("A empresa %1 está a ser restaurada no posto %2 desde %3: só pode "
+                                                             "haver um restauro de cada vez. Tente mais tarde. %4")
+                                               .arg(m_codigo)
+                                               .arg(outro, horaDoServidor(inicio), QString::fromUtf8("A empresa não foi alterada.")));
+            QSqlQuery d(*db);
+            if (!Dialecto::corre(d, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, execucao}))
+                continue;
+        }
+        q.finish();
+        QSqlQuery i(*db);
+        if (!Dialecto::corre(i, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (?, ?, ?, %1, %1)").arg(agora),
+                             {m_codigo, posto, m_execucao}))
+            continue;
+        if (!t.confirma())
+            continue;
+        m_tomada = true;
+        m_parar = false;
+        m_sinal.reset(QThread::create([this] { sinaliza(); }));
+        m_sinal->start();
+        return {};
+    }
+    return Resultado::falha(QString::fromUtf8("Não foi possível reservar o restauro da empresa %1 na base de dados principal; "
+                                              "tente mais tarde.")
+                                .arg(m_codigo));
+}
+
+void GuardaRestauro::liberta()
+{
+    if (!m_tomada)
+        return;
+    m_tomada = false;
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_parar = true;
+    }
+    m_cv.notify_all();
+    if (m_sinal) {
+        m_sinal->wait();
+        m_sinal.reset();
+    }
+    ModBD::LigacaoTemporaria l(QStringLiteral("guardarestauro"));
+    if (ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta)) {
+        QSqlQuery q(*db);
+        Dialecto::corre(q, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, m_execucao});
+    }
+}
+
+void GuardaRestauro::sinaliza()
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("sinalrestauro"));
+    ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta);
+    const QString sql = db ? QStringLiteral("UPDATE restauros SET SINAL = %1 WHERE EMPRESA = ? AND EXECUCAO = ?")
+                                 .arg(Dialecto::segundosAgora(Dialecto::tipoDe(*db)))
+                           : QString();
+    std::unique_lock<std::mutex> g(m_m);
+    while (!m_cv.wait_for(g, std::chrono::seconds(kSinalSegundos), [this] { return m_parar; })) {
+        if (!db)
+            continue;
+        QSqlQuery q(*db);
+        Dialecto::corre(q, sql, {m_codigo, m_execucao});
+    }
+}
+
+ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString& pastaTrabalhos)
+{
+    RestaurosVivos r;
+    if (!Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaRestauros)))
+        return r;
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(principal);
+    QSqlQuery q(principal);
+    if (!q.exec(QStringLiteral("SELECT EMPRESA, EXECUCAO, SINAL, %1 FROM restauros").arg(Dialecto::segundosAgora(tipo))))
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros em curso."));
+    while (q.next())
+        if (viva(tipo, pastaTrabalhos, q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong())) {
+            r.empresas.insert(q.value(0).toInt());
+            r.execucoes.insert(q.value(1).toString());
+        }
+    return r;
+}
+
+Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTrabalhos)
+{
+    // The databases are listed first and the guard rows read after: a run's row is committed
+    // before its staging database is made, so a staging database listed here has its row seen
+    // below.
+    ModBD::LigacaoTemporaria l(QStringLiteral("limparestos"));
+    ResultadoDe<QSqlDatabase> srv = abreLigacaoRestauro(l, QString(), QStringLiteral("servidor"), conta);
+    if (!srv)
+        return srv;
+    QSqlQuery q(*srv);
+    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel%\\_%'")))
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as bases de dados do servidor."));
+    QStringList bases;
+    while (q.next())
+        bases << q.value(0).toString();
+    q.finish();
+    RestaurosVivos vivos;
+    {
+        ModBD::LigacaoTemporaria lp(QStringLiteral("limpaguarda"));
+        ResultadoDe<QSqlDatabase> p = abreLigacaoRestauro(lp, ModBD::nomeBDPrincipal(), kPrincipal, conta);
+        if (!p)
+            return p;
+        auto v = restaurosVivos(*p, pastaTrabalhos);
+        if (!v)
+            return v;
+        vivos = *v;
+    }
+    const QRegularExpression re(QStringLiteral("^vrel(\\d+)_(?:([ra])([0-9a-f]{12})|(repor|antiga))$"));
+    for (const QString& b : std::as_const(bases)) {
+        const auto m = re.match(b);
+        if (!m.hasMatch())
+            continue;
+        const int codigo = m.captured(1).toInt();
+        if (m.captured(3).isEmpty() ? vivos.empresas.contains(codigo) : vivos.execucoes.contains(m.captured(3)))
+            continue;
+        // A run that ended without knowing where the company's tables were may have left the only
+        // copy of some of them here: kept while the company lacks any of its own.
+        {
+            ModBD::LigacaoTemporaria le(QStringLiteral("limpaempresa"));
+            ResultadoDe<QSqlDatabase> e = abreLigacaoRestauro(le, ModBD::nomeBDEmpresa(codigo), QStringLiteral("empresa"), conta);
+            if (!e)
+                continue;
+            const auto falta = Empresas::tabelasEmFalta(*e);
+            if (!falta || !falta->isEmpty())
+                continue;
+        }
+        // One that cannot be dropped now (its run dropping it too) is left for the next login.
+        QSqlQuery d(*srv);
+        if (!d.exec(Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b)))
+            qWarning("restauro: %s", qPrintable(d.lastError().text()));
+    }
+    return {};
+}
+
+} // namespace Copias

@@ -1,0 +1,161 @@
+// A restore gives back exactly what was saved: a company holding in every table empty texts,
+// NULLs, quotes, backslashes, accents, an emoji, tabs, line breaks, control characters, the
+// largest and smallest numbers, many-digit decimals, dates (and on SQLite bytes), a customer's
+// own discount condition (stored with an empty article) and two user header columns, with the
+// counters of its auto-numbered tables past their highest key, is backed up, changed and
+// restored, and every table reads back equal value by value (NULL and '' told apart), with its
+// columns and counters: restored over the same company, over the company after a user column
+// was removed, and from an archive of a company at an older version (compared with what the
+// program's upgrade makes of that company).
+// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+#include "CopiasTeste.h"
+
+#include "data/Actualizacao.h"
+#include "data/administracao/ColunasDocumento.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "data/terceiros/CondicoesTerceiro.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace tst_restauroexacto {
+
+namespace {
+
+using copiasteste::kAdmin;
+using copiasteste::kDia;
+using copiasteste::kUtil;
+
+bool sqlite(const QString& tipo) { return tipo == QLatin1String("sqlite"); }
+
+// The company's own connection, opened afresh (the shared ones are closed while a restore runs).
+struct Ligacao {
+    ModBD::LigacaoTemporaria l{QStringLiteral("exacto")};
+    QSqlDatabase db;
+    explicit Ligacao(int codigo)
+    {
+        auto d = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+        if (d && d->open()) {
+            Dialecto::preparaSessao(*d);
+            db = *d;
+        }
+    }
+};
+
+// The upgrade the opening offers, as the administrator runs it, when the company needs it.
+Resultado actualiza(const QString& tipo, int codigo)
+{
+    Ligacao l(codigo);
+    const auto versao = Empresas::versao(l.db);
+    if (!versao)
+        return versao;
+    if (!Empresas::precisaActualizacao(l.db, *versao))
+        return {};
+    ModBD::ActualizaBD d;
+    if (const auto s = testsupport::servidorMariaDB(); s && !sqlite(tipo)) {
+        d.setUtilizador(s->utilizador);
+        d.setPassword(s->password);
+    }
+    if (Resultado r = d.abreBDAdministrador(static_cast<qint16>(codigo)); !r)
+        return r;
+    Resultado r = d.executa(*versao, false);
+    d.fechaBDAdministrador();
+    return r;
+}
+
+} // namespace
+
+class TstRestauroExacto : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void idaEVolta_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (const char* c : {"mesma empresa", "sem a coluna do utilizador", "versao anterior"})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(c))) << t << QString::fromLatin1(c);
+    }
+    void idaEVolta()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        const bool anterior = caso == QLatin1String("versao anterior");
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        if (anterior)
+            QVERIFY(copiasteste::refazAnterior(db, 21));
+        OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("xObs"), 202, 40));
+        OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("xValor"), 5, 8));
+        QVERIFY(copiasteste::preencheTudo(db));
+        // A customer's own discount levels, as the program stores them (DTE_ART '', NOT NULL).
+        if (!anterior) {
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldte"));
+            OVINTRA_VERIFICA(Terceiros::gravaDescontosPessoais(db, 0, {QStringLiteral("CLI"), 1}, {QStringLiteral("P1"), QString()}));
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vreldte WHERE DTE_ART = ''")), 1);
+        }
+        const QString pasta = m_dir.filePath(QStringLiteral("%1-%2").arg(tipo, QString::number(qHash(caso))));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+
+        // What the restore must give back: the company as saved, or for an older archive what the
+        // program's upgrade makes of it.
+        if (anterior) {
+            testsupport::fechaLigacoesPartilhadas();
+            OVINTRA_VERIFICA(actualiza(tipo, 7));
+        }
+        copiasteste::EmpresaLida esperada;
+        {
+            Ligacao l(7);
+            QVERIFY(l.db.isOpen());
+            auto e = copiasteste::leEmpresa(l.db);
+            OVINTRA_VERIFICA(e);
+            esperada = *e;
+        }
+        QVERIFY(esperada.value(QStringLiteral("vrelcabstk")).colunas.contains(QStringLiteral("xobs")));
+
+        // The company changed after the backup: rows gone and changed, the counters back to the
+        // highest key, and a user column removed.
+        {
+            Ligacao l(7);
+            QVERIFY(l.db.isOpen());
+            OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM vrelfam"));
+            OVINTRA_EXECUTA(l.db, QStringLiteral("UPDATE vrelcabstk SET xObs = NULL"));
+            OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM excepcoes"));
+            if (sqlite(tipo))
+                OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM sqlite_sequence"));
+            else
+                OVINTRA_EXECUTA(l.db, QStringLiteral("ALTER TABLE excepcoes AUTO_INCREMENT = 1"));
+            if (caso == QLatin1String("sem a coluna do utilizador"))
+                OVINTRA_VERIFICA(Administracao::eliminaColuna(l.db, kAdmin, QStringLiteral("xObs"), [](const Prompt::Mensagem&) { return true; }));
+        }
+        testsupport::fechaLigacoesPartilhadas();
+
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        OVINTRA_VERIFICA(actualiza(tipo, 7));
+        Ligacao l(7);
+        QVERIFY(l.db.isOpen());
+        const auto lida = copiasteste::leEmpresa(l.db);
+        OVINTRA_VERIFICA(lida);
+        copiasteste::comparaEmpresas(esperada, *lida);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstRestauroExacto)
+
+} // namespace tst_restauroexacto
+#include "tst_restauroexacto.moc"
