@@ -795,8 +795,12 @@ bool FrmMain::AlteraLocal()
         }
         return false;
     }
-    if (!VerificaBD())
+    // A company that cannot be worked in (its version unread, tables missing) is not kept open:
+    // nothing of it is read or saved until it is put right.
+    if (!VerificaBD()) {
+        ModBD::fechaBDEmpresa();
         return false;
+    }
 
     // The company's settings start empty: nothing of the company opened before stays.
     m_tabelasDinamicas = false;

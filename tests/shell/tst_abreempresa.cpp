@@ -3,6 +3,7 @@
 // for creation through the program's hook.
 #include "data/Actualizacao.h"
 #include "data/ModBD.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/FrmMain.h"
 #include "base/Texto1252.h"
@@ -156,6 +157,25 @@ private slots:
         QVERIFY2(linhas->contains(QStringLiteral("DefEmp=5")), qPrintable(linhas->join(QLatin1Char('|'))));
         QVERIFY(prompt.mostrados().isEmpty());
         QVERIFY(!QFile::exists(ModBD::ficheiroBDEmpresa(5)));
+    }
+
+    // A company that lacks a table of its version is refused with the data layer's words and
+    // left closed: nothing is upgraded, nor read, nor saved in a database that would not hold it.
+    void incompleta()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DROP TABLE vrelfam"));
+        QList<qint32> pedidas;
+        FrmMain::Ganchos g;
+        g.actualizaEsquema = [&](qint32 v) { pedidas << v; };
+        auto m = janela(g);
+        QVERIFY(!m->AlteraLocal());
+        QCOMPARE(prompt.mostrados().size(), 1);
+        QCOMPARE(prompt.mostrados().first().mensagem.texto, Empresas::textoTabelasEmFalta({QStringLiteral("vrelfam")}));
+        QVERIFY(pedidas.isEmpty());
+        QVERIFY(!ModBD::empresaAberta());
     }
 
     // The upgrade window is shown for an older company and for a current one whose special
