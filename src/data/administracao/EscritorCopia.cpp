@@ -271,13 +271,7 @@ Resultado EscritorSqlite::comeca(const TabelaArquivo& tabela)
         const QString n = t->colunas.value(c.toLower());
         if (n.isEmpty())
             return Resultado::recusada(mensagemDesconhecida(QString::fromUtf8("a coluna %1.%2").arg(tabela.nome, c), 0));
-        bool numerica = false;
-        if (const CatalogoCopia::Coluna* col = conhecida ? CatalogoCopia::coluna(*conhecida, c) : nullptr)
-            numerica = col->numerica;
-        for (const ColunaUtilizadorCopia& u : tabela.doUtilizador)
-            if (u.nome.compare(c, Qt::CaseInsensitive) == 0)
-                numerica = u.tipo == 2 || u.tipo == 3 || u.tipo == 5;
-        if (numerica)
+        if (colunaNumerica(conhecida, tabela, c))
             m_numericas << static_cast<int>(nomes.size());
         nomes << Dialecto::citaIdentificador(m_db, n);
         marcas << QStringLiteral("?");

@@ -173,6 +173,16 @@ const CatalogoCopia::Coluna* CatalogoCopia::coluna(const Tabela& t, const QStrin
     return it == t.colunas.cend() ? nullptr : &it.value();
 }
 
+bool colunaNumerica(const CatalogoCopia::Tabela* tabela, const TabelaArquivo& arquivo, const QString& coluna)
+{
+    if (const CatalogoCopia::Coluna* c = tabela ? CatalogoCopia::coluna(*tabela, coluna) : nullptr)
+        return c->numerica;
+    for (const ColunaUtilizadorCopia& u : arquivo.doUtilizador)
+        if (u.nome.compare(coluna, Qt::CaseInsensitive) == 0)
+            return codigoNumerico(u.tipo);
+    return false;
+}
+
 QString mensagemDesconhecida(const QString& oQue, qint64 linha)
 {
     const QString onde = linha > 0 ? QString::fromUtf8(" (na linha %1)").arg(linha) : QString();
@@ -549,15 +559,8 @@ bool LeitorDump::insere()
             a.colunas << c;
         }
     m_numericas.clear();
-    for (const QString& c : std::as_const(colunas)) {
-        const CatalogoCopia::Coluna* col = CatalogoCopia::coluna(*t, c);
-        bool n = col && col->numerica;
-        if (!col)
-            for (const ColunaUtilizadorCopia& u : std::as_const(a.doUtilizador))
-                if (u.nome == c)
-                    n = codigoNumerico(u.tipo);
-        m_numericas << n;
-    }
+    for (const QString& c : std::as_const(colunas))
+        m_numericas << colunaNumerica(t, a, c);
     m_tabela = t->nome;
     m_colunas = colunas;
     m_nosValores = true;

@@ -107,6 +107,10 @@ struct TabelaArquivo {
 // By the table's name in lower case.
 using TabelasArquivo = QHash<QString, TabelaArquivo>;
 
+// Whether a column of a table as the archive holds it takes numbers alone: a column of the
+// program's (tabela, null for none) that holds numbers, or a user column of a number type.
+bool colunaNumerica(const CatalogoCopia::Tabela* tabela, const TabelaArquivo& arquivo, const QString& coluna);
+
 // One row of an archive: its table and columns (the program's names), and its values (Null,
 // whole numbers, numbers as text, texts, bytes).
 struct LinhaCopia {
