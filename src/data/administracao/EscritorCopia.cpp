@@ -142,8 +142,7 @@ Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, cons
 EscritorLinhas::EscritorLinhas(QSqlDatabase db, const EsquemaEstagio& esquema)
     : m_db(db)
     , m_esquema(esquema)
-    , m_tipo(Dialecto::tipoDe(db))
-    , m_porInsercao(Dialecto::linhasPorInsercao(m_tipo, 200))
+    , m_porInsercao(Dialecto::linhasPorInsercao(Dialecto::tipoDe(db), 200))
     , m_q(db)
 {
 }

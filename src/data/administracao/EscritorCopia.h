@@ -62,7 +62,6 @@ private:
 
     QSqlDatabase m_db;
     const EsquemaEstagio& m_esquema;
-    Dialecto::TipoBD m_tipo;
     int m_porInsercao;
     QSqlQuery m_q;
     QString m_preparada;

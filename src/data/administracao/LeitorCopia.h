@@ -124,12 +124,10 @@ public:
     LeitorDump(QIODevice* origem, const CatalogoCopia& catalogo, qint64 maximoLinha = kMaximoLinhaCopia);
 
     // The next row; false at the end of the dump, or when it is refused (erro() then says what
-    // was found, linha() where, and mensagem() the refusal as the user reads it).
+    // was found, and mensagem() the refusal as the user reads it, with the line where it stands).
     bool proxima(LinhaCopia* linha);
     const QString& erro() const { return m_erro; }
     QString mensagem() const;
-    // The line (1-based) where the reading stands.
-    qint64 linha() const { return m_linha; }
     // The tables the dump defines or fills, as read so far.
     const TabelasArquivo& tabelas() const { return m_tabelas; }
 
