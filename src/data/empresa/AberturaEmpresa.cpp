@@ -87,22 +87,39 @@ bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
         || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa);
 }
 
-ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa)
-{
+namespace {
+
+// A company database's tables (their names in lower case) and the row of its versao table, when
+// it has one.
+struct TabelasEVersao {
     QSet<QString> tem;
+    bool temVersao = false;
+    QVariant versao;
+};
+
+ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
+{
+    TabelasEVersao r;
     for (const QString& t : empresa.tables(QSql::Tables))
-        tem.insert(t.toLower());
-    if (tem.isEmpty() && !empresa.isOpen())
+        r.tem.insert(t.toLower());
+    if (r.tem.isEmpty() && !empresa.isOpen())
         return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados da empresa."));
-    double versaoGuardada = 0;
-    if (tem.contains(QStringLiteral("versao"))) {
+    if (r.tem.contains(QStringLiteral("versao"))) {
         QSqlQuery q(empresa);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
             return ModBD::falhaCompletaDe(q, empresa);
-        if (q.next())
-            versaoGuardada = q.value(0).toDouble();
+        if (q.next()) {
+            r.temVersao = true;
+            r.versao = q.value(0);
+        }
     }
+    return r;
+}
+
+QStringList emFalta(const TabelasEVersao& e)
+{
+    const double versaoGuardada = e.temVersao ? e.versao.toDouble() : 0;
     QStringList devidas;
     for (const Esquema::Tabela& t : ModBD::tabelasAnteriores())
         devidas << t.nome;
@@ -113,9 +130,19 @@ ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa)
                     devidas << m.tabela;
     QStringList falta;
     for (const QString& t : std::as_const(devidas))
-        if (!tem.contains(t.toLower()) && !falta.contains(t, Qt::CaseInsensitive))
+        if (!e.tem.contains(t.toLower()) && !falta.contains(t, Qt::CaseInsensitive))
             falta << t;
     return falta;
+}
+
+} // namespace
+
+ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa)
+{
+    const auto e = leTabelasEVersao(empresa);
+    if (!e)
+        return static_cast<const Resultado&>(e);
+    return emFalta(*e);
 }
 
 QString textoTabelasEmFalta(const QStringList& tabelas)
@@ -129,18 +156,15 @@ QString textoTabelasEmFalta(const QStringList& tabelas)
 
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)
 {
-    const auto falta = tabelasEmFalta(empresa);
-    if (!falta)
-        return static_cast<const Resultado&>(falta);
-    if (!falta->isEmpty())
-        return Resultado::recusada(textoTabelasEmFalta(*falta), QString(), Prompt::Icone::Critico);
+    // The tables and the version read once: the version says which tables the database must have.
+    const auto e = leTabelasEVersao(empresa);
+    if (!e)
+        return static_cast<const Resultado&>(e);
+    if (const QStringList falta = emFalta(*e); !falta.isEmpty())
+        return Resultado::recusada(textoTabelasEmFalta(falta), QString(), Prompt::Icone::Critico);
+    if (e->temVersao)
+        return qint32(e->versao.toLongLong());
     QSqlQuery q(empresa);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
-        return ModBD::falhaCompletaDe(q, empresa);
-    if (q.next())
-        return qint32(q.value(0).toLongLong());
-    q.finish();
     if (!q.exec(QStringLiteral("INSERT INTO versao (numero) VALUES (0)")))
         return ModBD::falhaCompletaDe(q, empresa);
     return 0;
