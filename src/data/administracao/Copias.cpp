@@ -273,18 +273,6 @@ QString pastaTrabalhos(const Ambiente& ambiente)
     return !d.isEmpty() && QFileInfo(d).isDir() ? d : QDir::tempPath();
 }
 
-ResultadoDe<QStringList> tabelasCopias(QSqlDatabase srv, const QString& base, const QString& tipo)
-{
-    QSqlQuery q(srv);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = ? ORDER BY TABLE_NAME"),
-                         {base, tipo}))
-        return ModBD::falhaCompletaDe(q, srv);
-    QStringList r;
-    while (q.next())
-        r << q.value(0).toString();
-    return r;
-}
-
 Resultado executaCopias(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
 {
     QSqlQuery q(db);
@@ -461,7 +449,7 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
                 return srv;
             if (!srv->open())
                 return Resultado::falha(QString::fromUtf8("Não foi possível ligar ao servidor."));
-            const auto v = tabelasCopias(*srv, base, QStringLiteral("VIEW"));
+            const auto v = tabelasDe(*srv, base, QStringLiteral("VIEW"));
             if (!v)
                 return v;
             vistas = *v;

@@ -47,22 +47,6 @@ ResultadoTroca mantida(Resultado r)
     return {std::move(r), EstadoEmpresa::Mantida};
 }
 
-// The base tables of a database of the server.
-ResultadoDe<QStringList> tabelasDe(QSqlDatabase srv, const QString& base)
-{
-    QSqlQuery q(srv);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE' "
-                                           "ORDER BY TABLE_NAME"),
-                         {base})) {
-        qWarning("restauro: %s", qPrintable(q.lastError().text()));
-        return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados %1.").arg(base));
-    }
-    QStringList r;
-    while (q.next())
-        r << q.value(0).toString();
-    return r;
-}
-
 bool todasEm(const QStringList& tabelas, const QStringList& base)
 {
     return std::all_of(tabelas.cbegin(), tabelas.cend(), [&](const QString& t) { return base.contains(t, Qt::CaseInsensitive); });
@@ -148,6 +132,21 @@ ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva)
     if (r)
         return {{}, EstadoEmpresa::Substituida};
     return mantida(r.conflito() ? r : Resultado::falha(QString::fromUtf8("Não foi possível repor a base de dados da empresa.")));
+}
+
+ResultadoDe<QStringList> tabelasDe(QSqlDatabase srv, const QString& base, const QString& tipo)
+{
+    QSqlQuery q(srv);
+    if (!Dialecto::corre(q, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = ? "
+                                           "ORDER BY TABLE_NAME"),
+                         {base, tipo})) {
+        qWarning("restauro: %s", qPrintable(q.lastError().text()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados %1.").arg(base));
+    }
+    QStringList r;
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
 }
 
 QString baseEstagio(int codigo, const QString& execucao)

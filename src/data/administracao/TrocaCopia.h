@@ -19,7 +19,9 @@
 #include "base/Resultado.h"
 #include "data/administracao/Copias.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace Copias {
 
@@ -48,6 +50,10 @@ ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva);
 // Both match the program's grants on vrel%.
 QString baseEstagio(int codigo, const QString& execucao);
 QString baseAntiga(int codigo, const QString& execucao);
+
+// The tables of a type ("BASE TABLE", "VIEW") of a database of the server, by name; the failure
+// in the program's words, the engine's to the log.
+ResultadoDe<QStringList> tabelasDe(QSqlDatabase srv, const QString& base, const QString& tipo = QStringLiteral("BASE TABLE"));
 
 struct PedidoTroca {
     int codigo = 0;
