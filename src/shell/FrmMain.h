@@ -168,7 +168,6 @@ protected:
 
 private:
     void preparaBase();
-    // Closes the company opened during the login, when the user's list chose another or none.
     void verificaEstadoJanela();
     void gravaBarra();
     void acaoSair();
@@ -210,8 +209,7 @@ private:
     bool m_semOferta = false;
     bool m_deReserva = false;
     bool m_basePronta = false;
-    // The working context before the preparation during a login, and the company it opened
-    // with its currency warning (shown by the load, not before).
+    // preparaAntesDoUtilizador has laid the window out already.
     bool m_preparada = false;
     bool m_tabelasDinamicas = false;
     QLabel* m_paneData = nullptr;
