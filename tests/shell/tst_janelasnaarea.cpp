@@ -132,7 +132,7 @@ QRect molduraDaPergunta(const std::function<void()>& pergunta, const std::functi
         QWidget* d = nullptr;
         QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
         QTest::qWait(100);
-        QTest::qWaitFor([d, &pronta] { return pronta(d->frameGeometry()); }, 5000);
+        static_cast<void>(QTest::qWaitFor([d, &pronta] { return pronta(d->frameGeometry()); }, 5000));
         r = d->frameGeometry();
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
