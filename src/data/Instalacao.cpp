@@ -204,6 +204,13 @@ std::optional<QByteArray> leFormato(const QString& caminho, QString& erro)
     return std::nullopt;
 }
 
+// A layout of the program's copy, read as it stands (empty when it cannot be read).
+QByteArray leDoPrograma(const QString& nome)
+{
+    QFile f(kPastaFormatos + QLatin1Char('/') + nome);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The note of one layout kept.
 QString notaFormato(const FormatoMantido& m)
 {
@@ -227,10 +234,7 @@ QStringList formatosDoPrograma()
 
 QByteArray formatoDoPrograma(const QString& nome)
 {
-    if (!formatosDoPrograma().contains(nome))
-        return {};
-    QFile f(kPastaFormatos + QLatin1Char('/') + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return formatosDoPrograma().contains(nome) ? leDoPrograma(nome) : QByteArray();
 }
 
 bool versaoEnviada(const QString& nome, const QByteArray& conteudo)
@@ -253,7 +257,7 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta)
         return a;
     }
     for (const QString& nome : formatosDoPrograma()) {
-        const QByteArray actual = formatoDoPrograma(nome);
+        const QByteArray actual = leDoPrograma(nome);
         const QByteArray somaActual = somaFormato(actual);
         const QString caminho = d.absoluteFilePath(nome);
         QString erro;

@@ -209,7 +209,7 @@ private:
     bool m_semOferta = false;
     bool m_deReserva = false;
     bool m_basePronta = false;
-    // Whether the window was laid out and drawn ahead, during the login.
+    // preparaAntesDoUtilizador has laid the window out already.
     bool m_preparada = false;
     bool m_tabelasDinamicas = false;
     QLabel* m_paneData = nullptr;

@@ -121,11 +121,10 @@ void preparaPrincipal(testsupport::PrincipalTeste& m)
     m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
 }
 
-// The box the program shows next, looked at while it waits for its answer: its frame on screen,
-// then left (Esc's answer).
 // The frame of the question box the call shows, once it is where it will stay: framed by the
 // window manager, where there is one, and placed again after that (on a loaded machine both take
-// longer than any fixed wait, so the wait ends when pronta holds, or after a few seconds).
+// longer than any fixed wait, so the wait ends when pronta holds, or after a few seconds); the
+// box is then left with Esc's answer.
 QRect molduraDaPergunta(const std::function<void()>& pergunta, const std::function<bool(const QRect&)>& pronta)
 {
     QRect r;
@@ -133,7 +132,7 @@ QRect molduraDaPergunta(const std::function<void()>& pergunta, const std::functi
         QWidget* d = nullptr;
         QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
         QTest::qWait(100);
-        QTest::qWaitFor([d, &pronta] { return pronta(d->frameGeometry()); }, 5000);
+        static_cast<void>(QTest::qWaitFor([d, &pronta] { return pronta(d->frameGeometry()); }, 5000));
         r = d->frameGeometry();
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
