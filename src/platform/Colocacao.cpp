@@ -19,8 +19,11 @@ QMargins margens(const QWidget* w)
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
-// Looks at a window until its frame is known.
+// Looks at a window until its frame is known: every 20 ms, for up to 5 s (a busy desktop may
+// take a while to frame it).
 class Enquadramento : public QObject {
+    static constexpr int kVezes = 50;
+
 public:
     Enquadramento(QWidget* janela, std::function<void()> volta)
         : QObject(janela)
@@ -36,7 +39,7 @@ private:
     void olha()
     {
         const bool conhecidas = margensConhecidas(m_janela);
-        if (m_janela->isVisible() && !conhecidas && ++m_vezes < 50)
+        if (m_janela->isVisible() && !conhecidas && ++m_vezes < kVezes)
             return;
         m_relogio.stop();
         if (m_janela->isVisible() && conhecidas)
@@ -76,7 +79,10 @@ QMargins margensDe(const QWidget* janela)
 
 bool margensConhecidas(const QWidget* janela)
 {
-    return janela->frameGeometry() != janela->geometry() || (janela->windowFlags() & Qt::FramelessWindowHint);
+    // A frame that does not hold the window is one the window manager has not settled yet.
+    const QRect f = janela->frameGeometry();
+    const QRect g = janela->geometry();
+    return (f != g && f.contains(g)) || (janela->windowFlags() & Qt::FramelessWindowHint);
 }
 
 void dentroDe(QWidget* janela, const QRect& area)

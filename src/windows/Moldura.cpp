@@ -264,15 +264,37 @@ void tamanhoPedido(QMdiSubWindow* s)
 void colocaAoMostrar(QWidget* w)
 {
     auto* d = qobject_cast<QDialog*>(w);
+    QRect sobre;
     if (d && !d->testAttribute(Qt::WA_Moved)) {
-        QRect sobre = sobreQue(d);
+        sobre = sobreQue(d);
         if (sobre.isEmpty())
             if (QMdiArea* a = areaPrincipal(d))
                 sobre = QRect(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
         Colocacao::centraSobre(d, sobre);
     }
     colocaNaArea(w);
-    Colocacao::aoEnquadrar(w, [w] { colocaNaArea(w); });
+    // Centred before it had a frame, from the frame the other windows have: centred again over
+    // the same window once its own frame is known (the window manager may also have placed it
+    // its own way meanwhile), then kept in the area.
+    Colocacao::aoEnquadrar(w, [w, d, sobre] {
+        if (!d || sobre.isEmpty() || (d->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+            colocaNaArea(w);
+            return;
+        }
+        // One move to the final place: the window's geometry follows a move only when the window
+        // manager confirms it, so a second rule run at once would still see the first place.
+        const QRect quadro = d->frameGeometry();
+        QPoint canto = sobre.center() - QPoint(quadro.width() / 2, quadro.height() / 2);
+        if (QMdiArea* a = areaPrincipal(d)) {
+            const QRect area(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
+            canto = QPoint(dentro(canto.x(), quadro.width(), area.x(), area.width()),
+                           dentro(canto.y(), quadro.height(), area.y(), area.height()));
+        }
+        // The window's own rectangle is asked for: where its frame lands with a move depends on
+        // whether the toolkit has learnt the frame yet.
+        if (canto != quadro.topLeft())
+            d->setGeometry(QRect(canto + (d->geometry().topLeft() - quadro.topLeft()), d->size()));
+    });
 }
 
 // Runs the rule on each frame the first time it is shown, and once more when its opener has
