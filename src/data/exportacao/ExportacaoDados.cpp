@@ -629,7 +629,8 @@ class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas),
-          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db)
+          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db),
+          m_copiaProprias(db)
     {
         m_verificaNumero.setForwardOnly(true);
         m_leDocumento.setForwardOnly(true);
@@ -728,6 +729,10 @@ private:
     QString m_preparadaDocumento;
     QSqlQuery m_leMovimento;
     QString m_preparadaMovimento;
+    // The file's own columns written onto a movement the program wrote: the same columns row
+    // after row, so the statement is prepared once.
+    QSqlQuery m_copiaProprias;
+    QString m_preparadaCopia;
     // The header keys of the file and the keys they were stored under (none once nothing more
     // is written).
     QHash<QString, QVariant> m_novasChaves;
@@ -1502,8 +1507,9 @@ Resultado Importacao::copiaProprias(const LinhaFicheiro& l, const QVariant& chav
     if (sets.isEmpty())
         return {};
     valores << chave;
-    QSqlQuery q(m_db);
-    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelmov SET %1 WHERE MV_NR = ?").arg(sets.join(QStringLiteral(", "))), valores))
+    QSqlQuery& q = m_copiaProprias;
+    if (!ModBD::correRepetida(q, QStringLiteral("UPDATE vrelmov SET %1 WHERE MV_NR = ?").arg(sets.join(QStringLiteral(", "))),
+                              valores, m_preparadaCopia))
         return ModBD::falhaDe(q, m_db);
     return {};
 }
