@@ -763,7 +763,6 @@ private:
     std::map<QString, QList<LinhaPorLiquidar>> m_porLiquidar;
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
     QHash<qint64, int> m_decimaisMoeda;
-    QHash<qint64, qint64> m_diasCondicao;         // by payment condition: its days
     std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
@@ -922,23 +921,14 @@ Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t,
         return {};
 
     // Its due date by the header's payment condition, as the save gives it.
-    const QDate data = Campos::dataDeCampo(l.valor("DATA_DOC_S"));
-    const qint64 condicao = Campos::codigoDeCampo(l.valor("CONDPAG_S"));
-    QDate vencimento;
-    if (const auto dias = m_diasCondicao.constFind(condicao); dias != m_diasCondicao.cend() && data.isValid()) {
-        vencimento = data.addDays(*dias);
-    } else {
-        const ResultadoDe<QDate> v = ContasCorrentes::VencimentoDocumento(m_db, data, condicao);
-        if (!v)
-            return Resultado(v);
-        vencimento = *v;
-        if (data.isValid() && vencimento.isValid())
-            m_diasCondicao.insert(condicao, data.daysTo(vencimento));
-    }
+    const ResultadoDe<QDate> vencimento = ContasCorrentes::VencimentoDocumento(
+        m_db, Campos::dataDeCampo(l.valor("DATA_DOC_S")), Campos::codigoDeCampo(l.valor("CONDPAG_S")));
+    if (!vencimento)
+        return Resultado(vencimento);
 
     ContasCorrentes::OpcoesLancamento op;
     op.bNovo = true;
-    op.dVencimento = vencimento;
+    op.dVencimento = *vencimento;
     op.bChavesGuid = m_ctx.bChavesGuid;
     op.tipo = ContasCorrentes::TipoLancamento{codigoTipo, t.iMovCco, t.docTipo, t.docTipo2};
     op.primeiraChave = m_proximoMovimento;
