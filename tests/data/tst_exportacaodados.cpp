@@ -313,6 +313,15 @@ private slots:
                 << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
                                      "vencimento 02-03-2024 em vez de 01-02-2024. ")
                        + nada;
+            // Due by the header's payment condition (2: 30 days).
+            QTest::newRow(linha("lançamento a 30 dias"))
+                << t << ficheiro({.cabecalho = "<CONDPAG_S>2</CONDPAG_S>", .lancamento = "<MV_DTV>2024-03-02</MV_DTV>"})
+                << QString();
+            QTest::newRow(linha("lançamento a 30 dias vencido na data"))
+                << t << ficheiro({.cabecalho = "<CONDPAG_S>2</CONDPAG_S>"})
+                << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
+                                     "vencimento 01-02-2024 em vez de 02-03-2024. ")
+                       + nada;
             QTest::newRow(linha("lançamento a crédito noutra moeda"))
                 << t << ficheiro({.lancamento = "<MV_TRG>1</MV_TRG><MV_MOEDA>2</MV_MOEDA>"})
                 << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "

@@ -227,6 +227,8 @@ QByteArray le(const QString& caminho)
 enum Caso {
     ValorDoLancamento,
     TerceiroDoLancamento,
+    MoedaELadoDoLancamento,
+    DataEVencimentoDoLancamento,
     SemLancamento,
     LiquidacaoTipo1099,
     LiquidacaoTipo7,
@@ -289,6 +291,35 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
         els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_COD"), QStringLiteral("2"));
         esperado = diferente.arg(factura, QStringLiteral("terceiro %1 2 em vez de %1 1").arg(l.tipoTer));
         break;
+    case MoedaELadoDoLancamento: {
+        // Another currency, on the other side.
+        const Elemento& e = els.at(lancamento);
+        const int moeda = coluna(e, QStringLiteral("MV_MOEDA")).toInt();
+        const bool credito = coluna(e, QStringLiteral("MV_TRG")).toInt() != 0;
+        els[lancamento] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
+                                    QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
+        const QString debito = QString::fromUtf8("débito"), cred = QString::fromUtf8("crédito");
+        esperado = diferente.arg(factura, QString::fromUtf8("lado %1 em vez de %2; moeda %3 em vez de %4")
+                                              .arg(credito ? debito : cred, credito ? cred : debito)
+                                              .arg(moeda + 1)
+                                              .arg(moeda));
+        break;
+    }
+    case DataEVencimentoDoLancamento: {
+        // Dated four days later in the same month, due three months on.
+        const Elemento& e = els.at(lancamento);
+        const QDate data = kDataFacturas.addDays(4), vencimento = kDataFacturas.addMonths(3);
+        const QString dtv = coluna(e, QStringLiteral("MV_DTV"));
+        const QDate vencimentoGuardado = QDate::fromString(dtv.left(10), Qt::ISODate);
+        els[lancamento] = comColuna(comColuna(e, QStringLiteral("MV_DATA"), data.toString(Qt::ISODate)),
+                                    QStringLiteral("MV_DTV"), vencimento.toString(Qt::ISODate));
+        esperado = diferente.arg(factura, QString::fromUtf8("data %1 em vez de %2; vencimento %3 em vez de %4")
+                                              .arg(ModMain::TextoData(data), ModMain::TextoData(kDataFacturas),
+                                                   ModMain::TextoData(vencimento),
+                                                   vencimentoGuardado.isValid() ? ModMain::TextoData(vencimentoGuardado)
+                                                                                : QStringLiteral("(nenhuma)")));
+        break;
+    }
     case SemLancamento:
         els.removeAt(lancamento);
         esperado = QString::fromUtf8("O ficheiro não traz o lançamento em conta corrente que a gravação destes documentos "
@@ -374,6 +405,8 @@ private slots:
         QTest::addColumn<int>("caso");
         const QList<QPair<Caso, const char*>> casos{{ValorDoLancamento, "lançamento de outro valor"},
                                                     {TerceiroDoLancamento, "lançamento noutro terceiro"},
+                                                    {MoedaELadoDoLancamento, "lançamento noutra moeda e do outro lado"},
+                                                    {DataEVencimentoDoLancamento, "lançamento de outra data e outro vencimento"},
                                                     {SemLancamento, "sem lançamento"},
                                                     {LiquidacaoTipo1099, "liquidação de tipo 1099"},
                                                     {LiquidacaoTipo7, "liquidação de tipo 7"},

@@ -391,6 +391,7 @@ private slots:
             {"valorZero", valor, letras},
             {"valorNegativo", valor, letras},
             {"recebidoAcima", {}, letras},
+            {"recebidoAcimaMilhares", {}, letras},
             {"jaLiquidado", {}, letras},
             {"dataFecho", {}, QStringLiteral("Data fecho")},
             {"permissaoCriar", QString::fromUtf8("Você não tem permissão para fazer movimentos!"), letras},
@@ -411,7 +412,7 @@ private slots:
         const auto acima = [](const LinhaLetra& x, const char* recebido) {
             return QString::fromUtf8("O valor recebido do documento %1 %2 (%3) é superior ao seu valor pendente (60,00).\r"
                                      "Este documento não será gravado.")
-                .arg(x.sAbreviatura, x.sNumero, QString::fromLatin1(recebido));
+                .arg(x.sAbreviatura, x.sNumero, QString::fromUtf8(recebido));
         };
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
@@ -441,6 +442,11 @@ private slots:
             l.linhas[0].dblRecebido = 60.01;
             l.dblValor = valorLetra(l.linhas);
             mensagem = acima(l.linhas[0], "60,01");
+        } else if (caso == QLatin1String("recebidoAcimaMilhares")) {
+            // Thousands grouped as the program writes amounts everywhere.
+            l.linhas[0].dblRecebido = 12345.67;
+            l.dblValor = valorLetra(l.linhas);
+            mensagem = acima(l.linhas[0], "12\u00a0345,67");
         } else if (caso == QLatin1String("jaLiquidado")) {
             // The same invoice twice: together more than it has open.
             l.linhas << l.linhas[0];

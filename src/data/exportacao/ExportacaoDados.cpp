@@ -629,7 +629,8 @@ class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas),
-          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db)
+          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db),
+          m_copiaProprias(db)
     {
         m_verificaNumero.setForwardOnly(true);
         m_leDocumento.setForwardOnly(true);
@@ -728,6 +729,10 @@ private:
     QString m_preparadaDocumento;
     QSqlQuery m_leMovimento;
     QString m_preparadaMovimento;
+    // The file's own columns written onto a movement the program wrote: the same columns row
+    // after row, so the statement is prepared once.
+    QSqlQuery m_copiaProprias;
+    QString m_preparadaCopia;
     // The header keys of the file and the keys they were stored under (none once nothing more
     // is written).
     QHash<QString, QVariant> m_novasChaves;
@@ -758,7 +763,6 @@ private:
     std::map<QString, QList<LinhaPorLiquidar>> m_porLiquidar;
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
     QHash<qint64, int> m_decimaisMoeda;
-    QHash<qint64, qint64> m_diasCondicao;         // by payment condition: its days
     std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
@@ -917,23 +921,14 @@ Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t,
         return {};
 
     // Its due date by the header's payment condition, as the save gives it.
-    const QDate data = Campos::dataDeCampo(l.valor("DATA_DOC_S"));
-    const qint64 condicao = Campos::codigoDeCampo(l.valor("CONDPAG_S"));
-    QDate vencimento;
-    if (const auto dias = m_diasCondicao.constFind(condicao); dias != m_diasCondicao.cend() && data.isValid()) {
-        vencimento = data.addDays(*dias);
-    } else {
-        const ResultadoDe<QDate> v = ContasCorrentes::VencimentoDocumento(m_db, data, condicao);
-        if (!v)
-            return Resultado(v);
-        vencimento = *v;
-        if (data.isValid() && vencimento.isValid())
-            m_diasCondicao.insert(condicao, data.daysTo(vencimento));
-    }
+    const ResultadoDe<QDate> vencimento = ContasCorrentes::VencimentoDocumento(
+        m_db, Campos::dataDeCampo(l.valor("DATA_DOC_S")), Campos::codigoDeCampo(l.valor("CONDPAG_S")));
+    if (!vencimento)
+        return Resultado(vencimento);
 
     ContasCorrentes::OpcoesLancamento op;
     op.bNovo = true;
-    op.dVencimento = vencimento;
+    op.dVencimento = *vencimento;
     op.bChavesGuid = m_ctx.bChavesGuid;
     op.tipo = ContasCorrentes::TipoLancamento{codigoTipo, t.iMovCco, t.docTipo, t.docTipo2};
     op.primeiraChave = m_proximoMovimento;
@@ -1502,8 +1497,9 @@ Resultado Importacao::copiaProprias(const LinhaFicheiro& l, const QVariant& chav
     if (sets.isEmpty())
         return {};
     valores << chave;
-    QSqlQuery q(m_db);
-    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelmov SET %1 WHERE MV_NR = ?").arg(sets.join(QStringLiteral(", "))), valores))
+    QSqlQuery& q = m_copiaProprias;
+    if (!ModBD::correRepetida(q, QStringLiteral("UPDATE vrelmov SET %1 WHERE MV_NR = ?").arg(sets.join(QStringLiteral(", "))),
+                              valores, m_preparadaCopia))
         return ModBD::falhaDe(q, m_db);
     return {};
 }

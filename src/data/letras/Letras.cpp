@@ -18,7 +18,6 @@
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -52,11 +51,6 @@ const QString kTituloLetras = QStringLiteral("Letras");
 bool kindCliente(const QString& sKind)
 {
     return sKind.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
-}
-
-QString formataValor(double v)
-{
-    return QLocale(QLocale::Portuguese).toString(v, 'f', 2);
 }
 
 QVariant dataOuNula(const QDate& d)
@@ -149,7 +143,7 @@ std::optional<ResultadoLetra> verificaLinhas(QSqlDatabase db, const Letra& l, co
         if (agora == 0 || !mesmoSentido || std::fabs(liquida) > std::fabs(agora) + 0.004)
             return recusaLetra(QString::fromUtf8("O valor recebido do documento %1 %2 (%3) é superior ao seu valor "
                                                  "pendente (%4).\rEste documento não será gravado.")
-                                   .arg(x.sAbreviatura, x.sNumero, formataValor(liquida), formataValor(agora)));
+                                   .arg(x.sAbreviatura, x.sNumero, Dinheiro::texto(liquida), Dinheiro::texto(agora)));
     }
     return std::nullopt;
 }

@@ -52,11 +52,6 @@ qint64 inteiro(const QVariant& v)
     return qint64(std::llround(Campos::valorNumerico(v)));
 }
 
-QString formata(double v)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Portugal).toString(v, 'f', 2);
-}
-
 // The third party as the header stores it, read afresh at each save.
 struct Terceiro {
     qint64 vendedor = 0, moeda = 0, condicao = 0, expedicao = 0;
@@ -405,11 +400,11 @@ QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora)
         && ModMain::ArredondaValor(std::fabs(*linha.pendente), 2) == ModMain::ArredondaValor(std::fabs(dblPendenteAgora), 2))
         return QString::fromUtf8("O documento %1 %2 tem %3 em aberto: este recibo liquida mais do que está em aberto.\n"
                                  "O recibo não foi gravado.")
-            .arg(linha.sAbreviatura, linha.item.sNumero, formata(std::fabs(dblPendenteAgora)));
+            .arg(linha.sAbreviatura, linha.item.sNumero, Dinheiro::texto(std::fabs(dblPendenteAgora)));
     return QString::fromUtf8("O documento %1 %2 já não está pendente pelo valor que este recibo liquida "
                              "(pendente agora: %3).\nFoi liquidado entretanto noutro posto. Retire a linha e escolha-o "
                              "de novo nos pendentes.\nO recibo não foi gravado.")
-        .arg(linha.sAbreviatura, linha.item.sNumero, formata(dblPendenteAgora));
+        .arg(linha.sAbreviatura, linha.item.sNumero, Dinheiro::texto(dblPendenteAgora));
 }
 
 TotaisRecibo totaisRecibo(const QList<LinhaRecibo>& linhas)
