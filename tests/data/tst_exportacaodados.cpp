@@ -125,13 +125,14 @@ QByteArray recibo(const QList<QByteArray>& recebidos, const QByteArray& numero =
 }
 
 // A settling movement of customer 1 of that much, by the document given, of invoice numero of
-// 2024-02-01.
+// 2024-02-01, as the receipt's save writes it.
 QByteArray liquida(const QByteArray& valor, const QByteArray& cdl = "1007", const QByteArray& doProprio = "R1",
                    const QByteArray& numero = "900")
 {
-    return "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-02</MV_DATA><MV_CDL>" + cdl
+    return "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>2</MV_MES><MV_DATA>2024-02-02</MV_DATA><MV_CDL>" + cdl
            + "</MV_CDL><MV_DO>" + doProprio + "</MV_DO><MV_TRG>1</MV_TRG><MV_NCDL_AB>1001</MV_NCDL_AB><MV_NDOC_AB>" + numero
-           + "</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>" + valor + "</MV_VAL></vrelmov>\n";
+           + "</MV_NDOC_AB><MV_DATA_AB>2024-02-01</MV_DATA_AB><MV_VAL>" + valor + "</MV_VAL><MV_MOEDA>1</MV_MOEDA>"
+             "<MV_TREG_AB>0</MV_TREG_AB></vrelmov>\n";
 }
 
 // The immediate settlement of invoice 1/900 with the opening balance's type, as the invoice's
@@ -333,13 +334,22 @@ private slots:
                                     "</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>10.5</MV_VAL>"
                                     "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-02-01</MV_DTV></vrelmov>\n"})
                 << QString::fromUtf8("O ficheiro tem dois lançamentos do documento 1/900. ") + nada;
-            // An entry made by hand with the invoices' current-account type names no document of
-            // the file: stored as it is.
+            // A row with the invoices' current-account type that names no document of the file
+            // (the entry window makes none of that type): a posting no save makes, refused, as is
+            // a posting of an invoice the file does not hold, of any amount.
             QTest::newRow(linha("movimento manual do tipo das facturas"))
                 << t
                 << ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>2024-02-01</MV_DATA>"
                                     "<MV_CDL>1001</MV_CDL><MV_DO>901</MV_DO><MV_VAL>3</MV_VAL></vrelmov>\n"})
-                << QString();
+                << QString::fromUtf8("O movimento 1001/901 do terceiro CLI 1 é um lançamento do documento 1/901, que o "
+                                     "ficheiro não traz. ") + nada;
+            QTest::newRow(linha("lançamento de uma factura que o ficheiro não traz"))
+                << t
+                << ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>1</MV_MES><MV_DATA>2024-01-10"
+                                    "</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>1</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>999999</MV_VAL>"
+                                    "<MV_MOEDA>1</MV_MOEDA></vrelmov>\n"})
+                << QString::fromUtf8("O movimento 1001/1 do terceiro CLI 1 é um lançamento do documento 1/1, que o "
+                                     "ficheiro não traz. ") + nada;
             QTest::newRow(linha("lançamento de documento anulado"))
                 << t << ficheiro({.cabecalho = "<MARCA_S>1</MARCA_S>"})
                 << QString::fromUtf8("O movimento 1001/900 do terceiro CLI 1 é um lançamento do documento 1/900, que a sua "
@@ -570,6 +580,8 @@ private slots:
         testsupport::EmpresaTeste e(tipo);
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
+        // The customer, whose currency the receipts' movements are in.
+        testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
         QTemporaryDir dir;
         const auto soMovimentos = [](const QByteArray& corpo) {
             return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n" + corpo

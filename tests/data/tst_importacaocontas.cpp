@@ -234,6 +234,8 @@ enum Caso {
     LiquidacaoTipo7,
     LiquidacaoForaDasLinhas,
     LiquidacaoNegativa,
+    LiquidacaoNoutraMoedaEDoOutroLado,
+    LiquidacaoDeOutraData,
     ManualAcimaDoAberto,
     ManualDeOutroTerceiro,
     ManualNegativo,
@@ -357,6 +359,40 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
                        .arg(n.guardada1)
                    + kNada;
         break;
+    // The file's receipt's own movement, as the receipt's save would not write it: another
+    // currency on the other side, or another date in another month.
+    case LiquidacaoNoutraMoedaEDoOutroLado:
+    case LiquidacaoDeOutraData: {
+        const Elemento& e = els.at(liquidacao);
+        QString diferencas;
+        if (caso == LiquidacaoNoutraMoedaEDoOutroLado) {
+            const int moeda = coluna(e, QStringLiteral("MV_MOEDA")).toInt();
+            const bool credito = coluna(e, QStringLiteral("MV_TRG")).toInt() != 0;
+            els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
+                                        QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
+            const QString debito = QString::fromUtf8("débito"), cred = QString::fromUtf8("crédito");
+            diferencas = QString::fromUtf8("lado %1 em vez de %2; moeda %3 em vez de %4")
+                             .arg(credito ? debito : cred, credito ? cred : debito)
+                             .arg(moeda + 1)
+                             .arg(moeda);
+        } else {
+            const QDate data = QDate::fromString(coluna(e, QStringLiteral("MV_DATA")).left(10), Qt::ISODate);
+            const QDate outra = data.addMonths(1);
+            els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_DATA"), outra.toString(Qt::ISODate)),
+                                        QStringLiteral("MV_MES"), QString::number(outra.month()));
+            diferencas = QString::fromUtf8("data %1 em vez de %2; mês %3 em vez de %4")
+                             .arg(ModMain::TextoData(outra), ModMain::TextoData(data))
+                             .arg(outra.month())
+                             .arg(data.month());
+        }
+        esperado = QString::fromUtf8("O movimento %1/%2 do terceiro %3 no ficheiro não é o que a gravação do documento "
+                                     "%4/%2 faz: %5.")
+                       .arg(cdlRecibo, n.recibo, terceiro)
+                       .arg(l.recibo)
+                       .arg(diferencas)
+                   + kNada;
+        break;
+    }
     // Manual entries of the opening balance's type (1): the file's receipt leaves 55,82 of the
     // invoice open when they are read.
     case ManualAcimaDoAberto:
@@ -412,6 +448,8 @@ private slots:
                                                     {LiquidacaoTipo7, "liquidação de tipo 7"},
                                                     {LiquidacaoForaDasLinhas, "liquidação fora das linhas do recibo"},
                                                     {LiquidacaoNegativa, "liquidação negativa"},
+                                                    {LiquidacaoNoutraMoedaEDoOutroLado, "liquidação do recibo noutra moeda e do outro lado"},
+                                                    {LiquidacaoDeOutraData, "liquidação do recibo de outra data"},
                                                     {ManualAcimaDoAberto, "lançamento manual acima do aberto"},
                                                     {ManualDeOutroTerceiro, "lançamento manual de outro terceiro"},
                                                     {ManualNegativo, "lançamento manual negativo"},
@@ -517,7 +555,7 @@ private slots:
                         QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
                                        "MV_VAL, MV_MOEDA, ObsCCO) VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 100, 1, ?)"),
                         {chave, QDate(2024, 1, 1), obs});
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ?, MV_VALI_AB = 123.45 WHERE MV_CDL = 1007"), {obs});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_CDL = 1007"), {obs});
         // 5,00 of the second invoice settled by a manual entry, as the entry window saves it.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
                                            "VALUES (502, 'PAG', 'Pagamento', 'N')"));

@@ -656,6 +656,13 @@ private:
         ContasCorrentes::IdentidadeItem item;
         long long centimos = 0;       // what its movement settles
         bool liquidada = false;
+        int indice = 0;               // its place among the document's lines
+    };
+    // A receipt or settlement document as its area's loader reads it, and its lines.
+    struct DocumentoPorLiquidar {
+        std::optional<Recibos::ReciboGuardado> recibo;
+        std::optional<Liquidacoes::LiquidacaoGuardada> liquidacao;
+        QList<LinhaPorLiquidar> linhas;
     };
 
     Resultado leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha);
@@ -674,7 +681,7 @@ private:
     Resultado liquidacao(LinhaFicheiro& l, bool adia, bool& adiada);
     // The lines of a receipt or settlement document (its header key) through its area's loader,
     // those whose movements the company holds met already; held while one is not met.
-    ResultadoDe<QList<LinhaPorLiquidar>*> linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo, int tipoDoc,
+    ResultadoDe<DocumentoPorLiquidar*> linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo, int tipoDoc,
                                                            const QString& numero, const QString& tipoTer, qint32 codTer);
     // The immediate settlement of a posting the import made, by the save's own routine, checked
     // against the file's row.
@@ -760,7 +767,7 @@ private:
     // posting of theirs has (MV_CDL, MV_DO).
     std::map<std::pair<int, QString>, LancamentoFeito> m_lancamentos;
     // The lines of receipts and settlement documents with a line not yet met, by their header's key.
-    std::map<QString, QList<LinhaPorLiquidar>> m_porLiquidar;
+    std::map<QString, DocumentoPorLiquidar> m_porLiquidar;
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
     QHash<qint64, int> m_decimaisMoeda;
     std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
@@ -1101,11 +1108,11 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     const long long centimos = Dinheiro::emCentimos(valor);
     if (!imediata && !manual) {
         const int tipoDoc = int(cdl - 1000);
-        const ResultadoDe<QList<LinhaPorLiquidar>*> linhas =
+        const ResultadoDe<DocumentoPorLiquidar*> documento =
             linhasPorLiquidar(chaveProprio, *tipoProprio, tipoDoc, doProprio, tipoTer, codTer);
-        if (!linhas)
-            return Resultado(linhas);
-        QList<LinhaPorLiquidar>& porLiquidar = **linhas;
+        if (!documento)
+            return Resultado(documento);
+        QList<LinhaPorLiquidar>& porLiquidar = (*documento)->linhas;
         bool nomeado = false;
         qsizetype encontrada = -1;
         for (qsizetype i = 0; i < porLiquidar.size() && encontrada < 0; ++i) {
@@ -1123,9 +1130,27 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
             return recusa(QString::fromUtf8("liquida %1 do documento %2, mas nenhuma linha do documento %3 que o liquida "
                                             "tem esse valor sem o seu movimento.")
                               .arg(Dinheiro::texto(valor), liquidado, nomeProprio));
+        if (centimos > Dinheiro::emCentimos((*s)->aberto()))
+            return recusa(QString::fromUtf8("liquida %1 do documento %2, mais do que está em aberto (%3).")
+                              .arg(Dinheiro::texto(valor), liquidado, Dinheiro::texto((*s)->aberto())));
         porLiquidar[encontrada].liquidada = true;
+        // Written by the document's own save, then held against the file's row.
+        const int indice = porLiquidar.at(encontrada).indice;
+        const DocumentoPorLiquidar& d = **documento;
+        QVariant chave;
+        const Resultado escrito =
+            d.recibo ? Recibos::lancaLinhaGuardada(m_db, *d.recibo, indice, m_ctx.bChavesGuid, m_proximoMovimento, chave)
+                     : Liquidacoes::lancaLinhaGuardada(m_db, *d.liquidacao, tipoDoc, doProprio, indice, m_ctx.bChavesGuid,
+                                                       m_proximoMovimento, chave);
+        if (!escrito)
+            return escrito;
         if (std::all_of(porLiquidar.cbegin(), porLiquidar.cend(), [](const LinhaPorLiquidar& x) { return x.liquidada; }))
             m_porLiquidar.erase(chaveProprio.toString());
+        seguinteMovimento(chave);
+        return confere(l, chave, nomeProprio,
+                       QString::fromUtf8("O movimento %1 do terceiro %2 no ficheiro não é o que a gravação do documento %3 "
+                                         "faz: %4. Nada foi importado.")
+                           .arg(movimento, terceiro, QStringLiteral("%1"), QStringLiteral("%2")));
     }
 
     if (centimos > Dinheiro::emCentimos((*s)->aberto()))
@@ -1133,34 +1158,39 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
                           .arg(Dinheiro::texto(valor), liquidado, Dinheiro::texto((*s)->aberto())));
     if (imediata)
         return liquidacaoImediata(l, *imediata, liquidado);
-    if (manual)
-        return lancamentoManual(l);
-    return insereMovimento(l);
+    return lancamentoManual(l);
 }
 
-ResultadoDe<QList<Importacao::LinhaPorLiquidar>*> Importacao::linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo,
+ResultadoDe<Importacao::DocumentoPorLiquidar*> Importacao::linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo,
                                                                                 int tipoDoc, const QString& numero,
                                                                                 const QString& tipoTer, qint32 codTer)
 {
     const QString k = chave.toString();
     if (const auto it = m_porLiquidar.find(k); it != m_porLiquidar.end())
         return &it->second;
-    QList<LinhaPorLiquidar> linhas;
+    DocumentoPorLiquidar documento;
+    QList<LinhaPorLiquidar>& linhas = documento.linhas;
     if (tipo.docTipo == QLatin1String("B")) {
-        const ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido = Liquidacoes::leLiquidacao(m_db, chave);
+        ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido = Liquidacoes::leLiquidacao(m_db, chave);
         if (!lido)
             return Resultado(lido);
-        if (*lido)
-            for (const Liquidacoes::LinhaLiquidacao& x : (*lido)->linhas)
-                if (x.liquida())
-                    linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(std::fabs(Liquidacoes::valorLinha(x))), false};
+        documento.liquidacao = std::move(*lido);
+        if (!documento.liquidacao)
+            documento.liquidacao.emplace();
+        for (int i = 0; i < documento.liquidacao->linhas.size(); ++i)
+            if (const Liquidacoes::LinhaLiquidacao& x = documento.liquidacao->linhas.at(i); x.liquida())
+                linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(std::fabs(Liquidacoes::valorLinha(x))), false, i};
     } else {
-        const ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, chave);
+        ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, chave);
         if (!lido)
             return Resultado(lido);
-        if (*lido)
-            for (const Recibos::LinhaRecibo& x : (*lido)->linhas)
-                linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(Recibos::valorLiquidado(x)), false};
+        documento.recibo = std::move(*lido);
+        if (!documento.recibo)
+            documento.recibo.emplace();
+        for (int i = 0; i < documento.recibo->linhas.size(); ++i) {
+            const Recibos::LinhaRecibo& x = documento.recibo->linhas.at(i);
+            linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(Recibos::valorLiquidado(x)), false, i};
+        }
     }
     // The lines whose movements the company holds already are met.
     const ResultadoDe<QList<Recibos::MovimentoProprio>> proprios =
@@ -1175,7 +1205,7 @@ ResultadoDe<QList<Importacao::LinhaPorLiquidar>*> Importacao::linhasPorLiquidar(
                 break;
             }
     }
-    return &m_porLiquidar.emplace(k, std::move(linhas)).first->second;
+    return &m_porLiquidar.emplace(k, std::move(documento)).first->second;
 }
 
 Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito& feito, const QString& nomeDoc)
@@ -1399,14 +1429,22 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
 
 Resultado Importacao::lancamento(LinhaFicheiro& l)
 {
-    // Of a document of the file: its posting, the one the import made for it. Of none: a manual
-    // entry.
+    // Of a document of the file: its posting, the one the import made for it. Of a document's type
+    // but no document of the file: refused. Of none: a manual entry.
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     const QString numero = l.valor("MV_DO").toString();
     const auto feito = cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max() ? m_lancamentos.find({int(cdl), numero})
                                                                                     : m_lancamentos.end();
-    if (feito == m_lancamentos.end())
+    if (feito == m_lancamentos.end()) {
+        // A document's posting is made by that document's save: one whose document the file
+        // does not hold is no row the program writes.
+        if (cdl > 1000)
+            return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é um lançamento do documento %5, que o "
+                                                 "ficheiro não traz. Nada foi importado.")
+                                   .arg(QString::number(cdl), numero, l.valor("MV_TIPO").toString(),
+                                        QString::number(l.valor("MV_COD").toLongLong()), nomeItem(cdl, numero)));
         return insereMovimento(l);
+    }
     LancamentoFeito& proprio = feito->second;
     const QString nomeDoc = nomeItem(cdl, numero);
     if (proprio.chave.isNull())

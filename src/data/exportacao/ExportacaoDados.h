@@ -125,8 +125,11 @@ struct ContextoImportacao {
 //    after it; each of its rows must be the same as the one the save wrote (the day it was saved
 //    and the open amounts when its lines were chosen are the file's). Anything else is refused
 //    naming the movement.
-//  - A movement that is none of these (one that settles nothing and is no posting of a document
-//    of the file: a manual entry) is stored as the file has it.
+//  - A row of a document's current-account type (above 1000) that settles nothing and is the
+//    posting of no document of the file (of a document the company holds, or of none) is no row
+//    a save writes: refused naming the movement.
+//  - A movement that is none of these (one that settles nothing, of a type below 1000: a manual
+//    entry) is stored as the file has it.
 // Amounts in the refusals are written as the program writes amounts (Dinheiro::texto). The
 // transaction runs again when it loses a lock conflict with another desk (ModBD::emTransacao);
 // a failure of the database comes back in Portuguese, nothing written.

@@ -239,13 +239,15 @@ Resultado escreveLinha(QSqlDatabase db, const ReciboAGravar& r, const QVariant& 
          ModMain::ArredondaValor(l.dblRecebido, 2), ModMain::ArredondaValor(l.dblPercDesconto, 2), l.retencao.value_or(0)});
 }
 
-// The settling movement of line i; chave gets its key, primeira the key to try first.
+// The settling movement of line i; chave gets its key, primeira the key to try first (Null:
+// the one after chave's).
 Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNumero, int i,
-                     const std::optional<QString>& kind, qint64 moeda, QVariant& chave)
+                     const std::optional<QString>& kind, qint64 moeda, QVariant& chave, QVariant primeira = {})
 {
     const LinhaRecibo& l = r.linhas.at(i);
     const Lados lados = ladosLiquidacao(kind, l.dblRecebido);
-    const QVariant primeira = (!r.bChavesGuid && chave.isValid()) ? QVariant(chave.toLongLong() + 1) : QVariant();
+    if (primeira.isNull())
+        primeira = (!r.bChavesGuid && chave.isValid()) ? QVariant(chave.toLongLong() + 1) : QVariant();
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), r.bChavesGuid,
         [&](const QVariant& k) {
@@ -391,6 +393,25 @@ ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 c
     if (!ModBD::corre(q, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipo, codigo}))
         return ModBD::falhaDe(q, db);
     return q.next() ? inteiro(q.value(0)) : qint64(0);
+}
+
+Resultado lancaLinhaGuardada(QSqlDatabase db, const ReciboGuardado& r, int i, bool bChavesGuid, const QVariant& primeira,
+                             QVariant& chave)
+{
+    const ResultadoDe<std::optional<QString>> kind = leTipoTerceiro(db, r.cabecalho.sTipoTer);
+    if (!kind)
+        return kind;
+    const ResultadoDe<qint64> moeda = moedaTerceiro(db, r.cabecalho.sTipoTer, r.cabecalho.lCodTer);
+    if (!moeda)
+        return moeda;
+    ReciboAGravar a;
+    a.iTipoDoc = r.cabecalho.iTipoDoc;
+    a.dData = r.cabecalho.dData;
+    a.sTipoTer = r.cabecalho.sTipoTer;
+    a.lCodTer = r.cabecalho.lCodTer;
+    a.linhas = r.linhas;
+    a.bChavesGuid = bChavesGuid;
+    return lancaLinha(db, a, r.cabecalho.sNumero, i, *kind, *moeda, chave, primeira);
 }
 
 QString textoItemLiquidado(const LinhaRecibo& linha, double dblPendenteAgora)

@@ -12,6 +12,7 @@
 #include "base/Resultado.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/Recibos.h"
+#include "data/recibos/RecibosGuardados.h"
 
 #include <QDate>
 #include <QList>
@@ -143,6 +144,13 @@ Resultado recusaFechada(QSqlDatabase db, const QDate& data, const QDate& dataGua
 
 // The currency (CODMOEDATER) of a third party; 0 when it does not exist.
 ResultadoDe<qint64> moedaTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo);
+
+// The settling movement of line i of a stored receipt, written as the receipt's save writes it
+// (its side from the party's kind and the amount's sign, the party's currency, the receipt's
+// date): the data exchange's import writes a receipt's movements so. primeira: the key to try
+// first (Null: any); chave gets the movement's key.
+Resultado lancaLinhaGuardada(QSqlDatabase db, const ReciboGuardado& r, int i, bool bChavesGuid, const QVariant& primeira,
+                             QVariant& chave);
 // The layout of a document type (DOC_DRIVER, trimmed); empty when it has none.
 ResultadoDe<QString> leLayout(QSqlDatabase db, int iTipoDoc);
 

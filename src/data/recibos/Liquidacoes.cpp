@@ -220,9 +220,10 @@ Resultado verificaItens(QSqlDatabase db, const LiquidacaoAGravar& d, const QList
 }
 
 // Posts line i: its settling movement updated in place when the document already has one for
-// the item, else inserted under a new key.
+// the item, else inserted under a new key (chave, when given, gets it; primeira the key to try
+// first).
 Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString& sNumero, int i, qint64 moeda,
-                     QList<MovimentoGuardado>& guardados)
+                     QList<MovimentoGuardado>& guardados, QVariant* chave = nullptr, const QVariant& primeira = {})
 {
     const LinhaLiquidacao& l = d.linhas.at(i);
     const bool debito = l.dblDebito > 0;
@@ -249,10 +250,28 @@ Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString&
                                               {d.sTipoTer, d.dData.month(), k, d.dData, d.lCodTer, sNumero,
                                                d.iTipoDoc + 1000, trg, valor, moeda, l.item.sNumero, l.item.iCdl,
                                                dataOuNula(l.item.dData), tregAb});
-                                      });
+                                      },
+                                      chave, primeira);
 }
 
 } // namespace
+
+Resultado lancaLinhaGuardada(QSqlDatabase db, const LiquidacaoGuardada& g, int iTipoDoc, const QString& sNumero, int i,
+                             bool bChavesGuid, const QVariant& primeira, QVariant& chave)
+{
+    const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(db, g.cabecalho.sTipoTer, g.cabecalho.lCodTer);
+    if (!moeda)
+        return moeda;
+    LiquidacaoAGravar d;
+    d.iTipoDoc = iTipoDoc;
+    d.dData = g.cabecalho.dData;
+    d.sTipoTer = g.cabecalho.sTipoTer;
+    d.lCodTer = g.cabecalho.lCodTer;
+    d.linhas = g.linhas;
+    d.bChavesGuid = bChavesGuid;
+    QList<MovimentoGuardado> nenhum;
+    return lancaLinha(db, d, sNumero, i, *moeda, nenhum, &chave, primeira);
+}
 
 // ---- Lines and totals --------------------------------------------------------------------------
 

@@ -95,6 +95,12 @@ struct LiquidacaoGuardada {
 // Loads the document whose header has the key; nothing when no header has it.
 ResultadoDe<std::optional<LiquidacaoGuardada>> leLiquidacao(QSqlDatabase db, const QVariant& chave);
 
+// The settling movement of line i of a stored settlement document (its type and number), written
+// as the document's save writes it: the data exchange's import writes a document's movements so.
+// primeira: the key to try first (Null: any); chave gets the movement's key.
+Resultado lancaLinhaGuardada(QSqlDatabase db, const LiquidacaoGuardada& g, int iTipoDoc, const QString& sNumero, int i,
+                             bool bChavesGuid, const QVariant& primeira, QVariant& chave);
+
 // ---- Saving ----------------------------------------------------------------------------------
 
 struct LiquidacaoAGravar {
