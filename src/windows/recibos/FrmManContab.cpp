@@ -38,7 +38,6 @@ using Recibos::ItemPendente;
 namespace {
 
 const QString kFormatoValorLiquidacao = QStringLiteral("#,##0.00");
-const QString kFormatoTotalLiquidacao = QStringLiteral("###########0.00");
 const QString kTextoErroPendentes = QStringLiteral("Erro a carregar pendentes!");
 constexpr int kPapelTipo = Qt::UserRole + 1;
 
@@ -229,7 +228,7 @@ void FrmManContab::constroi()
     LMda = rotulo({}, centro, QStringLiteral("LMda"));
     LMda->setMinimumWidth(30);
     linhaTotal->addWidget(LMda);
-    TxtTot = caixaNumero(QStringLiteral("TxtTot"), centro, 140);
+    TxtTot = Controlos::caixaDinheiro(QStringLiteral("TxtTot"), centro);
     TxtTot->setReadOnly(true);
     linhaTotal->addWidget(TxtTot);
     lado->addLayout(linhaTotal);
@@ -238,7 +237,7 @@ void FrmManContab::constroi()
     LMda2 = rotulo({}, centro, QStringLiteral("LMda2"));
     LMda2->setMinimumWidth(30);
     linhaTotal2->addWidget(LMda2);
-    TxtTot2 = caixaNumero(QStringLiteral("TxtTot2"), centro, 140);
+    TxtTot2 = Controlos::caixaDinheiro(QStringLiteral("TxtTot2"), centro);
     TxtTot2->setReadOnly(true);
     linhaTotal2->addWidget(TxtTot2);
     lado->addLayout(linhaTotal2);
@@ -508,10 +507,10 @@ void FrmManContab::mostraSegundoTotal()
 void FrmManContab::mostraTotal()
 {
     m_dblTotal = Liquidacoes::totalLiquidacao(m_linhas);
-    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotalLiquidacao));
+    TxtTot->setText(Controlos::textoDinheiro(m_dblTotal));
     const double segundo =
         Liquidacoes::totalSegundaMoeda(m_dblTotal, LMda->text(), Controlos::numeroDe(txtCambio));
-    TxtTot2->setText(Relatorios::formataNumero(segundo, kFormatoTotalLiquidacao));
+    TxtTot2->setText(Controlos::textoDinheiro(segundo));
 }
 
 void FrmManContab::tomaItem(int linha)

@@ -49,7 +49,6 @@ using Recibos::LinhaRecibo;
 namespace {
 
 const QString kFormatoValorRecibo = QStringLiteral("#,##0.00");
-const QString kFormatoTotalRecibo = QStringLiteral("###,###,###,##0.00");
 
 // Columns of the lines grid.
 enum ColunaLinha { LDoc, LNumero, LData, LPendente, LPercDesc, LDesconto, LRegIva, LRetencao, LRecebido, LTipo };
@@ -261,8 +260,7 @@ void FrmRecibos::constroi()
         meio->addWidget(rotulo(QStringLiteral("Total:"), p));
         TxtTot = caixa(QStringLiteral("TxtTot"), p);
         TxtTot->setReadOnly(true);
-        TxtTot->setAlignment(Qt::AlignRight);
-        TxtTot->setMaximumWidth(150);
+        Controlos::fazCaixaDinheiro(TxtTot);
         meio->addWidget(TxtTot);
         LMda = rotulo({}, p, QStringLiteral("LMda"));
         LMda->setMinimumWidth(40);
@@ -661,7 +659,7 @@ void FrmRecibos::mostraLinhas()
 void FrmRecibos::mostraTotal()
 {
     m_dblTotal = Recibos::totalRecibo(m_linhas);
-    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotalRecibo));
+    TxtTot->setText(Controlos::textoDinheiro(m_dblTotal));
 }
 
 void FrmRecibos::tomaItem(int linha)
