@@ -781,9 +781,9 @@ bool FrmMain::fechaTodas()
 
 bool FrmMain::AlteraLocal()
 {
-    // A window the user keeps open keeps the company as it is.
-    if (!fechaJanelas())
-        return false;
+    // The company's windows close first; the user's own changes of company or date have asked
+    // them already, and one that stays open (a backup or restore under way) keeps to itself.
+    fechaJanelas();
     const bool aberta = abreEmpresa();
     // The windows a company opening leaves open show the company open now.
     for (QMdiSubWindow* s : mdiArea->subWindowList())
