@@ -2,7 +2,8 @@
 // still leads to the document the window shows: a key read in another company (its keys are its
 // own), or whose header is of another type or number, is refused in Portuguese and nothing is
 // written. Every action that reaches a document by its key (the editor's load, its save, its
-// cancellation, the register's mark), every way the key can mislead (company, type, number),
+// cancellation, the register's mark, the cancellation of a receipt or of a settlement
+// document), every way the key can mislead (company, type, number),
 // on SQLite and MariaDB, with numbered and GUID keys. OVINTRA_USES_MARIADB
 #include "GravacaoMovimentoTeste.h"
 
@@ -10,6 +11,8 @@
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
 #include "data/documentos/Movimento.h"
+#include "data/recibos/Liquidacoes.h"
+#include "data/recibos/RecibosGuardados.h"
 #include "data/regras/DocumentoMostrado.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -212,6 +215,48 @@ private slots:
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toInt(), 1);
         QCOMPARE(valor(db, QStringLiteral("SELECT NOME_CLIENTE_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toString(),
                  QStringLiteral("Outro nome"));
+    }
+
+    // The receipt's and the settlement document's cancellations, handed an invoice's key as the
+    // key of the receipt or settlement they loaded: refused, the invoice as it was. Both kinds,
+    // both key forms.
+    void outrosTiposRecusados_data() { chaveQueEnganaRecusada_data(); }
+    void outrosTiposRecusados()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testegravacao::defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        testegravacao::preparaFactura(d);
+        OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, d, contexto(guid)));
+        const QStringList antes = retrato(db, d.vChave);
+        const QString numero = d.cabecalho.sNumero;
+
+        Recibos::PedidoEliminacao r;
+        r.vChave = d.vChave;
+        r.iTipoDoc = r.iTipoCarregado = 7;
+        r.sNumero = r.sNumeroCarregado = numero;
+        r.iCodUtil = 1;
+        const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, QSqlDatabase(), r, [] { return true; });
+        QVERIFY(!e.ok && e.recusado());
+        QVERIFY2(e.recusa->texto.contains(QStringLiteral("Nada foi alterado")), qPrintable(e.recusa->texto));
+        QVERIFY(!e.bEliminado);
+        QCOMPARE(retrato(db, d.vChave), antes);
+
+        Liquidacoes::PedidoAnulacao l;
+        l.vChave = d.vChave;
+        l.iTipoDoc = l.iTipoCarregado = 14;
+        l.sNumero = l.sNumeroCarregado = numero;
+        l.iCodUtil = 1;
+        const Liquidacoes::ResultadoAnulacao a = Liquidacoes::anulaLiquidacao(db, l, [] { return true; });
+        QVERIFY(!a.ok && a.recusado());
+        QVERIFY2(a.recusa->texto.contains(QStringLiteral("Nada foi alterado")), qPrintable(a.recusa->texto));
+        QVERIFY(!a.bAnulado);
+        QCOMPARE(retrato(db, d.vChave), antes);
     }
 
     // A key no header has: the editor finds nothing, the cancellation says so.

@@ -1,4 +1,5 @@
 #include "windows/recibos/FrmManContab.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
@@ -661,6 +662,7 @@ void FrmManContab::Eliminar()
     p.sNumero = TxtCod->text();
     p.iTipoCarregado = m_iTipoDocOriginal;
     p.sNumeroCarregado = m_sNrDocOriginal;
+    p.iCodEmpresa = m_iCodEmpresaOriginal;
     p.iCodUtil = ModMain::ctx().iCodUtil;
     const Liquidacoes::ResultadoAnulacao e = Liquidacoes::anulaLiquidacao(m_empresa, p, [] {
         return Prompt::mensagem(Liquidacoes::kTextoPerguntaEliminar, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
@@ -705,6 +707,7 @@ void FrmManContab::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoDocOriginal = 0;
         m_sNrDocOriginal = QStringLiteral("0");
+        m_iCodEmpresaOriginal.reset();
         m_iAlteracoes.reset();
         TxtObs->clear();
         LMda->clear();
@@ -729,6 +732,7 @@ void FrmManContab::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoDocOriginal = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNrDocOriginal = TxtCod->text();
+    m_iCodEmpresaOriginal = Regras::empresaDaLigacao(m_empresa);
     m_iAlteracoes = c.iAlteracoes;
     TxtObs->setPlainText(c.sObs);
     LMda->setText(c.sMoeda);

@@ -1,4 +1,5 @@
 #include "windows/recibos/FrmRecibos.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
@@ -945,6 +946,7 @@ void FrmRecibos::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoRecibo = 0;
         m_sNumRecibo = QStringLiteral("0");
+        m_iCodEmpresaRecibo.reset();
         m_iAlteracoes.reset();
         m_sGravacaoPendente.clear();
         TxtObs->clear();
@@ -968,6 +970,7 @@ void FrmRecibos::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNumRecibo = TxtCod->text();
+    m_iCodEmpresaRecibo = Regras::empresaDaLigacao(m_empresa);
     m_iAlteracoes = c.iAlteracoes;
     m_sGravacaoPendente.clear();
     LMda->setText(c.sMoeda);
@@ -1042,6 +1045,7 @@ void FrmRecibos::Eliminar()
     p.sNumero = TxtCod->text();
     p.iTipoCarregado = m_iTipoRecibo;
     p.sNumeroCarregado = m_sNumRecibo;
+    p.iCodEmpresa = m_iCodEmpresaRecibo;
     p.iCodUtil = ModMain::ctx().iCodUtil;
     const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(m_empresa, m_tesouraria, p, [] {
         return Prompt::mensagem(Recibos::kTextoPerguntaEliminar, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
