@@ -316,6 +316,9 @@ protected:
             // back above it, once the window manager has raised it.
             if (w->isWindow() && qobject_cast<QMainWindow*>(w) && w->findChild<QMdiArea*>())
                 QTimer::singleShot(0, w, [w] {
+                    // Not while a question or another window of the program has come forward.
+                    if (QApplication::activeModalWidget() || QApplication::activeWindow() != w)
+                        return;
                     QList<QWidget*> registos;
                     for (QWidget* t : QApplication::topLevelWidgets())
                         if (t != w && t->windowType() == Qt::Window && dynamic_cast<Janelas::ComandosRegisto*>(t))
