@@ -590,6 +590,8 @@ private slots:
             }
         QVERIFY(data->isEnabled());
         Janelas::alteracoesDe(ficha)->limpa();
+        // The calendar in the program's language, as the program's start sets it.
+        data->calendarWidget()->setLocale(QLocale(QLocale::Portuguese, QLocale::Portugal));
         ficha->activateWindow();
         {
             QStyleOptionComboBox o;
