@@ -39,16 +39,15 @@ Movimentos::ContextoGravacao contexto(bool guid)
 QStringList retrato(QSqlDatabase db, const QVariant& chave)
 {
     QStringList r;
-    const auto q = testsupport::consulta(
+    auto q = testsupport::consulta(
         db, QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S, MARCA_S, NRCLI_S, NOME_CLIENTE_S, LIQU_TD, DATA_DOC_S "
                            "FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
         {chave});
     if (!q)
         return {q.mensagem};
-    QSqlQuery l = *q;
-    while (l.next())
+    while (q->next())
         for (int i = 0; i < 7; ++i)
-            r << l.value(i).toString();
+            r << q->value(i).toString();
     r << QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}));
     r << QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")));
     r << QString::number(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")));
