@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -329,7 +330,19 @@ double diferenca(double a, double b, int casas)
 QString texto(double valor, int casas)
 {
     // Plus 0: a value rounded to nothing is written without a minus sign.
-    return QLocale(QLocale::Portuguese, QLocale::Portugal).toString(ArredondaValor(valor, casas) + 0.0, 'f', casas);
+    const double v = ArredondaValor(valor, casas) + 0.0;
+    const QString t = QString::number(std::fabs(v), 'f', std::max(0, casas));
+    const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+    QString inteiro = ponto < 0 ? t : t.left(ponto);
+    // The Portuguese way: a number of four digits is written whole; from five on every group of
+    // three is set apart, the millions too ("1234,50", "12 345,00", "1 234 500,00").
+    if (inteiro.size() >= 5)
+        for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
+            inteiro.insert(i, QChar(0x00A0));
+    QString r = v < 0 ? QStringLiteral("-") + inteiro : inteiro;
+    if (ponto >= 0)
+        r += QLatin1Char(',') + t.mid(ponto + 1);
+    return r;
 }
 
 // ---- Currencies ----------------------------------------------------------------------------

@@ -16,6 +16,9 @@ namespace Dinheiro {
 // The decimals of an amount in the base currency, and of a rate as documents read it.
 inline constexpr int kCasasValor = 2;
 inline constexpr int kCasasCambio = 9;
+// The largest amount the program's amount columns hold (exact decimals of 19 digits, 7 of them
+// after the point, keep 12 before it), to the cents: what a box that shows an amount must fit.
+inline constexpr double kMaiorValor = 999999999999.99;
 
 // ---- Rounding ------------------------------------------------------------------------------
 
@@ -52,8 +55,9 @@ double diferenca(double a, double b, int casas = kCasasValor);
 
 // ---- Text ---------------------------------------------------------------------------------
 
-// An amount as the program's messages write it: rounded by the rule above to the decimals, a
-// Portuguese decimal comma and the thousands grouped ("999 999,00", "-500,00").
+// An amount as the program's messages and money boxes write it: rounded by the rule above to the
+// decimals, a Portuguese decimal comma and, from five digits on, every thousand grouped with a
+// non-breaking space ("1234,50", "999 999,00", "1 234 500,00", "-500,00").
 QString texto(double valor, int casas = kCasasValor);
 
 // ---- Currencies ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/ConsultaGrelha.h"
 #include "data/Dialecto.h"
 #include "data/Esquema.h"
+#include "platform/AlteracoesJanela.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "base/Dinheiro.h"
@@ -212,12 +213,24 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
     connect(novo, &QPushButton::clicked, this, &FrmEmpresas::Novo);
     connect(gravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(eliminar, &QPushButton::clicked, this, &FrmEmpresas::Eliminar);
-    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
+    // "Sair" closes the window as its frame does, through the question about an unsaved edit.
+    connect(sair, &QPushButton::clicked, this, &QWidget::close);
     connect(m_lista, &Grelhas::Grelha::linhaMudou, this, [this](int, int linha) {
-        if (!m_aCarregar && linha >= 0)
-            Abrir(m_modeloLista->valor(linha, ColCodigo).toInt());
+        if (m_aCarregar || linha < 0)
+            return;
+        const int codigo = m_modeloLista->valor(linha, ColCodigo).toInt();
+        if (codigo == codigoActual() && !m_nova)
+            return;
+        // Another company drops the edit of the one shown only when the user says so; the list
+        // then goes back to the company shown.
+        if (!m_alteracoes->podeDescartar()) {
+            marcaNaLista(m_nova ? -1 : codigoActual());
+            return;
+        }
+        Abrir(codigo);
     });
 
+    m_alteracoes = new Janelas::Alteracoes(this);
     carregaLista();
     Novo();
 }
@@ -269,6 +282,8 @@ void FrmEmpresas::limpa()
 
 void FrmEmpresas::Novo()
 {
+    if (!m_alteracoes->podeDescartar())
+        return;
     limpa();
     m_nova = true;
     m_codigo->setReadOnly(false);
@@ -278,6 +293,7 @@ void FrmEmpresas::Novo()
     m_mesFisco->setCurrentIndex(defeito.value(QStringLiteral("mesfisco")).toInt());
     m_regiao->setCurrentIndex(std::max(0, m_regiao->findData(defeito.value(QStringLiteral("EmpReg")))));
     marcaNaLista(-1);
+    m_alteracoes->limpa();
 }
 
 void FrmEmpresas::mostra(const QVariantMap& dados)
@@ -338,6 +354,7 @@ void FrmEmpresas::Abrir(int codigo)
     m_codigo->setText(QString::number(codigo));
     m_codigo->setReadOnly(true);
     marcaNaLista(codigo);
+    m_alteracoes->limpa();
 }
 
 QVariantMap FrmEmpresas::leControlos(QString* erro) const
@@ -410,6 +427,7 @@ void FrmEmpresas::Eliminar()
         Prompt::mostraFalha(r, Prompt::formaErro(kTituloEmpresas));
         return;
     }
+    m_alteracoes->limpa();
     carregaLista();
     Novo();
 }

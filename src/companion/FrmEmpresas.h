@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QSqlDatabase>
 
+namespace Janelas {
+class Alteracoes;
+}
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +30,7 @@ public:
     bool carregaLista();
     // Shows a company of the list (offering to delete a list row without details).
     void Abrir(int codigo);
+    // A new company; with an unsaved edit, only when the user drops it.
     void Novo();
     bool Gravar();
     void Eliminar();
@@ -47,6 +52,9 @@ private:
     QLineEdit* m_localidade;
     QComboBox* m_mesFisco;
     QComboBox* m_regiao;
+    // The unsaved edit of the company shown: "Novo", another company of the list and "Sair"
+    // (the frame's X and Esc too) ask before dropping it.
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     bool m_nova = false;
     bool m_aCarregar = false;
 };

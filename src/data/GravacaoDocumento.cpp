@@ -1,4 +1,5 @@
 #include "data/GravacaoDocumento.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "data/Alteracoes.h"
 #include "data/Chaves.h"
@@ -412,6 +413,14 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     // raised before anything is written.
     qint64 alteracoes = 0;
     if (!novo) {
+        // The key still leads to the document the desk shows: of its company, type and number.
+        Regras::DocumentoMostrado mostrado;
+        mostrado.vChave = doc.vChave;
+        mostrado.iTipoDoc = doc.iTipoDoc;
+        mostrado.sNumero = doc.sNumero;
+        mostrado.iCodEmpresa = doc.iCodEmpresa;
+        if (const Resultado r = Regras::confirmaDocumento(db, mostrado); !r)
+            return falhaEm(EtapaGravacao::Documento, r);
         const ResultadoDe<ConfirmacaoAlteracoes> c = confirmaAlteracoes(db, kCabecalhos, doc.vChave, doc.iAlteracoes);
         if (!c)
             return falhaEm(EtapaGravacao::Documento, c);

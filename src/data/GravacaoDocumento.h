@@ -39,6 +39,10 @@ struct DocumentoAGravar {
     // In: the change counter an existing document was loaded with (ModBD::RegistoAlteravel);
     // nothing: not compared. Out: the counter the stored document has now (0 for a new one).
     std::optional<qint64> iAlteracoes;
+    // An existing document: the company the desk read it from (nothing: not compared). Its key
+    // must still lead to a header of this company, of iTipoDoc and sNumero
+    // (Regras::confirmaDocumento); otherwise the save is refused and writes nothing.
+    std::optional<qint16> iCodEmpresa;
     bool bLancaCco = true;                   // post to the current account (types that post)
     std::optional<qint16> iCdlLiquidacao;    // settle at once with this current-account type
     std::optional<QDate> dVencimento;        // due date of the posting

@@ -1,4 +1,5 @@
 #include "data/ModBD.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -319,11 +320,7 @@ std::optional<qint16> codigoEmpresaAberta()
 {
     if (!empresaAberta())
         return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("(?:^|[/\\\\=])vrel(\\d{1,3})(?:\\.db)?(?:;|$)"));
-    const auto m = re.match(bdEmpresa().databaseName());
-    if (!m.hasMatch())
-        return std::nullopt;
-    return static_cast<qint16>(m.captured(1).toInt());
+    return Regras::empresaDaLigacao(bdEmpresa());
 }
 
 void fechaBDEmpresa()

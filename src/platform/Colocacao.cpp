@@ -124,6 +124,15 @@ void centraSobre(QDialog* dialogo, const QRect& sobre)
     dialogo->setGeometry(QRect(canto + QPoint(m.left(), m.top()), dialogo->size()));
 }
 
+void mantemAcima(QWidget* dono, const QList<QWidget*>& janelas)
+{
+    if (!dono || !dono->isVisible())
+        return;
+    for (QWidget* w : janelas)
+        if (w && w != dono && w->isWindow() && w->isVisible() && !w->isMinimized())
+            w->raise();
+}
+
 void aoEnquadrar(QWidget* janela, std::function<void()> volta)
 {
     if (janela && janela->isWindow() && !margensConhecidas(janela))

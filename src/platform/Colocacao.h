@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QList>
 #include <QRect>
 #include <functional>
 #include <optional>
@@ -34,6 +35,11 @@ void dentroDe(QWidget* janela, const QRect& area);
 // A dialog its opener has not placed, centred over sobre (screen coordinates), its final size
 // taken first (a message box sizes itself to its text only when shown).
 void centraSobre(QDialog* dialogo, const QRect& sobre);
+
+// Brings the windows of their own given back above dono (the main window), without taking the
+// focus from it: called each time dono is activated, so that a click on it never hides a window
+// that belongs above it (a later question of that window comes with it in sight).
+void mantemAcima(QWidget* dono, const QList<QWidget*>& janelas);
 
 // Until the window's frame is known (a bounded number of looks a few ms apart), then volta runs
 // once; nothing when it is known already.

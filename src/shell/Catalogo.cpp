@@ -108,10 +108,8 @@ FrmCopias* abreCopiasPrograma(const FrmMain::Ganchos& g)
     }
     FrmCopias::Ganchos c;
     c.activaSelectores = [](bool b) {
-        if (FrmMain* m = FrmMain::instancia()) {
-            m->CmbEmpresa->setEnabled(b);
-            m->TxtData->setEnabled(b);
-        }
+        if (FrmMain* m = FrmMain::instancia())
+            m->activaSelectores(b);
     };
     c.principalAberta = [] { return FrmMain::instancia() && FrmMain::instancia()->isVisible(); };
     // A restore closes the main window without the backup offer and keeps this window open.

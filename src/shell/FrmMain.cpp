@@ -13,6 +13,7 @@
 #include "shell/Catalogo.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmNav.h"
+#include "windows/Alteracoes.h"
 #include "windows/Interfaces.h"
 #include "windows/administracao/FrmCopias.h"
 #include "platform/ModFUndo.h"
@@ -723,15 +724,9 @@ bool FrmMain::fechaJanelas()
         const QString n = w->objectName().toUpper();
         return n == QLatin1String("FRMMAIN") || n == QLatin1String("FRMNAV") || n == QLatin1String("FRMMAN");
     };
-    // Each window closes as when it is closed by itself, asking about its unsaved work; one the
-    // user keeps open stops here.
-    for (QMdiSubWindow* s : mdiArea->subWindowList()) {
-        if (s->widget() && fica(s->widget()))
-            continue;
-        s->setAttribute(Qt::WA_DeleteOnClose);
-        if (!s->close())
-            return false;
-    }
+    // The windows that close: those of their own first, then the record windows of the work
+    // area, then the rest (lists and reports), so that a record window whose edit the user keeps
+    // stops the change before the lists around it are gone.
     QList<QPointer<QWidget>> janelas;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == this || !w->isVisible() || qobject_cast<QMenu*>(w) || fica(w))
@@ -740,6 +735,24 @@ bool FrmMain::fechaJanelas()
             continue;
         janelas << w;
     }
+    QList<QPointer<QWidget>> listas;
+    for (QMdiSubWindow* s : mdiArea->subWindowList()) {
+        if (s->widget() && fica(s->widget()))
+            continue;
+        (dynamic_cast<Janelas::ComandosRegisto*>(s->widget()) ? janelas : listas) << s;
+    }
+    janelas << listas;
+    // Every window that follows its edits is asked before any closes: "Não" to one keeps them
+    // all open, and the change that asked does not happen.
+    for (const QPointer<QWidget>& w : std::as_const(janelas)) {
+        QWidget* janela = w;
+        if (auto* s = qobject_cast<QMdiSubWindow*>(janela))
+            janela = s->widget();
+        if (janela && !Janelas::podeDescartar(janela))
+            return false;
+    }
+    // Each window closes as when it is closed by itself, asking about its unsaved work; one the
+    // user keeps open stops here.
     for (const QPointer<QWidget>& w : std::as_const(janelas)) {
         if (!w || !w->isVisible())
             continue;
@@ -768,8 +781,20 @@ bool FrmMain::fechaTodas()
 
 bool FrmMain::AlteraLocal()
 {
-    ModMain::Contexto& c = ModMain::ctx();
+    // The company's windows close first; the user's own changes of company or date have asked
+    // them already, and one that stays open (a backup or restore under way) keeps to itself.
     fechaJanelas();
+    const bool aberta = abreEmpresa();
+    // The windows a company opening leaves open show the company open now.
+    for (QMdiSubWindow* s : mdiArea->subWindowList())
+        if (auto* r = dynamic_cast<Janelas::RegistoDocumentos*>(s->widget()))
+            r->recarregaEmpresa();
+    return aberta;
+}
+
+bool FrmMain::abreEmpresa()
+{
+    ModMain::Contexto& c = ModMain::ctx();
     // Declining to create a missing company database ends the program at once; the state file
     // is written first, as at any end of the program.
     const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao, [this] {
@@ -1094,11 +1119,27 @@ void FrmMain::TxtData_Change()
     ModMain::Contexto& c = ModMain::ctx();
     if (TxtData->date() == m_ultimaData)
         return;
-    m_ultimaData = TxtData->date();
-    if (c.bCarregando)
+    if (c.bCarregando) {
+        m_ultimaData = TxtData->date();
         return;
+    }
+    // The company's windows close first, each asking about its unsaved work; one the user keeps
+    // open keeps the working date where it was.
+    if (ModBD::empresaAberta() && !fechaJanelas()) {
+        defineDataPropria(m_ultimaData);
+        return;
+    }
+    m_ultimaData = TxtData->date();
     AlteraLocal();
     c.iAnoTrabalho = qint16(TxtData->date().year());
+}
+
+void FrmMain::activaSelectores(bool activos)
+{
+    CmbEmpresa->setEnabled(activos);
+    Abar->activaFerramenta(QStringLiteral("Posicao"), QStringLiteral("Tipo"), activos);
+    // The picker is free only while the date type lets the user choose the date.
+    TxtData->setEnabled(activos && CmbTipo->currentIndex() == 1);
 }
 
 // --- Commands --------------------------------------------------------------------------------
@@ -1268,10 +1309,7 @@ void FrmMain::actualizaComandos()
     QMdiSubWindow* s = mdiArea->activeSubWindow();
     const QString legenda = s ? (s->widget() ? s->widget()->windowTitle() : s->windowTitle()) : QString();
     const bool comJanela = !legenda.isEmpty();
-    CmbEmpresa->setEnabled(!comJanela);
-    Abar->activaFerramenta(QStringLiteral("Posicao"), QStringLiteral("Tipo"), !comJanela);
-    // The picker is free only while the date type lets the user choose the date.
-    TxtData->setEnabled(!comJanela && CmbTipo->currentIndex() == 1);
+    activaSelectores(!comJanela);
     Abar->mostraBanda(QStringLiteral("TCom"), comJanela);
 }
 

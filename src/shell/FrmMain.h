@@ -157,6 +157,9 @@ public:
     QWidget* abreJanela(const QString& nome) override;
     // The record band, as the record windows ask for it (ModMain::ActualizaComandos).
     void actualizaComandos() override;
+    // Frees or locks the company list, the date type and the working date (this one free only
+    // while the date type is "Manual").
+    void activaSelectores(bool activos);
     // Shows a note in the text pane of the status bar (for a few seconds on the status bar
     // itself while that pane is hidden).
     void notaEstado(const QString& texto);
@@ -191,6 +194,8 @@ private:
     void actualizaListaJanelas();
     void preencheMenuJanelas();
     bool fechaJanelas();
+    // AlteraLocal's opening of the company, once its windows are closed.
+    bool abreEmpresa();
     // Closes every other window, each through its own closing question: false, with the rest
     // left open, when the user keeps one open.
     bool fechaTodas();

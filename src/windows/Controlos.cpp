@@ -4,9 +4,12 @@
 #include "base/Rotinas.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 namespace Controlos {
@@ -41,6 +44,42 @@ QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura)
 {
     QLineEdit* e = caixa(nome, pai, largura);
     e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+const char* const kPropriedadeDinheiro = "ovDinheiro";
+
+QString textoDinheiro(double valor, int casas)
+{
+    return Dinheiro::texto(valor, casas);
+}
+
+QString textoMaiorValor(int casas)
+{
+    return Dinheiro::texto(-Dinheiro::kMaiorValor, casas);
+}
+
+void fazCaixaDinheiro(QLineEdit* e, int casas)
+{
+    e->setAlignment(Qt::AlignRight);
+    e->setProperty(kPropriedadeDinheiro, true);
+    // What the style takes around the text: the frame, and the box's own margin of 2 px a side.
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.rect = QRect(0, 0, 1000, 24);
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    const int volta = 1000 - e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).width();
+    const QMargins m = e->textMargins();
+    const int largura = e->fontMetrics().horizontalAdvance(textoMaiorValor(casas)) + 2 * 2 + volta + m.left() + m.right() + 2;
+    e->setMinimumWidth(std::max(e->minimumWidth(), largura));
+    if (e->maximumWidth() < largura)
+        e->setMaximumWidth(largura);
+}
+
+QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas)
+{
+    QLineEdit* e = caixa(nome, pai);
+    fazCaixaDinheiro(e, casas);
     return e;
 }
 

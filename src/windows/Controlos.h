@@ -20,6 +20,17 @@ QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {});
 QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
 // The same, right-aligned, for numbers.
 QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
+// A box that shows an amount, named nome: right-aligned and never narrower than the largest
+// amount the program stores (Dinheiro::kMaiorValor), negative, with its decimals and the
+// thousands grouped the Portuguese way, in the box's font. fazCaixaDinheiro makes an existing
+// box one (call it again after its font changes); each such box carries the property
+// kPropriedadeDinheiro.
+QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas = 2);
+void fazCaixaDinheiro(QLineEdit* e, int casas = 2);
+extern const char* const kPropriedadeDinheiro;
+// The largest amount as a money box shows it (with casas decimals), and an amount as it shows it.
+QString textoMaiorValor(int casas = 2);
+QString textoDinheiro(double valor, int casas = 2);
 // The "..." button of a search beside a field, named nome: the mouse's way to the search (the
 // field's keys are the keyboard's), so Tab passes it by.
 QToolButton* botaoProcura(const QString& nome, QWidget* pai);

@@ -36,6 +36,9 @@ public:
     virtual void seleccionaTipo(int codigo) = 0;
     // Enables the print command (the selected type has a layout) or disables it.
     virtual void activaImpressao(bool activa) = 0;
+    // Fills the register again for the company open now (none: emptied), after a company
+    // opening: nothing it lists or opens is of the company it showed before.
+    virtual void recarregaEmpresa() {}
 };
 
 // A list shown by group: the list of third parties by type of third party (its abbreviation,

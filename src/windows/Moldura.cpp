@@ -2,6 +2,7 @@
 
 #include "platform/Colocacao.h"
 #include "platform/Registo.h"
+#include "windows/Interfaces.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -306,10 +307,26 @@ protected:
     {
         const QEvent::Type tipo = evento->type();
         if ((tipo != QEvent::Show && tipo != QEvent::Resize && tipo != QEvent::ParentAboutToChange
-             && tipo != QEvent::ParentChange)
+             && tipo != QEvent::ParentChange && tipo != QEvent::WindowActivate)
             || !objecto->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(objecto);
+        if (tipo == QEvent::WindowActivate) {
+            // The main window activated (a click on it): the record windows of their own come
+            // back above it, once the window manager has raised it.
+            if (w->isWindow() && qobject_cast<QMainWindow*>(w) && w->findChild<QMdiArea*>())
+                QTimer::singleShot(0, w, [w] {
+                    // Not while a question or another window of the program has come forward.
+                    if (QApplication::activeModalWidget() || QApplication::activeWindow() != w)
+                        return;
+                    QList<QWidget*> registos;
+                    for (QWidget* t : QApplication::topLevelWidgets())
+                        if (t != w && t->windowType() == Qt::Window && dynamic_cast<Janelas::ComandosRegisto*>(t))
+                            registos << t;
+                    Colocacao::mantemAcima(w, registos);
+                });
+            return false;
+        }
         if (tipo == QEvent::ParentAboutToChange || tipo == QEvent::ParentChange) {
             const bool antes = tipo == QEvent::ParentAboutToChange ? w->isWindow()
                                                                     : qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr;

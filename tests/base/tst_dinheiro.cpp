@@ -102,6 +102,11 @@ private slots:
         QTest::addColumn<int>("casas");
         QTest::addColumn<QString>("esperado");
         QTest::newRow("milhares") << 999999.0 << 2 << QString::fromUtf8("999\u00a0999,00");
+        QTest::newRow("quatro algarismos") << -1234.5 << 2 << QStringLiteral("-1234,50");
+        QTest::newRow("cinco algarismos") << 12345.0 << 2 << QString::fromUtf8("12\u00a0345,00");
+        QTest::newRow("milhões") << 1234500.0 << 2 << QString::fromUtf8("1\u00a0234\u00a0500,00");
+        QTest::newRow("o maior") << -Dinheiro::kMaiorValor << 2 << QString::fromUtf8("-999\u00a0999\u00a0999\u00a0999,99");
+        QTest::newRow("sem casas") << 1234567.4 << 0 << QString::fromUtf8("1\u00a0234\u00a0567");
         QTest::newRow("meio") << 1.005 << 2 << QStringLiteral("1,01");
         QTest::newRow("negativo") << -500.0 << 2 << QStringLiteral("-500,00");
         QTest::newRow("quase zero negativo") << -0.001 << 2 << QStringLiteral("0,00");

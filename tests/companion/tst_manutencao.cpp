@@ -1,8 +1,11 @@
 // Users and companies maintained through the companion program's windows, started by its
-// command words, on every database kind. OVINTRA_USES_MARIADB
+// command words, on every database kind; a company's unsaved edit is not dropped by "Novo",
+// another company of the list, "Sair", Esc or the frame's X without the question.
+// OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
 #include "data/administracao/EsquemaPrincipal.h"
 #include "companion/FrmEmpresas.h"
+#include "platform/AlteracoesJanela.h"
 #include "platform/grelhas/Grelha.h"
 #include "companion/FrmUtilizadores.h"
 #include "companion/Tivorn.h"
@@ -476,6 +479,82 @@ private slots:
         }, &correu);
 
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 0);
+        QVERIFY(correu);
+    }
+
+    // The name of a company edited, then each command that would drop the edit: the question;
+    // "Não", the default, keeps the company and the edit shown; "Sim" carries the command out.
+    void empresasPerguntam_data()
+    {
+        QTest::addColumn<QString>("comando");
+        for (const char* c : {"Novo", "outra empresa", "Sair", "Esc", "X"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void empresasPerguntam()
+    {
+        QFETCH(QString, comando);
+        testsupport::InstalacaoTeste inst;
+        OVINTRA_VERIFICA(preparaPrincipal(inst));
+        QSqlDatabase p = ModBD::bdPrincipal();
+        for (const auto& [cod, nome] : {std::pair{3, "Casa Alfa"}, std::pair{5, "Casa Beta"}}) {
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, QString::fromLatin1(nome)});
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, QString::fromLatin1(nome)});
+        }
+        testsupport::PromptRoteiro prompt;
+        prompt.respondeTexto(QStringLiteral("segredo"));
+        bool correu = false;
+        quandoAbrir<FrmEmpresas>([&](FrmEmpresas* j) {
+            auto* lista = j->findChild<Grelhas::Grelha*>(QStringLiteral("LstEmpresas"));
+            auto* codigo = j->findChild<QLineEdit*>(QStringLiteral("TxtCodigo"));
+            auto* nome = j->findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
+            seleccionaCelula(lista, 0, FrmEmpresas::ColNome);
+            QCOMPARE(codigo->text(), QStringLiteral("3"));
+            j->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(j));
+            nome->setFocus();
+            nome->selectAll();
+            QTest::keyClicks(nome, QStringLiteral("Casa Alfa Nova"));
+            const auto faz = [&] {
+                if (comando == QLatin1String("Novo"))
+                    QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+                else if (comando == QLatin1String("outra empresa"))
+                    seleccionaCelula(lista, 1, FrmEmpresas::ColNome);
+                else if (comando == QLatin1String("Sair"))
+                    QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdSair")), Qt::LeftButton);
+                else if (comando == QLatin1String("Esc"))
+                    QTest::keyClick(nome, Qt::Key_Escape);
+                else
+                    j->close();
+            };
+            prompt.limpa();
+            prompt.responde(Prompt::Nao);
+            faz();
+            QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
+            QVERIFY(j->isVisible());
+            QCOMPARE(codigo->text(), QStringLiteral("3"));
+            QCOMPARE(nome->text(), QStringLiteral("Casa Alfa Nova"));
+            QCOMPARE(lista->linhaActual(), 0);
+
+            prompt.limpa();
+            prompt.responde(Prompt::Sim);
+            faz();
+            QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
+            if (comando == QLatin1String("Novo"))
+                QCOMPARE(codigo->text(), QStringLiteral("6"));
+            else if (comando == QLatin1String("outra empresa"))
+                QCOMPARE(nome->text(), QStringLiteral("Casa Beta"));
+            else
+                QVERIFY(!j->isVisible());
+            // Nothing was saved, and a company just shown asks nothing.
+            QCOMPARE(linha(QStringLiteral("SELECT EMPNOME FROM mainempresa WHERE EMPCOD = 3")).value(0).toString(), QStringLiteral("Casa Alfa"));
+            if (j->isVisible()) {
+                prompt.limpa();
+                QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdSair")), Qt::LeftButton);
+                QVERIFY(prompt.textos().isEmpty());
+                QVERIFY(!j->isVisible());
+            }
+        }, &correu);
+        Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0);
         QVERIFY(correu);
     }
 };

@@ -9,6 +9,7 @@
 #include "data/GuiasTeste.h"
 
 #include "base/ModMain.h"
+#include "base/Rotinas.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/ConteudoDemo.h"
 #include "platform/Barras.h"
@@ -115,6 +116,31 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(cabecalhos(db), 3);
+    }
+
+    // Every party of the demo company, and every document made for it, carries a tax number
+    // that passes the check digit: saving one of them warns of nothing.
+    void demoContribuintesValidos()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(db, false, kDataInt));
+        QStringList invalidos;
+        int vistos = 0;
+        for (const char* sql : {"SELECT TIPOTER, CODTER, CONTRTER FROM vrelter",
+                                "SELECT TIPTER_S, NRCLI_S, CONTRIBUINTE_S FROM vrelcabstk"}) {
+            auto q = testsupport::consulta(db, QString::fromLatin1(sql));
+            OVINTRA_VERIFICA(q);
+            while (q->next()) {
+                ++vistos;
+                const QString nif = q->value(2).toString().trimmed();
+                if (!ModMain::ContribuinteValido(nif))
+                    invalidos << q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString() + QStringLiteral(": ") + nif;
+            }
+        }
+        QVERIFY(vistos > 6);
+        QVERIFY2(invalidos.isEmpty(), qPrintable(invalidos.join(QLatin1Char('\n'))));
     }
 
     // A fresh demo company: a delivery note integrated through the window as it opens (no

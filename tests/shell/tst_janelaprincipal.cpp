@@ -1,8 +1,16 @@
 // From the login to leaving the program, on every database kind: the main window with the
-// last company, company and date changes, the schema-upgrade hook and the state file.
-// OVINTRA_USES_MARIADB
+// last company, company and date changes, the schema-upgrade hook and the state file; the
+// document register kept open across a company change lists the new company's documents, and
+// one left holding another company's rows refuses to open or cancel them, with numbered and
+// GUID keys; the working date follows its type, and a "Não" to the unsaved-edits question
+// leaves the date where it was. OVINTRA_USES_MARIADB
 #include "data/ModBD.h"
+#include "data/Chaves.h"
+#include "data/MovimentosTeste.h"
 #include "platform/Barras.h"
+#include "platform/grelhas/Grelha.h"
+#include "platform/grelhas/ModeloConsulta.h"
+#include "windows/documentos/FrmMan.h"
 #include "base/Texto1252.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/FrmLogin.h"
@@ -34,8 +42,9 @@ namespace {
 using testsupport::consulta;
 
 // An installation with the demo user, companies 1 Alfa, 2 Beta and 3 Gama (an old schema)
-// and 4 Delta (barred to the user); the first step that fails, for OVINTRA_VERIFICA.
-Resultado preparaInstalacao()
+// and 4 Delta (barred to the user), of the key form given; the first step that fails, for
+// OVINTRA_VERIFICA.
+Resultado preparaInstalacao(bool guid = false)
 {
     Resultado r = ModBD::criaBDPrincipal();
     if (r)
@@ -53,7 +62,7 @@ Resultado preparaInstalacao()
         if (r)
             r = consulta(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (?, ?)"), {cod, nome});
         if (r)
-            r = ModBD::criaBDEmpresa(cod, false);
+            r = ModBD::criaBDEmpresa(cod, guid);
     }
     if (r)
         r = consulta(p, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (?, ?, ?, ?)"), {1, 1, 4, 1});
@@ -86,6 +95,7 @@ public:
     void mostraAba(int) override {}
     void seleccionaTipo(int) override {}
     void activaImpressao(bool) override {}
+    void recarregaEmpresa() override {}
 };
 
 QString caminhoEstado()
@@ -392,6 +402,243 @@ private slots:
         QTRY_VERIFY(!f);
         QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(2));
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        m->close();
+    }
+
+    // The register open in company 1, company 2 chosen: it stays open and lists company 2's
+    // documents. A register left with company 1's rows while company 2 is open (its connection
+    // changed under it) refuses "Eliminar" and "Abrir" on them, in Portuguese, and company 2's
+    // documents with the same keys stay as they were. Both key forms, both kinds.
+    void registoSegueEmpresa_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                QTest::newRow(qPrintable(t + (guid ? QStringLiteral(" guid") : QStringLiteral(" números")))) << t << guid;
+    }
+    void registoSegueEmpresa()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao(guid));
+        ModMain::ctx().bUseGUID = guid;
+        // The same two keys in both companies: company 1's invoice FT 2010000001 to "Mercearia
+        // Central" and its opening stock EI 1; company 2's invoices FT 2010000003 and 2010000004.
+        const QVariant k1 = guid ? QVariant(Chaves::novoGuid()) : QVariant(1);
+        const QVariant k2 = guid ? QVariant(Chaves::novoGuid()) : QVariant(2);
+        const QDate hoje = QDate::currentDate();
+        const auto documentos = [&](int empresa, const QList<std::tuple<QVariant, int, QString, QString>>& docs) {
+            ModMain::ctx().iCodEmpresa = qint16(empresa);
+            OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+            for (const auto& [chave, tipoDoc, numero, nome] : docs) {
+                testemov::Cabecalho c;
+                c.chave = chave;
+                c.iTipo = tipoDoc;
+                c.sNumero = numero;
+                c.dData = hoje;
+                c.nome = nome;
+                c.marca = 0;
+                testemov::insereCabecalho(ModBD::bdEmpresa(), c);
+            }
+            ModBD::fechaBDEmpresa();
+        };
+        documentos(1, {{k1, 1, QStringLiteral("2010000001"), QStringLiteral("Mercearia Central")},
+                       {k2, 23, QStringLiteral("1"), QStringLiteral("Armazém")}});
+        documentos(2, {{k1, 1, QStringLiteral("2010000003"), QStringLiteral("Drogaria Beta")},
+                       {k2, 1, QStringLiteral("2010000004"), QStringLiteral("Papelaria Beta")}});
+        ModMain::ctx().iCodEmpresa = 0;
+
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QPointer<FrmMan> registo = qobject_cast<FrmMan*>(m->abreJanela(QStringLiteral("FrmMan")));
+        QVERIFY(registo);
+        const auto numeros = [&registo] {
+            QStringList n;
+            if (Grelhas::ModeloConsulta* modelo = registo->modelo())
+                for (int r = 0; r < modelo->rowCount(); ++r) {
+                    registo->Grid->defineLinhaActual(r);
+                    n << registo->numeroSeleccionado();
+                }
+            return n;
+        };
+        const auto seleccionaNumero = [&registo](const QString& numero) {
+            for (int r = 0; registo->modelo() && r < registo->modelo()->rowCount(); ++r) {
+                registo->Grid->defineLinhaActual(r);
+                if (registo->numeroSeleccionado() == numero)
+                    return true;
+            }
+            return false;
+        };
+        registo->mostraAba(1);
+        registo->seleccionaTipo(1);
+        QCOMPARE(numeros().join(QLatin1Char(',')), QStringLiteral("2010000001"));
+        QCOMPARE(registo->empresa(), std::optional<qint16>(1));
+
+        // Company 2 chosen: the register stays and lists its documents.
+        const int beta = m->CmbEmpresa->findData(2);
+        m->CmbEmpresa->setCurrentIndex(beta);
+        emit m->CmbEmpresa->activated(beta);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        QVERIFY(registo);
+        QCOMPARE(registo->empresa(), std::optional<qint16>(2));
+        registo->mostraAba(1);
+        registo->seleccionaTipo(1);
+        QCOMPARE(numeros().join(QLatin1Char(',')), QStringLiteral("2010000003,2010000004"));
+
+        // Back in company 1, the register shows its rows; then company 2 is opened under it, as a
+        // window left behind by a change would see it.
+        const int alfa = m->CmbEmpresa->findData(1);
+        m->CmbEmpresa->setCurrentIndex(alfa);
+        emit m->CmbEmpresa->activated(alfa);
+        QCOMPARE(registo->empresa(), std::optional<qint16>(1));
+        const auto abre = [](int empresa) {
+            ModMain::ctx().iCodEmpresa = qint16(empresa);
+            return ModBD::AbreBDEmpresa();
+        };
+        const auto estado = [](const QVariant& chave) {
+            QStringList e;
+            for (const char* c : {"TIPO_DOC_S", "NRDOC_S", "MARCA_S", "NOME_CLIENTE_S"})
+                e << testsupport::valor(ModBD::bdEmpresa(),
+                                        QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?").arg(QLatin1String(c)), {chave})
+                         .toString();
+            return e;
+        };
+        OVINTRA_VERIFICA(abre(2));
+        const QStringList antes1 = estado(k1);
+        const QStringList antes2 = estado(k2);
+        const auto semEditor = [] {
+            QTest::qWait(0);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("FrmStkMov") && w->isVisible())
+                    return false;
+            return true;
+        };
+
+        // "Abrir" on company 1's opening stock: refused, no editor shown, nothing written.
+        OVINTRA_VERIFICA(abre(1));
+        registo->recarregaEmpresa();
+        registo->mostraAba(3);
+        registo->seleccionaTipo(23);
+        QVERIFY(seleccionaNumero(QStringLiteral("1")));
+        OVINTRA_VERIFICA(abre(2));
+        prompt.limpa();
+        for (int i = 0; i < 3; ++i)
+            prompt.responde(Prompt::Sim);
+        QVERIFY(!registo->AbreDocumento(3));
+        QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("empresa 001")), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Nada foi alterado")));
+        QVERIFY(semEditor());
+        QCOMPARE(estado(k1), antes1);
+        QCOMPARE(estado(k2), antes2);
+
+        // "Eliminar" on company 1's invoice, "Sim" to every question: refused, company 2's
+        // invoice of that key kept as it was.
+        OVINTRA_VERIFICA(abre(1));
+        registo->recarregaEmpresa();
+        registo->mostraAba(1);
+        registo->seleccionaTipo(1);
+        QVERIFY(seleccionaNumero(QStringLiteral("2010000001")));
+        OVINTRA_VERIFICA(abre(2));
+        prompt.limpa();
+        for (int i = 0; i < 3; ++i)
+            prompt.responde(Prompt::Sim);
+        registo->Eliminar();
+        QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("empresa 001")), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QVERIFY(prompt.ultimoTexto().contains(QStringLiteral("Nada foi alterado")));
+        QVERIFY(semEditor());
+        QCOMPARE(estado(k1), antes1);
+        QCOMPARE(estado(k2), antes2);
+
+        // The situation marks refuse it the same way.
+        OVINTRA_VERIFICA(abre(1));
+        registo->recarregaEmpresa();
+        registo->mostraAba(1);
+        registo->seleccionaTipo(1);
+        QVERIFY(seleccionaNumero(QStringLiteral("2010000001")));
+        OVINTRA_VERIFICA(abre(2));
+        prompt.limpa();
+        for (int i = 0; i < 3; ++i)
+            prompt.responde(Prompt::Sim);
+        registo->marcaSituacao(2);
+        QVERIFY2(prompt.ultimoTexto().contains(QStringLiteral("empresa 001")), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        QCOMPARE(estado(k1), antes1);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        m->close();
+    }
+
+    // The working date under "Automática" stays locked after the backup window frees the
+    // selectors, and is free again under "Manual".
+    void dataSegueTipo()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao());
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(m->CmbTipo->currentIndex(), 0);
+        m->activaSelectores(false);
+        QVERIFY(!m->TxtData->isEnabled());
+        QVERIFY(!m->CmbEmpresa->isEnabled());
+        m->activaSelectores(true);
+        QVERIFY(m->CmbEmpresa->isEnabled());
+        QVERIFY(!m->TxtData->isEnabled());
+        m->CmbTipo->setCurrentIndex(1);
+        m->CmbTipo_Click();
+        m->activaSelectores(true);
+        QVERIFY(m->TxtData->isEnabled());
+        m->close();
+    }
+
+    // A working date changed with an editor holding changes: "Não" keeps the editor, the date
+    // and every other window (a list) as they were; "Sim" closes them and moves the date.
+    void dataComAlteracoes()
+    {
+        testsupport::InstalacaoTeste inst;
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao());
+        QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), {QStringLiteral("TPData=S"), QStringLiteral("DefEmp=1"),
+                                                            QStringLiteral("ACData=31-12-2009"), QStringLiteral("Navegador=0")}));
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(m->TxtData->date(), QDate(2009, 12, 31));
+        auto* lista = new ListaFalsa;
+        lista->setObjectName(QStringLiteral("FrmListTerc"));
+        lista->setWindowTitle(QStringLiteral("Listagem"));
+        QPointer<QMdiSubWindow> sLista = m->abreFilho(lista);
+        FrmStkMov::Pedido p;
+        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+        p.iTipoDoc = 1;
+        p.sTextoTipo = QStringLiteral("FT    Factura");
+        m->Abar->mostraBanda(QStringLiteral("Navegador"), true);
+        QPointer<FrmStkMov> f = FrmStkMov::abre(p, m);
+        QVERIFY(f);
+        f->documento().bAlterado = true;
+        const QString pergunta = QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?");
+
+        prompt.limpa();
+        prompt.responde(Prompt::Nao);
+        m->TxtData->setDate(QDate(2009, 11, 30));
+        m->TxtData_Change();
+        QCOMPARE(prompt.textos(), QStringList{pergunta});
+        QCOMPARE(m->TxtData->date(), QDate(2009, 12, 31));
+        QVERIFY(f && f->isVisible());
+        QVERIFY(sLista);
+        QCOMPARE(ModMain::ctx().iAnoTrabalho, qint16(2009));
+
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        m->TxtData->setDate(QDate(2010, 1, 15));
+        m->TxtData_Change();
+        QCOMPARE(prompt.textos(), QStringList{pergunta});
+        QTRY_VERIFY(!f);
+        QTRY_VERIFY(!sLista);
+        QCOMPARE(m->TxtData->date(), QDate(2010, 1, 15));
+        QCOMPARE(ModMain::ctx().iAnoTrabalho, qint16(2010));
         m->close();
     }
 

@@ -2,7 +2,9 @@
 // panel shown: opened as its command opens it, its frame lies inside the main window's work
 // area (a window of its own and a dialog included, title bar and all: none covers the menu bar
 // or the toolbar), its buttons are inside that area, its number boxes show their figures whole,
-// and a report preview it shows takes at least half the window's height. A question box opens
+// and a report preview it shows takes at least half the window's height; every money box, the
+// document editor's totals among them, shows the largest amount its field holds whole, grouped
+// the Portuguese way (a table of windows, measured with the box's font). A question box opens
 // centred over the window that asks, inside the area. The suite runs on an X server of that
 // size (OVINTRA_USES_XVFB, OVINTRA_ECRA_1366) with a window manager that frames the windows as a
 // desktop does (openbox), started by the suite; without one the frames have no title bars, and
@@ -12,20 +14,38 @@
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "companion/FrmEmpresas.h"
+#include "data/ModBD.h"
+#include "data/documentos/ConteudoDemo.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "platform/grelhas/ModeloConsulta.h"
+#include "windows/documentos/FrmMan.h"
 #include "support/EmpresaTeste.h"
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
+#include "windows/Alteracoes.h"
+#include "windows/Controlos.h"
 #include "windows/Moldura.h"
+#include "windows/documentos/FrmStkMov.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QTableView>
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QTabWidget>
+#include <QImage>
+#include <QWindow>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QDir>
 #include <QMdiArea>
@@ -110,6 +130,36 @@ QStringList falhas(FrmMain& m, QWidget* janela)
             f << QStringLiteral("preview %1 px tall in a window of %2").arg(paginas).arg(janela->height());
     }
     return f;
+}
+
+// The money boxes of a window, each filled with the largest amount, that do not show it whole.
+QStringList dinheiroCortado(QWidget* janela, int* caixas)
+{
+    QStringList f;
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (!e->property(Controlos::kPropriedadeDinheiro).toBool())
+            continue;
+        ++*caixas;
+        e->setText(Controlos::textoMaiorValor());
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+        const int precisa = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2;
+        if (precisa > texto.width())
+            f << QStringLiteral("box %1 shows \"%2\" in %3 px of the %4 it needs").arg(e->objectName(), e->text()).arg(texto.width()).arg(precisa);
+    }
+    return f;
+}
+
+// The whole screen saved as a picture in the folder OVINTRA_SHOTS_DIR names, when it names one.
+void fotografa(const QString& nome)
+{
+    const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR");
+    if (pasta.isEmpty())
+        return;
+    if (QScreen* e = QGuiApplication::primaryScreen())
+        e->grabWindow(0).save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
 }
 
 // The main window at 1366×768 with the navigation panel shown.
@@ -333,6 +383,290 @@ private slots:
             QTest::qWait(10);
         }
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // Every money box of every window of the catalogue, and of the document editor, filled with
+    // the largest amount ("-999 999 999 999,99"), shows it whole, the window inside the area.
+    void dinheiroInteiro()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        QCOMPARE(Controlos::textoMaiorValor(), QString::fromUtf8("-999\u00a0999\u00a0999\u00a0999,99"));
+        QStringList erros;
+        QStringList comDinheiro;
+        const auto verifica = [&](const QString& nome, QWidget* w) {
+            if (!w)
+                return;
+            QTest::qWait(50);
+            int caixas = 0;
+            const QStringList f = dinheiroCortado(w, &caixas);
+            if (caixas > 0)
+                comDinheiro << nome;
+            if (!f.isEmpty())
+                erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+            // Widened for its amounts, the window still fits the screen.
+            QWidget* moldura = w->isWindow() ? w : w->window();
+            if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                moldura = s;
+            const QRect r = moldura->isWindow() ? moldura->frameGeometry()
+                                                : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+            if (caixas > 0 && !m.screen()->availableGeometry().contains(r))
+                erros << nome + QStringLiteral(": frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            for (int i = 0; i < 5; ++i)
+                prompt.responde(Prompt::Sim);
+            Moldura::fecha(w);
+            for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+                s->close();
+            QTest::qWait(10);
+        };
+        for (const QString& nome : Catalogo::programa().nomes()) {
+            if (Catalogo::programa().janela(nome)->dialogo)
+                continue;
+            verifica(nome, m.abreJanela(nome));
+        }
+        FrmStkMov::Pedido p;
+        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+        p.iTipoDoc = 1;
+        p.sTextoTipo = QStringLiteral("(FT ) Factura");
+        // An invoice of 1 234 500,00 shows its totals whole and grouped.
+        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QVERIFY(editor);
+        {
+            Movimentos::LinhaMovimento l;
+            l.celulas[Movimentos::ColCodigo] = QStringLiteral("A1");
+            l.celulas[Movimentos::ColDescricao] = QStringLiteral("Equipamento industrial");
+            l.celulas[Movimentos::ColQuantidade] = 1;
+            l.celulas[Movimentos::ColPreco] = 1234500.0;
+            l.celulas[Movimentos::ColIva] = 0.0;
+            editor->documento().linhas().defineLinhas({l, Movimentos::LinhaMovimento{}});
+            editor->CalculaValorTotal();
+            const QString esperado = QString::fromUtf8("1\u00a0234\u00a0500,00");
+            QCOMPARE(editor->TxtTotMerc->text(), esperado);
+            QCOMPARE(editor->TxtTotal->text(), esperado);
+            QTest::qWait(200);
+            fotografa(QStringLiteral("123-editor-1234500"));
+            editor->documento().bAlterado = false;
+        }
+        verifica(QStringLiteral("FrmStkMov"), editor);
+        for (const char* n : {"FrmStkMov", "FrmRecibos", "FrmManContab"})
+            QVERIFY2(comDinheiro.contains(QLatin1String(n)), qPrintable(comDinheiro.join(QLatin1Char(','))));
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // A record window of its own (the third party's record, the document editor) stays above the
+    // main window when the user clicks the main window: what the screen shows where the record
+    // lies is the record.
+    void registoAcimaDaPrincipal()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        FrmStkMov::Pedido p;
+        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+        p.iTipoDoc = 1;
+        p.sTextoTipo = QStringLiteral("(FT ) Factura");
+        const QList<std::pair<QString, std::function<QWidget*()>>> janelas{
+            {QStringLiteral("FrmTerceirosFicha"), [&m] { return m.abreJanela(QStringLiteral("FrmTerceirosFicha")); }},
+            {QStringLiteral("FrmStkMov"), [&m, &p] { return static_cast<QWidget*>(FrmStkMov::abre(p, &m)); }}};
+        for (const auto& [nome, abre] : janelas) {
+            QPointer<QWidget> registo = abre();
+            QVERIFY2(registo && registo->isWindow(), qPrintable(nome));
+            QVERIFY(QTest::qWaitForWindowExposed(registo));
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                m.raise();
+                m.activateWindow();
+                QTest::qWait(500);
+                const QRect r(registo->mapToGlobal(QPoint(0, 0)), registo->size());
+                const QImage ecra =
+                    registo->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage propria = registo->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(ecra.size());
+                int iguais = 0;
+                int vistos = 0;
+                for (int y = 0; y < ecra.height(); y += 4)
+                    for (int x = 0; x < ecra.width(); x += 4, ++vistos)
+                        if (ecra.pixel(x, y) == propria.pixel(x, y))
+                            ++iguais;
+                fotografa(QStringLiteral("123-acima-") + nome);
+                QVERIFY2(iguais * 10 >= vistos * 8,
+                         qPrintable(nome + QStringLiteral(": %1 of %2 points the record's").arg(iguais).arg(vistos)));
+            }
+            for (int i = 0; i < 3; ++i)
+                prompt.responde(Prompt::Sim);
+            Moldura::fecha(registo);
+        }
+    }
+
+    // The question about an unsaved edit, as the user meets it: the companion's companies
+    // window edited, then "Novo"; a third party's date chosen in its calendar, then the window
+    // closed. Each time the question opens over the window that asks, inside the screen, and
+    // "Não" keeps the window open.
+    void perguntaSobreEdicao()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        Prompt::ServicoWidgets caixas;
+        Prompt::Instalacao instalada(caixas);
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        ModMain::ctx().iCodUtil = 1;
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        // The question shown, looked at over its window, pictured, then answered "Não".
+        const auto pergunta = [](QWidget* sobre, const QString& foto, const std::function<void()>& accao) {
+            QString texto;
+            QRect caixa;
+            QTimer::singleShot(0, [&] {
+                QWidget* d = nullptr;
+                QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
+                QTest::qWait(300);
+                caixa = d->frameGeometry();
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    texto += l->text();
+                fotografa(foto);
+                for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+                    if (b->text().remove(QLatin1Char('&')) == QString::fromUtf8("Não")) {
+                        b->click();
+                        return;
+                    }
+                if (auto* dl = qobject_cast<QDialog*>(d))
+                    dl->reject();
+            });
+            accao();
+            QVERIFY2(texto.contains(QStringLiteral("Existem alterações que não foram guardadas")), qPrintable(texto));
+            QVERIFY(sobre->frameGeometry().contains(caixa.center()));
+            QVERIFY(sobre->screen()->availableGeometry().contains(caixa));
+        };
+
+        // The companion's companies window, on the main database.
+        {
+            OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresas"));
+            OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresa"));
+            OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (1, 'Mercearia Central, Lda')"));
+            OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME) VALUES (1, 'Mercearia Central, Lda')"));
+            FrmEmpresas j(empresa.principal());
+            j.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&j));
+            j.Abrir(1);
+            auto* nome = j.findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
+            j.activateWindow();
+            nome->setFocus();
+            nome->selectAll();
+            QTest::keyClicks(nome, QStringLiteral("Mercearia Central e Filhos, Lda"));
+            pergunta(&j, QStringLiteral("123-empresas-pergunta"),
+                     [&j] { QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton); });
+            QCOMPARE(nome->text(), QStringLiteral("Mercearia Central e Filhos, Lda"));
+            QVERIFY(j.isVisible());
+            Janelas::alteracoesDe(&j)->limpa();
+            j.close();
+        }
+
+        // A third party's date chosen in its calendar pop-up, then the record closed.
+        QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
+        QVERIFY(ficha);
+        QVERIFY(QTest::qWaitForWindowExposed(ficha));
+        // The fee's first extra date: its option ticked first, as the user does.
+        QDateEdit* data = nullptr;
+        for (QDateEdit* d : ficha->findChildren<QDateEdit*>())
+            if (d->calendarPopup() && !data)
+                data = d;
+        QVERIFY(data);
+        for (QWidget* p = data; p && !p->isWindow(); p = p->parentWidget())
+            if (auto* t = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                t->setCurrentWidget(p);
+        for (QCheckBox* c : data->parentWidget()->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
+            if (!data->isEnabled() && c->isEnabled()) {
+                c->click();
+                if (!data->isEnabled())
+                    c->click();
+            }
+        QVERIFY(data->isEnabled());
+        Janelas::alteracoesDe(ficha)->limpa();
+        // The calendar in the program's language, as the program's start sets it.
+        data->calendarWidget()->setLocale(QLocale(QLocale::Portuguese, QLocale::Portugal));
+        ficha->activateWindow();
+        {
+            QStyleOptionComboBox o;
+            o.initFrom(data);
+            o.editable = true;
+            o.subControls = QStyle::SC_All;
+            QTest::mouseClick(data, Qt::LeftButton, {},
+                              data->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, data).center());
+        }
+        auto* vista = data->calendarWidget()->findChild<QTableView*>();
+        QVERIFY(vista);
+        QTest::qWait(200);
+        fotografa(QStringLiteral("123-calendario"));
+        QTest::keyClick(vista, Qt::Key_Right);
+        QTest::keyClick(vista, Qt::Key_Return);
+        pergunta(ficha, QStringLiteral("123-calendario-pergunta"), [&ficha] { ficha->close(); });
+        QVERIFY(ficha && ficha->isVisible());
+        Janelas::alteracoesDe(ficha)->limpa();
+        Moldura::fecha(ficha);
+    }
+
+    // The register left open while the user chooses another company lists that company's
+    // documents, in its place in the work area.
+    void registoAposMudarEmpresa()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        ModMain::ctx().iCodUtil = 1;
+        const QDate hoje = QDate::currentDate();
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(empresa.bd(), false, hoje));
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresas"));
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (1, 'Alfa Comercial'), (2, 'Beta Distribuidora')"));
+        OVINTRA_VERIFICA(ModBD::criaBDEmpresa(2, false));
+        ModMain::ctx().iCodEmpresa = 2;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(ModBD::bdEmpresa(), false, hoje));
+        OVINTRA_EXECUTA(ModBD::bdEmpresa(), QStringLiteral("UPDATE vrelcabstk SET NOME_CLIENTE_S = 'Drogaria Beta, Lda'"));
+        ModMain::ctx().iCodEmpresa = 1;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        ModMain::ctx().dDataTrabalho = hoje;
+
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.LeEmpresas());
+        m.CmbEmpresa->setCurrentIndex(m.CmbEmpresa->findData(1));
+        QVERIFY(m.mostra());
+        QPointer<FrmMan> registo = qobject_cast<FrmMan*>(m.abreJanela(QStringLiteral("FrmMan")));
+        QVERIFY(registo);
+        registo->mostraAba(1);
+        registo->TxtData0->setDate(hoje.addDays(-400));
+        registo->TxtData1->setDate(hoje.addDays(400));
+        QVERIFY(registo->modelo() && registo->modelo()->rowCount() > 0);
+        const auto nomes = [&registo] {
+            QStringList n;
+            for (int r = 0; registo->modelo() && r < registo->modelo()->rowCount(); ++r)
+                for (int c = 0; c < registo->modelo()->columnCount(); ++c)
+                    if (registo->modelo()->coluna(c).nome.compare(QLatin1String("NOME_CLIENTE_S"), Qt::CaseInsensitive) == 0)
+                        n << registo->modelo()->valor(r, c).toString();
+            return n;
+        };
+        QVERIFY(!nomes().contains(QStringLiteral("Drogaria Beta, Lda")));
+        const int beta = m.CmbEmpresa->findData(2);
+        m.CmbEmpresa->setCurrentIndex(beta);
+        emit m.CmbEmpresa->activated(beta);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(2));
+        QVERIFY(registo);
+        QCOMPARE(registo->empresa(), std::optional<qint16>(2));
+        QVERIFY(!nomes().isEmpty());
+        QCOMPARE(nomes().filter(QStringLiteral("Drogaria Beta, Lda")).size(), nomes().size());
+        QTest::qWait(300);
+        fotografa(QStringLiteral("123-registo-empresa2"));
+        QCOMPARE(falhas(m, registo), QStringList());
+        Moldura::fecha(registo);
     }
 
     // "Letras Manutenção" is no window of the catalogue: it opens from the list of bills'

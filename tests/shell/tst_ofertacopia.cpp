@@ -40,6 +40,17 @@ private slots:
         QCOMPARE(FrmCopias::instancia(), f.data());
         QTest::mouseClick(f->cmdSair, Qt::LeftButton);
         QTRY_VERIFY(!f);
+        // The working date stays locked under the automatic date type; the manual one frees it.
+        QVERIFY(m.CmbEmpresa->isEnabled());
+        QCOMPARE(m.TxtData->isEnabled(), m.CmbTipo->currentIndex() == 1);
+        m.CmbTipo->setCurrentIndex(1);
+        m.CmbTipo_Click();
+        m.Abar_ToolClick(45);
+        f = FrmCopias::instancia();
+        QVERIFY(f);
+        QVERIFY(!m.TxtData->isEnabled());
+        QTest::mouseClick(f->cmdSair, Qt::LeftButton);
+        QTRY_VERIFY(!f);
         QVERIFY(m.CmbEmpresa->isEnabled() && m.TxtData->isEnabled());
     }
 

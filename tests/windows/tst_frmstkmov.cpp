@@ -648,13 +648,16 @@ private slots:
         QVERIFY(f && !f->isWindow());
         auto* s = qobject_cast<QMdiSubWindow*>(f->parentWidget());
         QVERIFY(s);
-        s->resize(900, 640);
+        // A size of the user's own: wider than the editor's least (its totals show the largest
+        // amount whole), narrower than the work area.
+        const QSize guardado(std::max(900, s->minimumSizeHint().expandedTo(s->minimumSize()).width()) + 20, 640);
+        s->resize(guardado);
         QVERIFY(f->fecha());
         eliminaAdiadas();
         f = FrmStkMov::abre(abrir(1, QStringLiteral("7")), &principal);
         s = qobject_cast<QMdiSubWindow*>(f->parentWidget());
         QVERIFY(s);
-        QCOMPARE(s->size(), QSize(900, 640));
+        QCOMPARE(s->size(), guardado);
         QVERIFY(!s->isMaximized());
         s->showMaximized();
         QVERIFY(f->fecha());
@@ -664,7 +667,7 @@ private slots:
         QVERIFY(s && s->isMaximized());
         // Back to normal, it has the size it had before.
         s->showNormal();
-        QCOMPARE(s->size(), QSize(900, 640));
+        QCOMPARE(s->size(), guardado);
         QVERIFY(f->fecha());
         eliminaAdiadas();
 
@@ -673,7 +676,7 @@ private slots:
         f = FrmStkMov::abre(abrir(1, QStringLiteral("7")), &principal);
         QVERIFY(f && f->isWindow());
         QVERIFY(QTest::qWaitForWindowExposed(f));
-        QCOMPARE(f->size(), QSize(900, 640));
+        QCOMPARE(f->size(), guardado);
         delete f;
     }
 

@@ -2,6 +2,7 @@
 
 #include "data/RepeticaoConflitos.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/DocumentoMostrado.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/DialectoExecucao.h"
@@ -128,6 +129,15 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
         return recusaAnulacao(textoSemPermissaoEliminar(), QStringLiteral("Acesso negado"), Prompt::Icone::Exclamacao);
     }
 
+    // The key leads to the document the window shows, of its company, type and number.
+    Regras::DocumentoMostrado mostrado;
+    mostrado.vChave = pedido.vChave;
+    mostrado.iTipoDoc = pedido.iTipoDoc;
+    mostrado.sNumero = pedido.sNumero;
+    mostrado.iCodEmpresa = pedido.iCodEmpresa;
+    if (const Resultado r = Regras::confirmaDocumento(empresa, mostrado); !r)
+        return falhaAnulacao(r);
+
     ResultadoDe<std::optional<CabecalhoAnular>> lido = leCabecalho(empresa, pedido.vChave);
     if (!lido)
         return falhaAnulacao(lido);
@@ -160,6 +170,8 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
             ModBD::confirmaAlteracoes(empresa, ModBD::kCabecalhos, pedido.vChave, std::nullopt);
         if (!alteracoes)
             return alteracoes;
+        if (const Resultado r = Regras::confirmaDocumento(empresa, mostrado); !r)
+            return r;
         lido = leCabecalho(empresa, pedido.vChave);
         if (!lido)
             return lido;

@@ -28,6 +28,10 @@ struct PedidoAnulacao {
     QVariant vChave;                     // the header's key (a number or the GUID text)
     int iTipoDoc = 0;                    // the document type the editor holds
     qint16 iCodUtil = 0;                 // the user, whose permission is checked
+    // The number the window shows (empty: not compared) and the company it was read from
+    // (nothing: not compared): a key that leads to another document is refused.
+    QString sNumero;
+    std::optional<qint16> iCodEmpresa;
 };
 
 struct ResultadoAnulacao : Resultado {
@@ -48,7 +52,9 @@ using ConfirmaAnulacao = std::function<bool()>;
 
 // Cancels the document. The checks read the stored header (its date, third party and number),
 // not what a window shows. tesouraria: the treasury connection, used only when it is open.
-// Refused, nothing changed: without the permission, for a key that no header has, dated on or
+// Refused, nothing changed: without the permission, for a key that no header has or that leads
+// to another document than the one asked for (another company, type or number:
+// Regras::confirmaDocumento, read again inside the transaction), dated on or
 // before the closing date, when the user does not confirm (nothing to show), transformed, and
 // paid (the last three shown as information, the first two with the exclamation icon). A
 // failure of the database changes nothing; a failed removal of the treasury movement after the

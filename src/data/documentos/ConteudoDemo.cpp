@@ -10,6 +10,7 @@ namespace Movimentos {
 
 namespace {
 
+// A party of the demonstration; its tax number passes the check digit, as a real one does.
 struct TerceiroDemo {
     const char* tipo;
     int cod;
@@ -21,12 +22,12 @@ struct TerceiroDemo {
 };
 
 const TerceiroDemo kTerceiros[] = {
-    {"CLI", 1, "Mercearia Central, Lda", "Rua do Comércio, 12", "4000-150 Porto", "501000001", 2},
-    {"CLI", 2, "Café Avenida", "Avenida da Liberdade, 210", "1250-147 Lisboa", "501000002", 1},
-    {"CLI", 3, "Papelaria Álvares", "Largo da Sé, 3", "3000-214 Coimbra", "501000003", 3},
+    {"CLI", 1, "Mercearia Central, Lda", "Rua do Comércio, 12", "4000-150 Porto", "501000011", 2},
+    {"CLI", 2, "Café Avenida", "Avenida da Liberdade, 210", "1250-147 Lisboa", "501000020", 1},
+    {"CLI", 3, "Papelaria Álvares", "Largo da Sé, 3", "3000-214 Coimbra", "501000038", 3},
     {"CLI", 4, "Consumidor final", "", "", "999999990", 1},
-    {"FOR", 1, "Distribuidora Ibérica, SA", "Zona Industrial, lote 7", "4470-000 Maia", "502000001", 2},
-    {"FOR", 2, "Armazéns do Sul, Lda", "Estrada Nacional 125, km 3", "8000-000 Faro", "502000002", 3},
+    {"FOR", 1, "Distribuidora Ibérica, SA", "Zona Industrial, lote 7", "4470-000 Maia", "502000015", 2},
+    {"FOR", 2, "Armazéns do Sul, Lda", "Estrada Nacional 125, km 3", "8000-000 Faro", "502000023", 3},
 };
 
 struct ArtigoDemo {

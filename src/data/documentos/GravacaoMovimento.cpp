@@ -709,6 +709,7 @@ ResultadoGravacaoMovimento gravaUmaVez(QSqlDatabase db, DocumentoMovimento& doc,
     d.sNumeroProposto = novo ? doc.sNumeroProposto : QString();
     d.vChave = novo ? QVariant() : doc.vChave;
     d.iAlteracoes = novo ? std::nullopt : doc.iAlteracoes;
+    d.iCodEmpresa = novo ? std::nullopt : doc.iCodEmpresa;
     // A document settled meanwhile on another desk can no longer be changed, as one loaded paid.
     d.bRecusaLiquidado = true;
     d.bChavesGuid = ctx.bChavesGuid;
@@ -854,6 +855,7 @@ ResultadoGravacaoMovimento gravaUmaVez(QSqlDatabase db, DocumentoMovimento& doc,
     }
     doc.vChave = d.vChave;
     doc.iAlteracoes = d.iAlteracoes;
+    doc.iCodEmpresa = Regras::empresaDaLigacao(db);
     doc.sNumeroProposto.clear();
     doc.cabecalho.sNumero = d.sNumero;
     doc.camposUtilizador.clear();

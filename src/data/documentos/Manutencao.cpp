@@ -357,6 +357,16 @@ QString textoNaoExiste() { return QStringLiteral("Este movimento não se encontr
 ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoSituacao& pedido,
                                const std::function<bool()>& confirma)
 {
+    // The key leads to the document the row shows.
+    const auto outro = [&]() -> std::optional<ResultadoSituacao> {
+        if (!pedido.mostrado)
+            return std::nullopt;
+        if (const Resultado r = Regras::confirmaDocumento(empresa, *pedido.mostrado); !r)
+            return r.recusado() ? Recusas::falha<ResultadoSituacao>(r) : falha(r);
+        return std::nullopt;
+    };
+    if (const std::optional<ResultadoSituacao> f = outro())
+        return *f;
     ResultadoDe<std::optional<Cabecalho>> lido = leCabecalho(empresa, pedido.vChave);
     if (!lido)
         return falha(lido);
@@ -369,6 +379,10 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         p.vChave = pedido.vChave;
         p.iTipoDoc = (*lido)->iTipoDoc;
         p.iCodUtil = pedido.codUtil;
+        if (pedido.mostrado) {
+            p.sNumero = pedido.mostrado->sNumero;
+            p.iCodEmpresa = pedido.mostrado->iCodEmpresa;
+        }
         const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(empresa, tesouraria, p, confirma);
         ResultadoSituacao r;
         if (a.recusado()) {
@@ -409,6 +423,8 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     if (!t.activa())
         return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
     // Read again under the write transaction: what is checked is what is changed.
+    if (const std::optional<ResultadoSituacao> f = outro())
+        return *f;
     lido = leCabecalho(empresa, pedido.vChave);
     if (!lido)
         return falha(lido);

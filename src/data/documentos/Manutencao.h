@@ -6,6 +6,7 @@
 
 #include "data/Dialecto.h"
 #include "data/dialogos/ColunasLista.h"
+#include "data/regras/DocumentoMostrado.h"
 #include "platform/grelhas/FonteLinhas.h"
 
 #include <QDate>
@@ -98,6 +99,10 @@ struct PedidoSituacao {
     int marca = 0;                      // 0 "Normal", 1 "Eliminado", 2 "Fechado"
     qint16 codUtil = 0;
     bool bChavesGuid = false;           // the company's key form, for a posting written again
+    // The document the register shows on the row (its type, number and company): a key that
+    // leads to another one is refused, before the question and again inside the transaction.
+    // Nothing: the key alone.
+    std::optional<Regras::DocumentoMostrado> mostrado;
 };
 
 // Refused, nothing changed: the user may not change (or cancel) documents, dated on or before

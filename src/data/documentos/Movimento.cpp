@@ -109,10 +109,29 @@ ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSql
                                                       const QVariant& chave, int iTipoDoc, bool bPrecoComIva,
                                                       int decimaisSemMoeda)
 {
+    Regras::DocumentoMostrado mostrado;
+    mostrado.vChave = chave;
+    mostrado.iTipoDoc = iTipoDoc;
+    return leMovimento(empresa, tesouraria, mostrado, bPrecoComIva, decimaisSemMoeda);
+}
+
+ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria,
+                                                      const Regras::DocumentoMostrado& mostrado, bool bPrecoComIva,
+                                                      int decimaisSemMoeda)
+{
     std::optional<MovimentoLido> vazio;
+    const QVariant& chave = mostrado.vChave;
+    const int iTipoDoc = mostrado.iTipoDoc;
     if (chave.isNull() || !chave.isValid())
         return vazio;
+    bool semDocumento = false;
+    if (const Resultado r = Regras::confirmaDocumento(empresa, mostrado, &semDocumento); !r) {
+        if (semDocumento)
+            return vazio;
+        return r;
+    }
     MovimentoLido m;
+    m.iCodEmpresa = Regras::empresaDaLigacao(empresa);
     {
         QSqlQuery q(empresa);
         q.setForwardOnly(true);
@@ -281,6 +300,7 @@ void DocumentoMovimento::aplica(MovimentoLido lido)
 {
     cabecalho = lido.cabecalho;
     iAlteracoes = lido.iAlteracoes;
+    iCodEmpresa = lido.iCodEmpresa;
     sNumeroProposto.clear();
     // Another document now: an earlier one's commit in doubt is no longer this one's.
     sGravacaoPendente.clear();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/regras/DocumentoMostrado.h"
 #include "data/documentos/CamposUtilizador.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/LinhasMovimento.h"
@@ -120,6 +121,7 @@ struct MovimentoLido {
     QVariant vDorsa;                   // dorsacab; Null when Null
     double dblTotalGravado = 0;        // LIQU_TD, 0 when Null
     qint64 iAlteracoes = 0;            // the header's change counter (ModBD::RegistoAlteravel)
+    std::optional<qint16> iCodEmpresa; // the company whose database it was read from
     QString sAutoNum;                  // DOC_AUTONUM of its type
     QDate dDataMinima, dDataMaxima;
     std::optional<Moeda> moeda;        // nothing: its currency is no longer in vrelmoe
@@ -130,7 +132,8 @@ struct MovimentoLido {
 };
 
 // Loads the stored document with the header key given (a number, or the GUID text), of the
-// type given (the type the editor was opened for, not the one stored in the header). Its lines
+// type given (the type the editor was opened for): a header of another type is refused
+// (Regras::confirmaDocumento), never shown as a document of the type asked for. Its lines
 // are shown in the price mode given and rounded to its currency's decimals; when its currency
 // is missing, to decimaisSemMoeda. The current-account and payment look-ups use the stored
 // third party, number and date. The treasury movement is read when the treasury connection is
@@ -138,6 +141,11 @@ struct MovimentoLido {
 // when no header has the key; a failure when the document cannot be read.
 ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                                       const QVariant& chave, int iTipoDoc, bool bPrecoComIva,
+                                                      int decimaisSemMoeda);
+// The same for the document a window shows: refused, nothing read, when the key leads to
+// another company's, type's or number's header (Regras::confirmaDocumento).
+ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria,
+                                                      const Regras::DocumentoMostrado& mostrado, bool bPrecoComIva,
                                                       int decimaisSemMoeda);
 
 // The treasury movement of a number; existe false when there is none.
@@ -173,6 +181,9 @@ public:
     // The change counter of the stored header as it was loaded or last saved here: the save
     // refuses when another desk has changed the document since (ModBD::RegistoAlteravel).
     std::optional<qint64> iAlteracoes;
+    // The company the stored document was read from: its save and its cancellation refuse a
+    // key that leads elsewhere (Regras::confirmaDocumento). Nothing: not compared.
+    std::optional<qint16> iCodEmpresa;
     // The number proposed for a new document of a type with automatic numbering (empty: none):
     // the save tells when it stores the document under another one.
     QString sNumeroProposto;

@@ -6,6 +6,7 @@
 // document's currency while the totals are converted to the company's active currency.
 #pragma once
 
+#include "data/Dialecto.h"
 #include "data/listagens/Diarios.h"
 
 namespace Listagens {

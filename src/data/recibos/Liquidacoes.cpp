@@ -1,4 +1,5 @@
 #include "data/recibos/Liquidacoes.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
@@ -636,6 +637,21 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
         static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(f);   // never the engine's words
         return r;
     };
+    // The key leads to the document loaded: of its company, type and number (a key no header has
+    // is told below, as before).
+    const Regras::DocumentoMostrado mostrado{p.vChave, p.iTipoCarregado, p.sNumeroCarregado, p.iCodEmpresa};
+    const auto outro = [&]() -> std::optional<Resultado> {
+        bool sem = false;
+        Resultado r = Regras::confirmaDocumento(db, mostrado, &sem);
+        if (!r && !sem)
+            return r;
+        return std::nullopt;
+    };
+    if (const std::optional<Resultado> r = outro()) {
+        ResultadoAnulacao a;
+        static_cast<Resultado&>(a) = r->recusado() ? *r : ModBD::comTextoUtilizador(*r);
+        return a;
+    }
     // A document in the closed period is refused before the question (and again inside the
     // transaction, where the date is read as it stands then).
     {
@@ -655,6 +671,11 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
     Dialecto::Transacao t(db);
     if (!t.activa())
         return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    if (const std::optional<Resultado> r = outro()) {
+        ResultadoAnulacao a;
+        static_cast<Resultado&>(a) = r->recusado() ? *r : ModBD::comTextoUtilizador(*r);
+        return a;
+    }
     const ResultadoDe<std::optional<TerceiroGuardado>> guardado = leTerceiroGuardado(db, p.vChave);
     if (!guardado)
         return falhou(guardado);

@@ -169,6 +169,9 @@ struct PedidoAnulacao {
     int iTipoCarregado = 0;    // ...and those it was loaded with
     QString sNumeroCarregado;
     qint16 iCodUtil = 0;
+    // The company it was loaded from (nothing: not compared): a key that leads to another
+    // company's, type's or number's header than the one loaded is refused (Regras::confirmaDocumento).
+    std::optional<qint16> iCodEmpresa;
 };
 
 struct ResultadoAnulacao : Resultado {

@@ -1,4 +1,5 @@
 #include "data/recibos/RecibosGuardados.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
@@ -185,6 +186,18 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     }
     if (pedido.sNumero != pedido.sNumeroCarregado || pedido.iTipoDoc != pedido.iTipoCarregado)
         return recusa(kTextoAlteradoEliminar, {}, false, Prompt::Icone::Critico);
+    // The key leads to the receipt loaded: of its company, type and number (a key no header has
+    // is told below, as before).
+    const Regras::DocumentoMostrado mostrado{pedido.vChave, pedido.iTipoCarregado, pedido.sNumeroCarregado, pedido.iCodEmpresa};
+    const auto outro = [&]() -> std::optional<Resultado> {
+        bool sem = false;
+        Resultado r = Regras::confirmaDocumento(empresa, mostrado, &sem);
+        if (!r && !sem)
+            return r;
+        return std::nullopt;
+    };
+    if (const std::optional<Resultado> r = outro())
+        return falhaEliminacao(*r);
 
     // What can be refused without a question is refused before it: a cancelled receipt, and
     // one whose treasury movement could not be removed now.
@@ -219,6 +232,8 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
         if (!t.activa())
             return falhaEliminacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
         // Read again, locked: what is checked is what is changed.
+        if (const std::optional<Resultado> r = outro())
+            return falhaEliminacao(*r);
         const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(empresa, pedido.vChave, true);
         if (std::optional<ResultadoEliminacao> r = verifica(lido))
             return *r;

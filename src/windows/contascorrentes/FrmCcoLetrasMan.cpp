@@ -101,6 +101,7 @@ FrmCcoLetrasMan::FrmCcoLetrasMan(QSqlDatabase db, FrmCcoLetras* lista, QWidget* 
     TxtNome = Controlos::caixa(QStringLiteral("TxtNome"), this);
     TxtValor = Controlos::caixaNumero(QStringLiteral("TxtValor"), this, 130);
     Teclas::virgulaDecimal(TxtValor);
+    Controlos::fazCaixaDinheiro(TxtValor);
     TxtObs = Controlos::caixa(QStringLiteral("TxtObs"), this);
     TxtKey = new QLabel(this);
     TxtKey->setObjectName(QStringLiteral("TxtKey"));
@@ -286,7 +287,7 @@ void FrmCcoLetrasMan::mostraPendentes()
 
 void FrmCcoLetrasMan::CalculaTotal()
 {
-    TxtValor->setText(Controlos::textoNumero(valorLetra(m_linhas)));
+    TxtValor->setText(Controlos::textoDinheiro(valorLetra(m_linhas)));
 }
 
 void FrmCcoLetrasMan::defineRecebido(int linha, double valor)

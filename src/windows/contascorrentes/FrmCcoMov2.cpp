@@ -92,6 +92,8 @@ frmCcoMov2::frmCcoMov2(QSqlDatabase db, FrmCcoMov* browser, QWidget* pai)
     TxtCre = Controlos::caixaNumero(QStringLiteral("TxtCre"), this, px(1500));
     Teclas::virgulaDecimal(TxtDeb);
     Teclas::virgulaDecimal(TxtCre);
+    Controlos::fazCaixaDinheiro(TxtDeb);
+    Controlos::fazCaixaDinheiro(TxtCre);
     chkDtv = new QCheckBox(QStringLiteral("Dt.Venc."), this);
     chkDtv->setObjectName(QStringLiteral("chkDtv"));
     TxtDataV = dataMov2(QStringLiteral("TxtDataV"), this);
@@ -246,8 +248,8 @@ void frmCcoMov2::abre(const MovimentoManual& m)
     chkDataPag->setChecked(false);
     if (m.dDataPago.isValid())
         txtDataPago->setDate(m.dDataPago);
-    TxtDeb->setText(Controlos::textoNumero(m.iLado != 0 ? 0 : m.dblValor));
-    TxtCre->setText(Controlos::textoNumero(m.iLado != 0 ? m.dblValor : 0));
+    TxtDeb->setText(Controlos::textoDinheiro(m.iLado != 0 ? 0 : m.dblValor));
+    TxtCre->setText(Controlos::textoDinheiro(m.iLado != 0 ? m.dblValor : 0));
     TxtDeb->setEnabled(true);
     TxtCre->setEnabled(true);
     chkDtv->setChecked(m.dVencimento.isValid());
@@ -389,8 +391,8 @@ void frmCcoMov2::aplicaVerificacao(const VerificacaoEntrada& v, const EntradaMan
     }
     if (v.pago) {
         escolheDocumentoPago(v.pago->id.iCdl, txtNumDocPago->text(), v.pago->id.dData);
-        TxtDeb->setText(Controlos::textoNumero(e.dblDebito));
-        TxtCre->setText(Controlos::textoNumero(e.dblCredito));
+        TxtDeb->setText(Controlos::textoDinheiro(e.dblDebito));
+        TxtCre->setText(Controlos::textoDinheiro(e.dblCredito));
     }
     switch (v.foco) {
     case FocoEntrada::CodTer: txtCodTer->setFocus(); break;

@@ -6,6 +6,7 @@
 #include "data/Dialecto.h"
 #include "data/ModBD.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/regras/DocumentoMostrado.h"
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
@@ -298,13 +299,36 @@ QString FrmMan::numeroSeleccionado() const
     return m_modelo->valor(linha, m_colunaNumero).toString().trimmed();
 }
 
+void FrmMan::recarregaEmpresa()
+{
+    {
+        // Nothing of the company listed before stays: its rows, its order and its editors'
+        // register (an editor still open keeps its own document and company).
+        const CargaEmCurso g(m_aCarregar);
+        Grid->defineModelo(nullptr);
+        m_modelo.reset();
+        m_campoOrdem.clear();
+        CmbDoc->clear();
+        m_iCodEmpresa.reset();
+    }
+    if (!ModBD::empresaAberta()) {
+        actualizaFerramentas();
+        return;
+    }
+    if (const ResultadoDe<QHash<int, QString>> nomes = Manutencao::nomesUtilizadores(ModBD::bdPrincipal()))
+        m_utilizadores = *nomes;
+    CarregaDocs();
+}
+
 void FrmMan::CarregaDocs()
 {
     {
         const CargaEmCurso g(m_aCarregar);
         CmbDoc->clear();
+        m_iCodEmpresa = ModBD::codigoEmpresaAberta();
         const ResultadoDe<QList<Manutencao::TipoDocumento>> tipos =
-            Manutencao::tiposDaAba(ModBD::bdEmpresa(), aba(), ModMain::ctx().iCodUtil);
+            ModBD::empresaAberta() ? Manutencao::tiposDaAba(ModBD::bdEmpresa(), aba(), ModMain::ctx().iCodUtil)
+                                   : ResultadoDe<QList<Manutencao::TipoDocumento>>(QList<Manutencao::TipoDocumento>());
         if (tipos)
             for (const Manutencao::TipoDocumento& t : *tipos)
                 CmbDoc->addItem(t.texto, t.codigo);
@@ -324,6 +348,8 @@ void FrmMan::CarregaDocs()
 
 void FrmMan::Carrega()
 {
+    if (!ModBD::empresaAberta())
+        return;
     QSqlDatabase db = ModBD::bdEmpresa();
     const ColunasLista::Textos textos = ColunasLista::leOuPadrao(Lista::Docs);
     const std::optional<int> tipo = tipoSeleccionado();
@@ -380,6 +406,8 @@ void FrmMan::Carrega()
         const CargaEmCurso g(m_aCarregar);
         Grid->defineModelo(modelo.get());
         m_modelo = std::move(modelo);
+        // The rows are of the company open now: what they open is looked for there.
+        m_iCodEmpresa = ModBD::codigoEmpresaAberta();
         m_primeiraOculta = l.primeiraOculta;
         m_colunaNumero = l.colunaNumero;
         m_larguras = l.larguras;
@@ -518,6 +546,7 @@ QWidget* FrmMan::AbreDocumento(int operacao)
     p.sTextoTipo = CmbDoc->currentText();
     p.vChave = chave;
     p.sNumero = numero;
+    p.iCodEmpresa = m_iCodEmpresa;
     FrmStkMov* f = FrmStkMov::abre(p, m_principal, this);
     if (f) {
         f->defineSeleccaoLinhas([f](const QString& tipoTer, qint32 codTer) {
@@ -552,9 +581,23 @@ QWidget* abreNaJanela(Janela* w, int operacao, const QVariant& chave, const QStr
 
 } // namespace
 
+// Whether the row's key still leads to the document the row shows, in the company open now;
+// the refusal is told when it does not.
+bool FrmMan::chaveDaLinha(int operacao, int tipo, const QVariant& chave, const QString& numero) const
+{
+    if (operacao != 3 && operacao != 4)
+        return true;
+    const Resultado r = Regras::confirmaDocumento(ModBD::bdEmpresa(), Regras::DocumentoMostrado{chave, tipo, numero, m_iCodEmpresa});
+    if (!r)
+        Prompt::mostraFalha(r);
+    return bool(r);
+}
+
 // A receipt opens in a receipt window of its own, new or stored; deleting cancels it there.
 QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero)
 {
+    if (!chaveDaLinha(operacao, tipo, chave, numero))
+        return nullptr;
     ModMain::ctx().byOrigemDoc = 1;
     auto* w = new FrmRecibos(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_principal, this);
     w->defineTipoDocumento(tipo, CmbDoc->currentText());
@@ -564,6 +607,8 @@ QWidget* FrmMan::abreRecibo(int operacao, int tipo, const QVariant& chave, const
 // A settlement document opens in a window of its own, new or stored; deleting cancels it there.
 QWidget* FrmMan::abreLiquidacao(int operacao, int tipo, const QVariant& chave, const QString& numero)
 {
+    if (!chaveDaLinha(operacao, tipo, chave, numero))
+        return nullptr;
     auto* w = new FrmManContab(ModBD::bdEmpresa(), m_principal, this);
     w->defineTipoDocumento(tipo, CmbDoc->currentText());
     return abreNaJanela(w, operacao, chave, numero);
@@ -619,7 +664,7 @@ void FrmMan::Personalizar()
 void FrmMan::marcaSituacao(int marca)
 {
     const QVariant chave = chaveSeleccionada();
-    if (chave.isNull() || Manutencao::editorDaAba(aba()) != Manutencao::Editor::Movimentos)
+    if (chave.isNull() || !tipoSeleccionado() || Manutencao::editorDaAba(aba()) != Manutencao::Editor::Movimentos)
         return;
     static const QStringList legendas = {QStringLiteral("Normal"), QStringLiteral("Eliminado"), QStringLiteral("Fechado")};
     if (marca < 0 || marca >= legendas.size())
@@ -627,6 +672,7 @@ void FrmMan::marcaSituacao(int marca)
     const ModMain::Contexto& c = ModMain::ctx();
     Manutencao::PedidoSituacao p;
     p.vChave = chave;
+    p.mostrado = Regras::DocumentoMostrado{chave, *tipoSeleccionado(), numeroSeleccionado(), m_iCodEmpresa};
     p.marca = marca;
     p.codUtil = c.iCodUtil;
     p.bChavesGuid = c.bUseGUID;

@@ -63,6 +63,9 @@ public:
     void mostraAba(int aba) override;
     void seleccionaTipo(int codigo) override;
     void activaImpressao(bool activa) override;
+    void recarregaEmpresa() override;
+    // The company whose documents the list shows (nothing: none open).
+    std::optional<qint16> empresa() const { return m_iCodEmpresa; }
 
     // Operation 2 new, 3 open, 4 open and cancel: the editor of the tab, in a new instance, or
     // the editor that already holds that document brought forward. Answers the editor left
@@ -113,6 +116,7 @@ private:
     void larguraMudou();
     void actualizaFerramentas();
     QWidget* editorAberto(const QVariant& chave) const;
+    bool chaveDaLinha(int operacao, int tipo, const QVariant& chave, const QString& numero) const;
     QWidget* abreRecibo(int operacao, int tipo, const QVariant& chave, const QString& numero);
     QWidget* abreLiquidacao(int operacao, int tipo, const QVariant& chave, const QString& numero);
 
@@ -127,4 +131,5 @@ private:
     bool m_impressao = true;        // the navigation panel's word on "Print"
     int m_aCarregar = 0;            // the window is filling its own controls
     QList<QPointer<FrmStkMov>> m_editores;
+    std::optional<qint16> m_iCodEmpresa;   // the company of the listed documents
 };

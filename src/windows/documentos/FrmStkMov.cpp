@@ -75,8 +75,6 @@ private:
 namespace {
 
 const QString kTituloProtector = QStringLiteral("Protector da base de dados");
-const QString kFormatoTotal = QStringLiteral("###########0.00");
-const QString kFormatoRetencao = QStringLiteral("########0.00");
 const QString kFormatoDesconto = QStringLiteral("#0.00");
 // The window's size and place, in twips.
 constexpr int kLarguraTwips = 11655;
@@ -430,6 +428,9 @@ void FrmStkMov::constroi()
         QFont f = TxtTotal->font();
         f.setBold(true);
         TxtTotal->setFont(f);
+        // The amounts are shown whole, the largest the document stores included.
+        for (QLineEdit* e : {TxtTotMerc, TxtTotDesc, TxtTotIVA, TxtRetV, TxtTotal})
+            Controlos::fazCaixaDinheiro(e);
         auto* existencias = new QGridLayout;
         existencias->setVerticalSpacing(2);
         txtExist = caixaNumero(QStringLiteral("txtExist"), FrameTot);
@@ -454,7 +455,7 @@ void FrmStkMov::constroi()
     for (QLineEdit* e : {TxtDesc1, TxtDesc2})
         e->setText(Relatorios::formataNumero(0, kFormatoDesconto));
     TxtRetP->setText(Relatorios::formataNumero(0, kFormatoDesconto) + QLatin1Char('%'));
-    TxtRetV->setText(Relatorios::formataNumero(0, kFormatoRetencao));
+    TxtRetV->setText(Controlos::textoDinheiro(0));
     mostraTotais();
 }
 
@@ -638,6 +639,7 @@ FrmStkMov* FrmStkMov::abre(const Pedido& pedido, Janelas::Principal* principal, 
             const Carregando g(*f);
             f->TxtNum->setText(pedido.sNumero);
             f->m_doc.vChave = pedido.vChave;
+            f->m_iCodEmpresaOrigem = pedido.iCodEmpresa;
             f->LCod->setText(f->m_doc.textoChave());
         }
         if (!f->Busca())
@@ -881,10 +883,10 @@ void FrmStkMov::escreveCabecalho()
 void FrmStkMov::mostraTotais()
 {
     const Movimentos::TotaisMovimento& t = m_doc.totais;
-    TxtTotMerc->setText(Relatorios::formataNumero(t.dblMercadoria, kFormatoTotal));
-    TxtTotDesc->setText(Relatorios::formataNumero(t.dblDescontos, kFormatoTotal));
-    TxtTotIVA->setText(Relatorios::formataNumero(t.dblIva, kFormatoTotal));
-    TxtTotal->setText(Relatorios::formataNumero(t.dblTotal, kFormatoTotal));
+    TxtTotMerc->setText(Controlos::textoDinheiro(t.dblMercadoria));
+    TxtTotDesc->setText(Controlos::textoDinheiro(t.dblDescontos));
+    TxtTotIVA->setText(Controlos::textoDinheiro(t.dblIva));
+    TxtTotal->setText(Controlos::textoDinheiro(t.dblTotal));
 }
 
 // A cancelled document, or one whose currency is missing, is shown and cannot be changed.
@@ -930,9 +932,14 @@ Resultado FrmStkMov::TDB(const QVariant& chave)
 
 bool FrmStkMov::Busca()
 {
+    // The document the opener shows: the key must lead to it, in the company open now.
+    Regras::DocumentoMostrado mostrado;
+    mostrado.vChave = m_doc.vChave;
+    mostrado.iTipoDoc = m_doc.iTipoDoc;
+    mostrado.sNumero = TxtNum->text();
+    mostrado.iCodEmpresa = m_iCodEmpresaOrigem;
     const ResultadoDe<std::optional<Movimentos::MovimentoLido>> r =
-        Movimentos::leMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), m_doc.vChave, m_doc.iTipoDoc, m_doc.precoComIva(),
-                    m_doc.iDecimais);
+        Movimentos::leMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), mostrado, m_doc.precoComIva(), m_doc.iDecimais);
     if (!r) {
         Prompt::mostraFalha(r);
         fecha();
@@ -993,7 +1000,7 @@ bool FrmStkMov::Busca()
         TxtHora2->setTime(c.tHoraChegada);
         mostraTotais();
         TxtRetP->setText(Relatorios::formataNumero(c.dblRetPerc, kFormatoDesconto) + QLatin1Char('%'));
-        TxtRetV->setText(Relatorios::formataNumero(c.dblRetValor, kFormatoRetencao));
+        TxtRetV->setText(Controlos::textoDinheiro(c.dblRetValor));
         txtDataEnt->setDate(c.dDataEntrega.isValid() ? c.dDataEntrega : QDate::currentDate());
         txtMatricula->setText(c.sMatricula);
         txtObs->setPlainText(c.sObs);
@@ -1088,6 +1095,7 @@ void FrmStkMov::BLimpar()
         LCod->clear();
         m_doc.vChave = QVariant();
         m_doc.iAlteracoes.reset();
+        m_doc.iCodEmpresa.reset();
         m_doc.sGravacaoPendente.clear();
         m_doc.sNumeroProposto.clear();
         ckAutoLiquida->setChecked(false);
@@ -1327,6 +1335,8 @@ void FrmStkMov::BEliminar()
     p.vChave = m_doc.vChave;
     p.iTipoDoc = m_doc.iTipoDoc;
     p.iCodUtil = ctx.iCodUtil;
+    p.sNumero = m_doc.cabecalho.sNumero;
+    p.iCodEmpresa = m_doc.iCodEmpresa;
     const Movimentos::ResultadoAnulacao r = anulaMovimento(ModBD::bdEmpresa(), Empresas::bdTesouraria(), p, [] {
         return Prompt::mensagem(Movimentos::textoPerguntaAnulacao(), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, kTituloProtector, 1)
             == Prompt::Sim;
@@ -1611,5 +1621,5 @@ void FrmStkMov::CalculaValorTotal()
     m_doc.CalculaValorTotal();
     const Carregando g(*this);
     mostraTotais();
-    TxtRetV->setText(Relatorios::formataNumero(m_doc.calculo.dblRetencao, kFormatoRetencao));
+    TxtRetV->setText(Controlos::textoDinheiro(m_doc.calculo.dblRetencao));
 }

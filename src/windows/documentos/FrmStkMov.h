@@ -59,6 +59,9 @@ public:
         QString sTextoTipo;        // the type as the opener lists it
         QVariant vChave;           // a stored document's header key (a number or the GUID text)
         QString sNumero;           // its NRDOC_S
+        // The company the opener read the key from (nothing: not compared): a key that leads to
+        // another company's, type's or number's document is refused, nothing shown.
+        std::optional<qint16> iCodEmpresa;
     };
 
     // Opens an editor: loads it, sets it up for the type and its kind, starts a new document
@@ -301,6 +304,7 @@ private:
     Janelas::Principal* m_principal = nullptr;
     QPointer<QWidget> m_origem;
     Movimentos::DocumentoMovimento m_doc;
+    std::optional<qint16> m_iCodEmpresaOrigem;   // the company of the opener's key
     SeleccaoLinhas m_seleccao;
     Movimentos::ArtigoDinamico m_artigoDinamico;
 

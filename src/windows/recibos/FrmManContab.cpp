@@ -1,4 +1,5 @@
 #include "windows/recibos/FrmManContab.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
@@ -38,7 +39,6 @@ using Recibos::ItemPendente;
 namespace {
 
 const QString kFormatoValorLiquidacao = QStringLiteral("#,##0.00");
-const QString kFormatoTotalLiquidacao = QStringLiteral("###########0.00");
 const QString kTextoErroPendentes = QStringLiteral("Erro a carregar pendentes!");
 constexpr int kPapelTipo = Qt::UserRole + 1;
 
@@ -229,7 +229,7 @@ void FrmManContab::constroi()
     LMda = rotulo({}, centro, QStringLiteral("LMda"));
     LMda->setMinimumWidth(30);
     linhaTotal->addWidget(LMda);
-    TxtTot = caixaNumero(QStringLiteral("TxtTot"), centro, 140);
+    TxtTot = Controlos::caixaDinheiro(QStringLiteral("TxtTot"), centro);
     TxtTot->setReadOnly(true);
     linhaTotal->addWidget(TxtTot);
     lado->addLayout(linhaTotal);
@@ -238,7 +238,7 @@ void FrmManContab::constroi()
     LMda2 = rotulo({}, centro, QStringLiteral("LMda2"));
     LMda2->setMinimumWidth(30);
     linhaTotal2->addWidget(LMda2);
-    TxtTot2 = caixaNumero(QStringLiteral("TxtTot2"), centro, 140);
+    TxtTot2 = Controlos::caixaDinheiro(QStringLiteral("TxtTot2"), centro);
     TxtTot2->setReadOnly(true);
     linhaTotal2->addWidget(TxtTot2);
     lado->addLayout(linhaTotal2);
@@ -508,10 +508,10 @@ void FrmManContab::mostraSegundoTotal()
 void FrmManContab::mostraTotal()
 {
     m_dblTotal = Liquidacoes::totalLiquidacao(m_linhas);
-    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotalLiquidacao));
+    TxtTot->setText(Controlos::textoDinheiro(m_dblTotal));
     const double segundo =
         Liquidacoes::totalSegundaMoeda(m_dblTotal, LMda->text(), Controlos::numeroDe(txtCambio));
-    TxtTot2->setText(Relatorios::formataNumero(segundo, kFormatoTotalLiquidacao));
+    TxtTot2->setText(Controlos::textoDinheiro(segundo));
 }
 
 void FrmManContab::tomaItem(int linha)
@@ -662,6 +662,7 @@ void FrmManContab::Eliminar()
     p.sNumero = TxtCod->text();
     p.iTipoCarregado = m_iTipoDocOriginal;
     p.sNumeroCarregado = m_sNrDocOriginal;
+    p.iCodEmpresa = m_iCodEmpresaOriginal;
     p.iCodUtil = ModMain::ctx().iCodUtil;
     const Liquidacoes::ResultadoAnulacao e = Liquidacoes::anulaLiquidacao(m_empresa, p, [] {
         return Prompt::mensagem(Liquidacoes::kTextoPerguntaEliminar, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
@@ -706,6 +707,7 @@ void FrmManContab::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoDocOriginal = 0;
         m_sNrDocOriginal = QStringLiteral("0");
+        m_iCodEmpresaOriginal.reset();
         m_iAlteracoes.reset();
         TxtObs->clear();
         LMda->clear();
@@ -730,6 +732,7 @@ void FrmManContab::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoDocOriginal = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNrDocOriginal = TxtCod->text();
+    m_iCodEmpresaOriginal = Regras::empresaDaLigacao(m_empresa);
     m_iAlteracoes = c.iAlteracoes;
     TxtObs->setPlainText(c.sObs);
     LMda->setText(c.sMoeda);

@@ -150,6 +150,7 @@ private:
     QList<Liquidacoes::LinhaLiquidacao> m_linhas;
     QList<Recibos::ItemPendente> m_pendentes;
     int m_iTipoDocOriginal = 0;
+    std::optional<qint16> m_iCodEmpresaOriginal;   // the company the stored document was read from
     // The number the document was loaded with, or the number proposed for a new one.
     QString m_sNrDocOriginal = QStringLiteral("0");
     // The change counter the stored document was loaded with (nothing for a new one).

@@ -1,4 +1,5 @@
 #include "windows/recibos/FrmRecibos.h"
+#include "data/regras/DocumentoMostrado.h"
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
@@ -49,7 +50,6 @@ using Recibos::LinhaRecibo;
 namespace {
 
 const QString kFormatoValorRecibo = QStringLiteral("#,##0.00");
-const QString kFormatoTotalRecibo = QStringLiteral("###,###,###,##0.00");
 
 // Columns of the lines grid.
 enum ColunaLinha { LDoc, LNumero, LData, LPendente, LPercDesc, LDesconto, LRegIva, LRetencao, LRecebido, LTipo };
@@ -261,8 +261,7 @@ void FrmRecibos::constroi()
         meio->addWidget(rotulo(QStringLiteral("Total:"), p));
         TxtTot = caixa(QStringLiteral("TxtTot"), p);
         TxtTot->setReadOnly(true);
-        TxtTot->setAlignment(Qt::AlignRight);
-        TxtTot->setMaximumWidth(150);
+        Controlos::fazCaixaDinheiro(TxtTot);
         meio->addWidget(TxtTot);
         LMda = rotulo({}, p, QStringLiteral("LMda"));
         LMda->setMinimumWidth(40);
@@ -661,7 +660,7 @@ void FrmRecibos::mostraLinhas()
 void FrmRecibos::mostraTotal()
 {
     m_dblTotal = Recibos::totalRecibo(m_linhas);
-    TxtTot->setText(Relatorios::formataNumero(m_dblTotal, kFormatoTotalRecibo));
+    TxtTot->setText(Controlos::textoDinheiro(m_dblTotal));
 }
 
 void FrmRecibos::tomaItem(int linha)
@@ -947,6 +946,7 @@ void FrmRecibos::BuscaCab()
         CmbNome->setEditText(QString());
         m_iTipoRecibo = 0;
         m_sNumRecibo = QStringLiteral("0");
+        m_iCodEmpresaRecibo.reset();
         m_iAlteracoes.reset();
         m_sGravacaoPendente.clear();
         TxtObs->clear();
@@ -970,6 +970,7 @@ void FrmRecibos::BuscaCab()
     CmbNome->setCurrentIndex(0);
     m_iTipoRecibo = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;
     m_sNumRecibo = TxtCod->text();
+    m_iCodEmpresaRecibo = Regras::empresaDaLigacao(m_empresa);
     m_iAlteracoes = c.iAlteracoes;
     m_sGravacaoPendente.clear();
     LMda->setText(c.sMoeda);
@@ -1044,6 +1045,7 @@ void FrmRecibos::Eliminar()
     p.sNumero = TxtCod->text();
     p.iTipoCarregado = m_iTipoRecibo;
     p.sNumeroCarregado = m_sNumRecibo;
+    p.iCodEmpresa = m_iCodEmpresaRecibo;
     p.iCodUtil = ModMain::ctx().iCodUtil;
     const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(m_empresa, m_tesouraria, p, [] {
         return Prompt::mensagem(Recibos::kTextoPerguntaEliminar, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,

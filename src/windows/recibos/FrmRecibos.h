@@ -199,6 +199,7 @@ private:
     int m_iTipoRecibo = 0;
     // The number the receipt was loaded with, or the number proposed for a new one.
     QString m_sNumRecibo;
+    std::optional<qint16> m_iCodEmpresaRecibo;   // the company the stored receipt was read from
     // The change counter the stored receipt was loaded with (nothing for a new one).
     std::optional<qint64> m_iAlteracoes;
     // The save mark of a save whose commit was in doubt and whose outcome is not known yet.

@@ -230,6 +230,7 @@ void FrmTerceirosFicha::constroi()
     TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), pagamento, 60);
     TxtPlafond = caixaNumero(QStringLiteral("TxtPlafond"), pagamento, 110);
     txtRet = caixaNumero(QStringLiteral("txtRet"), pagamento, 60);
+    Controlos::fazCaixaDinheiro(TxtPlafond);
     auto* linhaDesc = new QHBoxLayout;
     linhaDesc->addWidget(TxtDesc1);
     linhaDesc->addWidget(new QLabel(QStringLiteral("+"), pagamento));
@@ -317,6 +318,7 @@ void FrmTerceirosFicha::constroi()
                         QStringLiteral("Mensal")});
     TxtValAv = caixaNumero(QStringLiteral("TxtValAv"), p3, 130);
     TxtDiaAv = caixaNumero(QStringLiteral("TxtDiaAv"), p3, 40);
+    Controlos::fazCaixaDinheiro(TxtValAv);
     TxtDiaAv->setValidator(new QIntValidator(0, 99, TxtDiaAv));
     auto* linhaArt = new QHBoxLayout;
     linhaArt->addWidget(txtArtAv);
@@ -590,7 +592,7 @@ void FrmTerceirosFicha::mostraFicha(const Terceiros::Ficha& f)
     escolheCodigo(CmbIsis, f.isencao);
     escolheCodigo(CmbPagamentos, f.condicoes);
     escolheCodigo(CmbCobs, f.cobrador);
-    TxtPlafond->setText(textoNumero(f.plafond));
+    TxtPlafond->setText(Controlos::textoDinheiro(f.plafond));
     if (const int i = CmbTipoPreco->findText(QString::number(f.nivelPreco)); i >= 0)
         CmbTipoPreco->setCurrentIndex(i);
     TxtDesc1->setText(textoNumero(f.desconto1));
@@ -606,7 +608,7 @@ void FrmTerceirosFicha::mostraFicha(const Terceiros::Ficha& f)
 
     const Terceiros::Avenca& a = f.avenca;
     CmbTipoA->setCurrentIndex(a.periodo >= 0 && a.periodo <= 4 ? a.periodo : -1);
-    TxtValAv->setText(textoNumero(a.valor));
+    TxtValAv->setText(Controlos::textoDinheiro(a.valor));
     TxtDiaAv->setText(QString::number(a.dia));
     const std::optional<QDate> extras[2] = {a.extra1, a.extra2};
     for (int i = 0; i < 2; ++i) {

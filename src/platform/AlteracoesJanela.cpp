@@ -1,4 +1,4 @@
-#include "windows/Alteracoes.h"
+#include "platform/AlteracoesJanela.h"
 
 #include "base/Prompt.h"
 #include "platform/grelhas/Grelha.h"
@@ -26,12 +26,20 @@ const QString Alteracoes::kPergunta = QStringLiteral("Existem alterações que n
 
 namespace {
 
-// Whether the control (or a part of it) has the focus: a change the program makes while the
-// user is elsewhere is not the user's edit.
+// Whether the control, a part of it or a pop-up it opened (a date box's calendar, a list's
+// drop-down, a text's context menu) has the focus: a change the program makes while the user is
+// elsewhere is not the user's edit, one made through the control's own pop-up is.
 bool comFoco(const QWidget* w)
 {
-    const QWidget* f = QApplication::focusWidget();
-    return f && (f == w || w->isAncestorOf(f));
+    for (const QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+        if (f == w)
+            return true;
+    // A pop-up that takes no focus of its own (a menu) leaves it on the control.
+    if (const QWidget* p = QApplication::activePopupWidget())
+        for (const QWidget* f = p; f; f = f->parentWidget())
+            if (f == w)
+                return true;
+    return false;
 }
 
 // The controls of raiz that hold the user's edits: every one but a grid's own boxes (its filter
