@@ -16,6 +16,7 @@
 #include "data/recibos/RecibosGuardados.h"
 #include "data/recibos/Recibos.h"
 #include "data/regras/Permissao.h"
+#include "data/regras/ValorItem.h"
 #include "base/Recusas.h"
 
 #include <QSqlQuery>
@@ -415,7 +416,8 @@ ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& s
             continue;
         }
         letra.linhas << linhaDeMovimento(sKind, MovimentoLinhaLetra{l.texto(2), l.texto(8), l.texto(9), l.data(10), l.numero(11),
-                                                                   l.numero(4), int(l.inteiro(12)), int(ncdl), l.data(13)});
+                                                                   l.numero(4), Regras::ladoCredito(l.valor(12)) ? 1 : 0,
+                                                                   int(ncdl), l.data(13)});
     }
     if (l.erro().isValid())
         return ModBD::falhaDe(l.erro(), db);
