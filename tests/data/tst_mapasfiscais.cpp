@@ -125,7 +125,7 @@ private slots:
         f.tipo = QStringLiteral("CLI' OR 'a'='a");
         f.doCodigo.reset();
         f.ordem = OrdemMapa::Nome;
-        const Consulta c = consultaMapaRecapitulativo(f);
+        const Consulta c = consultaMapaRecapitulativo(f, Dialecto::TipoBD::SQLite);
         QVERIFY(!c.sql.contains(QStringLiteral("CLI'")));
         QVERIFY(!c.sql.contains(QStringLiteral(":doCodigo")));
         QVERIFY(c.sql.contains(QStringLiteral("t.CODTER <= :aoCodigo")));
