@@ -240,37 +240,6 @@ struct Documento {
     bool primeiraNula = false;  // its quantity or price is Null
 };
 
-// Cents spread over shares in proportion to their weights (not negative, not all 0), each share
-// a whole number of cents, by the largest remainders: the shares add up to total exactly.
-std::vector<qint64> reparteCentimos(qint64 total, const std::vector<double>& pesos)
-{
-    std::vector<qint64> r(pesos.size(), 0);
-    const double soma = std::accumulate(pesos.begin(), pesos.end(), 0.0);
-    if (total == 0 || soma <= 0)
-        return r;
-    const qint64 sinal = total < 0 ? -1 : 1;
-    const qint64 absoluto = total * sinal;
-    std::vector<std::pair<double, size_t>> restos;
-    qint64 dados = 0;
-    for (size_t i = 0; i < pesos.size(); ++i) {
-        const double exacto = double(absoluto) * pesos[i] / soma;
-        r[i] = qint64(std::floor(exacto));
-        dados += r[i];
-        restos.emplace_back(exacto - double(r[i]), i);
-    }
-    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t k = 0; dados < absoluto && k < restos.size(); ++k, ++dados)
-        ++r[restos[k].second];
-    for (qint64& x : r)
-        x *= sinal;
-    return r;
-}
-
-qint64 centimos(double valor)
-{
-    return std::llround(ArredondaValor(valor, 2) * 100);
-}
-
 // The lines of a document made to add up to its totals: for each VAT rate, the amounts of its
 // lines add up to the document's base at that rate, and the rates' bases to its NetTotal, all in
 // euros. The global discounts reach each line through its net unit price (the header's discounts
@@ -301,7 +270,7 @@ void ajustaAosTotais(Documento& d)
         else
             it->base += inc;
     }
-    if (taxas.empty() || centimos(soma) != centimos(d.iliquido))
+    if (taxas.empty() || Dinheiro::emCentimos(soma) != Dinheiro::emCentimos(d.iliquido))
         return;
     for (size_t i = 0; i < d.linhas.size(); ++i) {
         const double t = d.linhas[i].taxa;
@@ -317,17 +286,17 @@ void ajustaAosTotais(Documento& d)
     for (const Taxa& t : taxas) {
         if (t.linhas.empty())
             return;
-        alvos.push_back(centimos(emEuros(t.base, d.cambio, 2)));
+        alvos.push_back(Dinheiro::emCentimos(emEuros(t.base, d.cambio, 2)));
         pesos.push_back(std::fabs(t.base));
         somaAlvos += alvos.back();
     }
-    const std::vector<qint64> acertoTaxas = reparteCentimos(centimos(totalLiquido(d.iliquido, d.cambio)) - somaAlvos, pesos);
+    const std::vector<long long> acertoTaxas = Dinheiro::reparteCentimos(Dinheiro::emCentimos(totalLiquido(d.iliquido, d.cambio)) - somaAlvos, pesos);
     std::vector<qint64> novos(d.linhas.size());
     for (size_t r = 0; r < taxas.size(); ++r) {
         std::vector<double> pesosLinhas;
         qint64 somaLinhas = 0;
         for (size_t i : taxas[r].linhas) {
-            novos[i] = centimos(d.linhas[i].valor);
+            novos[i] = Dinheiro::emCentimos(d.linhas[i].valor);
             somaLinhas += novos[i];
             pesosLinhas.push_back(std::fabs(d.linhas[i].valor));
         }
@@ -336,7 +305,7 @@ void ajustaAosTotais(Documento& d)
             continue;
         if (std::accumulate(pesosLinhas.begin(), pesosLinhas.end(), 0.0) <= 0)
             return;
-        const std::vector<qint64> acertos = reparteCentimos(diferenca, pesosLinhas);
+        const std::vector<long long> acertos = Dinheiro::reparteCentimos(diferenca, pesosLinhas);
         for (size_t k = 0; k < acertos.size(); ++k)
             novos[taxas[r].linhas[k]] += acertos[k];
     }
