@@ -242,12 +242,9 @@ Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f, Dialecto:
                            "h.CAMBIO_S, h.LIQU_TD, hi.CHAVE_CABECALHO AS CHAVE_ITEM, hi.MOEDA_S AS MOEDA_ITEM, "
                            "hi.CAMBIO_S AS CAMBIO_ITEM, hi.LIQU_TD AS LIQU_ITEM, "
                            "CASE WHEN hi.CHAVE_CABECALHO IS NOT NULL AND t.CODMOEDATER <> 0 AND t.CODMOEDATER <> hi.MOEDA_S "
-                           "THEN (SELECT SUM(i.MV_VAL) FROM vrelmov i WHERE i.MV_TIPO = m.MV_TIPO AND i.MV_COD = m.MV_COD "
-                           "AND i.MV_CDL = m.MV_NCDL_AB AND i.MV_DO = m.MV_NDOC_AB AND ")
-            + Dialecto::textoExacto(tipo, QStringLiteral("i.MV_DO")) + QStringLiteral(" = ")
-            + Dialecto::textoExacto(tipo, QStringLiteral("m.MV_NDOC_AB")) + QStringLiteral(" AND i.MV_DATA = m.MV_DATA_AB")
-            + Regras::condicaoItem(QStringLiteral("i"))
-            + QStringLiteral(") END AS VAL_ITEM "
+                           "THEN ")
+            + Regras::valorItemLiquidado(tipo, QStringLiteral("m"))
+            + QStringLiteral(" END AS VAL_ITEM "
                              "FROM vrelter t "
                              "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
                              "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL")
