@@ -243,7 +243,8 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
     tipo.negrito = true;
 
     // The detail: bucket 1 on the first line, each other bucket used below (up to the nine a
-    // document holds).
+    // document holds), a line of the detail's height each, so that the last stays inside the
+    // section however many there are.
     Seccao& d = r.detalhe;
     d.altura = kLinhaDetalhe;
     d.visivel = !f.soTotais;
@@ -257,7 +258,7 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
     const char* const txs[] = {"TxtTx", "Field13", "Field16", "Field19", "Field22"};
     const char* const ivas[] = {"TxtValIVA", "Field12", "Field15", "Field18", "Field21"};
     for (int b = 0; b < kSlots; ++b) {
-        const double y = b * 270;
+        const double y = b * kLinhaDetalhe;
         const auto nome = [b](const char* const (&primeiros)[5], const char* outro) {
             return b < 5 ? QString::fromLatin1(primeiros[b]) : n(outro, b + 1);
         };
