@@ -638,8 +638,9 @@ private slots:
 
     // Wherever every item is settled at its own rate, the map declares for each party what the
     // balance sheet says it owes: parties in euros, dollars and escudos, movements entered by
-    // hand and documents issued and paid at the table's rate, each type's movements counted by
-    // the map (Alfa's bills are not: Alfa is left out).
+    // hand, documents issued and paid at the table's rate, and documents paid in full or in part
+    // at other rates than their own, each type's movements counted by the map (Alfa's bills are
+    // not: Alfa is left out; Golf's documents are issued at other rates than the table's).
     void mapaIgualBalancete_data() { testsupport::linhasTiposBD(); }
     void mapaIgualBalancete()
     {
@@ -651,10 +652,23 @@ private slots:
         QVERIFY(saldosArredondados(e.bd()));
         QVERIFY(facturaAoCambioDaTabela(e.bd()));
         QVERIFY(ladoNulo(e.bd()));
+        // Documents paid at other rates than their own, and Golf's documents issued at other
+        // rates than the table's (which the map declares as issued, and the balance sheet
+        // converts at the table's rate).
+        QVERIFY(facturaPagaNoutroCambio(e.bd()));
+        QVERIFY(facturaEurDeParteUsd(e.bd()));
+        QVERIFY(numeroRepetido(e.bd()));
         const QStringList mapa = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapaTodos()));
         const QStringList balancete = corre(relatorioBalancete(e.bd(), filtroBalancete(1)));
-        const QStringList partes = {QStringLiteral("Bravo Inc"), QStringLiteral("Cabo Lda"), QStringLiteral("Delta Corp"),
-                                    QStringLiteral("Eco Lda"), QStringLiteral("Hotel Inc")};
+        if (qEnvironmentVariableIsSet("OVINTRA_GUARDA_MAPA")) {
+            FiltroMapaRecapitulativo f = filtroMapaTodos();
+            f.detalhado = true;
+            if (auto doc = listagensteste::corre(relatorioMapaRecapitulativo(e.bd(), f)))
+                Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_MAPA"));
+        }
+        const QStringList partes = {QStringLiteral("Bravo Inc"), QStringLiteral("Cabo Lda"),    QStringLiteral("Delta Corp"),
+                                    QStringLiteral("Eco Lda"),   QStringLiteral("Hotel Inc"),   QStringLiteral("Foxtrot Inc"),
+                                    QStringLiteral("India Inc")};
         for (const QString& p : partes)
             QVERIFY2(aSeguir(mapa, p, 2) == aSeguir(balancete, p, 3),
                      qPrintable(p + QStringLiteral(": ") + aSeguir(mapa, p, 2) + QStringLiteral(" / ") + aSeguir(balancete, p, 3)));
