@@ -605,7 +605,8 @@ QString sqlImpressaoLetra()
     return QStringLiteral(
         "SELECT p.TIPOS_TIPO, d1.DESCR_NOME, d2.DESCR_NOME AS DESCR_NOME2, m.MV_DO, m.MV_DATA, m.MV_DTV, m.MV_VAL, "
         "t.CODTER, t.NOMETER, t.MORADA1TER, t.MORADA2TER, t.MORADA3TER, t.CONTRTER, m.MV_NCDL_AB, "
-        "l.MV_NCDL_AB AS LMV_NCDL_AB, d2.DESCR_ABRV, l.MV_TRG AS LMV_TRG, l.MV_NDOC_AB AS LMV_NDOC_AB, "
+        "l.MV_NCDL_AB AS LMV_NCDL_AB, d2.DESCR_ABRV, CASE WHEN ")
+        + Regras::sqlLadoCredito(QStringLiteral("l.MV_TRG")) + QStringLiteral(" THEN 1 ELSE 0 END AS LMV_TRG, l.MV_NDOC_AB AS LMV_NDOC_AB, "
         "l.MV_DATA_AB AS LMV_DATA, l.MV_VALI_AB AS LMV_VALI_AB, l.MV_VAL AS LMV_VAL, m.ObsCCO "
         "FROM vrelmov m INNER JOIN vrelmov l ON l.MV_DATA = m.MV_DATA AND l.MV_DO = m.MV_DO AND l.MV_CDL = m.MV_CDL "
         "AND l.MV_COD = m.MV_COD "
