@@ -265,9 +265,11 @@ private slots:
             QSqlQuery p(db);
             QVERIFY(Dialecto::correNomeado(p, sqlImpressaoLetra(), {{QStringLiteral("chave"), l.vChave}}));
             QStringList lados;
-            while (p.next())
+            while (p.next()) {
+                const QVariant lado = p.value(QStringLiteral("LMV_TRG"));
                 lados << p.value(QStringLiteral("LMV_NCDL_AB")).toString() + QLatin1Char(':')
-                             + p.value(QStringLiteral("LMV_TRG")).toString();
+                             + (lado.isNull() ? QStringLiteral("nulo") : lado.toString());
+            }
             QCOMPARE(lados, (QStringList{QStringLiteral("1001:1"), QStringLiteral("1003:0")}));
         }
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 0 WHERE MV_CDL = 9001 AND MV_NCDL_AB = 1003"));
