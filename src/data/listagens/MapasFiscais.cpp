@@ -192,7 +192,8 @@ double valorDeclaradoMapa(const Linha& row, const MoedasContas& moedas, const Mo
 
 // The header of the document whose posting has the type, number and date given (columns of m):
 // the document of that type less 1000, of the movement's party, number (byte for byte) and date.
-// A hand-numbered number repeated on other dates is another document.
+// A hand-numbered number repeated on other dates is another document. The header is found by the
+// index by type and number (one row or a few), never by type and date (a day's documents).
 QString juncaoDocumento(Dialecto::TipoBD tipo, const QString& alias, const QString& cdl, const QString& numero,
                         const QString& data)
 {
@@ -201,7 +202,8 @@ QString juncaoDocumento(Dialecto::TipoBD tipo, const QString& alias, const QStri
            + cdl + QStringLiteral(" - 1000 AND ") + a + QStringLiteral("NRDOC_S = ") + numero + QStringLiteral(" AND ")
            + Dialecto::textoExacto(tipo, a + QStringLiteral("NRDOC_S")) + QStringLiteral(" = ")
            + Dialecto::textoExacto(tipo, numero) + QStringLiteral(" AND ") + a + QStringLiteral("TIPTER_S = m.MV_TIPO AND ")
-           + a + QStringLiteral("NRCLI_S = m.MV_COD AND ") + a + QStringLiteral("DATA_DOC_S = ") + data;
+           + a + QStringLiteral("NRCLI_S = m.MV_COD AND ") + Dialecto::semIndice(tipo, a + QStringLiteral("DATA_DOC_S"))
+           + QStringLiteral(" = ") + data;
 }
 
 } // namespace
