@@ -10,6 +10,15 @@
 //                  layout and the detailed one.
 //   TodasAsLinhas  every row of the statement read plainly (sql_ms) and through the read-only
 //                  runner the reports use (leitor_ms).
+// Figures on the development machine (RelWithDebInfo, 8 cores shared with other builds), at half
+// the size (OVINTRA_BENCH_MAPAS_ESCALA=2: 80,000 movements in the year), two runs each, before
+// and after each movement was joined to its own document by its date and a settling movement to
+// the document of the item it settles:
+//   sqlite:  first row 283-447 ms, summary 112 pages in 1.1-1.7 s, rows plainly 307-488 ms (before);
+//            first row 262-585 ms, summary in 1.6 s, rows plainly 466-750 ms (after)
+//   mariadb: first row 5.1 s, summary in 5.3 s, rows plainly 5.5 s (before);
+//            first row 1.4 s, summary in 1.9 s, rows plainly 1.3 s (after)
+// Peak memory 170-190 MiB both ways.
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/DialectoExecucao.h"
