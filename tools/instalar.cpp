@@ -45,7 +45,9 @@ bool actualizaLayouts(const QString& destino)
         std::printf("%s\n", qPrintable(nota));
     for (const QString& e : a.erros)
         std::fprintf(stderr, "%s\n", qPrintable(e));
-    return a.erros.isEmpty();
+    if (a.pastaSemEscrita)
+        std::fprintf(stderr, "%s\n", qPrintable(Instalacao::notaPastaSemEscrita(a, destino)));
+    return a.erros.isEmpty() && !a.pastaSemEscrita;
 }
 
 } // namespace

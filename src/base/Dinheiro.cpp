@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -288,6 +289,33 @@ long long emCentimos(double valor)
 {
     // Taken from the rounded value, so no binary drift reaches the cents.
     return std::llround(static_cast<long double>(ArredondaValor(valor, 2)) * 100.0L);
+}
+
+std::vector<long long> reparteCentimos(long long total, const std::vector<double>& pesos)
+{
+    std::vector<long long> r(pesos.size(), 0);
+    long double soma = 0;
+    for (double p : pesos)
+        soma += p;
+    if (total == 0 || !(soma > 0))
+        return r;
+    const long long sinal = total < 0 ? -1 : 1;
+    const long long absoluto = total * sinal;
+    std::vector<std::pair<long double, size_t>> restos;
+    restos.reserve(pesos.size());
+    long long dados = 0;
+    for (size_t i = 0; i < pesos.size(); ++i) {
+        const long double exacto = static_cast<long double>(absoluto) * pesos[i] / soma;
+        r[i] = static_cast<long long>(std::floor(exacto));
+        dados += r[i];
+        restos.emplace_back(exacto - static_cast<long double>(r[i]), i);
+    }
+    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = 0; dados < absoluto && k < restos.size(); ++k, ++dados)
+        ++r[restos[k].second];
+    for (long long& x : r)
+        x *= sinal;
+    return r;
 }
 
 // ---- Sums ----------------------------------------------------------------------------------

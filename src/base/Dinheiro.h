@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace Dinheiro {
 
@@ -30,6 +31,11 @@ double ArredondaValor(double valor, int casas);
 double ArredondaValor(const QVariant& valor, int casas);
 // The amount rounded to cents, as a whole number of cents (for amounts below about 9e16).
 long long emCentimos(double valor);
+// A whole number of cents spread over shares in proportion to their weights (none negative), by
+// the largest remainders (a tie to the first share): each share a whole number of cents, the
+// shares adding up to the total exactly, of its sign. Weights that add up to nothing take
+// nothing (every share 0).
+std::vector<long long> reparteCentimos(long long total, const std::vector<double>& pesos);
 
 // ---- Sums ----------------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "base/Texto1252.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace Instalacao {
 
@@ -184,13 +186,16 @@ const QHash<QString, QSet<QByteArray>>& versoesEnviadas()
     return versoes;
 }
 
-// Writes the file whole, or leaves what was there; the reason in erro.
+// Writes the file whole, or leaves what was there; the reason in erro (the system's words go to
+// the log).
 bool gravaFormato(const QString& caminho, const QByteArray& conteudo, QString& erro)
 {
     QSaveFile f(caminho);
     if (f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size() && f.commit())
         return true;
-    erro = QString::fromUtf8("Não foi possível gravar o formato %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString());
+    qWarning().noquote() << QStringLiteral("Formatos: %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString());
+    erro = QString::fromUtf8("Não foi possível gravar o formato \"%1\" na pasta dos formatos %2.")
+               .arg(QFileInfo(caminho).fileName(), QDir::toNativeSeparators(QFileInfo(caminho).absolutePath()));
     return false;
 }
 
@@ -200,8 +205,38 @@ std::optional<QByteArray> leFormato(const QString& caminho, QString& erro)
     QFile f(caminho);
     if (f.open(QIODevice::ReadOnly))
         return f.readAll();
-    erro = QString::fromUtf8("Não foi possível ler o formato %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString());
+    qWarning().noquote() << QStringLiteral("Formatos: %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString());
+    erro = QString::fromUtf8("Não foi possível ler o formato \"%1\" da pasta dos formatos %2.")
+               .arg(QFileInfo(caminho).fileName(), QDir::toNativeSeparators(QFileInfo(caminho).absolutePath()));
     return std::nullopt;
+}
+
+// A name of the layouts folder that holds something the update may not read or write: a
+// symbolic link (which could lead out of the folder), or anything but a regular file. The reason
+// in erro; false for a regular file or nothing at all.
+bool naoEFicheiro(const QString& caminho, QString& erro)
+{
+    const QFileInfo i(caminho);
+    const QString nome = i.fileName();
+    if (i.isSymLink())
+        erro = QString::fromUtf8("\"%1\" da pasta dos formatos é uma ligação simbólica e ficou como estava: o programa só "
+                                 "lê e grava os ficheiros da própria pasta. Substitua a ligação por um ficheiro (ou "
+                                 "apague-a) e volte a abrir o programa.")
+                   .arg(nome);
+    else if (i.exists() && !i.isFile())
+        erro = QString::fromUtf8("\"%1\" da pasta dos formatos não é um ficheiro e ficou como estava. Mude-lhe o nome e "
+                                 "volte a abrir o programa.")
+                   .arg(nome);
+    else
+        return false;
+    return true;
+}
+
+// Whether a new file can be made in the folder (a temporary one, removed at once).
+bool pastaAceitaFicheiros(const QString& pasta)
+{
+    QTemporaryFile t(QDir(pasta).filePath(QStringLiteral("ovintra-XXXXXX.tmp")));
+    return t.open();
 }
 
 // A layout of the program's copy, read as it stands (empty when it cannot be read).
@@ -256,15 +291,37 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta)
         a.erros << QString::fromUtf8("Não foi possível criar a pasta dos formatos %1.").arg(QDir::toNativeSeparators(pasta));
         return a;
     }
+    // A write that fails asks once whether the folder takes files at all: when it does not,
+    // nothing more is tried, and the layouts left waiting are named together.
+    std::optional<bool> semEscrita;
+    QCryptographicHash marca(QCryptographicHash::Sha256);
+    marca.addData(QDir::cleanPath(d.absolutePath()).toUtf8());
+    const auto grava = [&](const QString& nome, const QString& caminho, const QByteArray& conteudo, QString& erro) {
+        if (semEscrita.value_or(false) || !gravaFormato(caminho, conteudo, erro)) {
+            if (!semEscrita)
+                semEscrita = !pastaAceitaFicheiros(pasta);
+            if (*semEscrita) {
+                a.pendentes << nome;
+                marca.addData(QByteArray("\n") + nome.toUtf8() + ' ' + somaFormato(conteudo));
+                erro.clear();
+            }
+            return false;
+        }
+        return true;
+    };
     for (const QString& nome : formatosDoPrograma()) {
         const QByteArray actual = leDoPrograma(nome);
         const QByteArray somaActual = somaFormato(actual);
         const QString caminho = d.absoluteFilePath(nome);
         QString erro;
+        if (naoEFicheiro(caminho, erro)) {
+            a.erros << erro;
+            continue;
+        }
         if (!QFileInfo::exists(caminho)) {
-            if (gravaFormato(caminho, actual, erro))
+            if (grava(nome, caminho, actual, erro))
                 a.escritos << nome;
-            else
+            else if (!erro.isEmpty())
                 a.erros << erro;
             continue;
         }
@@ -276,9 +333,9 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta)
         if (somaFormato(*instalado) == somaActual)
             continue;
         if (versaoEnviada(nome, *instalado)) {
-            if (gravaFormato(caminho, actual, erro))
+            if (grava(nome, caminho, actual, erro))
                 a.substituidos << nome;
-            else
+            else if (!erro.isEmpty())
                 a.erros << erro;
             continue;
         }
@@ -286,6 +343,10 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta)
         // (missing, or one of the versions it wrote there before).
         FormatoMantido m{nome, versaoNovaFormato(nome), true};
         const QString caminhoNovo = d.absoluteFilePath(m.versaoNova);
+        if (naoEFicheiro(caminhoNovo, erro)) {
+            a.erros << erro;
+            continue;
+        }
         if (QFileInfo::exists(caminhoNovo)) {
             const std::optional<QByteArray> novo = leFormato(caminhoNovo, erro);
             if (!novo) {
@@ -296,17 +357,26 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta)
                 continue;   // written by an earlier update, noted then
             m.versaoNovaEscrita = versaoEnviada(nome, *novo);
         }
-        if (m.versaoNovaEscrita && !gravaFormato(caminhoNovo, actual, erro)) {
-            a.erros << erro;
+        if (m.versaoNovaEscrita && !grava(nome, caminhoNovo, actual, erro)) {
+            if (!erro.isEmpty())
+                a.erros << erro;
             continue;
         }
         a.mantidos << m;
     }
+    a.pastaSemEscrita = semEscrita.value_or(false);
+    if (a.pastaSemEscrita)
+        a.marcaPendentes = QString::fromLatin1(marca.result().toHex());
     // The note file keeps each new version's note once: a version beside an edited one that
     // this update wrote.
     const QString nota = notaFormatosMantidos(a, true);
     if (!nota.isEmpty()) {
         const QString caminho = d.absoluteFilePath(kNotaFormatos);
+        QString erro;
+        if (naoEFicheiro(caminho, erro)) {
+            a.erros << erro;
+            return a;
+        }
         QStringList linhas = Texto1252::leLinhas(caminho).value_or(QStringList());
         if (!linhas.isEmpty())
             linhas << QString();
@@ -316,6 +386,26 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta)
             a.erros << QString::fromUtf8("Não foi possível gravar a nota %1.").arg(QDir::toNativeSeparators(caminho));
     }
     return a;
+}
+
+QString notaPastaSemEscrita(const ActualizacaoFormatos& a, const QString& pasta)
+{
+    if (!a.pastaSemEscrita)
+        return {};
+    QStringList nomes;
+    for (const QString& n : a.pendentes)
+        nomes << QLatin1Char('"') + n + QLatin1Char('"');
+    const bool um = nomes.size() == 1;
+    const QString lista = um ? nomes.first()
+                             : nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
+    return QString::fromUtf8("O programa não consegue gravar ficheiros na pasta dos formatos de impressão (%1), e por isso "
+                             "%2 na versão anterior: os documentos continuam a imprimir assim. Para %3 à versão deste "
+                             "programa, o administrador deve dar ao utilizador que corre o programa permissão de escrita "
+                             "nessa pasta (ou correr o ovintra-instalar com um utilizador que a possa alterar) e voltar a "
+                             "abrir o programa.")
+        .arg(QDir::toNativeSeparators(pasta),
+             um ? QStringLiteral("o formato %1 ficou").arg(lista) : QStringLiteral("os formatos %1 ficaram").arg(lista),
+             um ? QStringLiteral("passar esse formato") : QStringLiteral("passar esses formatos"));
 }
 
 QString notaFormatosMantidos(const ActualizacaoFormatos& a, bool soNovas)

@@ -34,7 +34,10 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid);
 // edited is kept as it is, and the current version is written beside it (versaoNovaFormato),
 // unless the file of that name is there and was edited too. Layouts of other names (the users'
 // own) are never touched. Each file is written whole under a temporary name and then renamed,
-// so a failure leaves the layout that was there.
+// so a failure leaves the layout that was there. Only regular files of the folder itself are
+// read or written: a layout (or its new version, or the note file) that is a symbolic link, or
+// anything but a file, is left as it is and said. A folder the program cannot write leaves every
+// layout as it was, and is said once, with what to do (notaPastaSemEscrita).
 
 // The names of the layouts the program ships ("factura.rpx"...), in order.
 QStringList formatosDoPrograma();
@@ -58,6 +61,13 @@ struct ActualizacaoFormatos {
     QStringList substituidos;        // an earlier version, now the current one
     QList<FormatoMantido> mantidos;  // edited by the user
     QStringList erros;               // what could not be read or written, one message each
+    // The folder does not take new files: the layouts it should have taken (missing, or to be
+    // replaced, or a new version beside an edited one) stay as they were, named here and not in
+    // erros; marcaPendentes tells this situation from another (the folder, the names and the
+    // versions waiting), so that it is said once.
+    bool pastaSemEscrita = false;
+    QStringList pendentes;
+    QString marcaPendentes;
 };
 
 // Brings the shipped layouts into the folder (created when missing). The note of each new
@@ -67,6 +77,9 @@ ActualizacaoFormatos actualizaFormatos(const QString& pasta);
 // The note to the administrator on the layouts kept, one paragraph (line) each, in Portuguese;
 // empty when none was kept. soNovas: only those whose new version this update wrote beside them.
 QString notaFormatosMantidos(const ActualizacaoFormatos& a, bool soNovas = false);
+// The note to the administrator on a layouts folder the program cannot write, in Portuguese:
+// which layouts stay as they were and what to do; empty when the folder took every layout.
+QString notaPastaSemEscrita(const ActualizacaoFormatos& a, const QString& pasta);
 // The text file in the layouts folder that keeps those notes.
 inline const QString kNotaFormatos = QStringLiteral("LEIA-ME formatos.txt");
 

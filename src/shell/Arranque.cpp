@@ -5,9 +5,18 @@
 #include "base/Prompt.h"
 #include "data/Instalacao.h"
 #include "platform/Processos.h"
+#include "platform/Registo.h"
 #include "platform/VersaoExecutavel.h"
 
 namespace ModMain {
+
+namespace {
+
+// Where the desk keeps the layouts folder it was told it cannot write.
+const QString kChaveFormatos = Registo::kChavePrograma + QStringLiteral("\\Formatos");
+const QString kValorPastaSemEscrita = QStringLiteral("PastaSemEscrita");
+
+} // namespace
 
 QStringList palavrasLinhaComando(const QStringList& argumentos)
 {
@@ -77,7 +86,11 @@ void ActualizaFormatos()
     const QString pasta = ctx().sErpsDir;
     if (pasta.trimmed().isEmpty())
         return;
-    const Instalacao::ActualizacaoFormatos a = Instalacao::actualizaFormatos(pasta);
+    AvisaFormatos(pasta, Instalacao::actualizaFormatos(pasta));
+}
+
+void AvisaFormatos(const QString& pasta, const Instalacao::ActualizacaoFormatos& a)
+{
     const QString nota = Instalacao::notaFormatosMantidos(a, true);
     QStringList textos;
     if (!nota.isEmpty())
@@ -85,10 +98,23 @@ void ActualizaFormatos()
                << QString::fromUtf8("Esta nota ficou também no ficheiro \"%1\" da pasta dos formatos, para o administrador.")
                       .arg(Instalacao::kNotaFormatos);
     textos << a.erros;
+    // A folder the program cannot write is said once for the same layouts waiting: the desk
+    // keeps what it was told.
+    const QString avisado =
+        Registo::ler(Registo::Raiz::Utilizador, kChaveFormatos, kValorPastaSemEscrita).value_or(QString());
+    if (a.pastaSemEscrita) {
+        if (avisado != a.marcaPendentes) {
+            textos << Instalacao::notaPastaSemEscrita(a, pasta)
+                   << QString::fromUtf8("Este aviso não se repete enquanto a pasta e os formatos à espera forem os mesmos.");
+            Registo::gravar(Registo::Raiz::Utilizador, kChaveFormatos, kValorPastaSemEscrita, a.marcaPendentes);
+        }
+    } else if (!avisado.isEmpty()) {
+        Registo::apagar(Registo::Raiz::Utilizador, kChaveFormatos, kValorPastaSemEscrita);
+    }
     if (textos.isEmpty())
         return;
     Prompt::mensagem(textos.join(QStringLiteral("\r\r")), Prompt::Botoes::Ok,
-                     a.erros.isEmpty() ? Prompt::Icone::Informacao : Prompt::Icone::Exclamacao,
+                     a.erros.isEmpty() && !a.pastaSemEscrita ? Prompt::Icone::Informacao : Prompt::Icone::Exclamacao,
                      QString::fromUtf8("Formatos de impressão"));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Rotinas.h"   // valorInicial, which reads the command line's numbers
+#include "data/Instalacao.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,11 @@ ResultadoArranque Main(const QString& pastaPrograma, const QStringList& argument
 // the folder for the administrator) and of a layout that could not be written; the start-up
 // goes on either way. Nothing without a layouts folder in the configuration.
 void ActualizaFormatos();
+// What the update of the layouts folder pasta tells the user: the new versions written beside
+// edited layouts, the layouts that could not be read or written and, once for the same layouts
+// waiting (the desk keeps what it was told, Registo), a folder the program cannot write, with
+// what the administrator must do.
+void AvisaFormatos(const QString& pasta, const Instalacao::ActualizacaoFormatos& a);
 
 // The start-up's version check against the central copy. When the copies differ it offers to
 // bring the older one up to date; on Yes it starts the companion program ("/Sinc1 /O" or

@@ -315,6 +315,31 @@ private slots:
         QCOMPARE(Dinheiro::numeroTecleado(QVariant()), Opcional());
         QCOMPARE(Dinheiro::numeroTecleado(QVariant(std::numeric_limits<double>::infinity())), Opcional());
     }
+
+    // Cents spread by weight: the shares add up to the total, of its sign, the remainders going
+    // to the largest fractions (the first on a tie); weights of nothing take nothing.
+    void reparteCentimos_data()
+    {
+        QTest::addColumn<long long>("total");
+        QTest::addColumn<QList<double>>("pesos");
+        QTest::addColumn<QList<long long>>("esperado");
+        QTest::newRow("exact shares") << 6LL << QList<double>{1, 2} << QList<long long>{2, 4};
+        QTest::newRow("a cent to the largest remainder") << 1LL << QList<double>{252.62, 32.31, 158.7}
+                                                         << QList<long long>{1, 0, 0};
+        QTest::newRow("negative total") << -3LL << QList<double>{1, 1, 1, 1} << QList<long long>{-1, -1, -1, 0};
+        QTest::newRow("tie to the first") << 1LL << QList<double>{5, 5} << QList<long long>{1, 0};
+        QTest::newRow("a weight of nothing") << 2LL << QList<double>{0, 3} << QList<long long>{0, 2};
+        QTest::newRow("weights of nothing") << 2LL << QList<double>{0, 0} << QList<long long>{0, 0};
+        QTest::newRow("nothing to spread") << 0LL << QList<double>{1, 2} << QList<long long>{0, 0};
+    }
+    void reparteCentimos()
+    {
+        QFETCH(long long, total);
+        QFETCH(QList<double>, pesos);
+        QFETCH(QList<long long>, esperado);
+        const std::vector<long long> r = Dinheiro::reparteCentimos(total, std::vector<double>(pesos.begin(), pesos.end()));
+        QCOMPARE(QList<long long>(r.begin(), r.end()), esperado);
+    }
 };
 
 OVINTRA_SUITE_SEM_APLICACAO(TstDinheiro)

@@ -11,6 +11,7 @@
 #include "support/RankingsTeste.h"
 #include "support/Resultados.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/ValorItem.h"
 #include "support/Suites.h"
 
 #include <QTest>
@@ -125,7 +126,8 @@ private slots:
             QVERIFY2(!c.sql.contains(QString::fromLatin1(proibido), Qt::CaseInsensitive), proibido);
         QVERIFY(!c.sql.contains(QStringLiteral("SUM("), Qt::CaseInsensitive));
         QVERIFY(c.sql.contains(QStringLiteral("GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL) m")));
-        QCOMPARE(c.sql.contains(QStringLiteral("MV_TRG = :lado")), !saldos);
+        // The type's side through the one side rule: a movement without a side is a debit.
+        QCOMPARE(c.sql.contains(QStringLiteral(" AND ") + Regras::sqlLadoDebito(QStringLiteral("vrelmov.MV_TRG"))), !saldos);
         QVERIFY(c.sql.contains(QStringLiteral("vrelmov.MV_DATA >= :inicio AND vrelmov.MV_DATA < :fim")));
         QVERIFY(c.sql.endsWith(QStringLiteral("ORDER BY vrelzon.ZONAS_TER, vrelter.NOMETER, vrelter.CODTER")));
         QCOMPARE(c.parametros.value(QStringLiteral("limiteDe")).toString(), f.de);

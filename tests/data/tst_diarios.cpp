@@ -4,11 +4,13 @@
 // signs and VAT summaries.
 // OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
+#include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/listagens/DiarioDocumentos.h"
 #include "data/listagens/DiarioTerceiros.h"
 #include "data/listagens/Diarios.h"
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
 #include "support/DiariosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
@@ -16,6 +18,7 @@
 #include "support/Suites.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -90,6 +93,35 @@ double topoDe(const Relatorios::Documento& doc, const QString& t, int ocorrencia
         if (c.tipo == Relatorios::Comando::Texto && c.texto == t && ocorrencia-- == 0)
             return c.rect.top();
     return -1;
+}
+
+// A footer's VAT summary, line by line ("rate incidence VAT"): the lines of the footer that
+// starts with the label, 270 twips apart, as long as a line has a rate.
+QStringList resumoIva(const Relatorios::Documento& doc, const QString& rotulo, int ocorrencia = 0)
+{
+    for (int p = 0; p < doc.paginas(); ++p) {
+        const auto& cs = doc.pagina(p).comandos;
+        for (const Relatorios::Comando& c : cs) {
+            if (c.tipo != Relatorios::Comando::Texto || c.texto != rotulo || ocorrencia-- > 0)
+                continue;
+            const double x0 = c.rect.left();
+            const auto em = [&](double topo, double x) -> QString {
+                for (const Relatorios::Comando& o : cs)
+                    if (o.tipo == Relatorios::Comando::Texto && qAbs(o.rect.top() - topo) < 1 && qAbs(o.rect.left() - x0 - x) < 1)
+                        return o.texto;
+                return {};
+            };
+            QStringList r;
+            for (int k = 0;; ++k) {
+                const double topo = c.rect.top() + k * 270;
+                const QString taxa = em(topo, 8550);
+                if (taxa.isEmpty())
+                    return r;
+                r << taxa + QLatin1Char(' ') + em(topo, 7290) + QLatin1Char(' ') + em(topo, 8820);
+            }
+        }
+    }
+    return {};
 }
 
 class TstDiarios : public QObject {
@@ -286,6 +318,53 @@ private slots:
         QVERIFY(textos(*doc).contains(QStringLiteral("9.864")) || textos(*doc).contains(QStringLiteral("9.864,00")));
         f.temTipos = false;
         QVERIFY(!relatorioDiarioDocumentos(db, f));
+    }
+
+    // Documents at the nine rates of the mainland (6, 13, 23), Madeira (5, 12, 22) and the
+    // Azores (4, 9, 16): an invoice with a bucket of each prints its nine buckets, and every
+    // summary lists every rate its documents carry, so that the summary's VAT is the documents'
+    // (158,00 for the invoices, 157,10 in the final totals with the credit note taken off).
+    void resumoTodasAsTaxas_data() { moedas_data(); }
+    void resumoTodasAsTaxas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(tipos(db));
+        QList<Balde> nove;
+        for (double t : {23.0, 13.0, 6.0, 22.0, 12.0, 5.0, 16.0, 9.0, 4.0})
+            nove << Balde{100, t, t};
+        const CabDiario cs[] = {
+            {21, 901, "F21", 2, 900, 1010, nove},
+            {22, 901, "F22", 3, 250, 298, {{200, 23, 46}, {50, 4, 2}}},
+            {23, 902, "N23", 4, 10, 10.9, {{10, 9, 0.9}}},
+        };
+        for (const CabDiario& c : cs)
+            QVERIFY(cabecalho(db, c));
+        FiltroDiarioDocumentos f = filtroBase();
+        auto doc = corre(relatorioDiarioDocumentos(db, f));
+        QVERIFY(doc);
+        if (qEnvironmentVariableIsSet("OVINTRA_GUARDA_DIARIO"))
+            Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_DIARIO"));
+        // The invoice's nine buckets, a line each: 9 x 260 twips.
+        QCOMPARE(topoDe(*doc, QStringLiteral("F22")) - topoDe(*doc, QStringLiteral("F21")), 9 * 260.0);
+        QCOMPARE(linhaDe(*doc, QStringLiteral("9,00")).mid(0, 2), (QStringList{QStringLiteral("100,00"), QStringLiteral("9")}));
+        const QStringList facturas = {QStringLiteral("23 300,00 69,00"), QStringLiteral("13 100,00 13,00"),
+                                      QStringLiteral("6 100,00 6,00"),   QStringLiteral("22 100,00 22,00"),
+                                      QStringLiteral("12 100,00 12,00"), QStringLiteral("5 100,00 5,00"),
+                                      QStringLiteral("16 100,00 16,00"), QStringLiteral("9 100,00 9,00"),
+                                      QStringLiteral("4 150,00 6,00")};
+        QCOMPARE(resumoIva(*doc, QStringLiteral("Total Documento:")), facturas);
+        QCOMPARE(resumoIva(*doc, QStringLiteral("Total Documento:"), 1), QStringList{QStringLiteral("9 10,00 0,90")});
+        QStringList final = facturas;
+        final[7] = QStringLiteral("9 90,00 8,10");
+        QCOMPARE(resumoIva(*doc, QStringLiteral("Total Final:")), final);
+        double iva = 0;
+        for (const QString& l : final)
+            iva += QLocale(QLocale::Portuguese).toDouble(l.section(QLatin1Char(' '), 2));
+        QCOMPARE(ModMain::ArredondaValor(iva, 2), 157.1);
     }
 
     // The journal's headers come type by type from the headers' index by type and date: the

@@ -7,6 +7,7 @@
 #include "data/ConsultaLayout.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/letras/ImpressaoLetra.h"
+#include "data/DialectoExecucao.h"
 #include "data/letras/Letras.h"
 #include "data/letras/ListaLetras.h"
 #include "platform/relatorios/Documento.h"
@@ -256,6 +257,22 @@ private slots:
         QCOMPARE(q.value(11).toInt(), 1);
         QVERIFY(!q.next());
         q.finish();
+
+        // What the bill's layout prints of each settling row's side, by the side rule: the
+        // credit 1, a row without a side a debit.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = NULL WHERE MV_CDL = 9001 AND MV_NCDL_AB = 1003"));
+        {
+            QSqlQuery p(db);
+            QVERIFY(Dialecto::correNomeado(p, sqlImpressaoLetra(), {{QStringLiteral("chave"), l.vChave}}));
+            QStringList lados;
+            while (p.next()) {
+                const QVariant lado = p.value(QStringLiteral("LMV_TRG"));
+                lados << p.value(QStringLiteral("LMV_NCDL_AB")).toString() + QLatin1Char(':')
+                             + (lado.isNull() ? QStringLiteral("nulo") : lado.toString());
+            }
+            QCOMPARE(lados, (QStringList{QStringLiteral("1001:1"), QStringLiteral("1003:0")}));
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET MV_TRG = 0 WHERE MV_CDL = 9001 AND MV_NCDL_AB = 1003"));
 
         // The invoices are settled; the bill is pending, but not among its own documents.
         QCOMPARE(pendentes(db, QStringLiteral("C"), 1), (QMap<QString, double>{{QStringLiteral("L1"), 70.0}}));

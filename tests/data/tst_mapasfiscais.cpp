@@ -8,11 +8,13 @@
 // only cash sales and receipts with an amount withheld, cancelled documents left out, the
 // default working-month range, an inverted range, one line per third party of a shared name.
 // OVINTRA_USES_MARIADB
+#include "data/DialectoExecucao.h"
 #include "data/listagens/MapasFiscais.h"
 #include "platform/relatorios/Documento.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/MapasTeste.h"
+#include "support/PlanoConsulta.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -125,7 +127,7 @@ private slots:
         f.tipo = QStringLiteral("CLI' OR 'a'='a");
         f.doCodigo.reset();
         f.ordem = OrdemMapa::Nome;
-        const Consulta c = consultaMapaRecapitulativo(f);
+        const Consulta c = consultaMapaRecapitulativo(f, Dialecto::TipoBD::SQLite);
         QVERIFY(!c.sql.contains(QStringLiteral("CLI'")));
         QVERIFY(!c.sql.contains(QStringLiteral(":doCodigo")));
         QVERIFY(c.sql.contains(QStringLiteral("t.CODTER <= :aoCodigo")));
@@ -140,6 +142,28 @@ private slots:
         QVERIFY(!d.sql.contains(QStringLiteral(":aoCodigo")));
         QVERIFY(d.sql.endsWith(
             QStringLiteral("ORDER BY t.CONTRTER, t.CODTER, c.DATA_DOC_S, c.TIPO_DOC_S, c.NRDOC_S")));
+    }
+
+    // Each movement finds its document and the document of the item it settles by the headers'
+    // index by type and number, a row or a few, never by the index by type and date, which would
+    // read a whole day's documents for every movement. On SQLite, whose plan follows the
+    // statement (a server's follows its statistics).
+    void plano()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(preparaMovimentosMapa(db));
+        const Consulta c = consultaMapaRecapitulativo(filtroRec(), Dialecto::tipoDe(db));
+        const Dialecto::Posicional p = Dialecto::posicional(c.sql, c.parametros);
+        QString erro;
+        const std::optional<QStringList> plano = testsupport::planoConsulta(db, p.sql, p.valores, erro);
+        QVERIFY2(plano, qPrintable(erro));
+        const QString texto = plano->join(QLatin1Char('\n'));
+        QVERIFY2(!texto.contains(QStringLiteral("ix_tipodata")), qPrintable(texto));
+        for (const char* h : {"SEARCH h USING INDEX", "SEARCH hi USING INDEX"})
+            QVERIFY2(texto.contains(QString::fromLatin1(h)), qPrintable(texto));
+        QCOMPARE(texto.count(QStringLiteral("(TIPO_DOC_S=? AND NRDOC_S=?)")), 2);
     }
 
     void recusas()

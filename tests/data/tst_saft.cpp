@@ -2,11 +2,13 @@
 // compared byte for byte with the expected one and checked against the published schema, the
 // cases that used to give an invalid file, and the refusals that leave no file.
 // OVINTRA_USES_MARIADB
+#include "base/Rotinas.h"
 #include "base/TextoXml.h"
 #include "data/saft/ExportacaoSaft.h"
 #include "data/regras/Permissao.h"
 #include "data/saft/FormatoSaft.h"
 #include "data/saft/SeccoesSaft.h"
+#include "data/documentos/TotaisDocumento.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -16,8 +18,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 namespace tst_saft {
@@ -226,6 +230,78 @@ bool preparaDocumentos(QSqlDatabase db)
         && insereDocumento(db,
                            {.chave = 7, .numero = QStringLiteral("9"), .data = QDate(2023, 12, 31), .iliquido = 5},
                            {{.artigo = QStringLiteral("A1"), .preco = 5.0}});
+}
+
+// A document whose header holds what the program's totals give for its lines and global
+// discount (the VAT buckets, the totals, the discount's amount), as its save stores them.
+bool insereComTotais(QSqlDatabase db, Cabecalho c, const QList<Linha>& linhas, double descontoGlobal)
+{
+    std::vector<Movimentos::LinhaMovimento> v;
+    for (const Linha& l : linhas) {
+        Movimentos::LinhaMovimento m;
+        m.celulas[Movimentos::ColCodigo] = l.artigo.isValid() ? l.artigo.toString() : QString();
+        m.celulas[Movimentos::ColQuantidade] = l.quantidade;
+        m.celulas[Movimentos::ColPreco] = l.preco;
+        m.celulas[Movimentos::ColDesconto1] = l.desc1;
+        m.celulas[Movimentos::ColDesconto2] = l.desc2;
+        m.celulas[Movimentos::ColIva] = l.iva;
+        v.push_back(m);
+    }
+    Movimentos::ParametrosTotais p;
+    p.dblDesc1 = descontoGlobal;
+    const Movimentos::TotaisDocumento t = Movimentos::CalculaValorTotal(v, p);
+    c.desc1 = descontoGlobal;
+    c.iliquido = t.dblTotalIncidencia;
+    c.iva = t.dblTotalIVA;
+    c.total = t.dblTotalDocumento;
+    c.descFin = t.dblDescontoGlobal;
+    if (!insereDocumento(db, c, linhas))
+        return false;
+    for (int k = 0; k < Movimentos::kEscaloesIva; ++k) {
+        const Movimentos::EscalaoIva& b = t.escaloes[size_t(k)];
+        if (!testsupport::executa(db,
+                                  QStringLiteral("UPDATE vrelcabstk SET TBINC_TD_%1 = ?, TBTAX_TD_%1 = ?, TBIVA_TD_%1 = ? "
+                                                 "WHERE CHAVE_CABECALHO = ?")
+                                      .arg(k + 1),
+                                  {b.dblIncidencia, b.dblTaxa, b.dblIVA, c.chave}))
+            return false;
+    }
+    return true;
+}
+
+// An Invoice of the file as the test reads it: its NetTotal and, by TaxPercentage, the sum of
+// its lines' amounts (in cents) and the exemption reasons of its lines.
+struct FacturaLida {
+    qint64 liquido = -1;
+    QMap<QString, qint64> linhasPorTaxa;
+    QStringList motivos;
+};
+
+QMap<QString, FacturaLida> facturasDoFicheiro(const QString& ficheiro)
+{
+    QMap<QString, FacturaLida> r;
+    const QString texto = QString::fromLatin1(testsupport::leFicheiro(ficheiro));
+    const auto centimos = [](const QString& v) { return qint64(std::llround(v.toDouble() * 100)); };
+    static const QRegularExpression factura(QStringLiteral("<Invoice>(.*?)</Invoice>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression linha(QStringLiteral("<Line>(.*?)</Line>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression numero(QStringLiteral("<InvoiceNo>([^<]*)</InvoiceNo>"));
+    static const QRegularExpression liquido(QStringLiteral("<NetTotal>([^<]*)</NetTotal>"));
+    static const QRegularExpression valor(QStringLiteral("<(?:Credit|Debit)Amount>([^<]*)</"));
+    static const QRegularExpression taxa(QStringLiteral("<TaxPercentage>([^<]*)</TaxPercentage>"));
+    static const QRegularExpression motivo(QStringLiteral("<TaxExemptionReason>([^<]*)</TaxExemptionReason>"));
+    for (auto f = factura.globalMatch(texto); f.hasNext();) {
+        const QString corpo = f.next().captured(1);
+        FacturaLida& x = r[numero.match(corpo).captured(1)];
+        x.liquido = centimos(liquido.match(corpo).captured(1));
+        for (auto l = linha.globalMatch(corpo); l.hasNext();) {
+            const QString li = l.next().captured(1);
+            x.linhasPorTaxa[taxa.match(li).captured(1)] += centimos(valor.match(li).captured(1));
+            if (const auto m = motivo.match(li); m.hasMatch())
+                x.motivos << m.captured(1);
+        }
+    }
+    return r;
 }
 
 // Every case that used to give an invalid file.
@@ -638,6 +714,129 @@ private slots:
         }
         QVERIFY(Saft::exporta(e.principal(), db, pedido(caminho)));
         QVERIFY(igualAoEsperado(caminho, QStringLiteral("base.xml")));
+    }
+
+    // A document with lines at 6, 13, 23 and 0 %, line discounts and a global discount of 2 %,
+    // whose header holds the totals its save works out: in euros, and in dollars at 1,1. For
+    // each rate the lines add up to the document's base at that rate (the 13 % lines to their
+    // 252,62, not the 252,64 that rounding each line's net unit price gives), and the rates to
+    // the NetTotal; the 0 % line carries its article's exemption reason; the file is valid.
+    void linhasSomamTotais_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("moeda");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": euros"))) << t << 1;
+            QTest::newRow(qPrintable(t + QStringLiteral(": dollars at 1,1"))) << t << 3;
+        }
+    }
+    void linhasSomamTotais()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, moeda);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (92, ?)"),
+                        {QString::fromUtf8("Isento artigo 9.º do CIVA")});
+        Artigos::Artigo isento = testsupport::artigo(QStringLiteral("I1"), QString::fromUtf8("Consulta médica"));
+        isento.isencao = QStringLiteral("92");
+        QVERIFY(testsupport::gravaArtigo(db, isento));
+        const double cambio = moeda == 1 ? 1.0 : 1.1;
+        const QList<Linha> linhas = {
+            {.artigo = QStringLiteral("A1"), .quantidade = 7.0, .preco = 49.15, .desc1 = 5, .iva = 6},
+            {.artigo = QStringLiteral("A1"), .quantidade = 7.0, .preco = 34.70, .desc1 = 5, .desc2 = 2, .iva = 13},
+            {.artigo = QStringLiteral("S1"), .quantidade = 1.0, .preco = 33.32, .desc2 = 5, .iva = 13},
+            {.artigo = QStringLiteral("A1"), .quantidade = 1.0, .preco = 37.52, .desc1 = 7.5, .desc2 = 5, .iva = 23},
+            {.artigo = QStringLiteral("I1"), .quantidade = 7.0, .preco = 26.23, .desc1 = 10, .desc2 = 2, .iva = 0},
+        };
+        QVERIFY(insereComTotais(db, {.chave = 60, .numero = QStringLiteral("60"), .data = QDate(2024, 7, 1), .moeda = moeda,
+                                     .cambio = cambio},
+                                linhas, 2));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        const Resultado r = Saft::exporta(e.principal(), db, pedido(caminho));
+        QVERIFY2(r, qPrintable(r.mensagem));
+        QVERIFY(valido(caminho));
+        const FacturaLida f = facturasDoFicheiro(caminho).value(QStringLiteral("1 1/60"));
+        // The bases the document's totals give, by rate: 320,31, 252,62, 32,31 and 158,70 (763,94).
+        const QMap<QString, double> bases = {{QStringLiteral("6"), 320.31},
+                                             {QStringLiteral("13"), 252.62},
+                                             {QStringLiteral("23"), 32.31},
+                                             {QStringLiteral("0"), 158.70}};
+        QCOMPARE(f.linhasPorTaxa.keys(), bases.keys());
+        qint64 soma = 0;
+        for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
+            const qint64 base = std::llround(ModMain::ArredondaValor(it.value() / cambio, 2) * 100);
+            const qint64 linhasDaTaxa = f.linhasPorTaxa.value(it.key());
+            // In euros each rate's base is exact; converted, a rate may take the cent that makes
+            // the rates add up to the NetTotal.
+            if (moeda == 1)
+                QCOMPARE(linhasDaTaxa, base);
+            else
+                QVERIFY2(std::abs(linhasDaTaxa - base) <= 1, qPrintable(it.key() + QStringLiteral(": ") + QString::number(linhasDaTaxa)));
+            soma += linhasDaTaxa;
+        }
+        QCOMPARE(f.liquido, moeda == 1 ? 76394 : 69449);
+        QCOMPARE(soma, f.liquido);
+        QCOMPARE(f.motivos, QStringList{QString::fromUtf8("Isento artigo 9.º do CIVA")});
+    }
+
+    // A line at 0 % carries the reason of its exemption: its third party's, which makes every
+    // line of its documents exempt, or else its article's. A line with neither stops the file,
+    // naming the document and the line.
+    void motivoIsencao_data() { testsupport::linhasTiposBD(); }
+    void motivoIsencao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (91, ?), (92, ?), (93, '  ')"),
+                        {QString::fromUtf8("Isento artigo 14.º do RITI"), QString::fromUtf8("Isento artigo 9.º do CIVA")});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET IVATER = 91 WHERE TIPOTER = 'CLI' AND CODTER = 2"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '92' WHERE ART_COD = 'S1'"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '93' WHERE ART_COD = 'A1'"));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        struct Caso {
+            const char* nome;
+            int terceiro;
+            const char* artigo;
+            const char* motivo;   // nullptr: the file is refused
+        };
+        const Caso casos[] = {
+            {"the third party's reason, before the article's", 2, "S1", "Isento artigo 14.º do RITI"},
+            {"the article's reason", 1, "S1", "Isento artigo 9.º do CIVA"},
+            {"a reason of blanks is none", 1, "A1", nullptr},
+            {"a line without article, a third party without exemption", 1, "", nullptr},
+        };
+        for (const Caso& c : casos) {
+            QVERIFY2(insereDocumento(db, {.chave = 70, .numero = QStringLiteral("70"), .data = QDate(2024, 7, 2),
+                                          .terceiro = c.terceiro, .iliquido = 10, .total = 10},
+                                     {{.artigo = QString::fromLatin1(c.artigo), .texto = QStringLiteral("Isento"),
+                                       .preco = 10.0, .iva = 0}}),
+                     c.nome);
+            const Resultado r = Saft::exporta(e.principal(), db, pedido(caminho));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = 70"));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = 70"));
+            if (c.motivo) {
+                QVERIFY2(r, qPrintable(QString::fromUtf8(c.nome) + QStringLiteral(": ") + r.mensagem));
+                QVERIFY2(valido(caminho), c.nome);
+                QCOMPARE(facturasDoFicheiro(caminho).value(QStringLiteral("1 1/70")).motivos,
+                         QStringList{QString::fromUtf8(c.motivo)});
+                QVERIFY(QFile::remove(caminho));
+            } else {
+                QVERIFY2(!r.ok, c.nome);
+                QVERIFY2(r.mensagem.contains(QString::fromUtf8("O documento Factura 70 tem a linha 1 à taxa de IVA de 0%")),
+                         qPrintable(r.mensagem));
+                QVERIFY2(ficheiros(pasta.path()).isEmpty(), c.nome);
+            }
+        }
     }
 
     // A failure while the file is written leaves no file and the file of that name as it was;

@@ -12,6 +12,9 @@
 // and MariaDB.
 // OVINTRA_USES_MARIADB
 #include "base/Dinheiro.h"
+#include "data/DialectoExecucao.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/contascorrentes/MovimentosManuais.h"
 #include "data/listagens/AnaliseAbc.h"
 #include "data/listagens/ClientesInactivos.h"
 #include "data/listagens/DiarioDocumentos.h"
@@ -232,6 +235,108 @@ std::function<QStringList(QSqlDatabase)> comSaldosArredondados(ResultadoDe<Relat
     };
 }
 
+// Bravo's invoice FT 9 of 11,00 USD (10,00 EUR) whose side (MV_TRG) is Null: a debit for every
+// report. Bravo's balance in euros becomes 123,61 + 10,00 = 133,61.
+bool ladoNulo(QSqlDatabase db)
+{
+    return contasteste::insere(db, Mov{40, QStringLiteral("CLI"), 2, kDia, kFt, QStringLiteral("FT 9"), QVariant(), 11.0});
+}
+
+std::function<QStringList(QSqlDatabase)> comLadoNulo(const std::function<QStringList(QSqlDatabase)>& corre)
+{
+    return [corre](QSqlDatabase db) { return ladoNulo(db) ? corre(db) : QStringList{QStringLiteral("(falhou)")}; };
+}
+
+// The row of FT 9 in the list of movements and in Bravo's account statement (in its own
+// currency), as "debit credit".
+QStringList listaMovimentosLadoNulo(QSqlDatabase db)
+{
+    const auto c = ContasCorrentes::consultaMovimentos(Dialecto::tipoDe(db), QStringLiteral("CLI"), QDate(2026, 1, 1), kHoje);
+    QSqlQuery q(db);
+    if (!Dialecto::corre(q, c.sql, c.valores))
+        return {QStringLiteral("(falhou)")};
+    QStringList r;
+    while (q.next())
+        if (q.value(2).toString() == QLatin1String("FT 9"))
+            r << QStringLiteral("FT 9") << Dinheiro::texto(q.value(7).toDouble()) << Dinheiro::texto(q.value(8).toDouble());
+    return r;
+}
+
+QStringList extractoContaLadoNulo(QSqlDatabase db)
+{
+    const auto l = ContasCorrentes::extracto(db, QStringLiteral("CLI"), 2, QDate(2026, 1, 1), kHoje);
+    if (!l)
+        return {l.mensagem};
+    QStringList r;
+    for (const ContasCorrentes::LinhaExtracto& x : l.valor)
+        if (x.numero == QLatin1String("FT 9"))
+            r << QStringLiteral("FT 9") << Dinheiro::texto(x.debito) << Dinheiro::texto(x.credito);
+    return r;
+}
+
+// Golf, a dollar customer, and its invoice numbered "100" by hand in 2025 and twice in 2026 (the
+// save refuses a repeated number only on one date), at rates 1,0, 1,25 and 1,5, each posted at
+// its date: the map of 2026 declares 200 / 1,25 + 300 / 1,5 = 360,00. And "7A" at 1,6 (50,00)
+// beside a document "7a" of another amount: a number is matched byte for byte, as the save
+// writes it. 410,00 in all.
+bool numeroRepetido(QSqlDatabase db)
+{
+    if (!contasteste::gravaParte(db, {QStringLiteral("CLI"), 7, QStringLiteral("Golf Lda"), kUsd}))
+        return false;
+    const struct {
+        int chave;
+        const char* numero;
+        QDate data;
+        double cambio, total;
+        bool lancado;
+    } docs[] = {{61, "100", QDate(2025, 6, 1), 1.0, 100.0, true},
+                {62, "100", QDate(2026, 1, 15), 1.25, 200.0, true},
+                {63, "100", QDate(2026, 2, 20), 1.5, 300.0, true},
+                {64, "7A", QDate(2026, 3, 1), 1.6, 80.0, true},
+                {65, "7a", QDate(2026, 3, 1), 1.0, 999.0, false}};
+    int mov = 60;
+    for (const auto& d : docs) {
+        if (!executa(db,
+                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                    "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, LIQU_TD) VALUES (?, 1, ?, ?, 'CLI', 7, 0, ?, ?, ?)"),
+                     {d.chave, QString::fromLatin1(d.numero), d.data, kUsd, d.cambio, d.total}))
+            return false;
+        if (d.lancado
+            && !contasteste::insere(db, Mov{++mov, QStringLiteral("CLI"), 7, d.data, kFt, QString::fromLatin1(d.numero), 0,
+                                            d.total}))
+            return false;
+    }
+    return true;
+}
+
+// Foxtrot's invoice (36,90 USD at 1,2: 30,75) paid in full three days later by receipt R 9,
+// issued at 1,1 (36,90 / 1,1 = 33,55): the receipt settles the invoice at the invoice's rate.
+bool facturaPagaNoutroCambio(QSqlDatabase db);
+
+// India, a dollar customer, invoiced 100,00 EUR in euros (posted as 110,00 USD at the day's
+// 1,1) and paid 55,00 USD by a receipt issued at 1,25: the receipt settles half of the invoice,
+// so it takes off half of what the invoice declares (50,00), whatever its own rate.
+bool facturaEurDeParteUsd(QSqlDatabase db)
+{
+    return contasteste::gravaParte(db, {QStringLiteral("CLI"), 9, QStringLiteral("India Inc"), kUsd})
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                  "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, LIQU_TD) VALUES (81, 1, '81', ?, 'CLI', 9, 0, 1, 1, 100), "
+                                  "(82, 7, 'R 82', ?, 'CLI', 9, 0, ?, 1.25, 55)"),
+                   {kDia, kDia.addDays(1), kUsd})
+        && contasteste::insere(db, Mov{81, QStringLiteral("CLI"), 9, kDia, kFt, QStringLiteral("81"), 0, 110.0})
+        && contasteste::insere(db, Mov{82, QStringLiteral("CLI"), 9, kDia.addDays(1), kRc, QStringLiteral("R 82"), 1, 55.0, {},
+                                       kFt, QStringLiteral("81"), kDia});
+}
+
+// The map of every customer, also those whose amount is 0.
+FiltroMapaRecapitulativo filtroMapaTodos()
+{
+    FiltroMapaRecapitulativo f = filtroMapa();
+    f.minimo = -0.01;
+    return f;
+}
+
 FiltroPendentes filtroPendentes(int moeda, qint32 codigo)
 {
     FiltroPendentes f;
@@ -333,6 +438,50 @@ const std::vector<Caso>& casos()
         // The inactive customers' sums in the company's currency, which the page names.
         {"Clientes inactivos: Bravo", inactivos, "Bravo Inc", 4, 0, "185,00"},
         {"Clientes inactivos: currency", inactivos, "De Empresa Teste", 1, 0, "Valores em EUR"},
+        // One side rule: a movement whose side is Null is a debit in every report and list.
+        {"Null side: ABC terceiros Bravo",
+         comLadoNulo([](QSqlDatabase d) { return corre(relatorioAnaliseTerceiros(d, filtroTerceiros(false))); }),
+         "Bravo Inc", 1, 0, "224,52"},
+        {"Null side: Saldos Bravo",
+         comLadoNulo([](QSqlDatabase d) { return corre(relatorioAnaliseTerceiros(d, filtroTerceiros(true))); }),
+         "Bravo Inc", 1, 0, "133,61"},
+        {"Null side: Balancete Bravo", comLadoNulo([](QSqlDatabase d) { return corre(relatorioBalancete(d, filtroBalancete(1))); }),
+         "Bravo Inc", 3, 0, "133,61"},
+        {"Null side: Mapa recapitulativo Bravo",
+         comLadoNulo([](QSqlDatabase d) { return corre(relatorioMapaRecapitulativo(d, filtroMapa())); }), "Bravo Inc", 2, 0,
+         "133,61"},
+        {"Null side: Pendentes Bravo",
+         comLadoNulo([](QSqlDatabase d) { return corre(relatorioPendentes(d, filtroPendentes(1, 2))); }), "Total Geral:", 1, 0,
+         "133,61"},
+        {"Null side: Extracto Bravo",
+         comLadoNulo([](QSqlDatabase d) { return corre(relatorioExtracto(d, filtroExtractoDe(1, 2, false))); }),
+         "Total Extracto:", 3, 0, "133,61 EUR"},
+        {"Null side: lista de movimentos", comLadoNulo(listaMovimentosLadoNulo), "FT 9", 1, 0, "11,00"},
+        {"Null side: extracto da conta", comLadoNulo(extractoContaLadoNulo), "FT 9", 1, 0, "11,00"},
+        // The map declares each document once, joined to its own header only.
+        {"Mapa recapitulativo: number repeated across years",
+         [](QSqlDatabase d) {
+             return numeroRepetido(d) ? corre(relatorioMapaRecapitulativo(d, filtroMapa())) : QStringList{QStringLiteral("(falhou)")};
+         },
+         "Golf Lda", 2, 0, "410,00"},
+        // A document paid in full at another rate nets to nothing in the map, as in the balance
+        // sheet.
+        {"Mapa recapitulativo: USD invoice paid in full at another rate",
+         [](QSqlDatabase d) {
+             return facturaPagaNoutroCambio(d) ? corre(relatorioMapaRecapitulativo(d, filtroMapaTodos()))
+                                               : QStringList{QStringLiteral("(falhou)")};
+         },
+         "Foxtrot Inc", 2, 0, "0,00"},
+        {"Mapa recapitulativo: EUR invoice of a USD party paid in part",
+         [](QSqlDatabase d) {
+             return facturaEurDeParteUsd(d) ? corre(relatorioMapaRecapitulativo(d, filtroMapa())) : QStringList{QStringLiteral("(falhou)")};
+         },
+         "India Inc", 2, 0, "50,00"},
+        {"Balancete EUR: USD invoice paid in full at another rate",
+         [](QSqlDatabase d) {
+             return facturaPagaNoutroCambio(d) ? corre(relatorioBalancete(d, filtroBalancete(1))) : QStringList{QStringLiteral("(falhou)")};
+         },
+         "Foxtrot Inc", 3, 0, "0,00"},
     };
     return c;
 }
@@ -356,6 +505,34 @@ bool facturaAoCambioDoDia(QSqlDatabase db)
                                   "DESC2_LS, IVA_LS) VALUES (5, 1, ?, 1, '5', 'CLI', 6, 'FAR001', 'Farinha', 1, 30.0, 0, 0, 23)"),
                    {kDiaFactura})
         && contasteste::insere(db, Mov{31, QStringLiteral("CLI"), 6, kDiaFactura, kFt, QStringLiteral("5"), 0, 36.9});
+}
+
+bool facturaPagaNoutroCambio(QSqlDatabase db)
+{
+    const QDate dia = kDiaFactura.addDays(3);
+    return facturaAoCambioDoDia(db)
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                  "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, LIQU_TD) VALUES (9, 7, 'R 9', ?, 'CLI', 6, 0, ?, 1.1, 36.9)"),
+                   {dia, kUsd})
+        && contasteste::insere(db, Mov{33, QStringLiteral("CLI"), 6, dia, kRc, QStringLiteral("R 9"), 1, 36.9, {}, kFt,
+                                       QStringLiteral("5"), kDiaFactura});
+}
+
+// Hotel, a dollar customer, invoiced 55,00 USD at the table's rate (50,00 EUR) and paid 22,00
+// USD by a receipt at the same rate: every item is settled at its own rate.
+bool facturaAoCambioDaTabela(QSqlDatabase db)
+{
+    const QDate dia = kDia.addDays(2);
+    return contasteste::gravaParte(db, {QStringLiteral("CLI"), 8, QStringLiteral("Hotel Inc"), kUsd})
+        && executa(db,
+                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                  "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, LIQU_TD) VALUES (71, 1, '71', ?, 'CLI', 8, 0, ?, 1.1, 55), "
+                                  "(72, 7, 'R 72', ?, 'CLI', 8, 0, ?, 1.1, 22)"),
+                   {dia, kUsd, dia.addDays(1), kUsd})
+        && contasteste::insere(db, Mov{71, QStringLiteral("CLI"), 8, dia, kFt, QStringLiteral("71"), 0, 55.0})
+        && contasteste::insere(db, Mov{72, QStringLiteral("CLI"), 8, dia.addDays(1), kRc, QStringLiteral("R 72"), 1, 22.0, {},
+                                       kFt, QStringLiteral("71"), dia});
 }
 
 // The tax audit file of the invoice's day, and the amounts of its GrossTotal elements.
@@ -457,6 +634,46 @@ private slots:
         QVERIFY(executa(e.bd(), QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.5 WHERE MOEDAS_COD = ?"), {kUsd}));
         t = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapa()));
         QVERIFY2(aSeguir(t, QStringLiteral("Foxtrot Inc"), 2) == QStringLiteral("30,75"), qPrintable(t.join(QLatin1Char('|'))));
+    }
+
+    // Wherever every item is settled at its own rate, the map declares for each party what the
+    // balance sheet says it owes: parties in euros, dollars and escudos, movements entered by
+    // hand, documents issued and paid at the table's rate, and documents paid in full or in part
+    // at other rates than their own, each type's movements counted by the map (Alfa's bills are
+    // not: Alfa is left out; Golf's documents are issued at other rates than the table's).
+    void mapaIgualBalancete_data() { testsupport::linhasTiposBD(); }
+    void mapaIgualBalancete()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(prepara(e.bd()));
+        QVERIFY(saldosArredondados(e.bd()));
+        QVERIFY(facturaAoCambioDaTabela(e.bd()));
+        QVERIFY(ladoNulo(e.bd()));
+        // Documents paid at other rates than their own, and Golf's documents issued at other
+        // rates than the table's (which the map declares as issued, and the balance sheet
+        // converts at the table's rate).
+        QVERIFY(facturaPagaNoutroCambio(e.bd()));
+        QVERIFY(facturaEurDeParteUsd(e.bd()));
+        QVERIFY(numeroRepetido(e.bd()));
+        const QStringList mapa = corre(relatorioMapaRecapitulativo(e.bd(), filtroMapaTodos()));
+        const QStringList balancete = corre(relatorioBalancete(e.bd(), filtroBalancete(1)));
+        if (qEnvironmentVariableIsSet("OVINTRA_GUARDA_MAPA")) {
+            FiltroMapaRecapitulativo f = filtroMapaTodos();
+            f.detalhado = true;
+            if (auto doc = listagensteste::corre(relatorioMapaRecapitulativo(e.bd(), f)))
+                Relatorios::Exportacao::pdf(*doc, qEnvironmentVariable("OVINTRA_GUARDA_MAPA"));
+        }
+        const QStringList partes = {QStringLiteral("Bravo Inc"), QStringLiteral("Cabo Lda"),    QStringLiteral("Delta Corp"),
+                                    QStringLiteral("Eco Lda"),   QStringLiteral("Hotel Inc"),   QStringLiteral("Foxtrot Inc"),
+                                    QStringLiteral("India Inc")};
+        for (const QString& p : partes)
+            QVERIFY2(aSeguir(mapa, p, 2) == aSeguir(balancete, p, 3),
+                     qPrintable(p + QStringLiteral(": ") + aSeguir(mapa, p, 2) + QStringLiteral(" / ") + aSeguir(balancete, p, 3)));
+        // 55,00 - 22,00 USD at 1,1.
+        QCOMPARE(aSeguir(mapa, QStringLiteral("Hotel Inc"), 2), QStringLiteral("30,00"));
     }
 
     // The letter of the euro customer: each item signed by its side, the credit note negative,

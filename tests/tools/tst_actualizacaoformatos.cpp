@@ -10,6 +10,7 @@
 #include "base/ModMain.h"
 #include "data/Instalacao.h"
 #include "data/listagens/PedidosLiquidacao.h"
+#include "platform/Registo.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "shell/Arranque.h"
@@ -21,9 +22,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tst_actualizacaoformatos {
 
@@ -90,6 +96,42 @@ QStringList cartas(QSqlDatabase db, const QString& pasta)
         paginas << Relatorios::Exportacao::linhasTexto(*doc, i).join(QLatin1Char(' ')).simplified();
     return paginas;
 }
+
+// For as long as it lives, the process acts as a user without privileges over files that are not
+// its own (the superuser writes in any folder, whatever its permissions): it takes the user
+// "nobody" as its effective user and gives it back at the end.
+class SemPrivilegios {
+public:
+    SemPrivilegios()
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0)
+            m_trocado = ::seteuid(65534) == 0;
+#endif
+    }
+    ~SemPrivilegios()
+    {
+#ifdef Q_OS_UNIX
+        if (m_trocado)
+            (void)::seteuid(0);
+#endif
+    }
+
+private:
+    bool m_trocado = false;
+};
+
+// Whether a new file can be made in the folder.
+bool aceitaFicheiros(const QString& pasta)
+{
+    QFile f(QDir(pasta).filePath(QStringLiteral("sonda.tmp")));
+    const bool ok = f.open(QIODevice::WriteOnly);
+    if (ok)
+        f.remove();
+    return ok;
+}
+
+const QString kChaveFormatos = Registo::kChavePrograma + QStringLiteral("\\Formatos");
 
 } // namespace
 
@@ -208,6 +250,120 @@ private slots:
         QVERIFY(notaFormatosMantidos(a, true).isEmpty());
         QVERIFY2(notaFormatosMantidos(a).contains(QStringLiteral("não foi gravada ao lado")), qPrintable(notaFormatosMantidos(a)));
         QVERIFY(!QFile::exists(erps.filePath(kNotaFormatos)));
+    }
+
+    // A layout, the file of its new version or the note file that is a symbolic link is neither
+    // read nor written through: the file it leads to, out of the folder, stays as it was, and a
+    // link that leads nowhere makes no file there; the update says so, naming it, and goes on
+    // with the other layouts.
+    void ligacoesSimbolicas()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir fora;
+        QVERIFY(instalacaoAnterior(dir.path()));
+        const QDir erps(QDir(dir.path()).filePath(QStringLiteral("Erps")));
+        const QDir f(fora.path());
+        // The invoice's layout leads to an earlier version of it out of the folder (which the
+        // update would replace), the stock document's to a file that does not exist (which it
+        // would write), and the edited receipt's new version to another.
+        const QString alvo = f.filePath(QStringLiteral("alvo.rpx"));
+        QVERIFY(grava(alvo, anterior(QStringLiteral("factura.rpx"))));
+        const struct {
+            const char* nome;
+            const char* destino;
+        } ligacoes[] = {{"factura.rpx", "alvo.rpx"}, {"documentostock.rpx", "nada.rpx"}, {"recibo-novo.rpx", "novo.rpx"}};
+        for (const auto& l : ligacoes) {
+            QFile::remove(erps.filePath(QString::fromLatin1(l.nome)));
+            QVERIFY(QFile::link(f.filePath(QString::fromLatin1(l.destino)), erps.filePath(QString::fromLatin1(l.nome))));
+        }
+        ActualizacaoFormatos a = actualizaFormatos(erps.path());
+        QCOMPARE(le(alvo), anterior(QStringLiteral("factura.rpx")));
+        QCOMPARE(f.entryList(QDir::Files), QStringList{QStringLiteral("alvo.rpx")});
+        for (const auto& l : ligacoes)
+            QVERIFY(QFileInfo(erps.filePath(QString::fromLatin1(l.nome))).isSymLink());
+        QCOMPARE(a.erros.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(a.erros.at(i).contains(QString::fromUtf8("é uma ligação simbólica e ficou como estava")),
+                     qPrintable(a.erros.at(i)));
+        }
+        QVERIFY(a.erros.at(0).contains(QStringLiteral("\"documentostock.rpx\"")));
+        QVERIFY(a.erros.at(1).contains(QStringLiteral("\"factura.rpx\"")));
+        QVERIFY(a.erros.at(2).contains(QStringLiteral("\"recibo-novo.rpx\"")));
+        QCOMPARE(a.substituidos, QStringList{kLetra});
+        QVERIFY(a.mantidos.isEmpty());
+
+        // The note file a link: the receipt's new version is written, its note is not.
+        QVERIFY(QFile::remove(erps.filePath(QStringLiteral("recibo-novo.rpx"))));
+        QVERIFY(QFile::link(f.filePath(QStringLiteral("leia.txt")), erps.filePath(kNotaFormatos)));
+        a = actualizaFormatos(erps.path());
+        QCOMPARE(le(erps.filePath(QStringLiteral("recibo-novo.rpx"))), formatoDoPrograma(kRecibo));
+        QVERIFY(!QFile::exists(f.filePath(QStringLiteral("leia.txt"))));
+        QVERIFY2(a.erros.last().contains(QStringLiteral("\"") + kNotaFormatos + QStringLiteral("\"")), qPrintable(a.erros.last()));
+    }
+
+    // A layouts folder the program cannot write: nothing is written and no message of the system
+    // in English reaches the user; the update names the layouts left waiting, and the start-up
+    // tells it once, in Portuguese, with what the administrator must do. Told again when other
+    // layouts wait, or when it happens again after the folder took them.
+    void pastaSemEscrita()
+    {
+        QTemporaryDir dir;
+        QVERIFY(instalacaoAnterior(dir.path()));
+        const QDir erps(QDir(dir.path()).filePath(QStringLiteral("Erps")));
+        const QFileDevice::Permissions leitura = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(dir.path(), leitura | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(erps.path(), leitura));
+        Registo::apagar(Registo::Raiz::Utilizador, kChaveFormatos, QStringLiteral("PastaSemEscrita"));
+        ActualizacaoFormatos a;
+        {
+            SemPrivilegios sem;
+            if (aceitaFicheiros(erps.path())) {
+                QFile::setPermissions(erps.path(), leitura | QFileDevice::WriteOwner);
+                QSKIP("the folder cannot be made read-only for this process");
+            }
+            a = actualizaFormatos(erps.path());
+        }
+        QVERIFY(a.pastaSemEscrita);
+        QCOMPARE(a.pendentes, (QStringList{QStringLiteral("documentostock.rpx"), QStringLiteral("factura.rpx"), kLetra, kRecibo}));
+        QVERIFY2(a.erros.isEmpty(), qPrintable(a.erros.join(QLatin1Char('\n'))));
+        QVERIFY(a.escritos.isEmpty() && a.substituidos.isEmpty() && a.mantidos.isEmpty());
+        QCOMPARE(le(erps.filePath(QStringLiteral("factura.rpx"))), anterior(QStringLiteral("factura.rpx")));
+        QVERIFY(!QFile::exists(erps.filePath(QStringLiteral("recibo-novo.rpx"))));
+        const QString nota = notaPastaSemEscrita(a, erps.path());
+        for (const QString& parte : {QStringLiteral("\"documentostock.rpx\", \"factura.rpx\", \"pedidoliquidacao.rpx\" e "
+                                                    "\"recibo.rpx\" ficaram na versão anterior"),
+                                     QStringLiteral("permissão de escrita"), QStringLiteral("ovintra-instalar"),
+                                     QDir::toNativeSeparators(erps.path())})
+            QVERIFY2(nota.contains(parte), qPrintable(nota));
+
+        // Once for the same layouts waiting.
+        testsupport::PromptRoteiro prompt;
+        ModMain::AvisaFormatos(erps.path(), a);
+        QCOMPARE(prompt.textos().size(), 1);
+        QVERIFY2(prompt.textos().at(0).contains(nota), qPrintable(prompt.textos().at(0)));
+        prompt.limpa();
+        ModMain::AvisaFormatos(erps.path(), a);
+        QVERIFY(prompt.textos().isEmpty());
+        ActualizacaoFormatos outra = a;
+        outra.pendentes.removeFirst();
+        outra.marcaPendentes = QStringLiteral("outra");
+        ModMain::AvisaFormatos(erps.path(), outra);
+        QCOMPARE(prompt.textos().size(), 1);
+
+        // The folder takes the layouts again: nothing to tell of it, and what was told is
+        // forgotten, so that a folder that stops taking them is told again.
+        prompt.limpa();
+        QVERIFY(QFile::setPermissions(erps.path(), leitura | QFileDevice::WriteOwner));
+        const ActualizacaoFormatos b = actualizaFormatos(erps.path());
+        QVERIFY(!b.pastaSemEscrita && b.erros.isEmpty());
+        QCOMPARE(le(erps.filePath(QStringLiteral("factura.rpx"))), formatoDoPrograma(QStringLiteral("factura.rpx")));
+        ModMain::AvisaFormatos(erps.path(), b);
+        QVERIFY2(!prompt.textos().join(QLatin1Char('|')).contains(QStringLiteral("permissão de escrita")),
+                 qPrintable(prompt.textos().join(QLatin1Char('|'))));
+        prompt.limpa();
+        ModMain::AvisaFormatos(erps.path(), a);
+        QCOMPARE(prompt.textos().size(), 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/regras/Permissao.h"
+#include "data/regras/ValorItem.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
             return ModBD::falhaDe(q, db);
         while (q.next()) {
             const double soma = arredonda(q.value(1));
-            if (q.value(0).toInt() == 0)
+            if (!Regras::ladoCredito(q.value(0)))
                 saldo += soma;
             else
                 saldo -= std::abs(soma);
@@ -87,7 +88,7 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
         const QDate dtv = comoData(q.value(11));
         l.vencimento = dtv.isValid() ? dtv : l.data.addDays(prazo.valor);
         const double valor = arredonda(q.value(6));
-        l.lado = q.value(5).toInt();
+        l.lado = Regras::ladoCredito(q.value(5)) ? 1 : 0;
         if (l.lado == 0) {
             l.debito = valor;
             saldo += valor;

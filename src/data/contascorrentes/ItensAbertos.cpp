@@ -8,6 +8,7 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/regras/ItensAbertosSql.h"
+#include "data/regras/ValorItem.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -63,7 +64,7 @@ Resultado percorre(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer, con
         i.id.iCdl = int(l.inteiro(2));
         i.id.sNumero = l.texto(3);
         i.dblValor = valor;
-        i.iLado = int(l.inteiro(5));
+        i.iLado = Regras::ladoCredito(l.valor(5)) ? 1 : 0;
         i.dVencimento = l.data(6);
         i.dblLiquidado = liquidado;
         // The difference of the two rounded amounts, cleared of the subtraction's binary noise.
@@ -195,7 +196,7 @@ ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const 
     while (q.next()) {
         if (!s) {
             s = SituacaoItem{};
-            s->iLado = int(Campos::codigoDeCampo(q.value(1)));
+            s->iLado = Regras::ladoCredito(q.value(1)) ? 1 : 0;
         }
         s->dblValor += ModMain::ArredondaValor(Campos::valorNumerico(q.value(0)), 2);
     }

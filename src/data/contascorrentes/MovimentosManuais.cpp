@@ -16,6 +16,7 @@
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/Permissao.h"
+#include "data/regras/ValorItem.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -78,7 +79,7 @@ ResultadoDe<std::optional<MovimentoManual>> mmLeMovimento(QSqlDatabase db, const
     m.iCdl = int(Campos::codigoDeCampo(q.value(4)));
     m.sNumero = Campos::textoDeCampo(q.value(5));
     m.sNumInterno = Campos::textoDeCampo(q.value(6));
-    m.iLado = Campos::codigoDeCampo(q.value(7)) != 0 ? 1 : 0;
+    m.iLado = Regras::ladoCredito(q.value(7)) ? 1 : 0;
     m.dblValor = Campos::valorNumerico(q.value(8));
     m.dVencimento = q.value(9).isNull() ? QDate() : Campos::dataDeCampo(q.value(9));
     m.iCdlPago = int(Campos::codigoDeCampo(q.value(10)));
@@ -154,7 +155,7 @@ ResultadoDe<std::optional<DocumentoPago>> mmProcuraDocumento(QSqlDatabase db, co
     d.id.dData = Campos::dataDeCampo(q.value(3));
     d.dblValor = Campos::valorNumerico(q.value(4));
     d.dVencimento = q.value(5).isNull() ? QDate() : Campos::dataDeCampo(q.value(5));
-    d.iLado = Campos::codigoDeCampo(q.value(6)) != 0 ? 1 : 0;
+    d.iLado = Regras::ladoCredito(q.value(6)) ? 1 : 0;
     return std::optional<DocumentoPago>(std::move(d));
 }
 
@@ -195,14 +196,15 @@ Consulta consultaMovimentos(TipoBD tipo, const QString& sTipoTer, const QDate& d
 {
     Consulta c;
     c.sql = QStringLiteral("SELECT m.MV_DATA, d.DESCR_ABRV, m.MV_DO, m.MV_DI, m.MV_COD, t.NOMETER, %1 AS DOCPAGO, "
-                           "CASE WHEN m.MV_TRG = 0 THEN m.MV_VAL ELSE 0 END AS VALDEB, "
-                           "CASE WHEN m.MV_TRG = 0 THEN 0 ELSE m.MV_VAL END AS VALCRE, m.MV_DTV, m.MV_NR "
+                           "CASE WHEN %2 THEN m.MV_VAL ELSE 0 END AS VALDEB, "
+                           "CASE WHEN %2 THEN 0 ELSE m.MV_VAL END AS VALCRE, m.MV_DTV, m.MV_NR "
                            "FROM vrelmov m "
                            "LEFT JOIN vrelter t ON t.TIPOTER = m.MV_TIPO AND t.CODTER = m.MV_COD "
                            "LEFT JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
                            "LEFT JOIN vreldoccco d2 ON d2.DESCR_COD = m.MV_NCDL_AB "
                            "WHERE m.MV_TIPO = ? AND m.MV_DATA >= ? AND m.MV_DATA <= ?")
-                .arg(Dialecto::concatena(tipo, {QStringLiteral("d2.DESCR_ABRV"), QStringLiteral("m.MV_NDOC_AB")}));
+                .arg(Dialecto::concatena(tipo, {QStringLiteral("d2.DESCR_ABRV"), QStringLiteral("m.MV_NDOC_AB")}),
+                     Regras::sqlLadoDebito(QStringLiteral("m.MV_TRG")));
     c.valores = {sTipoTer, de, ate};
     return c;
 }

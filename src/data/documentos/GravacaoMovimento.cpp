@@ -20,6 +20,7 @@
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/Permissao.h"
+#include "data/regras/ValorItem.h"
 #include "base/Recusas.h"
 
 #include <QSqlQuery>
@@ -584,7 +585,7 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
                 if (q.value(1).isNull())
                     continue;
                 const double v = q.value(1).toDouble();
-                saldo += q.value(0).toInt() == 0 ? v : -v;
+                saldo += Regras::sinalLado(q.value(0)) * v;
             }
         }
         saldo = ModMain::ArredondaValor(saldo, 2);

@@ -31,6 +31,7 @@
 #include "data/regras/DataFecho.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/regras/Permissao.h"
+#include "data/regras/ValorItem.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -1241,7 +1242,7 @@ Resultado Importacao::lancamentoManual(const LinhaFicheiro& l)
     e.sNumPago = Campos::textoDeCampo(l.valor("MV_NDOC_AB"));
     if (const QDate d = Campos::dataDeCampo(l.valor("MV_DATA_AB")); d.isValid())
         e.dDataPago = d;
-    (Campos::codigoDeCampo(l.valor("MV_TRG")) == 0 ? e.dblDebito : e.dblCredito) = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    (!Regras::ladoCredito(l.valor("MV_TRG")) ? e.dblDebito : e.dblCredito) = Dinheiro::valorGuardado(l.valor("MV_VAL"));
     if (const QDate d = Campos::dataDeCampo(l.valor("MV_DTV")); d.isValid())
         e.dVencimento = d;
     e.sObs = ContasCorrentes::notaGuardada(Campos::textoDeCampo(l.valor("ObsCCO")));
@@ -1399,7 +1400,7 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
             *kind, Letras::MovimentoLinhaLetra{tipoLinha, abreviatura->value_or(QString()), Campos::textoDeCampo(l->valor("MV_NDOC_AB")),
                                                Campos::dataDeCampo(l->valor("MV_DATA_AB")),
                                                Dinheiro::valorGuardado(l->valor("MV_VALI_AB")), valor,
-                                               int(Campos::codigoDeCampo(l->valor("MV_TRG"))), int(ncdl),
+                                               Regras::ladoCredito(l->valor("MV_TRG")) ? 1 : 0, int(ncdl),
                                                Campos::dataDeCampo(l->valor("MV_DTVC_AB"))});
     }
     Letras::ContextoLetra c;

@@ -16,6 +16,7 @@
 #include "data/recibos/RecibosGuardados.h"
 #include "data/recibos/Recibos.h"
 #include "data/regras/Permissao.h"
+#include "data/regras/ValorItem.h"
 #include "base/Recusas.h"
 
 #include <QSqlQuery>
@@ -415,7 +416,8 @@ ResultadoDe<std::optional<Letra>> carregaLetra(QSqlDatabase db, const QString& s
             continue;
         }
         letra.linhas << linhaDeMovimento(sKind, MovimentoLinhaLetra{l.texto(2), l.texto(8), l.texto(9), l.data(10), l.numero(11),
-                                                                   l.numero(4), int(l.inteiro(12)), int(ncdl), l.data(13)});
+                                                                   l.numero(4), Regras::ladoCredito(l.valor(12)) ? 1 : 0,
+                                                                   int(ncdl), l.data(13)});
     }
     if (l.erro().isValid())
         return ModBD::falhaDe(l.erro(), db);
@@ -603,7 +605,8 @@ QString sqlImpressaoLetra()
     return QStringLiteral(
         "SELECT p.TIPOS_TIPO, d1.DESCR_NOME, d2.DESCR_NOME AS DESCR_NOME2, m.MV_DO, m.MV_DATA, m.MV_DTV, m.MV_VAL, "
         "t.CODTER, t.NOMETER, t.MORADA1TER, t.MORADA2TER, t.MORADA3TER, t.CONTRTER, m.MV_NCDL_AB, "
-        "l.MV_NCDL_AB AS LMV_NCDL_AB, d2.DESCR_ABRV, l.MV_TRG AS LMV_TRG, l.MV_NDOC_AB AS LMV_NDOC_AB, "
+        "l.MV_NCDL_AB AS LMV_NCDL_AB, d2.DESCR_ABRV, CASE WHEN ")
+        + Regras::sqlLadoCredito(QStringLiteral("l.MV_TRG")) + QStringLiteral(" THEN 1 ELSE 0 END AS LMV_TRG, l.MV_NDOC_AB AS LMV_NDOC_AB, "
         "l.MV_DATA_AB AS LMV_DATA, l.MV_VALI_AB AS LMV_VALI_AB, l.MV_VAL AS LMV_VAL, m.ObsCCO "
         "FROM vrelmov m INNER JOIN vrelmov l ON l.MV_DATA = m.MV_DATA AND l.MV_DO = m.MV_DO AND l.MV_CDL = m.MV_CDL "
         "AND l.MV_COD = m.MV_COD "

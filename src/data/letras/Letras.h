@@ -183,7 +183,8 @@ ResultadoLetra insereLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c
 ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c);
 
 // The statement of the data a bill's layout prints: one row per settling row of the bill whose
-// own row has the key bound as :chave.
+// own row has the key bound as :chave; the row's side (LMV_TRG) as the side rule reads it, 1 a
+// credit and 0 a debit (a row without a side among them).
 QString sqlImpressaoLetra();
 
 } // namespace Letras

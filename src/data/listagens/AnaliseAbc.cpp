@@ -211,10 +211,11 @@ Consulta consultaAnaliseTerceiros(const FiltroAnaliseTerceiros& f, LadoAnalise l
     const PeriodoAnalise periodo = periodoAnalise(f.ano, f.mes, f.acumulado);
     p.insert(QStringLiteral("inicio"), periodo.inicio);
     p.insert(QStringLiteral("fim"), periodo.fim);
-    if (!f.saldos && lado != LadoAnalise::Desconhecido) {
-        movimentos += QStringLiteral(" AND vrelmov.MV_TRG = :lado");
-        p.insert(QStringLiteral("lado"), lado == LadoAnalise::Debito ? 0 : 1);
-    }
+    // The type's side by the one side rule: a movement without a side is a debit.
+    if (!f.saldos && lado != LadoAnalise::Desconhecido)
+        movimentos += QStringLiteral(" AND ")
+                      + (lado == LadoAnalise::Debito ? Regras::sqlLadoDebito(QStringLiteral("vrelmov.MV_TRG"))
+                                                     : Regras::sqlLadoCredito(QStringLiteral("vrelmov.MV_TRG")));
     const ListarDef& d = listarDef(f.listar);
     QString partes;
     if (f.listar == ListarAnalise::Codigo) {

@@ -6,8 +6,11 @@
 #include "platform/relatorios/Construtores.h"
 #include "data/regras/EstadoDocumento.h"
 
+#include <QHash>
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace Listagens {
 
@@ -26,44 +29,39 @@ QString n(const char* prefixo, int i)
     return QString::fromLatin1(prefixo) + QString::number(i);
 }
 
-// The slots of a VAT summary: one per rate, in the order the rates first appear; -1 is free.
-struct SlotsIva {
-    std::array<double, kSlots> taxa;
-    SlotsIva() { liberta(); }
-    void liberta() { taxa.fill(-1); }
-    // The slot of the rate, taking the first free one when wanted; -1 when none.
-    int slot(double r, bool toma)
+// A VAT summary: the base and VAT of each rate, the rates in the order they first appear. It
+// holds every rate its documents carry, however many.
+struct ResumoIva {
+    struct Taxa {
+        double taxa = 0;
+        double incidencia = 0;
+        double iva = 0;
+    };
+    std::vector<Taxa> taxas;
+
+    void soma(double taxa, double incidencia, double iva, int casas)
     {
-        for (int k = 0; k < kSlots; ++k)
-            if (taxa[k] != -1 && taxa[k] == r)
-                return k;
-        if (!toma)
-            return -1;
-        for (int k = 0; k < kSlots; ++k)
-            if (taxa[k] == -1) {
-                taxa[k] = r;
-                return k;
-            }
-        return -1;
+        auto it = std::find_if(taxas.begin(), taxas.end(), [taxa](const Taxa& t) { return t.taxa == taxa; });
+        if (it == taxas.end()) {
+            taxas.push_back({taxa, 0, 0});
+            it = taxas.end() - 1;
+        }
+        // Sums of amounts of the listing's decimals, freed of the binary noise of adding them.
+        it->incidencia = ModMain::ArredondaValor(it->incidencia + incidencia, casas + 2);
+        it->iva = ModMain::ArredondaValor(it->iva + iva, casas + 2);
     }
 };
 
-// The run state of the journal: the listing currency and the two sets of slots.
+// The run state of the journal: the listing currency, each type's VAT summary and the final
+// one. A type's summary is kept by its code: its footer prints once the next type's first row
+// has been read.
 struct EstadoDiarioDocumentos : DiarioBase {
-    SlotsIva grupo;
-    SlotsIva relatorio;
-    QVariant tipoAnterior;
-    bool primeira = true;
+    QHash<qint64, ResumoIva> grupos;
+    ResumoIva relatorio;
 
     void buscaLinha(Linha& l)
     {
-        const QVariant tipo = l.valor(QStringLiteral("DOC_COD"));
-        if (primeira || tipo.toLongLong() != tipoAnterior.toLongLong())
-            grupo.liberta();
-        primeira = false;
-        tipoAnterior = tipo;
-
-        std::array<double, kSlots> tInc{}, tIva{}, xInc{}, xIva{};
+        const qint64 tipo = l.valor(QStringLiteral("DOC_COD")).toLongLong();
         l.define(QStringLiteral("XMDA"), moeda.nome);
         l.define(QStringLiteral("TIPODOC"), l.valor(QStringLiteral("DOC_NOME")).toString() + QStringLiteral(" (")
                                                 + l.valor(QStringLiteral("DOC_ABRV")).toString() + QLatin1Char(')'));
@@ -123,76 +121,92 @@ struct EstadoDiarioDocumentos : DiarioBase {
                 zeraValores(true);
             }
         }
+        ResumoIva& grupo = grupos[tipo];
         for (int b = 0; b < kSlots; ++b) {
             l.define(n("TBINC_TD_", b + 1), inc[b]);
             l.define(n("TBTAX_TD_", b + 1), taxa[b]);
             l.define(n("TBIVA_TD_", b + 1), iva[b]);
             if (anulado || inc[b] == 0)
                 continue;
-            const int g = grupo.slot(taxa[b], true);
-            if (g >= 0) {
-                tInc[g] += inc[b];
-                tIva[g] += iva[b];
-            }
-            if (sinal != 0) {
-                const int x = relatorio.slot(taxa[b], true);
-                if (x >= 0) {
-                    xInc[x] += sinal * inc[b];
-                    xIva[x] += sinal * iva[b];
-                }
-            }
-        }
-        for (int k = 0; k < kSlots; ++k) {
-            l.define(n("TempTx", k + 1), grupo.taxa[k]);
-            l.define(n("TempInc", k + 1), ModMain::ArredondaValor(tInc[k], moeda.casas + 2));
-            l.define(n("TempValIVA", k + 1), ModMain::ArredondaValor(tIva[k], moeda.casas + 2));
-            l.define(n("XTempTx", k + 1), relatorio.taxa[k]);
-            l.define(n("XTempInc", k + 1), ModMain::ArredondaValor(xInc[k], moeda.casas + 2));
-            l.define(n("XTempValIVA", k + 1), ModMain::ArredondaValor(xIva[k], moeda.casas + 2));
+            grupo.soma(taxa[b], inc[b], iva[b], moeda.casas);
+            if (sinal != 0)
+                relatorio.soma(taxa[b], sinal * inc[b], sinal * iva[b], moeda.casas);
         }
     }
 };
 
-// The fields of slots 1 to 5 of a footer: incidence, rate and VAT.
+// The names of the fields of a summary's line k (0 the first): incidence, rate and VAT. The
+// first five lines keep the names they always had.
 struct CamposSlot {
-    const char* inc;
-    const char* tx;
-    const char* iva;
+    QString inc, tx, iva;
 };
-const CamposSlot kSlotsGrupo[] = {{"ZInc1", "ZTx1", "ZIVA1"},
-                                  {"Zinc2", "ZTx2", "ZIVA2"},
-                                  {"Zinc3", "ZTx3", "ZIVA3"},
-                                  {"Zinc4", "ZTx4", "ZIVA4"},
-                                  {"Zinc5", "ZTx5", "ZIVA5"}};
-const CamposSlot kSlotsRelatorio[] = {{"Field63", "Field62", "Field61"},
-                                      {"Field57", "Field56", "Field55"},
-                                      {"Field54", "Field53", "Field52"},
-                                      {"Field51", "Field50", "Field49"},
-                                      {"Field48", "Field47", "Field46"}};
+CamposSlot camposSlot(bool final, int k)
+{
+    static const char* const grupo[][3] = {{"ZInc1", "ZTx1", "ZIVA1"},
+                                           {"Zinc2", "ZTx2", "ZIVA2"},
+                                           {"Zinc3", "ZTx3", "ZIVA3"},
+                                           {"Zinc4", "ZTx4", "ZIVA4"},
+                                           {"Zinc5", "ZTx5", "ZIVA5"}};
+    static const char* const relatorio[][3] = {{"Field63", "Field62", "Field61"},
+                                               {"Field57", "Field56", "Field55"},
+                                               {"Field54", "Field53", "Field52"},
+                                               {"Field51", "Field50", "Field49"},
+                                               {"Field48", "Field47", "Field46"}};
+    if (k < 5) {
+        const auto& c = final ? relatorio[k] : grupo[k];
+        return {QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2])};
+    }
+    const QString p = final ? QStringLiteral("XResumo") : QStringLiteral("ZResumo");
+    const QString i = QString::number(k + 1);
+    return {p + QStringLiteral("Inc") + i, p + QStringLiteral("Tx") + i, p + QStringLiteral("IVA") + i};
+}
 
-// A footer's slot lines: slot 1 beside the totals, slots 2 to 5 on the lines below, shown
-// when their incidence sum is not 0; the footer grows a line for each and 200 twips last.
-void formataRodape(Execucao& ex, Seccao& s, const CamposSlot (&campos)[5], const char* prefixoTaxa,
-                   const char* lateral)
+// One line of a summary, its three fields at the height y of the footer.
+void adicionaSlot(Seccao& s, const CamposSlot& c, double y)
+{
+    const QString fmt = QStringLiteral("#,##0.00");
+    s.adiciona(campo(c.inc, 7290, y, 1260, 255, QString(), fmt)).tamanho = 8;
+    Controlo& tx = s.adiciona(campo(c.tx, 8550, y, 270, 255, QString()));
+    tx.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    tx.tamanho = 8;
+    s.adiciona(campo(c.iva, 8820, y, 990, 255, QString(), fmt)).tamanho = 8;
+}
+
+// A footer's VAT summary: the first rate beside the totals, every other rate whose incidence is
+// not 0 on a line of its own below, as many as the summary holds; the footer grows a line for
+// each and 200 twips last. Without a rate the first line shows zeros.
+void formataRodape(Seccao& s, const ResumoIva& resumo, bool final, const char* lateral)
 {
     s.altura = kLinhaRodape;
     double lado = 0;
-    for (int k = 0; k < 5; ++k) {
-        const CamposSlot& c = campos[k];
-        const double taxa = ex.linhaAnterior().valor(n(prefixoTaxa, k + 1)).toDouble();
-        Controlo* tx = s.controlo(QString::fromLatin1(c.tx));
-        if (tx)
-            tx->defineValor(taxa == -1 ? 0.0 : taxa);
-        if (k == 0)
-            continue;
-        const bool mostra = ex.resumo(QString::fromLatin1(c.inc)).toDouble() != 0;
-        for (const char* nome : {c.inc, c.tx, c.iva})
-            if (Controlo* x = s.controlo(QString::fromLatin1(nome)))
-                x->visivel = mostra;
-        if (mostra) {
+    int linhas = 0;
+    for (int k = 0;; ++k) {
+        const CamposSlot c = camposSlot(final, k);
+        Controlo* inc = s.controlo(c.inc);
+        if (k >= int(resumo.taxas.size()) && !inc)
+            break;
+        if (!inc) {
+            adicionaSlot(s, c, 0);
+            inc = s.controlo(c.inc);
+        }
+        Controlo* tx = s.controlo(c.tx);
+        Controlo* iva = s.controlo(c.iva);
+        const ResumoIva::Taxa t = k < int(resumo.taxas.size()) ? resumo.taxas[size_t(k)] : ResumoIva::Taxa{};
+        inc->defineValor(t.incidencia);
+        tx->defineValor(t.taxa);
+        iva->defineValor(t.iva);
+        const bool mostra = k == 0 || t.incidencia != 0;
+        for (Controlo* x : {inc, tx, iva}) {
+            x->visivel = mostra;
+            if (k > 0 && mostra)
+                x->rect.moveTop(linhas * kLinhaRodape);
+        }
+        if (k > 0 && mostra) {
             s.altura += kLinhaRodape;
             lado += kLinhaRodape;
         }
+        if (mostra)
+            ++linhas;
     }
     if (Controlo* f = s.controlo(QString::fromLatin1(lateral)))
         f->rect.setHeight(lado);
@@ -228,7 +242,9 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
     Controlo& tipo = g.cabecalho.adiciona(campo(QStringLiteral("Field5"), 0, 0, w, 285, QStringLiteral("TIPODOC")));
     tipo.negrito = true;
 
-    // The detail: bucket 1 on the first line, buckets 2 to 5 below.
+    // The detail: bucket 1 on the first line, each other bucket used below (up to the nine a
+    // document holds), a line of the detail's height each, so that the last stays inside the
+    // section however many there are.
     Seccao& d = r.detalhe;
     d.altura = kLinhaDetalhe;
     d.visivel = !f.soTotais;
@@ -241,12 +257,15 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
     const char* const incs[] = {"TxtInc", "Field14", "Field17", "Field20", "Field23"};
     const char* const txs[] = {"TxtTx", "Field13", "Field16", "Field19", "Field22"};
     const char* const ivas[] = {"TxtValIVA", "Field12", "Field15", "Field18", "Field21"};
-    for (int b = 0; b < 5; ++b) {
-        const double y = b * 270;
-        d.adiciona(campo(QString::fromLatin1(incs[b]), 7290, y, 1260, 255, n("TBINC_TD_", b + 1), fmt));
-        Controlo& t = d.adiciona(campo(QString::fromLatin1(txs[b]), 8550, y, 270, 255, n("TBTAX_TD_", b + 1)));
+    for (int b = 0; b < kSlots; ++b) {
+        const double y = b * kLinhaDetalhe;
+        const auto nome = [b](const char* const (&primeiros)[5], const char* outro) {
+            return b < 5 ? QString::fromLatin1(primeiros[b]) : n(outro, b + 1);
+        };
+        d.adiciona(campo(nome(incs, "TxtInc"), 7290, y, 1260, 255, n("TBINC_TD_", b + 1), fmt));
+        Controlo& t = d.adiciona(campo(nome(txs, "TxtTx"), 8550, y, 270, 255, n("TBTAX_TD_", b + 1)));
         t.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-        d.adiciona(campo(QString::fromLatin1(ivas[b]), 8820, y, 990, 255, n("TBIVA_TD_", b + 1), fmt));
+        d.adiciona(campo(nome(ivas, "TxtValIVA"), 8820, y, 990, 255, n("TBIVA_TD_", b + 1), fmt));
     }
     d.adiciona(campo(QStringLiteral("TxtTotDoc"), 9810, 0, 1350, 255, QStringLiteral("LIQU_TD"), fmt));
     d.adiciona(campo(QStringLiteral("Field24"), 11160, 0, 360, 255, QStringLiteral("XMDA")));
@@ -255,10 +274,10 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
     anulado.negrito = true;
     anulado.fundo = Qt::white;
 
-    // The footers: the totals with slot 1 on the first line, slots 2 to 5 below.
+    // The footers: the totals with the VAT summary's first rate on the first line, its other
+    // rates below (formataRodape adds the lines a summary needs beyond these five).
     const auto rodape = [&](Seccao& s, AmbitoResumo ambito, const char* rotulo, const char* rotuloNome,
-                            const char* const somas[4], const char* const colunas[4], const CamposSlot (&camposSlot)[5],
-                            const char* prefixoInc, const char* prefixoTx, const char* prefixoIva, const char* mda,
+                            const char* const somas[3], const char* const colunas[3], bool final, const char* mda,
                             const char* lateral) {
         s.altura = kLinhaRodape;
         Controlo& t = s.adiciona(texto(QString::fromLatin1(rotuloNome), 0, 0, 5130, 255, QString::fromUtf8(rotulo)));
@@ -267,26 +286,20 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
         const double ws[] = {1170, 990, 1350};
         for (int i = 0; i < 3; ++i)
             s.adiciona(soma(QString::fromLatin1(somas[i]), xs[i], 0, ws[i], 255, QString::fromLatin1(colunas[i]), ambito));
-        for (int k = 0; k < 5; ++k) {
-            const double y = k * 270;
-            s.adiciona(soma(QString::fromLatin1(camposSlot[k].inc), 7290, y, 1260, 255, n(prefixoInc, k + 1), ambito));
-            Controlo& tx = s.adiciona(campo(QString::fromLatin1(camposSlot[k].tx), 8550, y, 270, 255, n(prefixoTx, k + 1)));
-            tx.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-            s.adiciona(soma(QString::fromLatin1(camposSlot[k].iva), 8820, y, 990, 255, n(prefixoIva, k + 1), ambito));
-        }
+        for (int k = 0; k < 5; ++k)
+            adicionaSlot(s, camposSlot(final, k), k * 270);
         s.adiciona(texto(QString::fromLatin1(mda), 11160, 0, 360, 255, moeda.nome));
         s.adiciona(texto(QString::fromLatin1(lateral), 6030, 270, 1260, 0, QString()));
         s.adiciona(linhaHorizontal(QString::fromLatin1(rotuloNome) + QStringLiteral("Linha"), 5130, 0, w - 5130));
     };
-    const char* const somasGrupo[] = {"Field6", "Field7", "ZTot", nullptr};
-    const char* const colunasGrupo[] = {"SILIQ_TD", "STOTDESC", "SLIQU_TD", nullptr};
-    rodape(g.rodape, AmbitoResumo::Grupo, "Total Documento:", "Field11", somasGrupo, colunasGrupo, kSlotsGrupo,
-           "TempInc", "TempTx", "TempValIVA", "FMda", "Field45");
+    const char* const somasGrupo[] = {"Field6", "Field7", "ZTot"};
+    const char* const colunasGrupo[] = {"SILIQ_TD", "STOTDESC", "SLIQU_TD"};
+    rodape(g.rodape, AmbitoResumo::Grupo, "Total Documento:", "Field11", somasGrupo, colunasGrupo, false, "FMda", "Field45");
     g.rodape.nome = QStringLiteral("GroupFooter1");
-    const char* const somasFinal[] = {"Field65", "Field64", "Field60", nullptr};
-    const char* const colunasFinal[] = {"XILIQ_TD", "XTOTDESC", "XLIQU_TD", nullptr};
-    rodape(r.rodapeRelatorio, AmbitoResumo::Relatorio, "Total Final:", "Field44", somasFinal, colunasFinal,
-           kSlotsRelatorio, "XTempInc", "XTempTx", "XTempValIVA", "FMda2", "Field58");
+    const char* const somasFinal[] = {"Field65", "Field64", "Field60"};
+    const char* const colunasFinal[] = {"XILIQ_TD", "XTOTDESC", "XLIQU_TD"};
+    rodape(r.rodapeRelatorio, AmbitoResumo::Relatorio, "Total Final:", "Field44", somasFinal, colunasFinal, true, "FMda2",
+           "Field58");
 
     r.rodapePagina.altura = 300;
     r.rodapePagina.adiciona(paginaDe(QStringLiteral("FPagina"), w - 3000, 30, 3000, 255, QStringLiteral("%1 de %2")));
@@ -353,11 +366,11 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, cons
     return preparaListagem(
         db, definicao(f, *moeda), consultaDiarioDocumentos(f, Dialecto::tipoDe(db)),
         [estado](Execucao&, Linha& l) { estado->buscaLinha(l); },
-        [](Execucao& ex, Seccao& s) {
+        [estado](Execucao& ex, Seccao& s) {
             if (s.tipo == TipoSeccao::Detalhe) {
                 const Linha& l = ex.linha();
                 s.altura = kLinhaDetalhe;
-                for (int b = 2; b <= 5; ++b) {
+                for (int b = 2; b <= kSlots; ++b) {
                     const bool usado = l.valor(n("TBINC_TD_", b)).toDouble() != 0;
                     if (usado)
                         s.altura += kLinhaDetalhe;
@@ -368,9 +381,11 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, cons
                 if (Controlo* a = s.controlo(QStringLiteral("lAnul")))
                     a->visivel = Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
             } else if (s.tipo == TipoSeccao::RodapeGrupo) {
-                formataRodape(ex, s, kSlotsGrupo, "TempTx", "Field45");
+                // The group just ended is the previous row's type.
+                const qint64 tipo = ex.linhaAnterior().valor(QStringLiteral("DOC_COD")).toLongLong();
+                formataRodape(s, estado->grupos.value(tipo), false, "Field45");
             } else if (s.tipo == TipoSeccao::RodapeRelatorio) {
-                formataRodape(ex, s, kSlotsRelatorio, "XTempTx", "Field58");
+                formataRodape(s, estado->relatorio, true, "Field58");
             }
         });
 }

@@ -4,7 +4,9 @@
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "platform/relatorios/Construtores.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/ItensAbertosSql.h"
 #include "data/regras/ValorItem.h"
 #include "data/listagens/AnaliseAbc.h"
 #include "data/listagens/FiltroContas.h"
@@ -142,23 +144,66 @@ void detalheMapa(Seccao& d, double altura, const std::initializer_list<std::tupl
     }
 }
 
-// A movement of the recapitulative map in the company's currency, without its sign. The posting
-// of a document counts at the rate the document was issued at, as the documents journal and the
-// tax audit file have it, whatever the currency table says today: held in the document's
-// currency (the party's own, or the party has none) it is converted by that rate; a document in
-// another currency than its party's was posted converted at the party's rate of the day, and
-// what it declares is the document's own total at its rate (a document posts one movement). A
-// movement without a document (entered by hand) is held in its party's currency at that
-// currency's rate, as the account reports convert it. A missing rate counts as 1.
+// A document's posting, or a movement that settles it, in the company's currency without its
+// sign, at the rate the document was issued at (a missing rate counts as 1). Held in the
+// document's currency (the party's own, or the party has none) it is converted by that rate. A
+// document in another currency than its party's was posted converted at the party's rate of the
+// day: what it declares is its own total at its rate, and a movement of it (the posting, or what
+// settles it) counts as its share of that total, the posting's amount being postado.
+double aoCambioDoDocumento(double valor, qint64 moedaConta, const QVariant& moedaDoc, const QVariant& cambio,
+                           const QVariant& total, const QVariant& postado, const MoedaConta& alvo)
+{
+    if (moedaConta == 0 || moedaConta == Campos::codigoDeCampo(moedaDoc))
+        return *Dinheiro::converte(valor, cambio, Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
+    const double declarado =
+        *Dinheiro::converte(Campos::valorNumerico(total), cambio, Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
+    const double base = Campos::valorNumerico(postado);
+    if (valor == base)
+        return declarado;
+    return base == 0 ? 0.0 : ModMain::ArredondaValor(declarado * valor / base, alvo.casas);
+}
+
+// A movement of the recapitulative map in the company's currency, without its sign. A movement
+// that settles an item counts at the rate of the item it settles, so that a document paid in full
+// nets to nothing whatever rate the payment was made at: the item's document's rate, or, for an
+// item entered by hand (no document), its party's currency's rate. Any other movement counts at
+// the rate of its own document, as the documents journal and the tax audit file have it, whatever
+// the currency table says today; without a document (entered by hand) it is held in its party's
+// currency at that currency's rate, as the account reports convert it.
 double valorDeclaradoMapa(const Linha& row, const MoedasContas& moedas, const MoedaConta& alvo)
 {
     const double valor = Campos::valorNumerico(row.valor(QStringLiteral("MV_VAL")));
+    const QVariant moedaTerceiro = row.valor(QStringLiteral("CODMOEDATER"));
+    const qint64 moedaConta = Campos::codigoDeCampo(moedaTerceiro);
+    const bool liquida = Campos::codigoDeCampo(row.valor(QStringLiteral("MV_NCDL_AB"))) > 0
+                         && !Campos::textoDeCampo(row.valor(QStringLiteral("MV_NDOC_AB"))).isEmpty();
+    if (liquida) {
+        if (row.valor(QStringLiteral("CHAVE_ITEM")).isNull())
+            return converteConta(valor, moedas.daConta(moedaTerceiro), alvo);
+        return aoCambioDoDocumento(valor, moedaConta, row.valor(QStringLiteral("MOEDA_ITEM")),
+                                   row.valor(QStringLiteral("CAMBIO_ITEM")), row.valor(QStringLiteral("LIQU_ITEM")),
+                                   row.valor(QStringLiteral("VAL_ITEM")), alvo);
+    }
     if (row.valor(QStringLiteral("CHAVE_CABECALHO")).isNull())
-        return converteConta(valor, moedas.daConta(row.valor(QStringLiteral("CODMOEDATER"))), alvo);
-    const qint64 moedaConta = Campos::codigoDeCampo(row.valor(QStringLiteral("CODMOEDATER")));
-    const bool naMoedaDoDocumento = moedaConta == 0 || moedaConta == Campos::codigoDeCampo(row.valor(QStringLiteral("MOEDA_S")));
-    return *Dinheiro::converte(naMoedaDoDocumento ? valor : Campos::valorNumerico(row.valor(QStringLiteral("LIQU_TD"))),
-                               row.valor(QStringLiteral("CAMBIO_S")), Dinheiro::SemCambio::ContaUm, alvo.casas, alvo.cambio);
+        return converteConta(valor, moedas.daConta(moedaTerceiro), alvo);
+    return aoCambioDoDocumento(valor, moedaConta, row.valor(QStringLiteral("MOEDA_S")), row.valor(QStringLiteral("CAMBIO_S")),
+                               row.valor(QStringLiteral("LIQU_TD")), row.valor(QStringLiteral("MV_VAL")), alvo);
+}
+
+// The header of the document whose posting has the type, number and date given (columns of m):
+// the document of that type less 1000, of the movement's party, number (byte for byte) and date.
+// A hand-numbered number repeated on other dates is another document. The header is found by the
+// index by type and number (one row or a few), never by type and date (a day's documents).
+QString juncaoDocumento(Dialecto::TipoBD tipo, const QString& alias, const QString& cdl, const QString& numero,
+                        const QString& data)
+{
+    const QString a = alias + QLatin1Char('.');
+    return QStringLiteral(" LEFT JOIN vrelcabstk ") + alias + QStringLiteral(" ON ") + a + QStringLiteral("TIPO_DOC_S = ")
+           + cdl + QStringLiteral(" - 1000 AND ") + a + QStringLiteral("NRDOC_S = ") + numero + QStringLiteral(" AND ")
+           + Dialecto::textoExacto(tipo, a + QStringLiteral("NRDOC_S")) + QStringLiteral(" = ")
+           + Dialecto::textoExacto(tipo, numero) + QStringLiteral(" AND ") + a + QStringLiteral("TIPTER_S = m.MV_TIPO AND ")
+           + a + QStringLiteral("NRCLI_S = m.MV_COD AND ") + Dialecto::semIndice(tipo, a + QStringLiteral("DATA_DOC_S"))
+           + QStringLiteral(" = ") + data;
 }
 
 } // namespace
@@ -185,22 +230,33 @@ double valorAssinadoMapa(const QVariant& valor, const QVariant& lado)
     return Regras::sinalLado(lado) * Campos::valorNumerico(valor) + 0.0;
 }
 
-Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f)
+Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f, Dialecto::TipoBD tipo)
 {
     const PeriodoMapa p = periodoMapaRecapitulativo(f.trabalho);
     Consulta c;
     // Dates with a time of day count as their day: the period ends before the next day.
-    // A document's posting (its third party, its type plus 1000, its number) comes with the
-    // document's currency, rate and total, so that it counts at the rate it was issued at.
+    // A movement comes with the currency, rate and total of its own document (h: a document's
+    // posting is its party, its type plus 1000, its number and its date) and, when it settles an
+    // item, of the item's document (hi), with the item's posted amount when that document is in
+    // another currency than its party's; so that each counts at the rate it was issued at.
     c.sql = QStringLiteral("SELECT t.TIPOTER, t.CODTER, t.NOMETER, t.CONTRTER, m.MV_DATA, m.MV_CDL, m.MV_DO, m.MV_VAL, "
-                           "m.MV_TRG, d.DESCR_ABRV, t.CODMOEDATER, h.CHAVE_CABECALHO, h.MOEDA_S, h.CAMBIO_S, h.LIQU_TD "
-                           "FROM vrelter t "
-                           "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
-                           "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL "
-                           "LEFT JOIN vrelcabstk h ON h.TIPO_DOC_S = m.MV_CDL - 1000 AND h.NRDOC_S = m.MV_DO "
-                           "AND h.TIPTER_S = m.MV_TIPO AND h.NRCLI_S = m.MV_COD "
-                           "WHERE t.TIPOTER = :tipo AND m.MV_DATA >= :inicio AND m.MV_DATA < :depoisFim "
-                           "AND d.DESCR_MR = 'S'");
+                           "m.MV_TRG, d.DESCR_ABRV, t.CODMOEDATER, m.MV_NCDL_AB, m.MV_NDOC_AB, h.CHAVE_CABECALHO, h.MOEDA_S, "
+                           "h.CAMBIO_S, h.LIQU_TD, hi.CHAVE_CABECALHO AS CHAVE_ITEM, hi.MOEDA_S AS MOEDA_ITEM, "
+                           "hi.CAMBIO_S AS CAMBIO_ITEM, hi.LIQU_TD AS LIQU_ITEM, "
+                           "CASE WHEN hi.CHAVE_CABECALHO IS NOT NULL AND t.CODMOEDATER <> 0 AND t.CODMOEDATER <> hi.MOEDA_S "
+                           "THEN ")
+            + Regras::valorItemLiquidado(tipo, QStringLiteral("m"))
+            + QStringLiteral(" END AS VAL_ITEM "
+                             "FROM vrelter t "
+                             "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
+                             "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL")
+            + juncaoDocumento(tipo, QStringLiteral("h"), QStringLiteral("m.MV_CDL"), QStringLiteral("m.MV_DO"),
+                              QStringLiteral("m.MV_DATA"))
+            + juncaoDocumento(tipo, QStringLiteral("hi"), QStringLiteral("m.MV_NCDL_AB"), QStringLiteral("m.MV_NDOC_AB"),
+                              QStringLiteral("m.MV_DATA_AB"))
+            + QStringLiteral(" AND m.MV_NCDL_AB > 0 "
+                             "WHERE t.TIPOTER = :tipo AND m.MV_DATA >= :inicio AND m.MV_DATA < :depoisFim "
+                             "AND d.DESCR_MR = 'S'");
     c.parametros.insert(QStringLiteral("tipo"), f.tipo);
     c.parametros.insert(QStringLiteral("inicio"), p.inicio);
     c.parametros.insert(QStringLiteral("depoisFim"), p.fim.addDays(1));
@@ -272,7 +328,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db, co
         if (s.tipo == TipoSeccao::RodapeGrupo)
             s.visivel = std::abs(ModMain::ArredondaValor(ex.resumo(QStringLiteral("FTotal")).toDouble(), 6)) > minimo;
     };
-    return preparaListagem(db, std::move(r), consultaMapaRecapitulativo(f), std::move(aoBuscar), std::move(aoFormatar));
+    return preparaListagem(db, std::move(r), consultaMapaRecapitulativo(f, Dialecto::tipoDe(db)), std::move(aoBuscar),
+                           std::move(aoFormatar));
 }
 
 ResultadoDe<PreparacaoRelatorio> relatorioMapaRetencoes(QSqlDatabase db, const FiltroMapaRetencoes& f)

@@ -7,14 +7,17 @@
 //  - the withholding tax map: the income tax withheld on its cash sales and receipts in a date
 //    range, cancelled documents left out.
 // Both maps print in the company's currency (the page header says which) and declare what was
-// invoiced: the recapitulative map converts each movement by the rate of the document it posts
-// (a movement entered by hand by its party's currency's) and rounds it on its own before the
-// lines and the total add it, so that it agrees with the documents journal and the tax audit
-// file; the withholding map converts each document's amount by its rate. The third parties come
+// invoiced: the recapitulative map converts each movement by the rate of the document it posts,
+// found by its party, type, number and date (a movement entered by hand by its party's
+// currency's), and a movement that settles an item by the rate of the item it settles, so that
+// a document paid in full nets to nothing; each is rounded on its own before the lines and the
+// total add it, so that the map agrees with the documents journal and the tax audit file. The
+// withholding map converts each document's amount by its rate. The third parties come
 // in the chosen order and then by code, so that one third party's rows always form one line.
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 #include "data/listagens/Listagem.h"
 
 #include <QDate>
@@ -61,7 +64,7 @@ PeriodoMapa periodoMapaRecapitulativo(const QDate& trabalho);
 // The withholding map's default range: the first day of the working month to the working date.
 PeriodoMapa periodoMapaRetencoes(const QDate& trabalho);
 
-Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f);
+Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f, Dialecto::TipoBD tipo);
 Consulta consultaMapaRetencoes(const FiltroMapaRetencoes& f);
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioMapaRecapitulativo(QSqlDatabase db,

@@ -213,7 +213,7 @@ ResultadoDe<QHash<qint32, SomasLado>> somasAntes(QSqlDatabase db, const FiltroCo
     while (l.proxima(v, &erro)) {
         SomasLado& s = r[qint32(Campos::codigoDeCampo(v.value(0)))];
         const double soma = double(Campos::codigoDeCampo(v.value(4))) * converte(Campos::valorNumerico(v.value(2)), v.value(3));
-        if (Campos::codigoDeCampo(v.value(1)) == 0)
+        if (!Regras::ladoCredito(v.value(1)))
             s.debito += soma;
         else
             s.credito += soma;
@@ -384,7 +384,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioExtracto(QSqlDatabase db, const Filtro
         const qint32 cod = qint32(Campos::codigoDeCampo(v[0]));
         const MoedaConta& conta = e->moedas.daConta(v[2]);
         const double valor = Campos::valorNumerico(v[iValor]);   // converted by the source
-        const bool debito = Campos::codigoDeCampo(v[7]) == 0;
+        const bool debito = !Regras::ladoCredito(v[7]);
         const double v1 = debito ? valor : 0.0;
         const double v2 = debito ? 0.0 : valor;
         static const QString nomes[] = {QStringLiteral("MV_COD"), QStringLiteral("MV_DATA"), QStringLiteral("DESCR_ABRV"),
@@ -776,7 +776,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioBalancete(QSqlDatabase db, const Filtr
     const QString grupo = colunaGrupo(f.contas.chave).section(QLatin1Char('.'), 1);
     const auto preenche = [m, alvo, grupo](const QVariantList& v, Linha& l) {
         const double valor = valorMovimentos(v[4], v[grupo.isEmpty() ? 5 : 6], m->daConta(v[2]), alvo);
-        const bool debito = Campos::codigoDeCampo(v[3]) == 0;
+        const bool debito = !Regras::ladoCredito(v[3]);
         const double d = debito ? valor : 0.0;
         const double c = debito ? 0.0 : valor;
         l.define(QStringLiteral("MV_COD"), v[0]);

@@ -80,6 +80,17 @@ QString semLiquidacoes(TipoBD tipo, const QString& item)
            + QLatin1Char(')');
 }
 
+QString valorItemLiquidado(TipoBD tipo, const QString& liquidacao)
+{
+    const QString i = QStringLiteral("i");
+    return QStringLiteral("(SELECT SUM(i.MV_VAL) FROM vrelmov i WHERE i.MV_TIPO = ") + colunaDe(liquidacao, "MV_TIPO")
+           + QStringLiteral(" AND i.MV_COD = ") + colunaDe(liquidacao, "MV_COD") + QStringLiteral(" AND i.MV_CDL = ")
+           + colunaDe(liquidacao, "MV_NCDL_AB") + QStringLiteral(" AND i.MV_DO = ") + colunaDe(liquidacao, "MV_NDOC_AB")
+           + QStringLiteral(" AND ") + Dialecto::textoExacto(tipo, QStringLiteral("i.MV_DO")) + QStringLiteral(" = ")
+           + Dialecto::textoExacto(tipo, colunaDe(liquidacao, "MV_NDOC_AB")) + QStringLiteral(" AND i.MV_DATA = ")
+           + colunaDe(liquidacao, "MV_DATA_AB") + condicaoItem(i) + QLatin1Char(')');
+}
+
 QString movimentosItem(TipoBD tipo)
 {
     return QStringLiteral("MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ? AND ")

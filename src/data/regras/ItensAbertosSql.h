@@ -46,6 +46,11 @@ QString juncaoLiquidacoes(TipoBD tipo, const QString& item, const QString& param
 // given, in full or in part: a bill "that nothing settles".
 QString semLiquidacoes(TipoBD tipo, const QString& item);
 
+// The amount of the item that a settling row (read under the name given, a table name or alias)
+// settles, as a scalar subquery: the sum of the MV_VAL of the item's own movements (its party,
+// type code, number byte for byte and date); Null when the item is not found.
+QString valorItemLiquidado(TipoBD tipo, const QString& liquidacao);
+
 // For one item given by bound values, in this order: the party's type and code, the item's
 // type code (MV_CDL), its number twice and its date. Each number is compared plainly too, so
 // that the index finds the rows (and a server locks those) before the exact comparison picks

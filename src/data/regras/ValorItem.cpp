@@ -14,6 +14,16 @@ int sinalLado(const QVariant& lado)
     return ladoCredito(lado) ? -1 : 1;
 }
 
+QString sqlLadoDebito(const QString& coluna)
+{
+    return QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(coluna);
+}
+
+QString sqlLadoCredito(const QString& coluna)
+{
+    return coluna + QStringLiteral(" <> 0");
+}
+
 double valorAssinado(const QVariant& valor, const QVariant& lado, int casas)
 {
     if (valor.isNull())

@@ -6,6 +6,7 @@
 // own side.
 #pragma once
 
+#include <QString>
 #include <QVariant>
 
 namespace Regras {
@@ -14,6 +15,10 @@ namespace Regras {
 bool ladoCredito(const QVariant& lado);
 // The sign of a side: 1 for a debit, -1 for a credit.
 int sinalLado(const QVariant& lado);
+// The same rule in a statement, over the side column given (a plain or qualified column name):
+// the condition that the movement is a debit, "(c IS NULL OR c = 0)", or a credit, "c <> 0".
+QString sqlLadoDebito(const QString& coluna);
+QString sqlLadoCredito(const QString& coluna);
 
 // A movement's amount with its side's sign, rounded to casas: a debit as it is, a credit
 // negative. Null gives 0.

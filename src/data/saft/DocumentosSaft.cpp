@@ -8,8 +8,11 @@
 #include "data/saft/FormatoSaft.h"
 #include "data/saft/SeccoesSaft.h"
 
+#include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace Saft {
@@ -69,17 +72,31 @@ const QString kSqlCabecalhos = QStringLiteral(
 
 // The second reading: each line joined to its header, in the file's order. A header without
 // lines comes once, with a Null line.
+// The header's nine VAT buckets close the row: their bases, then their rates.
 enum ColunaLinha { LChave, LTipoDoc, LNumero, LData, LCriacao, LMarca, LTipoTer, LCodTer, LCambio, LDesc1, LDesc2,
                    LIva, LIliquido, LTotal, LDescFin, LCondPag, LTipoMov, LTipo2, LSerie, LNomeTipo, LTerceiro,
                    LAutofac, LMoedaTexto, LDiasCond, LCondExiste, LLinha, LArtigoLinha, LDesignacao, LQuantidade,
-                   LPreco, LDesc1L, LDesc2L, LTaxa, LEncomenda, LArtigo, LNomeArtigo, LUnidade, LMoeda };
+                   LPreco, LDesc1L, LDesc2L, LTaxa, LEncomenda, LArtigo, LNomeArtigo, LUnidade, LMoeda,
+                   LIsencaoTerceiro, LIsencaoArtigo, LIncidencia1, LTaxaEscalao1 = LIncidencia1 + 9 };
+
+constexpr int kEscaloes = 9;
+
+QString colunasEscaloes()
+{
+    QString r;
+    for (const char* c : {"TBINC_TD_", "TBTAX_TD_"})
+        for (int k = 1; k <= kEscaloes; ++k)
+            r += QStringLiteral(", c.") + QLatin1String(c) + QString::number(k);
+    return r;
+}
 
 const QString kSqlLinhas = QStringLiteral(
     "SELECT c.CHAVE_CABECALHO, c.TIPO_DOC_S, c.NRDOC_S, c.DATA_DOC_S, c.datcria, c.MARCA_S, c.TIPTER_S, c.NRCLI_S, "
     "c.CAMBIO_S, c.DESC1_S, c.DESC2_S, c.TOTIVA_TD, c.TOTINC_TD, c.LIQU_TD, c.DSCFIN_TD, c.CONDPAG_S, "
     "d.DOC_TIPO, d.DOC_TIPO2, d.DOC_EXT, d.DOC_NOME, t.CODTER, t.AUTOFAC, m.MOEDAS_TER, p.CONDE_DIA, p.CONDE_COD, "
     "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.IVA_LS, "
-    "l.Encom_LS, a.ART_COD, a.ART_NOME, u.ART_UNIDADE, c.MOEDA_S FROM vrelcabstk c "
+    "l.Encom_LS, a.ART_COD, a.ART_NOME, u.ART_UNIDADE, c.MOEDA_S, t.IVATER, a.ART_IVA_ISENCAO")
+    + colunasEscaloes() + QStringLiteral(" FROM vrelcabstk c "
     "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
     "LEFT JOIN vrelter t ON t.TIPOTER = c.TIPTER_S AND t.CODTER = c.NRCLI_S "
     "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S "
@@ -169,6 +186,33 @@ struct TaxasPorPercentagem {
     TaxaIva avulsa;
 };
 
+// A line of a document as the file writes it: what it stores, and what the writer works out
+// before the document's lines are written (all of them once the document is read, so that they
+// can be made to add to its totals).
+struct LinhaFactura {
+    qint64 numero = 0;
+    QString codigo;              // empty: the generic product
+    QString descricaoProduto;    // escaped; empty on a line without article
+    QString unidade;             // escaped
+    QString texto;               // DESIGNACAO_LS as stored
+    double quantidade = 0;
+    double preco = 0;
+    double desc1 = 0;
+    double desc2 = 0;
+    double taxa = 0;
+    QString encomenda;
+    // The exemption codes of the document's third party (IVATER, when it exists) and of the
+    // line's article (ART_IVA_ISENCAO); 0 or none: no exemption.
+    qint64 isencaoTerceiro = 0;
+    qint64 isencaoArtigo = 0;
+    // Worked out: the net unit price, the line discounts of one unit, the amount and the
+    // exemption reason (escaped) of a line at 0 %.
+    double precoLiquido = 0;
+    double descontoLinha = 0;
+    double valor = 0;
+    QString motivoIsencao;
+};
+
 // The document being written: what its lines and its totals need of its header.
 struct Documento {
     QString chave;
@@ -186,25 +230,97 @@ struct Documento {
     QString moeda;
     bool temVencimento = false;
     qint64 diasVencimento = 0;
-    bool linhaEscrita = false;
-    bool temPrimeira = false;   // the first line, kept until another is written
-    qint64 primeiraNumero = 0;
-    QString primeiraTexto;
-    double primeiraQuantidade = 0;
-    double primeiraPreco = 0;
-    double primeiraDesc1 = 0;
-    double primeiraDesc2 = 0;
-    double primeiraTaxa = 0;
-    QString primeiraEncomenda;
+    // The header's VAT buckets: each one's base (after the line and global discounts) and rate,
+    // in the document's currency.
+    std::array<double, kEscaloes> incidencias{};
+    std::array<double, kEscaloes> taxasEscalao{};
+    std::vector<LinhaFactura> linhas;   // the lines to write
+    bool temPrimeira = false;   // the first line, written when no other is
+    LinhaFactura primeira;
     bool primeiraNula = false;  // its quantity or price is Null
 };
 
+// The lines of a document made to add up to its totals: for each VAT rate, the amounts of its
+// lines add up to the document's base at that rate, and the rates' bases to its NetTotal, all in
+// euros. The global discounts reach each line through its net unit price (the header's discounts
+// taken off the unit price, as the line amount is worked out); what rounding each line on its own
+// leaves between a rate's lines and its base is spread over those lines, a cent at a time, in
+// proportion to their amounts; and so is what converting each rate's base on its own leaves
+// between the rates and the NetTotal. A document whose buckets do not account for its lines (no
+// bucket, buckets that do not add up to its total without VAT, a line of a rate with no bucket)
+// keeps its lines' amounts as they are worked out.
+void ajustaAosTotais(Documento& d)
+{
+    struct Taxa {
+        double taxa = 0;
+        double base = 0;
+        std::vector<size_t> linhas;
+    };
+    std::vector<Taxa> taxas;
+    double soma = 0;
+    for (int k = 0; k < kEscaloes; ++k) {
+        const double inc = d.incidencias[size_t(k)];
+        if (inc == 0)
+            continue;
+        soma += inc;
+        const double t = d.taxasEscalao[size_t(k)];
+        auto it = std::find_if(taxas.begin(), taxas.end(), [t](const Taxa& x) { return std::fabs(x.taxa - t) < 1e-9; });
+        if (it == taxas.end())
+            taxas.push_back({t, inc, {}});
+        else
+            it->base += inc;
+    }
+    if (taxas.empty() || Dinheiro::emCentimos(soma) != Dinheiro::emCentimos(d.iliquido))
+        return;
+    for (size_t i = 0; i < d.linhas.size(); ++i) {
+        const double t = d.linhas[i].taxa;
+        auto it = std::find_if(taxas.begin(), taxas.end(), [t](const Taxa& x) { return std::fabs(x.taxa - t) < 1e-9; });
+        if (it == taxas.end())
+            return;
+        it->linhas.push_back(i);
+    }
+    // The rates' bases in euros, adding up to the NetTotal.
+    std::vector<qint64> alvos;
+    std::vector<double> pesos;
+    qint64 somaAlvos = 0;
+    for (const Taxa& t : taxas) {
+        if (t.linhas.empty())
+            return;
+        alvos.push_back(Dinheiro::emCentimos(emEuros(t.base, d.cambio, 2)));
+        pesos.push_back(std::fabs(t.base));
+        somaAlvos += alvos.back();
+    }
+    const std::vector<long long> acertoTaxas = Dinheiro::reparteCentimos(Dinheiro::emCentimos(totalLiquido(d.iliquido, d.cambio)) - somaAlvos, pesos);
+    std::vector<qint64> novos(d.linhas.size());
+    for (size_t r = 0; r < taxas.size(); ++r) {
+        std::vector<double> pesosLinhas;
+        qint64 somaLinhas = 0;
+        for (size_t i : taxas[r].linhas) {
+            novos[i] = Dinheiro::emCentimos(d.linhas[i].valor);
+            somaLinhas += novos[i];
+            pesosLinhas.push_back(std::fabs(d.linhas[i].valor));
+        }
+        const qint64 diferenca = alvos[r] + acertoTaxas[r] - somaLinhas;
+        if (diferenca == 0)
+            continue;
+        if (std::accumulate(pesosLinhas.begin(), pesosLinhas.end(), 0.0) <= 0)
+            return;
+        const std::vector<long long> acertos = Dinheiro::reparteCentimos(diferenca, pesosLinhas);
+        for (size_t k = 0; k < acertos.size(); ++k)
+            novos[taxas[r].linhas[k]] += acertos[k];
+    }
+    for (size_t i = 0; i < d.linhas.size(); ++i)
+        d.linhas[i].valor = double(novos[i]) / 100;
+}
+
 class EscritorFacturas {
 public:
-    EscritorFacturas(EscritorLinhas& f, const QList<TaxaIva>& taxas, const QString& tipoCliente)
+    EscritorFacturas(EscritorLinhas& f, const QList<TaxaIva>& taxas, const QString& tipoCliente,
+                     const QHash<qint64, QString>& motivosIsencao)
         : m_f(f)
         , m_taxas(taxas)
         , m_tipoCliente(tipoCliente)
+        , m_motivos(motivosIsencao)
     {
     }
 
@@ -223,6 +339,10 @@ public:
         d.total = l.numero(LTotal);
         d.descontoFinanceiro = l.numero(LDescFin);
         d.moeda = l.texto(LMoedaTexto).trimmed();
+        for (int k = 0; k < kEscaloes; ++k) {
+            d.incidencias[size_t(k)] = l.numero(LIncidencia1 + k);
+            d.taxasEscalao[size_t(k)] = l.numero(LTaxaEscalao1 + k);
+        }
         // Payment terms without a row give no date.
         d.temVencimento = l.numero(LCondPag) > 0 && !l.nulo(LCondExiste);
         d.diasVencimento = l.inteiro(LDiasCond);
@@ -244,24 +364,27 @@ public:
         m_dataDoc = dataDoc;
     }
 
-    // One line of the reading: written when it has an article or a price; the first is kept in
-    // case no line of the document is written.
+    // One line of the reading: kept to be written when it has an article or a price; the first
+    // is kept in case no line of the document is written.
     Resultado linha(const Dialecto::Leitura& l, Documento& d)
     {
         const QString codigo = l.texto(LArtigoLinha).trimmed();
         const bool artigo = !codigo.isEmpty();
         const bool escrita = artigo || (!l.nulo(LPreco) && l.numero(LPreco) != 0);
+        LinhaFactura li;
+        li.numero = l.inteiro(LLinha);
+        li.texto = l.texto(LDesignacao);
+        li.quantidade = l.numero(LQuantidade);
+        li.preco = l.numero(LPreco);
+        li.desc1 = l.numero(LDesc1L);
+        li.desc2 = l.numero(LDesc2L);
+        li.taxa = l.numero(LTaxa);
+        li.encomenda = l.texto(LEncomenda);
+        li.isencaoTerceiro = l.nulo(LTerceiro) ? 0 : l.inteiro(LIsencaoTerceiro);
         if (!escrita) {
-            if (!d.linhaEscrita && !d.temPrimeira) {
+            if (d.linhas.empty() && !d.temPrimeira) {
                 d.temPrimeira = true;
-                d.primeiraNumero = l.inteiro(LLinha);
-                d.primeiraTexto = l.texto(LDesignacao);
-                d.primeiraQuantidade = l.numero(LQuantidade);
-                d.primeiraPreco = l.numero(LPreco);
-                d.primeiraDesc1 = l.numero(LDesc1L);
-                d.primeiraDesc2 = l.numero(LDesc2L);
-                d.primeiraTaxa = l.numero(LTaxa);
-                d.primeiraEncomenda = l.texto(LEncomenda);
+                d.primeira = std::move(li);
                 d.primeiraNula = l.nulo(LQuantidade) || l.nulo(LPreco);
             }
             return {};
@@ -270,72 +393,49 @@ public:
             return pareDocumento(d.nome, QString::fromUtf8("tem a linha %1 sem quantidade ou sem preço")
                                              .arg(l.inteiro(LLinha)));
         // A line whose article is gone is a line without article.
-        const bool existe = artigo && !l.nulo(LArtigo);
-        Linha li;
-        li.numero = l.inteiro(LLinha);
-        if (existe) {
+        if (artigo && !l.nulo(LArtigo)) {
             li.codigo = texto(l.texto(LArtigo), kMax30);
             li.descricaoProduto = texto(l.texto(LNomeArtigo), kMax60);
             if (li.descricaoProduto.isEmpty())
                 li.descricaoProduto = li.codigo;
             li.unidade = texto(l.texto(LUnidade), kMax20);
+            li.isencaoArtigo = Campos::codigoDeCampo(l.valor(LIsencaoArtigo));
         }
-        li.texto = l.texto(LDesignacao);
-        li.quantidade = l.numero(LQuantidade);
-        li.preco = l.numero(LPreco);
-        li.desc1 = l.numero(LDesc1L);
-        li.desc2 = l.numero(LDesc2L);
-        li.taxa = l.numero(LTaxa);
-        li.encomenda = l.texto(LEncomenda);
-        escreveLinha(d, li);
-        d.linhaEscrita = true;
+        if (const Resultado r = prepara(d, li); !r)
+            return r;
+        d.linhas.push_back(std::move(li));
         return {};
     }
 
-    // The end of the document: its first line when none was written, the totals, the end tag.
-    Resultado fecha(const Documento& d)
+    // The end of the document: its first line when none was kept, the lines made to add up to
+    // the totals, the totals, the end tag.
+    Resultado fecha(Documento& d)
     {
-        if (!d.linhaEscrita) {
+        if (d.linhas.empty()) {
             if (!d.temPrimeira)
                 return pareDocumento(d.nome, QString::fromUtf8("não tem linhas"));
             if (d.primeiraNula)
                 return pareDocumento(d.nome, QString::fromUtf8("tem a linha %1 sem quantidade ou sem preço")
-                                                 .arg(d.primeiraNumero));
-            Linha li;
-            li.numero = d.primeiraNumero;
-            li.texto = d.primeiraTexto;
-            li.quantidade = d.primeiraQuantidade;
-            li.preco = d.primeiraPreco;
-            li.desc1 = d.primeiraDesc1;
-            li.desc2 = d.primeiraDesc2;
-            li.taxa = d.primeiraTaxa;
-            li.encomenda = d.primeiraEncomenda;
-            escreveLinha(d, li);
+                                                 .arg(d.primeira.numero));
+            if (const Resultado r = prepara(d, d.primeira); !r)
+                return r;
+            d.linhas.push_back(d.primeira);
         }
+        ajustaAosTotais(d);
+        for (const LinhaFactura& li : d.linhas)
+            escreveLinha(d, li);
         escreveTotais(d);
         m_f.fechaTag("Invoice");
         return {};
     }
 
 private:
-    struct Linha {
-        qint64 numero = 0;
-        QString codigo;              // empty: the generic product
-        QString descricaoProduto;    // escaped; empty on a line without article
-        QString unidade;             // escaped
-        QString texto;               // DESIGNACAO_LS as stored
-        double quantidade = 0;
-        double preco = 0;
-        double desc1 = 0;
-        double desc2 = 0;
-        double taxa = 0;
-        QString encomenda;
-    };
-
-    void escreveLinha(const Documento& d, const Linha& li)
+    // The unit price in euros, less the line's discounts and then the header's, each step
+    // rounded to 4 decimals; the line's discounts of one unit are its SettlementAmount. A line
+    // at 0 % carries the reason of its exemption: the third party's, which makes a document's
+    // lines exempt, or else the article's; a line with neither stops the file.
+    Resultado prepara(const Documento& d, LinhaFactura& li)
     {
-        // The unit price in euros, less the line's discounts and then the header's, each step
-        // rounded to 4 decimals; the line's discounts of one unit are its SettlementAmount.
         double preco = emEuros(li.preco, d.cambio, 4);
         const double desconto1 = ArredondaValor(li.desc1 * (preco / 100), 4);
         preco -= desconto1;
@@ -343,8 +443,25 @@ private:
         preco -= desconto2;
         preco -= ArredondaValor(d.desc1 * (preco / 100), 4);
         preco -= ArredondaValor(d.desc2 * (preco / 100), 4);
-        const double valor = ArredondaValor(li.quantidade * preco, 2);
+        li.precoLiquido = preco;
+        li.descontoLinha = desconto1 + desconto2;
+        li.valor = ArredondaValor(li.quantidade * preco, 2);
+        if (li.taxa != 0)
+            return {};
+        for (const qint64 codigo : {li.isencaoTerceiro, li.isencaoArtigo}) {
+            const QString motivo = codigo == 0 ? QString() : m_motivos.value(codigo).trimmed();
+            if (!motivo.isEmpty()) {
+                li.motivoIsencao = texto(motivo, kMax60);
+                return {};
+            }
+        }
+        return pareDocumento(d.nome, QString::fromUtf8("tem a linha %1 à taxa de IVA de 0%, e nem o terceiro nem o artigo "
+                                                       "têm um motivo de isenção de IVA que o ficheiro possa indicar")
+                                         .arg(li.numero));
+    }
 
+    void escreveLinha(const Documento& d, const LinhaFactura& li)
+    {
         const QString descricao = texto(li.texto, kMax60);
         const QString descricaoProduto = !li.codigo.isEmpty() ? li.descricaoProduto
                                        : !descricao.isEmpty() ? descricao
@@ -365,10 +482,10 @@ private:
             m_f.linha("<UnitOfMeasure>Unidade</UnitOfMeasure>");
         else
             m_f.elemento("UnitOfMeasure", li.unidade);
-        m_f.elemento("UnitPrice", decimal(preco));
+        m_f.elemento("UnitPrice", decimal(li.precoLiquido));
         m_f.elemento("TaxPointDate", m_dataDoc);
         m_f.elemento("Description", descricao.isEmpty() ? descricaoProduto : descricao);
-        m_f.elemento(notaCredito(d.tipo2) ? "DebitAmount" : "CreditAmount", decimal(valor));
+        m_f.elemento(notaCredito(d.tipo2) ? "DebitAmount" : "CreditAmount", decimal(li.valor));
         const TaxaIva& t = m_taxas.da(li.taxa);
         m_f.abreTag("Tax");
         m_f.elemento("TaxType", t.tipo);
@@ -376,7 +493,9 @@ private:
         m_f.elemento("TaxCode", t.codigoImposto);
         m_f.elemento("TaxPercentage", decimal(li.taxa));
         m_f.fechaTag("Tax");
-        m_f.elemento("SettlementAmount", decimal(desconto1 + desconto2));
+        if (!li.motivoIsencao.isEmpty())
+            m_f.elemento("TaxExemptionReason", li.motivoIsencao);
+        m_f.elemento("SettlementAmount", decimal(li.descontoLinha));
         m_f.fechaTag("Line");
     }
 
@@ -411,6 +530,7 @@ private:
     EscritorLinhas& m_f;
     TaxasPorPercentagem m_taxas;
     QString m_tipoCliente;
+    const QHash<qint64, QString>& m_motivos;
     QString m_dataDoc;
 };
 
@@ -498,10 +618,21 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     f.elemento("TotalDebit", decimal(ArredondaValor(periodo.debito, 2)));
     f.elemento("TotalCredit", decimal(ArredondaValor(periodo.credito, 2)));
 
+    // The VAT exemption reasons, by code: a line at 0 % names its own.
+    QHash<qint64, QString> motivos;
+    {
+        Dialecto::Leitura m(empresa);
+        if (!m.executa(QStringLiteral("SELECT ISIVA_COD, ISIVA_TER FROM vrelisiva"), {}))
+            return ModBD::falhaDe(m.erro(), empresa);
+        while (m.proxima())
+            motivos.insert(m.inteiro(0), m.texto(1));
+        if (m.erro().isValid())
+            return ModBD::falhaDe(m.erro(), empresa);
+    }
     Dialecto::Leitura l(empresa);
     if (!l.executa(kSqlLinhas, {pedido.inicio, pedido.fim}))
         return ModBD::falhaDe(l.erro(), empresa);
-    EscritorFacturas facturas(f, taxas, pedido.tipoCliente.trimmed());
+    EscritorFacturas facturas(f, taxas, pedido.tipoCliente.trimmed(), motivos);
     Documento d;
     bool aberto = false;
     qint64 escritos = 0;

@@ -65,7 +65,10 @@ struct Periodo {
 Resultado lePeriodo(QSqlDatabase empresa, const Pedido& pedido, Periodo& periodo, const Progresso& progresso);
 
 // Writes the SourceDocuments: the control totals and every sales document of the period with
-// its lines, in one reading of the lines joined to their headers.
+// its lines, in one reading of the lines joined to their headers. A document's lines add up, for
+// each VAT rate, to its base at that rate, and the rates to its NetTotal; a line at 0 % carries
+// its exemption reason (its third party's, or else its article's), and one with neither stops the
+// export, naming the document and the line.
 Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedido& pedido, const Periodo& periodo,
                             const QList<TaxaIva>& taxas, const Progresso& progresso);
 
