@@ -517,7 +517,8 @@ ResultadoDe<double> BuscaUltimoCusto(QSqlDatabase db, const QString& codArtigo, 
                        "FROM (vrellinstk LEFT OUTER JOIN vreldocstk ON vrellinstk.TIPO_DOC_LS = vreldocstk.DOC_COD) "
                        "LEFT OUTER JOIN vrelcabstk ON vrellinstk.CAB_NUMERO = vrelcabstk.CHAVE_CABECALHO "
                        "WHERE vrellinstk.CODART_LS = ? AND vrellinstk.DATA_DOC_LS <= ? AND vreldocstk.DOC_PRMSTK = 'A' "
-                       "ORDER BY vrellinstk.DATA_DOC_LS DESC, vrellinstk.CAB_NUMERO DESC, vrellinstk.CAB_LINHA DESC"),
+                       "ORDER BY vrellinstk.DATA_DOC_LS DESC, vrelcabstk.%1 DESC, vrellinstk.CAB_LINHA DESC")
+            .arg(QLatin1String(Esquema::kOrdemCabecalho)),
         1);
     QSqlQuery q(db);
     if (!corre(q, sql, {codArtigo, data}))

@@ -113,7 +113,8 @@ ResultadoDe<QString> LeParametro(const QString& chave);
 Resultado GravaParametro(const QString& chave, const QString& valor);
 
 // The unit price of the article's latest line of a cost-counting type (DOC_PRMSTK "A") dated on
-// or before the date, divided by its document's rate (0 or Null counts as 1) and rounded to 4
+// or before the date (of one date, the line of the document stored last: the headers' creation
+// order, never the key's), divided by its document's rate (0 or Null counts as 1) and rounded to 4
 // decimals; 0 when there is none.
 ResultadoDe<double> BuscaUltimoCusto(const QString& codArtigo, const QDate& data);
 // The same on the connection given.
