@@ -68,6 +68,9 @@ struct ResultadoAbertura : Resultado {
 // and loads its currency settings into the working context. A missing SQLite company database
 // is offered for creation through ofereceCriacao (no offer: a failure); declining ends the
 // program (terminar, by default the immediate end of the process) and answers that refusal.
+// The company's key form is read from its own database (Chaves::chavesGuidDaBase) and becomes
+// the working context's (ctx().bUseGUID), whatever the configuration file says, so that every
+// key this desk writes in it takes the company's form.
 // On any failure the company that was open stays open with its own values, and
 // ctx().iCodEmpresa names it again. On success the settings of the previous company are
 // reset (reiniciaValoresEmpresa). Shows nothing: the caller shows the failure or the warning.
