@@ -102,6 +102,9 @@ struct Resumo {
     int documentos = 0;
     int linhas = 0;
     bool substituido = false;   // a closing stored at the date was replaced
+    // What to tell in place of textoConcluido: the connection was lost at COMMIT and the closing
+    // was found stored (textoEncerramentoGravadoAposPerda). Empty otherwise.
+    QString aviso;
 };
 
 // The question put before a closing with "Calcula Quantidade" or "Calcula Custo" unticked: such
@@ -115,7 +118,11 @@ std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& escolhas);
 // asked. Nothing when the date is closed already.
 std::optional<Prompt::Mensagem> perguntaFecho(const QDate& data, const std::optional<QDate>& fecho);
 
-// The closing at escolhas.data, the closing date moved to it when earlier. A closing that would
+// The closing at escolhas.data, the closing date moved to it when earlier. Its documents and
+// the date's move are stored in one transaction, all or nothing: whatever ends a run but a
+// refusal (a conflict, a connection lost before or at COMMIT), the run's own mark is looked up
+// before anything else is done or said, and the answer is what the database holds (a run found
+// stored in part, which a transaction never leaves, is undone). A closing that would
 // move it to a date after today is refused first. A box unticked is put to the caller's
 // question, then the replacement of a closing stored at the date, then (when the date moves)
 // the administrator's password, checked on ctx.principal; a "Não", a cancelled or a wrong
@@ -133,6 +140,13 @@ QString numero(const QDate& dia, int sequencia);
 
 // The messages.
 QString textoConcluido();    // "Encerramento concluído!"
+// A connection lost while the closing's commit was under way: the closing looked up once the
+// server answers again, and found stored (a success, Resumo::aviso), found not stored (a
+// failure: nothing was written), or not looked up, the server out of reach (a failure: not
+// known yet).
+QString textoEncerramentoGravadoAposPerda(const QDate& data);
+QString textoEncerramentoNaoGravadoAposPerda(const QDate& data);
+QString textoEncerramentoPorConfirmar(const QDate& data);
 QString textoEliminar();     // "Deseja realmente eliminar este encerramento?"
 QString textoSubstituir(const QDate& data);
 QString textoDataFutura(const QDate& data);   // a closing that would move the date past today
