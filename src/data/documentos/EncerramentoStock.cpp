@@ -395,6 +395,21 @@ ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
     return a;
 }
 
+// The lookup after a failure: where the connection was lost it is opened again first, and while
+// the server cannot be reached, or answers that it is not ready (a cluster node rejoining, or
+// the cluster settling after a node left), it is tried again for a few seconds.
+ResultadoDe<Achado> procuraMarcaComEspera(QSqlDatabase db, const QString& marca, bool reabrir)
+{
+    ModBD::EsperaConflitos espera(std::chrono::seconds(10));
+    for (;;) {
+        Resultado ligada = reabrir ? ModBD::reabreLigacao(db) : Resultado();
+        ResultadoDe<Achado> achado = ligada ? procuraMarca(db, marca) : ResultadoDe<Achado>(ligada);
+        if (achado || !(achado.ligacaoPerdida() || achado.conflito()) || !espera.aguarda())
+            return achado;
+        reabrir = reabrir || achado.ligacaoPerdida();
+    }
+}
+
 // A run stored in part (headers whose lines are not all there), which a transaction never leaves
 // but is undone all the same should a server ever leave it: its headers and lines deleted, and
 // the closing date put back where it stood before the run when the run moved it and it still
@@ -423,16 +438,18 @@ Resultado desfazParcial(QSqlDatabase db, const QString& marca, const QDate& data
 
 // The closing's transaction (trabalho, given this run's mark), run again from the start after a
 // lock conflict (with EsperaConflitos' pauses) or, once, after a connection lost before the
-// commit. Whatever ends a run that is not a refusal, what the database holds of that run is
-// looked up first: found whole, the closing was stored, whatever the failure said (after a
-// connection lost at COMMIT the user is told so); found in part, it is undone; not found, the
-// run was not stored, and after a connection lost at COMMIT that is what the user is told. When
-// the server cannot be reached to look, the user is told it is not known yet. fechoAntes: the
-// closing date before the run, when the run moves it.
+// commit. A statement the server refused on a live connection was rolled back there: nothing to
+// look up. Whatever else ends a run (a COMMIT that failed, a connection lost), what the database
+// holds of that run is looked up first: found whole, the closing was stored, whatever the
+// failure said (after a connection lost at COMMIT the user is told so); found in part, it is
+// undone; not found, the run was not stored, and after a connection lost at COMMIT that is what
+// the user is told. When the server cannot be reached to look, the user is told it is not known
+// yet. fechoAntes: the closing date before the run, when the run moves it.
 Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::optional<std::optional<QDate>>& fechoAntes,
-                                const std::function<Resultado(QSqlDatabase, const QString&)>& trabalho, Resumo& resumo)
+                                const std::function<Resultado(QSqlDatabase, const QString&)>& trabalho, Resumo& resumo,
+                                std::chrono::milliseconds esperaMaxima)
 {
-    ModBD::EsperaConflitos espera;
+    ModBD::EsperaConflitos espera(esperaMaxima);
     bool reaberta = false;
     for (;;) {
         const QString marca = Chaves::novoGuid();
@@ -457,13 +474,19 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
         if (r || r.recusado())
             return r;
         const bool perdida = r.ligacaoPerdida();
-        if (!perdida && !naConfirmacao && !r.conflito())
-            return ModBD::comTextoUtilizador(r, db);
-        // What the database holds of the run.
-        Resultado ligada = perdida ? ModBD::reabreLigacao(db) : Resultado();
-        ResultadoDe<Achado> achado = ligada ? procuraMarca(db, marca) : ResultadoDe<Achado>(ligada);
+        // A statement the server refused, the connection alive: the server rolled the run back.
+        if (!perdida && !naConfirmacao) {
+            if (!r.conflito() || !espera.aguarda())
+                return ModBD::comTextoUtilizador(r, db);
+            continue;
+        }
+        // A commit that failed, or a connection lost: what the database holds of the run.
+        ResultadoDe<Achado> achado = procuraMarcaComEspera(db, marca, perdida);
         if (!achado) {
-            if (!naConfirmacao && !perdida)
+            // The server answered the COMMIT with a conflict, which it rolled back: run again.
+            if (!perdida && r.conflito() && espera.aguarda())
+                continue;
+            if (!perdida)
                 return ModBD::comTextoUtilizador(r, db);
             if (naConfirmacao) {
                 Resultado f = Resultado::falha(textoEncerramentoPorConfirmar(data), r.origem, r.codigo,
@@ -475,7 +498,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
         }
         if (achado->cabecalhos > 0) {
             if (achado->cabecalhos == resumo.documentos && achado->linhas == resumo.linhas) {
-                if (naConfirmacao)
+                if (naConfirmacao && perdida)
                     resumo.aviso = textoEncerramentoGravadoAposPerda(data);
                 return {};
             }
@@ -731,7 +754,7 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     };
     const std::optional<std::optional<QDate>> fechoAntes =
         moveFecho ? std::optional<std::optional<QDate>>(*fecho) : std::nullopt;
-    const Resultado feito = emTransacaoVerificada(db, e.data, fechoAntes, trabalho, resumo);
+    const Resultado feito = emTransacaoVerificada(db, e.data, fechoAntes, trabalho, resumo, ctx.esperaMaxima);
     if (mysql && db.isOpen()) {
         QSqlQuery q(db);
         ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
