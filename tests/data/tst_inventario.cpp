@@ -3,7 +3,7 @@
 // is not cancelled (closings of several warehouses adding up), the monthly period, the four
 // valuations, the article rows the limits and zeros hide while the totals keep them, family
 // and group totals, and ranges with an apostrophe. The database cases run on SQLite and
-// MariaDB. OVINTRA_USES_MARIADB
+// MariaDB, the article rows with number and GUID keys. OVINTRA_USES_MARIADB
 #include "StockTeste.h"
 
 #include "data/listagens/Inventario.h"

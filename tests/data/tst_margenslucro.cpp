@@ -1,8 +1,8 @@
 // The profit margins on each database kind: the cost each sale line gets from the purchases
 // (last purchase at a price other than 0, or the latest purchase date with its tie order),
 // cancelled documents and purchases of other types left out, rates of 0, the row maths and the
-// footers' percentages, and the report in one and two levels with its ranges.
-// OVINTRA_USES_MARIADB
+// footers' percentages, and the report in one and two levels with its ranges; the costs and the
+// report with number and GUID keys alike. OVINTRA_USES_MARIADB
 #include "data/listagens/MargensLucro.h"
 #include "data/DialectoExecucao.h"
 #include "platform/relatorios/Documento.h"

@@ -2,8 +2,8 @@
 // day's lines, the restart at the latest closing that counts), net prices and the rounding of
 // line values in other currencies, the movement classes and entry costs, warehouses and
 // transfers, serial balances, the set form agreeing with the one-article form, and the line
-// source the position shares with the inventory. The database
-// cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+// source the position shares with the inventory. The database cases run on SQLite and MariaDB,
+// the worked sequences with number and GUID keys. OVINTRA_USES_MARIADB
 #include "StockTeste.h"
 
 #include "base/Rotinas.h"
