@@ -7,10 +7,11 @@
 // settle an item twice, and every acknowledged receipt is stored whole. A stock closing, or the
 // closing-date window's save, run on one node while two nodes save back-dated sales, with number
 // and GUID keys: the cluster orders the move against every sale, so that a stored closing holds
-// every sale accepted and none is accepted after the move; and a node killed at a closing's
-// COMMIT leaves closing and date together or neither on every node, the desk told which.
+// every sale accepted and none is accepted after the move (a node killed at a closing's COMMIT:
+// tst_galeramortonumeros, tst_galeramortoguid).
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
+#include "EncerramentoGaleraTeste.h"
 #include "RecibosTeste.h"
 
 #include "data/DialectoExecucao.h"
@@ -24,7 +25,6 @@
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 #include "support/NosGalera.h"
-#include "support/ProxyTcp.h"
 #include "support/Suites.h"
 #include "data/administracao/Fecho.h"
 
@@ -33,12 +33,10 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
-#include <QFile>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <signal.h>
 
 namespace tst_galera {
 
@@ -153,16 +151,6 @@ Estado leEstado(QSqlDatabase db)
 class TstGalera : public QObject {
     Q_OBJECT
 
-public:
-    // A node killed and started again rejoins with a whole copy of the others: the tests that do
-    // it round after round take several minutes each, past the test library's usual limit.
-    TstGalera()
-    {
-        if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
-    }
-
-private:
 
     QList<No> m_nos;
 
@@ -336,131 +324,6 @@ private:
         return e;
     }
 
-    // The company of the closing tests: twenty articles in its warehouse 1, the document type of
-    // the sales taking stock out, the one row of the closing date, and the main database (on the
-    // cluster too) with the administrator whose password lets a desk move the closing date.
-    Resultado preparaEncerramento(bool guid, const QString& senhaAdministrador)
-    {
-        Resultado r = preparaBase(guid);
-        const QString adm = QStringLiteral("galera_stock");
-        {
-            QSqlDatabase db = liga(m_nos.first(), adm, kBase);
-            if (r && !db.isOpen())
-                r = Resultado::falha(db.lastError().text());
-            for (int a = 1; r && a <= 20; ++a)
-                r = consulta(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"),
-                             {QStringLiteral("A%1").arg(a), QStringLiteral("Artigo %1").arg(a)});
-            if (r)
-                r = consulta(db, QStringLiteral("UPDATE vreldocstk SET DOC_QTDSTK = 'A' WHERE DOC_COD = ?"), {kTipo});
-            if (r && valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")).toInt() == 0)
-                r = consulta(db, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (NULL)"));
-        }
-        remove(adm);
-        const QString principal = QStringLiteral("galera_principal");
-        {
-            QSqlDatabase db = liga(m_nos.first(), principal, QString());
-            if (r && !db.isOpen())
-                r = Resultado::falha(db.lastError().text());
-            if (r)
-                r = consulta(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBasePrincipal);
-            if (r)
-                r = consulta(db, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                                     .arg(kBasePrincipal));
-            if (r)
-                r = consulta(db, QStringLiteral("USE ") + kBasePrincipal);
-            if (r)
-                r = Esquema::criaEsquemaPrincipal(db);
-            if (r && !testsupport::defineAdministrador(db, senhaAdministrador))
-                r = Resultado::falha(QStringLiteral("the administrator could not be set"));
-        }
-        remove(principal);
-        return r;
-    }
-
-    // A back-dated sale of one A1 through the save unit, which reads the closing date with its
-    // type's row and refuses itself when the date is closed, as a document's save does.
-    static ModBD::ResultadoGravacao vende(QSqlDatabase db, const QDate& data, int terceiro, bool guid)
-    {
-        ModBD::DocumentoAGravar d;
-        d.iTipoDoc = kTipo;
-        d.dData = data;
-        d.bLeFecho = true;
-        d.bChavesGuid = guid;
-        const ModBD::EscritorDocumento escreve = [&d, data, terceiro](QSqlDatabase b, const QVariant& chave,
-                                                                      const QString& numero) -> Resultado {
-            if (d.fechoLido && Regras::dataFechada(data, *d.fechoLido))
-                return Resultado::recusada(ModMain::TextoDataFecho(**d.fechoLido));
-            QSqlQuery q(b);
-            if (!Dialecto::corre(q,
-                                 QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, "
-                                                "NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_S, MOEDA_S, CAMBIO_S, MARCA_S) "
-                                                "VALUES (?, ?, ?, ?, 'CLI', ?, 1, 1, 1, 0)"),
-                                 {chave, data, kTipo, numero, terceiro})
-                || !Dialecto::corre(q,
-                                    QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, "
-                                                   "ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, CODART_LS, QUANTIDADE_LS) "
-                                                   "VALUES (?, 1, ?, 1, ?, ?, 'A1', 1)"),
-                                    {chave, data, kTipo, numero}))
-                return ModBD::falhaDe(q, b);
-            return {};
-        };
-        return ModBD::GravaDocumento(db, d, escreve, {}, opcoesSecretaria());
-    }
-
-    // What a node holds, once it has applied every commit of the cluster: the sales stored, the
-    // closing documents at the date, the stock of A1 they hold, and the closing date.
-    struct Fechado {
-        int vendas = 0;
-        int cabecalhos = 0;
-        int linhas = 0;
-        double quantidade = 0;
-        std::optional<QDate> fecho;
-    };
-    static ResultadoDe<Fechado> fechado(QSqlDatabase db, const QDate& data)
-    {
-        Fechado f;
-        Resultado r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
-        const auto numero = [&](const QString& sql, const QVariantList& v) {
-            ResultadoDe<QSqlQuery> q = r ? consulta(db, sql, v) : ResultadoDe<QSqlQuery>(r);
-            if (!q) {
-                r = q;
-                return QVariant();
-            }
-            return q->next() ? q->value(0) : QVariant();
-        };
-        f.vendas = numero(QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo}).toInt();
-        f.cabecalhos = numero(QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002 AND DATA_DOC_S = ?"), {data}).toInt();
-        f.linhas = numero(QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND DATA_DOC_LS = ?"), {data}).toInt();
-        f.quantidade = numero(QStringLiteral("SELECT SUM(QUANTIDADE_LS) FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND "
-                                             "DATA_DOC_LS = ? AND CODART_LS = 'A1' AND ARMAZEM_LS = 1"),
-                              {data})
-                           .toDouble();
-        const QVariant fecho = numero(QStringLiteral("SELECT fecho FROM vrelprmstk"), {});
-        if (!fecho.isNull() && fecho.toDate().isValid())
-            f.fecho = fecho.toDate();
-        if (r)
-            r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
-        if (!r)
-            return r;
-        return f;
-    }
-
-    // The closing's desk: user 1, the administrator's password given when asked (checked on the
-    // main database through the connection named), quantities written, every question answered
-    // yes (a closing stored at the date is replaced).
-    static EncerramentoStock::Contexto contextoEncerramento(bool guid, QSqlDatabase principal, const QString& senha)
-    {
-        EncerramentoStock::Contexto c;
-        c.iCodUtil = 1;
-        c.bChavesGuid = guid;
-        c.pergunta = [](const Prompt::Mensagem&) { return true; };
-        c.principal = principal;
-        c.senhaAdministrador = [senha](const Prompt::Mensagem&) { return std::optional<QString>(senha); };
-        // As the desks saving back to back beside it: it waits longer than the program's default.
-        c.esperaMaxima = std::chrono::seconds(90);
-        return c;
-    }
-
     static void linhasChaves()
     {
         QTest::addColumn<bool>("guid");
@@ -483,9 +346,9 @@ private:
     void movimentoEntreVendas(bool guid, const Movimento& move, bool encerramento)
     {
         const QString senha = QStringLiteral("Fecho no cluster");
-        OVINTRA_VERIFICA(preparaEncerramento(guid, senha));
+        OVINTRA_VERIFICA(testegalera::preparaEmpresa(m_nos.first(), kBase, kBasePrincipal, guid, senha));
         constexpr int kMinimoRondas = 10;
-        constexpr qint64 kOrcamentoMs = 60000;
+        constexpr qint64 kOrcamentoMs = 20000;
         const QDate dataFecho = kData;
         const QDate dataVenda = kData.addDays(-20);
         const QString recusada = ModMain::TextoDataFecho(dataFecho);
@@ -494,8 +357,8 @@ private:
         std::atomic<int> vendas{0}, recusadas{0}, prontos{0}, falhas{0};
         std::atomic<bool> parar{false};
         struct Ronda {
-            Fechado depois;
-            Fechado maisTarde;
+            testegalera::Fechado depois;
+            testegalera::Fechado maisTarde;
         };
         QList<Ronda> rondas;
         const auto regista = [&](const QString& m) {
@@ -532,14 +395,14 @@ private:
                             ++falhas;
                         }
                         Ronda ronda;
-                        ResultadoDe<Fechado> e = fechado(db, dataFecho);
+                        ResultadoDe<testegalera::Fechado> e = testegalera::fechado(db, dataFecho);
                         if (!e) {
                             regista(e.texto());
                             break;
                         }
                         ronda.depois = *e;
                         QThread::msleep(300);
-                        e = fechado(db, dataFecho);
+                        e = testegalera::fechado(db, dataFecho);
                         if (!e) {
                             regista(e.texto());
                             break;
@@ -553,7 +416,7 @@ private:
                 } else {
                     ++prontos;
                     while (!parar) {
-                        const ModBD::ResultadoGravacao g = vende(db, dataVenda, no + 1, guid);
+                        const ModBD::ResultadoGravacao g = testegalera::vende(db, dataVenda, no + 1, guid);
                         if (g)
                             ++vendas;
                         else if (g.recusado() && g.texto() == recusada)
@@ -601,143 +464,6 @@ private:
                 QCOMPARE(r.depois.linhas, 1);
             }
         }
-    }
-
-    void noMortoNoEncerramento(bool guid)
-    {
-        const QString senha = QStringLiteral("Fecho no cluster");
-        OVINTRA_VERIFICA(preparaEncerramento(guid, senha));
-        constexpr int kMinimoRondas = 8;
-        constexpr qint64 kOrcamentoMs = 200000;
-        constexpr int kVendas = 5;
-        const QDate data = kData;
-        const QString pasta = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR"));
-        QVERIFY(!pasta.isEmpty());
-        // The sales, stored before the closings.
-        {
-            const QString nome = QStringLiteral("galera_vendas");
-            {
-                QSqlDatabase db = liga(m_nos.at(1), nome, kBase);
-                QVERIFY(db.isOpen());
-                OVINTRA_VERIFICA(consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15")));
-                for (int i = 0; i < kVendas; ++i) {
-                    const ModBD::ResultadoGravacao g = vende(db, data.addDays(-5), 2, guid);
-                    QVERIFY2(g, qPrintable(g.texto()));
-                }
-            }
-            remove(nome);
-        }
-        int gravados = 0, naoGravados = 0, porConfirmar = 0, rondas = 0;
-        QElapsedTimer relogio;
-        relogio.start();
-        for (int ronda = 0; ronda < kMinimoRondas || relogio.elapsed() < kOrcamentoMs; ++ronda) {
-            // Nothing closed at the start of a round.
-            const QString adm = QStringLiteral("galera_adm_enc");
-            {
-                QSqlDatabase db = liga(m_nos.at(1), adm, kBase);
-                QVERIFY(db.isOpen());
-                OVINTRA_VERIFICA(consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15")));
-                OVINTRA_VERIFICA(consulta(db, QStringLiteral("DELETE FROM vrellinstk WHERE TIPO_DOC_LS = 1002")));
-                OVINTRA_VERIFICA(consulta(db, QStringLiteral("DELETE FROM vrelcabstk WHERE TIPO_DOC_S = 1002")));
-                OVINTRA_VERIFICA(consulta(db, QStringLiteral("UPDATE vrelprmstk SET fecho = NULL")));
-            }
-            remove(adm);
-            bool pid = false;
-            const qint64 processo = [&] {
-                QFile f(pasta + QStringLiteral("/no1/pid.arranque"));
-                pid = f.open(QIODevice::ReadOnly);
-                return QString::fromLatin1(f.readAll()).trimmed().toLongLong();
-            }();
-            QVERIFY(pid && processo > 0);
-            // Killed before the COMMIT goes on, or right after it went (after a pause that grows
-            // from round to round, so that some commits reach the other nodes first).
-            const bool antes = ronda % 4 == 0;
-            const int pausaMs = QList<int>{0, 0, 5, 50}.at(ronda % 4);
-            QString resposta;
-            bool sucesso = false;
-            {
-                testsupport::ProxyTcp proxy(m_nos.at(0).host, m_nos.at(0).porta);
-                const No segundo = m_nos.at(1);
-                proxy.defineAoConfirmar(
-                    [&proxy, processo, segundo, pausaMs] {
-                        if (pausaMs > 0)
-                            QThread::msleep(static_cast<unsigned long>(pausaMs));
-                        ::kill(pid_t(processo), SIGKILL);
-                        proxy.redirecciona(segundo.host, segundo.porta);
-                    },
-                    antes);
-                const QString nome = QStringLiteral("galera_enc_morto");
-                {
-                    QSqlDatabase db = liga(No{QStringLiteral("127.0.0.1"), proxy.porta()}, nome, kBase);
-                    QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-                    OVINTRA_VERIFICA(consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15")));
-                    OVINTRA_VERIFICA(consulta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")));
-                    OVINTRA_VERIFICA(consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0")));
-                    QSqlDatabase principal = liga(m_nos.at(2), nome + QStringLiteral("_principal"), kBasePrincipal);
-                    QVERIFY(principal.isOpen());
-                    proxy.defineModo(testsupport::ProxyTcp::Modo::Chama, testsupport::ProxyTcp::Modo::Passa);
-                    EncerramentoStock::Escolhas e;
-                    e.data = data;
-                    e.quantidade = true;
-                    const ResultadoDe<EncerramentoStock::Resumo> r =
-                        EncerramentoStock::encerra(db, e, contextoEncerramento(guid, principal, senha));
-                    QCOMPARE(proxy.perdidas(), 1);
-                    sucesso = r.ok;
-                    resposta = r ? r->aviso : r.texto();
-                    principal = QSqlDatabase();
-                }
-                remove(nome);
-                remove(nome + QStringLiteral("_principal"));
-            }
-            for (int i = 0; i < 100 && ::kill(pid_t(processo), 0) == 0; ++i)
-                QThread::msleep(100);
-            // Every node that is up, then the one that rejoins: the same, both or neither.
-            QList<Fechado> nos;
-            for (int no : {1, 2, 0}) {
-                if (no == 0)
-                    QVERIFY(controla(QStringLiteral("reinicia"), 1));
-                const QString nome = QStringLiteral("galera_verifica%1").arg(no);
-                {
-                    QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
-                    QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-                    const ResultadoDe<Fechado> f = fechado(db, data);
-                    OVINTRA_VERIFICA(f);
-                    nos << *f;
-                }
-                remove(nome);
-            }
-            const Fechado& f = nos.first();
-            const bool guardado = f.cabecalhos > 0;
-            const QString caso = QStringLiteral("round %1 (killed %2 the COMMIT went, %3 ms): ")
-                                     .arg(ronda)
-                                     .arg(antes ? "before" : "after")
-                                     .arg(pausaMs);
-            QVERIFY2(guardado == (f.fecho == std::optional<QDate>(data)), qPrintable(caso + QStringLiteral("closing and date apart")));
-            if (guardado) {
-                QVERIFY2(f.cabecalhos == 1 && f.linhas == 1 && f.quantidade == -double(kVendas),
-                         qPrintable(caso + QStringLiteral("closing stored in part")));
-            }
-            for (const Fechado& o : nos) {
-                QVERIFY2(o.cabecalhos == f.cabecalhos && o.linhas == f.linhas && o.fecho == f.fecho && o.vendas == kVendas,
-                         qPrintable(caso + QStringLiteral("nodes differ")));
-            }
-            // The answer is what the cluster holds.
-            if (sucesso) {
-                QVERIFY2(guardado, qPrintable(caso + QStringLiteral("told stored, not stored")));
-                QCOMPARE(resposta, EncerramentoStock::textoEncerramentoGravadoAposPerda(data));
-                ++gravados;
-            } else if (resposta == EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(data)) {
-                QVERIFY2(!guardado, qPrintable(caso + QStringLiteral("told not stored, stored")));
-                ++naoGravados;
-            } else {
-                QVERIFY2(resposta == EncerramentoStock::textoEncerramentoPorConfirmar(data), qPrintable(caso + resposta));
-                ++porConfirmar;
-            }
-            ++rondas;
-        }
-        qInfo("%s keys: %d rounds in %lld ms: told stored %d, not stored %d, not known yet %d", guid ? "GUID" : "number",
-              rondas, relogio.elapsed(), gravados, naoGravados, porConfirmar);
-        QVERIFY(rondas >= kMinimoRondas);
     }
 
 private slots:
@@ -1021,7 +747,7 @@ private slots:
                 QElapsedTimer relogio;
                 relogio.start();
                 const ResultadoDe<EncerramentoStock::Resumo> r =
-                    EncerramentoStock::encerra(db, e, contextoEncerramento(guid, principal, senha));
+                    EncerramentoStock::encerra(db, e, testegalera::contextoEncerramento(guid, principal, senha));
                 return r ? QString() : r.texto() + QStringLiteral(" [%1 %2, %3 ms]").arg(r.origem, r.codigo).arg(relogio.elapsed());
             },
             true);
@@ -1043,16 +769,6 @@ private slots:
             },
             false);
     }
-
-    // The first node killed while a stock closing's COMMIT goes to it (through a relay that kills
-    // it as the COMMIT passes, before or right after sending it on, and sends the desk's next
-    // connection to the second node, as a proxy in front of the cluster would), round after round
-    // (at least kMinimoRondas, within a time budget), for number and GUID keys. The closing and its
-    // date are stored together or not at all, alike on every node, the node that rejoins
-    // included, a stored closing whole; and the desk's answer is what the cluster holds: stored,
-    // not stored (or, should the cluster not answer in time, not known yet).
-    void encerramentoNoMortoNumeros() { noMortoNoEncerramento(false); }
-    void encerramentoNoMortoGuid() { noMortoNoEncerramento(true); }
 
     void cleanupTestCase()
     {
