@@ -163,9 +163,9 @@ private slots:
         QCOMPARE(linha(db).periodo, 3LL);
     }
 
-    // A wrong administrator password is answered after a pause that doubles with each wrong one
-    // in a row; the right one is answered at once and starts the count again. Only the pauses'
-    // least lengths are checked.
+    // A wrong administrator password is answered after a pause that doubles with each different
+    // wrong one in a row (the same one again costs its pause again); the right one is answered
+    // at once and starts the count again. Only the pauses' least lengths are checked.
     void esperaSenha()
     {
         QCOMPARE(Administracao::esperaSenhaErradaMs(1), 500);
@@ -180,10 +180,18 @@ private slots:
         for (int n = 1; n <= 3; ++n) {
             QElapsedTimer relogio;
             relogio.start();
-            const Resultado r = Administracao::verificaSenhaAdministrador(empresa.principal(), QStringLiteral("errada"));
+            const Resultado r =
+                Administracao::verificaSenhaAdministrador(empresa.principal(), QStringLiteral("errada%1").arg(n));
             const qint64 ms = relogio.elapsed();
             OVINTRA_RECUSA(r, QStringLiteral("Password incorrecta!"));
             QVERIFY2(ms >= Administracao::esperaSenhaErradaMs(n), qPrintable(QStringLiteral("wrong %1: %2 ms").arg(n).arg(ms)));
+        }
+        {
+            QElapsedTimer relogio;
+            relogio.start();
+            OVINTRA_RECUSA(Administracao::verificaSenhaAdministrador(empresa.principal(), QStringLiteral("errada2")),
+                           QStringLiteral("Password incorrecta!"));
+            QVERIFY(relogio.elapsed() >= Administracao::esperaSenhaErradaMs(3));
         }
         OVINTRA_VERIFICA(Administracao::verificaSenhaAdministrador(empresa.principal(), kSenha));
         QElapsedTimer relogio;

@@ -2,26 +2,41 @@
 
 #include "data/administracao/Utilizadores.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <algorithm>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
+#include <algorithm>
 
 namespace Administracao {
 
 namespace {
 
-// The wrong administrator passwords in a row, in this program.
+// The different wrong administrator passwords tried in a row, of each main database (by its
+// server and name, or file), in this program: kept as digests, in memory only.
 struct TentativasErradas {
-    QMutex mutex;
-    int seguidas = 0;
+    QSet<QByteArray> erradas;
     QElapsedTimer ultima;
 };
 
-TentativasErradas& tentativas()
+QMutex& mutexTentativas()
 {
-    static TentativasErradas t;
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, TentativasErradas>& tentativas()
+{
+    static QHash<QString, TentativasErradas> t;
     return t;
+}
+
+QString chaveBase(const QSqlDatabase& principal)
+{
+    return principal.driverName() + QLatin1Char('|') + principal.hostName() + QLatin1Char('|')
+         + QString::number(principal.port()) + QLatin1Char('|') + principal.databaseName();
 }
 
 constexpr qint64 kEsquecimentoMs = 15 * 60 * 1000;
@@ -53,18 +68,19 @@ Resultado verificaSenhaAdministrador(QSqlDatabase principal, const QString& senh
     const ResultadoDe<Tivorn::SenhaAdministrador> r = Tivorn::confereAdministrador(principal, senha);
     if (!r)
         return r;
-    TentativasErradas& t = tentativas();
     int espera = 0;
     {
-        QMutexLocker l(&t.mutex);
+        QMutexLocker l(&mutexTentativas());
+        TentativasErradas& t = tentativas()[chaveBase(principal)];
         switch (*r) {
-        case Tivorn::SenhaAdministrador::Certa: t.seguidas = 0; return Resultado::sucesso();
+        case Tivorn::SenhaAdministrador::Certa: t.erradas.clear(); return Resultado::sucesso();
         case Tivorn::SenhaAdministrador::SemAdministrador: return Resultado::desistencia();
         case Tivorn::SenhaAdministrador::Errada: break;
         }
         if (t.ultima.isValid() && t.ultima.elapsed() > kEsquecimentoMs)
-            t.seguidas = 0;
-        espera = esperaSenhaErradaMs(++t.seguidas);
+            t.erradas.clear();
+        t.erradas.insert(QCryptographicHash::hash(senha.toUtf8(), QCryptographicHash::Sha256));
+        espera = esperaSenhaErradaMs(int(t.erradas.size()));
         t.ultima.start();
     }
     QThread::msleep(static_cast<unsigned long>(espera));
