@@ -383,7 +383,6 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         doc.fechoLido = f.isValid() ? std::optional<QDate>(f) : std::nullopt;
         ++col;
     }
-
     if (terceiro) {
         lido.terceiro = ContasCorrentes::TerceiroLancamento{!q.value(col).isNull(), q.value(col + 1).toInt(),
                                                             q.value(col + 2), q.value(col + 3)};

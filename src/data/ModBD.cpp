@@ -1,7 +1,6 @@
 #include "data/ModBD.h"
 
 #include "data/Chaves.h"
-
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
