@@ -1,7 +1,13 @@
 // Saves on a three-node Galera cluster: desks saving at once, each in its own thread through the
-// program's save (numbering, header, current-account posting and immediate settlement, one
-// customer per desk, one document type for all), laid out three ways in the same run:
+// program's save as a document's is (numbering, the closing date read in the transaction,
+// header, current-account posting and immediate settlement, one customer per desk, one document
+// type for all), laid out in the same run:
+//   - one desk alone on the first node: the cost of one normal save,
 //   - spread over the three nodes (desk n on node n mod 3),
+//   - spread over the three nodes, each desk saving a document type of its own (no two desks
+//     share a counter; with number keys they still share the ends of the keys),
+//   - the same and one desk alone with GUID keys, where desks of different types share no row
+//     but the one the closing date's rule has them write on a cluster,
 //   - all on one node (the first), connected to it directly,
 //   - all through the proxy (when OVINTRA_BENCH_GALERA_PROXY names it), which sends them to one
 //     node.
@@ -33,6 +39,8 @@
 namespace {
 
 constexpr int kTipo = 1;   // the model's invoice: yearly numbering, posts to the current account
+// The types of the layout with a type per desk: copies of the invoice's row.
+constexpr int kPrimeiroTipoProprio = 900;
 constexpr int kCdlLiquidacao = 1;
 const QDate kData(2024, 3, 5);
 const QString kBase = QStringLiteral("vrel_bench_galera");
@@ -72,7 +80,7 @@ void fecha(const QString& conexao)
 }
 
 // A fresh company database made through the first node, with one customer per desk.
-bool preparaBase(const Endereco& no, int secretarias, QString& erro)
+bool preparaBase(const Endereco& no, int secretarias, bool guid, QString& erro)
 {
     const QString nome = QStringLiteral("bench_galera_adm");
     bool ok = false;
@@ -83,7 +91,7 @@ bool preparaBase(const Endereco& no, int secretarias, QString& erro)
              && q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(kBase))
              && q.exec(QStringLiteral("USE ") + kBase);
         if (ok) {
-            const Resultado r = Esquema::criaEsquemaEmpresa(db, false);
+            const Resultado r = Esquema::criaEsquemaEmpresa(db, guid);
             ok = bool(r);
             if (!r)
                 erro = r.mensagem;
@@ -94,6 +102,22 @@ bool preparaBase(const Endereco& no, int secretarias, QString& erro)
             ok = q.prepare(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER) VALUES ('CLI', ?, ?, 1)"));
             q.addBindValue(n);
             q.addBindValue(QStringLiteral("Cliente %1").arg(n));
+            ok = ok && q.exec();
+            // A document type of the desk's own, as the invoice's, posting under its own code.
+            ok = ok && q.prepare(QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_NUM, "
+                                                "DOC_AUTONUM, DOC_VALSTK, DOC_QTDSTK, DOC_PRMSTK, DOC_MOVCCO, DOC_DRIVER, "
+                                                "DOC_TIPO2, DOC_VIAS, DOC_EXT) SELECT ?, DOC_TIPO, ?, DOC_ABRV, 0, DOC_AUTONUM, "
+                                                "DOC_VALSTK, DOC_QTDSTK, DOC_PRMSTK, ?, DOC_DRIVER, DOC_TIPO2, DOC_VIAS, "
+                                                "DOC_EXT FROM vreldocstk WHERE DOC_COD = ?"));
+            q.addBindValue(kPrimeiroTipoProprio + n);
+            q.addBindValue(QStringLiteral("Factura %1").arg(n));
+            q.addBindValue(1000 + kPrimeiroTipoProprio + n);
+            q.addBindValue(kTipo);
+            ok = ok && q.exec();
+            ok = ok && q.prepare(QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (?, ?, ?)"));
+            q.addBindValue(1000 + kPrimeiroTipoProprio + n);
+            q.addBindValue(QStringLiteral("F%1").arg(n));
+            q.addBindValue(QStringLiteral("Factura %1").arg(n));
             ok = ok && q.exec();
             if (!ok)
                 erro = q.lastError().text();
@@ -133,11 +157,11 @@ struct Medida {
 
 // Every desk saves its documents through the address it is given; the time from the first
 // save's start to the last one's end.
-Medida corre(const QList<Endereco>& destinos, int porSecretaria, const QList<Endereco>& nos)
+Medida corre(const QList<Endereco>& destinos, int porSecretaria, const QList<Endereco>& nos, bool tiposProprios, bool guid)
 {
     Medida m;
     QString erro;
-    if (!preparaBase(nos.first(), int(destinos.size()), erro)) {
+    if (!preparaBase(nos.first(), int(destinos.size()), guid, erro)) {
         m.erro = erro;
         return m;
     }
@@ -170,21 +194,25 @@ Medida corre(const QList<Endereco>& destinos, int porSecretaria, const QList<End
             ModBD::OpcoesGravacao opcoes;
             opcoes.esperaMaxima = std::chrono::seconds(90);
             const qint32 cliente = n + 1;
-            const auto escreve = [cliente](QSqlDatabase d, const QVariant& chave, const QString& numero) -> Resultado {
+            const int tipo = tiposProprios ? kPrimeiroTipoProprio + cliente : kTipo;
+            const auto escreve = [cliente, tipo](QSqlDatabase d, const QVariant& chave, const QString& numero) -> Resultado {
                 QSqlQuery c(d);
                 if (!ModBD::corre(c,
                                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, "
                                                  "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) "
                                                  "VALUES (?, ?, ?, ?, 'CLI', ?, 1, 1, 123.45, 0)"),
-                                  {chave, kData, kTipo, numero, cliente}))
+                                  {chave, kData, tipo, numero, cliente}))
                     return ModBD::falhaDe(c, d);
                 return {};
             };
             for (int i = 0; s.falhas == 0 && i < porSecretaria; ++i) {
                 ModBD::DocumentoAGravar d;
-                d.iTipoDoc = kTipo;
+                d.iTipoDoc = tipo;
                 d.dData = kData;
                 d.iCdlLiquidacao = kCdlLiquidacao;
+                // As a document's save: the closing date read in the transaction.
+                d.bLeFecho = true;
+                d.bChavesGuid = guid;
                 QElapsedTimer relogio;
                 relogio.start();
                 const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escreve, {}, opcoes);
@@ -224,6 +252,8 @@ struct Disposicao {
     const char* nome;
     QList<Endereco> destinos;
     std::vector<Medida> medidas;
+    bool tiposProprios = false;
+    bool guid = false;
 };
 
 qint64 mediana(std::vector<qint64> v)
@@ -252,12 +282,21 @@ int main(int argc, char** argv)
     {
         Disposicao espalhadas{"spread over the three nodes", {}, {}};
         Disposicao umNo{"all on the first node, direct", {}, {}};
+        Disposicao tipos{"spread, a document type each", {}, {}, true};
         for (int n = 0; n < secretarias; ++n) {
             espalhadas.destinos << nos.at(n % 3);
+            tipos.destinos << nos.at(n % 3);
             umNo.destinos << nos.first();
         }
         disposicoes.push_back(espalhadas);
         disposicoes.push_back(umNo);
+        disposicoes.push_back(tipos);
+        Disposicao so{"one desk alone, first node", {nos.first()}, {}};
+        disposicoes.push_back(so);
+        Disposicao tiposGuid{"GUID keys, spread, a type each", tipos.destinos, {}, true, true};
+        disposicoes.push_back(tiposGuid);
+        Disposicao soGuid{"GUID keys, one desk alone", {nos.first()}, {}, false, true};
+        disposicoes.push_back(soGuid);
     }
     const QString proxy = QString::fromLocal8Bit(qgetenv("OVINTRA_BENCH_GALERA_PROXY"));
     if (!proxy.isEmpty()) {
@@ -270,7 +309,7 @@ int main(int argc, char** argv)
     std::printf("%d desks, %d saves each (numbering, posting, settlement), %d rounds\n", secretarias, porSecretaria, rondas);
     for (int r = 0; r < rondas; ++r)
         for (Disposicao& d : disposicoes) {
-            const Medida m = corre(d.destinos, porSecretaria, nos);
+            const Medida m = corre(d.destinos, porSecretaria, nos, d.tiposProprios, d.guid);
             if (!m.erro.isEmpty() && m.falhas == 0 && m.ms == 0) {
                 std::fprintf(stderr, "%s: %s\n", d.nome, qPrintable(m.erro));
                 return 1;
@@ -282,7 +321,6 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
 
-    const double saves = double(secretarias) * porSecretaria;
     std::printf("median of %d rounds:\n", rondas);
     std::vector<qint64> medianas;
     bool falhou = false;
@@ -295,13 +333,15 @@ int main(int argc, char** argv)
             falhou = falhou || m.falhas > 0;
         }
         medianas.push_back(mediana(tempos));
-        std::printf("  %-32s %6.2f s, %4.1f %% of saves rerun, longest save %lld ms\n", d.nome, mediana(tempos) / 1000.0,
-                    100.0 * double(mediana(reruns)) / saves, mediana(longas));
+        const double saves = double(d.destinos.size()) * porSecretaria;
+        std::printf("  %-32s %6.2f s, %5.2f ms a save, %4.1f %% of saves rerun, longest save %lld ms\n", d.nome,
+                    mediana(tempos) / 1000.0, double(mediana(tempos)) / saves, 100.0 * double(mediana(reruns)) / saves,
+                    mediana(longas));
     }
     std::printf("spread over three nodes against one node: %.2f s against %.2f s (%.2fx)\n", medianas.at(0) / 1000.0,
                 medianas.at(1) / 1000.0, double(medianas.at(0)) / double(std::max<qint64>(1, medianas.at(1))));
-    if (medianas.size() > 2)
-        std::printf("through the proxy against direct: %.2f s against %.2f s (%.2fx)\n", medianas.at(2) / 1000.0,
-                    medianas.at(1) / 1000.0, double(medianas.at(2)) / double(std::max<qint64>(1, medianas.at(1))));
+    if (medianas.size() > 6)
+        std::printf("through the proxy against direct: %.2f s against %.2f s (%.2fx)\n", medianas.at(6) / 1000.0,
+                    medianas.at(1) / 1000.0, double(medianas.at(6)) / double(std::max<qint64>(1, medianas.at(1))));
     return falhou ? 1 : 0;
 }

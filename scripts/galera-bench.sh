@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times the program's saves on a three-node MariaDB Galera cluster on loopback, in one run:
-# desks spread over the three nodes against all on one node, and all through HAProxy (set up as
-# the README advises) against all connected to that node directly. Builds bench_galera, starts
+# Times the program's saves on a three-node MariaDB Galera cluster on loopback, in one run: one
+# desk alone (the cost of one normal save), desks spread over the three nodes (sharing one
+# document type, or a type each) against all on one node, and all through HAProxy (set up as the
+# README advises) against all connected to that node directly. Builds bench_galera, starts
 # the cluster and the proxy (scripts/galera.sh) in a temporary folder, runs it and stops them.
 #
 #   scripts/galera-bench.sh [desks (6)] [saves per desk (100)] [rounds (3)]

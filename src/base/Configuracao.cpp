@@ -60,6 +60,7 @@ void LeIni()
     c.bFundo = true;
     c.sProvider.clear();
     c.bUseGUID = false;
+    c.bUseGUIDConfiguracao = false;
     c.sChaveImpressora = QStringLiteral("Printer");
 
     const auto linhas = Texto1252::leLinhas(c.sIniFicheiro);
@@ -86,7 +87,7 @@ void LeIni()
         else if (chave == QLatin1String("ODBCPCS"))
             c.sODBCPCS = valor;
         else if (chave == QLatin1String("USEGUID"))
-            c.bUseGUID = leFlag(valor);
+            c.bUseGUID = c.bUseGUIDConfiguracao = leFlag(valor);
         else if (chave == QLatin1String("PROVIDER"))
             c.sProvider = valor.trimmed();
         else if (chave == QLatin1String("FUNDO"))

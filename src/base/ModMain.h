@@ -34,7 +34,12 @@ struct Contexto {
     QString sConnect;
     QString sConnectG;
     QString sODBCPCS;
+    // The key form of the company that is open: read from its database when it opens, whatever
+    // the configuration file says (until then, the file's).
     bool bUseGUID = false;
+    // The key form the configuration file gives ("USEGUID"): that of the companies this
+    // installation makes.
+    bool bUseGUIDConfiguracao = false;
     QString sCentralDir;
     QString sProvider;
     bool bFundo = true;

@@ -1,4 +1,5 @@
 #include "data/Actualizacao.h"
+#include "data/Chaves.h"
 
 #include "data/DialectoExecucao.h"
 #include "data/DialectoDdl.h"
@@ -590,6 +591,41 @@ Instrucao instrucaoColunaPrograma(TipoBD tipo, const ColunaPrograma& c)
     return Instrucao{Dialecto::sqlAdicionaColuna(tipo, c.tabela, c.campo.nome, tipoColuna), {}};
 }
 
+QString ordemInicial(const QString& tabela, bool guid)
+{
+    if (tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0)
+        return guid ? QStringLiteral("DATA_DOC_S, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, CHAVE_CABECALHO")
+                    : QStringLiteral("CHAVE_CABECALHO");
+    if (tabela.compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
+        return guid ? QStringLiteral("MV_DATA, CASE WHEN MV_NDOC_AB IS NULL OR MV_NDOC_AB = '' THEN 0 ELSE 1 END, "
+                                     "MV_CDL, LENGTH(MV_DO), MV_DO, MV_NR")
+                    : QStringLiteral("MV_NR");
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    return t && !t->chave.isEmpty() ? t->chave.join(QStringLiteral(", ")) : QStringLiteral("1");
+}
+
+QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)
+{
+    if (!c.campo.ordemCriacao)
+        return {instrucaoColunaPrograma(tipo, c)};
+    const Esquema::Tabela* t = Esquema::tabela(c.tabela);
+    QString indice;
+    if (t)
+        for (const Esquema::Indice& i : t->indices)
+            if (!i.colunas.isEmpty() && i.colunas.first().compare(c.campo.nome, Qt::CaseInsensitive) == 0)
+                indice = i.nome;
+    const QString chave = t && t->chave.size() == 1 ? t->chave.first() : QString();
+    QList<Instrucao> r;
+    for (const Dialecto::Comando& k :
+         Dialecto::sqlAdicionaOrdemCriacao(tipo, c.tabela, c.campo.nome, chave, ordemInicial(c.tabela, guid), indice)) {
+        Instrucao i{k.sql, k.valores};
+        // The fill is a write; the rest changes the table.
+        i.ddl = !k.sql.startsWith(QLatin1String("UPDATE"));
+        r << i;
+    }
+    return r;
+}
+
 namespace {
 
 // The columns of the program's own that the database's tables lack.
@@ -838,8 +874,19 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
 {
     m_colunasFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    for (const ColunaPrograma& c : colunasEmFalta(db)) {
-        if (Resultado r = executaInstrucoes(db, {instrucaoColunaPrograma(tipo, c)},
+    const QList<ColunaPrograma> falta = colunasEmFalta(db);
+    // The rows a creation order numbers follow the company's key form, as its tables have it.
+    bool guid = false;
+    for (const ColunaPrograma& c : falta)
+        if (c.campo.ordemCriacao) {
+            const ResultadoDe<bool> g = Chaves::chavesGuidDaBase(db);
+            if (!g)
+                return g;
+            guid = *g;
+            break;
+        }
+    for (const ColunaPrograma& c : falta) {
+        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid),
                                             QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
                                                 .arg(c.campo.nome, c.tabela),
                                             std::nullopt);

@@ -150,6 +150,15 @@ QList<ColunaPrograma> colunasPrograma();
 Instrucao instrucaoColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c);
 // Whether a company database lacks one of them (a table it does not have needs none).
 bool faltaColunaPrograma(QSqlDatabase db);
+// A creation-order column (Esquema::Campo::ordemCriacao) is added with the rows its table holds
+// numbered in the order they were most likely stored (the ORDER BY list of ordemInicial), and
+// numbered by the database from then on (Dialecto::sqlAdicionaOrdemCriacao). With number keys
+// that is the key's order, as each new key was the highest plus one; with GUID keys, whose order
+// says nothing, the date, then the creation time that some writers store, then (headers) the
+// type and number, (movements) a document's own row before the rows that settle one, then the
+// key for a stable order.
+QString ordemInicial(const QString& tabela, bool guid);
+QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid);
 
 // The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
 // writes waiting after a save, which older company databases lack. These are no numbered step

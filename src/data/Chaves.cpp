@@ -1,9 +1,11 @@
 #include "data/Chaves.h"
 #include "data/Preparadas.h"
 
+#include "data/DialectoDdl.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -28,6 +30,19 @@ ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString
         return ModBD::falhaDe(q, db);
     const qint64 ultimo = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
     return QVariant(ultimo + 1);
+}
+
+ResultadoDe<bool> chavesGuidDaBase(QSqlDatabase db)
+{
+    const ResultadoDe<QList<Dialecto::ColunaTabela>> colunas = Dialecto::colunasTabela(db, QStringLiteral("vrelcabstk"));
+    if (colunas)
+        for (const Dialecto::ColunaTabela& c : *colunas)
+            if (c.nome.compare(QLatin1String("CHAVE_CABECALHO"), Qt::CaseInsensitive) == 0 && c.tipo)
+                return *c.tipo == Dialecto::TipoCampo::Texto || *c.tipo == Dialecto::TipoCampo::Memo;
+    if (!colunas)
+        qWarning().noquote() << QStringLiteral("Forma das chaves da empresa: %1").arg(colunas.mensagem);
+    return Resultado::falha(QString::fromUtf8("Não foi possível saber a forma das chaves desta empresa: a tabela dos "
+                                              "documentos (vrelcabstk) não pôde ser lida ou não tem a coluna da chave."));
 }
 
 Resultado insereComNovaChave(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid,

@@ -26,6 +26,13 @@ QString novoGuid();
 // stores the row (Dialecto::Transacao). Table and column must be valid identifiers.
 ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid);
 
+// The key form of a company database, as its own tables have it: true when the document
+// headers' key (vrelcabstk.CHAVE_CABECALHO) is a text column (GUID keys), false when it is a
+// number. The company's keys take that form whatever a desk's configuration says. A failure,
+// in Portuguese (the database's words in the log), when the table cannot be read or lacks the
+// column.
+ResultadoDe<bool> chavesGuidDaBase(QSqlDatabase db);
+
 // How many times an insert is run with a new key while its key clashes.
 inline constexpr int kTentativas = 20;
 

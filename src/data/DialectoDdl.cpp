@@ -230,6 +230,55 @@ QString sqlCriaIndice(TipoBD tipo, const QString& tabela, const QString& indice,
         .arg(nomeIndice(tipo, tabela, indice), tabela, colunas.join(QStringLiteral(", ")));
 }
 
+QString sufixoOrdemCriacao(TipoBD tipo)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL: return QStringLiteral(" NOT NULL AUTO_INCREMENT");
+    case TipoBD::SQLServer: return QStringLiteral(" IDENTITY(1,1)");
+    }
+    return {};
+}
+
+QStringList sqlGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna)
+{
+    if (tipo != TipoBD::SQLite)
+        return {};
+    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2 AFTER INSERT ON %1 FOR EACH ROW WHEN NEW.%2 IS NULL "
+                           "BEGIN UPDATE %1 SET %2 = (SELECT COALESCE(MAX(%2), 0) + 1 FROM %1) WHERE rowid = NEW.rowid; END")
+                .arg(tabela, coluna)};
+}
+
+QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& chave,
+                                        const QString& ordem, const QString& indice)
+{
+    switch (tipo) {
+    case TipoBD::SQLite: {
+        QList<Comando> r{{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo)), {}},
+                         {QStringLiteral("UPDATE %1 SET %2 = ov.ov_n FROM (SELECT rowid AS ov_r, ROW_NUMBER() OVER "
+                                         "(ORDER BY %3) AS ov_n FROM %1) AS ov WHERE ov.ov_r = %1.rowid")
+                              .arg(tabela, coluna, ordem),
+                          {}}};
+        for (const QString& s : sqlGatilhoOrdemCriacao(tipo, tabela, coluna))
+            r << Comando{s, {}};
+        return r;
+    }
+    case TipoBD::MySQL:
+        return {{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo) + QStringLiteral(" NULL")), {}},
+                {QStringLiteral("UPDATE %1 JOIN (SELECT %3 AS ov_k, ROW_NUMBER() OVER (ORDER BY %4) AS ov_n FROM %1) ov "
+                                "ON ov.ov_k = %1.%3 SET %1.%2 = ov.ov_n")
+                     .arg(tabela, coluna, chave, ordem),
+                 {}},
+                {QStringLiteral("ALTER TABLE %1 MODIFY %2 %3%4, ADD %5")
+                     .arg(tabela, coluna, tipoColuna(tipo, TipoCampo::Longo), sufixoOrdemCriacao(tipo),
+                          clausulaIndice(indice, {coluna})),
+                 {}}};
+    case TipoBD::SQLServer:
+        return {{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo) + sufixoOrdemCriacao(tipo)), {}}};
+    }
+    return {};
+}
+
 bool alteraColunaSoltaChaveEIndices(TipoBD tipo)
 {
     return tipo == TipoBD::SQLServer;

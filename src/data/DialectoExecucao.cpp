@@ -182,9 +182,18 @@ bool preparaSessao(const QSqlDatabase& db)
         const bool ok =
             q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, kEsperaBloqueioMs / 1000)));
         // The largest statement the server takes, so that a longer one is refused before it is
-        // sent (the server would drop the connection).
-        const qint64 pacote = q.exec(QStringLiteral("SELECT @@max_allowed_packet")) && q.next() ? q.value(0).toLongLong() : 0;
-        ModBD::registaLigacao(db, pacote);
+        // sent (the server would drop the connection); and whether the server is a node of a
+        // Galera cluster (a server without it has no such variable, or has it off).
+        qint64 pacote = 0;
+        bool cluster = false;
+        if (q.exec(QStringLiteral("SHOW VARIABLES WHERE Variable_name IN ('max_allowed_packet', 'wsrep_on')")))
+            while (q.next()) {
+                if (q.value(0).toString().compare(QLatin1String("max_allowed_packet"), Qt::CaseInsensitive) == 0)
+                    pacote = q.value(1).toLongLong();
+                else
+                    cluster = q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+            }
+        ModBD::registaLigacao(db, pacote, cluster);
         return ok;
     }
     case TipoBD::SQLServer: {

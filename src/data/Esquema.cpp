@@ -59,6 +59,12 @@ Campo au(const char* n) { return campo(n, TipoCampo::AutoNumero); }
 Campo daAct(Campo c) { c.origem = Origem::Actualizacao; return c; }
 Campo doPrograma(Campo c) { c.origem = Origem::Programa; return c; }
 Campo zeroNaoNulo(Campo c) { c.naoNulo = true; c.defeito = QStringLiteral("0"); return c; }
+Campo ordemCriacao(const char* n)
+{
+    Campo c = doPrograma(lg(n));
+    c.ordemCriacao = true;
+    return c;
+}
 // The row number of the tables that older databases have without a key (kColunaRegisto).
 constexpr const char* kRegisto = kColunaRegisto;
 Campo registo() { return doPrograma(au(kRegisto)); }
@@ -160,6 +166,8 @@ QList<Tabela> constroiEmpresa()
         c << doPrograma(zeroNaoNulo(in(kContadorCabecalho)));
         // The mark of the save that last wrote it, looked up after a commit in doubt.
         c << doPrograma(tx(kMarcaGravacao, 38));
+        // The order the headers were stored in.
+        c << ordemCriacao(kOrdemCabecalho);
         Tabela t = tab("vrelcabstk", c, {"CHAVE_CABECALHO"},
                        indices({{"NRVEND_S"}, {"TIPTER_S", "NRCLI_S"}, {"MOEDA_S"}, {"MARCA_S"}, {"NRCLI_S"},
                                 {"NOME_CLIENTE_S"}, {"DATA_DOC_S"}, {"MEIOEXP_S"}, {"CONDPAG_S"},
@@ -167,6 +175,7 @@ QList<Tabela> constroiEmpresa()
         t.indices << Indice{QStringLiteral("ix_gravacao"), cols({kMarcaGravacao}), Origem::Programa};
         // A type's documents over a span of dates (the register's first open, the journals).
         t.indices << Indice{QStringLiteral("ix_tipodata"), cols({"TIPO_DOC_S", "DATA_DOC_S"}), Origem::Programa};
+        t.indices << Indice{QStringLiteral("ix_ordem"), cols({kOrdemCabecalho}), Origem::Programa};
         r << t;
     }
     {
@@ -205,7 +214,9 @@ QList<Tabela> constroiEmpresa()
                         // The change counter of a movement: every save that settles or unsettles
                         // an item, or changes or cancels its document, raises it on the item's
                         // own rows (ContasCorrentes::tomaItem).
-                        doPrograma(zeroNaoNulo(in(kContadorMovimento)))},
+                        doPrograma(zeroNaoNulo(in(kContadorMovimento))),
+                        // The order the movements were stored in.
+                        ordemCriacao(kOrdemMovimento)},
                        {"MV_NR"},
                        indices({{"MV_CDL", "MV_DO"},
                                 {"MV_NCDL_AB", "MV_NDOC_AB"},
@@ -226,6 +237,7 @@ QList<Tabela> constroiEmpresa()
         // four bytes a character: 3 + 50 characters of text and four small values.
         t.indices << Indice{QStringLiteral("ix_itensabertos"),
                             cols({"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB", "MV_DATA_AB", "MV_VAL"}), Origem::Programa};
+        t.indices << Indice{QStringLiteral("ix_ordem"), cols({kOrdemMovimento}), Origem::Programa};
         r << t;
     }
 
@@ -310,7 +322,8 @@ QList<Tabela> constroiEmpresa()
              {"CodUtil", "Doc", "Tabela"}, {}, "PK_CUDT", Origem::Actualizacao);
     r << tab("vrelprmstk",
              {dt("DATA_STK"), tx("CODFOR", 3), in("dynaon"), in("dynasize"), in("dstipo"), tx("dsbase"), du("dscat"),
-              du("dsscat"), dt("fecho"), in("tipoprod"), dt("TIPO_DATA"), registo()},
+              du("dsscat"), dt("fecho"), in("tipoprod"), dt("TIPO_DATA"), registo(),
+              doPrograma(zeroNaoNulo(in(kContadorPeriodo)))},
              {kRegisto});
     {
         QList<Campo> c;
@@ -394,6 +407,10 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
                   + Dialecto::tipoColuna(tipo, c.tipo, c.tamanho, c.nomeColuna, guid && chaveGuid(t, c));
         const QString autoNumero =
             c.tipo == TipoCampo::AutoNumero ? Dialecto::chaveAutoNumeroNaColuna(tipo) : QString();
+        if (c.ordemCriacao) {
+            linhas << l + Dialecto::sufixoOrdemCriacao(tipo);
+            continue;
+        }
         if (!autoNumero.isEmpty()) {
             l += autoNumero;
             chaveEmbutida = true;
@@ -416,6 +433,9 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
     if (!indicesNaTabela)
         for (const Indice& i : t.indices)
             r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, colunasIndice(tipo, i));
+    for (const Campo& c : t.campos)
+        if (c.ordemCriacao)
+            r << Dialecto::sqlGatilhoOrdemCriacao(tipo, t.nome, c.nome);
     return r;
 }
 

@@ -41,6 +41,20 @@ inline constexpr const char* kContadorAvenca = "Ave_Alteracoes";
 // its index) from the upgrade, after its steps.
 inline constexpr const char* kMarcaGravacao = "GRAVACAO_S";
 
+// The creation order of this program's own: of a document header (vrelcabstk) and of a
+// current-account movement (vrelmov). The database gives every new row a number above every
+// row's before it (Campo::ordemCriacao), whatever key form the company has, so that "the
+// latest" and "in the order entered" never depend on how keys sort. Older databases get it from
+// the upgrade, their rows numbered in the order they were most likely entered (ModBD::
+// ordemInicial).
+inline constexpr const char* kOrdemCabecalho = "ORDEM_S";
+inline constexpr const char* kOrdemMovimento = "MV_ORDEM";
+
+// The counter of the closing date's row (vrelprmstk) that, on a Galera cluster, every write
+// dated in the open period raises with a move of the closing date or a stock closing: the row
+// they all write, so that the cluster orders each such pair (Regras::leDataFecho).
+inline constexpr const char* kContadorPeriodo = "PERIODO_ALTERACOES";
+
 // Where a table or column comes from, for the schema upgrade: the base schema of the oldest
 // company databases, a step of the upgrade, or this program (columns older databases never had).
 enum class Origem { Base, Actualizacao, Programa };
@@ -53,6 +67,10 @@ struct Campo {
     bool naoNulo = false;     // declared NOT NULL (key columns are NOT NULL anyway)
     QString defeito;          // DEFAULT expression, when declared
     Origem origem = Origem::Base;
+    // A creation order (a Longo column): numbered by the database as rows are stored, the
+    // highest so far plus one, when a row is stored without it (Dialecto::sufixoOrdemCriacao,
+    // Dialecto::sqlGatilhoOrdemCriacao); the table has an index led by it.
+    bool ordemCriacao = false;
 };
 
 struct Indice {

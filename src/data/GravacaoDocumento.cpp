@@ -11,6 +11,7 @@
 #include "data/RepeticaoConflitos.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/regras/DataFecho.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -309,7 +310,8 @@ struct LeituraNova {
 // header as written (as the posting reads it, without a lock); and whether the number the desk
 // proposed is taken. The subqueries run in their order once the type's row is locked (the
 // movements' end only for a type that posts). Without a type row nothing more is
-// read here: the save reads each as it goes.
+// read here: the save reads each as it goes. On a cluster node the closing date's row is taken
+// for update (Regras::bloqueioLeituraFecho), and the save then writes it.
 Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGravacao& tipo, LeituraNova& lido)
 {
     const TipoBD t = tipoDe(db);
@@ -330,7 +332,7 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
     if (movimentos)
         sql += QStringLiteral(", CASE WHEN d.DOC_MOVCCO > 1000 THEN (SELECT MAX(MV_NR) FROM vrelmov%1) END").arg(bloqueio);
     if (doc.bLeFecho)
-        sql += QStringLiteral(", (SELECT fecho FROM vrelprmstk LIMIT 1%1)").arg(Dialecto::paraPartilhar(t));
+        sql += QStringLiteral(", (SELECT fecho FROM vrelprmstk LIMIT 1%1)").arg(Regras::bloqueioLeituraFecho(db));
     QVariantList valores;
     if (terceiro) {
         // Each a subquery of its own: run after the type's row is locked, as the posting reads them.
@@ -453,6 +455,12 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     LeituraNova lido;
     if (Resultado r = novo ? leTipoNovo(db, doc, tipo, lido) : LeTipoGravacao(db, doc.iTipoDoc, false, tipo); !r)
         return falhaEm(novo ? EtapaGravacao::Numeracao : EtapaGravacao::Documento, r);
+    // On a cluster node a new document that read the closing date with its type's row (the row
+    // taken for update there) writes the date's row too, as a move of the date or a stock
+    // closing on another node does: the cluster orders the two.
+    if (novo && doc.bLeFecho && Regras::escrevePeriodo(db))
+        if (Resultado r = Regras::marcaPeriodo(db); !r)
+            return falhaEm(EtapaGravacao::Numeracao, r);
 
     QString numero = doc.sNumero;
     if (novo) {

@@ -1,6 +1,7 @@
 #include "data/ModBD.h"
 #include "data/regras/DocumentoMostrado.h"
 
+#include "data/Chaves.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
@@ -404,6 +405,7 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
     // The new database is tried on a connection of its own first, so that a failure leaves the
     // company that is open untouched.
     Moedas m;
+    std::optional<bool> chavesGuid;
     {
         LigacaoTemporaria sonda(QStringLiteral("cnEmpresa_sonda"));
         ResultadoDe<QSqlDatabase> db = preparaLigacao(sonda.nome(), nomeBDEmpresa(cod));
@@ -414,6 +416,12 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         Dialecto::preparaSessao(*db);
         if (!leMoedas(*db, m, &e))
             return falha(e);
+        // The key form is the company's, as its tables have it: every desk writes the company's
+        // keys in that form, whatever its configuration file says, so a company never holds
+        // both. A database whose form cannot be read (its headers' table missing) is left to the
+        // opening's check of its tables, which refuses it.
+        if (const ResultadoDe<bool> g = Chaves::chavesGuidDaBase(*db))
+            chavesGuid = *g;
         db->close();
     }
 
@@ -438,6 +446,8 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
     c.byMoedaEscudo = m.escudo;
     c.byMoedaActiva = m.activa;
     c.dblCambioActiva = m.cambio;
+    if (chavesGuid)
+        c.bUseGUID = *chavesGuid;
     ResultadoAbertura r;
     if (!m.definidas)
         r.avisoMoedas = QStringLiteral("ATENÇÃO! As moedas não estão definidas.\n"
@@ -514,7 +524,8 @@ ResultadoDe<double> BuscaUltimoCusto(QSqlDatabase db, const QString& codArtigo, 
                        "FROM (vrellinstk LEFT OUTER JOIN vreldocstk ON vrellinstk.TIPO_DOC_LS = vreldocstk.DOC_COD) "
                        "LEFT OUTER JOIN vrelcabstk ON vrellinstk.CAB_NUMERO = vrelcabstk.CHAVE_CABECALHO "
                        "WHERE vrellinstk.CODART_LS = ? AND vrellinstk.DATA_DOC_LS <= ? AND vreldocstk.DOC_PRMSTK = 'A' "
-                       "ORDER BY vrellinstk.DATA_DOC_LS DESC, vrellinstk.CAB_NUMERO DESC, vrellinstk.CAB_LINHA DESC"),
+                       "ORDER BY vrellinstk.DATA_DOC_LS DESC, vrelcabstk.%1 DESC, vrellinstk.CAB_LINHA DESC")
+            .arg(QLatin1String(Esquema::kOrdemCabecalho)),
         1);
     QSqlQuery q(db);
     if (!corre(q, sql, {codArtigo, data}))

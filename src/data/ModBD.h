@@ -68,6 +68,9 @@ struct ResultadoAbertura : Resultado {
 // and loads its currency settings into the working context. A missing SQLite company database
 // is offered for creation through ofereceCriacao (no offer: a failure); declining ends the
 // program (terminar, by default the immediate end of the process) and answers that refusal.
+// The company's key form is read from its own database (Chaves::chavesGuidDaBase) and becomes
+// the working context's (ctx().bUseGUID), whatever the configuration file says, so that every
+// key this desk writes in it takes the company's form.
 // On any failure the company that was open stays open with its own values, and
 // ctx().iCodEmpresa names it again. On success the settings of the previous company are
 // reset (reiniciaValoresEmpresa). Shows nothing: the caller shows the failure or the warning.
@@ -113,7 +116,8 @@ ResultadoDe<QString> LeParametro(const QString& chave);
 Resultado GravaParametro(const QString& chave, const QString& valor);
 
 // The unit price of the article's latest line of a cost-counting type (DOC_PRMSTK "A") dated on
-// or before the date, divided by its document's rate (0 or Null counts as 1) and rounded to 4
+// or before the date (of one date, the line of the document stored last: the headers' creation
+// order, never the key's), divided by its document's rate (0 or Null counts as 1) and rounded to 4
 // decimals; 0 when there is none.
 ResultadoDe<double> BuscaUltimoCusto(const QString& codArtigo, const QDate& data);
 // The same on the connection given.

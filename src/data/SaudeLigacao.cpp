@@ -21,6 +21,7 @@ struct LigacaoRegistada {
     QString nome;
     QThread* thread = nullptr;
     qint64 limitePacote = 0;
+    bool cluster = false;
 };
 
 // Desks of the cluster tests save from several threads, each on connections of its own.
@@ -109,12 +110,12 @@ QString textoServidorInacessivel(const QSqlDatabase& db)
         .arg(servidorDe(db));
 }
 
-void registaLigacao(const QSqlDatabase& db, qint64 limite)
+void registaLigacao(const QSqlDatabase& db, qint64 limite, bool cluster)
 {
     if (!deServidor(db.driver()))
         return;
     QMutexLocker l(&mutexLigacoes());
-    registadas().insert(db.driver(), LigacaoRegistada{db.connectionName(), QThread::currentThread(), limite});
+    registadas().insert(db.driver(), LigacaoRegistada{db.connectionName(), QThread::currentThread(), limite, cluster});
     // Newly opened: whatever an earlier connection left under the same driver is gone.
     perdidas().remove(db.driver());
     comTransacao().remove(db.driver());
@@ -125,6 +126,13 @@ qint64 limitePacote(const QSqlDriver* driver)
     QMutexLocker l(&mutexLigacoes());
     const auto i = registadas().constFind(driver);
     return i == registadas().cend() ? 0 : i->limitePacote;
+}
+
+bool ligacaoEmCluster(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    const auto i = registadas().constFind(driver);
+    return i != registadas().cend() && i->cluster;
 }
 
 void esqueceLigacao(const QSqlDriver* driver)

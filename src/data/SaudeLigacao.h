@@ -32,10 +32,15 @@ QString textoServidorInacessivel(const QSqlDatabase& db);
 
 // A connection of the program, prepared by Dialecto::preparaSessao: known here by its driver, so
 // that a statement that has only its query can open the connection again.
-// limitePacote: the largest statement the server takes (MySQL's max_allowed_packet; 0 none).
-void registaLigacao(const QSqlDatabase& db, qint64 limitePacote = 0);
+// limitePacote: the largest statement the server takes (MySQL's max_allowed_packet; 0 none);
+// cluster: the server is a node of a Galera cluster (wsrep_on).
+void registaLigacao(const QSqlDatabase& db, qint64 limitePacote = 0, bool cluster = false);
 // The largest statement the server of the connection takes, in bytes; 0 when unknown.
 qint64 limitePacote(const QSqlDriver* driver);
+
+// Whether the connection, as it was prepared, goes to a node of a Galera cluster, where a row
+// lock holds on its own node only.
+bool ligacaoEmCluster(const QSqlDriver* driver);
 
 // A connection closed on purpose: its marks are dropped, and no statement opens it again.
 void esqueceLigacao(const QSqlDriver* driver);

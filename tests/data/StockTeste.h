@@ -54,11 +54,12 @@ struct Documento {
     int terceiro = 1;
 };
 
-// Writes the document under the next free header key.
-inline void insere(QSqlDatabase db, const Documento& d)
+// Writes the document under the next free header key (with GUID keys, a GUID text that sorts
+// before every earlier one: testsupport::chaveTeste).
+inline void insere(QSqlDatabase db, const Documento& d, bool guid = false)
 {
     static int chave = 0;
-    const int k = ++chave;
+    const QVariant k = testsupport::chaveTeste(++chave, guid);
     testsupport::executa(db,
                          QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
                                         "NRCLI_S, MOEDA_S, CAMBIO_S, ARMAZEM_S, ARMAZEM_2, MARCA_S) "

@@ -1,6 +1,7 @@
 // Schema upgrade of older company databases: the ordered steps, their statements per kind, the
 // driver on real databases (SQLite and MariaDB) and the upgrade window. OVINTRA_USES_MARIADB
 #include "data/Actualizacao.h"
+#include "data/Esquema.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 namespace tst_actualizacao {
 
@@ -94,9 +96,14 @@ QMap<QString, Forma> formaDe(QSqlDatabase db)
                     cols << q->value(2).toString().toLower();
                 f.indices.insert(n.toLower(), cols.join(QLatin1Char(',')));
             }
+            // The triggers that number a creation order.
+            q = leForma(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?"), {tabela});
+            while (q && q->next())
+                f.indices.insert(QStringLiteral("gatilho ") + q->value(0).toString().toLower(), QString());
         } else {
             ResultadoDe<QSqlQuery> q = leForma(db,
-                                               QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLLATION_NAME "
+                                               QStringLiteral("SELECT COLUMN_NAME, CONCAT(COLUMN_TYPE, ' ', EXTRA), IS_NULLABLE, "
+                                                              "COLLATION_NAME "
                                                               "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                                                               "DATABASE() AND TABLE_NAME = ?"),
                                                {tabela});
@@ -545,9 +552,10 @@ private slots:
         // The open items' covering index is the program's own: older databases lack it.
         for (const auto& i : nome("vrelmov")->indices)
             QVERIFY(i.nome != QLatin1String("ix_itensabertos"));
-        // So are the index of the headers' save marks and that of a type's documents by date.
+        // So are the index of the headers' save marks, that of a type's documents by date and
+        // those of the headers' and movements' creation order.
         const QList<ModBD::IndicePrograma> programa = ModBD::indicesPrograma();
-        QCOMPARE(programa.size(), 3);
+        QCOMPARE(programa.size(), 5);
         QCOMPARE(programa.first().tabela, QStringLiteral("vrelcabstk"));
         QCOMPARE(programa.first().indice.colunas, QStringList{QString::fromLatin1(Esquema::kMarcaGravacao)});
         QCOMPARE(programa.at(1).tabela, QStringLiteral("vrelcabstk"));
@@ -566,13 +574,16 @@ private slots:
         QCOMPARE(retirados.first().tabela, QStringLiteral("vrellinstk"));
         QCOMPARE(ModBD::instrucaoRemoveIndiceRetirado(TipoBD::SQLite, retirados.first()).sql,
                  QStringLiteral("DROP INDEX IF EXISTS vrellinstk_ix_artmaiusdata"));
-        QCOMPARE(programa.last().tabela, QStringLiteral("vrelmov"));
-        QCOMPARE(programa.last().indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
-                                                              "MV_DATA_AB", "MV_VAL"}));
-        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::MySQL, programa.last()).sql,
+        QCOMPARE(programa.at(2).indice.colunas, QStringList{QString::fromLatin1(Esquema::kOrdemCabecalho)});
+        QCOMPARE(programa.last().indice.colunas, QStringList{QString::fromLatin1(Esquema::kOrdemMovimento)});
+        const ModBD::IndicePrograma& itens = programa.at(3);
+        QCOMPARE(itens.tabela, QStringLiteral("vrelmov"));
+        QCOMPARE(itens.indice.colunas, (QStringList{"MV_TIPO", "MV_COD", "MV_NCDL_AB", "MV_NDOC_AB",
+                                                    "MV_DATA_AB", "MV_VAL"}));
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::MySQL, itens).sql,
                  QStringLiteral("CREATE INDEX ix_itensabertos ON vrelmov (MV_TIPO, MV_COD, MV_NCDL_AB, MV_NDOC_AB, "
                                 "MV_DATA_AB, MV_VAL)"));
-        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, programa.last()).sql,
+        QCOMPARE(ModBD::instrucaoIndicePrograma(TipoBD::SQLite, itens).sql,
                  QStringLiteral("CREATE INDEX vrelmov_ix_itensabertos ON vrelmov (MV_TIPO, MV_COD, MV_NCDL_AB, "
                                 "MV_NDOC_AB, MV_DATA_AB, MV_VAL)"));
     }
@@ -681,12 +692,101 @@ private slots:
         for (const ModBD::ColunaPrograma& c : ModBD::colunasPrograma())
             if (c.tabela == QLatin1String("vrelcabstk") && c.campo.nome == QLatin1String("ALTERACOES_S"))
                 cabecalho = c;
-        // The counters (headers, movements, recurring fees) and the headers' save mark.
-        QCOMPARE(ModBD::colunasPrograma().size(), 4);
+        // The counters (headers, movements, recurring fees, the closing date's period), the
+        // headers' save mark and the headers' and movements' creation order.
+        QCOMPARE(ModBD::colunasPrograma().size(), 7);
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD COLUMN ALTERACOES_S INT NOT NULL DEFAULT 0"));
+    }
+
+    // The creation order of headers and movements is the program's own: an older company gets
+    // it from the upgrade, its rows numbered in the order they were most likely entered (with
+    // number keys the key's; with GUID keys, whose order says nothing, the date, then the
+    // creation time a writer stored, then the type and number; a movement that settles after the
+    // items of its day), and every row stored afterwards without it numbered after them by the
+    // database. Both kinds, both key forms.
+    void ordemCriacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const char* t : {"sqlite", "mariadb"})
+            for (const bool g : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(QLatin1String(t), g ? QStringLiteral("guid")
+                                                                                             : QStringLiteral("números"))))
+                    << QString::fromLatin1(t) << g;
+    }
+    void ordemCriacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, guid));
+        const TipoBD t = Dialecto::tipoDe(empresa);
+        // Keys that sort against the order the rows were entered in: with GUID keys the last one
+        // entered sorts first.
+        const auto chave = [guid](int n, const char* g) { return guid ? QVariant(QString::fromLatin1(g)) : QVariant(n); };
+        const QVariant k1 = chave(1, "{C0000000-0000-0000-0000-000000000000}");
+        const QVariant k2 = chave(2, "{B0000000-0000-0000-0000-000000000000}");
+        const QVariant k3 = chave(3, "{A0000000-0000-0000-0000-000000000000}");
+        const QVariant semHora(QMetaType::fromType<QDateTime>());
+        // Entered in this order: k1 and k2 on 5 March (k2 an hour later), k3 on 6 March with no time.
+        for (const auto& [k, data, hora, numero] :
+             {std::tuple{k3, QDate(2024, 3, 6), semHora, QStringLiteral("10")},
+              std::tuple{k2, QDate(2024, 3, 5), QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 0))), QStringLiteral("9")},
+              std::tuple{k1, QDate(2024, 3, 5), QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 0))), QStringLiteral("8")}})
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, "
+                                                    "datcria) VALUES (?, ?, 1, ?, ?)"),
+                            {k, data, numero, hora});
+        // An invoice's posting and, on the same day, the receipt that settles it (entered after it).
+        const QVariant m1 = chave(1, "{F0000000-0000-0000-0000-000000000000}");
+        const QVariant m2 = chave(2, "{E0000000-0000-0000-0000-000000000000}");
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_DATA, MV_CDL, MV_DO, MV_NCDL_AB, MV_NDOC_AB, "
+                                                "MV_VAL) VALUES (?, ?, 1, 'R1', 1001, 'F1', 10)"),
+                        {m2, QDate(2024, 3, 5)});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL) "
+                                                "VALUES (?, ?, 1001, 'F1', 10)"),
+                        {m1, QDate(2024, 3, 5)});
+        // An older company: without the columns (nor, on SQLite, their triggers and indexes).
+        for (const auto& [tabela, coluna] : {std::pair{QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho)},
+                                             std::pair{QStringLiteral("vrelmov"), QString::fromLatin1(Esquema::kOrdemMovimento)}}) {
+            if (t == TipoBD::SQLite) {
+                OVINTRA_EXECUTA(empresa, QStringLiteral("DROP TRIGGER %1_%2").arg(tabela, coluna));
+                OVINTRA_EXECUTA(empresa, QStringLiteral("DROP INDEX %1_ix_ordem").arg(tabela));
+            }
+            OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(t, tabela, coluna));
+        }
+        QVERIFY(ModBD::faltaColunaPrograma(empresa));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, !guid));   // the form is read from the tables
+        QCOMPARE(d.colunasProgramaFeitas(), (QStringList{QStringLiteral("vrelcabstk.ORDEM_S"), QStringLiteral("vrelmov.MV_ORDEM")}));
+        const auto ordem = [&](const QString& sql, const QVariant& k) { return valor(empresa, sql, {k}).toLongLong(); };
+        const QString cab = QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?");
+        QCOMPARE(ordem(cab, k1), 1LL);
+        QCOMPARE(ordem(cab, k2), 2LL);
+        QCOMPARE(ordem(cab, k3), 3LL);
+        const QString mov = QStringLiteral("SELECT MV_ORDEM FROM vrelmov WHERE MV_NR = ?");
+        QCOMPARE(ordem(mov, m1), 1LL);
+        QCOMPARE(ordem(mov, m2), 2LL);
+        // From now on the database numbers each new row after every other.
+        const QVariant k4 = chave(4, "{00000000-0000-0000-0000-000000000000}");
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S) "
+                                                "VALUES (?, ?, 1, '11')"),
+                        {k4, QDate(2024, 3, 1)});
+        QVERIFY(ordem(cab, k4) > 3);
+        const QVariant m3 = chave(3, "{00000000-0000-0000-0000-000000000000}");
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL) "
+                                                "VALUES (?, ?, 1001, 'F2', 10)"),
+                        {m3, QDate(2024, 3, 1)});
+        QVERIFY(ordem(mov, m3) > 2);
+        QVERIFY(!ModBD::faltaColunaPrograma(empresa));
+        QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
     }
 
     // The statements that give an older table its type of third party, as text on SQL Server,
@@ -749,8 +849,13 @@ private slots:
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
-        const QStringList feitos{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata"),
-                                 QStringLiteral("vrelmov.ix_itensabertos")};
+        // On MariaDB a creation order's index comes with its column, which it numbers.
+        QStringList feitos{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata")};
+        if (Dialecto::tipoDe(empresa) == TipoBD::SQLite)
+            feitos << QStringLiteral("vrelcabstk.ix_ordem");
+        feitos << QStringLiteral("vrelmov.ix_itensabertos");
+        if (Dialecto::tipoDe(empresa) == TipoBD::SQLite)
+            feitos << QStringLiteral("vrelmov.ix_ordem");
         QCOMPARE(d.indicesProgramaFeitos(), feitos);
         QCOMPARE(versaoDe(empresa), 2010016.0);
         // The planner has figures for the upgraded tables.

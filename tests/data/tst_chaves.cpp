@@ -1,9 +1,13 @@
 // New keys: the program's GUID text, or the highest key plus one read with the end of the
 // table locked inside the writing transaction, and an insert that clashes on its key tried
-// again with a new key a bounded number of times. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// again with a new key a bounded number of times; the key form a company's own tables have,
+// which every desk takes at opening. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
+#include "RecibosTeste.h"
 
 #include "data/Chaves.h"
+#include "data/ModBD.h"
+#include "data/recibos/Recibos.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoColacao.h"
 #include "data/ResultadoBD.h"
@@ -41,6 +45,67 @@ Resultado insereMovimento(QSqlDatabase db, const QVariant& chave)
 class TstChaves : public QObject {
     Q_OBJECT
 private slots:
+    // The key form belongs to the company: a desk whose configuration file says the other form
+    // opens the company in the company's own form, read from its tables, and its saves (an
+    // invoice through the save unit, then the receipt that settles it) write every key in that
+    // form, with no engine text; the company never holds both. Both kinds, both forms.
+    void formaDaEmpresa_data() { testsupport::linhasTiposBDChaves(); }
+    void formaDaEmpresa()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        const ResultadoDe<bool> forma = Chaves::chavesGuidDaBase(empresa.bd());
+        OVINTRA_VERIFICA(forma);
+        QCOMPARE(*forma, guid);
+        ModMain::ctx().bUseGUID = !guid;
+        OVINTRA_VERIFICA(ModBD::AbreBDEmpresa());
+        QCOMPARE(ModMain::ctx().bUseGUID, guid);
+        QSqlDatabase db = ModBD::bdEmpresa();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        // As the desk's windows save: in the working context's key form.
+        ModBD::DocumentoAGravar d;
+        d.iTipoDoc = testerec::kFactura;
+        d.dData = testerec::kData;
+        d.bChavesGuid = ModMain::ctx().bUseGUID;
+        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, [&](QSqlDatabase b, const QVariant& chave, const QString& numero) {
+            QSqlQuery q(b);
+            if (!Dialecto::corre(q,
+                                 QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
+                                                "NRCLI_S, MOEDA_S, CAMBIO_S, TOTINC_TD, LIQU_TD, MARCA_S) "
+                                                "VALUES (?, ?, ?, ?, 'CLI', 1, 1, 1, 100, 123, 0)"),
+                                 {chave, testerec::kData, testerec::kFactura, numero}))
+                return ModBD::falhaDe(q, b);
+            return Resultado{};
+        });
+        QVERIFY2(g, qPrintable(g.texto()));
+        const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+        OVINTRA_VERIFICA(itens);
+        QCOMPARE(itens->size(), 1);
+        Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+        r.bChavesGuid = ModMain::ctx().bUseGUID;
+        const Recibos::ResultadoRecibo rg = Recibos::gravaRecibo(db, QSqlDatabase(), r);
+        QVERIFY2(rg, qPrintable(rg.texto()));
+        // Every key of the company in its one form.
+        const QRegularExpression guidTexto(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+        for (const auto& [tabela, coluna] : {std::pair{QStringLiteral("vrelcabstk"), QStringLiteral("CHAVE_CABECALHO")},
+                                             std::pair{QStringLiteral("vrelmov"), QStringLiteral("MV_NR")}}) {
+            auto q = testsupport::consulta(db, QStringLiteral("SELECT %1 FROM %2").arg(coluna, tabela));
+            OVINTRA_VERIFICA(q);
+            int n = 0;
+            while (q->next()) {
+                ++n;
+                const QString k = q->value(0).toString();
+                bool numero = false;
+                k.toLongLong(&numero);
+                QVERIFY2(guid ? guidTexto.match(k).hasMatch() : numero, qPrintable(tabela + QLatin1Char(' ') + k));
+            }
+            QVERIFY(n >= 2);
+        }
+    }
+
     // The highest key plus one (1 on an empty table); a GUID text in the one form the key
     // columns hold, never the same twice; names that are not identifiers are refused.
     void nova_data() { testsupport::linhasTiposBD(); }

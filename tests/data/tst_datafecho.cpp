@@ -1,8 +1,14 @@
 // The one closing-date predicate, in C++ and in a statement: dates before, on and after the
 // closing date, no closing date, invalid dates; the statement's form picks the same headers as
-// the predicate; the refusal reads the date stored now. On SQLite and MariaDB.
-// OVINTRA_USES_MARIADB
+// the predicate; the refusal reads the date stored now; the one write of the date, which the
+// closing-date window and the stock closing share (forwards, backwards, the row added, the
+// period counter raised); the growing pause after wrong administrator passwords. On SQLite and
+// MariaDB. OVINTRA_USES_MARIADB
 #include "base/Rotinas.h"
+#include "data/Esquema.h"
+#include "data/RepeticaoConflitos.h"
+#include "data/administracao/Administrador.h"
+#include "data/administracao/Fecho.h"
 #include "data/regras/DataFecho.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -10,6 +16,7 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <optional>
 
@@ -17,6 +24,24 @@ namespace tst_datafecho {
 
 namespace {
 const QDate kFecho(2024, 3, 31);
+const QString kSenha = QStringLiteral("Chave do Fecho");
+
+// The closing date's row as it stands: how many rows, the date, and the period counter.
+struct Linha {
+    int linhas = 0;
+    QVariant fecho;
+    qint64 periodo = 0;
+};
+
+Linha linha(QSqlDatabase db)
+{
+    Linha l;
+    l.linhas = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk"));
+    l.fecho = testsupport::valor(db, QStringLiteral("SELECT fecho FROM vrelprmstk"));
+    l.periodo = testsupport::valor(db, QStringLiteral("SELECT %1 FROM vrelprmstk").arg(QLatin1String(Esquema::kContadorPeriodo)))
+                    .toLongLong();
+    return l;
+}
 }
 
 class TstDataFecho : public QObject {
@@ -82,6 +107,99 @@ private slots:
         OVINTRA_VERIFICA(Regras::recusaDataFechada(db, kFecho.addDays(1)));
         QVERIFY(testsupport::defineDataFecho(db, kFecho.addDays(-1)));
         OVINTRA_VERIFICA(Regras::recusaDataFechada(db, kFecho));
+    }
+
+    // The closing-date window's save and the stock closing write the date through the one rule:
+    // the window's moves it forwards and backwards (never removes it), the closing's only
+    // forwards; a company without the row gets the one row; every write raises the period
+    // counter that, on a cluster, the writes dated in the period raise too. A wrong password or an
+    // invalid date writes nothing.
+    void umaEscrita_data() { testsupport::linhasTiposBD(); }
+    void umaEscrita()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), kSenha));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelprmstk"));
+
+        OVINTRA_VERIFICA(Administracao::gravaDataFecho(empresa.principal(), db, kSenha, kFecho));
+        Linha l = linha(db);
+        QCOMPARE(l.linhas, 1);
+        QCOMPARE(l.fecho.toDate(), kFecho);
+        QCOMPARE(l.periodo, 1LL);
+        // Backwards from the window.
+        OVINTRA_VERIFICA(Administracao::gravaDataFecho(empresa.principal(), db, kSenha, kFecho.addDays(-10)));
+        l = linha(db);
+        QCOMPARE(l.linhas, 1);
+        QCOMPARE(l.fecho.toDate(), kFecho.addDays(-10));
+        QCOMPARE(l.periodo, 2LL);
+        // The closing's: only forwards.
+        OVINTRA_VERIFICA(ModBD::emTransacao(db, [](QSqlDatabase b) { return Regras::fechaAte(b, kFecho.addDays(-20)); }));
+        QCOMPARE(linha(db).fecho.toDate(), kFecho.addDays(-10));
+        QCOMPARE(linha(db).periodo, 2LL);
+        OVINTRA_VERIFICA(ModBD::emTransacao(db, [](QSqlDatabase b) { return Regras::fechaAte(b, kFecho); }));
+        l = linha(db);
+        QCOMPARE(l.fecho.toDate(), kFecho);
+        QCOMPARE(l.periodo, 3LL);
+        // Refused: nothing written.
+        const Resultado errada = Administracao::gravaDataFecho(empresa.principal(), db, QStringLiteral("errada"), kFecho.addDays(5));
+        OVINTRA_RECUSA(errada, QStringLiteral("Password incorrecta!"));
+        const Resultado invalida = Administracao::gravaDataFecho(empresa.principal(), db, kSenha, QDate());
+        OVINTRA_RECUSA(invalida, QString::fromUtf8("Indique uma data válida."));
+        l = linha(db);
+        QCOMPARE(l.fecho.toDate(), kFecho);
+        QCOMPARE(l.periodo, 3LL);
+        // A write inside a transaction on a server that is no cluster node reads the date in
+        // share mode and writes nothing.
+        OVINTRA_VERIFICA(ModBD::emTransacao(db, [](QSqlDatabase b) -> Resultado {
+            const ResultadoDe<std::optional<QDate>> f = Regras::leDataFecho(b);
+            if (!f)
+                return f;
+            return *f == std::optional<QDate>(kFecho) ? Resultado() : Resultado::falha(QStringLiteral("date"));
+        }));
+        QCOMPARE(linha(db).periodo, 3LL);
+    }
+
+    // A wrong administrator password is answered after a pause that doubles with each different
+    // wrong one in a row (the same one again costs its pause again); the right one is answered
+    // at once and starts the count again. Only the pauses' least lengths are checked.
+    void esperaSenha()
+    {
+        QCOMPARE(Administracao::esperaSenhaErradaMs(1), 500);
+        QCOMPARE(Administracao::esperaSenhaErradaMs(2), 1000);
+        QCOMPARE(Administracao::esperaSenhaErradaMs(6), 16000);
+        QCOMPARE(Administracao::esperaSenhaErradaMs(20), 16000);
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), kSenha));
+        // Start from a right one: the count is the test's own.
+        OVINTRA_VERIFICA(Administracao::verificaSenhaAdministrador(empresa.principal(), kSenha));
+        for (int n = 1; n <= 3; ++n) {
+            QElapsedTimer relogio;
+            relogio.start();
+            const Resultado r =
+                Administracao::verificaSenhaAdministrador(empresa.principal(), QStringLiteral("errada%1").arg(n));
+            const qint64 ms = relogio.elapsed();
+            OVINTRA_RECUSA(r, QStringLiteral("Password incorrecta!"));
+            QVERIFY2(ms >= Administracao::esperaSenhaErradaMs(n), qPrintable(QStringLiteral("wrong %1: %2 ms").arg(n).arg(ms)));
+        }
+        {
+            QElapsedTimer relogio;
+            relogio.start();
+            OVINTRA_RECUSA(Administracao::verificaSenhaAdministrador(empresa.principal(), QStringLiteral("errada2")),
+                           QStringLiteral("Password incorrecta!"));
+            QVERIFY(relogio.elapsed() >= Administracao::esperaSenhaErradaMs(3));
+        }
+        OVINTRA_VERIFICA(Administracao::verificaSenhaAdministrador(empresa.principal(), kSenha));
+        QElapsedTimer relogio;
+        relogio.start();
+        OVINTRA_RECUSA(Administracao::verificaSenhaAdministrador(empresa.principal(), QStringLiteral("errada")),
+                       QStringLiteral("Password incorrecta!"));
+        QVERIFY(relogio.elapsed() >= Administracao::esperaSenhaErradaMs(1));
+        OVINTRA_VERIFICA(Administracao::verificaSenhaAdministrador(empresa.principal(), kSenha));
     }
 };
 

@@ -5,18 +5,22 @@
 // closing (with an earlier closing kept, and a re-run at the same date replacing the first),
 // the deletion of a date, the permissions, a failure leaving nothing written (the closing date
 // as it stood), the closing date moved only with the administrator's password and never past
-// today, a closing beside back-dated sales, and two desks closing at one date at once. The
-// database cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+// today, a closing beside back-dated sales, and two desks closing at one date at once, a
+// connection lost at the closing's commit (stored, not stored, not known yet). The database
+// cases run on SQLite and MariaDB, those that save, value or close with number and GUID keys.
+// OVINTRA_USES_MARIADB
 #include "GravacaoMovimentoTeste.h"
 #include "StockTeste.h"
 
 #include "base/Rotinas.h"
 #include "data/ModBD.h"
+#include "data/DialectoExecucao.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/OutraSecretaria.h"
+#include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 #include "data/regras/DataFecho.h"
@@ -63,10 +67,12 @@ bool administrador(QSqlDatabase principal) { return testsupport::defineAdministr
 // User 1, every question answered as substitui says, the administrator's password given when
 // asked, checked on the main database given (by default the open company's, of the test's own
 // thread: see administrador).
-EncerramentoStock::Contexto contexto(bool substitui = true, const std::optional<QSqlDatabase>& principal = std::nullopt)
+EncerramentoStock::Contexto contexto(bool substitui = true, const std::optional<QSqlDatabase>& principal = std::nullopt,
+                                     bool guid = false)
 {
     EncerramentoStock::Contexto c;
     c.iCodUtil = 1;
+    c.bChavesGuid = guid;
     c.iMoeda = 1;
     c.hoje = kHoje;
     c.pergunta = [substitui](const Prompt::Mensagem&) { return substitui; };
@@ -155,6 +161,7 @@ private slots:
     void valorizacao_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<QString>("cenario");
         QTest::addColumn<int>("valorizacao");
         QTest::addColumn<bool>("marcadas");
@@ -162,61 +169,82 @@ private slots:
         QTest::addColumn<double>("preco");
         const int medio = int(Valorizacao::CustoMedio), ultimo = int(Valorizacao::UltimoCusto),
                   pvp = int(Valorizacao::Pvp);
-        for (const QString& t : testsupport::tiposBD()) {
-            auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))); };
+        // Number and GUID keys alike (GUID keys that sort the other way round from the order the
+        // documents were entered in): the same figures.
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool g : {false, true}) {
+            auto linha = [&](const char* nome) {
+                return &(QTest::newRow(qPrintable(t + (g ? QStringLiteral(" guid ") : QStringLiteral(" ")) + QLatin1String(nome)))
+                         << t << g);
+            };
             // 10 at 2, 10 at 4: (20 + 40) / 20 = 3; the sale of 5 leaves 15 at 3.
-            *linha("custo medio") << t << "exemplo" << medio << true << 15.0 << 3.0;
-            *linha("caixas por marcar") << t << "exemplo" << medio << false << 0.0 << 0.0;
+            *linha("custo medio") << "exemplo" << medio << true << 15.0 << 3.0;
+            *linha("caixas por marcar") << "exemplo" << medio << false << 0.0 << 0.0;
             // 100 less 10 % less 5 %: 85.5.
-            *linha("descontos") << t << "descontos" << ultimo << true << 10.0 << 85.5;
+            *linha("descontos") << "descontos" << ultimo << true << 10.0 << 85.5;
             // On one day the entry is read after the purchase.
-            *linha("ultimo custo") << t << "mesmo dia" << ultimo << true << 20.0 << 3.0;
-            *linha("pvp") << t << "exemplo" << pvp << true << 15.0 << 7.25;
+            *linha("ultimo custo") << "mesmo dia" << ultimo << true << 20.0 << 3.0;
+            // Two entries of one day with one number text (two entry types, each numbering on its
+            // own): the one stored later, whichever way the keys sort.
+            *linha("mesmo numero") << "mesmo numero" << ultimo << true << 20.0 << 4.0;
+            *linha("pvp") << "exemplo" << pvp << true << 15.0 << 7.25;
             // A document at rate 2 enters at half its price; a rate of 0 counts as 1. The
             // average keeps the decimals: (10 x 2 + 10 x 1.25) / 20 = 1.625 -> 1.63.
-            *linha("cambios") << t << "cambios" << medio << true << 20.0 << 1.63;
-        }
+            *linha("cambios") << "cambios" << medio << true << 20.0 << 1.63;
+            }
     }
     void valorizacao()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         QFETCH(QString, cenario);
         QFETCH(int, valorizacao);
         QFETCH(bool, marcadas);
         QFETCH(double, quantidade);
         QFETCH(double, preco);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         defineTipos(db);
         QVERIFY(artigoEnc(db, QStringLiteral("A1"), {7.5, 7.25, 7}));
         if (cenario == QLatin1String("exemplo")) {
-            insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 2));
-            insere(db, doc(Compra, QStringLiteral("2"), dia(2, 10), 10, 4));
-            insere(db, doc(Venda, QStringLiteral("3"), dia(3, 10), 5, 9));
+            insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 2), guid);
+            insere(db, doc(Compra, QStringLiteral("2"), dia(2, 10), 10, 4), guid);
+            insere(db, doc(Venda, QStringLiteral("3"), dia(3, 10), 5, 9), guid);
         } else if (cenario == QLatin1String("descontos")) {
             Documento c = doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 100);
             c.linhas[0].desc1 = 10;
             c.linhas[0].desc2 = 5;
-            insere(db, c);
+            insere(db, c, guid);
         } else if (cenario == QLatin1String("mesmo dia")) {
-            insere(db, doc(Entrada, QStringLiteral("1"), dia(1, 10), 10, 3));
-            insere(db, doc(Compra, QStringLiteral("2"), dia(1, 10), 10, 4));
+            insere(db, doc(Entrada, QStringLiteral("1"), dia(1, 10), 10, 3), guid);
+            insere(db, doc(Compra, QStringLiteral("2"), dia(1, 10), 10, 4), guid);
+        } else if (cenario == QLatin1String("mesmo numero")) {
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_QTDSTK, "
+                                               "DOC_VALSTK, DOC_PRMSTK) VALUES (40, 'E', 'Entrada 2', 'E2', 'A', 'A', 'A')"));
+            insere(db, doc(Entrada, QStringLiteral("2024000001"), dia(1, 10), 10, 3), guid);
+            insere(db, doc(40, QStringLiteral("2024000001"), dia(1, 10), 10, 4), guid);
         } else if (cenario == QLatin1String("cambios")) {
             Documento c = doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 4);
             c.cambio = 2;
-            insere(db, c);
+            insere(db, c, guid);
             Documento z = doc(Compra, QStringLiteral("2"), dia(1, 11), 10, 1.25);
             z.cambio = 0;
-            insere(db, z);
+            insere(db, z, guid);
         }
         if (QTest::currentTestFailed())
             return;
+        if (cenario == QLatin1String("mesmo numero")) {
+            // The cost a new stock line proposes: the same later entry.
+            const ResultadoDe<double> c = ModBD::BuscaUltimoCusto(db, QStringLiteral("A1"), dia(1, 10));
+            OVINTRA_VERIFICA(c);
+            QCOMPARE(*c, 4.0);
+        }
         Escolhas e = escolhas(dia(6, 30), Valorizacao(valorizacao), marcadas);
         e.preco = 2;
-        const auto r = EncerramentoStock::encerra(db, e, contexto());
+        const auto r = EncerramentoStock::encerra(db, e, contexto(true, std::nullopt, guid));
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->documentos, 1);
         const QList<LinhaLida> l = linhasFecho(db);
@@ -592,12 +620,13 @@ private slots:
     // and every other one was refused by the closing date the closing moved to its own date.
     // The closing date and the sales of a round stay for the next, whose closing replaces the
     // one before it.
-    void vendasDuranteEncerramento_data() { testsupport::linhasTiposBD(); }
+    void vendasDuranteEncerramento_data() { testsupport::linhasTiposBDChaves(); }
     void vendasDuranteEncerramento()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
@@ -624,6 +653,7 @@ private slots:
                 }
                 Movimentos::ContextoGravacao ctx;
                 ctx.iCodUtil = 1;
+                ctx.bChavesGuid = guid;
                 ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
                 for (int i = 0; i < kVendas; ++i) {
                     Movimentos::DocumentoMovimento d;
@@ -646,7 +676,7 @@ private slots:
             // The closing starts once the other desk is saving.
             while (feitas.load() < 3)
                 QThread::yieldCurrentThread();
-            const auto r = EncerramentoStock::encerra(db, escolhas(dataFecho), contexto());
+            const auto r = EncerramentoStock::encerra(db, escolhas(dataFecho), contexto(true, std::nullopt, guid));
             QVERIFY(vendedor->wait(QDeadlineTimer(300000)));
             OVINTRA_VERIFICA(r);
             QVERIFY2(outras.isEmpty(), qPrintable(outras.join(QLatin1Char('\n'))));
@@ -677,12 +707,13 @@ private slots:
     // gravado outro encerramento…") and leaves the closing date where the first put it; the sales
     // saved after both are refused; every stored closing holds every sale accepted up to its
     // date. Each round closes the next day, the closing date at the day before.
-    void doisPostosMesmaData_data() { testsupport::linhasTiposBD(); }
+    void doisPostosMesmaData_data() { testsupport::linhasTiposBDChaves(); }
     void doisPostosMesmaData()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QVERIFY(administrador(empresa.principal()));
         QSqlDatabase db = empresa.bd();
@@ -717,6 +748,7 @@ private slots:
                 }
                 Movimentos::ContextoGravacao ctx;
                 ctx.iCodUtil = 1;
+                ctx.bChavesGuid = guid;
                 ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
                 const auto vende = [&] {
                     Movimentos::DocumentoMovimento d;
@@ -751,7 +783,7 @@ private slots:
                     ++postosProntos;
                     while (postosProntos.load() < 2)
                         QThread::yieldCurrentThread();
-                    resultados[i] = EncerramentoStock::encerra(outra.bd(), escolhas(data), contexto(false, principal));
+                    resultados[i] = EncerramentoStock::encerra(outra.bd(), escolhas(data), contexto(false, principal, guid));
                 }
                 QSqlDatabase::removeDatabase(nomePrincipal);
             };
@@ -798,6 +830,91 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+
+    // The connection lost while the closing's commit is under way (MariaDB, through a relay that
+    // loses it): the closing is looked up once the server answers again, and the user is told
+    // what the database holds. The COMMIT reached the server and its answer was lost: stored,
+    // with its date ("gravado", a success); the COMMIT lost with the connection: nothing stored,
+    // the closing date where it stood ("não gravado"); the server out of reach afterwards: not
+    // known yet ("a confirmar"), and then the history shows it stored. Never run again blindly.
+    // Number and GUID keys.
+    void confirmacaoIncerta_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("desfecho");
+        for (const bool guid : {false, true}) {
+            const QString k = guid ? QStringLiteral("guid/") : QStringLiteral("números/");
+            QTest::newRow(qPrintable(k + QStringLiteral("gravado"))) << guid << int(testsupport::ProxyTcp::Modo::PerdeResposta)
+                                                                     << QStringLiteral("gravado");
+            QTest::newRow(qPrintable(k + QString::fromUtf8("não gravado")))
+                << guid << int(testsupport::ProxyTcp::Modo::PerdeConfirmacao) << QStringLiteral("nao gravado");
+            QTest::newRow(qPrintable(k + QStringLiteral("a confirmar"))) << guid << int(testsupport::ProxyTcp::Modo::PerdeResposta)
+                                                                         << QStringLiteral("a confirmar");
+        }
+    }
+    void confirmacaoIncerta()
+    {
+        QFETCH(bool, guid);
+        QFETCH(int, modo);
+        QFETCH(QString, desfecho);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QVERIFY(administrador(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        defineTipos(db);
+        QVERIFY(artigoEnc(db, QStringLiteral("A1")));
+        insere(db, doc(Compra, QStringLiteral("1"), dia(1, 10), 10, 2), guid);
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        QSqlDatabase adm = outra.bd();
+        // The desk's connection, through the relay.
+        testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
+        db.close();
+        db.setPort(proxy.porta());
+        QVERIFY(db.open());
+        QVERIFY(Dialecto::preparaSessao(db));
+        const bool aConfirmar = desfecho == QLatin1String("a confirmar");
+        proxy.defineModo(testsupport::ProxyTcp::Modo(modo),
+                         aConfirmar ? testsupport::ProxyTcp::Modo::Recusa : testsupport::ProxyTcp::Modo::Passa);
+        const QDate data = dia(6, 30);
+        const auto r = EncerramentoStock::encerra(db, escolhas(data), contexto(true, std::nullopt, guid));
+        QCOMPARE(proxy.perdidas(), 1);
+        const auto guardado = [&] {
+            return testsupport::conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1002"));
+        };
+        const auto linhas = [&] {
+            return testsupport::valor(adm, QStringLiteral("SELECT SUM(QUANTIDADE_LS) FROM vrellinstk WHERE TIPO_DOC_LS = 1002"))
+                .toDouble();
+        };
+        if (desfecho == QLatin1String("gravado")) {
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(r->aviso, EncerramentoStock::textoEncerramentoGravadoAposPerda(data));
+            QCOMPARE(guardado(), 1);
+            QCOMPARE(linhas(), 10.0);
+            QCOMPARE(fechoAgora(adm), std::optional<QDate>(data));
+        } else if (desfecho == QLatin1String("nao gravado")) {
+            QVERIFY(!r);
+            QCOMPARE(r.texto(), EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(data));
+            QCOMPARE(guardado(), 0);
+            QCOMPARE(fechoAgora(adm), std::nullopt);
+        } else {
+            QVERIFY(!r && r.ligacaoPerdida());
+            QCOMPARE(r.texto(), EncerramentoStock::textoEncerramentoPorConfirmar(data));
+            // The server back: the commit had been made, closing and date together.
+            proxy.defineModo(testsupport::ProxyTcp::Modo::Passa);
+            const auto h = EncerramentoStock::historico(db);
+            OVINTRA_VERIFICA(h);
+            QCOMPARE(h->size(), 1);
+            QCOMPARE(h->first().data, data);
+            QCOMPARE(guardado(), 1);
+            QCOMPARE(linhas(), 10.0);
+            QCOMPARE(fechoAgora(adm), std::optional<QDate>(data));
+        }
+        // Nothing half written, whatever the answer: the closing's documents and its date both or neither.
+        QCOMPARE(guardado() > 0, fechoAgora(adm) == std::optional<QDate>(data));
     }
 
     // The reserved type is kept by an upsert: its values put back, other columns left.

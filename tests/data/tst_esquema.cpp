@@ -46,12 +46,12 @@ const Esperada kEmpresa[] = {
     {"vreldoccco", "DESCR_COD", 4},
     {"vreldocpoc", "DOC_CODSTK", 12},
     {"vreldocnum", "DOC_CODSTK,DOC_ANO,DOC_MES", 4},
-    {"vrelcabstk", "CHAVE_CABECALHO", 74},
+    {"vrelcabstk", "CHAVE_CABECALHO", 75},
     {"vrellinstk", "CAB_NUMERO,CAB_LINHA", 31},
     {"vreltrf", "TIPODOC_ORG1,NRDOC_ORG1", 4},
     {"prod", "tipodoc,nrdoc", 4},
     {"vreloper", "Chave", 5},
-    {"vrelmov", "MV_NR", 20},
+    {"vrelmov", "MV_NR", 21},
     {"vrelter", "TIPOTER,CODTER", 36},
     {"vreldte", "DTE_TIPO,DTE_COD,DTE_FAM,DTE_ART", 11},
     {"vrelave", "Ave_Tipoter,Ave_Codter", 9},
@@ -79,7 +79,7 @@ const Esperada kEmpresa[] = {
     {"vrelmda", "ID_REGISTO", 4},
     {"vrelcamb", "CAMBIO_COD,CAMBIO_DATA", 2},
     {"vrelperm", "CodUtil,Doc,Tabela", 6},
-    {"vrelprmstk", "ID_REGISTO", 12},
+    {"vrelprmstk", "ID_REGISTO", 13},
     {"vrelprmfac", "ID_REGISTO", 13},
     {"param", "chave", 2},
     {"versao", "ID_REGISTO", 2},
@@ -201,7 +201,7 @@ private slots:
         // The indexes the program's queries need, as the optimisation names them, alike on every
         // kind (none on an expression).
         const std::pair<const char*, int> indices[] = {
-            {"vrelcabstk", 13}, {"vrellinstk", 9}, {"vrelmov", 15}, {"vrelter", 9}, {"vreldte", 8},
+            {"vrelcabstk", 14}, {"vrellinstk", 9}, {"vrelmov", 16}, {"vrelter", 9}, {"vreldte", 8},
             {"vreltrf", 1}, {"vrelart", 5}, {"vreldocstk", 4},
         };
         for (const auto& [tabela, n] : indices)

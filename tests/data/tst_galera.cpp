@@ -4,12 +4,14 @@
 // are distinct and have no gap, postings and settlements are not doubled, and every node holds
 // the same data; also when one node is killed halfway, whose desk then gets a clear message.
 // Receipts of two series saved on different nodes over the same open items (GUID keys) never
-// settle an item twice, and every acknowledged receipt is stored whole. A stock closing run on one
-// node while two nodes save back-dated sales completes after its reruns, telling no engine text,
-// with the closing date it moves, and holds every sale stored; the others are refused by its
-// closing date.
+// settle an item twice, and every acknowledged receipt is stored whole. A stock closing, or the
+// closing-date window's save, run on one node while two nodes save back-dated sales, with number
+// and GUID keys: the cluster orders the move against every sale, so that a stored closing holds
+// every sale accepted and none is accepted after the move (a node killed at a closing's COMMIT:
+// tst_galeramortonumeros, tst_galeramortoguid).
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
+#include "EncerramentoGaleraTeste.h"
 #include "RecibosTeste.h"
 
 #include "data/DialectoExecucao.h"
@@ -24,6 +26,7 @@
 #include "data/recibos/Recibos.h"
 #include "support/NosGalera.h"
 #include "support/Suites.h"
+#include "data/administracao/Fecho.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -31,7 +34,9 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tst_galera {
 
@@ -145,6 +150,7 @@ Estado leEstado(QSqlDatabase db)
 
 class TstGalera : public QObject {
     Q_OBJECT
+
 
     QList<No> m_nos;
 
@@ -316,6 +322,148 @@ class TstGalera : public QObject {
         }
         remove(nome);
         return e;
+    }
+
+    static void linhasChaves()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("números") << false;
+        QTest::newRow("guid") << true;
+    }
+
+    // A move of the closing date that a test runs beside the sales: a stock closing, or the
+    // closing-date window's save. Answers the failure's text, empty on success.
+    using Movimento = std::function<QString(QSqlDatabase db, QSqlDatabase principal)>;
+
+    // The closing date moved on the first node again and again (put back under the sales before
+    // each round), while the two other nodes save sales dated before it back to back, each save
+    // reading the date in its transaction. However the keys are formed, the move and every sale
+    // write one common row, so that the cluster orders them: every sale the cluster accepted
+    // before the move is there when it ends (counted by the closing, when it is one), and none
+    // is accepted after it (the count the same a while later, the sales all refused by the date
+    // meanwhile). Rounds within a time budget, at least kMinimoRondas; no desk is told the engine's
+    // text.
+    void movimentoEntreVendas(bool guid, const Movimento& move, bool encerramento)
+    {
+        const QString senha = QStringLiteral("Fecho no cluster");
+        OVINTRA_VERIFICA(testegalera::preparaEmpresa(m_nos.first(), kBase, kBasePrincipal, guid, senha));
+        constexpr int kMinimoRondas = 10;
+        constexpr qint64 kOrcamentoMs = 20000;
+        const QDate dataFecho = kData;
+        const QDate dataVenda = kData.addDays(-20);
+        const QString recusada = ModMain::TextoDataFecho(dataFecho);
+        QStringList mensagens;
+        QMutex trinco;
+        std::atomic<int> vendas{0}, recusadas{0}, prontos{0}, falhas{0};
+        std::atomic<bool> parar{false};
+        struct Ronda {
+            testegalera::Fechado depois;
+            testegalera::Fechado maisTarde;
+        };
+        QList<Ronda> rondas;
+        const auto regista = [&](const QString& m) {
+            QMutexLocker l(&trinco);
+            if (!mensagens.contains(m) && mensagens.size() < 12)
+                mensagens << m;
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        const auto posto = [&](int no) {
+            const QString nome = QStringLiteral("galera_mov%1").arg(no);
+            {
+                QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
+                if (!db.isOpen() || !consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"))
+                    || !consulta(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm"))
+                    || !consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"))) {
+                    regista(QStringLiteral("node %1 not ready: %2").arg(no).arg(db.lastError().text()));
+                    parar = true;
+                } else if (no == 0) {
+                    QSqlDatabase principal = liga(m_nos.at(no), nome + QStringLiteral("_principal"), kBasePrincipal);
+                    while (prontos.load() < kSecretarias - 1 && !parar)
+                        QThread::msleep(10);
+                    for (int i = 0; !parar && (i < kMinimoRondas || relogio.elapsed() < kOrcamentoMs); ++i) {
+                        if (Resultado r = consulta(db, QStringLiteral("UPDATE vrelprmstk SET fecho = NULL")); !r)
+                            regista(r.texto());
+                        // The sales go on in the reopened period before the date moves.
+                        const int antes = vendas.load();
+                        QElapsedTimer espera;
+                        espera.start();
+                        while (vendas.load() < antes + 2 && espera.elapsed() < 30000)
+                            QThread::msleep(5);
+                        if (const QString f = move(db, principal); !f.isEmpty()) {
+                            regista(f);
+                            ++falhas;
+                        }
+                        Ronda ronda;
+                        ResultadoDe<testegalera::Fechado> e = testegalera::fechado(db, dataFecho);
+                        if (!e) {
+                            regista(e.texto());
+                            break;
+                        }
+                        ronda.depois = *e;
+                        QThread::msleep(300);
+                        e = testegalera::fechado(db, dataFecho);
+                        if (!e) {
+                            regista(e.texto());
+                            break;
+                        }
+                        ronda.maisTarde = *e;
+                        QMutexLocker l(&trinco);
+                        rondas << ronda;
+                    }
+                    parar = true;
+                    principal = QSqlDatabase();
+                } else {
+                    ++prontos;
+                    while (!parar) {
+                        const ModBD::ResultadoGravacao g = testegalera::vende(db, dataVenda, no + 1, guid);
+                        if (g)
+                            ++vendas;
+                        else if (g.recusado() && g.texto() == recusada)
+                            ++recusadas;
+                        else
+                            regista(g.texto());
+                    }
+                }
+            }
+            remove(nome);
+            remove(nome + QStringLiteral("_principal"));
+        };
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int n = 0; n < kSecretarias; ++n) {
+            threads.emplace_back(QThread::create(posto, n));
+            threads.back()->start();
+        }
+        for (auto& t : threads)
+            QVERIFY(t->wait(QDeadlineTimer(600000)));
+        qInfo("%s keys: %lld rounds in %lld ms (%d moves failed), %d sales stored, %d refused by the closing date",
+              guid ? "GUID" : "number", qint64(rondas.size()), relogio.elapsed(), falhas.load(), vendas.load(), recusadas.load());
+        for (const QString& m : std::as_const(mensagens))
+            for (const char* cru : {"Deadlock", "deadlock", "Lock wait", "WSREP", "wsrep", "Duplicate entry", "database is locked"})
+                QVERIFY2(!m.contains(QLatin1String(cru)), qPrintable(m));
+        QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(QLatin1Char('\n'))));
+        QVERIFY(rondas.size() >= kMinimoRondas);
+        QVERIFY(vendas.load() > 0 && recusadas.load() > 0);
+        for (int i = 0; i < rondas.size(); ++i) {
+            const Ronda& r = rondas.at(i);
+            QVERIFY2(r.depois.fecho == std::optional<QDate>(dataFecho), qPrintable(QStringLiteral("round %1: date not moved").arg(i)));
+            // None accepted after the move.
+            QVERIFY2(r.maisTarde.vendas == r.depois.vendas,
+                     qPrintable(QStringLiteral("round %1: %2 sales stored after the move (%3 before)")
+                                    .arg(i)
+                                    .arg(r.maisTarde.vendas - r.depois.vendas)
+                                    .arg(r.depois.vendas)));
+            // Every one accepted before it in the closing, which has its one line.
+            if (encerramento) {
+                QVERIFY2(r.depois.quantidade == -double(r.depois.vendas),
+                         qPrintable(QStringLiteral("round %1: closing holds %2, %3 sales stored")
+                                        .arg(i)
+                                        .arg(r.depois.quantidade)
+                                        .arg(r.depois.vendas)));
+                QCOMPARE(r.depois.cabecalhos, 1);
+                QCOMPARE(r.depois.linhas, 1);
+            }
+        }
     }
 
 private slots:
@@ -582,166 +730,44 @@ private slots:
         remove(nome);
     }
 
-    // A stock closing on the first node, run again and again (the closing date put back before
-    // each run), while the two other nodes save sales dated before it through the save unit,
-    // which reads the closing date in its transaction. The closing moves the closing date (with
-    // the administrator's password) in its own transaction, whose first change goes to every
-    // node at once: a sale that read the date before is aborted by the node that applies it and
-    // runs again, one that reads it after waits until the closing ends and is refused. Every
-    // closing completes with the date moved, every sale is stored or refused by that date, every
-    // stored sale is in the last closing, and no desk is told the engine's own text.
+    // A stock closing on the first node beside back-dated sales on the two others (see
+    // movimentoEntreVendas), moving the closing date with the administrator's password, for
+    // number and GUID keys: every stored closing holds every sale the cluster accepted.
+    void encerramentoEntreVendas_data() { linhasChaves(); }
     void encerramentoEntreVendas()
     {
-        OVINTRA_VERIFICA(preparaBase());
-        {
-            const QString adm = QStringLiteral("galera_stock");
-            {
-                QSqlDatabase db = liga(m_nos.first(), adm, kBase);
-                QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-                // The company's warehouse 1 is there from its creation.
-                for (int a = 1; a <= 20; ++a)
-                    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelart (ART_COD, ART_NOME) VALUES (?, ?)"),
-                                    {QStringLiteral("A%1").arg(a), QStringLiteral("Artigo %1").arg(a)});
-                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vreldocstk SET DOC_QTDSTK = 'A' WHERE DOC_COD = ?"), {kTipo});
-                if (valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")).toInt() == 0)
-                    OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (NULL)"));
-            }
-            remove(adm);
-        }
-        // The main database, on the cluster too, with the administrator whose password lets the
-        // closing move the closing date.
-        const QString senhaAdministrador = QStringLiteral("Fecho no cluster");
-        {
-            const QString adm = QStringLiteral("galera_principal");
-            {
-                QSqlDatabase db = liga(m_nos.first(), adm, QString());
-                QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-                OVINTRA_EXECUTA(db, QStringLiteral("DROP DATABASE IF EXISTS ") + kBasePrincipal);
-                OVINTRA_EXECUTA(db, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                                        .arg(kBasePrincipal));
-                OVINTRA_EXECUTA(db, QStringLiteral("USE ") + kBasePrincipal);
-                OVINTRA_VERIFICA(Esquema::criaEsquemaPrincipal(db));
-                QVERIFY(testsupport::defineAdministrador(db, senhaAdministrador));
-            }
-            remove(adm);
-        }
-        constexpr int kEncerramentos = 8;
-        constexpr int kVendas = 60;
-        const QDate dataVenda = kData.addDays(-20);
-        const QString recusada = ModMain::TextoDataFecho(kData);
-        QStringList mensagens;
-        QMutex trinco;
-        std::atomic<int> encerramentos{0}, vendas{0}, recusadas{0}, vendedoresProntos{0};
-        const auto regista = [&](const QString& m) {
-            QMutexLocker l(&trinco);
-            if (!mensagens.contains(m))
-                mensagens << m;
-        };
-        const auto posto = [&](int no) {
-            const QString nome = QStringLiteral("galera_enc%1").arg(no);
-            {
-                QSqlDatabase db = liga(m_nos.at(no), nome, kBase);
-                if (!db.isOpen()) {
-                    regista(db.lastError().text());
-                    ++vendedoresProntos;
-                } else if (Resultado r = consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
-                           !r || !consulta(db, QStringLiteral("SELECT COUNT(*) FROM vrelarm"))
-                           || !consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 0"))) {
-                    regista(QStringLiteral("node %1 not ready").arg(no));
-                    ++vendedoresProntos;
-                } else if (no == 0) {
-                    EncerramentoStock::Escolhas e;
-                    e.data = kData;
-                    e.quantidade = true;
-                    EncerramentoStock::Contexto c;
-                    c.pergunta = [](const Prompt::Mensagem&) { return true; };
-                    c.principal = liga(m_nos.at(no), nome + QStringLiteral("_principal"), kBasePrincipal);
-                    c.senhaAdministrador = [&](const Prompt::Mensagem&) { return std::optional<QString>(senhaAdministrador); };
-                    while (vendedoresProntos.load() < kSecretarias - 1)
-                        QThread::msleep(10);
-                    for (int i = 0; i < kEncerramentos; ++i) {
-                        if (Resultado r = consulta(db, QStringLiteral("UPDATE vrelprmstk SET fecho = NULL")); !r)
-                            regista(r.texto());
-                        QThread::msleep(50);
-                        const ResultadoDe<EncerramentoStock::Resumo> r = EncerramentoStock::encerra(db, e, c);
-                        if (r)
-                            ++encerramentos;
-                        else
-                            regista(r.texto());
-                        // Stored with the closing: the closing date moved to its date.
-                        const ResultadoDe<std::optional<QDate>> f = Regras::leDataFecho(db);
-                        if (!f || *f != std::optional<QDate>(kData))
-                            regista(QStringLiteral("closing date not moved with the closing"));
-                    }
-                    c.principal = QSqlDatabase();
-                } else {
-                    for (int i = 0; i < kVendas; ++i) {
-                        if (i == 1)
-                            ++vendedoresProntos;
-                        ModBD::DocumentoAGravar d;
-                        d.iTipoDoc = kTipo;
-                        d.dData = dataVenda;
-                        d.bLeFecho = true;
-                        const ModBD::EscritorDocumento escreve = [&d, dataVenda, no](QSqlDatabase b, const QVariant& chave,
-                                                                                     const QString& numero) -> Resultado {
-                            // As a save does: refused by the closing date read with the type's row.
-                            if (d.fechoLido && Regras::dataFechada(dataVenda, *d.fechoLido))
-                                return Resultado::recusada(ModMain::TextoDataFecho(**d.fechoLido));
-                            QSqlQuery q(b);
-                            if (!Dialecto::corre(q,
-                                                 QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, "
-                                                                "NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_S, MOEDA_S, CAMBIO_S, MARCA_S) "
-                                                                "VALUES (?, ?, ?, ?, 'CLI', ?, 1, 1, 1, 0)"),
-                                                 {chave, dataVenda, kTipo, numero, no + 1})
-                                || !Dialecto::corre(q,
-                                                    QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, "
-                                                                   "ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, CODART_LS, QUANTIDADE_LS) "
-                                                                   "VALUES (?, 1, ?, 1, ?, ?, 'A1', 1)"),
-                                                    {chave, dataVenda, kTipo, numero}))
-                                return ModBD::falhaDe(q, b);
-                            return {};
-                        };
-                        const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escreve, {}, opcoesSecretaria());
-                        if (g)
-                            ++vendas;
-                        else if (g.recusado() && g.texto() == recusada)
-                            ++recusadas;
-                        else
-                            regista(g.texto());
-                    }
-                }
-            }
-            remove(nome);
-            remove(nome + QStringLiteral("_principal"));
-        };
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int n = 0; n < kSecretarias; ++n) {
-            threads.emplace_back(QThread::create(posto, n));
-            threads.back()->start();
-        }
-        for (auto& t : threads)
-            QVERIFY(t->wait(QDeadlineTimer(600000)));
-        for (const QString& m : std::as_const(mensagens))
-            for (const char* cru : {"Deadlock", "deadlock", "Lock wait", "WSREP", "wsrep", "Duplicate entry", "database is locked"})
-                QVERIFY2(!m.contains(QLatin1String(cru)), qPrintable(m));
-        QVERIFY2(mensagens.isEmpty(), qPrintable(mensagens.join(QLatin1Char('\n'))));
-        QCOMPARE(encerramentos.load(), kEncerramentos);
-        QCOMPARE(vendas.load() + recusadas.load(), kVendas * (kSecretarias - 1));
-        // Every stored sale is in the last closing (the cluster read through a node that has
-        // applied every commit).
-        const QString adm = QStringLiteral("galera_stock_fim");
-        {
-            QSqlDatabase db = liga(m_nos.at(1), adm, kBase);
-            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-            OVINTRA_VERIFICA(consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15")));
-            QCOMPARE(valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTipo}).toInt(),
-                     vendas.load());
-            QCOMPARE(valor(db, QStringLiteral("SELECT SUM(QUANTIDADE_LS) FROM vrellinstk WHERE TIPO_DOC_LS = 1002 AND "
-                                              "CODART_LS = 'A1' AND ARMAZEM_LS = 1"))
-                         .toDouble(),
-                     -double(vendas.load()));
-        }
-        remove(adm);
+        QFETCH(bool, guid);
+        const QString senha = QStringLiteral("Fecho no cluster");
+        movimentoEntreVendas(
+            guid,
+            [guid, senha](QSqlDatabase db, QSqlDatabase principal) {
+                EncerramentoStock::Escolhas e;
+                e.data = kData;
+                e.quantidade = true;
+                QElapsedTimer relogio;
+                relogio.start();
+                const ResultadoDe<EncerramentoStock::Resumo> r =
+                    EncerramentoStock::encerra(db, e, testegalera::contextoEncerramento(guid, principal, senha));
+                return r ? QString() : r.texto() + QStringLiteral(" [%1 %2, %3 ms]").arg(r.origem, r.codigo).arg(relogio.elapsed());
+            },
+            true);
+    }
+
+    // The closing-date window's save on the first node beside back-dated sales on the two others
+    // (see movimentoEntreVendas), for number and GUID keys: no sale dated in the closed period is
+    // accepted once the date has moved.
+    void fechoEntreVendas_data() { linhasChaves(); }
+    void fechoEntreVendas()
+    {
+        QFETCH(bool, guid);
+        const QString senha = QStringLiteral("Fecho no cluster");
+        movimentoEntreVendas(
+            guid,
+            [senha](QSqlDatabase db, QSqlDatabase principal) {
+                const Resultado r = Administracao::gravaDataFecho(principal, db, senha, kData);
+                return r ? QString() : r.texto();
+            },
+            false);
     }
 
     void cleanupTestCase()

@@ -3,7 +3,7 @@
 // is not cancelled (closings of several warehouses adding up), the monthly period, the four
 // valuations, the article rows the limits and zeros hide while the totals keep them, family
 // and group totals, and ranges with an apostrophe. The database cases run on SQLite and
-// MariaDB. OVINTRA_USES_MARIADB
+// MariaDB, the article rows with number and GUID keys. OVINTRA_USES_MARIADB
 #include "StockTeste.h"
 
 #include "data/listagens/Inventario.h"
@@ -55,74 +55,82 @@ Documento docArt(int tipo, const QString& numero, const QDate& data, const QStri
     return x;
 }
 
-void cenario(QSqlDatabase db, const QString& nome)
+void cenario(QSqlDatabase db, const QString& nome, bool guid = false)
 {
     artigos(db);
     if (nome == QLatin1String("medio")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
-        insere(db, doc(Entrada, QStringLiteral("2"), d(1, 15), 10, 7));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
+        insere(db, doc(Entrada, QStringLiteral("2"), d(1, 15), 10, 7), guid);
     } else if (nome == QLatin1String("medio com saida")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
-        insere(db, doc(Saida, QStringLiteral("2"), d(1, 12), 5, 9));
-        insere(db, doc(Entrada, QStringLiteral("3"), d(1, 15), 10, 7));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
+        insere(db, doc(Saida, QStringLiteral("2"), d(1, 12), 5, 9), guid);
+        insere(db, doc(Entrada, QStringLiteral("3"), d(1, 15), 10, 7), guid);
     } else if (nome == QLatin1String("sinais")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));       // +10
-        insere(db, doc(Venda, QStringLiteral("2"), d(1, 11), 3, 9));         // -3
-        insere(db, doc(Devolucao, QStringLiteral("3"), d(1, 12), 2, 9));     // +2: a return from a customer
-        insere(db, doc(kEntradaSubtrai, QStringLiteral("4"), d(1, 13), 4, 5));   // -4
-        insere(db, doc(Encomenda, QStringLiteral("5"), d(1, 14), 50, 5));    // orders move nothing
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);       // +10
+        insere(db, doc(Venda, QStringLiteral("2"), d(1, 11), 3, 9), guid);         // -3
+        insere(db, doc(Devolucao, QStringLiteral("3"), d(1, 12), 2, 9), guid);     // +2: a return from a customer
+        insere(db, doc(kEntradaSubtrai, QStringLiteral("4"), d(1, 13), 4, 5), guid);   // -4
+        insere(db, doc(Encomenda, QStringLiteral("5"), d(1, 14), 50, 5), guid);    // orders move nothing
     } else if (nome == QLatin1String("transferencia")) {
         Documento e = doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5);
         e.armazem = 2;
-        insere(db, e);
+        insere(db, e, guid);
         Documento t = doc(Transf, QStringLiteral("2"), d(1, 11), 4, 5);
         t.armazem = 2;
         t.armazem2 = 3;
-        insere(db, t);
+        insere(db, t, guid);
     } else if (nome == QLatin1String("fechos")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
         Documento f1 = doc(Fecho, QStringLiteral("F1"), d(3, 1), 40, 4);
         Documento f2 = doc(Fecho, QStringLiteral("F2"), d(3, 1), 10, 4);
         f2.armazem = 2;                                                      // a closing per warehouse: they add up
-        insere(db, f1);
-        insere(db, f2);
-        insere(db, doc(Venda, QStringLiteral("2"), d(3, 1), 20, 9));        // on the closing's day: inside it
-        insere(db, doc(Venda, QStringLiteral("3"), d(3, 2), 10, 9));
+        insere(db, f1, guid);
+        insere(db, f2, guid);
+        insere(db, doc(Venda, QStringLiteral("2"), d(3, 1), 20, 9), guid);        // on the closing's day: inside it
+        insere(db, doc(Venda, QStringLiteral("3"), d(3, 2), 10, 9), guid);
         Documento anulado = doc(Fecho, QStringLiteral("F3"), d(6, 1), 999, 1);
         anulado.marca = 1;
-        insere(db, anulado);
-        insere(db, doc(Compra, QStringLiteral("4"), d(6, 2), 5, 6));
-        insere(db, doc(Fecho, QStringLiteral("F4"), d(7, 1), 1, 1));       // after the report date
+        insere(db, anulado, guid);
+        insere(db, doc(Compra, QStringLiteral("4"), d(6, 2), 5, 6), guid);
+        insere(db, doc(Fecho, QStringLiteral("F4"), d(7, 1), 1, 1), guid);       // after the report date
     } else if (nome == QLatin1String("descontos")) {
         Documento c = doc(Compra, QStringLiteral("1"), d(1, 10), 10, 10);
         c.linhas[0].desc1 = 10;
         c.linhas[0].desc2 = 10;                                              // 10 -> 9 -> 8.1
-        insere(db, c);
+        insere(db, c, guid);
         testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET DESC2_LS = NULL"));   // empty: 0 -> 9
         Documento semCambio = doc(Compra, QStringLiteral("2"), d(1, 11), 10, 3);
         semCambio.cambio = 0;                                                // a rate of 0 counts as 1
-        insere(db, semCambio);
+        insere(db, semCambio, guid);
     } else if (nome == QLatin1String("series")) {
         Documento a = doc(Compra, QStringLiteral("1"), d(1, 10), 10, 4);
         a.linhas[0].serie = QStringLiteral("A");
-        insere(db, a);
+        insere(db, a, guid);
         Documento b = doc(Compra, QStringLiteral("2"), d(2, 10), 5, 7);
         b.linhas[0].serie = QStringLiteral("B");
-        insere(db, b);
+        insere(db, b, guid);
         Documento saida = doc(Saida, QStringLiteral("3"), d(3, 10), 5, 9);
         saida.linhas[0].serie = QStringLiteral("A");
-        insere(db, saida);
+        insere(db, saida, guid);
     } else if (nome == QLatin1String("mesmo nome")) {
         testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_NOME = 'Bolacha' WHERE ART_COD = 'A1'"));
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
-        insere(db, docArt(Compra, QStringLiteral("2"), d(1, 11), QStringLiteral("A2"), 4, 2.5));
-        insere(db, doc(Compra, QStringLiteral("3"), d(1, 12), 10, 5));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
+        insere(db, docArt(Compra, QStringLiteral("2"), d(1, 11), QStringLiteral("A2"), 4, 2.5), guid);
+        insere(db, doc(Compra, QStringLiteral("3"), d(1, 12), 10, 5), guid);
     } else if (nome == QLatin1String("familias")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));                          // A1 10 x 5
-        insere(db, docArt(Compra, QStringLiteral("2"), d(1, 10), QStringLiteral("A2"), 4, 2.5));   // A2 4 x 2.5
-        insere(db, docArt(Compra, QStringLiteral("3"), d(1, 10), QStringLiteral("B1"), 2, 3));     // B1 2 x 3
-        insere(db, docArt(Compra, QStringLiteral("4"), d(1, 11), QStringLiteral("B1"), 2, 3));
-        insere(db, docArt(Venda, QStringLiteral("5"), d(1, 12), QStringLiteral("B1"), 4, 9));     // B1 at 0
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);                          // A1 10 x 5
+        insere(db, docArt(Compra, QStringLiteral("2"), d(1, 10), QStringLiteral("A2"), 4, 2.5), guid);   // A2 4 x 2.5
+        insere(db, docArt(Compra, QStringLiteral("3"), d(1, 10), QStringLiteral("B1"), 2, 3), guid);     // B1 2 x 3
+        insere(db, docArt(Compra, QStringLiteral("4"), d(1, 11), QStringLiteral("B1"), 2, 3), guid);
+        insere(db, docArt(Venda, QStringLiteral("5"), d(1, 12), QStringLiteral("B1"), 4, 9), guid);     // B1 at 0
+    } else if (nome == QLatin1String("mesmo numero")) {
+        // Two entries of one day with the same movement type and number text (two entry types,
+        // each numbering on its own), the second stored later at a higher price: whichever way
+        // the keys sort, it is the later one.
+        testsupport::executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_QTDSTK, "
+                                                "DOC_VALSTK, DOC_PRMSTK) VALUES (40, 'E', 'Entrada 2', 'E2', 'A', 'A', 'A')"));
+        insere(db, doc(Entrada, QStringLiteral("2024000001"), d(1, 10), 10, 3), guid);
+        insere(db, doc(40, QStringLiteral("2024000001"), d(1, 10), 10, 4), guid);
     }
 }
 
@@ -194,14 +202,21 @@ private slots:
     void linhas_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<QString>("cenario");
         QTest::addColumn<int>("valorizacao");
         QTest::addColumn<int>("armazem");
         QTest::addColumn<bool>("mensal");
         QTest::addColumn<QDate>("data");
         QTest::addColumn<QString>("esperado");
-        for (const QString& t : testsupport::tiposBD()) {
-            auto row = [&](const char* nome) -> QTestData& { return QTest::newRow(qPrintable(t + QStringLiteral(": ") + QLatin1String(nome))) << t; };
+        // With number and GUID keys alike (GUID keys that sort the other way round from the order
+        // the documents were entered in): the same figures.
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true}) {
+            auto row = [&](const char* nome) -> QTestData& {
+                return QTest::newRow(qPrintable(t + (guid ? QStringLiteral("/guid: ") : QStringLiteral(": ")) + QLatin1String(nome)))
+                       << t << guid;
+            };
             const int todos = kTodosArmazensInventario;
             row("average 5 then 6") << QString::fromUtf8("medio") << 0 << todos << false << d(6, 30) << QString::fromUtf8("A1 Água d'Ouro UN 20,000 6,000 120,00 EUR");
             row("exit between: 6.333") << QString::fromUtf8("medio com saida") << 0 << todos << false << d(6, 30)
@@ -226,11 +241,17 @@ private slots:
             row("monthly") << QString::fromUtf8("fechos") << 0 << todos << true << d(6, 30) << QString::fromUtf8("A1 Água d'Ouro UN 5,000 6,000 30,00 EUR");
             row("discounts, empty discount and rate") << QString::fromUtf8("descontos") << 0 << todos << false << d(6, 30)
                                                       << QString::fromUtf8("A1 Água d'Ouro UN 20,000 6,000 120,00 EUR");
-        }
+            // Of two entries of one day with one number, the last cost is the one stored later.
+            row("same number, last cost") << QString::fromUtf8("mesmo numero") << 1 << todos << false << d(6, 30)
+                                          << QString::fromUtf8("A1 Água d'Ouro UN 20,000 4,000 80,00 EUR");
+            row("same number, average") << QString::fromUtf8("mesmo numero") << 0 << todos << false << d(6, 30)
+                                        << QString::fromUtf8("A1 Água d'Ouro UN 20,000 3,500 70,00 EUR");
+            }
     }
     void linhas()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         QFETCH(QString, cenario);
         QFETCH(int, valorizacao);
         QFETCH(int, armazem);
@@ -238,9 +259,9 @@ private slots:
         QFETCH(QDate, data);
         QFETCH(QString, esperado);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
-        tst_inventario::cenario(empresa.bd(), cenario);
+        tst_inventario::cenario(empresa.bd(), cenario, guid);
         FiltroInventario f = filtroBase();
         f.valorizacao = ValorizacaoInventario(valorizacao);
         f.armazem = armazem;

@@ -1,8 +1,8 @@
 // The profit margins on each database kind: the cost each sale line gets from the purchases
 // (last purchase at a price other than 0, or the latest purchase date with its tie order),
 // cancelled documents and purchases of other types left out, rates of 0, the row maths and the
-// footers' percentages, and the report in one and two levels with its ranges.
-// OVINTRA_USES_MARIADB
+// footers' percentages, and the report in one and two levels with its ranges; the costs and the
+// report with number and GUID keys alike. OVINTRA_USES_MARIADB
 #include "data/listagens/MargensLucro.h"
 #include "data/DialectoExecucao.h"
 #include "platform/relatorios/Documento.h"
@@ -44,7 +44,7 @@ QMap<int, double> custos(QSqlDatabase db, const Consulta& c)
         return r;
     }
     while (q.next()) {
-        const int chave = q.value(QStringLiteral("CAB_NUMERO")).toInt();
+        const int chave = testsupport::numeroTeste(q.value(QStringLiteral("CAB_NUMERO")));
         if (r.contains(chave))
             r.insert(chave, -98);   // a sale line counted twice
         const QVariant v = q.value(QStringLiteral("PRECO_LSX"));
@@ -151,20 +151,19 @@ private slots:
         QCOMPARE(percentagemMargem(vendas, custo, diferenca, sobreCompra, testaCusto), esperado);
     }
 
-    void custos_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        for (const QString& t : testsupport::tiposBD())
-            QTest::newRow(qPrintable(t)) << t;
-    }
+    // With number and GUID keys alike (GUID keys that sort the other way round from the order
+    // the documents were entered in): "the latest" of one date is the document stored last, and
+    // every cost equals the number-key company's.
+    void custos_data() { testsupport::linhasTiposBDChaves(); }
     void custos()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
-        QVERIFY(prepara(db));
+        QVERIFY(prepara(db, guid));
         FiltroMargens f = filtroBase();
         const QMap<int, double> ultima = tst_margenslucro::custos(db, consultaMargens(f, Dialecto::tipoDe(db)));
         const QMap<int, double> conjunto = tst_margenslucro::custos(db, consultaMargensConjunto(f, Dialecto::tipoDe(db)));
@@ -179,8 +178,8 @@ private slots:
             {202, 40, 40, "a purchase on the sale's day counts"},
             {203, 85.5, 85.5, "200 less 10 % and 5 % at rate 2"},
             {204, 85.5, 0, "a price of 0: skipped by the last purchase, counted by the latest date"},
-            {205, 20, 50, "highest key / higher type"},
-            {206, 20, 30, "rate 0 and none count 1; highest key / higher number as text"},
+            {205, 20, 50, "stored last / higher type"},
+            {206, 20, 30, "rate 0 and none count 1; stored last / higher number as text"},
             {207, 25, 25, "same number: lower net price"},
             {208, 14, 12, "one document: highest line / lower price"},
             {209, 14, 12, "other purchase types and cancelled purchases left out"},
@@ -257,18 +256,17 @@ private slots:
 
     void relatorio_data()
     {
-        QTest::addColumn<QString>("tipo");
-        for (const QString& t : testsupport::tiposBD())
-            QTest::newRow(qPrintable(t)) << t;
+        testsupport::linhasTiposBDChaves();
     }
     void relatorio()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
-        QVERIFY(prepara(db));
+        QVERIFY(prepara(db, guid));
 
         // Customer 2 only: V3 never purchased (cost 0) and B2 at 81 % of 2 x 200 / rate 2.
         FiltroMargens f = filtroBase();

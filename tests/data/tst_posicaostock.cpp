@@ -2,13 +2,14 @@
 // day's lines, the restart at the latest closing that counts), net prices and the rounding of
 // line values in other currencies, the movement classes and entry costs, warehouses and
 // transfers, serial balances, the set form agreeing with the one-article form, and the line
-// source the position shares with the inventory. The database
-// cases run on SQLite and MariaDB. OVINTRA_USES_MARIADB
+// source the position shares with the inventory. The database cases run on SQLite and MariaDB,
+// the worked sequences with number and GUID keys. OVINTRA_USES_MARIADB
 #include "StockTeste.h"
 
 #include "base/Rotinas.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
 #include "data/Preparadas.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "support/EmpresaTeste.h"
@@ -28,62 +29,69 @@ namespace {
 QDate d(int m, int dia) { return QDate(2024, m, dia); }
 
 // The closings and lines of the worked sequences, all of article A1 in warehouse 1.
-void sequencia(QSqlDatabase db, const QString& cenario)
+void sequencia(QSqlDatabase db, const QString& cenario, bool guid = false)
 {
     defineTipos(db);
     if (cenario == QLatin1String("custo medio")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
-        insere(db, doc(Entrada, QStringLiteral("2"), d(1, 15), 10, 6));
-        insere(db, doc(Venda, QStringLiteral("3"), d(1, 20), 5, 9));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
+        insere(db, doc(Entrada, QStringLiteral("2"), d(1, 15), 10, 6), guid);
+        insere(db, doc(Venda, QStringLiteral("3"), d(1, 20), 5, 9), guid);
     } else if (cenario == QLatin1String("mesmo dia")) {
         // The sale comes first by number, but an opening sorts before it on its day.
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
-        insere(db, doc(Venda, QStringLiteral("1"), d(2, 1), 5, 9));
-        insere(db, doc(Abertura, QStringLiteral("9"), d(2, 1), 100, 2));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
+        insere(db, doc(Venda, QStringLiteral("1"), d(2, 1), 5, 9), guid);
+        insere(db, doc(Abertura, QStringLiteral("9"), d(2, 1), 100, 2), guid);
         // Within a type, numbers in text order: "10" before "9".
-        insere(db, doc(Compra, QStringLiteral("9"), d(2, 5), 1, 3));
-        insere(db, doc(Compra, QStringLiteral("10"), d(2, 5), 1, 1));
+        insere(db, doc(Compra, QStringLiteral("9"), d(2, 5), 1, 3), guid);
+        insere(db, doc(Compra, QStringLiteral("10"), d(2, 5), 1, 1), guid);
     } else if (cenario == QLatin1String("fechos")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
-        insere(db, doc(Fecho, QStringLiteral("F1"), d(3, 1), 50, 4));
-        insere(db, doc(Venda, QStringLiteral("2"), d(3, 1), 20, 9));      // on the closing's day: inside it
-        insere(db, doc(Venda, QStringLiteral("3"), d(3, 2), 10, 9));
-        insere(db, doc(Fecho, QStringLiteral("F2"), d(5, 1), 7, 3));
-        insere(db, doc(Venda, QStringLiteral("4"), d(5, 2), 1, 9));
-        insere(db, doc(Compra, QStringLiteral("5"), d(5, 3), 3, 7));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
+        insere(db, doc(Fecho, QStringLiteral("F1"), d(3, 1), 50, 4), guid);
+        insere(db, doc(Venda, QStringLiteral("2"), d(3, 1), 20, 9), guid);      // on the closing's day: inside it
+        insere(db, doc(Venda, QStringLiteral("3"), d(3, 2), 10, 9), guid);
+        insere(db, doc(Fecho, QStringLiteral("F2"), d(5, 1), 7, 3), guid);
+        insere(db, doc(Venda, QStringLiteral("4"), d(5, 2), 1, 9), guid);
+        insere(db, doc(Compra, QStringLiteral("5"), d(5, 3), 3, 7), guid);
         Documento anulado = doc(Fecho, QStringLiteral("F3"), d(6, 1), 999, 1);
         anulado.marca = 1;
-        insere(db, anulado);
-        insere(db, doc(Fecho, QStringLiteral("F4"), d(7, 1), 1, 1));       // after the working date
+        insere(db, anulado, guid);
+        insere(db, doc(Fecho, QStringLiteral("F4"), d(7, 1), 1, 1), guid);       // after the working date
     } else if (cenario == QLatin1String("fecho por armazem")) {
         // One closing per warehouse on the same day: together they are the opening balance.
         Documento f1 = doc(Fecho, QStringLiteral("F1"), d(3, 1), 4, 2);
         Documento f2 = doc(Fecho, QStringLiteral("F2"), d(3, 1), 6, 7);
         f2.armazem = 2;
-        insere(db, f1);
-        insere(db, f2);
+        insere(db, f1, guid);
+        insere(db, f2, guid);
     } else if (cenario == QLatin1String("moedas")) {
         Documento esc = doc(Compra, QStringLiteral("1"), d(1, 10), 10, 1000);   // escudos, whole units
         esc.moeda = 2;
         esc.cambio = 200.482;
-        insere(db, esc);
+        insere(db, esc, guid);
         Documento semMoeda = doc(Compra, QStringLiteral("2"), d(1, 11), 10, 0.26);   // no currency: whole units
         semMoeda.moeda = 99;
         semMoeda.cambio = 0;
-        insere(db, semMoeda);
+        insere(db, semMoeda, guid);
     } else if (cenario == QLatin1String("estados")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5));
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 10, 5), guid);
         Documento anulado = doc(Venda, QStringLiteral("2"), d(1, 11), 4, 9);
         anulado.marca = 1;
-        insere(db, anulado);
+        insere(db, anulado, guid);
         Documento fechado = doc(Venda, QStringLiteral("3"), d(1, 12), 2, 9);
         fechado.marca = 2;
-        insere(db, fechado);
-        insere(db, doc(Venda, QStringLiteral("4"), d(7, 1), 1, 9));       // after the working date
+        insere(db, fechado, guid);
+        insere(db, doc(Venda, QStringLiteral("4"), d(7, 1), 1, 9), guid);       // after the working date
     } else if (cenario == QLatin1String("existencia negativa")) {
-        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 2, 5));
-        insere(db, doc(Venda, QStringLiteral("2"), d(1, 11), 5, 9));
-        insere(db, doc(Compra, QStringLiteral("3"), d(1, 12), 1, 8));     // E stays below 0: M keeps 5
+        insere(db, doc(Compra, QStringLiteral("1"), d(1, 10), 2, 5), guid);
+        insere(db, doc(Venda, QStringLiteral("2"), d(1, 11), 5, 9), guid);
+        insere(db, doc(Compra, QStringLiteral("3"), d(1, 12), 1, 8), guid);     // E stays below 0: M keeps 5
+    } else if (cenario == QLatin1String("mesmo numero")) {
+        // Two entries of one day with the same movement type and number text (two entry types,
+        // each numbering on its own), the second stored later at a higher price.
+        testsupport::executa(db, QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_QTDSTK, "
+                                                "DOC_VALSTK, DOC_PRMSTK) VALUES (40, 'E', 'Entrada 2', 'E2', 'A', 'A', 'A')"));
+        insere(db, doc(Entrada, QStringLiteral("2024000001"), d(1, 10), 10, 3), guid);
+        insere(db, doc(40, QStringLiteral("2024000001"), d(1, 10), 10, 4), guid);
     }
 }
 
@@ -113,9 +121,12 @@ private slots:
         QCOMPARE(PosicaoStock::precoLiquido(preco, desc1, desc2), liquido);
     }
 
+    // With number and GUID keys alike (GUID keys that sort the other way round from the order the
+    // documents were entered in): the same figures.
     void sequencias_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<QString>("cenario");
         QTest::addColumn<QDate>("data");
         QTest::addColumn<int>("armazem");
@@ -124,32 +135,40 @@ private slots:
         QTest::addColumn<double>("ultimo");
         QTest::addColumn<QDate>("fecho");
         const int todos = PosicaoStock::kTodosArmazens;
-        for (const QString& t : testsupport::tiposBD()) {
-            auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))); };
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool g : {false, true}) {
+            auto linha = [&](const char* nome) {
+                return &(QTest::newRow(qPrintable(t + (g ? QStringLiteral(" guid ") : QStringLiteral(" ")) + QLatin1String(nome)))
+                         << t << g);
+            };
             // 10 at 5, 10 at 6: (10 x 5 + 60) / 20 = 5.50; a sale changes neither cost.
-            *linha("custo medio") << t << "custo medio" << d(6, 30) << todos << 15.0 << 5.5 << 6.0 << QDate();
-            *linha("antes da venda") << t << "custo medio" << d(1, 15) << todos << 20.0 << 5.5 << 6.0 << QDate();
+            *linha("custo medio") << "custo medio" << d(6, 30) << todos << 15.0 << 5.5 << 6.0 << QDate();
+            *linha("antes da venda") << "custo medio" << d(1, 15) << todos << 20.0 << 5.5 << 6.0 << QDate();
             // The opening restarts at 100 at 2, then the sale of its day: 95; then 1 at 1 ("10")
             // and 1 at 3 ("9"): the last cost is 3.
-            *linha("mesmo dia") << t << "mesmo dia" << d(6, 30) << todos << 97.0 << 2.0 << 3.0 << QDate();
+            *linha("mesmo dia") << "mesmo dia" << d(6, 30) << todos << 97.0 << 2.0 << 3.0 << QDate();
             // From the closing of 1 May (7 at 3): -1 +3 at 7 = 9; (6 x 3 + 21) / 9 = 4.33.
-            *linha("ultimo fecho") << t << "fechos" << d(6, 30) << todos << 9.0 << 4.33 << 7.0 << d(5, 1);
+            *linha("ultimo fecho") << "fechos" << d(6, 30) << todos << 9.0 << 4.33 << 7.0 << d(5, 1);
             // From the closing of 1 March (50 at 4): its own day's sale is inside it; -10 = 40.
-            *linha("fecho anterior") << t << "fechos" << d(4, 15) << todos << 40.0 << 4.0 << 4.0 << d(3, 1);
-            *linha("dia do fecho") << t << "fechos" << d(3, 1) << todos << 50.0 << 4.0 << 4.0 << d(3, 1);
+            *linha("fecho anterior") << "fechos" << d(4, 15) << todos << 40.0 << 4.0 << 4.0 << d(3, 1);
+            *linha("dia do fecho") << "fechos" << d(3, 1) << todos << 50.0 << 4.0 << 4.0 << d(3, 1);
             // 4 at 2 and 6 at 7: 10 at (8 + 42) / 10 = 5.
-            *linha("fechos de dois armazens") << t << "fecho por armazem" << d(6, 30) << todos << 10.0 << 5.0 << 7.0 << d(3, 1);
-            *linha("fecho de um armazem") << t << "fecho por armazem" << d(6, 30) << 2 << 6.0 << 7.0 << 7.0 << d(3, 1);
+            *linha("fechos de dois armazens") << "fecho por armazem" << d(6, 30) << todos << 10.0 << 5.0 << 7.0 << d(3, 1);
+            *linha("fecho de um armazem") << "fecho por armazem" << d(6, 30) << 2 << 6.0 << 7.0 << 7.0 << d(3, 1);
             // 1000 ESC / 200.482 x 10 = 49.88, whole units: 50; then 0.26 x 10 = 2.6, whole units: 3.
-            *linha("moedas") << t << "moedas" << d(6, 30) << todos << 20.0 << 2.65 << 0.26 << QDate();
+            *linha("moedas") << "moedas" << d(6, 30) << todos << 20.0 << 2.65 << 0.26 << QDate();
             // 10 in, the cancelled sale of 4 left out, the closed sale of 2 counted: 8.
-            *linha("estados") << t << "estados" << d(6, 30) << todos << 8.0 << 5.0 << 5.0 << QDate();
-            *linha("existencia negativa") << t << "existencia negativa" << d(6, 30) << todos << -2.0 << 5.0 << 8.0 << QDate();
-        }
+            *linha("estados") << "estados" << d(6, 30) << todos << 8.0 << 5.0 << 5.0 << QDate();
+            *linha("existencia negativa") << "existencia negativa" << d(6, 30) << todos << -2.0 << 5.0 << 8.0 << QDate();
+            // Of two entries of one day with one number text, the last is the one stored later:
+            // 10 at 3, 10 at 4.
+            *linha("mesmo numero") << "mesmo numero" << d(6, 30) << todos << 20.0 << 3.5 << 4.0 << QDate();
+            }
     }
     void sequencias()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         QFETCH(QString, cenario);
         QFETCH(QDate, data);
         QFETCH(int, armazem);
@@ -158,9 +177,9 @@ private slots:
         QFETCH(double, ultimo);
         QFETCH(QDate, fecho);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
-        sequencia(empresa.bd(), cenario);
+        sequencia(empresa.bd(), cenario, guid);
         if (QTest::currentTestFailed())
             return;
         Pedido p;
@@ -171,6 +190,13 @@ private slots:
         QCOMPARE(r->existencia, existencia);
         QCOMPARE(r->custoMedio, medio);
         QCOMPARE(r->ultimoCusto, ultimo);
+        if (cenario == QLatin1String("mesmo numero")) {
+            // The cost the closing's "Último custo" takes and the one a new stock line proposes.
+            QCOMPARE(r->custoUltimaEntrada, ultimo);
+            const ResultadoDe<double> c = ModBD::BuscaUltimoCusto(empresa.bd(), QStringLiteral("A1"), data);
+            OVINTRA_VERIFICA(c);
+            QCOMPARE(*c, ultimo);
+        }
         QCOMPARE(r->fecho, fecho);
         QCOMPARE(r->valorCustoMedio(), ModMain::ArredondaValor(existencia * medio, 3));
         // The document editor's closing date is the same rule.

@@ -2,7 +2,8 @@
 // shared choice of parties (keys, ranges, two parties of one name, an apostrophe in a bound),
 // opening balances, running balances and year totals, both statement modes, the three
 // conversion cases, the pending modes, signs, due dates and days overdue, and the grouped
-// figures against the one-party routines. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// figures against the one-party routines, and the order entered with number and GUID keys. On
+// SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "platform/relatorios/Documento.h"
@@ -684,6 +685,59 @@ private slots:
     // the active one for a rate of 0), the settled document by movement, "Sintético" merging
     // one document's side, the sort keys with and without party totals, name order, the
     // document type range with its group, and every mode, key and range running.
+    // "In the order entered" is the order the movements were stored in, with number and GUID
+    // keys alike (GUID keys that sort the other way round from it): on one day an invoice, the
+    // receipt that settles it, and a second invoice, in the journal by entry order and in the
+    // statement with their running balance; the party's own statement agrees.
+    void ordemEntrada_data() { testsupport::linhasTiposBDChaves(); }
+    void ordemEntrada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        const QDate dia(2024, 3, 5);
+        const Mov ms[] = {
+            {1, kCli, 1, dia, kFt, QStringLiteral("1"), 0, 100.0},
+            {2, kCli, 1, dia, kRe, QStringLiteral("R2"), 1, 100.0, {}, kFt, QStringLiteral("1"), dia},
+            {3, kCli, 1, dia, kFt, QStringLiteral("3"), 0, 40.0},
+        };
+        for (const Mov& m : ms)
+            QVERIFY(insere(db, m, guid));
+        const auto documentos = [](const std::vector<Relatorios::Linha>& ls) {
+            QStringList r;
+            for (const auto& l : ls)
+                r << l.valor(QStringLiteral("MV_DO")).toString();
+            return r;
+        };
+        Listagens::FiltroDiarioContas d;
+        d.contas = contas();
+        d.de = d.ate = dia;
+        d.ordem = {int(Listagens::OrdemDiarioContas::OrdemLancamento), -1, -1};
+        QString erro;
+        QCOMPARE(documentos(linhas(Listagens::relatorioDiarioContas(db, d), &erro)), (QStringList{"1", "R2", "3"}));
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        // By date, the same day in the order entered.
+        d.ordem = {int(Listagens::OrdemDiarioContas::Data), -1, -1};
+        QCOMPARE(documentos(linhas(Listagens::relatorioDiarioContas(db, d))), (QStringList{"1", "R2", "3"}));
+
+        FiltroExtracto e;
+        e.contas = contas();
+        e.de = e.ate = dia;
+        const auto ls = linhas(Listagens::relatorioExtracto(db, e), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(documentos(ls), (QStringList{"1", "R2", "3"}));
+        QCOMPARE(Listagens::textoSaldo(num(ls[0], "XSALDO")), QStringLiteral("100,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[1], "XSALDO")), QStringLiteral("0,00 D"));
+        QCOMPARE(Listagens::textoSaldo(num(ls[2], "XSALDO")), QStringLiteral("40,00 D"));
+        const auto proprio = ContasCorrentes::extracto(db, kCli, 1, dia, dia);
+        OVINTRA_VERIFICA(proprio);
+        QCOMPARE(Listagens::textoSaldo(proprio->last().saldo), QStringLiteral("40,00 D"));
+    }
+
     void diario_data() { testsupport::linhasTiposBD(); }
     void diario()
     {

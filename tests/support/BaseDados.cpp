@@ -153,6 +153,35 @@ void linhasTiposBD()
     QTest::newRow("mariadb") << QStringLiteral("mariadb");
 }
 
+void linhasTiposBDChaves()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    for (const char* t : {"sqlite", "mariadb"})
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(QLatin1String(t), guid ? QStringLiteral("guid")
+                                                                                        : QStringLiteral("números"))))
+                << QString::fromLatin1(t) << guid;
+}
+
+QVariant chaveTeste(int n, bool guid)
+{
+    if (!guid)
+        return n;
+    return QStringLiteral("{%1-0000-4000-8000-000000000000}")
+        .arg(quint32(0xFFFFFFFFu - quint32(n)), 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+int numeroTeste(const QVariant& chave)
+{
+    bool numero = false;
+    const int n = chave.toString().toInt(&numero);
+    if (numero)
+        return n;
+    return int(0xFFFFFFFFu - chave.toString().mid(1, 8).toUInt(nullptr, 16));
+}
+
 bool tipoDisponivel(const QString& tipo)
 {
     return tipo == QLatin1String("sqlite") || servidorMariaDB().has_value();

@@ -71,6 +71,16 @@ void fechaLigacoesPartilhadas();
 
 // Adds the column "tipo" and one row per kind to the current data table.
 void linhasTiposBD();
+// Adds the columns "tipo" and "guid" and one row per kind and company key form (number keys,
+// GUID keys) to the current data table.
+void linhasTiposBDChaves();
+
+// The key of a row a test writes with its own statement: the number, or with GUID keys a GUID
+// text that sorts the other way round (the higher the number, the lower the text), so that what
+// a test shows of a GUID company never rests on how its keys sort.
+QVariant chaveTeste(int n, bool guid);
+// The number back from a key chaveTeste gave, in either form.
+int numeroTeste(const QVariant& chave);
 
 // Whether the kind can run here. The test command always starts MariaDB (and says so with
 // OVINTRA_TEST_REQUIRE_MYSQL); a bare developer run without it skips the MariaDB rows.

@@ -75,13 +75,15 @@ struct Mov {
     QVariant dataAb = {};
 };
 
-inline bool insere(QSqlDatabase db, const Mov& m)
+// With GUID keys the movement's key is a GUID text that sorts the other way round from its
+// number (testsupport::chaveTeste).
+inline bool insere(QSqlDatabase db, const Mov& m, bool guid = false)
 {
     return testsupport::executa(
         db,
         QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, MV_VAL,"
                        " MV_DTV, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {m.nr, m.tipo, m.cod, m.data, m.cdl, m.numero, QVariant(), m.trg, m.val, m.dtv, m.ncdlAb, m.ndocAb, m.dataAb});
+        {testsupport::chaveTeste(m.nr, guid), m.tipo, m.cod, m.data, m.cdl, m.numero, QVariant(), m.trg, m.val, m.dtv, m.ncdlAb, m.ndocAb, m.dataAb});
 }
 
 // A receipt of an item: settles (type, number, date) with a credit.

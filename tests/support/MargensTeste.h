@@ -48,12 +48,15 @@ struct CabM {
     QList<LinhaM> linhas = {};
 };
 
-inline bool grava(QSqlDatabase db, const CabM& c)
+// With GUID keys each header's key is a GUID text that sorts the other way round from its number
+// (testsupport::chaveTeste): the headers are stored in the order of their numbers all the same.
+inline bool grava(QSqlDatabase db, const CabM& c, bool guid = false)
 {
+    const QVariant chave = testsupport::chaveTeste(c.chave, guid);
     if (!executa(db,
                  QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
                                 "NRCLI_S, CAMBIO_S, MARCA_S, MOEDA_S, NRVEND_S) VALUES (?, ?, ?, ?, 'CLI', ?, ?, ?, 1, ?)"),
-                 {c.chave, c.tipo, QString::fromLatin1(c.numero), c.data, c.cliente, c.cambio, c.marca, c.vendedor}))
+                 {chave, c.tipo, QString::fromLatin1(c.numero), c.data, c.cliente, c.cambio, c.marca, c.vendedor}))
         return false;
     int n = 0;
     for (const LinhaM& l : c.linhas)
@@ -61,7 +64,7 @@ inline bool grava(QSqlDatabase db, const CabM& c)
                      QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "
                                     "TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, QUANTIDADE_LS, PRECO_LS, DESC1_LS, "
                                     "DESC2_LS) VALUES (?, ?, ?, ?, ?, 'CLI', ?, ?, ?, ?, ?, ?, ?)"),
-                     {c.chave, ++n, c.data, c.tipo, QString::fromLatin1(c.numero), c.cliente, n,
+                     {chave, ++n, c.data, c.tipo, QString::fromLatin1(c.numero), c.cliente, n,
                       QString::fromLatin1(l.artigo), l.quantidade, l.preco, l.d1, l.d2}))
             return false;
     return true;
@@ -74,7 +77,7 @@ inline QDate dia(int mes, int d)
 
 // Purchases of A1 through the year and one sale of it after each; customer 2 buys V3, which
 // was never purchased, and B2, whose fixed cost is 10.
-inline bool prepara(QSqlDatabase db)
+inline bool prepara(QSqlDatabase db, bool guid = false)
 {
     if (!listagensteste::preparaTerceiros(db) || !listagensteste::preparaArtigos(db) || !tiposMargens(db)
         || !executa(db, QStringLiteral("UPDATE vrelart SET ART_PRCF = 10 WHERE ART_COD = 'B2'")))
@@ -110,7 +113,7 @@ inline bool prepara(QSqlDatabase db)
         {213, 911, "2", dia(11, 2), 2, 2.0, 0, 2, {{"B2", 2, 200, 10, 10}}}, // 81 % of 2 x 100
     };
     for (const CabM& c : cs)
-        if (!grava(db, c))
+        if (!grava(db, c, guid))
             return false;
     return true;
 }

@@ -93,6 +93,26 @@ void ProxyTcp::defineModo(Modo modo, Modo depois)
     m_modo = modo;
 }
 
+void ProxyTcp::defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_aoConfirmar = std::move(accao);
+    m_antesDeEnviar = antesDeEnviar;
+}
+
+void ProxyTcp::redirecciona(const QString& host, int porta)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_host = host.isEmpty() || host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host;
+    m_portaServidor = porta;
+}
+
+std::pair<QString, int> ProxyTcp::destino()
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return {m_host, m_portaServidor};
+}
+
 void ProxyTcp::corre()
 {
     std::vector<Par> pares;
@@ -119,10 +139,11 @@ void ProxyTcp::corre()
                 fecha(c);
             } else if (c >= 0) {
                 int s = ::socket(AF_INET, SOCK_STREAM, 0);
+                const auto [host, porta] = destino();
                 sockaddr_in a{};
                 a.sin_family = AF_INET;
-                a.sin_port = htons(quint16(m_portaServidor));
-                ::inet_pton(AF_INET, m_host.toLatin1().constData(), &a.sin_addr);
+                a.sin_port = htons(quint16(porta));
+                ::inet_pton(AF_INET, host.toLatin1().constData(), &a.sin_addr);
                 if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
                     fecha(s);
                     fecha(c);
@@ -149,6 +170,27 @@ void ProxyTcp::corre()
                 if (modo == Modo::Recusa) {
                     fecha(p.cliente);
                     fecha(p.servidor);
+                    continue;
+                }
+                if (modo == Modo::Chama && eConfirmacao(buf, n)) {
+                    std::function<void()> accao;
+                    bool antes = true;
+                    {
+                        std::lock_guard<std::mutex> l(m_mutex);
+                        accao = m_aoConfirmar;
+                        antes = m_antesDeEnviar;
+                    }
+                    if (antes && accao)
+                        accao();
+                    if (!antes) {
+                        escreveTudo(p.servidor, buf, n);
+                        if (accao)
+                            accao();
+                    }
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                    m_modo = m_depois.load();
+                    ++m_perdidas;
                     continue;
                 }
                 if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao) && eConfirmacao(buf, n)) {

@@ -12,7 +12,10 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace testsupport {
 
@@ -22,7 +25,10 @@ public:
         Passa,            // relays everything
         PerdeResposta,    // the next COMMIT goes to the server, its answer is dropped with the connection
         PerdeConfirmacao, // the next COMMIT is dropped with the connection: the server rolls back
-        Recusa            // every new connection is closed at once, and every open one dropped
+        Recusa,           // every new connection is closed at once, and every open one dropped
+        Chama             // at the next COMMIT the action of defineAoConfirmar runs (before the COMMIT
+                          // goes to the server, or right after it went, without waiting for its
+                          // answer), then the connection is dropped
     };
 
     ProxyTcp(const QString& host, int porta);
@@ -36,12 +42,23 @@ public:
     void defineModo(Modo modo, Modo depois = Modo::Passa);
     // How many COMMITs were lost so far.
     int perdidas() const { return m_perdidas.load(); }
+    // The action of Modo::Chama (run in the relay's own thread, such as killing the server), and
+    // whether it runs before the COMMIT goes to the server or right after.
+    void defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar);
+    // The server new connections go to from now on (the open ones keep theirs).
+    void redirecciona(const QString& host, int porta);
 
 private:
     void corre();
 
+    // The server of a new connection.
+    std::pair<QString, int> destino();
+
     QString m_host;
     int m_portaServidor = 0;
+    std::mutex m_mutex;
+    std::function<void()> m_aoConfirmar;
+    bool m_antesDeEnviar = true;
     int m_porta = 0;
     int m_escuta = -1;
     std::atomic<Modo> m_modo{Modo::Passa};

@@ -22,6 +22,15 @@ Resultado exigeAdministrador(const QString& perfil);
 // checks it (the stored hash; a password still stored in the clear matches once and is
 // replaced by its hash). A wrong one is refused with "Password incorrecta!"; with no
 // administrator in the users table the refusal shows nothing (the gate stays shut).
+// A wrong password is answered only after a pause that grows with the different wrong passwords
+// tried in a row on that main database (esperaSenhaErradaMs), so that passwords cannot be tried
+// one after another at speed; the right one is answered at once and starts the count again, as
+// does a quarter of an hour without a wrong one. The same wrong password typed again costs the
+// same pause again, and counts once.
 Resultado verificaSenhaAdministrador(QSqlDatabase principal, const QString& senha);
+
+// The pause before answering a wrong administrator password when n different ones were tried in
+// a row (n from 1): half a second, doubled for each one more, 16 seconds at most.
+int esperaSenhaErradaMs(int n);
 
 } // namespace Administracao

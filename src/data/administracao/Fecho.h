@@ -15,9 +15,12 @@ namespace Administracao {
 // The closing date stored in the company database; nothing when there is none.
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase empresa);
 
-// Stores the closing date, after the administrator's password (verificaSenhaAdministrador), in
-// the company's one stock-parameter row, which it adds when the company has none. An invalid
-// date is refused. The caller puts the date into the working context only when this succeeds.
+// Stores the closing date, after the administrator's password (verificaSenhaAdministrador),
+// through the closing-date rule's one write (Regras::gravaDataFecho: the company's one
+// stock-parameter row, added when the company has none), in a transaction of its own run again
+// after a conflict with the desks saving meanwhile (ModBD::emTransacao, whose words a failure
+// carries). An invalid date is refused. The caller puts the date into the working context only
+// when this succeeds.
 Resultado gravaDataFecho(QSqlDatabase principal, QSqlDatabase empresa, const QString& senha, const QDate& data);
 
 } // namespace Administracao

@@ -1,4 +1,6 @@
 #include "data/artigos/PosicaoStock.h"
+
+#include "data/Esquema.h"
 #include "data/Preparadas.h"
 
 #include "base/Dinheiro.h"
@@ -328,7 +330,8 @@ InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p)
     if (p.agrupamento.isEmpty()) {
         colunas += QStringLiteral(", ") + p.codigo + QStringLiteral(", ")
                    + (p.aposArtigo.isEmpty() ? QStringLiteral("NULL") : p.aposArtigo)
-                   + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, l.CAB_NUMERO, l.CAB_LINHA");
+                   + QStringLiteral(", l.DATA_DOC_LS, d.DOC_TIPO, l.NRDOC_LS, c.%1, l.CAB_LINHA")
+                         .arg(QLatin1String(Esquema::kOrdemCabecalho));
         r.colunasOrdem = kColunasOrdem;
     }
     r.sql = QStringLiteral("SELECT ") + colunas
@@ -421,7 +424,8 @@ bool LinhasStock::encheDia()
     if (!m_erro.isEmpty())
         return false;
     if (m_dia.size() > 1) {
-        // Movement type ("A" first), document number as text, header, line; empty first.
+        // Movement type ("A" first), document number as text, the order the headers were
+        // stored in (never the key, which with GUID keys says nothing of it), line; empty first.
         auto texto = [](const QVariant& a, const QVariant& b) {
             if (a.isNull() || b.isNull())
                 return int(b.isNull()) - int(a.isNull());

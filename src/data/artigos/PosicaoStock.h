@@ -6,7 +6,8 @@
 // that date, whose lines are the opening balance; then come the lines of documents that are
 // not cancelled (MARCA_S other than 1: closed and invoiced documents count) dated strictly
 // after D and up to the date, each signed by its document type's effects. Lines of one day are taken in movement-type order ("A" first), then
-// by document number as text. Without a closing every line up to the date counts.
+// by document number as text, then in the order their documents were stored (the headers'
+// creation order, whatever the key form). Without a closing every line up to the date counts.
 //
 // Both forms, one article and a set of articles, run the same indexed, set-based statements
 // (lines by article and date, ix_artdata): the closing date, the lines and the serial balances,

@@ -2,6 +2,7 @@
 
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/contascorrentes/ItensAbertos.h"
@@ -74,7 +75,8 @@ ResultadoDe<QList<LinhaExtracto>> extracto(QSqlDatabase db, const QString& tipo,
                           " LEFT JOIN vreldoccco d ON m.MV_CDL = d.DESCR_COD"
                           " LEFT JOIN vreldoccco d2 ON m.MV_NCDL_AB = d2.DESCR_COD"
                           " WHERE m.MV_DATA >= ? AND m.MV_DATA < ? AND m.MV_TIPO = ? AND m.MV_COD = ?"
-                          " ORDER BY m.MV_DATA, m.MV_NCDL_AB, m.MV_NDOC_AB, m.MV_CDL, m.MV_DO, m.MV_NR"),
+                          " ORDER BY m.MV_DATA, m.MV_NCDL_AB, m.MV_NDOC_AB, m.MV_CDL, m.MV_DO, m.%1")
+                          .arg(QLatin1String(Esquema::kOrdemMovimento)),
                       {de, ate.addDays(1), tipo, codigo}))
         return ModBD::falhaDe(q, db);
     while (q.next()) {

@@ -9,6 +9,8 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
+#include "data/Esquema.h"
 #include "data/administracao/Administrador.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
@@ -18,6 +20,7 @@
 #include "data/regras/Permissao.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 #include <vector>
@@ -169,13 +172,14 @@ struct ArtigoEnc {
 // Writes the closing documents of one run, a warehouse at a time.
 class Escritor {
 public:
-    Escritor(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, int sequencia)
+    Escritor(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, int sequencia, const QString& marca)
         : m_db(db)
         , m_e(e)
         , m_ctx(ctx)
         , m_sequencia(sequencia)
+        , m_marca(marca)
         , m_dia(ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate())
-        , m_colunas(colunasCabecalho())
+        , m_colunas(colunasCabecalho() << QString::fromLatin1(Esquema::kMarcaGravacao))
     {
     }
 
@@ -233,6 +237,7 @@ private:
             v << 1;   // CAMBIO_S
             for (int i = 0; i < 15; ++i)
                 v << 0;
+            v << m_marca;
             return Regras::insereCabecalho(m_db, m_colunas, v);
         };
         QVariant chave;
@@ -252,6 +257,7 @@ private:
     const Escolhas& m_e;
     const Contexto& m_ctx;
     int m_sequencia;
+    QString m_marca;
     QDate m_dia;
     QStringList m_colunas;
     qint32 m_armazem = 0;
@@ -288,7 +294,7 @@ ResultadoDe<QList<ArtigoEnc>> blocoArtigos(QSqlDatabase db, const QString& depoi
     return r;
 }
 
-Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, Resumo& resumo)
+Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, const QString& marca, Resumo& resumo)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -307,7 +313,7 @@ Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, Resumo&
     const ResultadoDe<int> sequencia = ultimaSequencia(db, dia);
     if (!sequencia)
         return sequencia;
-    Escritor escritor(db, e, ctx, *sequencia);
+    Escritor escritor(db, e, ctx, *sequencia, marca);
 
     PosicaoStock::Pedido pedido;
     pedido.data = e.data;
@@ -361,6 +367,160 @@ Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, Resumo&
     return {};
 }
 
+// What a run's mark finds stored: its headers, and the lines of those headers.
+struct Achado {
+    qint64 cabecalhos = 0;
+    qint64 linhas = 0;
+};
+
+// Looked up as the cluster has committed it (on a node, after it has applied every commit the
+// cluster made before the read).
+ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
+{
+    const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (mysql && !ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
+        return ModBD::falhaDe(q, db);
+    const QString m = QString::fromLatin1(Esquema::kMarcaGravacao);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT (SELECT COUNT(*) FROM vrelcabstk WHERE %1 = ?), (SELECT COUNT(*) FROM "
+                                     "vrellinstk WHERE CAB_NUMERO IN (SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE %1 = ?))")
+                          .arg(m),
+                      {marca, marca})
+        || !q.next())
+        return ModBD::falhaDe(q, db);
+    Achado a{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    q.finish();
+    return a;
+}
+
+// The lookup after a failure: where the connection was lost it is opened again first, and while
+// the server cannot be reached, or answers that it is not ready (a cluster node rejoining, or
+// the cluster settling after a node left), it is tried again for a few seconds.
+ResultadoDe<Achado> procuraMarcaComEspera(QSqlDatabase db, const QString& marca, bool reabrir)
+{
+    ModBD::EsperaConflitos espera(std::chrono::seconds(10));
+    for (;;) {
+        Resultado ligada = reabrir ? ModBD::reabreLigacao(db) : Resultado();
+        ResultadoDe<Achado> achado = ligada ? procuraMarca(db, marca) : ResultadoDe<Achado>(ligada);
+        if (achado || !(achado.ligacaoPerdida() || achado.conflito()) || !espera.aguarda())
+            return achado;
+        reabrir = reabrir || achado.ligacaoPerdida();
+    }
+}
+
+// A run stored in part (headers whose lines are not all there), which a transaction never leaves
+// but is undone all the same should a server ever leave it: its headers and lines deleted, and
+// the closing date put back where it stood before the run when the run moved it and it still
+// stands at the run's date. The date's row is taken first, as every move of it takes it.
+Resultado desfazParcial(QSqlDatabase db, const QString& marca, const QDate& data,
+                        const std::optional<std::optional<QDate>>& fechoAntes)
+{
+    return ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        const ResultadoDe<std::optional<QDate>> agora = Regras::tomaDataFecho(bd);
+        if (!agora)
+            return agora;
+        const QString m = QString::fromLatin1(Esquema::kMarcaGravacao);
+        QSqlQuery q(bd);
+        if (!ModBD::corre(q,
+                          QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO IN (SELECT CHAVE_CABECALHO FROM vrelcabstk "
+                                         "WHERE %1 = ?)")
+                              .arg(m),
+                          {marca})
+            || !ModBD::corre(q, QStringLiteral("DELETE FROM vrelcabstk WHERE %1 = ?").arg(m), {marca}))
+            return ModBD::falhaDe(q, bd);
+        if (fechoAntes && *agora == std::optional<QDate>(data))
+            return Regras::gravaDataFecho(bd, *fechoAntes, false);
+        return {};
+    });
+}
+
+// The closing's transaction (trabalho, given this run's mark), run again from the start after a
+// lock conflict (with EsperaConflitos' pauses) or, once, after a connection lost before the
+// commit. A statement the server refused on a live connection was rolled back there: nothing to
+// look up. Whatever else ends a run (a COMMIT that failed, a connection lost), what the database
+// holds of that run is looked up first: found whole, the closing was stored, whatever the
+// failure said (after a connection lost at COMMIT the user is told so); found in part, it is
+// undone; not found, the run was not stored, and after a connection lost at COMMIT that is what
+// the user is told. When the server cannot be reached to look, the user is told it is not known
+// yet. fechoAntes: the closing date before the run, when the run moves it.
+Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::optional<std::optional<QDate>>& fechoAntes,
+                                const std::function<Resultado(QSqlDatabase, const QString&)>& trabalho, Resumo& resumo,
+                                std::chrono::milliseconds esperaMaxima)
+{
+    ModBD::EsperaConflitos espera(esperaMaxima);
+    bool reaberta = false;
+    for (;;) {
+        const QString marca = Chaves::novoGuid();
+        Resultado r;
+        bool naConfirmacao = false;
+        {
+            Dialecto::Transacao t(db);
+            if (!t.activa()) {
+                r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
+                                         : ModBD::falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+            } else {
+                r = trabalho(db, marca);
+                if (!r) {
+                    t.desfaz();
+                } else if (!t.confirma()) {
+                    r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
+                                             : ModBD::falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+                    naConfirmacao = true;
+                }
+            }
+        }
+        if (r || r.recusado())
+            return r;
+        const bool perdida = r.ligacaoPerdida();
+        // A statement the server refused, the connection alive: the server rolled the run back.
+        if (!perdida && !naConfirmacao) {
+            if (!r.conflito() || !espera.aguarda())
+                return ModBD::comTextoUtilizador(r, db);
+            continue;
+        }
+        // A commit that failed, or a connection lost: what the database holds of the run.
+        ResultadoDe<Achado> achado = procuraMarcaComEspera(db, marca, perdida);
+        if (!achado) {
+            // The server answered the COMMIT with a conflict, which it rolled back: run again.
+            if (!perdida && r.conflito() && espera.aguarda())
+                continue;
+            if (!perdida)
+                return ModBD::comTextoUtilizador(r, db);
+            if (naConfirmacao) {
+                Resultado f = Resultado::falha(textoEncerramentoPorConfirmar(data), r.origem, r.codigo,
+                                               Resultado::Tipo::LigacaoPerdida);
+                qWarning().noquote() << QStringLiteral("Encerramento: %1").arg(r.mensagem);
+                return f;
+            }
+            return ModBD::comTextoUtilizador(r, db);
+        }
+        if (achado->cabecalhos > 0) {
+            if (achado->cabecalhos == resumo.documentos && achado->linhas == resumo.linhas) {
+                if (naConfirmacao && perdida)
+                    resumo.aviso = textoEncerramentoGravadoAposPerda(data);
+                return {};
+            }
+            qWarning().noquote() << QStringLiteral("Encerramento gravado em parte (%1 de %2 documentos, %3 de %4 linhas): desfeito.")
+                                        .arg(achado->cabecalhos).arg(resumo.documentos).arg(achado->linhas).arg(resumo.linhas);
+            if (Resultado d = desfazParcial(db, marca, data, fechoAntes); !d)
+                return Resultado::falha(textoEncerramentoPorConfirmar(data), d.origem, d.codigo, d.tipo);
+        }
+        if (naConfirmacao && perdida)
+            return Resultado::falha(textoEncerramentoNaoGravadoAposPerda(data), r.origem, r.codigo,
+                                    Resultado::Tipo::LigacaoPerdida);
+        if (perdida) {
+            if (reaberta)
+                return ModBD::comTextoUtilizador(r, db);
+            reaberta = true;
+            continue;
+        }
+        if (!r.conflito() || !espera.aguarda())
+            return ModBD::comTextoUtilizador(r, db);
+    }
+}
+
 } // namespace
 
 QStringList nomesValorizacao()
@@ -376,6 +536,30 @@ QString numero(const QDate& dia, int sequencia)
 }
 
 QString textoConcluido() { return QStringLiteral("Encerramento concluído!"); }
+
+QString textoEncerramentoGravadoAposPerda(const QDate& data)
+{
+    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
+                             "confirmado, mas o encerramento ficou gravado, com a data de fecho.")
+        .arg(ModMain::TextoData(data));
+}
+
+QString textoEncerramentoNaoGravadoAposPerda(const QDate& data)
+{
+    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
+                             "confirmado, e o encerramento não ficou gravado: nem os documentos nem a data de fecho "
+                             "mudaram.\r\nPode encerrar de novo.")
+        .arg(ModMain::TextoData(data));
+}
+
+QString textoEncerramentoPorConfirmar(const QDate& data)
+{
+    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
+                             "confirmado, e o servidor não responde: ainda não se sabe se ficou gravado.\r\nQuando o "
+                             "servidor voltar, abra de novo esta janela: o histórico mostra os encerramentos gravados. "
+                             "Não encerre de novo antes disso.")
+        .arg(ModMain::TextoData(data));
+}
 QString textoEliminar() { return QStringLiteral("Deseja realmente eliminar este encerramento?"); }
 QString textoDataFutura(const QDate& data)
 {
@@ -512,11 +696,12 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     }
 
     // One transaction, run again from the start when it loses a lock conflict with the desks
-    // saving documents meanwhile.
+    // saving documents meanwhile. Each run writes a mark of its own into its headers, so that a
+    // run whose commit was in doubt is looked up before anything else is done or said.
     Resumo resumo;
     bool substituido = false;
     const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
-    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+    const auto trabalho = [&](QSqlDatabase bd, const QString& marca) -> Resultado {
         resumo = {};
         // On a cluster node, every read waits until the node has applied what the cluster
         // committed before it; harmless on a single server.
@@ -532,15 +717,19 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
                                                               QStringLiteral("CHAVE_CABECALHO"), false);
                 !k)
                 return k;
-        // Before any other read, the closing date's row: moved to D, locked, when the user gave
-        // the administrator's password for it (left alone when another desk has closed D since);
-        // held in share mode otherwise, so that the desks' saves, which read it so, go on and
-        // refuse themselves, while no desk moves it back under the closing until it ends.
+        // Before any read that sees the data as of a moment (the locking reads above and here do
+        // not), the closing date's row: moved to D, locked, when the user gave the
+        // administrator's password for it (left alone when another desk has closed D since); on
+        // a cluster that change reaches every node before the run reads anything, so the run
+        // sees every sale the cluster accepted before it, and every later one meets it. Held in
+        // share mode otherwise, so that the desks' saves go on and refuse themselves, while no
+        // desk moves it back under the closing until it ends (a move on another node aborts
+        // the run, which then meets the date as it stands).
         if (moveFecho) {
             if (Resultado r = Regras::fechaAte(bd, e.data); !r)
                 return r;
         } else {
-            const ResultadoDe<std::optional<QDate>> agora = Regras::leDataFecho(bd);
+            const ResultadoDe<std::optional<QDate>> agora = Regras::leDataFecho(bd, false);
             if (!agora)
                 return agora;
             if (!Regras::dataFechada(e.data, *agora))
@@ -561,9 +750,12 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
             if (Resultado r = apagaDoDia(bd, e.data); !r)
                 return r;
         substituido = *agora > 0;
-        return corre(bd, e, ctx, resumo);
-    });
-    if (mysql) {
+        return corre(bd, e, ctx, marca, resumo);
+    };
+    const std::optional<std::optional<QDate>> fechoAntes =
+        moveFecho ? std::optional<std::optional<QDate>>(*fecho) : std::nullopt;
+    const Resultado feito = emTransacaoVerificada(db, e.data, fechoAntes, trabalho, resumo, ctx.esperaMaxima);
+    if (mysql && db.isOpen()) {
         QSqlQuery q(db);
         ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
     }

@@ -15,14 +15,17 @@
 //
 // The transaction's first statements take the end of the headers' keys (as a new document's
 // save takes it before it reads the closing date, so neither waits for the other while holding
-// what the other needs) and the closing date's row: locked for the change when the closing moves
-// it (on a Galera cluster that change is replicated at once, so that every node holds the row
-// until the closing ends), in share mode otherwise. Every stock write reads
-// that row in share mode inside its own transaction, so a write that read it before ends before
-// the closing reads (or, on another node, is aborted and runs again), and one that comes after
-// waits for the closing and is then refused by the date when it falls in the period: a write in
-// the period is either stored before the closing reads (and counted) or refused, never beside a
-// closing that lacks it. A closing refused or failed leaves the date as it stood.
+// what the other needs) and the closing date's row, before any read that sees the data as of a
+// moment: moved to D through the closing-date rule's one write when the closing moves it, in
+// share mode otherwise. Every stock write reads that row inside its own transaction: on one
+// server in share mode, so a write that read it before ends before the closing reads, and one
+// that comes after waits for the closing and is then refused by the date; on a Galera cluster
+// it writes the row as well (Regras::leDataFecho), and the closing's move of the date reaches
+// every node at once, so that the cluster orders each write against the closing, whatever the
+// key form: a write certified before the closing's move is there when the closing reads (every
+// read waits until the node has applied it), and one after it is aborted, runs again and meets
+// the date. A write in the period is either counted or refused, never beside a closing that
+// lacks it. A closing refused or failed leaves the date as it stood.
 //
 // A run is one transaction: a closing already stored at D is replaced (after the caller's
 // question) and the new documents written, or nothing changes. A deletion of a date's closing
@@ -37,6 +40,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -77,6 +81,10 @@ struct Contexto {
     // Asked when the closing would move the company's closing date (perguntaFecho's message):
     // the administrator's password as typed; nothing when the user gives up.
     std::function<std::optional<QString>(const Prompt::Mensagem&)> senhaAdministrador;
+    // The longest the closing goes on running again after losing conflicts with the desks that
+    // save meanwhile, from its first run (then it gives up, nothing written, with
+    // ModBD::kTextoOperacaoOcupada).
+    std::chrono::milliseconds esperaMaxima{15000};
 };
 
 // The currencies of the window's list ("Nenhum" first, code 0, rate 1 and no decimals).
@@ -102,6 +110,9 @@ struct Resumo {
     int documentos = 0;
     int linhas = 0;
     bool substituido = false;   // a closing stored at the date was replaced
+    // What to tell in place of textoConcluido: the connection was lost at COMMIT and the closing
+    // was found stored (textoEncerramentoGravadoAposPerda). Empty otherwise.
+    QString aviso;
 };
 
 // The question put before a closing with "Calcula Quantidade" or "Calcula Custo" unticked: such
@@ -115,7 +126,11 @@ std::optional<Prompt::Mensagem> perguntaZeros(const Escolhas& escolhas);
 // asked. Nothing when the date is closed already.
 std::optional<Prompt::Mensagem> perguntaFecho(const QDate& data, const std::optional<QDate>& fecho);
 
-// The closing at escolhas.data, the closing date moved to it when earlier. A closing that would
+// The closing at escolhas.data, the closing date moved to it when earlier. Its documents and
+// the date's move are stored in one transaction, all or nothing: whatever ends a run but a
+// refusal (a conflict, a connection lost before or at COMMIT), the run's own mark is looked up
+// before anything else is done or said, and the answer is what the database holds (a run found
+// stored in part, which a transaction never leaves, is undone). A closing that would
 // move it to a date after today is refused first. A box unticked is put to the caller's
 // question, then the replacement of a closing stored at the date, then (when the date moves)
 // the administrator's password, checked on ctx.principal; a "Não", a cancelled or a wrong
@@ -133,6 +148,13 @@ QString numero(const QDate& dia, int sequencia);
 
 // The messages.
 QString textoConcluido();    // "Encerramento concluído!"
+// A connection lost while the closing's commit was under way: the closing looked up once the
+// server answers again, and found stored (a success, Resumo::aviso), found not stored (a
+// failure: nothing was written), or not looked up, the server out of reach (a failure: not
+// known yet).
+QString textoEncerramentoGravadoAposPerda(const QDate& data);
+QString textoEncerramentoNaoGravadoAposPerda(const QDate& data);
+QString textoEncerramentoPorConfirmar(const QDate& data);
 QString textoEliminar();     // "Deseja realmente eliminar este encerramento?"
 QString textoSubstituir(const QDate& data);
 QString textoDataFutura(const QDate& data);   // a closing that would move the date past today

@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
@@ -123,8 +124,8 @@ ResultadoDe<TipoLinha> leTipo(QSqlDatabase db, int tipoDoc)
     return t;
 }
 
-// The article's last price in documents of the kind letter, newest document date first (any
-// third party, cancelled documents too), net and in the document's currency: a price of another
+// The article's last price in documents of the kind letter, newest document date first, and of
+// one date the document stored last (any third party, cancelled documents too), net and in the document's currency: a price of another
 // currency goes through its document's rate and the document's. 0 when it was never in one.
 ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QString& letra, const ContextoLinha& c)
 {
@@ -134,7 +135,8 @@ ResultadoDe<double> ultimoPreco(QSqlDatabase db, const QString& codigo, const QS
                        "FROM (vrellinstk l LEFT OUTER JOIN vreldocstk d ON l.TIPO_DOC_LS = d.DOC_COD) "
                        "LEFT OUTER JOIN vrelcabstk h ON l.CAB_NUMERO = h.CHAVE_CABECALHO "
                        "WHERE l.CODART_LS = ? AND d.DOC_TIPO = ? "
-                       "ORDER BY l.DATA_DOC_LS DESC, l.CAB_NUMERO DESC, l.CAB_LINHA DESC"),
+                       "ORDER BY l.DATA_DOC_LS DESC, h.%1 DESC, l.CAB_LINHA DESC")
+            .arg(QLatin1String(Esquema::kOrdemCabecalho)),
         1);
     QSqlQuery q(db);
     q.setForwardOnly(true);

@@ -335,9 +335,20 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
         QStringList citadas;
         for (const Dialecto::ColunaTabela& c : cols.lista)
             citadas << Dialecto::citaIdentificador(db, c.nome);
-        QString ordem = Dialecto::citaIdentificador(db, colunaChave(tabela));
+        // In the order the rows were stored (the headers' and movements' creation order, a
+        // document's lines by its header's, then their own number), never by the key, which with
+        // GUID keys says nothing of it: a file read into a company of number keys gives them
+        // their keys in that order.
+        QString ordem;
         if (tabela == kLinhas)
-            ordem += QStringLiteral(", ") + Dialecto::citaIdentificador(db, QStringLiteral("CAB_LINHA"));
+            ordem = QStringLiteral("(SELECT h.%1 FROM vrelcabstk h WHERE h.CHAVE_CABECALHO = %2.CAB_NUMERO), %3, %4")
+                        .arg(QLatin1String(Esquema::kOrdemCabecalho), tabela,
+                             Dialecto::citaIdentificador(db, colunaChave(tabela)),
+                             Dialecto::citaIdentificador(db, QStringLiteral("CAB_LINHA")));
+        else
+            ordem = Dialecto::citaIdentificador(db, QLatin1String(tabela == kCabecalhos ? Esquema::kOrdemCabecalho
+                                                                                        : Esquema::kOrdemMovimento))
+                  + QStringLiteral(", ") + Dialecto::citaIdentificador(db, colunaChave(tabela));
         const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                 .arg(citadas.join(QStringLiteral(", ")), Dialecto::citaIdentificador(db, tabela), ordem);
         Dialecto::Leitura l(db);

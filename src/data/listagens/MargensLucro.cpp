@@ -3,6 +3,7 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "platform/relatorios/Construtores.h"
@@ -85,15 +86,13 @@ QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QStrin
     const QString sql =
         QStringLiteral(
             "SELECT c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0 * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0"
-            " / (SELECT ")
-        + divisorMargem(QStringLiteral("hc"))
+            " / ")
+        + divisorMargem(QStringLiteral("hx"))
         + QStringLiteral(
-            " FROM vrelcabstk hc WHERE hc.CHAVE_CABECALHO = c.CAB_NUMERO)"
-            " FROM vrellinstk c WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS"
-            " AND c.TIPO_DOC_LS IN (SELECT dc.DOC_COD FROM vreldocstk dc WHERE dc.DOC_PRMSTK = 'A')"
-            " AND EXISTS (SELECT 1 FROM vrelcabstk hx WHERE hx.CHAVE_CABECALHO = c.CAB_NUMERO AND ")
-        + Regras::sqlNaoAnulado(u"hx") + QStringLiteral(")")
-        + condicao + QStringLiteral(" ORDER BY ") + ordem;
+            " FROM vrellinstk c INNER JOIN vrelcabstk hx ON hx.CHAVE_CABECALHO = c.CAB_NUMERO"
+            " WHERE c.CODART_LS = l.CODART_LS AND c.DATA_DOC_LS <= l.DATA_DOC_LS"
+            " AND c.TIPO_DOC_LS IN (SELECT dc.DOC_COD FROM vreldocstk dc WHERE dc.DOC_PRMSTK = 'A') AND ")
+        + Regras::sqlNaoAnulado(u"hx") + condicao + QStringLiteral(" ORDER BY ") + ordem;
     return QStringLiteral("(") + Dialecto::primeiras(tipo, sql, 1) + QStringLiteral(")");
 }
 
@@ -102,7 +101,8 @@ QString custoCompra(Dialecto::TipoBD tipo, const QString& condicao, const QStrin
 // joined to the sale lines by their key (cc.CAB_NUMERO, cc.CAB_LINHA, cc.CUSTO): of the lines of
 // the sale's article up to its date, of types that alter the average cost price, in documents
 // that are not cancelled (condicao added), the last in the order given (ascending, on the
-// columns u.CAB_NUMERO, u.CAB_LINHA, u.TIPO_DOC_LS, u.NRDOC_LS and u.CUSTO).
+// columns u.ORDEM (the header's creation order), u.CAB_LINHA, u.TIPO_DOC_LS, u.NRDOC_LS and
+// u.CUSTO).
 // It is set-based, one pass over the article's purchases and the period's sales in date order:
 // each purchase opens a run (its count so far), a sale on the same date comes after the day's
 // purchases, and every sale takes the cost of the purchase that opened its run. A sub-select per
@@ -114,15 +114,16 @@ QString juncaoCustoCompra(const FiltroMargens& f, const QString& condicao, const
     const QString compras =
         QStringLiteral(
             "SELECT c.CODART_LS, c.DATA_DOC_LS, 0 AS VENDA, c.CAB_NUMERO, c.CAB_LINHA, c.TIPO_DOC_LS, c.NRDOC_LS,"
+            " hc.%3 AS ORDEM,"
             " c.PRECO_LS * (100.0 - COALESCE(c.DESC1_LS, 0)) / 100.0 * (100.0 - COALESCE(c.DESC2_LS, 0)) / 100.0"
             " / %1 AS CUSTO"
             " FROM vrellinstk c INNER JOIN vrelcabstk hc ON c.CAB_NUMERO = hc.CHAVE_CABECALHO"
             " INNER JOIN vreldocstk dc ON c.TIPO_DOC_LS = dc.DOC_COD"
             " WHERE dc.DOC_PRMSTK = 'A' AND %2 AND c.DATA_DOC_LS < :fimcompra")
-            .arg(divisorMargem(QStringLiteral("hc")), Regras::sqlNaoAnulado(u"hc"))
+            .arg(divisorMargem(QStringLiteral("hc")), Regras::sqlNaoAnulado(u"hc"), QLatin1String(Esquema::kOrdemCabecalho))
         + condicao;
     const QString vendas = QStringLiteral(
-        "SELECT v.CODART_LS, v.DATA_DOC_LS, 1, v.CAB_NUMERO, v.CAB_LINHA, v.TIPO_DOC_LS, v.NRDOC_LS, NULL"
+        "SELECT v.CODART_LS, v.DATA_DOC_LS, 1, v.CAB_NUMERO, v.CAB_LINHA, v.TIPO_DOC_LS, v.NRDOC_LS, NULL, NULL"
         " FROM vrellinstk v INNER JOIN vreldocstk dv ON v.TIPO_DOC_LS = dv.DOC_COD"
         " WHERE dv.DOC_TIPO = 'V' AND v.DATA_DOC_LS >= :iniciovenda AND v.DATA_DOC_LS < :fimvenda");
     const QVariant fim = f.fim.isValid() ? QVariant(f.fim.addDays(1)) : QVariant(f.fim);
@@ -457,12 +458,14 @@ Consulta consultaMargens(const FiltroMargens& f, Dialecto::TipoBD tipo)
 {
     if (f.custoFixo)
         return consultaVendasMargem(f, QStringLiteral("NULL"));
-    // The last purchase at a price other than 0: the latest date, header key and line.
+    // The last purchase at a price other than 0: the latest date, then the document stored last
+    // (the headers' creation order, never the key's), then the line.
     if (tipo == Dialecto::TipoBD::SQLite)
         return consultaVendasMargem(f, custoCompra(tipo, QStringLiteral(" AND c.PRECO_LS <> 0"),
-                                                   QStringLiteral("c.DATA_DOC_LS DESC, c.CAB_NUMERO DESC, c.CAB_LINHA DESC")));
+                                                   QStringLiteral("c.DATA_DOC_LS DESC, hx.%1 DESC, c.CAB_LINHA DESC")
+                                                       .arg(QLatin1String(Esquema::kOrdemCabecalho))));
     return consultaVendasMargem(f, QStringLiteral("cc.CUSTO"), [&f](QVariantMap& p) {
-        return juncaoCustoCompra(f, QStringLiteral(" AND c.PRECO_LS <> 0"), QStringLiteral("u.CAB_NUMERO, u.CAB_LINHA"), p);
+        return juncaoCustoCompra(f, QStringLiteral(" AND c.PRECO_LS <> 0"), QStringLiteral("u.ORDEM, u.CAB_LINHA"), p);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/Esquema.h"
 #include "data/ConsultaLayout.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ItensAbertos.h"
@@ -334,11 +335,11 @@ Listagens::Consulta consultaExtracto(const FiltroExtracto& f)
             + condicaoMovimentos(f.contas, c.parametros);
     c.parametros.insert(QStringLiteral("de"), f.de);
     c.parametros.insert(QStringLiteral("ateSeguinte"), f.ate.addDays(1));
-    // Movements of one party on one day keep the order in which they were entered; in the
-    // summary a document's movements come together.
+    // Movements of one party on one day keep the order in which they were entered (their
+    // creation order, never the key's); in the summary a document's movements come together.
     c.sql += QStringLiteral(" ORDER BY ") + ordemTerceiros(f.contas.chave) + QStringLiteral(", vrelmov.MV_DATA");
     if (!f.sintetico)
-        c.sql += QStringLiteral(", vrelmov.MV_NR");
+        c.sql += QStringLiteral(", vrelmov.") + QLatin1String(Esquema::kOrdemMovimento);
     else
         c.sql += QStringLiteral(", vrelmov.MV_DO, ") + colunas;
     return c;
@@ -1098,15 +1099,17 @@ Listagens::Consulta consultaDiarioContas(const FiltroDiarioContas& f)
         case OrdemDiarioContas::Documento: ordem << QStringLiteral("vrelmov.MV_CDL"); break;
         case OrdemDiarioContas::NumeroDocumento: ordem << QStringLiteral("vrelmov.MV_DO"); break;
         case OrdemDiarioContas::OrdemLancamento:
+            // The order the movements were entered in: their creation order, never the key's.
             if (!sintetico)
-                ordem << QStringLiteral("vrelmov.MV_NR");
+                ordem << QStringLiteral("vrelmov.") + QLatin1String(Esquema::kOrdemMovimento);
             break;
         default: break;
         }
     }
     // Rows equal in every key keep one order on every kind of database; in the summary a
     // document's movements come together.
-    ordem << (sintetico ? QStringLiteral("vrelmov.MV_TRG, ") + colunas : QStringLiteral("vrelmov.MV_NR"));
+    ordem << (sintetico ? QStringLiteral("vrelmov.MV_TRG, ") + colunas
+                        : QStringLiteral("vrelmov.") + QLatin1String(Esquema::kOrdemMovimento));
     c.sql += QStringLiteral(" ORDER BY ") + ordem.join(QStringLiteral(", "));
     return c;
 }

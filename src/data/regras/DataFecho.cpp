@@ -2,7 +2,9 @@
 
 #include "data/Dialecto.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 
 #include "base/Rotinas.h"
 
@@ -12,38 +14,73 @@ namespace Regras {
 
 namespace {
 
-// The closing date of the row the statement read: none when it is Null or not a date.
-std::optional<QDate> fechoLido(QSqlQuery& q)
+// The closing date of the row the statement stands on: none when it is Null or not a date.
+std::optional<QDate> fechoDaLinha(const QSqlQuery& q)
 {
-    if (q.next() && !q.value(0).isNull()) {
-        const QDate d = q.value(0).toDate();
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
+    if (q.value(0).isNull())
+        return std::nullopt;
+    const QDate d = q.value(0).toDate();
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-// Whether the connection is to a node of a Galera cluster (a server without one, or of a kind
-// that does not know the variable, is not).
-bool emCluster(QSqlDatabase db)
+std::optional<QDate> fechoLido(QSqlQuery& q)
 {
-    if (Dialecto::tipoDe(db) != Dialecto::TipoBD::MySQL)
-        return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    return ModBD::corre(q, QStringLiteral("SELECT @@wsrep_on"), {}) && q.next() && q.value(0).toInt() == 1;
+    return q.next() ? fechoDaLinha(q) : std::nullopt;
 }
+
+bool emCluster(const QSqlDatabase& db)
+{
+    return Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL && ModBD::ligacaoEmCluster(db.driver());
+}
+
+const QString kContador = QString::fromLatin1(Esquema::kContadorPeriodo);
+const QString kRegisto = QString::fromLatin1(Esquema::kColunaRegisto);
+
+// The row a company without one gets: every writer adds it under the same row number, so that
+// two desks adding it at once meet on its key.
+constexpr int kLinhaUnica = 1;
 
 } // namespace
 
-ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db)
+bool escrevePeriodo(const QSqlDatabase& db)
+{
+    return emCluster(db) && ModBD::emTransacao(db.driver());
+}
+
+QString bloqueioLeituraFecho(const QSqlDatabase& db)
+{
+    const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+    return escrevePeriodo(db) ? Dialecto::paraActualizar(t) : Dialecto::paraPartilhar(t);
+}
+
+Resultado marcaPeriodo(QSqlDatabase db)
 {
     QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET %1 = %1 + 1").arg(kContador), {}))
+        return ModBD::falhaDe(q, db);
+    if (q.numRowsAffected() > 0)
+        return {};
+    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, %2) VALUES (?, 1)").arg(kRegisto, kContador),
+                      {kLinhaUnica}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
+ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db, bool periodo)
+{
+    const bool marca = periodo && escrevePeriodo(db);
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + Dialecto::paraPartilhar(Dialecto::tipoDe(db)),
-                      {}))
+    const QString bloqueio = marca ? Dialecto::paraActualizar(Dialecto::tipoDe(db))
+                                   : Dialecto::paraPartilhar(Dialecto::tipoDe(db));
+    if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + bloqueio, {}))
         return ModBD::falhaCompletaDe(q, db);
-    return fechoLido(q);
+    const std::optional<QDate> fecho = fechoLido(q);
+    q.finish();
+    if (marca)
+        if (Resultado r = marcaPeriodo(db); !r)
+            return r;
+    return fecho;
 }
 
 ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db)
@@ -57,30 +94,37 @@ ResultadoDe<std::optional<QDate>> tomaDataFecho(QSqlDatabase db)
     return fechoLido(q);
 }
 
-Resultado fechaAte(QSqlDatabase db, const QDate& data)
+Resultado gravaDataFecho(QSqlDatabase db, const std::optional<QDate>& data, bool apenasAdiante)
 {
-    const ResultadoDe<std::optional<QDate>> fecho = tomaDataFecho(db);
-    if (!fecho)
-        return fecho;
-    if (!data.isValid() || dataFechada(data, *fecho))
+    if (data && !data->isValid())
+        return Resultado::recusada(QString::fromUtf8("Indique uma data válida."), QStringLiteral("Fecho"));
+    if (!data && apenasAdiante)
         return {};
+    const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+    // A locking read: it sees the latest committed row without fixing what the transaction's
+    // later reads see.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk"), {}) || !q.next())
+    if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + Dialecto::dicaBloqueio(t) + Dialecto::paraActualizar(t),
+                      {}))
         return ModBD::falhaDe(q, db);
-    const bool temLinha = q.value(0).toLongLong() > 0;
+    const bool temLinha = q.next();
+    const std::optional<QDate> fecho = temLinha ? fechoDaLinha(q) : std::nullopt;
     q.finish();
+    if (apenasAdiante && dataFechada(*data, fecho))
+        return {};
     // On a Galera cluster a row lock holds on its own node only: the change is replicated at
     // once, as a fragment of the caller's transaction, so that every node holds the row until
-    // that transaction ends (the writes that read it in share mode on another node are aborted
-    // there and run again after it). Rolled back on every node with the transaction, also when
-    // the desk dies.
+    // that transaction ends.
     const bool cluster = emCluster(db);
     if (cluster && !ModBD::corre(q, QStringLiteral("SET SESSION wsrep_trx_fragment_size = 1"), {}))
         return ModBD::falhaDe(q, db);
     // The table holds one row: the update has no condition.
-    const bool feito = temLinha ? ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ?"), {data})
-                                : ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (fecho) VALUES (?)"), {data});
+    const bool feito =
+        temLinha ? ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ?, %1 = %1 + 1").arg(kContador),
+                                {data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())})
+                 : ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, fecho, %2) VALUES (?, ?, 1)").arg(kRegisto, kContador),
+                                {kLinhaUnica, data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())});
     Resultado r = feito ? Resultado() : ModBD::falhaDe(q, db);
     if (cluster) {
         QSqlQuery s(db);
@@ -88,6 +132,13 @@ Resultado fechaAte(QSqlDatabase db, const QDate& data)
             r = ModBD::falhaDe(s, db);
     }
     return r;
+}
+
+Resultado fechaAte(QSqlDatabase db, const QDate& data)
+{
+    if (!data.isValid())
+        return {};
+    return gravaDataFecho(db, data, true);
 }
 
 bool dataFechada(const QDate& data, const std::optional<QDate>& fecho)

@@ -208,8 +208,9 @@ void FrmUtilEnc::Encerra()
     }
     PBar->setRange(0, 1);
     PBar->setValue(1);
-    Prompt::mensagem(EncerramentoStock::textoConcluido(), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
-                     QString::fromUtf8("Informação"));
+    // Stored after all, though the connection was lost at its commit: told so.
+    Prompt::mensagem(r->aviso.isEmpty() ? EncerramentoStock::textoConcluido() : r->aviso, Prompt::Botoes::Ok,
+                     Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
     CarregaHistorico();
 }
 

@@ -75,7 +75,7 @@ void FrmCriAno::CmdS_Click()
     m_desc->setText(QStringLiteral("A gerar base de dados..."));
     m_prog->setRange(0, 0);   // busy while the database is made
     m_desc->repaint();
-    const Resultado r = ModBD::criaBDEmpresa(m_codEmpresa, ModMain::ctx().bUseGUID);
+    const Resultado r = ModBD::criaBDEmpresa(m_codEmpresa, ModMain::ctx().bUseGUIDConfiguracao);
     if (!r) {
         // Nothing was created: the question stands, and the user may try again or decline.
         m_prog->setRange(0, 1);

@@ -1,0 +1,56 @@
+// The first node of the test cluster killed at a stock closing's COMMIT, round after round, on a
+// company of number keys (testegalera::noMortoNoEncerramento): closing and date stored together or not at
+// all on every node, the desk told which. A suite of its own: each round starts the killed node
+// again, which rejoins with a whole copy of the others, and the rounds take minutes.
+// OVINTRA_USES_GALERA
+#include "EncerramentoGaleraTeste.h"
+
+#include "support/Suites.h"
+
+namespace tst_galeramortonumeros {
+
+class TstGaleraMortoNumeros : public QObject {
+    Q_OBJECT
+
+public:
+    // The rounds take longer than the test library's usual limit for one function.
+    TstGaleraMortoNumeros()
+    {
+        if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
+    }
+
+private:
+    QList<testsupport::galera::No> m_nos;
+
+private slots:
+    void initTestCase()
+    {
+        m_nos = testsupport::galera::nos();
+        if (m_nos.size() < 3) {
+            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
+                QFAIL("the test command promised a Galera cluster, but it is not there");
+            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
+        }
+    }
+
+    void noMortoNoEncerramento() { testegalera::noMortoNoEncerramento(m_nos, false); }
+
+    void cleanupTestCase()
+    {
+        if (m_nos.isEmpty())
+            return;
+        const QString adm = QStringLiteral("galera_limpeza_morto");
+        {
+            QSqlDatabase db = testsupport::galera::liga(m_nos.first(), adm, QString());
+            testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + testegalera::kBase);
+            testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + testegalera::kBasePrincipal);
+        }
+        testsupport::galera::remove(adm);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstGaleraMortoNumeros)
+
+} // namespace tst_galeramortonumeros
+#include "tst_galeramortonumeros.moc"
