@@ -235,6 +235,7 @@ enum Caso {
     LiquidacaoForaDasLinhas,
     LiquidacaoNegativa,
     LiquidacaoNoutraMoedaEDoOutroLado,
+    LiquidacaoDoOutroLado,
     LiquidacaoDeOutraData,
     ManualAcimaDoAberto,
     ManualDeOutroTerceiro,
@@ -287,11 +288,16 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
     switch (caso) {
     case ValorDoLancamento:
         els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_VAL"), QStringLiteral("999999"));
-        esperado = diferente.arg(factura, QString::fromUtf8("valor 999\u00a0999,00 em vez de 75,82"));
+        // The program's posting is the invoice's total, in the party's currency here.
+        esperado = QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento faz: "
+                                     "valor 999\u00a0999,00 no ficheiro, 75,82 pelo programa. A gravação lança o total do "
+                                     "documento, na moeda do documento, que é a do terceiro %2 nesta empresa.")
+                       .arg(factura, terceiro)
+                   + kNada;
         break;
     case TerceiroDoLancamento:
         els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_COD"), QStringLiteral("2"));
-        esperado = diferente.arg(factura, QStringLiteral("terceiro %1 2 em vez de %1 1").arg(l.tipoTer));
+        esperado = diferente.arg(factura, QStringLiteral("terceiro %1 2 no ficheiro, %1 1 pelo programa").arg(l.tipoTer));
         break;
     case MoedaELadoDoLancamento: {
         // Another currency, on the other side.
@@ -301,7 +307,7 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
         els[lancamento] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
                                     QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
         const QString debito = QString::fromUtf8("débito"), cred = QString::fromUtf8("crédito");
-        esperado = diferente.arg(factura, QString::fromUtf8("lado %1 em vez de %2; moeda %3 em vez de %4")
+        esperado = diferente.arg(factura, QString::fromUtf8("lado %1 no ficheiro, %2 pelo programa; moeda %3 no ficheiro, %4 pelo programa")
                                               .arg(credito ? debito : cred, credito ? cred : debito)
                                               .arg(moeda + 1)
                                               .arg(moeda));
@@ -315,7 +321,7 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
         const QDate vencimentoGuardado = QDate::fromString(dtv.left(10), Qt::ISODate);
         els[lancamento] = comColuna(comColuna(e, QStringLiteral("MV_DATA"), data.toString(Qt::ISODate)),
                                     QStringLiteral("MV_DTV"), vencimento.toString(Qt::ISODate));
-        esperado = diferente.arg(factura, QString::fromUtf8("data %1 em vez de %2; vencimento %3 em vez de %4")
+        esperado = diferente.arg(factura, QString::fromUtf8("data %1 no ficheiro, %2 pelo programa; vencimento %3 no ficheiro, %4 pelo programa")
                                               .arg(ModMain::TextoData(data), ModMain::TextoData(kDataFacturas),
                                                    ModMain::TextoData(vencimento),
                                                    vencimentoGuardado.isValid() ? ModMain::TextoData(vencimentoGuardado)
@@ -359,28 +365,40 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
                        .arg(n.guardada1)
                    + kNada;
         break;
-    // The file's receipt's own movement, as the receipt's save would not write it: another
-    // currency on the other side, or another date in another month.
-    case LiquidacaoNoutraMoedaEDoOutroLado:
+    // The file's receipt's own movement, as the receipt's save would not write it: in another
+    // currency than its party's (which the party would have had where the file comes from), on
+    // the other side, or another date in another month.
+    case LiquidacaoNoutraMoedaEDoOutroLado: {
+        const Elemento& e = els.at(liquidacao);
+        const int moeda = coluna(e, QStringLiteral("MV_MOEDA")).toInt();
+        const bool credito = coluna(e, QStringLiteral("MV_TRG")).toInt() != 0;
+        els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
+                                    QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
+        esperado = QString::fromUtf8("O terceiro %1 tem nesta empresa a moeda %2, e o movimento %3/%4 do ficheiro foi feito "
+                                     "com o terceiro na moeda %5: as contas correntes de um terceiro não mudam de moeda.")
+                       .arg(terceiro)
+                       .arg(moeda)
+                       .arg(cdlRecibo, n.recibo)
+                       .arg(moeda + 1)
+                   + kNada;
+        break;
+    }
+    case LiquidacaoDoOutroLado:
     case LiquidacaoDeOutraData: {
         const Elemento& e = els.at(liquidacao);
         QString diferencas;
-        if (caso == LiquidacaoNoutraMoedaEDoOutroLado) {
-            const int moeda = coluna(e, QStringLiteral("MV_MOEDA")).toInt();
+        if (caso == LiquidacaoDoOutroLado) {
             const bool credito = coluna(e, QStringLiteral("MV_TRG")).toInt() != 0;
-            els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
-                                        QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
+            els[liquidacao] = comColuna(e, QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
             const QString debito = QString::fromUtf8("débito"), cred = QString::fromUtf8("crédito");
-            diferencas = QString::fromUtf8("lado %1 em vez de %2; moeda %3 em vez de %4")
-                             .arg(credito ? debito : cred, credito ? cred : debito)
-                             .arg(moeda + 1)
-                             .arg(moeda);
+            diferencas = QString::fromUtf8("lado %1 no ficheiro, %2 pelo programa")
+                             .arg(credito ? debito : cred, credito ? cred : debito);
         } else {
             const QDate data = QDate::fromString(coluna(e, QStringLiteral("MV_DATA")).left(10), Qt::ISODate);
             const QDate outra = data.addMonths(1);
             els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_DATA"), outra.toString(Qt::ISODate)),
                                         QStringLiteral("MV_MES"), QString::number(outra.month()));
-            diferencas = QString::fromUtf8("data %1 em vez de %2; mês %3 em vez de %4")
+            diferencas = QString::fromUtf8("data %1 no ficheiro, %2 pelo programa; mês %3 no ficheiro, %4 pelo programa")
                              .arg(ModMain::TextoData(outra), ModMain::TextoData(data))
                              .arg(outra.month())
                              .arg(data.month());
@@ -418,8 +436,9 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
     case TotaisDoCabecalho:
         els[cabecalho] = comColuna(comColuna(els.at(cabecalho), QStringLiteral("TOTINC_TD"), QStringLiteral("70")),
                                    QStringLiteral("TOTIVA_TD"), QStringLiteral("5.82"));
-        esperado = QString::fromUtf8("Os totais do documento %1 no ficheiro não são os das suas linhas: incidência 70,00 "
-                                     "em vez de 61,64; IVA 5,82 em vez de 14,18.")
+        esperado = QString::fromUtf8("O cabeçalho do documento %1 no ficheiro não é o que a gravação do documento escreve: "
+                                     "incidência 70,00 no ficheiro, 61,64 pelo programa; IVA 5,82 no ficheiro, 14,18 pelo "
+                                     "programa.")
                        .arg(factura)
                    + kNada;
         break;
@@ -449,6 +468,7 @@ private slots:
                                                     {LiquidacaoForaDasLinhas, "liquidação fora das linhas do recibo"},
                                                     {LiquidacaoNegativa, "liquidação negativa"},
                                                     {LiquidacaoNoutraMoedaEDoOutroLado, "liquidação do recibo noutra moeda e do outro lado"},
+                                                    {LiquidacaoDoOutroLado, "liquidação do recibo do outro lado"},
                                                     {LiquidacaoDeOutraData, "liquidação do recibo de outra data"},
                                                     {ManualAcimaDoAberto, "lançamento manual acima do aberto"},
                                                     {ManualDeOutroTerceiro, "lançamento manual de outro terceiro"},
@@ -547,15 +567,24 @@ private slots:
         vd.liquidacaoImediata = 1;
         vd.linhas = {{QString(), QStringLiteral("Venda a dinheiro"), 2, 12.5}};
         QVERIFY(testsupport::gravaDocumento(db, vd));
-        // An opening balance entered by hand, and the texts of the receipt's movement.
+        // An opening balance entered by hand, as the entry window saves it, and the texts of its and
+        // the receipt's movements as the statement keeps them.
         const QString obs = QString::fromUtf8("saldo & <inicial>\r\nsegunda linha");
-        const QVariant chave = guid ? QVariant(QStringLiteral("{00000000-0000-0000-0000-0000000000aa}"))
-                                    : QVariant(testsupport::valor(db, QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov")).toLongLong() + 1);
-        OVINTRA_EXECUTA(db,
-                        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
-                                       "MV_VAL, MV_MOEDA, ObsCCO) VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 100, 1, ?)"),
-                        {chave, QDate(2024, 1, 1), obs});
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_CDL = 1007"), {obs});
+        {
+            ContasCorrentes::EntradaManual saldo;
+            saldo.sTipoTer = QStringLiteral("CLI");
+            saldo.lCodTer = 1;
+            saldo.dData = QDate(2024, 1, 1);
+            saldo.iCdl = 1;
+            saldo.sNumero = QStringLiteral("SI1");
+            saldo.dblDebito = 100;
+            ContasCorrentes::ContextoEntrada c;
+            c.iCodUtil = ModMain::ctx().iCodUtil;
+            c.bChavesGuid = guid;
+            const ContasCorrentes::GravacaoEntrada g = ContasCorrentes::gravaEntrada(db, saldo, c);
+            QVERIFY2(g.ok && g.bGravado, qPrintable(g.mensagem));
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_CDL = 1007 OR MV_DO = 'SI1'"), {obs});
         // 5,00 of the second invoice settled by a manual entry, as the entry window saves it.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
                                            "VALUES (502, 'PAG', 'Pagamento', 'N')"));
@@ -592,7 +621,7 @@ private slots:
 
         QStringList antes[3];
         for (int i = 0; i < 3; ++i)
-            antes[i] = testetroca::linhasSemChaves(db, tabelas().at(i));
+            antes[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("livros.xml"));
         const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
@@ -602,7 +631,7 @@ private slots:
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(testetroca::linhasSemChaves(db, tabelas().at(i)), antes[i]);
+            QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"), {obs}), 2);
     }
 
