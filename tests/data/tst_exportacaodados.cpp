@@ -379,7 +379,7 @@ private slots:
                 << t
                 << ficheiro({.fim = recibo({"1"}) + "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_CDL>1007</MV_CDL>"
                                                     "<MV_DO>R1</MV_DO><MV_NCDL_AB>1001</MV_NCDL_AB><MV_VAL>1</MV_VAL></vrelmov>\n"})
-                << QString::fromUtf8("Um movimento de liquidação do terceiro CLI 1 não indica o documento que liquida. ")
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 é de liquidação, mas não indica o documento que liquida. ")
                        + nada;
             QTest::newRow(linha("liquidação de documento inexistente"))
                 << t << ficheiro({.fim = recibo({"1"}, "901") + liquida("1", "1007", "R1", "901")})

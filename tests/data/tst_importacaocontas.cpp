@@ -15,6 +15,7 @@
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "data/Esquema.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/letras/Letras.h"
 #include "data/recibos/GravacaoRecibo.h"
@@ -31,6 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace tst_importacaocontas {
 
@@ -220,6 +222,309 @@ QByteArray le(const QString& caminho)
 {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- A company of every kind of row, and every column of each changed ---------------------
+
+// The numbers of the documents of every kind, saved by the program: a sale of two rates (2 x 50,00
+// at 23 % and 50,00 at 6 %: 176,00) and a purchase (75,82) of party 1; a receipt of 20,00 of the
+// sale, a payment of 30,00 of the purchase, a settlement document of 10,00 of the sale, a manual
+// entry (type 502, PAG1) of 5,00 of it, an opening balance (type 1, SI1) of 100,00, and a
+// customer's bill (9001, L1) of 15,00 of the sale. The sale is left open 126,00.
+struct Livros {
+    QString venda, compra, recibo, pagamento, liquidacao;
+};
+
+const QDate kDataLetra(2024, 4, 15);
+
+// Saves a manual entry as the entry window does.
+bool guardaEntrada(QSqlDatabase db, bool guid, int tipo, const QString& numero, const QDate& data, double debito,
+                   double credito, const QString& pago = {})
+{
+    ContasCorrentes::EntradaManual e;
+    e.sTipoTer = QStringLiteral("CLI");
+    e.lCodTer = 1;
+    e.dData = data;
+    e.iCdl = tipo;
+    e.sNumero = numero;
+    e.sNumInterno = QStringLiteral("int-") + numero;
+    if (!pago.isEmpty()) {
+        e.iCdlPago = 1001;
+        e.sNumPago = pago;
+    }
+    e.dblDebito = debito;
+    e.dblCredito = credito;
+    e.dVencimento = data.addDays(30);
+    e.sObs = QString::fromUtf8("à mão");
+    ContasCorrentes::ContextoEntrada c;
+    c.iCodUtil = ModMain::ctx().iCodUtil;
+    c.bChavesGuid = guid;
+    const ContasCorrentes::GravacaoEntrada g = ContasCorrentes::gravaEntrada(db, e, c);
+    if (!g.ok || !g.bGravado) {
+        QStringList textos{g.mensagem};
+        for (const Prompt::Mensagem& m : g.verificacao.mensagens)
+            textos << m.texto;
+        QTest::qFail(qPrintable(QStringLiteral("entry: ") + textos.join(QLatin1Char(' '))), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool montaTodos(QSqlDatabase db, bool guid, Livros& n)
+{
+    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+    testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+    testeliq::defineTipo(db);
+    testsupport::DocumentoTeste venda{1, kDataFacturas, QStringLiteral("CLI"), 1};
+    venda.chavesGuid = guid;
+    venda.linhas = {{QString(), QString::fromUtf8("Serviço"), 2, 50, 23}, {QString(), QStringLiteral("Livro"), 1, 50, 6}};
+    if (!testsupport::gravaDocumento(db, venda))
+        return false;
+    n.venda = venda.numeroGuardado;
+    if (!guardaFactura(db, lado(true), guid, n.compra) || !guardaRecibo(db, lado(false), guid, n.venda, 20, n.recibo)
+        || !guardaRecibo(db, lado(true), guid, n.compra, 30, n.pagamento))
+        return false;
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+    if (!itens) {
+        QTest::qFail(qPrintable(itens.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    Liquidacoes::LiquidacaoAGravar liq;
+    for (const Recibos::ItemPendente& i : *itens)
+        if (i.id.sNumero == n.venda) {
+            Liquidacoes::LinhaLiquidacao linha = Liquidacoes::linhaDeItem(i);
+            linha.dblCredito = 10;
+            liq = testeliq::documento({linha});
+        }
+    liq.bChavesGuid = guid;
+    if (const Liquidacoes::ResultadoLiquidacao r = Liquidacoes::gravaLiquidacao(db, liq); !r) {
+        QTest::qFail(qPrintable(QStringLiteral("settlement: ") + r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    n.liquidacao = liq.sNumero;
+    testsupport::executa(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
+                                            "VALUES (502, 'PAG', 'Pagamento', 'N')"));
+    if (!guardaEntrada(db, guid, 502, QStringLiteral("PAG1"), kDataFacturas.addDays(10), 0, 5, n.venda)
+        || !guardaEntrada(db, guid, 1, QStringLiteral("SI1"), QDate(2024, 1, 1), 100, 0))
+        return false;
+    if (Resultado r = Letras::garanteTiposLetra(db); !r) {
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    Letras::ContextoLetra c;
+    c.bChavesGuid = guid;
+    c.iCodUtil = ModMain::ctx().iCodUtil;
+    c.dHoje = kDataLetra.addDays(5);
+    return guardaLetra(db, lado(false), Letras::kTipoLetra, QStringLiteral("L1"), kDataLetra, n.venda, 15, c);
+}
+
+// The kinds of row of a file, each as the save that writes it makes it.
+enum Genero { Venda, Compra, Recibo, Pagamento, Liquidacao, Manual, SaldoInicial, Letra };
+// A row of a kind: its header, a line, its current-account movement (a bill's own row), a bill's
+// settling row.
+enum Papel { Cabecalho, Linha, Movimento, LiquidacaoLetra };
+
+const char* nomeGenero(int g)
+{
+    static const char* const nomes[] = {"venda", "compra", "recibo", "pagamento", "documento de liquidação",
+                                        "lançamento manual", "saldo inicial", "letra"};
+    return nomes[g];
+}
+
+// The document's type and number of a kind, as the refusals name it, and its current-account
+// type.
+struct Identidade {
+    int tipo = 0;      // the document type; 0: a movement of no document
+    QString numero;
+    int cdl = 0;       // MV_CDL of its movement
+};
+
+Identidade identidade(int g, const Livros& n)
+{
+    switch (g) {
+    case Venda:
+        return {1, n.venda, 1001};
+    case Compra:
+        return {11, n.compra, 1011};
+    case Recibo:
+        return {7, n.recibo, 1007};
+    case Pagamento:
+        return {14, n.pagamento, 1014};
+    case Liquidacao:
+        return {testeliq::kLiquidacao, n.liquidacao, testeliq::kLiquidacao + 1000};
+    case Manual:
+        return {0, QStringLiteral("PAG1"), 502};
+    case SaldoInicial:
+        return {0, QStringLiteral("SI1"), 1};
+    default:
+        return {0, QStringLiteral("L1"), Letras::kTipoLetra};
+    }
+}
+
+// The rows of a kind that the table changes, and where the export holds them (-1: none).
+QList<QPair<int, qsizetype>> linhasDoGenero(int g, const QList<Elemento>& els, const Livros& n)
+{
+    const Identidade id = identidade(g, n);
+    qsizetype cabecalho = -1, linha = -1, movimento = -1, liquidacao = -1;
+    QString chave;
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (id.tipo && e.tabela == QLatin1String("vrelcabstk") && coluna(e, QStringLiteral("TIPO_DOC_S")) == QString::number(id.tipo)
+            && coluna(e, QStringLiteral("NRDOC_S")) == id.numero) {
+            cabecalho = i;
+            chave = coluna(e, QStringLiteral("CHAVE_CABECALHO"));
+        }
+    }
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (id.tipo && e.tabela == QLatin1String("vrellinstk") && coluna(e, QStringLiteral("CAB_NUMERO")) == chave
+            && coluna(e, QStringLiteral("CAB_LINHA")) == QLatin1String("1"))
+            linha = i;
+        if (e.tabela != QLatin1String("vrelmov") || coluna(e, QStringLiteral("MV_CDL")) != QString::number(id.cdl)
+            || coluna(e, QStringLiteral("MV_DO")) != id.numero)
+            continue;
+        if (coluna(e, QStringLiteral("MV_NDOC_AB")).isEmpty() || g != Letra)
+            movimento = i;
+        else
+            liquidacao = i;
+    }
+    QList<QPair<int, qsizetype>> r;
+    if (id.tipo)
+        r << qMakePair(int(Cabecalho), cabecalho) << qMakePair(int(Linha), linha);
+    r << qMakePair(int(Movimento), movimento);
+    if (g == Letra)
+        r << qMakePair(int(LiquidacaoLetra), liquidacao);
+    return r;
+}
+
+// The columns of a row whose changed value the import stores as the file gives it (what the
+// save writes, given that value: a fact typed or chosen, a snapshot of the day it was saved, a
+// note, a key or a column the company keeps for itself); a change of any other column is refused.
+QStringList inofensivas(int g, int papel)
+{
+    const bool documento = g == Venda || g == Compra;
+    const bool recibo = g == Recibo || g == Pagamento || g == Liquidacao;
+    const QStringList notas{QStringLiteral("MV_NR"), QStringLiteral("MV_DI"), QStringLiteral("ObsCCO"),
+                            QStringLiteral("MV_ALTERACOES")};
+    if (papel == Cabecalho && documento)
+        return {QStringLiteral("ARMAZEM_S"), QStringLiteral("NRVEND_S"), QStringLiteral("COMV_S"), QStringLiteral("GREM_S"),
+                QStringLiteral("NENC_S"), QStringLiteral("MEIOEXP_S"), QStringLiteral("HORA_SAIDA_S"),
+                QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"), QStringLiteral("LOCAL_DESCARGA_S"),
+                QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
+                QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"),
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
+                QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria"),
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+    if (papel == Cabecalho && recibo)
+        return {QStringLiteral("NRVEND_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"), QStringLiteral("CONDPAG_S"),
+                QStringLiteral("MEIOEXP_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+    if (papel == Linha && documento)
+        return {QStringLiteral("ARMAZEM_LS"), QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"),
+                QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"),
+                QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo")};
+    if (papel == Linha && g == Liquidacao)
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
+    if (papel == Linha)
+        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva")};
+    // An entry's date (in its month), number, amount and due date are typed; an opening
+    // balance's side too.
+    if (g == Manual)
+        return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_DATA"), QStringLiteral("MV_DO"),
+                                   QStringLiteral("MV_VAL")};
+    if (g == SaldoInicial)
+        return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_DATA"), QStringLiteral("MV_DO"),
+                                   QStringLiteral("MV_VAL"), QStringLiteral("MV_TRG")};
+    if (papel == LiquidacaoLetra)
+        return notas + QStringList{QStringLiteral("MV_VALI_AB"), QStringLiteral("MV_DTVC_AB")};
+    return notas;
+}
+
+// A value of the column other than the one the export wrote (text: the column's text, or Null),
+// of the column's kind and fitting it; a key another than every key of the file.
+QString mudado(const QString& tabela, const QString& nome, const QString& original, bool guid)
+{
+    const QString n = nome.toUpper();
+    if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("CAB_NUMERO") || n == QLatin1String("MV_NR"))
+        return guid ? QStringLiteral("{0F0F0F0F-1111-2222-3333-444444444444}") : QStringLiteral("987654");
+    if (n == QLatin1String("MARCA_S") && tabela == QLatin1String("vrelcabstk"))
+        return original == QLatin1String("2") ? QStringLiteral("0") : QStringLiteral("2");
+    if (n.startsWith(QLatin1String("HORA_")))
+        return original == QLatin1String("930") ? QStringLiteral("1015") : QStringLiteral("930");
+    if (n == QLatin1String("MV_TRG") || n == QLatin1String("MV_TREG_AB"))
+        return original == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    // A payment condition of 30 days.
+    if (n == QLatin1String("CONDPAG_S"))
+        return original == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");
+    if (n == QLatin1String("MV_MES"))
+        return QString::number(original.toInt() % 12 + 1);
+    if (n == QLatin1String("MOEDA_S") || n == QLatin1String("MV_MOEDA"))
+        return QString::number(original.toInt() + 1);
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    const Esquema::Campo* c = t ? t->campo(nome) : nullptr;
+    if (c && (c->tipo == Dialecto::TipoCampo::Pequeno || c->tipo == Dialecto::TipoCampo::Inteiro
+              || c->tipo == Dialecto::TipoCampo::Longo || c->tipo == Dialecto::TipoCampo::Chave))
+        return QString::number(original.toLongLong() + 7);
+    if (c && (c->tipo == Dialecto::TipoCampo::Numero || c->tipo == Dialecto::TipoCampo::Duplo))
+        return QString::number(original.toDouble() + 3.5, 'g', 15);
+    if (c && c->tipo == Dialecto::TipoCampo::Data) {
+        const QDate d = QDate::fromString(original.left(10), Qt::ISODate);
+        return (d.isValid() ? d.addDays(1) : QDate(2024, 3, 5)).toString(Qt::ISODate);
+    }
+    if (c && c->tipo == Dialecto::TipoCampo::DataHora) {
+        const QDateTime d = QDateTime::fromString(original, Qt::ISODate);
+        return (d.isValid() ? d.addSecs(3600) : QDateTime(QDate(2024, 3, 5), QTime(10, 0))).toString(Qt::ISODate);
+    }
+    const int tamanho = c && c->tamanho > 0 ? c->tamanho : 255;
+    if (original.isEmpty())
+        return QStringLiteral("X");
+    return original.size() < tamanho ? original + QLatin1Char('X') : original.left(tamanho - 1) + QLatin1Char('X');
+}
+
+// A file's rows as the company holds them, to compare two files of two companies: every column
+// but the keys and the company's own, a line under its header's type and number, numbers and
+// dates read alike whatever the database kind wrote.
+QStringList canonicas(const QList<Elemento>& els)
+{
+    static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>([^<]*)</\\1>)"));
+    static const QRegularExpression numeroRe(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    QHash<QString, QString> cabecalhos;
+    for (const Elemento& e : els)
+        if (e.tabela == QLatin1String("vrelcabstk"))
+            cabecalhos.insert(coluna(e, QStringLiteral("CHAVE_CABECALHO")),
+                              coluna(e, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(e, QStringLiteral("NRDOC_S")));
+    QStringList r;
+    for (const Elemento& e : els) {
+        QStringList valores;
+        for (auto it = colunaRe.globalMatch(e.texto); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString nome = m.captured(1);
+            const QString n = nome.toUpper();
+            if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("MV_NR") || n == QLatin1String("ALTERACOES_S")
+                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES"))
+                continue;
+            QString v = m.capturedStart(2) < 0 ? QStringLiteral("<nulo>") : m.captured(2);
+            if (n == QLatin1String("CAB_NUMERO"))
+                v = cabecalhos.value(v, QStringLiteral("?"));
+            else if (numeroRe.match(v).hasMatch())
+                v = QString::number(std::round(v.toDouble() * 1e7) / 1e7, 'g', 15);
+            valores << nome + QLatin1Char('=') + v;
+        }
+        r << e.tabela + QLatin1Char(':') + valores.join(QLatin1Char('|'));
+    }
+    r.sort();
+    return r;
+}
+
+// The export of the company after an import: its rows as canonicas gives them.
+QStringList exportado(QSqlDatabase db, const QString& caminho)
+{
+    const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+    if (!ex)
+        return {QStringLiteral("falhou: ") + ex.mensagem};
+    return canonicas(elementos(le(caminho)));
 }
 
 // ---- The forged files ----------------------------------------------------------------------------
@@ -523,6 +828,112 @@ private slots:
                                     {l.factura + 1000, factura, l.tipoTer})
                      .toDouble(),
                  20.0);
+    }
+
+    // Every column of every kind of row of the program's own export changed, one at a time: of a
+    // sale, a purchase, a receipt, a payment, a settlement document, a manual entry, an opening
+    // balance and a bill, each row the save writes (its header, a line, its current-account
+    // movement; a bill's own and settling rows). A change of a column the save derives or checks
+    // is refused naming the document (or the movement) and leaves every row of the company as it
+    // was; a change of what was typed or chosen is stored as the file gives it, every other row
+    // as the export has it. With GUID keys, the keys of each row. The untouched export imports
+    // whole first.
+    void colunas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("genero");   // -1: every kind (the keys of GUID form)
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            for (int g = Venda; g <= Letra; ++g)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(t, QString::fromUtf8(nomeGenero(g))))) << t << false << g;
+            QTest::newRow(qPrintable(t + QStringLiteral(" guid: chaves"))) << t << true << -1;
+        }
+    }
+    void colunas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, genero);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        Livros n;
+        QVERIFY(montaTodos(db, guid, n));
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xml"));
+        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
+        OVINTRA_VERIFICA(exporta(db, original, ModMain::ctx().iCodUtil));
+        const QList<Elemento> els = elementos(le(original));
+        testetroca::esvazia(db);
+        OVINTRA_VERIFICA(importa(db, original, testetroca::contexto(e)));
+        QCOMPARE(exportado(db, reexportado), canonicas(els));
+        testetroca::esvazia(db);
+
+        static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
+        QList<int> generos;
+        for (int g = Venda; g <= Letra; ++g)
+            if (genero < 0 || g == genero)
+                generos << g;
+        int recusadas = 0, guardadas = 0;
+        QStringList erros;
+        for (const int g : generos) {
+            const Identidade id = identidade(g, n);
+            const QString nomeDoc = id.tipo ? QStringLiteral("%1/%2").arg(id.tipo).arg(id.numero)
+                                            : QStringLiteral("%1/%2").arg(id.cdl).arg(id.numero);
+            for (const auto& [papel, i] : linhasDoGenero(g, els, n)) {
+                QVERIFY2(i >= 0, nomeGenero(g));
+                const Elemento& e0 = els.at(i);
+                const QStringList livres = inofensivas(g, papel);
+                for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
+                    const QString nome = it.next().captured(1);
+                    const QString n0 = nome.toUpper();
+                    if (guid && n0 != QLatin1String("CHAVE_CABECALHO") && n0 != QLatin1String("CAB_NUMERO")
+                        && n0 != QLatin1String("MV_NR"))
+                        continue;
+                    const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
+                    QList<Elemento> forjados = els;
+                    forjados[i] = comColuna(e0, nome, valor);
+                    QVERIFY(testetroca::escreve(caminho, ficheiroDe(forjados)));
+                    const QStringList antes = testetroca::instantaneo(db);
+                    const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+                    const QString onde = QString::fromUtf8("%1, linha %2 (%3), %4 = %5: ")
+                                             .arg(QString::fromUtf8(nomeGenero(g)))
+                                             .arg(papel)
+                                             .arg(e0.tabela, nome, valor);
+                    if (livres.contains(nome, Qt::CaseInsensitive)) {
+                        if (!r.ok)
+                            erros << onde + r.texto();
+                        else if (exportado(db, reexportado) != canonicas(forjados))
+                            erros << onde + QStringLiteral("não guardado como o ficheiro o traz");
+                        testetroca::esvazia(db);
+                        ++guardadas;
+                        continue;
+                    }
+                    ++recusadas;
+                    if (r.ok || !r.recusado()) {
+                        erros << onde + (r.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + r.texto());
+                        testetroca::esvazia(db);
+                        continue;
+                    }
+                    // The document named, or the row as the file has it.
+                    const Elemento& f = forjados.at(i);
+                    const QString propria = f.tabela == QLatin1String("vrelmov")
+                                                ? coluna(f, QStringLiteral("MV_CDL")) + QLatin1Char('/') + coluna(f, QStringLiteral("MV_DO"))
+                                            : f.tabela == QLatin1String("vrelcabstk")
+                                                ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
+                                                : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
+                    if (!r.texto().contains(nomeDoc) && !r.texto().contains(propria))
+                        erros << onde + QStringLiteral("não nomeia o documento: ") + r.texto();
+                    if (testetroca::instantaneo(db) != antes)
+                        erros << onde + QStringLiteral("a empresa mudou");
+                }
+            }
+        }
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+        QVERIFY(recusadas > 0);
+        QVERIFY(guardadas > 0);
     }
 
     // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once,

@@ -1747,9 +1747,9 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     const qint32 codTer = qint32(l.valor("MV_COD").toLongLong());
     const QString terceiro = QStringLiteral("%1 %2").arg(tipoTer).arg(codTer);
     if (ndoc.trimmed().isEmpty() || ncdl <= 0)
-        return recusaTroca(QString::fromUtf8("Um movimento de liquidação do terceiro %1 não indica o documento que "
-                                             "liquida. Nada foi importado.")
-                               .arg(terceiro));
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de liquidação, mas não indica o documento que liquida. "
+                                             "Nada foi importado.")
+                               .arg(nomeMovimento(l)));
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     const QString doProprio = l.valor("MV_DO").toString();
     const QString movimento = QStringLiteral("%1/%2").arg(cdl).arg(doProprio);
@@ -2159,7 +2159,6 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
     letra.dVencimento = Campos::dataDeCampo(propria->valor("MV_DTV"));
     letra.sTipoTer = tipoTer;
     letra.lCodTer = qint32(Campos::codigoDeCampo(propria->valor("MV_COD")));
-    letra.dblValor = Dinheiro::valorGuardado(propria->valor("MV_VAL"));
     letra.sObs = Campos::textoDeCampo(propria->valor("ObsCCO"));
     for (const LinhaFicheiro* l : liquidacoes) {
         const double valor = Dinheiro::valorGuardado(l->valor("MV_VAL"));
@@ -2184,6 +2183,8 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
                                                int(Campos::codigoDeCampo(l->valor("MV_TRG"))), int(ncdl),
                                                Campos::dataDeCampo(l->valor("MV_DTVC_AB"))});
     }
+    // Its value is what its lines settle, as the bill window makes it.
+    letra.dblValor = Letras::valorLetra(letra.linhas);
     Letras::ContextoLetra c;
     c.sKind = *kind;
     c.iCodUtil = m_ctx.iCodUtil;
