@@ -16,6 +16,7 @@
 #include "base/ModMain.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/Esquema.h"
+#include "data/documentos/Movimento.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/letras/Letras.h"
 #include "data/recibos/GravacaoRecibo.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 namespace tst_importacaocontas {
 
@@ -228,11 +230,12 @@ QByteArray le(const QString& caminho)
 
 // The numbers of the documents of every kind, saved by the program: a sale of two rates (2 x 50,00
 // at 23 % and 50,00 at 6 %: 176,00) and a purchase (75,82) of party 1; a receipt of 20,00 of the
-// sale, a payment of 30,00 of the purchase, a settlement document of 10,00 of the sale, a manual
-// entry (type 502, PAG1) of 5,00 of it, an opening balance (type 1, SI1) of 100,00, and a
-// customer's bill (9001, L1) of 15,00 of the sale. The sale is left open 126,00.
+// sale, a payment of 30,00 of the purchase, an opening balance (type 1, SI1) of 100,00, a
+// settlement document of 10,00 of the sale and 5,00 of the opening balance, a manual entry (type
+// 502, PAG1) of 5,00 of the sale, a customer's bill (9001, L1) of 15,00 of the sale, and a stock
+// exit (type 22) of 6 of article A1. The sale is left open 126,00.
 struct Livros {
-    QString venda, compra, recibo, pagamento, liquidacao;
+    QString venda, compra, recibo, pagamento, liquidacao, saida;
 };
 
 const QDate kDataLetra(2024, 4, 15);
@@ -284,18 +287,24 @@ bool montaTodos(QSqlDatabase db, bool guid, Livros& n)
     if (!guardaFactura(db, lado(true), guid, n.compra) || !guardaRecibo(db, lado(false), guid, n.venda, 20, n.recibo)
         || !guardaRecibo(db, lado(true), guid, n.compra, 30, n.pagamento))
         return false;
+    if (!guardaEntrada(db, guid, 1, QStringLiteral("SI1"), QDate(2024, 1, 1), 100, 0))
+        return false;
     const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
     if (!itens) {
         QTest::qFail(qPrintable(itens.texto()), __FILE__, __LINE__);
         return false;
     }
-    Liquidacoes::LiquidacaoAGravar liq;
+    QList<Liquidacoes::LinhaLiquidacao> linhas;
     for (const Recibos::ItemPendente& i : *itens)
-        if (i.id.sNumero == n.venda) {
-            Liquidacoes::LinhaLiquidacao linha = Liquidacoes::linhaDeItem(i);
-            linha.dblCredito = 10;
-            liq = testeliq::documento({linha});
+        if (i.id.sNumero == n.venda || i.id.sNumero == QLatin1String("SI1")) {
+            linhas << Liquidacoes::linhaDeItem(i);
+            linhas.last().dblCredito = i.id.sNumero == n.venda ? 10 : 5;
         }
+    if (linhas.size() != 2) {
+        QTest::qFail("the settlement's documents are not open", __FILE__, __LINE__);
+        return false;
+    }
+    Liquidacoes::LiquidacaoAGravar liq = testeliq::documento(linhas);
     liq.bChavesGuid = guid;
     if (const Liquidacoes::ResultadoLiquidacao r = Liquidacoes::gravaLiquidacao(db, liq); !r) {
         QTest::qFail(qPrintable(QStringLiteral("settlement: ") + r.mensagem), __FILE__, __LINE__);
@@ -304,9 +313,15 @@ bool montaTodos(QSqlDatabase db, bool guid, Livros& n)
     n.liquidacao = liq.sNumero;
     testsupport::executa(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
                                             "VALUES (502, 'PAG', 'Pagamento', 'N')"));
-    if (!guardaEntrada(db, guid, 502, QStringLiteral("PAG1"), kDataFacturas.addDays(10), 0, 5, n.venda)
-        || !guardaEntrada(db, guid, 1, QStringLiteral("SI1"), QDate(2024, 1, 1), 100, 0))
+    if (!guardaEntrada(db, guid, 502, QStringLiteral("PAG1"), kDataFacturas.addDays(10), 0, 5, n.venda))
         return false;
+    testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso")));
+    testsupport::DocumentoTeste saida{22, kDataFacturas, QStringLiteral("CLI"), 1};
+    saida.chavesGuid = guid;
+    saida.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 6, 1.5}};
+    if (!testsupport::gravaDocumento(db, saida))
+        return false;
+    n.saida = saida.numeroGuardado;
     if (Resultado r = Letras::garanteTiposLetra(db); !r) {
         QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
         return false;
@@ -434,9 +449,10 @@ QStringList inofensivas(int g, int papel)
     if (g == Manual)
         return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_DATA"), QStringLiteral("MV_DO"),
                                    QStringLiteral("MV_VAL")};
+    // An opening balance's too, and its side, but its date and number: a settlement document
+    // settles it, named by them.
     if (g == SaldoInicial)
-        return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_DATA"), QStringLiteral("MV_DO"),
-                                   QStringLiteral("MV_VAL"), QStringLiteral("MV_TRG")};
+        return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_VAL"), QStringLiteral("MV_TRG")};
     if (papel == LiquidacaoLetra)
         return notas + QStringList{QStringLiteral("MV_VALI_AB"), QStringLiteral("MV_DTVC_AB")};
     return notas;
@@ -752,6 +768,305 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
     return true;
 }
 
+// ---- The forged files of the kinds ------------------------------------------------------
+
+enum CasoForjado {
+    TotaisDoRecibo,
+    TotaisDoPagamento,
+    TotaisDaLiquidacao,
+    ReciboSemMovimento,
+    LiquidacaoSemUmMovimento,
+    EscaloesTrocados,
+    TotalForjadoComLancamento,
+    TerceiroInexistente,
+    TerceiroDesactivado,
+    MoedaInexistente,
+    TipoInexistente,
+    TaxaInexistente,
+    CambioNaMoedaDaEmpresa,
+    LinhaDeOutraData,
+    SaidaDeOutraData,
+    ManualSemDireito,
+    LetraSemDireito,
+    ManualDeTerceiroInexistente,
+    ManualDeTipo0,
+    ManualDeTipoNegativo,
+    ManualDeTipo77,
+    ManualDeTipoDeTerceiroXYZ,
+    ManualNegativo2,
+    SaldoDeProgramaAntigo,
+    SaldoAntigoDeTerceiroInexistente,
+    SaldoAntigoDeTipoInexistente,
+};
+
+// The row of the table whose columns match, -1 when there is none.
+qsizetype acha(const QList<Elemento>& els, const QString& tabela, const QList<QPair<QString, QString>>& colunas)
+{
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        if (els.at(i).tabela != tabela)
+            continue;
+        bool todas = true;
+        for (const auto& [c, v] : colunas)
+            todas = todas && coluna(els.at(i), c) == v;
+        if (todas)
+            return i;
+    }
+    return -1;
+}
+
+// The rows of a document of the file: its header, its lines and its own movements (those of its
+// type and number that settle nothing, or every one of a receipt's or settlement document's).
+struct RowsDocumento {
+    qsizetype cabecalho = -1;
+    QList<qsizetype> linhas;
+    QList<qsizetype> movimentos;
+};
+
+RowsDocumento documentoDe(const QList<Elemento>& els, int tipo, const QString& numero)
+{
+    RowsDocumento r;
+    r.cabecalho = acha(els, QStringLiteral("vrelcabstk"), {{QStringLiteral("TIPO_DOC_S"), QString::number(tipo)},
+                                                            {QStringLiteral("NRDOC_S"), numero}});
+    const QString chave = r.cabecalho >= 0 ? coluna(els.at(r.cabecalho), QStringLiteral("CHAVE_CABECALHO")) : QString();
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (e.tabela == QLatin1String("vrellinstk") && coluna(e, QStringLiteral("CAB_NUMERO")) == chave)
+            r.linhas << i;
+        if (e.tabela == QLatin1String("vrelmov") && coluna(e, QStringLiteral("MV_CDL")) == QString::number(tipo + 1000)
+            && coluna(e, QStringLiteral("MV_DO")) == numero)
+            r.movimentos << i;
+    }
+    return r;
+}
+
+// The file with the case's change, the refusal it must meet (empty: taken) and what the case
+// changes of the company first (a party disabled, a right denied).
+struct Forjado {
+    QList<Elemento> els;
+    QString esperado;
+    std::function<void(QSqlDatabase)> empresa;
+};
+
+Forjado forja(CasoForjado caso, const QList<Elemento>& original, const Livros& n)
+{
+    Forjado f{original, {}, {}};
+    QList<Elemento>& els = f.els;
+    const RowsDocumento venda = documentoDe(els, 1, n.venda);
+    const QString nomeVenda = QStringLiteral("1/") + n.venda;
+    const auto muda = [&](qsizetype i, const QString& c, const QString& v) { els[i] = comColuna(els.at(i), c, v); };
+    const auto cabecalhoDe = [&](const QString& nome) {
+        return QString::fromUtf8("O cabeçalho do documento %1 no ficheiro não é o que a gravação do documento escreve: ").arg(nome);
+    };
+    const auto recusado = [&](const QString& nome, const QString& porque) {
+        return QString::fromUtf8("O documento %1 do ficheiro é recusado pela sua gravação: %2").arg(nome, porque) + kNada;
+    };
+    const qsizetype saldo = acha(els, QStringLiteral("vrelmov"), {{QStringLiteral("MV_CDL"), QStringLiteral("1")},
+                                                                  {QStringLiteral("MV_DO"), QStringLiteral("SI1")}});
+    const auto manual = [&](const QString& movimento, const QString& porque) {
+        return QString::fromUtf8("O movimento %1 é um lançamento manual que a sua gravação recusa: %2").arg(movimento, porque)
+             + kNada;
+    };
+    const auto negaContas = [](QSqlDatabase db) {
+        testsupport::executa(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
+                                                "VALUES (?, 0, 5, 1, 0, 0)"),
+                             {ModMain::ctx().iCodUtil});
+    };
+    switch (caso) {
+    // A receipt's, a payment's and a settlement document's header totals not their lines'.
+    case TotaisDoRecibo:
+    case TotaisDoPagamento:
+    case TotaisDaLiquidacao: {
+        const int tipo = caso == TotaisDoRecibo ? 7 : caso == TotaisDoPagamento ? 14 : testeliq::kLiquidacao;
+        const QString numero = caso == TotaisDoRecibo ? n.recibo : caso == TotaisDoPagamento ? n.pagamento : n.liquidacao;
+        const QString total = caso == TotaisDoRecibo ? QStringLiteral("20,00") : caso == TotaisDoPagamento ? QStringLiteral("30,00")
+                                                                                                              : QStringLiteral("-15,00");
+        muda(documentoDe(els, tipo, numero).cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("999.99"));
+        f.esperado = cabecalhoDe(QStringLiteral("%1/%2").arg(tipo).arg(numero))
+                   + QString::fromUtf8("total 999,99 no ficheiro, %1 pelo programa.").arg(total) + kNada;
+        break;
+    }
+    // A receipt without its settling movement; a settlement document with one of its two lines'.
+    case ReciboSemMovimento: {
+        const RowsDocumento r = documentoDe(els, 7, n.recibo);
+        els.removeAt(r.movimentos.at(0));
+        f.esperado = QString::fromUtf8("O ficheiro não traz o movimento que a gravação do documento 7/%1 faz pela sua linha 1, "
+                                       "que liquida 20,00 do documento %2.")
+                         .arg(n.recibo, nomeVenda)
+                   + kNada;
+        break;
+    }
+    case LiquidacaoSemUmMovimento: {
+        const RowsDocumento r = documentoDe(els, testeliq::kLiquidacao, n.liquidacao);
+        QString linha;
+        for (qsizetype i : r.linhas)
+            if (coluna(els.at(i), QStringLiteral("DOCPAGONUM_LS")) == QLatin1String("SI1"))
+                linha = coluna(els.at(i), QStringLiteral("CAB_LINHA"));
+        for (qsizetype i : r.movimentos)
+            if (coluna(els.at(i), QStringLiteral("MV_NDOC_AB")) == QLatin1String("SI1")) {
+                els.removeAt(i);
+                break;
+            }
+        f.esperado = QString::fromUtf8("O ficheiro não traz o movimento que a gravação do documento %1/%2 faz pela sua linha "
+                                       "%3, que liquida 5,00 do documento SI1.")
+                         .arg(testeliq::kLiquidacao)
+                         .arg(n.liquidacao, linha)
+                   + kNada;
+        break;
+    }
+    // The sale's VAT by rate moved between its rates, its totals as they were.
+    case EscaloesTrocados:
+        muda(venda.cabecalho, QStringLiteral("TBINC_TD_1"), QStringLiteral("50"));
+        muda(venda.cabecalho, QStringLiteral("TBINC_TD_2"), QStringLiteral("100"));
+        f.esperado = cabecalhoDe(nomeVenda)
+                   + QString::fromUtf8("incidência do escalão 1 de IVA 50,00 no ficheiro, 100,00 pelo programa; incidência do "
+                                       "escalão 2 de IVA 100,00 no ficheiro, 50,00 pelo programa.")
+                   + kNada;
+        break;
+    // A forged total with the posting untouched: the total is named, the file's and the program's.
+    case TotalForjadoComLancamento:
+        muda(venda.cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("999.99"));
+        f.esperado = cabecalhoDe(nomeVenda) + QString::fromUtf8("total 999,99 no ficheiro, 176,00 pelo programa.") + kNada;
+        break;
+    // The sale of a party that does not exist (each of its rows so), or is disabled.
+    case TerceiroInexistente:
+        muda(venda.cabecalho, QStringLiteral("NRCLI_S"), QStringLiteral("9"));
+        for (qsizetype i : venda.linhas)
+            muda(i, QStringLiteral("NRCLI_LS"), QStringLiteral("9"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_COD"), QStringLiteral("9"));
+        f.esperado = recusado(nomeVenda, QStringLiteral("Código de cliente não existe! Verifique o código de cliente."));
+        break;
+    case TerceiroDesactivado:
+        f.empresa = [](QSqlDatabase db) {
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET desactivado = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
+                                 {QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
+        };
+        f.esperado = recusado(nomeVenda, QStringLiteral("Atenção terceiro desactivado!\r\nNão é possivel movimentar o terceiro."));
+        break;
+    // In a currency the company lacks, of a type it lacks, at a VAT rate not in its table.
+    case MoedaInexistente:
+        muda(venda.cabecalho, QStringLiteral("MOEDA_S"), QStringLiteral("9"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_MOEDA"), QStringLiteral("9"));
+        f.esperado = recusado(nomeVenda, Movimentos::textoMoedaEmFalta(9));
+        break;
+    case TipoInexistente:
+        muda(venda.cabecalho, QStringLiteral("TIPO_DOC_S"), QStringLiteral("8"));
+        for (qsizetype i : venda.linhas)
+            muda(i, QStringLiteral("TIPO_DOC_LS"), QStringLiteral("8"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_CDL"), QStringLiteral("1008"));
+        f.esperado = QString::fromUtf8("O documento 8/%1 do ficheiro é de um tipo de documento que a empresa não tem.").arg(n.venda)
+                   + kNada;
+        break;
+    case TaxaInexistente:
+        // 100,00 at 21 %: the figures of a rate the company does not have.
+        muda(venda.linhas.at(0), QStringLiteral("IVA_LS"), QStringLiteral("21"));
+        muda(venda.cabecalho, QStringLiteral("TBTAX_TD_1"), QStringLiteral("21"));
+        muda(venda.cabecalho, QStringLiteral("TBIVA_TD_1"), QStringLiteral("21"));
+        muda(venda.cabecalho, QStringLiteral("TOTIVA_TD"), QStringLiteral("24"));
+        muda(venda.cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("174"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_VAL"), QStringLiteral("174"));
+        f.esperado = recusado(nomeVenda, QString::fromUtf8("IVA (linha 1): a taxa de IVA 21 não existe na tabela de IVA."));
+        break;
+    case CambioNaMoedaDaEmpresa:
+        muda(venda.cabecalho, QStringLiteral("CAMBIO_S"), QStringLiteral("2"));
+        f.esperado = QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (1) ao câmbio 2: um documento na "
+                                       "moeda da empresa tem câmbio 1.")
+                         .arg(nomeVenda)
+                   + kNada;
+        break;
+    // Lines dated otherwise than their header: of a sale, of a stock exit.
+    case LinhaDeOutraData:
+    case SaidaDeOutraData: {
+        const int tipo = caso == LinhaDeOutraData ? 1 : 22;
+        const QString numero = caso == LinhaDeOutraData ? n.venda : n.saida;
+        muda(documentoDe(els, tipo, numero).linhas.at(0), QStringLiteral("DATA_DOC_LS"),
+             kDataFacturas.addDays(1).toString(Qt::ISODate));
+        f.esperado = QString::fromUtf8("A linha 1 do documento %1/%2 no ficheiro não é a que a gravação do documento escreve: "
+                                       "data %3 no ficheiro, %4 pelo programa.")
+                         .arg(tipo)
+                         .arg(numero, ModMain::TextoData(kDataFacturas.addDays(1)), ModMain::TextoData(kDataFacturas))
+                   + kNada;
+        break;
+    }
+    // Manual entries and bills by a user denied current-account entries.
+    case ManualSemDireito:
+        f.empresa = negaContas;
+        f.esperado = QString::fromUtf8("Você não tem permissão para lançar contas correntes!\nO ficheiro traz o lançamento em "
+                                       "conta corrente 1/SI1 do terceiro CLI 1.")
+                   + kNada;
+        break;
+    case LetraSemDireito: {
+        f.empresa = negaContas;
+        // A file of no manual entries: the opening balance and the entry gone, and what settles
+        // the opening balance.
+        QList<Elemento> semManuais;
+        for (const Elemento& e : els) {
+            const QString cdl = coluna(e, QStringLiteral("MV_CDL"));
+            if (e.tabela == QLatin1String("vrelmov")
+                && (cdl == QLatin1String("1") || cdl == QLatin1String("502") || coluna(e, QStringLiteral("MV_NDOC_AB")) == QLatin1String("SI1")))
+                continue;
+            semManuais << e;
+        }
+        els = semManuais;
+        f.esperado = QString::fromUtf8("Você não tem permissão para lançar contas correntes!\nO ficheiro traz o lançamento em "
+                                       "conta corrente %1/L1 do terceiro CLI 1.")
+                         .arg(Letras::kTipoLetra)
+                   + kNada;
+        break;
+    }
+    // A movement that settles nothing: of a party that does not exist, of type 0, -7 or 77, of
+    // party type "XYZ", negative.
+    case ManualDeTerceiroInexistente:
+        muda(saldo, QStringLiteral("MV_COD"), QStringLiteral("9"));
+        muda(saldo, QStringLiteral("MV_VAL"), QStringLiteral("999999"));
+        f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 9"), QString::fromUtf8("o terceiro CLI 9 não existe na empresa."));
+        break;
+    case ManualDeTipo0:
+    case ManualDeTipoNegativo:
+    case ManualDeTipo77: {
+        const QString tipo = caso == ManualDeTipo0 ? QStringLiteral("0") : caso == ManualDeTipoNegativo ? QStringLiteral("-7")
+                                                                                                        : QStringLiteral("77");
+        muda(saldo, QStringLiteral("MV_CDL"), tipo);
+        f.esperado = manual(QStringLiteral("%1/SI1 do terceiro CLI 1").arg(tipo),
+                            QString::fromUtf8("o tipo %1 não é um tipo de lançamento manual da empresa.").arg(tipo));
+        break;
+    }
+    case ManualDeTipoDeTerceiroXYZ:
+        muda(saldo, QStringLiteral("MV_TIPO"), QStringLiteral("XYZ"));
+        f.esperado = manual(QStringLiteral("1/SI1 do terceiro XYZ 1"), QString::fromUtf8("o terceiro XYZ 1 não existe na empresa."));
+        break;
+    case ManualNegativo2:
+        muda(saldo, QStringLiteral("MV_VAL"), QStringLiteral("-100"));
+        f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 1"),
+                            QString::fromUtf8("o valor (-100,00) é negativo; o lado do lançamento diz se é a débito ou a crédito."));
+        break;
+    // An older program's opening balance: its month, side, currency, internal number, due date and
+    // settled-document columns Null. Taken for a party and a manual type the company has; not for
+    // others.
+    case SaldoDeProgramaAntigo:
+    case SaldoAntigoDeTerceiroInexistente:
+    case SaldoAntigoDeTipoInexistente: {
+        Elemento& e = els[saldo];
+        for (const char* c : {"MV_MES", "MV_TRG", "MV_MOEDA", "MV_DI", "MV_DTV", "MV_NCDL_AB", "MV_NDOC_AB", "MV_DATA_AB",
+                              "MV_VALI_AB", "MV_DTVC_AB", "MV_TREG_AB"})
+            e.texto.replace(expressaoColuna(QString::fromLatin1(c)), QStringLiteral("<%1 nulo=\"1\"/>").arg(QLatin1String(c)));
+        if (caso == SaldoAntigoDeTerceiroInexistente) {
+            muda(saldo, QStringLiteral("MV_COD"), QStringLiteral("9"));
+            f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 9"), QString::fromUtf8("o terceiro CLI 9 não existe na empresa."));
+        } else if (caso == SaldoAntigoDeTipoInexistente) {
+            muda(saldo, QStringLiteral("MV_CDL"), QStringLiteral("77"));
+            f.esperado = manual(QStringLiteral("77/SI1 do terceiro CLI 1"),
+                                QString::fromUtf8("o tipo 77 não é um tipo de lançamento manual da empresa."));
+        }
+        break;
+    }
+    }
+    return f;
+}
+
 class TstImportacaoContas : public QObject {
     Q_OBJECT
 
@@ -880,8 +1195,8 @@ private slots:
         QStringList erros;
         for (const int g : generos) {
             const Identidade id = identidade(g, n);
-            const QString nomeDoc = id.tipo ? QStringLiteral("%1/%2").arg(id.tipo).arg(id.numero)
-                                            : QStringLiteral("%1/%2").arg(id.cdl).arg(id.numero);
+            // A movement of no document is named by its number.
+            const QString nomeDoc = id.tipo ? QStringLiteral("%1/%2").arg(id.tipo).arg(id.numero) : id.numero;
             for (const auto& [papel, i] : linhasDoGenero(g, els, n)) {
                 QVERIFY2(i >= 0, nomeGenero(g));
                 const Elemento& e0 = els.at(i);
@@ -934,6 +1249,94 @@ private slots:
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
         QVERIFY(recusadas > 0);
         QVERIFY(guardadas > 0);
+    }
+
+    // The program's own export of every kind of row, forged as the cases forge it (or the
+    // company changed under it): each refused with its document named and the file's side told
+    // from the program's, every row of the company as it was; an older program's opening balance
+    // taken, stored as the entry window's save writes it.
+    void casos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("caso");
+        const QList<QPair<CasoForjado, const char*>> casos{
+            {TotaisDoRecibo, "totais do recibo"},
+            {TotaisDoPagamento, "totais do pagamento"},
+            {TotaisDaLiquidacao, "totais do documento de liquidação"},
+            {ReciboSemMovimento, "recibo sem o seu movimento"},
+            {LiquidacaoSemUmMovimento, "liquidação sem o movimento de uma linha"},
+            {EscaloesTrocados, "IVA por taxa trocado"},
+            {TotalForjadoComLancamento, "total forjado e lançamento intacto"},
+            {TerceiroInexistente, "terceiro inexistente"},
+            {TerceiroDesactivado, "terceiro desactivado"},
+            {MoedaInexistente, "moeda inexistente"},
+            {TipoInexistente, "tipo inexistente"},
+            {TaxaInexistente, "taxa de IVA inexistente"},
+            {CambioNaMoedaDaEmpresa, "câmbio 2 na moeda da empresa"},
+            {LinhaDeOutraData, "linha de outra data"},
+            {SaidaDeOutraData, "saída de stock com linha de outra data"},
+            {ManualSemDireito, "lançamento manual sem direito"},
+            {LetraSemDireito, "letra sem direito"},
+            {ManualDeTerceiroInexistente, "lançamento de terceiro inexistente"},
+            {ManualDeTipo0, "lançamento de tipo 0"},
+            {ManualDeTipoNegativo, "lançamento de tipo -7"},
+            {ManualDeTipo77, "lançamento de tipo 77"},
+            {ManualDeTipoDeTerceiroXYZ, "lançamento de tipo de terceiro XYZ"},
+            {ManualNegativo2, "lançamento negativo"},
+            {SaldoDeProgramaAntigo, "saldo inicial de um programa antigo"},
+            {SaldoAntigoDeTerceiroInexistente, "saldo antigo de terceiro inexistente"},
+            {SaldoAntigoDeTipoInexistente, "saldo antigo de tipo inexistente"}};
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (const auto& [caso, nome] : casos)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(t, QString::fromUtf8(nome)))) << t << int(caso);
+    }
+    void casos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        Livros n;
+        QVERIFY(montaTodos(db, false, n));
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xml"));
+        OVINTRA_VERIFICA(exporta(db, original, ModMain::ctx().iCodUtil));
+        testetroca::esvazia(db);
+        const Forjado f = forja(CasoForjado(caso), elementos(le(original)), n);
+        if (f.empresa)
+            f.empresa(db);
+        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(f.els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        if (!f.esperado.isEmpty()) {
+            OVINTRA_RECUSA(r, f.esperado);
+            QCOMPARE(testetroca::instantaneo(db), antes);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        // Stored as the entry's save writes it: the month of its date, a debit, the party's
+        // currency, settling nothing (its settled document's number and internal number Null, as
+        // the file has them and the save writes them); no due date.
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT MV_MES, MV_TRG, MV_MOEDA, MV_DI, MV_NDOC_AB, MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, "
+                               "MV_DTV, MV_VAL FROM vrelmov WHERE MV_CDL = 1 AND MV_DO = 'SI1'"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QCOMPARE(q->value(1).toInt(), 0);
+        QVERIFY(!q->value(1).isNull());
+        QCOMPARE(q->value(2).toInt(), 1);
+        QVERIFY(q->value(3).isNull());
+        QVERIFY(q->value(4).isNull());
+        QCOMPARE(q->value(5).toInt(), 0);
+        QVERIFY(!q->value(5).isNull());
+        QCOMPARE(q->value(6).toDouble(), 0.0);
+        QVERIFY(q->value(7).isNull());
+        QVERIFY(q->value(8).isNull());
+        QCOMPARE(q->value(9).toDouble(), 100.0);
     }
 
     // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once,
