@@ -17,6 +17,11 @@
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/Esquema.h"
 #include "data/documentos/Movimento.h"
+#include "data/documentos/VerificacaoStock.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/listagens/DiarioDocumentos.h"
+#include "platform/relatorios/Documento.h"
+#include "support/ListagensTeste.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/letras/Letras.h"
 #include "data/recibos/GravacaoRecibo.h"
@@ -794,6 +799,7 @@ enum CasoForjado {
     ManualDeTipo77,
     ManualDeTipoDeTerceiroXYZ,
     ManualNegativo2,
+    MoedaDoTerceiroMudada,
     SaldoDeProgramaAntigo,
     SaldoAntigoDeTerceiroInexistente,
     SaldoAntigoDeTipoInexistente,
@@ -1043,6 +1049,18 @@ Forjado forja(CasoForjado caso, const QList<Elemento>& original, const Livros& n
         f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 1"),
                             QString::fromUtf8("o valor (-100,00) é negativo; o lado do lançamento diz se é a débito ou a crédito."));
         break;
+    // A party whose currency is another in the company than where the file was made: its sale,
+    // in the currency it had then, keeps the rate it was made at; its receipt, in that currency,
+    // is refused naming the cause.
+    case MoedaDoTerceiroMudada:
+        f.empresa = [](QSqlDatabase db) {
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 2 WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+        };
+        f.esperado = QString::fromUtf8("O terceiro CLI 1 tem nesta empresa a moeda 2, e o documento 7/%1 do ficheiro foi feito "
+                                       "com o terceiro na moeda 1: as contas correntes de um terceiro não mudam de moeda.")
+                         .arg(n.recibo)
+                   + kNada;
+        break;
     // An older program's opening balance: its month, side, currency, internal number, due date and
     // settled-document columns Null. Taken for a party and a manual type the company has; not for
     // others.
@@ -1283,6 +1301,7 @@ private slots:
             {ManualDeTipo77, "lançamento de tipo 77"},
             {ManualDeTipoDeTerceiroXYZ, "lançamento de tipo de terceiro XYZ"},
             {ManualNegativo2, "lançamento negativo"},
+            {MoedaDoTerceiroMudada, "moeda do terceiro mudada"},
             {SaldoDeProgramaAntigo, "saldo inicial de um programa antigo"},
             {SaldoAntigoDeTerceiroInexistente, "saldo antigo de terceiro inexistente"},
             {SaldoAntigoDeTipoInexistente, "saldo antigo de tipo inexistente"}};
@@ -1337,6 +1356,108 @@ private slots:
         QVERIFY(q->value(7).isNull());
         QVERIFY(q->value(8).isNull());
         QCOMPARE(q->value(9).toDouble(), 100.0);
+    }
+
+    // Sales of a euro customer (one of two rates with article A1, one in dollars at 1,1), of a
+    // dollar customer (one in dollars, one in euros) and of a euro customer whose currency later
+    // becomes the dollar, and a receipt, all saved by the program and exported. Then the dollar's
+    // rate in the currency table becomes 1,25 and the third customer's currency the dollar; the
+    // company emptied, the untouched export imports whole, each document at the rate it was made
+    // at: every party's balance and open items, the stock of A1 and the documents journal (its VAT
+    // by rate) are what the company had under the same table.
+    void idaEVoltaAposCambio_data() { testetroca::linhasTiposEChaves(); }
+    void idaEVoltaAposCambio()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                           "VALUES (3, 'USD', 1.1, 2)"));
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        Terceiros::Ficha dolar = testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Bravo Inc"));
+        dolar.moeda = 3;
+        QVERIFY(testsupport::gravaTerceiro(db, dolar));
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 3);
+        QVERIFY(testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"))));
+        const auto venda = [&](qint32 terceiro, int moeda, double cambio, const QList<testsupport::LinhaDocumentoTeste>& linhas,
+                               QString& numero) {
+            testsupport::DocumentoTeste d{1, kDataFacturas, QStringLiteral("CLI"), terceiro};
+            d.chavesGuid = guid;
+            d.moeda = moeda;
+            d.cambio = cambio;
+            d.linhas = linhas;
+            const bool ok = testsupport::gravaDocumento(db, d);
+            numero = d.numeroGuardado;
+            return ok;
+        };
+        QString v1, v2, v3, v4, v5, recibo;
+        QVERIFY(venda(1, 1, 1, {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 50, 23}, {QString(), QStringLiteral("Livro"), 1, 50, 6}}, v1));
+        QVERIFY(venda(1, 3, 1.1, {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 110, 23}}, v2));
+        QVERIFY(venda(2, 3, 1.1, {{QString(), QString::fromUtf8("Serviço"), 1, 100, 23}}, v3));
+        QVERIFY(venda(2, 1, 1, {{QString(), QString::fromUtf8("Serviço"), 1, 100, 23}}, v4));
+        QVERIFY(venda(3, 1, 1, {{QString(), QStringLiteral("Livro"), 1, 40, 6}}, v5));
+        QVERIFY(guardaRecibo(db, lado(false), guid, v1, 20, recibo));
+        // The dollar customer's sale in euros is posted at the dollar's rate then: 123,00 x 1,1.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001 AND MV_DO = ?"), {v4})
+                     .toDouble(),
+                 135.3);
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("livros.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.25 WHERE MOEDAS_COD = 3"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 3 WHERE TIPOTER = 'CLI' AND CODTER = 3"));
+
+        // What the company shows: each party's statement and open items, the stock of A1, the
+        // sales journal.
+        const auto figuras = [&]() {
+            QStringList r;
+            for (int codigo : {1, 2, 3}) {
+                const auto ex = ContasCorrentes::extracto(db, QStringLiteral("CLI"), codigo, QDate(2024, 1, 1), QDate(2024, 12, 31));
+                if (!ex)
+                    return QStringList{ex.mensagem};
+                for (const ContasCorrentes::LinhaExtracto& l : *ex)
+                    r << QStringLiteral("extracto %1: %2 %3 %4 %5 %6").arg(codigo).arg(l.numero).arg(l.debito).arg(l.credito).arg(l.saldo)
+                             .arg(l.docPagoNumero);
+                const auto p = ContasCorrentes::pendentes(db, QStringLiteral("CLI"), codigo, QDate(2024, 12, 31));
+                if (!p)
+                    return QStringList{p.mensagem};
+                for (const ContasCorrentes::LinhaPendente& l : *p)
+                    r << QStringLiteral("pendente %1: %2 %3 %4").arg(codigo).arg(l.numero).arg(l.valor).arg(l.pendente);
+            }
+            Movimentos::PedidoStock s;
+            s.artigo = QStringLiteral("A1");
+            s.iControloStock = 1;
+            s.iTipoMov = 1;
+            s.armazem = 1;
+            s.data = QDate(2024, 12, 31);
+            const auto stock = Movimentos::verificaStock(db, s);
+            if (!stock)
+                return QStringList{stock.mensagem};
+            r << QStringLiteral("stock A1: %1").arg(stock->existencia);
+            Listagens::FiltroDiarioDocumentos f;
+            f.de = QDate(2024, 1, 1);
+            f.ate = QDate(2024, 12, 31);
+            f.temTipos = true;
+            f.doTipo = f.aoTipo = 1;
+            f.movimento = 1;
+            f.moedaActiva = 1;
+            f.cambioActivo = 1;
+            f.empresa = QStringLiteral("Empresa Teste");
+            f.hoje = QDate(2024, 12, 31);
+            const auto doc = listagensteste::corre(Listagens::relatorioDiarioDocumentos(db, f));
+            if (doc)
+                r << listagensteste::textos(*doc);
+            return r;
+        };
+        const QStringList antes = figuras();
+        QVERIFY(antes.contains(QStringLiteral("stock A1: -3")));
+        testetroca::esvazia(db);
+        OVINTRA_VERIFICA(importa(db, caminho, testetroca::contexto(e)));
+        QCOMPARE(figuras(), antes);
     }
 
     // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once,
