@@ -22,6 +22,7 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -703,6 +704,39 @@ private slots:
                                                        "(SELECT COUNT(*) FROM vrelmov m WHERE m.MV_CDL = 1001 "
                                                        "AND m.MV_DO = h.NRDOC_S) <> 1")),
                  0);
+    }
+
+    // A file the import cannot open (none, a folder) and a file the export cannot make (in a
+    // folder that is not there) are told in the user's words, never the system's.
+    void ficheiros_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("importar nenhum") << QStringLiteral("nenhum");
+        QTest::newRow("importar uma pasta") << QStringLiteral("pasta");
+        QTest::newRow("exportar sem pasta") << QStringLiteral("semPasta");
+    }
+    void ficheiros()
+    {
+        QFETCH(QString, caso);
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QTemporaryDir dir;
+        if (caso == QLatin1String("semPasta")) {
+            const QString caminho = dir.filePath(QStringLiteral("nenhuma/troca.xml"));
+            const ResultadoDe<Contagem> r = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            QVERIFY(!r.ok);
+            QCOMPARE(r.mensagem, QString::fromUtf8("Não foi possível criar o ficheiro %1: a pasta não existe.")
+                                     .arg(QDir::toNativeSeparators(caminho)));
+            return;
+        }
+        const QString caminho = caso == QLatin1String("pasta") ? dir.path() : dir.filePath(QStringLiteral("nenhum.xml"));
+        const ResultadoDe<Contagem> r = importa(db, caminho, contexto(e));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, QString::fromUtf8("Não foi possível abrir o ficheiro %1: %2.")
+                                 .arg(QDir::toNativeSeparators(caminho),
+                                      caso == QLatin1String("pasta") ? QString::fromUtf8("é uma pasta, não um ficheiro")
+                                                                     : QString::fromUtf8("o ficheiro não existe")));
     }
 
     // A text holding a character XML cannot carry is refused by the export, which leaves no
