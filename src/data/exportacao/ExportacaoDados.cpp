@@ -1053,6 +1053,7 @@ private:
     QHash<QString, std::optional<qint64>> m_moedasTerceiros;       // by "type code"
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
+    QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
     std::vector<ChaveLetra> m_ordemLetras;
@@ -1433,23 +1434,71 @@ Resultado Importacao::julgaDocumentos()
 
 Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
 {
-    // The document as the editor loads it, judged by the checks its save makes of it.
-    ResultadoDe<std::optional<Movimentos::MovimentoLido>> lido =
-        Movimentos::leMovimento(m_db, QSqlDatabase(), d.chave, d.iTipoDoc, d.tipo->bPrecoComIva, 2);
-    if (!lido)
-        return Resultado(lido);
-    if (!*lido)
-        return Resultado::falha(QString::fromUtf8("O documento importado %1 não foi encontrado.").arg(d.nome));
-    const bool anulado = (*lido)->bAnulado;
+    // The document as the editor holds it once loaded (Movimentos::leMovimento): its header's
+    // values and its lines in its type's price mode, at its currency's decimals.
+    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
+    if (!linhas)
+        return linhas;
+    const qint64 codigoMoeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
+    auto moeda = m_moedas.constFind(codigoMoeda);
+    if (moeda == m_moedas.cend()) {
+        const ResultadoDe<std::optional<Movimentos::Moeda>> m = Movimentos::leMoeda(m_db, codigoMoeda);
+        if (!m)
+            return m;
+        moeda = m_moedas.insert(codigoMoeda, *m);
+    }
+    const auto valor = [&](const char* coluna) { return cabecalho.value(QString::fromLatin1(coluna)); };
     Movimentos::DocumentoMovimento doc;
     doc.iTipoDoc = d.iTipoDoc;
     doc.iTipoMov = d.tipo->iTipoMov;
+    Movimentos::CabecalhoMovimento& h = doc.cabecalho;
+    h.sNumero = Campos::textoDeCampo(valor("NRDOC_S"));
+    h.dData = Campos::dataDeCampo(valor("DATA_DOC_S"));
+    h.sTipoTer = Campos::textoDeCampo(valor("TIPTER_S")).trimmed();
+    h.lCodTer = qint32(Campos::codigoDeCampo(valor("NRCLI_S")));
+    h.sNome = Campos::textoDeCampo(valor("NOME_CLIENTE_S"));
+    h.sMorada = Campos::textoDeCampo(valor("MORADA_CLIENTE_S"));
+    h.sEndereco1 = Campos::textoDeCampo(valor("ENDERECO1_CLIENTE_S"));
+    h.sEndereco2 = Campos::textoDeCampo(valor("ENDERECO2_CLIENTE_S"));
+    h.sContribuinte = Campos::textoDeCampo(valor("CONTRIBUINTE_S"));
+    h.iCondPag = Campos::codigoDeCampo(valor("CONDPAG_S"));
+    h.iMoeda = codigoMoeda;
+    h.vCambio = valor("CAMBIO_S");
+    h.sGuia = Campos::textoDeCampo(valor("GREM_S"));
+    h.sEncomenda = Campos::textoDeCampo(valor("NENC_S"));
+    h.dblDesc1 = Campos::valorNumerico(valor("DESC1_S"));
+    h.dblDesc2 = Campos::valorNumerico(valor("DESC2_S"));
+    h.iArmazem = Campos::codigoDeCampo(valor("ARMAZEM_S"));
+    h.iArmazemDestino = Campos::codigoDeCampo(valor("ARMAZEM_2"));
+    h.iMeioExp = Campos::codigoDeCampo(valor("MEIOEXP_S"));
+    h.iVendedor = Campos::codigoDeCampo(valor("NRVEND_S"));
+    h.dblComissao = Campos::valorNumerico(valor("COMV_S"));
+    h.sLocalCarga = Campos::textoDeCampo(valor("LOCAL_CARGA_S"));
+    h.tHoraSaida = Movimentos::horaDeCampo(valor("HORA_SAIDA_S"));
+    h.sLocalDescarga = Campos::textoDeCampo(valor("LOCAL_DESCARGA_S"));
+    h.tHoraChegada = Movimentos::horaDeCampo(valor("HORA_CHEGADA_S"));
+    h.dblRetPerc = Campos::valorNumerico(valor("PerRet"));
+    h.dblRetValor = Campos::valorNumerico(valor("ValRet"));
+    h.dDataEntrega = Campos::dataDeCampo(valor("dataent"));
+    h.sMatricula = Campos::textoDeCampo(valor("matricula"));
+    h.sObs = Campos::textoDeCampo(valor("Obs"));
+    const int decimais = *moeda ? (*moeda)->decimais : 2;
+    std::vector<Movimentos::LinhaMovimento> lidas;
+    lidas.reserve(linhas->size());
+    for (const QSqlRecord& g : *linhas) {
+        const auto lv = [&](const char* coluna) { return g.value(QString::fromLatin1(coluna)); };
+        lidas.push_back(Movimentos::linhaDeGuardada(
+            Movimentos::LinhaGuardada{lv("CODART_LS"), lv("DESIGNACAO_LS"), lv("QUANTIDADE_LS"), lv("PRECO_LS"), lv("IVA_LS"),
+                                      lv("DESC1_LS"), lv("DESC2_LS"), lv("COMV_LS"), lv("Encom_LS"), lv("nserie"), lv("Ret"),
+                                      lv("Encomt_ls"), lv("Cor"), lv("Tamanho"), lv("Custo")},
+            d.tipo->bPrecoComIva, decimais));
+    }
     doc.definePrecoComIva(d.tipo->bPrecoComIva);
-    doc.aplica(std::move(**lido));
-    // As it was saved: a cancelling or a settling came after its save.
-    doc.bAnulado = false;
-    doc.bPago = false;
-    doc.vChave = QVariant();
+    doc.defineDecimais(decimais);
+    doc.linhas().defineLinhas(std::move(lidas));
+    doc.bMoedaEmFalta = !*moeda;
+    // Judged as it was saved: a cancelling came after.
+    const bool anulado = Regras::anulado(valor("MARCA_S"));
     Movimentos::ContextoGravacao ctx;
     ctx.iCodUtil = m_ctx.iCodUtil;
     ctx.bChavesGuid = m_ctx.bChavesGuid;
@@ -1467,9 +1516,6 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     QVariantList valores;
     Movimentos::escritaCabecalho(doc, qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S")))),
                                  d.numero, colunas, valores);
-    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
-    if (!linhas)
-        return linhas;
     // What the lines' rounding may move (a cent a line at most), and no more.
     const double folga = 0.01 * double(linhas->size() + 1);
     QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, folga);
