@@ -4,7 +4,7 @@
 // date on any row, a posting or settling row that is not what the program's saves make (a
 // document's posting, a receipt's line, an immediate settlement, a manual entry, a bill), a
 // missing right each leave the company untouched); beside a desk saving invoices no number is
-// shared.
+// shared; a file that cannot be opened or made is told in Portuguese.
 // OVINTRA_USES_MARIADB
 #include "TrocaTeste.h"
 #include "base/ModMain.h"

@@ -1,13 +1,21 @@
-// The data exchange keeps the books whole. A company of sales and purchases, receipts and
-// payments saved by the program is exported; the file's documents are taken out of the company
-// and others saved in their place. Each forged copy of the export (a posting that is not the
-// one its document's save makes, or none; a settling movement of no receipt, of a receipt that
-// does not settle that item, or of a negative amount; a manual entry that settles more than is
-// open, another party's document or a negative amount; header totals that are not their lines')
-// is refused naming the document or the movement, and leaves every row of the company as it
-// was; the export untouched then imports whole. Exported and imported into the company emptied,
-// receipts, settlement documents, an immediate settlement, manual entries and bills come back as
-// they were. A user from whom a document type is hidden gets no file.
+// The data exchange keeps the books whole: an import replays every document of a file through
+// the save that writes it. A company of sales and purchases, receipts and payments saved by the
+// program is exported; the file's documents are taken out of the company and others saved in
+// their place. Each forged copy of the export (a posting that is not the one its document's save
+// makes, or none; a settling movement of no receipt, of a receipt that does not settle that item,
+// or of a negative amount; a manual entry that settles more than is open, another party's
+// document or a negative amount; header totals that are not their lines') is refused naming the
+// document or the movement, and leaves every row of the company as it was; the export untouched
+// then imports whole. A company of every kind of row (a sale, a purchase, a receipt, a payment,
+// a settlement document, a manual entry, an opening balance, a bill, a stock exit) exported:
+// every column of each of its rows changed in turn is refused naming its document, or stored as
+// the file gives it; the forged files (and a party disabled, a right denied, a party's
+// currency changed) each refused with the file's side told from the program's; an older
+// program's opening balance taken as the entry window writes it. Exported and imported into the
+// company emptied, receipts, settlement documents, an immediate settlement, manual entries and
+// bills come back as they were, and so do balances, open items, stock and the documents journal
+// after the currency table's rate and a party's currency changed. A user from whom a document
+// type is hidden gets no file.
 // OVINTRA_USES_MARIADB
 #include "LiquidacoesTeste.h"
 #include "RecibosTeste.h"
