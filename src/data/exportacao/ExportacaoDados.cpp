@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <set>
@@ -764,6 +765,17 @@ QString nomeColuna(const QString& coluna)
         if (c.startsWith(QLatin1String(prefixo)))
             return QString::fromUtf8(nome).arg(c.mid(int(qstrlen(prefixo))));
     return coluna;
+}
+
+// Whether a header's state mark is one of the states given, as the saves and the cancellings write
+// them (a header without a mark is a normal one).
+bool marcaEscrita(const QVariant& marca, std::initializer_list<Regras::EstadoDocumento> estados)
+{
+    const qint64 m = Campos::codigoDeCampo(marca);
+    for (const Regras::EstadoDocumento e : estados)
+        if (m == Regras::valorMarca(e))
+            return true;
+    return false;
 }
 
 // The amounts of a header that a save computes from the lines: held to the file's within what
@@ -1519,9 +1531,10 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     // What the lines' rounding may move (a cent a line at most), and no more.
     const double folga = 0.01 * double(linhas->size() + 1);
     QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, folga);
-    const qint64 marca = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MARCA_S")));
-    if (marca < 0 || marca > 2)
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), QString::number(marca), QStringLiteral("0, 1 ou 2"));
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")),
+                      {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado, Regras::EstadoDocumento::Fechado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0, 1 ou 2"));
     if (!dif.isEmpty())
         return recusaCabecalho(d, dif);
 
@@ -1606,9 +1619,9 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
     Recibos::insercaoCabecalho(Recibos::cabecalhoDoRecibo(a), t, d.chave, d.numero, colunas, valores);
     QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
                                         colunasVaziasRecibo());
-    const qint64 marca = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MARCA_S")));
-    if (marca != 0 && marca != 1)
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), QString::number(marca), QStringLiteral("0 ou 1"));
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0 ou 1"));
     if (!dif.isEmpty())
         return recusaCabecalho(d, dif);
 
@@ -1703,9 +1716,9 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
     Recibos::insercaoCabecalho(Liquidacoes::cabecalhoDaLiquidacao(a), t, d.chave, d.numero, colunas, valores);
     QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
                                         colunasVaziasRecibo());
-    const qint64 marca = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MARCA_S")));
-    if (marca != 0 && marca != 1)
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), QString::number(marca), QStringLiteral("0 ou 1"));
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0 ou 1"));
     if (!dif.isEmpty())
         return recusaCabecalho(d, dif);
 
