@@ -6,6 +6,7 @@
 // missing right each leave the company untouched); beside a desk saving invoices no number is
 // shared; a file that cannot be opened or made is told in Portuguese.
 // OVINTRA_USES_MARIADB
+#include "GuiasTeste.h"
 #include "TrocaTeste.h"
 #include "base/ModMain.h"
 #include "data/Chaves.h"
@@ -13,6 +14,9 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "data/documentos/Avencas.h"
+#include "data/documentos/IntegracaoGuias.h"
+#include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -704,6 +708,87 @@ private slots:
                                                        "(SELECT COUNT(*) FROM vrelmov m WHERE m.MV_CDL = 1001 "
                                                        "AND m.MV_DO = h.NRDOC_S) <> 1")),
                  0);
+    }
+
+    // Invoices that other routines write, exported and imported into the company emptied: the
+    // delivery notes integrated into invoices (lines copied, and one line per VAT rate), a note
+    // transformed into an invoice with its note's number and a text line added, and a monthly
+    // fee billed. Each is judged through the document save and comes back the same but for its
+    // key.
+    void idaEVoltaDeOutrasGravacoes_data() { testetroca::linhasTiposEChaves(); }
+    void idaEVoltaDeOutrasGravacoes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testeguias::Guias g;
+        QVERIFY(testeguias::prepara(db, guid, g));
+        IntegracaoGuias::Escolhas detalhada = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
+        detalhada.lAoTerceiro = 1;
+        OVINTRA_VERIFICA(IntegracaoGuias::integra(db, detalhada, testeguias::contexto(guid)));
+        IntegracaoGuias::Escolhas global = testeguias::escolhas(IntegracaoGuias::Modo::Global);
+        global.lDoTerceiro = 2;
+        global.lAoTerceiro = 2;
+        OVINTRA_VERIFICA(IntegracaoGuias::integra(db, global, testeguias::contexto(guid)));
+        Transformacao::Escolhas t;
+        t.iTipoOrigem = testeguias::kGuia;
+        t.iTipoDestino = testeguias::kFactura;
+        t.dDe = QDate(2024, 3, 1);
+        t.dAte = QDate(2024, 3, 31);
+        t.bColocaGuia = true;
+        t.sLinhaExtra = QStringLiteral("Texto acrescentado");
+        Transformacao::Contexto ct;
+        ct.dDataTrabalho = QDate(2024, 4, 2);
+        ct.iCodUtil = 1;
+        ct.bChavesGuid = guid;
+        ct.dtAgora = QDateTime(QDate(2024, 4, 2), QTime(9, 0));
+        const ResultadoDe<std::optional<Transformacao::LinhaResultado>> transformado =
+            Transformacao::transformaDoc(db, g.notas[3].chave, t, ct);
+        OVINTRA_VERIFICA(transformado);
+        QVERIFY(transformado->has_value());
+        // A customer's monthly fee of 25,00 (article SRV at 23 %), billed with a text line.
+        Artigos::Artigo srv = testsupport::artigo(QStringLiteral("SRV"), QString::fromUtf8("Assistência"));
+        srv.iva = 23;
+        QVERIFY(testsupport::gravaArtigo(db, srv));
+        Terceiros::Ficha cliente = testsupport::terceiro(QStringLiteral("CLI"), 5, QStringLiteral("Epsilon"));
+        cliente.condicoes = 2;
+        cliente.avenca.periodo = Avencas::Mensal;
+        cliente.avenca.valor = 25;
+        cliente.avenca.artigo = QStringLiteral("SRV");
+        QVERIFY(testsupport::gravaTerceiro(db, cliente));
+        Avencas::Escolhas a;
+        a.dData = QDate(2024, 4, 15);
+        a.iTipoAvenca = Avencas::Mensal;
+        a.iTipoDoc = testeguias::kFactura;
+        a.sTipoTer = QStringLiteral("CLI");
+        a.lDoCliente = 5;
+        a.lAoCliente = 5;
+        a.sTexto = QString::fromUtf8("Serviços de Abril");
+        Avencas::Contexto ca;
+        ca.iCodUtil = 1;
+        ca.bChavesGuid = guid;
+        ca.dtAgora = QDateTime(QDate(2024, 4, 15), QTime(9, 30));
+        const Avencas::ResultadoGeracao avencas = Avencas::gera(db, a, ca);
+        OVINTRA_VERIFICA(avencas);
+        QCOMPARE(avencas.documentos.size(), std::size_t(1));
+        QVERIFY(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1")) >= 4);
+
+        QStringList antes[3];
+        for (int i = 0; i < 3; ++i)
+            antes[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("outras.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
     }
 
     // A file the import cannot open (none, a folder) and a file the export cannot make (in a

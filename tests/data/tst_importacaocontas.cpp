@@ -449,10 +449,14 @@ QStringList inofensivas(int g, int papel)
                 QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
                 QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
                 QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+    // A sale's or purchase's line: what was typed or chosen, and the delivery note it came from
+    // (which an integration records).
     if (papel == Linha && documento)
         return {QStringLiteral("ARMAZEM_LS"), QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"),
                 QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"),
-                QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo")};
+                QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo"),
+                QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"),
+                QStringLiteral("DOCPAGOVP_LS")};
     if (papel == Linha && g == Liquidacao)
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
     if (papel == Linha)

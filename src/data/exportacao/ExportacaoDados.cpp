@@ -902,6 +902,7 @@ private:
         QVariant chaveCabecalho;      // the document's header
         bool lanca = false;           // its save posts it
         QDate dVencimento;            // the due date its save gives the posting
+        QDate dDataDocumento;         // the document's date
         int iMoeda = 0;               // the document's currency
         QVariant chave;               // the posting's MV_NR once made; Null: none
         QString sTipoTer;             // its party
@@ -965,6 +966,8 @@ private:
     Resultado verificaCambio(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     // The currency of a party in the company; nothing when the party does not exist.
     ResultadoDe<std::optional<qint64>> moedaTerceiro(const QString& tipoTer, qint32 codTer);
+    // The payment terms of a party (CONDTER); nothing when the party does not exist.
+    ResultadoDe<std::optional<qint64>> condicaoTerceiro(const QString& tipoTer, qint32 codTer);
     // A row of the file that stands in the party's currency (moeda) as its save wrote it then: the
     // party must have that currency in the company, else refused naming that cause (onde: the row).
     Resultado verificaMoedaTerceiro(const QString& tipoTer, qint32 codTer, const QVariant& moeda, const QString& onde);
@@ -1063,6 +1066,7 @@ private:
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
     std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
     QHash<QString, std::optional<qint64>> m_moedasTerceiros;       // by "type code"
+    QHash<QString, std::optional<qint64>> m_condicoesTerceiros;    // the parties' payment terms, by "type code"
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
     QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
@@ -1362,6 +1366,22 @@ ResultadoDe<std::optional<qint64>> Importacao::moedaTerceiro(const QString& tipo
     return moeda;
 }
 
+ResultadoDe<std::optional<qint64>> Importacao::condicaoTerceiro(const QString& tipoTer, qint32 codTer)
+{
+    const QString k = tipoTer + QLatin1Char(' ') + QString::number(codTer);
+    if (const auto it = m_condicoesTerceiros.constFind(k); it != m_condicoesTerceiros.cend())
+        return *it;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT CONDTER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipoTer, codTer}))
+        return ModBD::falhaDe(q, m_db);
+    std::optional<qint64> condicao;
+    if (q.next())
+        condicao = Campos::codigoDeCampo(q.value(0));
+    m_condicoesTerceiros.insert(k, condicao);
+    return condicao;
+}
+
 Resultado Importacao::verificaMoedaTerceiro(const QString& tipoTer, qint32 codTer, const QVariant& moeda, const QString& onde)
 {
     const ResultadoDe<std::optional<qint64>> m = moedaTerceiro(tipoTer, codTer);
@@ -1538,19 +1558,17 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     if (!dif.isEmpty())
         return recusaCabecalho(d, dif);
 
-    // Its lines: each of its header's date, type, number and party, numbered in order, and none
-    // settling a current-account item.
+    // Its lines: each of its header's date, type, number and party, numbered in order (the
+    // delivery note a line came from, which an integration records on it, is the line's own).
     const QDate data = Campos::dataDeCampo(cabecalho.value(QStringLiteral("DATA_DOC_S")));
     const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
     const qint64 codTer = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S")));
     for (std::size_t i = 0; i < linhas->size(); ++i) {
         const int n = int(i) + 1;
-        const QStringList c{QStringLiteral("CAB_LINHA"),   QStringLiteral("LINHA_DOC_LS"),  QStringLiteral("DATA_DOC_LS"),
-                            QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"),      QStringLiteral("TIPTER_LS"),
-                            QStringLiteral("NRCLI_LS"),    QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),
-                            QStringLiteral("DOCPAGO_LS"),  QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"),
-                            QStringLiteral("DOCPAGOVP_LS")};
-        const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0, 0, QString(), QVariant(), 0};
+        const QStringList c{QStringLiteral("CAB_LINHA"), QStringLiteral("LINHA_DOC_LS"), QStringLiteral("DATA_DOC_LS"),
+                            QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
+                            QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"), QStringLiteral("MEDIDA2_LS")};
+        const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0};
         if (const QStringList dl = diferencasRegisto(kLinhas, (*linhas)[i], c, vs, 0); !dl.isEmpty())
             return recusaLinha(d, n, dl);
     }
@@ -1559,6 +1577,7 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     LancamentoFeito& f = m_lancamentos[{d.iTipoDoc + 1000, d.numero}];
     f.lanca = d.tipo->iMovCco > 0 && !anulado;
     f.dVencimento = v.dVencimento.value_or(data);
+    f.dDataDocumento = data;
     f.iMoeda = int(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S"))));
     f.sTipoTer = tipoTer;
     f.lCodTer = qint32(codTer);
@@ -2313,6 +2332,20 @@ Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
     ContasCorrentes::OpcoesLancamento op;
     op.bNovo = true;
     op.dVencimento = feito.dVencimento;
+    // An invoice of integrated delivery notes is due by its party's terms, as the integration
+    // makes it.
+    if (const QDate vencimento = Campos::dataDeCampo(l.valor("MV_DTV")); vencimento != feito.dVencimento) {
+        const ResultadoDe<std::optional<qint64>> condicao = condicaoTerceiro(feito.sTipoTer, feito.lCodTer);
+        if (!condicao)
+            return condicao;
+        if (*condicao) {
+            const ResultadoDe<QDate> pelaFicha = ContasCorrentes::VencimentoDocumento(m_db, feito.dDataDocumento, **condicao);
+            if (!pelaFicha)
+                return pelaFicha;
+            if (*pelaFicha == vencimento)
+                op.dVencimento = vencimento;
+        }
+    }
     op.bChavesGuid = m_ctx.bChavesGuid;
     op.primeiraChave = m_proximoMovimento;
     const bool convertido = *moeda && **moeda != 0 && **moeda != feito.iMoeda;
