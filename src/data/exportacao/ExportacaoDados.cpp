@@ -903,6 +903,7 @@ private:
         bool lanca = false;           // its save posts it
         QDate dVencimento;            // the due date its save gives the posting
         QDate dDataDocumento;         // the document's date
+        bool integrada = false;       // its lines name the delivery notes they came from
         int iMoeda = 0;               // the document's currency
         QVariant chave;               // the posting's MV_NR once made; Null: none
         QString sTipoTer;             // its party
@@ -1578,6 +1579,9 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     f.lanca = d.tipo->iMovCco > 0 && !anulado;
     f.dVencimento = v.dVencimento.value_or(data);
     f.dDataDocumento = data;
+    f.integrada = std::any_of(linhas->cbegin(), linhas->cend(), [](const QSqlRecord& r) {
+        return Campos::codigoDeCampo(r.value(QStringLiteral("DOCPAGO_LS"))) != 0;
+    });
     f.iMoeda = int(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S"))));
     f.sTipoTer = tipoTer;
     f.lCodTer = qint32(codTer);
@@ -2332,9 +2336,9 @@ Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
     ContasCorrentes::OpcoesLancamento op;
     op.bNovo = true;
     op.dVencimento = feito.dVencimento;
-    // An invoice of integrated delivery notes is due by its party's terms, as the integration
-    // makes it.
-    if (const QDate vencimento = Campos::dataDeCampo(l.valor("MV_DTV")); vencimento != feito.dVencimento) {
+    // An invoice of integrated delivery notes (its lines name the notes they came from) is due by
+    // its party's terms, as the integration makes it.
+    if (const QDate vencimento = Campos::dataDeCampo(l.valor("MV_DTV")); feito.integrada && vencimento != feito.dVencimento) {
         const ResultadoDe<std::optional<qint64>> condicao = condicaoTerceiro(feito.sTipoTer, feito.lCodTer);
         if (!condicao)
             return condicao;
