@@ -960,6 +960,21 @@ private:
     QStringList diferencasRegisto(const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
                                   const QVariantList& valores, double folga, const QStringList& ignoradas = {},
                                   const QStringList& vazias = {});
+    // How a stored row is held against a save's columns: each column's place in the row, the value
+    // it is held against (-1: nothing), how it reads, whether the save computes it.
+    struct CampoComparado {
+        QString nome;
+        int indice = 0;
+        int valor = -1;
+        Leitura leitura = Leitura::Texto;
+        bool calculado = false;
+        bool cambio = false;
+    };
+    struct PlanoComparacao {
+        std::vector<CampoComparado> campos;
+    };
+    const PlanoComparacao& plano(const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+                                 const QStringList& ignoradas, const QStringList& vazias);
     // A document's header or line that is not what its save writes: refused naming it.
     Resultado recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas);
     Resultado recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas);
@@ -1071,6 +1086,7 @@ private:
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
     QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
+    QHash<QString, PlanoComparacao> m_planos;                     // by table and lists of columns
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
     std::vector<ChaveLetra> m_ordemLetras;
@@ -1302,36 +1318,47 @@ ResultadoDe<std::vector<QSqlRecord>> Importacao::linhasGuardadas(const QVariant&
     return r;
 }
 
+const Importacao::PlanoComparacao& Importacao::plano(const QString& tabela, const QSqlRecord& guardado,
+                                                     const QStringList& colunas, const QStringList& ignoradas,
+                                                     const QStringList& vazias)
+{
+    // The same lists come again for every document of a kind: worked out once.
+    const QString chave = tabela + QLatin1Char(':') + colunas.join(QLatin1Char(',')) + QLatin1Char(':')
+                        + ignoradas.join(QLatin1Char(',')) + QLatin1Char(':') + vazias.join(QLatin1Char(','));
+    if (const auto it = m_planos.constFind(chave); it != m_planos.cend())
+        return *it;
+    const ColunasTabela& cols = m_colunas[tabela];
+    PlanoComparacao p;
+    const auto campo = [&](const QString& nome, bool vazia, int valor) {
+        const Dialecto::ColunaTabela* c = cols.coluna(nome);
+        const int indice = c ? guardado.indexOf(c->nome) : -1;
+        if (indice < 0 || (!vazia && ignoradas.contains(nome, Qt::CaseInsensitive)))
+            return;
+        p.campos.push_back(CampoComparado{nome, indice, valor, leituraDe(c), !vazia && valorCalculado(nome),
+                                          nome.compare(QLatin1String("CAMBIO_S"), Qt::CaseInsensitive) == 0});
+    };
+    for (int i = 0; i < colunas.size(); ++i)
+        campo(colunas.at(i), false, i);
+    for (const QString& nome : vazias)
+        campo(nome, true, -1);
+    return *m_planos.insert(chave, p);
+}
+
 QStringList Importacao::diferencasRegisto(const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
                                           const QVariantList& valores, double folga, const QStringList& ignoradas,
                                           const QStringList& vazias)
 {
-    const ColunasTabela& cols = m_colunas[tabela];
     QStringList r;
-    for (int i = 0; i < colunas.size(); ++i) {
-        const QString& nome = colunas.at(i);
-        const Dialecto::ColunaTabela* c = cols.coluna(nome);
-        if (!c || ignoradas.contains(nome, Qt::CaseInsensitive))
-            continue;
-        const Leitura leitura = leituraDe(c);
-        const QVariant ficheiro = guardado.value(c->nome);
-        const QVariant& programa = valores.at(i);
-        const bool calculado = valorCalculado(nome);
+    for (const CampoComparado& c : plano(tabela, guardado, colunas, ignoradas, vazias).campos) {
+        const QVariant ficheiro = guardado.value(c.indice);
+        // A column the save does not write reads as nothing.
+        const QVariant programa = c.valor >= 0 ? valores.at(c.valor) : QVariant();
         // A rate reads as its effective rate (Null, 0 or negative: 1).
-        const bool igual = nome.compare(QLatin1String("CAMBIO_S"), Qt::CaseInsensitive) == 0
-                               ? std::fabs(Dinheiro::cambioEfectivo(ficheiro) - Dinheiro::cambioEfectivo(programa)) <= 5e-8
-                               : igualLido(ficheiro, programa, leitura, calculado ? folga : 0.0);
+        const bool igual = c.cambio ? std::fabs(Dinheiro::cambioEfectivo(ficheiro) - Dinheiro::cambioEfectivo(programa)) <= 5e-8
+                                    : igualLido(ficheiro, programa, c.leitura, c.calculado ? folga : 0.0);
         if (!igual)
-            r << diferenca(nomeColuna(nome), textoLido(ficheiro, leitura, calculado), textoLido(programa, leitura, calculado));
-    }
-    for (const QString& nome : vazias) {
-        const Dialecto::ColunaTabela* c = cols.coluna(nome);
-        if (!c)
-            continue;
-        const Leitura leitura = leituraDe(c);
-        const QVariant ficheiro = guardado.value(c->nome);
-        if (!igualLido(ficheiro, QVariant(), leitura))
-            r << diferenca(nomeColuna(nome), textoLido(ficheiro, leitura, false), textoLido(QVariant(), leitura, false));
+            r << diferenca(nomeColuna(c.nome), textoLido(ficheiro, c.leitura, c.calculado),
+                           textoLido(programa, c.leitura, c.calculado));
     }
     return r;
 }
