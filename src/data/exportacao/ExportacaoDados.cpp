@@ -956,8 +956,9 @@ private:
     ResultadoDe<std::vector<QSqlRecord>> linhasGuardadas(const QVariant& chave);
     // The stored row against the columns and values a save writes, but those ignored: each as the
     // program reads it (folga: the margin of the amounts a save computes); and the columns named
-    // vazias, which the save does not write, read as nothing. The differences, worded.
-    QStringList diferencasRegisto(const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+    // vazias, which the save does not write, read as nothing. tipo names the kind of row (its
+    // columns the same every time). The differences, worded.
+    QStringList diferencasRegisto(const char* tipo, const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
                                   const QVariantList& valores, double folga, const QStringList& ignoradas = {},
                                   const QStringList& vazias = {});
     // How a stored row is held against a save's columns: each column's place in the row, the value
@@ -973,7 +974,8 @@ private:
     struct PlanoComparacao {
         std::vector<CampoComparado> campos;
     };
-    const PlanoComparacao& plano(const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+    // tipo: the kind of row, whose columns are the same every time.
+    const PlanoComparacao& plano(const char* tipo, const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
                                  const QStringList& ignoradas, const QStringList& vazias);
     // A document's header or line that is not what its save writes: refused naming it.
     Resultado recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas);
@@ -1086,7 +1088,7 @@ private:
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
     QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
-    QHash<QString, PlanoComparacao> m_planos;                     // by table and lists of columns
+    QHash<QString, PlanoComparacao> m_planos;                     // by kind of row
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
     std::vector<ChaveLetra> m_ordemLetras;
@@ -1318,13 +1320,12 @@ ResultadoDe<std::vector<QSqlRecord>> Importacao::linhasGuardadas(const QVariant&
     return r;
 }
 
-const Importacao::PlanoComparacao& Importacao::plano(const QString& tabela, const QSqlRecord& guardado,
+const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QString& tabela, const QSqlRecord& guardado,
                                                      const QStringList& colunas, const QStringList& ignoradas,
                                                      const QStringList& vazias)
 {
-    // The same lists come again for every document of a kind: worked out once.
-    const QString chave = tabela + QLatin1Char(':') + colunas.join(QLatin1Char(',')) + QLatin1Char(':')
-                        + ignoradas.join(QLatin1Char(',')) + QLatin1Char(':') + vazias.join(QLatin1Char(','));
+    // The same lists come again for every row of a kind: worked out once.
+    const QString chave = QLatin1String(tipo);
     if (const auto it = m_planos.constFind(chave); it != m_planos.cend())
         return *it;
     const ColunasTabela& cols = m_colunas[tabela];
@@ -1344,12 +1345,13 @@ const Importacao::PlanoComparacao& Importacao::plano(const QString& tabela, cons
     return *m_planos.insert(chave, p);
 }
 
-QStringList Importacao::diferencasRegisto(const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+QStringList Importacao::diferencasRegisto(const char* tipo, const QString& tabela, const QSqlRecord& guardado,
+                                          const QStringList& colunas,
                                           const QVariantList& valores, double folga, const QStringList& ignoradas,
                                           const QStringList& vazias)
 {
     QStringList r;
-    for (const CampoComparado& c : plano(tabela, guardado, colunas, ignoradas, vazias).campos) {
+    for (const CampoComparado& c : plano(tipo, tabela, guardado, colunas, ignoradas, vazias).campos) {
         const QVariant ficheiro = guardado.value(c.indice);
         // A column the save does not write reads as nothing.
         const QVariant programa = c.valor >= 0 ? valores.at(c.valor) : QVariant();
@@ -1578,7 +1580,7 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
                                  d.numero, colunas, valores);
     // What the lines' rounding may move (a cent a line at most), and no more.
     const double folga = 0.01 * double(linhas->size() + 1);
-    QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, folga);
+    QStringList dif = diferencasRegisto("venda", kCabecalhos, cabecalho, colunas, valores, folga);
     if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")),
                       {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado, Regras::EstadoDocumento::Fechado}))
         dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
@@ -1591,13 +1593,15 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     const QDate data = Campos::dataDeCampo(cabecalho.value(QStringLiteral("DATA_DOC_S")));
     const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
     const qint64 codTer = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S")));
+    static const QStringList colunasLinha{QStringLiteral("CAB_LINHA"), QStringLiteral("LINHA_DOC_LS"),
+                                          QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
+                                          QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
+                                          QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"),
+                                          QStringLiteral("MEDIDA2_LS")};
     for (std::size_t i = 0; i < linhas->size(); ++i) {
         const int n = int(i) + 1;
-        const QStringList c{QStringLiteral("CAB_LINHA"), QStringLiteral("LINHA_DOC_LS"), QStringLiteral("DATA_DOC_LS"),
-                            QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
-                            QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"), QStringLiteral("MEDIDA2_LS")};
         const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0};
-        if (const QStringList dl = diferencasRegisto(kLinhas, (*linhas)[i], c, vs, 0); !dl.isEmpty())
+        if (const QStringList dl = diferencasRegisto("linha de venda", kLinhas, (*linhas)[i], colunasLinha, vs, 0); !dl.isEmpty())
             return recusaLinha(d, n, dl);
     }
 
@@ -1667,7 +1671,7 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
     QStringList colunas;
     QVariantList valores;
     Recibos::insercaoCabecalho(Recibos::cabecalhoDoRecibo(a), t, d.chave, d.numero, colunas, valores);
-    QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
+    QStringList dif = diferencasRegisto("recibo", kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
                                         colunasVaziasRecibo());
     if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
         dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
@@ -1680,7 +1684,8 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
     if (!linhas)
         return linhas;
     for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas->size(); ++i)
-        if (const QStringList dl = diferencasRegisto(kLinhas, (*linhas)[std::size_t(i)], Recibos::colunasLinhaRecibo(),
+        if (const QStringList dl = diferencasRegisto("linha de recibo", kLinhas, (*linhas)[std::size_t(i)],
+                                                     Recibos::colunasLinhaRecibo(),
                                                      Recibos::valoresLinhaRecibo(a, d.chave, d.numero, i), 0, {},
                                                      linhaVaziaRecibo(false));
             !dl.isEmpty())
@@ -1764,7 +1769,7 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
     QStringList colunas;
     QVariantList valores;
     Recibos::insercaoCabecalho(Liquidacoes::cabecalhoDaLiquidacao(a), t, d.chave, d.numero, colunas, valores);
-    QStringList dif = diferencasRegisto(kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
+    QStringList dif = diferencasRegisto("liquidacao", kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
                                         colunasVaziasRecibo());
     if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
         dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
@@ -1783,7 +1788,9 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
         if (!a.linhas.at(i).liquida())
             vazias << QStringLiteral("DOCPAGO_LS") << QStringLiteral("DOCPAGONUM_LS") << QStringLiteral("DOCPAGODAT_LS")
                    << QStringLiteral("DOCPAGOVP_LS");
-        if (const QStringList dl = diferencasRegisto(kLinhas, (*linhas)[std::size_t(i)], c, v, 0, {}, vazias); !dl.isEmpty())
+        if (const QStringList dl = diferencasRegisto(a.linhas.at(i).liquida() ? "linha de liquidacao" : "linha livre", kLinhas,
+                                                     (*linhas)[std::size_t(i)], c, v, 0, {}, vazias);
+            !dl.isEmpty())
             return recusaLinha(d, i + 1, dl);
     }
 
@@ -1815,7 +1822,7 @@ Resultado Importacao::julgaOutro(const DocumentoFicheiro& d, const QSqlRecord& c
                              d.numero,
                              cabecalho.value(QStringLiteral("TIPTER_S")),
                              cabecalho.value(QStringLiteral("NRCLI_S"))};
-        if (const QStringList dl = diferencasRegisto(kLinhas, (*linhas)[i], c, v, 0); !dl.isEmpty())
+        if (const QStringList dl = diferencasRegisto("linha", kLinhas, (*linhas)[i], c, v, 0); !dl.isEmpty())
             return recusaLinha(d, int(i) + 1, dl);
     }
     return {};
